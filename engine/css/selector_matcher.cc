@@ -158,7 +158,21 @@ uint32_t StateFlags(const Element& element) {
   return document == nullptr ? 0 : document->element_state_map().Flags(&element);
 }
 
+thread_local uint32_t g_context_dependent_checks = 0;
+
 bool PseudoClassMatches(const Selector& selector, const Element& element) {
+  switch (selector.pseudo_type()) {
+    case kPseudoNot:
+    case kPseudoAny:
+    case kPseudoLink:
+    case kPseudoAnyLink:
+    case kPseudoVisited:
+      break;
+    default:
+      // Siblings, children, the document position or an element state decide this one.
+      ++g_context_dependent_checks;
+      break;
+  }
   switch (selector.pseudo_type()) {
     case kPseudoNot: {
       const SelectorList* list = selector.NestedList();
@@ -245,11 +259,13 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
       return MatchFrom(next, *parent);
     }
     case kRelationDirectAdjacent: {
+      ++g_context_dependent_checks;
       const Element* previous = PreviousElementSibling(element);
       if (previous == nullptr) return kSelectorFailsAllSiblings;
       return MatchFrom(next, *previous);
     }
     case kRelationIndirectAdjacent:
+      ++g_context_dependent_checks;
       for (const Element* previous = PreviousElementSibling(element); previous != nullptr;
            previous = PreviousElementSibling(*previous)) {
         SelectorMatchStatus status = MatchFrom(next, *previous);
@@ -264,6 +280,8 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
 }
 
 }  // namespace
+
+uint32_t SelectorMatcher::ContextDependentChecks() { return g_context_dependent_checks; }
 
 SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
   return MatchFrom(first, element);

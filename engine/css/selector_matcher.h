@@ -42,6 +42,11 @@ class SelectorMatcher {
   static bool MatchesSimple(const Selector& selector, const Element& element);
   // Whether the element is a link (an HTML a, area or link element with an href attribute).
   static bool IsLink(const Element& element);
+  // A running count of the checks that looked past the element's tag, attributes and ancestors
+  // (sibling combinators, and pseudo-classes other than :not, :-webkit-any and the link ones):
+  // a resolution whose matching did not move it matched only by those, which style sharing
+  // relies on. The calling thread's count.
+  static uint32_t ContextDependentChecks();
 };
 
 }  // namespace engine

@@ -6,9 +6,13 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_sharing_lookup.h"
+#include "engine/css/selector_matcher.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
@@ -70,18 +74,88 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   if (state == nullptr) return nullptr;
   StyleResolutionEngine* engine = state->EnsureStyleResolutionEngine();
   if (engine == nullptr) return nullptr;
-  MatchedDeclarationList list;
-  // FIXME: the walk keeps an ancestor filter for fast rejection once it pushes and pops one.
-  DeclarationCollector collector(element, nullptr, &list);
-  CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
   StyleResolveOptions options;
   options.ready_to_render = !state->HasRenderBlockingSheets();
   options.has_layout_object = element.GetLayoutNode() != nullptr;
+  bool placeholder = !options.ready_to_render && !options.has_layout_object;
+  // Sharing only inside a recalculation: its rings hold styles that are current in it.
+  if (!placeholder && parent_style != nullptr &&
+      document->lifecycle_state() == kLifecycleStyleRecalcRunning) {
+    if (ComputedStyle* shared = FindSharedStyle(*engine, element)) {
+      shared->Retain();
+      ++state->styles_shared;
+      return shared;
+    }
+  }
+  MatchedDeclarationList list;
+  DeclarationCollector collector(element, FilterFor(element), &list);
+  uint32_t checks = SelectorMatcher::ContextDependentChecks();
+  CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
+  bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
+  state->filter_rejections += collector.rejected_by_filter();
   Element* root = document->documentElement();
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
-  return engine->ResolveElementStyle(&element, list, parent_style, options);
+  ComputedStyle* style = engine->ResolveElementStyle(&element, list, parent_style, options);
+  // A style matched by more than the element's tag, attributes and ancestors is never handed to
+  // a sibling (the flag is only ever set, so a style shared through the matched style cache
+  // stays correct for every holder).
+  if (style != nullptr && context_dependent && style != StyleResolutionEngine::PlaceholderStyle())
+    SetStyleFlag(style, kContextDependentMatchFlag, true);
+  return style;
+}
+
+ComputedStyle* StyleDomHooks::PropagateIndependentInherited(Document& document,
+                                                            const ComputedStyle& old_style,
+                                                            const ComputedStyle& parent_style) {
+  if (HasStyleFlag(old_style, kOwnIndependentValueFlag)) return nullptr;
+  if (&old_style == StyleResolutionEngine::PlaceholderStyle()) return nullptr;
+  ComputedStyle* style = ComputedStyle::CreateCopy(old_style);
+  CopyIndependentInheritedValues(parent_style, style);
+  if (StyleEngineState* state = document.style_engine()) ++state->styles_propagated;
+  return style;
+}
+
+const AncestorFilter* StyleDomHooks::FilterFor(const Element& element) const {
+  if (filter_.IsEmpty()) return nullptr;
+  Element* parent = element.ParentElementOrShadowHost();
+  return parent != nullptr && filter_.InnermostParent() == parent ? &filter_ : nullptr;
+}
+
+void StyleDomHooks::EnterStyleFilterScope(Element& parent) {
+  if (filter_.IsEmpty()) {
+    // The first scope brings in the whole path, so the filter describes every ancestor of the
+    // elements below it whichever element the walk starts at.
+    std::vector<Element*> path;
+    for (Element* e = &parent; e != nullptr; e = e->ParentElementOrShadowHost()) path.push_back(e);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) filter_.PushParent(*it);
+    pushed_.push_back(static_cast<uint32_t>(filter_.Depth()));
+    return;
+  }
+  if (filter_.InnermostParent() == parent.ParentElementOrShadowHost()) {
+    filter_.PushParent(&parent);
+    pushed_.push_back(1);
+  } else {
+    pushed_.push_back(0);
+  }
+}
+
+void StyleDomHooks::LeaveStyleFilterScope(Element& parent) {
+  KILN_CHECK(!pushed_.empty(), "style filter scopes are nested");
+  for (uint32_t i = pushed_.back(); i > 0; --i) filter_.PopParent();
+  pushed_.pop_back();
+}
+
+void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
+  if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
+    engine->ClearSharingCandidates();
+  }
+}
+
+ComputedStyle* StyleDomHooks::TextStyleFor(Document& document, ComputedStyle* parent_style) {
+  StyleResolutionEngine* engine = ResolutionEngineOf(document);
+  return engine != nullptr ? engine->ResolveTextStyle(parent_style) : nullptr;
 }
 
 int32_t StyleDomHooks::CompareStyles(const ComputedStyle* old_style,

@@ -13,6 +13,11 @@
 #ifndef ENGINE_CSS_STYLE_DOM_HOOKS_H_
 #define ENGINE_CSS_STYLE_DOM_HOOKS_H_
 
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/css/ancestor_filter.h"
 #include "engine/dom/dom_style_hooks.h"
 
 namespace engine {
@@ -44,6 +49,21 @@ class StyleDomHooks : public DomStyleHooks {
   void OfferSharingCandidate(Element& element) override;
   void SetSharingDepth(Document& document, uint32_t depth) override;
   void CountRecalculatedStyle(Document& document, bool changed) override;
+  ComputedStyle* PropagateIndependentInherited(Document& document, const ComputedStyle& old_style,
+                                               const ComputedStyle& parent_style) override;
+  void EnterStyleFilterScope(Element& parent) override;
+  void LeaveStyleFilterScope(Element& parent) override;
+  void BeginStyleRecalcWalk(Document& document) override;
+  ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
+
+  // The filter, when it describes every ancestor of `element` (else null).
+  const AncestorFilter* FilterFor(const Element& element) const;
+
+ private:
+  AncestorFilter filter_;
+  // Per entered scope, how many elements it pushed (0: the element was not a child of the
+  // innermost one, so the filter did not follow it).
+  std::vector<uint32_t> pushed_;
 };
 
 // The calling thread's hooks, and their installation into the thread's DomServices (which also

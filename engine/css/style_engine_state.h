@@ -160,6 +160,11 @@ class StyleEngineState {
   // The recalculation's statistics: elements whose style changed, and those whose did not.
   uint32_t styles_changed = 0;
   uint32_t styles_unchanged = 0;
+  // Styles made by copying only independently inherited values into a clone, styles taken over
+  // from a sibling, and rules the ancestor filter skipped without running the matcher.
+  uint32_t styles_propagated = 0;
+  uint32_t styles_shared = 0;
+  uint32_t filter_rejections = 0;
 
   void Trace(GcTracer* tracer) const;
 

@@ -23,7 +23,9 @@
 #include "engine/css/test/style_golden.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -36,6 +38,23 @@
 
 namespace engine {
 namespace {
+
+// An element class with its own style: told around its recalculation, and giving a style of its
+// own (display: contents over the initial values).
+class OwnStyleElement final : public HtmlElement {
+ public:
+  OwnStyleElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {
+    SetFlag(kNodeHasOwnStyleHooks);
+  }
+  void WillRecalcStyle(int32_t change) override { calls.push_back("will"); }
+  void DidRecalcStyle(int32_t change) override { calls.push_back("did"); }
+  runtime_base::ComputedStyle* CustomStyleForLayout() override {
+    runtime_base::ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, kDisplayContents);
+    return style;
+  }
+  std::vector<std::string> calls;
+};
 
 class StyleRecalculationTest : public testing::Test {
  protected:
@@ -171,14 +190,15 @@ TEST_F(StyleRecalculationTest, AChangeInASubtreeRestylesThatSubtreeOnly) {
   Element* right_child = Add(right, "span");
   AddStyle(head_, ".on { color: rgb(9, 9, 9) }");
   Update();
-  int32_t resolved = state()->element_style_count;
+  int32_t restyled = state()->element_style_count + state()->styles_shared;
   const runtime_base::ComputedStyle* right_style = right->CurrentComputedStyle();
   const runtime_base::ComputedStyle* right_child_style = right_child->CurrentComputedStyle();
   SetAttr(left_child, "class", "on");
   Update();
   EXPECT_EQ(Computed(left_child, kPropertyColor), "rgb(9, 9, 9)");
-  // The attribute marks its element's parent's subtree: left and its span, nothing else.
-  EXPECT_EQ(state()->element_style_count - resolved, 2);
+  // The attribute marks its element's parent's subtree: left (resolved, or sharing the style of
+  // its unchanged twin) and its span, nothing else.
+  EXPECT_EQ(state()->element_style_count + state()->styles_shared - restyled, 2);
   EXPECT_EQ(right->CurrentComputedStyle(), right_style);
   EXPECT_EQ(right_child->CurrentComputedStyle(), right_child_style);
 }
@@ -223,6 +243,162 @@ TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
   Update();
   EXPECT_EQ(Computed(p, kPropertyColor), "rgb(2, 2, 2)");
   EXPECT_EQ(state()->element_style_count - resolved, static_cast<int32_t>(Elements().size()));
+}
+
+// Marks the element alone, as a targeted invalidation of its own attribute would (attribute
+// changes still mark the parent's whole subtree).
+void MarkOnly(Element* element) {
+  Node* parent = element->parentNode();
+  parent->ClearFlag(kNodeStyleChangeMask);
+  element->ClearFlag(kNodeStyleChangeMask);
+  element->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+}
+
+TEST_F(StyleRecalculationTest, OnlyIndependentlyInheritedChangesAreCopiedWithoutResolving) {
+  AddStyle(head_, ".own { visibility: visible }");
+  Element* div = Add(body_, "div");
+  Element* p = Add(div, "p");
+  Element* span = Add(p, "span");
+  Element* own = Add(div, "em");
+  SetAttr(own, "class", "own");
+  Update();
+
+  // visibility is independent: the div resolves, p and span take the value by copying, and em,
+  // whose own rule sets it, resolves and keeps its own value.
+  SetAttr(div, "style", "visibility: hidden");
+  MarkOnly(div);
+  int32_t resolved = state()->element_style_count;
+  uint32_t propagated = state()->styles_propagated;
+  Update();
+  EXPECT_EQ(state()->element_style_count - resolved, 2);
+  EXPECT_EQ(state()->styles_propagated - propagated, 2u);
+  EXPECT_EQ(Computed(p, kPropertyVisibility), "hidden");
+  EXPECT_EQ(Computed(span, kPropertyVisibility), "hidden");
+  EXPECT_EQ(Computed(own, kPropertyVisibility), "visible");
+
+  // colour is not: every descendant resolves again and takes it.
+  SetAttr(div, "style", "visibility: hidden; color: rgb(7, 7, 7)");
+  MarkOnly(div);
+  resolved = state()->element_style_count;
+  propagated = state()->styles_propagated;
+  Update();
+  EXPECT_EQ(state()->element_style_count - resolved, 4);
+  EXPECT_EQ(state()->styles_propagated, propagated);
+  EXPECT_EQ(Computed(span, kPropertyColor), "rgb(7, 7, 7)");
+  EXPECT_EQ(Computed(span, kPropertyVisibility), "hidden");
+}
+
+TEST_F(StyleRecalculationTest, SiblingsShareAStyleOnlyWhenNothingButTagAndAttributesDecide) {
+  struct Case {
+    const char* sheet;
+    bool shared;
+  };
+  const Case cases[] = {
+      {".y { color: rgb(1, 1, 1) }", true},
+      {"div > .y { color: rgb(1, 1, 1) }", true},
+      {"p:first-child { color: rgb(1, 1, 1) }", false},
+      {"p + p { color: rgb(1, 1, 1) }", false},
+      {"p:hover { color: rgb(1, 1, 1) }", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    StyleElement* sheet = AddStyle(head_, c.sheet);
+    Element* div = Add(body_, "div");
+    Element* first = Add(div, "p");
+    Element* second = Add(div, "p");
+    Element* other = Add(div, "p");
+    SetAttr(first, "class", "y");
+    SetAttr(second, "class", "y");
+    SetAttr(other, "class", "z");
+    Update();
+    EXPECT_EQ(first->CurrentComputedStyle() == second->CurrentComputedStyle(), c.shared);
+    EXPECT_NE(other->CurrentComputedStyle(), first->CurrentComputedStyle());
+    // Shared or not, each element has the style its own rules give.
+    for (Element* element : {first, second}) {
+      runtime_base::ComputedStyle* own =
+          GetStyleDomHooks()->ResolveStyleFor(*element, div->CurrentComputedStyle());
+      EXPECT_EQ(Computed(element, kPropertyColor),
+                StyleTextUtf8(ComputedTextForProperty(kPropertyColor, *own)));
+      runtime_base::ComputedStyle::Release(own);
+    }
+    body_->RemoveChild(div, &errors_);
+    head_->RemoveChild(sheet, &errors_);
+  }
+  // An inline style keeps the element's style its own.
+  Element* a = Add(body_, "p");
+  Element* b = Add(body_, "p");
+  SetAttr(b, "style", "color: rgb(2, 2, 2)");
+  SetAttr(a, "style", "color: rgb(2, 2, 2)");
+  Update();
+  EXPECT_NE(a->CurrentComputedStyle(), b->CurrentComputedStyle());
+}
+
+TEST_F(StyleRecalculationTest, TheAncestorFilterSkipsRulesButNeverAMatch) {
+  AddStyle(head_, ".absent span { color: rgb(1, 0, 0) } div span { color: rgb(0, 2, 0) }");
+  Element* div = Add(body_, "div");
+  Element* span = Add(Add(div, "b"), "span");
+  uint32_t rejections = state()->filter_rejections;
+  Update();
+  EXPECT_GT(state()->filter_rejections, rejections);
+  EXPECT_EQ(Computed(span, kPropertyColor), "rgb(0, 2, 0)");
+  // The class arrives; a later walk that reaches the span alone still sees its whole path, so
+  // the more specific rule now matches.
+  SetAttr(div, "class", "absent");
+  body_->ClearFlag(kNodeStyleChangeMask);
+  MarkOnly(span);
+  Update();
+  EXPECT_EQ(Computed(span, kPropertyColor), "rgb(1, 0, 0)");
+}
+
+TEST_F(StyleRecalculationTest, ElementsOfAShadowTreeAreStyledFromTheirHost) {
+  AddStyle(head_, ".host { color: rgb(4, 4, 4) }");
+  Element* host = Add(body_, "div");
+  SetAttr(host, "class", "host");
+  ShadowRoot* root = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(root, nullptr);
+  Element* inner = Add(root, "span");
+  Update();
+  EXPECT_EQ(Computed(inner, kPropertyColor), "rgb(4, 4, 4)");
+  SetAttr(host, "class", "");
+  Update();
+  EXPECT_EQ(Computed(inner, kPropertyColor), Computed(body_, kPropertyColor));
+  EXPECT_FALSE(root->HasFlag(kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask));
+}
+
+TEST_F(StyleRecalculationTest, ABoxlessContentsElementKeepsItsStyle) {
+  AddStyle(head_, ".c { display: contents; color: rgb(6, 6, 6) }");
+  Element* contents = Add(body_, "div");
+  SetAttr(contents, "class", "c");
+  Element* inside = Add(contents, "span");
+  Element* block = Add(body_, "div");
+  Element* option = Add(body_, "option");
+  Update();
+  EXPECT_TRUE(contents->IsBoxlessWithStoredStyle());
+  EXPECT_EQ(Computed(inside, kPropertyColor), "rgb(6, 6, 6)");
+  EXPECT_FALSE(block->IsBoxlessWithStoredStyle());
+  EXPECT_FALSE(block->ShouldStoreNonAttachedStyle(block->CurrentComputedStyle()));
+  EXPECT_TRUE(option->ShouldStoreNonAttachedStyle(option->CurrentComputedStyle()));
+  // Restyled, the contents element keeps a style in place.
+  contents->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  EXPECT_TRUE(contents->IsBoxlessWithStoredStyle());
+  // An element no walk reached yet is resolved on query and keeps the result.
+  Element* late = Add(contents, "em");
+  runtime_base::ComputedStyle* queried = late->ComputedStyleForQuery();
+  ASSERT_NE(queried, nullptr);
+  EXPECT_EQ(late->NonAttachedStyle(), queried);
+  EXPECT_EQ(Computed(late, kPropertyColor), "rgb(6, 6, 6)");
+  Update();
+}
+
+TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
+  auto* own =
+      MakeNode<OwnStyleElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(), document());
+  body_->AppendChild(own, &errors_);
+  Update();
+  EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
+  EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
+  EXPECT_FALSE(own->MayShareStyle());
 }
 
 }  // namespace

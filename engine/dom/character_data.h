@@ -96,6 +96,9 @@ class Text : public CharacterData {
   RefString nodeName() const override;
   NodeType nodeType() const override { return kTextNode; }
   Node* Clone(bool deep) override;
+  // The style recalculation's step for text: a text node with a box takes the text style made
+  // from its parent's style; the style marks are cleared.
+  void RecalculateTextStyle(int32_t change);
 
   // A new node of the same class and document holding `data`.
   virtual Text* CloneWithData(const RefString& data);

@@ -86,6 +86,10 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   // False only for a legacy root with insertion points (none are built yet).
   bool HasNoLegacyInsertionPoints() const { return content_insertion_point_count_ == 0; }
 
+  // The style recalculation of the shadow tree: the root's children under `change` (elements
+  // inherit from the host), last first, like an element's children.
+  void RecalculateStyle(int32_t change);
+
   // Insertion points. An insertion-point element inserted into a built-in or legacy root calls
   // DidAddInsertionPoint; after lowering its count on removal it calls the invalidation.
   void DidAddInsertionPoint(Element* element);

@@ -144,6 +144,7 @@ void Document::RecalcStyle() {
   // view) runs here once the layout view takes it.
   if (Element* root = documentElement()) {
     if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      services.style->BeginStyleRecalcWalk(*this);
       root->RecalculateStyle(forced ? 5 : 0);
     }
     if (root->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach)) {

@@ -51,6 +51,10 @@ class DomLayoutHooks {
   // its own reference.
   virtual ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
   virtual void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) {}
+  // Whether the layout layer builds boxes for elements. Until one does, every element keeps its
+  // style without a box, so that styles can still be read and compared; once one does, only the
+  // styles that stand for a boxless element are kept. The base: no.
+  virtual bool BuildsElementBoxes() { return false; }
 };
 
 }  // namespace engine

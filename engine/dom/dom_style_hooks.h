@@ -85,6 +85,26 @@ class DomStyleHooks {
   virtual void SetSharingDepth(Document& document, uint32_t depth) {}
   // Counts one recalculated element style, changed or not.
   virtual void CountRecalculatedStyle(Document& document, bool changed) {}
+  // A new style that is a clone of `old_style` with the independently inherited values of
+  // `parent_style` (one reference, counted in the document's statistics), or null when the old
+  // style's own rules set one of them (the element must be resolved again). The base: null.
+  virtual ComputedStyle* PropagateIndependentInherited(Document& document,
+                                                       const ComputedStyle& old_style,
+                                                       const ComputedStyle& parent_style) {
+    return nullptr;
+  }
+  // The ancestor filter of the walk: entered before an element's children are restyled and left
+  // after them (strictly nested), so that resolution can skip rules whose required ancestors
+  // are missing.
+  virtual void EnterStyleFilterScope(Element& parent) {}
+  virtual void LeaveStyleFilterScope(Element& parent) {}
+  // A recalculation walk of the document starts (the sharing candidates of an earlier one are
+  // dropped).
+  virtual void BeginStyleRecalcWalk(Document& document) {}
+  // The style of a text node under `parent_style`: a new reference, or null.
+  virtual ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) {
+    return nullptr;
+  }
 };
 
 }  // namespace engine

@@ -117,6 +117,34 @@ class Element : public ParentNode {
   // Rebuilds the layout of elements the recalculation marked (node flag 0x4000000) below and at
   // this element, with the style recorded for them.
   void RebuildLayoutSubtree();
+  // For a change of only independently inherited values (3) on an unmarked element with a
+  // style: a clone of its style taking those values from the parent's (one reference); else null.
+  ComputedStyle* PropagateInheritedOnly(int32_t change);
+  // The style a new box of the element gets: the element class's own (node flag 0x2000) when it
+  // gives one, else the resolved one (one reference, or null).
+  ComputedStyle* StyleForNewBox();
+  // Whether a sibling's style may be handed to this element instead of resolving its own (see
+  // the sharing lookup of the style layer, which also compares tags and attributes).
+  bool MayShareStyle() const;
+  // The style kept without a layout node (null when none).
+  ComputedStyle* NonAttachedStyle() const;
+  // An element without a box whose kept style still stands for it (display: contents).
+  bool IsBoxlessWithStoredStyle() const;
+  // Whether `style` is one the element keeps without a box: display kind 20, or the option and
+  // optgroup elements, which are shown by their select without boxes of their own.
+  bool ShouldStoreNonAttachedStyle(const ComputedStyle* style) const;
+  // Keeps `style` (one reference taken over) as the non-attached style.
+  void StoreNonAttachedStyle(ComputedStyle* style);
+  // The element's style for script and inspection callers (kind 0: the element's own; other
+  // kinds name pseudo-elements, which have no styles yet): null unless connected in an active
+  // document; an element without a box resolves and keeps its style on first request.
+  ComputedStyle* ComputedStyleForQuery(int32_t kind = 0);
+
+  // Told around the element's style recalculation, for classes with node flag 0x2000.
+  virtual void WillRecalcStyle(int32_t change) {}
+  virtual void DidRecalcStyle(int32_t change) {}
+  // A class's own style for a new box (node flag 0x2000), one reference; null: resolve it.
+  virtual ComputedStyle* CustomStyleForLayout() { return nullptr; }
 
   // Attributes.
   ElementAttributeStore* attribute_store() const { return store_; }

@@ -1,42 +1,39 @@
 // The element side of the document's style recalculation: each marked element resolves its style
-// through the style layer, compares it with the old one and hands the result down to its children
-// (last first); unmarked children are offered for style sharing. A change of display (scale 6)
-// marks the element for a layout rebuild, which the document runs after the walk.
+// through the style layer (or, for a change of only independently inherited values, clones its
+// old style with the parent's values), compares it with the old one and hands the result down to
+// its shadow roots and children (last first); unmarked children are offered for style sharing.
+// A change of display (scale 6) marks the element for a layout rebuild, which the document runs
+// after the walk. While an element's children are restyled, the style layer's ancestor filter
+// holds the element (EnterStyleFilterScope / LeaveStyleFilterScope).
 //
 // Where the style lives: on the element's layout node when it has one; otherwise the element keeps
-// it as its non-attached style, so that a document without boxes (no layout layer, or a frame not
-// shown) still answers what its elements' styles are.
+// it as its non-attached style when the style stands for a boxless element (display: contents,
+// option and optgroup), and, while no layout layer builds element boxes, always, so that a
+// document without boxes still answers what its elements' styles are.
 
+#include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 
 namespace engine {
 namespace {
 
+inline constexpr int32_t kRestyleUpdatePseudoElements = 2;
 inline constexpr int32_t kRestyleIndependentInherit = 3;
 inline constexpr int32_t kRestyleInherit = 4;
 inline constexpr int32_t kRestyleForce = 5;
 inline constexpr int32_t kRestyleReattach = 6;
+inline constexpr int32_t kDisplayContentsKind = 20;
 
-// The parent whose style `element` inherits from: whether there is one with a style, and that
-// style (null for the document element, which the resolver roots itself).
-bool ParentStyleOf(const Element& element, ComputedStyle** style) {
-  Node* parent = element.parentNode();
-  if (parent == nullptr) return false;
-  if (parent->IsDocumentNode()) {
-    *style = nullptr;
-    return true;
-  }
-  Element* parent_element = element.ParentElementOrShadowHost();
-  if (parent_element == nullptr) return false;
-  *style = parent_element->CurrentComputedStyle();
-  return *style != nullptr;
-}
+bool KeepsEveryStyle() { return !DomServices::Current().layout->BuildsElementBoxes(); }
 
 // Marks `element` for a layout rebuild and its ancestors as leading to one.
 void MarkForLayoutRebuild(Element& element) {
@@ -55,27 +52,135 @@ void StoreStyle(Element& element, ComputedStyle* style, bool with_diff) {
     services.style->ReleaseStyle(style);
     return;
   }
-  static_cast<ElementExtraData*>(element.EnsureExtraData())->SetNonAttachedStyle(style);
+  if (KeepsEveryStyle() || element.ShouldStoreNonAttachedStyle(style)) {
+    element.StoreNonAttachedStyle(style);
+    return;
+  }
+  if (ElementExtraData* extra = element.ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+  services.style->ReleaseStyle(style);
+}
+
+uint32_t TreeDepthOf(const Node& node) {
+  uint32_t depth = 0;
+  for (Node* up = node.parentNode(); up != nullptr; up = up->parentNode()) ++depth;
+  return depth;
+}
+
+// The children of an element or a shadow root under `change`, last first: text takes its text
+// style; an element under a change of 3 or more, or marked, recalculates; any other element that
+// may share is offered as a sharing candidate, and so is one after its recalculation.
+void RecalculateChildStyles(ParentNode& parent, int32_t change) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  Document* document = parent.document();
+  uint32_t depth = TreeDepthOf(parent);
+  if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
+  for (Node* child = parent.lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (child->IsTextNode()) {
+      static_cast<Text*>(child)->RecalculateTextStyle(change);
+      continue;
+    }
+    if (!child->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(child);
+    if (change >= kRestyleIndependentInherit || element->StyleChangeType() != 0 ||
+        element->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      element->RecalculateStyle(change);
+      if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
+    }
+    // A sibling restyled in this walk has a current style too; the lookup decides whether it
+    // can be handed over.
+    if (element->StyleChangeType() == 0 && element->MayShareStyle()) {
+      style.OfferSharingCandidate(*element);
+    }
+  }
+  if (document != nullptr) style.SetSharingDepth(*document, depth);
 }
 
 }  // namespace
+
+ComputedStyle* Node::ParentComputedStyle(bool* has_parent) const {
+  if (has_parent != nullptr) *has_parent = false;
+  if (IsActiveSlotOrInsertionPoint()) return nullptr;
+  // FIXME: a pseudo-element takes its parent element's style once elements keep pseudo-elements.
+  Node* parent = FlatTreeParent(this);
+  if (parent == nullptr) return nullptr;
+  if (parent->IsDocumentNode()) {
+    if (has_parent != nullptr) *has_parent = true;
+    return nullptr;
+  }
+  if (!parent->IsElementNode()) return nullptr;
+  ComputedStyle* style = static_cast<Element*>(parent)->CurrentComputedStyle();
+  if (has_parent != nullptr) *has_parent = style != nullptr;
+  return style;
+}
 
 ComputedStyle* Element::CurrentComputedStyle() const {
   if (LayoutNode* layout_node = GetLayoutNode()) {
     return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   }
+  return NonAttachedStyle();
+}
+
+ComputedStyle* Element::NonAttachedStyle() const {
   ElementExtraData* extra = ElementExtra();
   return extra != nullptr ? extra->non_attached_style() : nullptr;
 }
 
+bool Element::ShouldStoreNonAttachedStyle(const ComputedStyle* style) const {
+  if (style == nullptr) return false;
+  if (DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind) return true;
+  static const InternedString* const kOption = new InternedString("option");
+  static const InternedString* const kOptgroup = new InternedString("optgroup");
+  return HasHtmlTagName(*kOption) || HasHtmlTagName(*kOptgroup);
+}
+
+bool Element::IsBoxlessWithStoredStyle() const {
+  ComputedStyle* style = NonAttachedStyle();
+  return GetLayoutNode() == nullptr && style != nullptr &&
+         DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind;
+}
+
+void Element::StoreNonAttachedStyle(ComputedStyle* style) {
+  static_cast<ElementExtraData*>(EnsureExtraData())->SetNonAttachedStyle(style);
+}
+
+bool Element::MayShareStyle() const {
+  // FIXME: other styled elements (vector graphics) share once their classes join the check.
+  if (!IsHtmlElement()) return false;
+  Node* parent = parentNode();
+  if (parent == nullptr || !(parent->IsElementNode() || parent->IsShadowRoot())) return false;
+  // A class with its own style, a user-action state (hover, focus, active) or an inline style
+  // makes the element's style its own.
+  if (HasFlag(kNodeHasOwnStyleHooks | kNodeHasStateMapEntry)) return false;
+  if (!GetStoredAttribute(GetDomNames().style_attr).IsNull()) return false;
+  // FIXME: an id used by rules, the target and full-screen elements, automatic direction and
+  // animation work keep an element from sharing once they are known here.
+  return true;
+}
+
 void Element::RecalculateStyle(int32_t change) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  bool own_hooks = HasFlag(kNodeHasOwnStyleHooks);
+  if (own_hooks) WillRecalcStyle(change);
   if (change >= kRestyleIndependentInherit || StyleChangeType() != 0) {
-    ComputedStyle* parent_style = nullptr;
-    if (ParentStyleOf(*this, &parent_style)) {
+    bool has_parent = false;
+    ComputedStyle* parent_style = ParentComputedStyle(&has_parent);
+    (void)parent_style;
+    if (change != kRestyleIndependentInherit && !KeepsEveryStyle()) {
+      // A stored style is only kept across the recalculation where it still stands for the
+      // boxless element; otherwise the element is styled afresh.
+      ElementExtraData* extra = ElementExtra();
+      if (extra != nullptr && extra->non_attached_style() != nullptr &&
+          !(GetLayoutNode() == nullptr &&
+            ShouldStoreNonAttachedStyle(extra->non_attached_style()) && has_parent)) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    if (has_parent) {
       change = RecalculateOwnStyle(change);
     } else if (StyleChangeType() == kNodeReattachStyleChange) {
       // Nothing to inherit from (a parent without a style): only the box is redone.
       MarkForLayoutRebuild(*this);
+      if (own_hooks) DidRecalcStyle(change);
       return;
     }
     // A box to rebuild: the attach of a rebuilt box resolves its subtree's styles once the
@@ -84,37 +189,52 @@ void Element::RecalculateStyle(int32_t change) {
     if (change == kRestyleReattach) change = kRestyleForce;
     ClearFlag(kNodeStyleChangeMask);
   }
-  if (change < kRestyleReattach && (change >= 2 || HasFlag(kNodeChildNeedsStyleRecalc))) {
-    // FIXME: before, after, backdrop and first-letter pseudo-elements and shadow roots join the
-    // walk once elements keep them.
-    DomStyleHooks& style = *DomServices::Current().style;
-    Document* document = this->document();
-    uint32_t depth = 0;
-    for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) ++depth;
-    if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
-    int32_t child_change = change == 2 ? kRestyleForce : change;
-    for (Node* child = lastChild(); child != nullptr; child = child->previousSibling()) {
-      if (!child->IsElementNode()) continue;
-      auto* element = static_cast<Element*>(child);
-      if (child_change >= kRestyleIndependentInherit || element->StyleChangeType() != 0 ||
-          element->HasFlag(kNodeChildNeedsStyleRecalc)) {
-        element->RecalculateStyle(child_change);
-        if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
-      } else {
-        style.OfferSharingCandidate(*element);
+  if (change < kRestyleReattach &&
+      (change >= kRestyleUpdatePseudoElements || HasFlag(kNodeChildNeedsStyleRecalc))) {
+    style.EnterStyleFilterScope(*this);
+    // FIXME: the before pseudo-element (recalculated with 5 for a change of 2) joins here once
+    // elements keep pseudo-elements.
+    for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
+         root = root->OlderShadowRoot()) {
+      if (change >= kRestyleIndependentInherit || root->StyleChangeType() != 0 ||
+          root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+        root->RecalculateStyle(change);
       }
     }
-    if (document != nullptr) style.SetSharingDepth(*document, depth);
+    RecalculateChildStyles(*this, change);
+    // FIXME: the after and backdrop pseudo-elements and the first letter join here.
     ClearFlag(kNodeChildNeedsStyleRecalc);
+    style.LeaveStyleFilterScope(*this);
   }
+  if (own_hooks) DidRecalcStyle(change);
+}
+
+ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
+  // FIXME: pseudo-elements and elements with animation work resolve fully once they exist.
+  if (change != kRestyleIndependentInherit || StyleChangeType() != 0) return nullptr;
+  ComputedStyle* old_style = CurrentComputedStyle();
+  ComputedStyle* parent_style = ParentComputedStyle();
+  Document* document = this->document();
+  if (old_style == nullptr || parent_style == nullptr || document == nullptr) return nullptr;
+  return DomServices::Current().style->PropagateIndependentInherited(*document, *old_style,
+                                                                     *parent_style);
+}
+
+ComputedStyle* Element::StyleForNewBox() {
+  // FIXME: animation data (its pending update and base style), the inline-transform flag and the
+  // top-layer and document-element hints for stacking join once animations, transforms and the
+  // top layer exist.
+  if (HasFlag(kNodeHasOwnStyleHooks)) {
+    if (ComputedStyle* custom = CustomStyleForLayout()) return custom;
+  }
+  return DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
 }
 
 int32_t Element::RecalculateOwnStyle(int32_t change) {
   DomServices& services = DomServices::Current();
   ComputedStyle* old_style = CurrentComputedStyle();
-  ComputedStyle* parent_style = nullptr;
-  ParentStyleOf(*this, &parent_style);
-  ComputedStyle* new_style = services.style->ResolveStyleFor(*this, parent_style);
+  ComputedStyle* new_style = PropagateInheritedOnly(change);
+  if (new_style == nullptr) new_style = StyleForNewBox();
   if (new_style == nullptr) return change;
   int32_t local_change = services.style->CompareStyles(old_style, new_style);
   Document* document = this->document();
@@ -135,13 +255,57 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     // The same style: the old one stays in place, nothing is diffed.
     services.style->ReleaseStyle(new_style);
   } else {
+    // FIXME: watched selectors are reconciled here once they exist.
     StoreStyle(*this, new_style, local_change != 0);
   }
   if (StyleChangeType() >= kNodeSubtreeStyleChange) return kRestyleForce;
   if (change > kRestyleInherit || local_change > kRestyleInherit) {
     return change > local_change ? change : local_change;
   }
+  // FIXME: flags that children set on their parent's style (child-dependent matching) are carried
+  // over, and pseudo styles raise the change to 2, once styles record them.
   return local_change;
+}
+
+ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
+  // FIXME: other kinds descend to the element's pseudo-elements once elements keep them.
+  if (kind != 0) return nullptr;
+  Document* document = this->document();
+  if (!IsConnected() || document == nullptr || !document->IsActive()) return nullptr;
+  if (ComputedStyle* style = CurrentComputedStyle()) return style;
+  Node* parent = FlatTreeParent(this);
+  ComputedStyle* parent_style = nullptr;
+  if (parent == nullptr || IsActiveSlotOrInsertionPoint()) return nullptr;
+  if (!parent->IsDocumentNode()) {
+    if (!parent->IsElementNode()) return nullptr;
+    parent_style = static_cast<Element*>(parent)->ComputedStyleForQuery(0);
+    if (parent_style == nullptr) return nullptr;
+  }
+  ComputedStyle* style = DomServices::Current().style->ResolveStyleFor(*this, parent_style);
+  if (style == nullptr) return nullptr;
+  StoreNonAttachedStyle(style);
+  return style;
+}
+
+void ShadowRoot::RecalculateStyle(int32_t change) {
+  ClearFlag(kNodeStyleChangeMask);
+  if (change < kRestyleUpdatePseudoElements && !HasFlag(kNodeChildNeedsStyleRecalc)) return;
+  RecalculateChildStyles(*this, change);
+  ClearFlag(kNodeChildNeedsStyleRecalc);
+}
+
+void Text::RecalculateTextStyle(int32_t change) {
+  bool marked = StyleChangeType() != 0;
+  ClearFlag(kNodeStyleChangeMask);
+  LayoutNode* layout_node = GetLayoutNode();
+  if (layout_node == nullptr || (change < kRestyleIndependentInherit && !marked)) return;
+  DomServices& services = DomServices::Current();
+  Document* document = this->document();
+  if (document == nullptr) return;
+  ComputedStyle* style = services.style->TextStyleFor(*document, ParentComputedStyle());
+  if (style == nullptr) return;
+  services.layout->SetLayoutNodeStyle(layout_node, style, true);
+  services.style->ReleaseStyle(style);
 }
 
 void Element::RebuildLayoutSubtree() {
@@ -150,10 +314,20 @@ void Element::RebuildLayoutSubtree() {
   // would drop the styles its subtree keeps, so the marks are only cleared.
   ClearFlag(kNodeNeedsLayoutReattach);
   if (!HasFlag(kNodeChildNeedsLayoutReattach)) return;
+  DomStyleHooks& style = *DomServices::Current().style;
+  style.EnterStyleFilterScope(*this);
+  for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
+       root = root->OlderShadowRoot()) {
+    for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
+    }
+    root->ClearFlag(kNodeChildNeedsLayoutReattach);
+  }
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
     if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
   }
   ClearFlag(kNodeChildNeedsLayoutReattach);
+  style.LeaveStyleFilterScope(*this);
 }
 
 }  // namespace engine

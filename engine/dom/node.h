@@ -24,6 +24,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/computed_style_forward.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
@@ -200,6 +201,12 @@ class Node : public EventTarget {
   // shadow roots.
   bool IsActiveSlotOrInsertionPoint() const;
   bool CanParticipateInFlatTree() const;
+  // The style the node inherits from: none for an active slot or insertion point; otherwise the
+  // current computed style of its flat-tree parent element (a shadow root's child: its host),
+  // none without one. The document element's parent is the document, whose own style the
+  // resolver roots itself: `has_parent` says whether a parent that gives a style exists (true
+  // with a null style for the document element).
+  ComputedStyle* ParentComputedStyle(bool* has_parent = nullptr) const;
   // The nearest link on the flat-tree inclusive ancestor chain (a `link` element of the document's
   // head is no event parent), or null.
   Node* EnclosingLinkEventParentOrSelf() const;

@@ -46,7 +46,8 @@ bool LayersEqual(const LayerRecord& a, const LayerRecord& b, Compare compare) {
 // The word bits that hold values (the resolver's own bookkeeping flags do not count).
 constexpr uint32_t kBookkeepingBits = kChildrenUncacheableFlag | kExplicitInheritanceFlag |
                                       kUniqueStyleFlag | kCacheAllowedFlag |
-                                      kUsesNamedPropertySetsFlag | kNonInheritedVariableUseFlag;
+                                      kUsesNamedPropertySetsFlag | kNonInheritedVariableUseFlag |
+                                      kOwnIndependentValueFlag | kContextDependentMatchFlag;
 
 bool WordsEqual(const ComputedStyle& a, const ComputedStyle& b, const uint32_t* mask,
                 bool inherited) {
@@ -61,6 +62,23 @@ bool WordsEqual(const ComputedStyle& a, const ComputedStyle& b, const uint32_t* 
 bool InheritedDataEqual(const ComputedStyle& a, const ComputedStyle& b) {
   return WordsEqual(a, b, InheritedWordBits(), true) && a.font_ref() == b.font_ref() &&
          a.inherited_extra_ref() == b.inherited_extra_ref() && a.paint_ref() == b.paint_ref();
+}
+
+// Whether the inherited data of the two styles differs in the independently inherited values
+// only.
+bool OnlyIndependentInheritedDiffer(const ComputedStyle& a, const ComputedStyle& b) {
+  if (a.font_ref() != b.font_ref() || a.inherited_extra_ref() != b.inherited_extra_ref() ||
+      a.paint_ref() != b.paint_ref()) {
+    return false;
+  }
+  const uint32_t* inherited = InheritedWordBits();
+  const uint32_t* independent = IndependentInheritedWordBits();
+  for (int i = 0; i < 4; ++i) {
+    uint32_t selected = inherited[i] & ~independent[i];
+    if (i == 3) selected &= ~kBookkeepingBits;
+    if ((a.word(i) & selected) != (b.word(i) & selected)) return false;
+  }
+  return true;
 }
 
 bool NonInheritedDataEqual(const ComputedStyle& a, const ComputedStyle& b) {
@@ -192,6 +210,44 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
   return true;
 }
 
+bool IsIndependentlyInheritedProperty(int32_t property) {
+  switch (property) {
+    case kPropertyVisibility:
+    case kPropertyPointerEvents:
+    case kPropertyWhiteSpace:
+    case kPropertyBorderCollapse:
+    case kPropertyEmptyCells:
+    case kPropertyListStylePosition:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const uint32_t* IndependentInheritedWordBits() {
+  static const uint32_t* const bits = [] {
+    static uint32_t words[4] = {};
+    uint32_t count = 0;
+    const KeywordField* fields = KeywordFields(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const KeywordField& f = fields[i];
+      if (static_cast<int>(f.home) > 3 || !IsIndependentlyInheritedProperty(f.property)) continue;
+      words[static_cast<int>(f.home)] |= ((1u << f.width) - 1) << f.shift;
+    }
+    return words;
+  }();
+  return bits;
+}
+
+void CopyIndependentInheritedValues(const ComputedStyle& parent, ComputedStyle* style) {
+  const uint32_t* bits = IndependentInheritedWordBits();
+  for (int i = 0; i < 4; ++i) {
+    for (int bit = 0; bit < 32; ++bit) {
+      if ((bits[i] >> bit) & 1) style->SetBits(i, bit, 1, (parent.word(i) >> bit) & 1);
+    }
+  }
+}
+
 bool ComputedStylesEqual(const ComputedStyle& a, const ComputedStyle& b) {
   return &a == &b || (InheritedDataEqual(a, b) && NonInheritedDataEqual(a, b));
 }
@@ -203,7 +259,13 @@ StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedSty
   bool inherited_equal = InheritedDataEqual(*old_style, *new_style);
   bool non_inherited_equal = NonInheritedDataEqual(*old_style, *new_style);
   if (inherited_equal && non_inherited_equal) return kStyleChangeNone;
-  if (!inherited_equal) return kStyleChangeInherit;
+  if (!inherited_equal) {
+    if (!OnlyIndependentInheritedDiffer(*old_style, *new_style)) return kStyleChangeInherit;
+    if (!non_inherited_equal && HasStyleFlag(*old_style, kExplicitInheritanceFlag)) {
+      return kStyleChangeForce;
+    }
+    return kStyleChangeIndependentInherit;
+  }
   // Children that inherit a non-inherited property explicitly must follow it.
   if (HasStyleFlag(*old_style, kExplicitInheritanceFlag)) return kStyleChangeForce;
   return kStyleChangeNoInherit;

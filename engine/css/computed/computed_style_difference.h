@@ -37,6 +37,15 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
 // Every applied field of the two styles (words and groups) is equal.
 bool ComputedStylesEqual(const ComputedStyle& a, const ComputedStyle& b);
 
+// The inherited properties nothing else depends on (visibility, pointer events, white space and
+// the table and list keywords kept in the words): a change of only these reaches descendants by
+// copying the values, without resolving them again.
+bool IsIndependentlyInheritedProperty(int32_t property);
+// The word bits those properties occupy (four words).
+const uint32_t* IndependentInheritedWordBits();
+// Copies the independently inherited values of `parent` into `style`.
+void CopyIndependentInheritedValues(const ComputedStyle& parent, ComputedStyle* style);
+
 // Either style may be null.
 StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedStyle* new_style);
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/parser/style_property_parser.h"
@@ -2131,6 +2132,9 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   // writing mode are applied before them).
   property = ResolveDirectionAwareProperty(property, state.style()->IsRightToLeft() ? 1 : 0,
                                            state.style()->GetWritingMode());
+  if (!inherit && IsIndependentlyInheritedProperty(property)) {
+    SetStyleFlag(state.style(), kOwnIndependentValueFlag, true);
+  }
   if (initial) {
     ApplyInitial(property, state);
   } else if (inherit) {

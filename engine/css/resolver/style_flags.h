@@ -23,6 +23,12 @@ using runtime_base::ComputedStyle;
 inline constexpr uint32_t kChildrenUncacheableFlag = 1u << 9;
 inline constexpr uint32_t kExplicitInheritanceFlag = 1u << 12;  // a child inherited explicitly
 inline constexpr uint32_t kIsLinkFlag = 1u << 14;
+// The element's own declarations set an independently inherited property, so a parent's change
+// of one cannot simply be copied into this style.
+inline constexpr uint32_t kOwnIndependentValueFlag = 1u << 16;
+// Matching the element looked at more than its tag, attributes and ancestors (siblings, children
+// or element states), so another element with the same ones may match differently.
+inline constexpr uint32_t kContextDependentMatchFlag = 1u << 17;
 inline constexpr uint32_t kUniqueStyleFlag = 1u << 24;
 inline constexpr uint32_t kCacheAllowedFlag = 1u << 25;
 inline constexpr uint32_t kUsesNamedPropertySetsFlag = 1u << 26;

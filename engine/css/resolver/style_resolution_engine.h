@@ -56,6 +56,7 @@ class SharingRing {
   // Entry 0 is the newest.
   Element* at(uint32_t index) const;
   void Add(Element* element);
+  void Clear() { size_ = 0; }
   void Trace(GcTracer* tracer) const;
 
  private:
@@ -103,6 +104,11 @@ class StyleResolutionEngine {
   // The ring of the current depth: depths 0 and 1 share the first of the 32 rings, depths from
   // 32 on the last.
   SharingRing& SharingRingForDepth();
+  // Empties every ring: a new recalculation starts, and only styles that are current in it may
+  // be shared.
+  void ClearSharingCandidates() {
+    for (SharingRing& ring : rings_) ring.Clear();
+  }
   static constexpr uint32_t kSharingRingCount = 32;
 
   // A fresh initial style with its font built.

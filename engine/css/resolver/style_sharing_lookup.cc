@@ -1,0 +1,63 @@
+#include "engine/css/resolver/style_sharing_lookup.h"
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/qualified_name.h"
+
+namespace engine {
+
+bool HaveSameAttributes(const Element& a, const Element& b) {
+  AttributeSpan left = a.StoredAttributeEntries();
+  AttributeSpan right = b.StoredAttributeEntries();
+  if (left.count != right.count) return false;
+  for (uint32_t i = 0; i < left.count; ++i) {
+    const AttributeEntry& entry = left.At(i);
+    bool found = false;
+    for (uint32_t j = 0; j < right.count && !found; ++j) {
+      const AttributeEntry& other = right.At(j);
+      if (QualifiedName::SameAttributeName(entry.name.get(), other.name.get())) {
+        if (!(entry.value == other.value)) return false;
+        found = true;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool SameTag(const Element& a, const Element& b) {
+  const QualifiedName* x = a.TagQName();
+  const QualifiedName* y = b.TagQName();
+  return x == y || QualifiedName::SameAttributeName(x, y);
+}
+
+bool CanShareWith(Element& element, Element& candidate) {
+  if (&candidate == &element || candidate.parentNode() != element.parentNode()) return false;
+  if (candidate.StyleChangeType() != 0 || !candidate.MayShareStyle()) return false;
+  if (!SameTag(element, candidate) || !HaveSameAttributes(element, candidate)) return false;
+  const ComputedStyle* style = candidate.CurrentComputedStyle();
+  if (style == nullptr || style == StyleResolutionEngine::PlaceholderStyle()) return false;
+  return !HasStyleFlag(*style, kContextDependentMatchFlag) &&
+         !HasStyleFlag(*style, kUniqueStyleFlag);
+}
+
+}  // namespace
+
+ComputedStyle* FindSharedStyle(StyleResolutionEngine& engine, Element& element) {
+  if (!element.MayShareStyle()) return nullptr;
+  SharingRing& ring = engine.SharingRingForDepth();
+  for (uint32_t i = 0; i < ring.size(); ++i) {
+    Element* candidate = ring.at(i);
+    if (candidate != nullptr && CanShareWith(element, *candidate)) {
+      return candidate->CurrentComputedStyle();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace engine
