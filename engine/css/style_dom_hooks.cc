@@ -77,6 +77,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   StyleResolveOptions options;
   options.ready_to_render = !state->HasRenderBlockingSheets();
   options.has_layout_object = element.GetLayoutNode() != nullptr;
+  options.auto_direction = collector.auto_direction;
   Element* root = document->documentElement();
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();
