@@ -20,11 +20,11 @@
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/map_element.h"
+#include "engine/html/presentation_attribute_cache.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {

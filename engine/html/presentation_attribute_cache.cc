@@ -72,7 +72,8 @@ void MakePresentationAttributeCacheKey(const Element& element, PresentationAttri
       key->pairs.clear();
       return;
     }
-    key->pairs.push_back(PresentationAttributePair{name->local_name(), entry.value});
+    key->pairs.push_back(
+        PresentationAttributePair{name->local_name(), InternedString(entry.value)});
   }
   if (key->pairs.empty()) return;
   std::sort(key->pairs.begin(), key->pairs.end(),
@@ -127,8 +128,14 @@ void PresentationAttributeCacheCleaner::DidHitCache() {
   if (PresentationAttributeCache::Instance().size() < kPresentationCacheCountedSize) return;
   ++hit_count_;
   if (timer_.IsRunning() || !base::HasCurrentTaskRunner()) return;
-  timer_.Start(KILN_FROM_HERE, base::Duration::FromSeconds(kPresentationCacheCleaningDelaySeconds),
-               base::BindRepeating([] { PresentationAttributeCacheCleaner::Instance().CleanCache(); }));
+  timer_.Start(
+      KILN_FROM_HERE, base::Duration::FromSeconds(kPresentationCacheCleaningDelaySeconds),
+      base::BindRepeating([] { PresentationAttributeCacheCleaner::Instance().CleanCache(); }));
+}
+
+void PresentationAttributeCacheCleaner::ResetForTesting() {
+  timer_.Stop();
+  hit_count_ = 0;
 }
 
 void PresentationAttributeCacheCleaner::CleanCache() {
@@ -140,7 +147,8 @@ void PresentationAttributeCacheCleaner::CleanCache() {
 // The style. --------------------------------------------------------------------------------------
 
 const PropertySet* ComputePresentationAttributeStyle(Element& element) {
-  static bool tracer_registered = (SetPresentationStyleTraceCallback(&TracePresentationStyle), true);
+  static bool tracer_registered =
+      (SetPresentationStyleTraceCallback(&TracePresentationStyle), true);
   (void)tracer_registered;
   PresentationAttributeCacheCleaner& cleaner = PresentationAttributeCacheCleaner::Instance();
   PresentationAttributeCacheKey key;

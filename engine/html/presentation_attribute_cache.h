@@ -36,9 +36,11 @@ inline constexpr uint32_t kPresentationCacheCountedSize = 100;
 inline constexpr uint32_t kPresentationCacheCleaningHits = 100;
 inline constexpr int64_t kPresentationCacheCleaningDelaySeconds = 60;
 
+// A presentation attribute of a key: its local name and its value, interned so that equal texts
+// are one record and keys compare by identity.
 struct PresentationAttributePair {
   InternedString name;
-  RefString value;
+  InternedString value;
 };
 
 // The cache key of an element: a null tag when its style may not be cached (or it has no
@@ -88,6 +90,8 @@ class PresentationAttributeCacheCleaner {
   // else empties it.
   void CleanCache();
 
+  // Stops the timer and forgets the hits (tests start from a quiet cleaner).
+  void ResetForTesting();
   uint32_t hit_count() const { return hit_count_; }
   bool IsTimerRunning() const { return timer_.IsRunning(); }
 
