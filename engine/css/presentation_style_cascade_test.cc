@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/matched_style_cache.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
@@ -30,8 +32,10 @@
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
+#include "engine/html/presentation_attribute_cache.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -227,6 +231,24 @@ TEST_F(PresentationStyleCascadeTest, ChangingAPresentationAttributeRestylesTheEl
   div->RemoveAttributeByName(StyleText("align"));
   Update();
   EXPECT_EQ(Computed(div, kPropertyTextAlign), "start");
+}
+
+TEST_F(PresentationStyleCascadeTest, TheHintStyleLivesAsLongAsItsElement) {
+  Element* div = Add(body_, "div");
+  SetAttr(div, "align", "justify");
+  Update();
+  // Without the caches' references the attribute store alone keeps the set and its values. The
+  // watching handle lives off the stack, so that only the store refers to the set.
+  PresentationAttributeCache::Instance().Clear();
+  document()->style_engine()->resolution_engine()->matched_style_cache().Clear();
+  auto watch = std::make_unique<GcWeakRootHandle<PropertySet>>(
+      const_cast<PropertySet*>(PresentationalHintStyle(*div)));
+  ASSERT_NE(watch->Get(), nullptr);
+  CollectGarbageNow();
+  EXPECT_NE(watch->Get(), nullptr);
+  div->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  EXPECT_EQ(Computed(div, kPropertyTextAlign), "justify");
 }
 
 TEST_F(PresentationStyleCascadeTest, ElementsWithTheSameAttributesShareTheirHintStyle) {
