@@ -251,6 +251,18 @@ TEST_F(PresentationStyleCascadeTest, TheHintStyleLivesAsLongAsItsElement) {
   EXPECT_EQ(Computed(div, kPropertyTextAlign), "justify");
 }
 
+TEST_F(PresentationStyleCascadeTest, ElementsOfOtherNamespacesTakeNoInlineStyle) {
+  Element* other = document()->CreateElementNS(StyleText("urn:x"), StyleText("item"), &errors_);
+  ASSERT_NE(other, nullptr);
+  body_->AppendChild(other, &errors_);
+  SetAttr(other, "style", "color: rgb(1, 2, 3)");
+  Element* div = Add(body_, "div");
+  SetAttr(div, "style", "color: rgb(1, 2, 3)");
+  Update();
+  EXPECT_EQ(Computed(div, kPropertyColor), "rgb(1, 2, 3)");
+  EXPECT_EQ(Computed(other, kPropertyColor), "rgb(0, 0, 0)");
+}
+
 TEST_F(PresentationStyleCascadeTest, ElementsWithTheSameAttributesShareTheirHintStyle) {
   Element* a = Add(body_, "p");
   SetAttr(a, "align", "center");

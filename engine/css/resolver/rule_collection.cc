@@ -96,6 +96,8 @@ void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_s
                             DeclarationCollector* collector) {
   CollectDefaultDeclarations(collector);
   CollectPresentationalDeclarations(collector);
+  // Only HTML and vector-graphics elements have an inline style.
+  if (!collector->element().IsStyledElement()) inline_style = nullptr;
   const ScopedRuleData* data =
       state != nullptr ? state->RuleDataForScope(collector->element().scope()) : nullptr;
   CollectAuthorDeclarations(data, inline_style, collector);

@@ -29,7 +29,8 @@ class StyleRule;
 
 // Every set that applies to the collector's element: the default declarations, the author
 // declarations of its scope (`state` may be null: none), the inline style (may be null; a mutable
-// one makes the list uncacheable), then the author scope is closed.
+// one makes the list uncacheable; only HTML and vector-graphics elements take it), then the author
+// scope is closed.
 void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                             DeclarationCollector* collector);
 // The presentational hints of a styled element (see above); sets the collector's
