@@ -93,6 +93,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
   bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
   state->filter_rejections += collector.rejected_by_filter();
+  options.auto_direction = collector.auto_direction;
   Element* root = document->documentElement();
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();

@@ -20,6 +20,7 @@ class Document;
 class Element;
 class HtmlElement;
 class MutablePropertySet;
+class PropertySet;
 class QualifiedName;
 class RefString;
 struct AttributeChange;
@@ -50,6 +51,13 @@ class DomHtmlHooks {
                                                      const QualifiedName* name,
                                                      const RefString& value,
                                                      MutablePropertySet* style) {}
+  // The style of the element's presentation attributes (shared between elements with the same
+  // tag and presentation attributes); none without an HTML layer.
+  virtual const PropertySet* BuildPresentationStyle(Element& element) { return nullptr; }
+  // Whether the element's direction comes from its content, and that direction (1 left to
+  // right, 0 right to left).
+  virtual bool HasDirAuto(const Element& element) { return false; }
+  virtual int32_t AutoDirectionality(const Element& element) { return 1; }
   // The document dispatched DOMContentLoaded; without an HTML layer it is complete at once.
   virtual void DocumentFinishedParsing(Document& document);
   // The document's load-event delay count fell to 0.

@@ -326,14 +326,37 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
       SetFlag(kNodeHasNameAttribute);
     }
   }
-  // FIXME: the style attribute and presentation attributes reach the inline and presentation
-  // styles once elements have them; the node observer cache is told once it exists.
+  // A presentation attribute makes the presentation style stale; the next resolution rebuilds
+  // it. FIXME: the style attribute reaches the inline style once elements have one; the node
+  // observer cache is told once it exists.
+  if (change.name != names.style_attr && IsStyledElement() &&
+      IsPresentationAttribute(change.name)) {
+    if (store_ != nullptr) store_->SetFlag(kStorePresentationStyleStale);
+    MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
+  }
   if (document != nullptr) document->InvalidateNodeListCaches(change.name);
   if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();
     if (!SupportsFocus()) Blur();
   }
+}
+
+bool Element::IsStyledElement() const { return IsHtmlElement() || IsSecondKindElement(); }
+
+void Element::RecomputePresentationStyle() {
+  SynchronizeAttributeStore();
+  ElementAttributeStore* store = EnsureUniqueAttributeStore();
+  store->ClearFlag(kStorePresentationStyleStale);
+  store->set_presentation_style(DomServices::Current().html->BuildPresentationStyle(*this));
+}
+
+bool Element::HasDirAuto() const {
+  return IsHtmlElement() && DomServices::Current().html->HasDirAuto(*this);
+}
+
+int32_t Element::AutoDirectionality() const {
+  return DomServices::Current().html->AutoDirectionality(*this);
 }
 
 void Element::OnClassTextChanged(const RefString& value) {

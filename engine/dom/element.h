@@ -29,6 +29,7 @@ namespace engine {
 class CustomElementDefinition;
 class ElementExtraData;
 class MutablePropertySet;
+class PropertySet;
 class ElementShadow;
 class NodeScope;
 class ShadowRoot;
@@ -224,6 +225,22 @@ class Element : public ParentNode {
   virtual void OnAttributeChanged(const AttributeChange& change);
   // Parses the values an element keeps from attributes (the base: the explicit tab index).
   virtual void ParseAttributeValue(const AttributeChange& change);
+  // Whether `name` is one of the element's presentation attributes (attributes that map to
+  // style); none for the base.
+  virtual bool IsPresentationAttribute(const QualifiedName* name) const { return false; }
+  // A further presentation style of the element class beyond its attributes' (none for most).
+  virtual const PropertySet* AdditionalPresentationStyle() { return nullptr; }
+
+  // Presentation style. The elements with inline style and presentation attributes: HTML
+  // elements and vector-graphics elements.
+  bool IsStyledElement() const;
+  // Rebuilds the presentation-attribute style into a unique store and clears its stale bit (the
+  // style comes from the HTML layer's shared cache by tag and attribute list).
+  void RecomputePresentationStyle();
+  // Whether the element takes its direction from its content (dir=auto), and that direction
+  // (1 left to right, 0 right to left).
+  bool HasDirAuto() const;
+  int32_t AutoDirectionality() const;
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }
@@ -332,7 +349,7 @@ class HtmlElement : public Element {
   // The base's children-changed steps, then the HTML layer's (auto direction).
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
   // Whether `name` maps to style, and that style added to `style` (the shared attributes here).
-  virtual bool IsPresentationAttribute(const QualifiedName* name) const;
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
   virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                                MutablePropertySet* style);
 };

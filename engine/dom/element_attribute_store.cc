@@ -36,6 +36,20 @@ void AttributeVector::RemoveAt(AttributeList* list, uint32_t index) {
 
 // ElementAttributeStore. --------------------------------------------------------------------------
 
+namespace {
+runtime_base::GcTraceCallback g_presentation_style_trace = nullptr;
+}  // namespace
+
+void SetPresentationStyleTraceCallback(runtime_base::GcTraceCallback callback) {
+  g_presentation_style_trace = callback;
+}
+
+void ElementAttributeStore::Trace(runtime_base::GcTracer* tracer) const {
+  if (presentation_style_ == nullptr) return;
+  KILN_CHECK(g_presentation_style_trace != nullptr, "a presentation style without its tracer");
+  tracer->MarkAndPush(presentation_style_, g_presentation_style_trace);
+}
+
 ElementAttributeStore::~ElementAttributeStore() { SharedTokenSet::Release(&class_tokens_); }
 
 void ElementAttributeStore::CopyDerivedFieldsFrom(const ElementAttributeStore* source) {
@@ -45,6 +59,7 @@ void ElementAttributeStore::CopyDerivedFieldsFrom(const ElementAttributeStore* s
     SharedTokenSet::Assign(&class_tokens_, SharedTokenSet::GetOrCreate(tokens->key()));
   }
   style_id_ = source->style_id_;
+  presentation_style_ = source->presentation_style_;
 }
 
 AttributeSpan ElementAttributeStore::Entries() const {

@@ -13,7 +13,10 @@
 // style changed); bit 31 lazily computed attribute values are stale. The derived fields (class
 // tokens, style id) and the stale bits are written in whatever store an element holds, shared or
 // not, since all sharers have the same attributes. Entries keep their insertion order, at most one
-// per attribute name (QualifiedName::SameAttributeName); values are never the null string. An
+// per attribute name (QualifiedName::SameAttributeName); values are never the null string. The
+// presentation-attribute style (the declarations the element's presentation attributes make) is
+// kept in the store it was built for and carried over by copies; it is rebuilt, in a unique
+// store, while bit 29 is set. An
 // index at or past the count is a fatal trap in every access. Stores live on the collected heap
 // of their element's thread.
 
@@ -30,7 +33,12 @@
 
 namespace engine {
 
+class PropertySet;
 class SharedTokenSet;
+
+// How the style layer traces a presentation style (a property set of its own), registered by the
+// code that builds them before the first one exists.
+void SetPresentationStyleTraceCallback(runtime_base::GcTraceCallback callback);
 
 // One attribute: its name (counted unless static) and its value.
 struct AttributeEntry {
@@ -84,7 +92,7 @@ class ElementAttributeStore {
   // A shared copy of a unique store, with the same derived fields and stale bits.
   static ElementAttributeStore* MakeSharedCopy(const ElementAttributeStore* source);
 
-  void Trace(runtime_base::GcTracer* tracer) const {}
+  void Trace(runtime_base::GcTracer* tracer) const;
 
   uint32_t header() const { return header_; }
   bool IsUnique() const { return (header_ & kStoreUnique) != 0; }
@@ -101,19 +109,23 @@ class ElementAttributeStore {
   SharedTokenSet** class_tokens_holder() { return &class_tokens_; }
   const RefString& style_id() const { return style_id_; }
   void set_style_id(const RefString& id) { style_id_ = id; }
+  // The presentation-attribute style; null until built (or when the element has none).
+  const PropertySet* presentation_style() const { return presentation_style_; }
+  void set_presentation_style(const PropertySet* style) { presentation_style_ = style; }
 
  protected:
   explicit ElementAttributeStore(uint32_t header) : header_(header) {}
   ~ElementAttributeStore();
-  // Shares the class tokens and style id of `source` and takes its stale bits.
+  // Shares the class tokens, style id and presentation style of `source` and takes its stale
+  // bits.
   void CopyDerivedFieldsFrom(const ElementAttributeStore* source);
 
  private:
   uint32_t header_;
   SharedTokenSet* class_tokens_ = nullptr;
   RefString style_id_;
-  // FIXME: the inline-style and presentation-attribute property sets join the store with the
-  // inline style of elements.
+  const PropertySet* presentation_style_ = nullptr;
+  // FIXME: the inline-style property set joins the store with the inline style of elements.
 };
 
 class UniqueAttributeStore final : public ElementAttributeStore {

@@ -152,8 +152,11 @@ bool Element::MayShareStyle() const {
   // makes the element's style its own.
   if (HasFlag(kNodeHasOwnStyleHooks | kNodeHasStateMapEntry)) return false;
   if (!GetStoredAttribute(GetDomNames().style_attr).IsNull()) return false;
-  // FIXME: an id used by rules, the target and full-screen elements, automatic direction and
-  // animation work keep an element from sharing once they are known here.
+  // An element whose direction comes from its text styles by its content, which the sharing
+  // lookup does not compare.
+  if (HasDirAuto()) return false;
+  // FIXME: an id used by rules, the target and full-screen elements and animation work keep an
+  // element from sharing once they are known here.
   return true;
 }
 

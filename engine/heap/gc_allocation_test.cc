@@ -109,6 +109,10 @@ TEST_F(GcAllocationTest, ExactlyTheRemainingBytesStayInTheArea) {
   data->AllocateOnArena(200, runtime_base::kGcNormalArena4, 0, nullptr);  // an area exists
   // Gaps an earlier test's collection left would serve the refill; without them it takes a page.
   for (auto*& list : arena->free_lists) list = nullptr;
+  // Earlier allocations can leave the area nearly full: use it up until a fresh one has room.
+  while (arena->remaining < 16) {
+    data->AllocateOnArena(0, runtime_base::kGcNormalArena4, 0, nullptr);
+  }
   uint64_t remaining = arena->remaining;
   ASSERT_GE(remaining, 16u);
   void* last = data->AllocateOnArena(remaining - 8, runtime_base::kGcNormalArena4, 0, nullptr);

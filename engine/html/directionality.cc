@@ -9,6 +9,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/flat_tree.h"
+#include "engine/dom/node_flags.h"
 #include "engine/html/html_names.h"
 
 namespace engine {
@@ -83,6 +84,7 @@ const Node* NextInScan(const Node* node, const Node* root, bool skip_children) {
 void Restyle(Element& element, int32_t direction) {
   ++g_restyle_count;
   SetStyledDirection(element, direction);
+  element.MarkForStyleRecalc(kNodeLocalStyleChange, "direction from content changed");
 }
 
 // The nearest element from `start` up that is bdi or has a dir attribute.
@@ -187,12 +189,8 @@ void DirAttributeChanged(HtmlElement& element, const RefString& value) {
 void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style) {
   StyleValuePool& pool = StyleValuePool::Instance();
   if (EqualsIgnoringCase(value, "auto")) {
-    int32_t direction = TextDirectionFromContent(element);
-    (void)style->SetExpandingShorthand(
-        kPropertyDirection,
-        pool.GetIdentifierStyleValue(direction == kDirectionRightToLeft ? kKeywordRtl
-                                                                        : kKeywordLtr),
-        false);
+    // Only the isolation: the direction follows the content, which this set (shared by every
+    // element with the same attributes) cannot hold; style resolution adds it.
     (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
                                        pool.GetIdentifierStyleValue(kKeywordIsolate), false);
     return;

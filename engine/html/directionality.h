@@ -7,9 +7,10 @@
 //   if (engine::HasDirAuto(element)) direction = engine::TextDirectionFromContent(element);
 //   engine::UpdateDirAutoAncestors(element);      // after element's text or children changed
 //
-// Until style resolution lands, the direction an element was last styled with is kept as two
-// bits of its document's element state map (kElementStateStyledDirectionKnown and
-// kElementStateStyledRightToLeft); a restyle sets them and counts in DirectionRestyleCount().
+// The direction an auto element was last styled with is kept as two bits of its document's
+// element state map (kElementStateStyledDirectionKnown and kElementStateStyledRightToLeft): style
+// resolution records it when it asks for the content direction; a restyle marks the element for
+// style recalculation and counts in DirectionRestyleCount().
 // Main thread only.
 
 #ifndef ENGINE_HTML_DIRECTIONALITY_H_
@@ -46,7 +47,8 @@ void UpdateDirAutoAncestors(Element& element);
 bool SelfOrAncestorHasDirAuto(const Element& element);
 // The dir attribute changed to `value`.
 void DirAttributeChanged(HtmlElement& element, const RefString& value);
-// The dir attribute's style: direction and unicode-bidi.
+// The dir attribute's style: direction and unicode-bidi (for auto only unicode-bidi; the
+// direction from the content is added by style resolution).
 void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style);
 // The script-visible dir: the canonical keyword, or the empty text for any other value.
 RefString DirKeyword(const Element& element);

@@ -24,6 +24,7 @@
 #include "engine/html/html_style_element.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/map_element.h"
+#include "engine/html/presentation_attribute_cache.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
@@ -279,6 +280,22 @@ void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement&
     return;
   }
   if (name == names.dir_attr) ApplyDirPresentation(element, value, style);
+}
+
+const PropertySet* HtmlElementFactoryHooks::BuildPresentationStyle(Element& element) {
+  return ComputePresentationAttributeStyle(element);
+}
+
+bool HtmlElementFactoryHooks::HasDirAuto(const Element& element) {
+  return engine::HasDirAuto(element);
+}
+
+int32_t HtmlElementFactoryHooks::AutoDirectionality(const Element& element) {
+  int32_t direction = TextDirectionFromContent(element);
+  // The style about to be resolved takes this direction; a later content change that alters it
+  // restyles the element.
+  SetStyledDirection(const_cast<Element&>(element), direction);
+  return direction;
 }
 
 void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {

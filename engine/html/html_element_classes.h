@@ -108,6 +108,9 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void ApplySharedPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,
                                              const RefString& value,
                                              MutablePropertySet* style) override;
+  const PropertySet* BuildPresentationStyle(Element& element) override;
+  bool HasDirAuto(const Element& element) override;
+  int32_t AutoDirectionality(const Element& element) override;
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayCountReachedZero(Document& document) override;
 };

@@ -55,6 +55,8 @@ class DeclarationCollector {
 
   // Set while the default origin is collected.
   bool matching_default_rules = false;
+  // Set when the element's direction comes from its content (dir=auto).
+  bool auto_direction = false;
   // How many rules the filter skipped and how many ran the matcher (for tests and statistics).
   uint32_t rejected_by_filter() const { return rejected_; }
   uint32_t matcher_runs() const { return matcher_runs_; }

@@ -6,7 +6,12 @@
 #include "engine/css/rule_index.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
@@ -43,11 +48,56 @@ void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* in
   collector->list()->AddOriginBoundary();
 }
 
+namespace {
+
+MutablePropertySet* MakeDirectionSet(int32_t keyword) {
+  MutablePropertySet* set = MutablePropertySet::Create(kQuirksParserMode);
+  (void)set->SetExpandingShorthand(
+      kPropertyDirection, StyleValuePool::Instance().GetIdentifierStyleValue(keyword), false);
+  return set;
+}
+
+}  // namespace
+
+const PropertySet* PresentationalHintStyle(Element& element) {
+  ElementAttributeStore* store = element.attribute_store();
+  if (store == nullptr) return nullptr;
+  if (store->HasFlag(kStorePresentationStyleStale)) {
+    element.RecomputePresentationStyle();
+    store = element.attribute_store();
+  }
+  return store->IsUnique() ? store->presentation_style() : nullptr;
+}
+
+const PropertySet* AutoDirectionPropertySet(int32_t direction) {
+  // Kept to the end of the process, like the sets they root.
+  static thread_local GcRootHandle<MutablePropertySet>* const left_to_right =
+      new GcRootHandle<MutablePropertySet>(MakeDirectionSet(kKeywordLtr));
+  static thread_local GcRootHandle<MutablePropertySet>* const right_to_left =
+      new GcRootHandle<MutablePropertySet>(MakeDirectionSet(kKeywordRtl));
+  return direction == 1 ? left_to_right->Get() : right_to_left->Get();
+}
+
+void CollectPresentationalDeclarations(DeclarationCollector* collector) {
+  // The collector's element is the one being styled; building its presentation style writes
+  // only the element's own attribute store.
+  auto& element = const_cast<Element&>(collector->element());
+  if (!element.IsStyledElement()) return;
+  MatchedDeclarationList* list = collector->list();
+  list->Append(PresentationalHintStyle(element), kLinkMatchAll, kAllowedAllProperties);
+  list->Append(element.AdditionalPresentationStyle(), kLinkMatchAll, kAllowedAllProperties);
+  if (element.HasDirAuto()) {
+    collector->auto_direction = true;
+    collector->AddDeclarations(AutoDirectionPropertySet(element.AutoDirectionality()), true);
+  }
+}
+
 void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                             DeclarationCollector* collector) {
   CollectDefaultDeclarations(collector);
-  // FIXME: presentational attribute sets and the automatic-direction set are added here, as
-  // author entries, once elements keep them in their attribute stores.
+  CollectPresentationalDeclarations(collector);
+  // Only HTML and vector-graphics elements have an inline style.
+  if (!collector->element().IsStyledElement()) inline_style = nullptr;
   const ScopedRuleData* data =
       state != nullptr ? state->RuleDataForScope(collector->element().scope()) : nullptr;
   CollectAuthorDeclarations(data, inline_style, collector);

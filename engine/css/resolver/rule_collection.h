@@ -1,7 +1,10 @@
 // Rule collection: which rule sets are offered to the DeclarationCollector for one element, in
 // which order, and where the origins and author scopes of the MatchedDeclarationList fall: the
-// default sheet first (the default origin), then the author rules of the element's tree scope,
-// then the element's inline style, closing one author scope.
+// default sheet first (the default origin), then the presentational hints of an HTML or
+// vector-graphics element (its presentation-attribute style, its class's further style, and for
+// dir=auto the direction of its content), then the author rules of the element's tree scope,
+// then the element's inline style, closing one author scope. The hints count as author entries,
+// before every author rule, so any author rule overrides them.
 //
 //   MatchedDeclarationList list;
 //   DeclarationCollector collector(*element, &filter, &list);
@@ -26,9 +29,18 @@ class StyleRule;
 
 // Every set that applies to the collector's element: the default declarations, the author
 // declarations of its scope (`state` may be null: none), the inline style (may be null; a mutable
-// one makes the list uncacheable), then the author scope is closed.
+// one makes the list uncacheable; only HTML and vector-graphics elements take it), then the author
+// scope is closed.
 void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                             DeclarationCollector* collector);
+// The presentational hints of a styled element (see above); sets the collector's
+// auto_direction for dir=auto.
+void CollectPresentationalDeclarations(DeclarationCollector* collector);
+// The element's presentation-attribute style, rebuilt first when stale; null without an
+// attribute store or when the store is shared.
+const PropertySet* PresentationalHintStyle(Element& element);
+// The thread's two direction sets of content-directed elements: ltr for direction 1, else rtl.
+const PropertySet* AutoDirectionPropertySet(int32_t direction);
 // The default sheet's rules; the author start index follows them.
 void CollectDefaultDeclarations(DeclarationCollector* collector);
 // One rule set as its own batch (cascade order 0).

@@ -123,6 +123,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
   state.SetViewport(viewport_);
+  if (options.auto_direction) state.SetAutoDirection();
   if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);

@@ -45,6 +45,8 @@ struct StyleResolveOptions {
   bool has_layout_object = false;
   // The style root-font units measure (the document element's); null: the default font size.
   const ComputedStyle* root_element_style = nullptr;
+  // The element's direction comes from its content (the collector's auto_direction).
+  bool auto_direction = false;
 };
 
 // The recently styled elements of one tree depth that the style-sharing lookup compares an
