@@ -129,6 +129,7 @@ void Receive(const HostMessage& message) {
       PreferenceListMessage, FrameTextListsMessage, FrameSignalMessage, AcceptSuggestionMessage,
       DraggableRegionsMessage, PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage,
       PageCountMessage, SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
+      PrintCancelledMessage,
       DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
       WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
       PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
