@@ -140,6 +140,10 @@ TEST_F(PageViewAgentOutputTest, PrintingMessagesOfThePageReachItsPrintManager) {
   EXPECT_TRUE(deliver(SettingsInForceMessage(main, 77)));
   EXPECT_EQ(driver->print_manager()->document_cookie(), 77);
 
+  HostMessage unreadable_cancel(main, PrintCancelledMessage::kType);
+  EXPECT_TRUE(deliver(unreadable_cancel));
+  EXPECT_TRUE(unreadable_cancel.dispatch_error());
+
   // Main to page only: not the manager's to read.
   EXPECT_FALSE(driver->OnPrintingMessage(PrintJobFinishedMessage(main, true)));
   // Another class: not a printing message at all.
@@ -339,6 +343,23 @@ TEST_F(PageViewPrintingTest, OutputsUnderWayAreHeardOnceEach) {
   EXPECT_EQ(EndedJobs().size(), 1u);
   PageOutputDriver* driver = PageOutputDriver::Find(view->contents());
   EXPECT_FALSE(driver->output_pending());
+}
+
+// A page with nothing to print reports the failure, which ends the output; so does a view
+// destroyed before its page answered.
+TEST_F(PageViewPrintingTest, FailuresOfThePageEndTheOutput) {
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  Text("view.navigate('data:text/html,<title>empty</title>')");
+  runtime_base::HostedPageContents* contents = view->contents();
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"empty" && !contents->is_loading(); }));
+  Text("view.print({direct: true}, hear('empty'))");
+  EXPECT_EQ(Heard(), R"([["empty",false]])");
+  EXPECT_TRUE(EndedJobs().empty());
+
+  Text("view.print({direct: true}, hear('destroyed')); view.destroy()");
+  ForgetViews();
+  EXPECT_EQ(Heard(), R"([["destroyed",false]])");
 }
 
 TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
