@@ -262,8 +262,8 @@ TEST_F(PageViewPrintingTest, APrintRequestIsAnsweredByThePageProcess) {
 // A direct output prints the page on the target's printer without asking anyone and tells the
 // kept completion (true); a target no printer has fails at once and prints nothing.
 TEST_F(PageViewPrintingTest, ADirectOutputPrintsOnTheTargetsPrinter) {
-  ASSERT_TRUE(win::SetPrinters({{u"Office", true, 72, 595, 842, true},
-                                {u"Draft", false, 36, 612, 792, false}}));
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", true, 72, 595, 842, true}, {u"Draft", false, 36, 612, 792, false}}));
   ASSERT_NE(LoadedView(), nullptr);
   Text("view.print({direct: true}, hear('a'))");
   EXPECT_EQ(Heard(), R"([["a",true]])");
@@ -288,8 +288,8 @@ TEST_F(PageViewPrintingTest, ADirectOutputPrintsOnTheTargetsPrinter) {
 // Without `direct` the user is asked in the print dialog: an answer prints on the printer it
 // names, a cancel ends the output with false and prints nothing.
 TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
-  ASSERT_TRUE(win::SetPrinters({{u"Office", true, 72, 595, 842, true},
-                                {u"Draft", false, 36, 612, 792, false}}));
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", true, 72, 595, 842, true}, {u"Draft", false, 36, 612, 792, false}}));
   ASSERT_NE(LoadedView(), nullptr);
   win::DialogAnswer chosen;
   chosen.kind = win::DialogKind::kPrint;
@@ -389,8 +389,8 @@ TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
 }
 
 TEST_F(PageViewPrintingTest, TheTargetListIsTheDesktopsPrinters) {
-  ASSERT_TRUE(win::SetPrinters({{u"Office", false, 300, 612, 792, false},
-                                {u"Draft", true, 72, 595, 842, true}}));
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", false, 300, 612, 792, false}, {u"Draft", true, 72, 595, 842, true}}));
   ASSERT_NE(MakeView("view"), nullptr);
   EXPECT_EQ(Text("JSON.stringify(view.listOutputs())"),
             R"([{"name":"Draft","displayText":"Draft","status":0,"isPrimary":true,)"

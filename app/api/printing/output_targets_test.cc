@@ -21,8 +21,8 @@ class OutputTargetsTest : public ::testing::Test {
 };
 
 TEST_F(OutputTargetsTest, TheDesktopsPrintersAreTheTargetsThePrimaryFirst) {
-  ASSERT_TRUE(win::SetPrinters({{u"Office", false, 300, 612, 792, false},
-                                {u"Draft", true, 150, 595, 842, true}}));
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", false, 300, 612, 792, false}, {u"Draft", true, 150, 595, 842, true}}));
   const std::vector<OutputTarget> targets = ListOutputTargets();
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_EQ(targets[0].name, "Draft");
@@ -32,8 +32,9 @@ TEST_F(OutputTargetsTest, TheDesktopsPrintersAreTheTargetsThePrimaryFirst) {
   EXPECT_EQ(targets[1].status, 0u);
   EXPECT_FALSE(targets[1].is_primary);
   EXPECT_EQ(targets[1].details,
-            (std::map<std::string, std::string>{
-                {kOutputDpiDetail, "300"}, {kOutputPaperDetail, "612x792"}, {kOutputColorDetail, "false"}}));
+            (std::map<std::string, std::string>{{kOutputDpiDetail, "300"},
+                                                {kOutputPaperDetail, "612x792"},
+                                                {kOutputColorDetail, "false"}}));
 
   struct Case {
     std::u16string asked;
