@@ -297,7 +297,10 @@ TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
   win::DialogResponder::Get().AddAnswer(chosen);
   Text("view.print({}, hear('asked'))");
   EXPECT_EQ(Heard(), R"([["asked",true]])");
-  // No answer left: the dialog counts as cancelled.
+  win::DialogAnswer cancel;
+  cancel.kind = win::DialogKind::kPrint;
+  cancel.cancelled = true;
+  win::DialogResponder::Get().AddAnswer(cancel);
   Text("view.print({}, hear('cancelled'))");
   EXPECT_EQ(Heard(), R"([["cancelled",false]])");
 
