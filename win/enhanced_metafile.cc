@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace win {
 namespace {
@@ -142,6 +143,13 @@ bool EnhancedMetafile::Parse(std::span<const std::uint8_t> bytes, std::string* e
               kRecordHeaderSize + 16 + static_cast<std::uint64_t>(w) * h * 4) {
         return Fail(error, "a pixel record's size does not match its rectangle");
       }
+      // The far edges must stay within 32 bits, as every coordinate of the format does.
+      if (static_cast<std::int64_t>(record.rect.left) + w >
+              std::numeric_limits<std::int32_t>::max() ||
+          static_cast<std::int64_t>(record.rect.top) + h >
+              std::numeric_limits<std::int32_t>::max()) {
+        return Fail(error, "a pixel record's rectangle runs past the coordinate range");
+      }
       record.rect.right = record.rect.left + w;
       record.rect.bottom = record.rect.top + h;
       record.pixels.resize(static_cast<size_t>(w) * h);
@@ -191,7 +199,8 @@ bool EnhancedMetafile::Play(HDC dc, const RECT& target) const {
         if (record.type == kFillRect) {
           value = ColorRefToArgb(record.color);
         } else {
-          const std::int64_t width = record.rect.right - record.rect.left;
+          const std::int64_t width =
+              static_cast<std::int64_t>(record.rect.right) - record.rect.left;
           value = record.pixels[static_cast<size_t>((fy - record.rect.top) * width +
                                                     (fx - record.rect.left))];
         }

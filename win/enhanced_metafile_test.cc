@@ -81,6 +81,15 @@ TEST(EnhancedMetafileTest, BrokenBytesAreRefusedWithAReason) {
                      "a pixel record's size does not match its rectangle"});
   }
   {
+    // One pixel at the largest x: its right edge would pass the 32-bit range.
+    std::vector<std::uint8_t> bytes = Header(4, 4, 1);
+    Put(&bytes, EnhancedMetafile::kSetPixels);
+    Put(&bytes, 8 + 16 + 4 * 2);
+    for (std::uint32_t v : {0x7FFFFFFFu, 0u, 2u, 1u, 0u, 0u}) Put(&bytes, v);
+    cases.push_back({"pixel rectangle past the coordinate range", bytes,
+                     "a pixel record's rectangle runs past the coordinate range"});
+  }
+  {
     std::vector<std::uint8_t> bytes = Header(4, 4, 1);
     Put(&bytes, 7);
     Put(&bytes, 8);

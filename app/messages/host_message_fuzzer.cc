@@ -129,15 +129,15 @@ void Receive(const HostMessage& message) {
       PreferenceListMessage, FrameTextListsMessage, FrameSignalMessage, AcceptSuggestionMessage,
       DraggableRegionsMessage, PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage,
       PageCountMessage, SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
-      DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
-      WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
-      PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
-      PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage, ChannelMessage,
-      ChannelDeliverMessage, ChannelNoPayloadRequestMessage, StartConversionMessage,
-      ConversionPageCountMessage, ConvertPageMessage, PageConvertedMessage, StopConversionMessage,
-      ContextMenuRequestMessage, ContextMenuCommandMessage, PreferenceTextMessage,
-      InspectorInputMessage, InspectorStopMessage, PrintedPageMessage, PageIndicatorMessage>(
-      message);
+      PrintCancelledMessage, DocumentReadyMessage, DocumentFailedMessage,
+      IsClipboardFormatAvailableMessage, WriteClipboardMessage, PluginAllowQueryMessage,
+      PluginOpenFileSystemMessage, PluginRestartScreenSaverMessage, PluginConvertTimeMessage,
+      PluginReplyLaterMessage, PluginDeviceIdMessage, PluginMonitorMessage,
+      PluginMonitorProtectionMessage, ChannelMessage, ChannelDeliverMessage,
+      ChannelNoPayloadRequestMessage, StartConversionMessage, ConversionPageCountMessage,
+      ConvertPageMessage, PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
+      ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage, InspectorStopMessage,
+      PrintedPageMessage, PageIndicatorMessage>(message);
   DispatchAll<OpenColorChooserMessage, EndColorChooserMessage, ColorChosenMessage,
               ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
               ListFolderMessage, FolderListedMessage>(message);

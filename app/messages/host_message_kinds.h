@@ -337,6 +337,9 @@ KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPage
                        ViewRequestRecord);
 KILN_HOST_MESSAGE(InvalidSettingsMessage, 0x20012f);
 KILN_HOST_MESSAGE(PrintingFailedMessage, 0x200133, int32_t);
+// The user cancelled the print dialog of a print the main side asked for (the settings' cookie
+// when any was in force, else 0); the main side's print request ends without printing.
+KILN_HOST_MESSAGE(PrintCancelledMessage, 0x200135, int32_t);
 KILN_HOST_MESSAGE(DocumentReadyMessage, 0x200139, PrintedDocumentRecord);
 KILN_HOST_MESSAGE(DocumentFailedMessage, 0x20013d, int32_t, int32_t);
 

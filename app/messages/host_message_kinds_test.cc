@@ -210,6 +210,7 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
   ExpectRoundTrip<SettingsInForceMessage>(77);
   ExpectRoundTrip<InvalidSettingsMessage>();
   ExpectRoundTrip<PrintingFailedMessage>(77);
+  ExpectRoundTrip<PrintCancelledMessage>(77);
   ExpectRoundTrip<DocumentFailedMessage>(77, 12);
 
   // Requests that wait, and their replies.

@@ -129,7 +129,8 @@ class EngineView {
   virtual int32_t height() const = 0;
   virtual void Resize(int32_t width, int32_t height) = 0;
 
-  // The view setting that printing hands over while pages are laid out.
+  // The view setting that printing hands over while pages are laid out: whether printed pages
+  // draw the page's backgrounds.
   virtual void SetPrintingViewFlag(bool value) = 0;
   virtual bool printing_view_flag() const = 0;
 

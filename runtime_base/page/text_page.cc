@@ -175,6 +175,11 @@ void TextFrame::GetPageSizeAndMargins(int32_t, PageSizeAndMargins* in_out) {
 
 void TextFrame::PrintPage(int32_t page_index, DocumentCanvas* canvas) {
   if (print_page_hook_) print_page_hook_(page_index);
+  if (view_ != nullptr && view_->printing_view_flag()) {
+    canvas->FillRect(0, 0, static_cast<float>(parameters_.content_area.width),
+                     static_cast<float>(parameters_.content_area.height),
+                     view_->base_background_color());
+  }
   std::vector<std::string_view> lines = Lines();
   int32_t per_page = LinesPerPage();
   int64_t first = int64_t{page_index} * per_page;

@@ -13,8 +13,9 @@
 // process's page clients then implement the interfaces with the engine and this file goes. What
 // it does is the least that printing and the page-side controllers need: a frame's text is laid
 // out in lines of 12 points, as many per page as the content area's height holds (so the page
-// count follows the page size; an empty text has no pages); a page prints as its lines of text;
-// the selection copies as a paragraph of escaped markup; a `data:` address loads its text (tags
+// count follows the page size; an empty text has no pages); a page prints as its lines of text,
+// over the view's background colour when the view's printing flag asks for backgrounds; the
+// selection copies as a paragraph of escaped markup; a `data:` address loads its text (tags
 // dropped) in a task posted to the current task runner, after which the frame client hears
 // DidStopLoading. Main thread; a view owns its frames and is destroyed by Close.
 

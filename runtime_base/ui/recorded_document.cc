@@ -77,6 +77,15 @@ void DocumentCanvas::Scale(float sx, float sy) {
   Cairo().scale(context_, sx, sy);
 }
 
+void DocumentCanvas::FillRect(float x, float y, float width, float height, uint32_t argb) {
+  if (width <= 0 || height <= 0) return;
+  Cairo().set_source_rgba(context_, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+  Cairo().rectangle(context_, x, y, width, height);
+  Cairo().fill(context_);
+  Cairo().set_source_rgb(context_, 0, 0, 0);
+}
+
 void DocumentCanvas::DrawText(float x, float y, std::string_view text) {
   if (TextFace() == nullptr) return;
   std::string line(text);

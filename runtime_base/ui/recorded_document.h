@@ -15,7 +15,8 @@
 //
 // A rendering stand-in, written through Cairo's PDF surface: the engine's painting through the
 // gfx2d/ canvas, with its own document writer, replaces it. The canvas offers only what page
-// printing uses: the save count, save and restore, translation, scaling and a line of text. One
+// printing uses: the save count, save and restore, translation, scaling, a filled rectangle
+// and a line of text. One
 // thread at a time; the document owns its canvas, which lives from StartPage to FinishPage.
 
 #ifndef RUNTIME_BASE_UI_RECORDED_DOCUMENT_H_
@@ -45,6 +46,8 @@ class DocumentCanvas {
   void RestoreToCount(int count);
   void Translate(float dx, float dy);
   void Scale(float sx, float sy);
+  // Fills the rectangle with `argb` (0xAARRGGBB); the colour after it is black again.
+  void FillRect(float x, float y, float width, float height, uint32_t argb);
   // One line of UTF-8 text whose baseline starts at (x, y), in a 10-point monospaced face (the
   // font package's; nothing is drawn when that face is missing).
   void DrawText(float x, float y, std::string_view text);

@@ -83,7 +83,7 @@ void PageHost::Attach(std::unique_ptr<runtime_base::HostedPageContents> contents
   contents->set_delegate(this);
   AttachPageHostRecord(contents.get(),
                        std::make_unique<SessionPageRecord>(contents.get(), backend_));
-  PageOutputDriver::Ensure(contents.get(), backend_);
+  PageOutputDriver::Ensure(contents.get());
   holder_ = std::make_unique<PageContentsHolder>(std::move(contents));
 }
 

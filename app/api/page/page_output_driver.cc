@@ -8,9 +8,9 @@
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/printing/output_targets.h"
 #include "app/api/printing/print_request.h"
+#include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
-#include "base/text/utf_conversion.h"
-#include "runtime_base/loader/item_manager.h"
+#include "base/process/logging.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -19,24 +19,43 @@ namespace {
 // The attachment key: the address is what counts.
 constexpr char kOutputDriverKey = 0;
 
-// Runs `completion` with (true), or (false, the reason) when `error` is not empty.
-void ReportOutput(const base::RefPtr<ScriptFunctionHolder>& completion, const std::string& error) {
+// Runs `completion` with (success).
+void ReportOutput(const base::RefPtr<ScriptFunctionHolder>& completion, bool success) {
   if (completion == nullptr) return;
   v8::Isolate* isolate = completion->isolate();
   RunHeldScriptFunction(isolate, completion, [&] {
-    std::vector<v8::Local<v8::Value>> arguments = {v8::Boolean::New(isolate, error.empty())};
-    if (!error.empty())
-      arguments.push_back(ScriptArgument(isolate, base::ConvertUtf8ToWide(error)));
-    return arguments;
+    return std::vector<v8::Local<v8::Value>>{v8::Boolean::New(isolate, success)};
   });
 }
 
 }  // namespace
 
-PageOutputDriver* PageOutputDriver::Ensure(runtime_base::HostedPageContents* contents,
-                                           BrowsingContextUse<SessionContext> backend) {
+struct PageOutputDriver::PendingOutput {
+  base::RefPtr<ScriptFunctionHolder> completion;
+};
+
+// The page's print manager: a failure the page process reports also ends the run it leaves
+// waiting for pages that will not come, and the output under way.
+class PageOutputDriver::OutputPrintManager final : public PagePrintManager {
+ public:
+  OutputPrintManager(PagePrintContents* contents, base::RefPtr<PendingPrintRequestQueue> queue,
+                     PageOutputDriver* driver)
+      : PagePrintManager(contents, std::move(queue)), driver_(driver) {}
+
+  void OnFailureNotice(int32_t cookie) override {
+    if (cookie != document_cookie()) return;
+    PagePrintManager::OnFailureNotice(cookie);
+    if (run() != nullptr) OnPageCancel();
+    driver_->FinishOutput(false);
+  }
+
+ private:
+  PageOutputDriver* const driver_;
+};
+
+PageOutputDriver* PageOutputDriver::Ensure(runtime_base::HostedPageContents* contents) {
   if (PageOutputDriver* found = Find(contents)) return found;
-  auto made = std::make_unique<PageOutputDriver>(contents, std::move(backend));
+  auto made = std::make_unique<PageOutputDriver>(contents);
   PageOutputDriver* driver = made.get();
   contents->SetAttachment(&kOutputDriverKey, std::move(made));
   return driver;
@@ -47,25 +66,42 @@ PageOutputDriver* PageOutputDriver::Find(runtime_base::HostedPageContents* conte
   return static_cast<PageOutputDriver*>(contents->GetAttachment(&kOutputDriverKey));
 }
 
-PageOutputDriver::PageOutputDriver(runtime_base::HostedPageContents* contents,
-                                   BrowsingContextUse<SessionContext> backend)
-    : contents_(contents), backend_(std::move(backend)), print_contents_(contents) {
+PageOutputDriver::PageOutputDriver(runtime_base::HostedPageContents* contents)
+    : contents_(contents), print_contents_(contents) {
   contents_->AddLoadObserver(this);
 }
 
 PageOutputDriver::~PageOutputDriver() {
-  // The manager goes first: letting it go may still wait for the page's missing pages.
+  // The manager goes first: letting it go may still wait for the page's missing pages, and its
+  // completion ends the output under way. One it leaves unheard fails.
   print_manager_.reset();
+  FinishOutput(false);
   contents_->RemoveLoadObserver(this);
 }
 
 void PageOutputDriver::PageProcessGone(int exit_code) {
   if (print_manager_ != nullptr) print_manager_->OnPageProcessGone();
+  FinishOutput(false);
 }
 
 bool PageOutputDriver::OnPrintingMessage(const runtime_base::HostMessage& message) {
   if (!IsPrintingMessageType(message.type())) return false;
-  return print_manager()->HandlePageProcessMessage(message);
+  if (message.type() == PrintCancelledMessage::kType) {
+    PrintCancelledMessage::Params fields;
+    if (!PrintCancelledMessage::Read(message, &fields)) {
+      message.set_dispatch_error();
+      return true;
+    }
+    if (pending_ != nullptr) {
+      print_manager()->OnPageCancel();
+      FinishOutput(false);
+    }
+    return true;
+  }
+  const bool handled = print_manager()->HandlePageProcessMessage(message);
+  // Settings the page cannot use end its print before any run is made.
+  if (handled && message.type() == InvalidSettingsMessage::kType) FinishOutput(false);
+  return handled;
 }
 
 PagePrintManager* PageOutputDriver::print_manager() {
@@ -73,46 +109,41 @@ PagePrintManager* PageOutputDriver::print_manager() {
     PrintJobTracker* tracker = PrintJobTracker::Current();
     base::RefPtr<PendingPrintRequestQueue> queue =
         tracker != nullptr ? tracker->GetQueue() : base::MakeRefCounted<PendingPrintRequestQueue>();
-    print_manager_ = std::make_unique<PagePrintManager>(&print_contents_, std::move(queue));
+    print_manager_ = std::make_unique<OutputPrintManager>(&print_contents_, std::move(queue), this);
   }
   return print_manager_.get();
 }
 
 void PageOutputDriver::StartOutput(bool direct, bool with_backgrounds,
                                    const std::u16string& target) {
-  // The stand-in target neither asks the user nor draws backgrounds (see the header).
-  static_cast<void>(direct);
-  static_cast<void>(with_backgrounds);
-  std::string error;
-  bool known = target.empty();
-  for (const OutputTarget& listed : ListOutputTargets()) {
-    known = known || base::ConvertUtf8ToWide(listed.name) == target;
+  if (pending_ != nullptr) {
+    // The page prints one job at a time; the output under way keeps its completion.
+    runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                   base::BindOnce(&ReportOutput, completion_, false));
+    return;
   }
-  if (!known) {
-    error = kNoSuchTargetMessage;
-  } else {
-    WriteOutput(&error);
+  pending_ = std::make_unique<PendingOutput>();
+  pending_->completion = completion_;
+  std::u16string printer;
+  if (!ResolveOutputTarget(target, &printer)) {
+    KILN_LOG(base::kLogError) << "no output target has the name asked for";
+    FinishOutput(false);
+    return;
   }
-  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                 base::BindOnce(&ReportOutput, completion_, std::move(error)));
+  PagePrintManager* manager = print_manager();
+  manager->set_completion(base::BindOnce(&PageOutputDriver::FinishOutput, this));
+  // An empty name prints with the default printer's settings, as the page process asks them.
+  if (!manager->RequestPrint(print_contents_.routing_id(), direct, with_backgrounds, target)) {
+    FinishOutput(false);
+  }
 }
 
-bool PageOutputDriver::WriteOutput(std::string* error) {
-  if (!backend_) {
-    *error = kNoFolderMessage;
-    return false;
-  }
-  runtime_base::ItemManager* items = backend_->GetItemManager();
-  if (items->folder().empty()) {
-    *error = kNoFolderMessage;
-    return false;
-  }
-  const std::string title = base::ConvertWideToUtf8(contents_->title());
-  const std::string name = title.empty() ? "page" : runtime_base::ItemManager::SafeFileName(title);
-  const base::FilePath path = items->UniquePath(name + ".pdf");
-  if (!WriteBlankPagePdf(path, 1, error)) return false;
-  last_output_path_ = path;
-  return true;
+void PageOutputDriver::FinishOutput(bool success) {
+  if (pending_ == nullptr) return;
+  base::RefPtr<ScriptFunctionHolder> completion = std::move(pending_->completion);
+  pending_.reset();
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(&ReportOutput, std::move(completion), success));
 }
 
 }  // namespace app

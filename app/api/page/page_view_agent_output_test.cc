@@ -1,6 +1,6 @@
 // The page view's service-agent and output members over real pages: attaching the inspection
-// window to a registered service agent, sending the page to the PDF target with its completion,
-// and the list of output targets.
+// window to a registered service agent, printing the page on the headless desktop's printers with
+// its completion, and the list of output targets.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
+#include "app/api/page_process_client.h"
 #include "app/api/printing/print_request.h"
 #include "app/api/window/test/page_process_script_fixture.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
-#include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
-#include "base/files/whole_file_io.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
+#include "win/dialog_responder.h"
 #include "win/printers.h"
 
 namespace app {
@@ -39,17 +39,11 @@ class PageViewAgentOutputTest : public PageProcessScriptTest {
         "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
   }
 
-  // What the completions heard so far, as JSON, emptied.
-  std::string Heard() {
-    RunUntil([&] { return Text("heard.length") != "0"; }, 200);
+  // What the completions heard so far, as JSON, emptied; waits for at least `count` answers.
+  std::string Heard(int count = 1) {
+    WaitFor([&] { return Text("heard.length") == std::to_string(count); });
     RunPosted();
     return Text("JSON.stringify(heard.splice(0))");
-  }
-
-  std::string OutputFile(const std::string& name) {
-    std::string bytes;
-    if (!base::ReadWholeFile(folder_.path().AddAsciiComponent(name), &bytes)) return "";
-    return bytes;
   }
 
   base::TemporaryDirectory folder_;
@@ -117,75 +111,6 @@ TEST_F(PageViewAgentOutputTest, TheServiceAgentMemberAttachesToTheFirstEntryOfIt
   }
 }
 
-TEST_F(PageViewAgentOutputTest, AnOutputWritesABlankPagePdfAndTellsItsCompletion) {
-  ASSERT_NE(MakeView("view"), nullptr);
-  EXPECT_EQ(Text("String(view.print({direct: true, withBackgrounds: true}, hear('a')))"),
-            "undefined");
-  EXPECT_EQ(Heard(), R"([["a",true]])");
-  const std::string pdf = OutputFile("page.pdf");
-  EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
-  EXPECT_NE(pdf.find("/Type /Pages /Kids [3 0 R] /Count 1 >>"), std::string::npos);
-
-  // The completion is kept for later outputs until another replaces it; a second output of the
-  // same page gets a name of its own.
-  Text("view.print()");
-  EXPECT_EQ(Heard(), R"([["a",true]])");
-  EXPECT_FALSE(OutputFile("page (1).pdf").empty());
-  Text("view.print({targetName: 'Headless Printer'}, hear('b'))");
-  EXPECT_EQ(Heard(), R"([["b",true]])");
-  EXPECT_FALSE(OutputFile("page (2).pdf").empty());
-
-  // A target that does not exist fails the output, with the reason.
-  Text("view.print({targetName: 'Elsewhere'})");
-  EXPECT_EQ(Heard(),
-            std::string(R"([["b",false,")") + PageOutputDriver::kNoSuchTargetMessage + R"("]])");
-  EXPECT_TRUE(OutputFile("page (3).pdf").empty());
-}
-
-TEST_F(PageViewAgentOutputTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
-  ASSERT_NE(MakeView("view"), nullptr);
-  struct Case {
-    const char* call;
-    const char* error;
-  };
-  const Case kCases[] = {
-      {"view.print({}, 5)", "threw TypeError: Argument 1 has the wrong type: 5"},
-      {"view.print({}, {})", "threw TypeError: Argument 1 has the wrong type: #<Object>"},
-      {"view.print(5)", "threw TypeError: Argument 0 has the wrong type: 5"},
-      {"view.print(() => {})", "threw TypeError: Argument 0 has the wrong type: () => {}"},
-  };
-  Text("view.print({}, hear('kept'))");
-  EXPECT_EQ(Heard(), R"([["kept",true]])");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.call);
-    EXPECT_EQ(Text(c.call), c.error);
-  }
-  // Nothing was written, and the completion is still the one given before.
-  RunPosted(4);
-  EXPECT_EQ(Text("heard.length"), "0");
-  EXPECT_TRUE(OutputFile("page (1).pdf").empty());
-  Text("view.print()");
-  EXPECT_EQ(Heard(), R"([["kept",true]])");
-}
-
-TEST_F(PageViewAgentOutputTest, AFailedWriteIsReportedWithItsReason) {
-  ASSERT_NE(MakeView("view"), nullptr);
-  const base::FilePath missing = folder_.path().AddAsciiComponent("gone");
-  session()->SetItemsFolder(missing);
-  Text("view.print({direct: true}, hear('failed'))");
-  EXPECT_EQ(Heard(), R"([["failed",false,"The output could not be written to )" +
-                         missing.AddAsciiComponent("page.pdf").ToUtf8Text() + R"(."]])");
-  EXPECT_FALSE(base::IsExistingPath(missing));
-}
-
-TEST_F(PageViewAgentOutputTest, TheTargetListGivesEachTargetsRecord) {
-  ASSERT_NE(MakeView("view"), nullptr);
-  EXPECT_EQ(Text("JSON.stringify(view.listOutputs())"),
-            R"([{"name":"Headless Printer","displayText":"Headless Printer","status":0,)"
-            R"("isPrimary":true,"details":{"format":"pdf","pageSize":"595x842"}}])");
-  EXPECT_EQ(Text("view.listOutputs() !== view.listOutputs()"), "true");
-}
-
 // The page process's printing messages, as the page's contents hands them to the page host, reach
 // the print manager of the page's output driver: a page count is taken, a payload that does not
 // read is flagged and not acted on, and a printing message the manager does not read goes on to
@@ -215,6 +140,10 @@ TEST_F(PageViewAgentOutputTest, PrintingMessagesOfThePageReachItsPrintManager) {
   EXPECT_TRUE(deliver(SettingsInForceMessage(main, 77)));
   EXPECT_EQ(driver->print_manager()->document_cookie(), 77);
 
+  HostMessage unreadable_cancel(main, PrintCancelledMessage::kType);
+  EXPECT_TRUE(deliver(unreadable_cancel));
+  EXPECT_TRUE(unreadable_cancel.dispatch_error());
+
   // Main to page only: not the manager's to read.
   EXPECT_FALSE(driver->OnPrintingMessage(PrintJobFinishedMessage(main, true)));
   // Another class: not a printing message at all.
@@ -233,7 +162,10 @@ class FilteredPlainPages final : public runtime_base::MainProcessClientInterface
   }
   void AppendChildSwitches(base::CommandLine* line, int32_t) override {
     line->AddBareSwitch(kPlainPageSwitch);
+    if (!background_.empty()) line->AddSwitchAscii(kBackgroundColorSwitch, background_);
   }
+  // The background colour of the pages started afterwards (empty: the default).
+  void set_background(std::string colour) { background_ = std::move(colour); }
   void PrepareChildProcess(runtime_base::ChildProcessHost* child) override {
     if (child->process_type() == runtime_base::kPageProcessType)
       AttachPageMessageFilters(child, queue_);
@@ -241,19 +173,49 @@ class FilteredPlainPages final : public runtime_base::MainProcessClientInterface
 
  private:
   base::RefPtr<PendingPrintRequestQueue> queue_;
+  std::string background_;
 };
 
 class PageViewPrintingTest : public PageViewAgentOutputTest {
  protected:
   void SetUp() override {
     PageViewAgentOutputTest::SetUp();
+    saved_printers_ = win::GetPrinters();
     win::ClearPrintJobsForTesting();
+    win::DialogResponder::Get().Reset();
     runtime_base::SetMainProcessClient(&pages_);
   }
   void TearDown() override {
     PageViewAgentOutputTest::TearDown();
     win::ClearPrintJobsForTesting();
+    win::DialogResponder::Get().Reset();
+    ASSERT_TRUE(win::SetPrinters(saved_printers_));
   }
+
+  // A view showing a titled page of text, loaded.
+  PageViewObject* LoadedView(const std::string& options = "{}") {
+    PageViewObject* view = MakeView("view", options);
+    if (view == nullptr) return nullptr;
+    Text("view.navigate('data:text/html,<title>printed</title>one line')");
+    runtime_base::HostedPageContents* contents = view->contents();
+    if (!WaitFor([&] { return contents->title() == u"printed" && !contents->is_loading(); })) {
+      return nullptr;
+    }
+    return view;
+  }
+
+  // The jobs once none is printing any more.
+  std::vector<win::PrintJob> EndedJobs() {
+    WaitFor([] {
+      for (const win::PrintJob& job : win::GetPrintJobs()) {
+        if (job.state == win::PrintJobState::kPrinting) return false;
+      }
+      return true;
+    });
+    return win::GetPrintJobs();
+  }
+
+  std::vector<win::PrinterDescription> saved_printers_;
 
   PrintJobTracker tracker_;
   FilteredPlainPages pages_{tracker_.GetQueue()};
@@ -295,6 +257,150 @@ TEST_F(PageViewPrintingTest, APrintRequestIsAnsweredByThePageProcess) {
   EXPECT_EQ(jobs[0].document_name, u"printed");
   ASSERT_EQ(jobs[0].pages.size(), static_cast<size_t>(manager->page_count()));
   EXPECT_GT(jobs[0].pages[0].width, 0);
+}
+
+// A direct output prints the page on the target's printer without asking anyone and tells the
+// kept completion (true); a target no printer has fails at once and prints nothing.
+TEST_F(PageViewPrintingTest, ADirectOutputPrintsOnTheTargetsPrinter) {
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", true, 72, 595, 842, true}, {u"Draft", false, 36, 612, 792, false}}));
+  ASSERT_NE(LoadedView(), nullptr);
+  Text("view.print({direct: true}, hear('a'))");
+  EXPECT_EQ(Heard(), R"([["a",true]])");
+  Text("view.print({direct: true, targetName: 'Draft'})");
+  EXPECT_EQ(Heard(), R"([["a",true]])");
+  Text("view.print({direct: true, targetName: 'Elsewhere'}, hear('b'))");
+  EXPECT_EQ(Heard(), R"([["b",false]])");
+
+  const std::vector<win::PrintJob> jobs = EndedJobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].printer, u"Office");
+  EXPECT_EQ(jobs[0].document_name, u"printed");
+  EXPECT_EQ(jobs[0].state, win::PrintJobState::kFinished);
+  ASSERT_EQ(jobs[0].pages.size(), 1u);
+  EXPECT_EQ(jobs[0].pages[0].width, 595);
+  EXPECT_EQ(jobs[1].printer, u"Draft");
+  ASSERT_EQ(jobs[1].pages.size(), 1u);
+  EXPECT_EQ(jobs[1].pages[0].width, 306);  // 612 points at 36 dots per inch
+  EXPECT_TRUE(win::DialogResponder::Get().Asked().empty());
+}
+
+// Without `direct` the user is asked in the print dialog: an answer prints on the printer it
+// names, a cancel ends the output with false and prints nothing.
+TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", true, 72, 595, 842, true}, {u"Draft", false, 36, 612, 792, false}}));
+  ASSERT_NE(LoadedView(), nullptr);
+  win::DialogAnswer chosen;
+  chosen.kind = win::DialogKind::kPrint;
+  chosen.paths = {u"Draft"};
+  win::DialogResponder::Get().AddAnswer(chosen);
+  Text("view.print({}, hear('asked'))");
+  EXPECT_EQ(Heard(), R"([["asked",true]])");
+  win::DialogAnswer cancel;
+  cancel.kind = win::DialogKind::kPrint;
+  cancel.cancelled = true;
+  win::DialogResponder::Get().AddAnswer(cancel);
+  Text("view.print({}, hear('cancelled'))");
+  EXPECT_EQ(Heard(), R"([["cancelled",false]])");
+
+  const std::vector<win::PrintJob> jobs = EndedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].printer, u"Draft");
+  EXPECT_EQ(jobs[0].state, win::PrintJobState::kFinished);
+  EXPECT_EQ(win::DialogResponder::Get().Asked().size(), 2u);
+  // The page prints again after the cancel.
+  Text("view.print({direct: true}, hear('again'))");
+  EXPECT_EQ(Heard(), R"([["again",true]])");
+}
+
+// Backgrounds are drawn only when asked for: the page's background colour fills the printed
+// content area, which stays white otherwise.
+TEST_F(PageViewPrintingTest, BackgroundsArePrintedOnlyWhenAskedFor) {
+  pages_.set_background("#ff0000");
+  ASSERT_NE(LoadedView(), nullptr);
+  Text("view.print({direct: true, withBackgrounds: true}, hear('with'))");
+  EXPECT_EQ(Heard(), R"([["with",true]])");
+  Text("view.print({direct: true, withBackgrounds: false}, hear('without'))");
+  EXPECT_EQ(Heard(), R"([["without",true]])");
+  const std::vector<win::PrintJob> jobs = EndedJobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  ASSERT_FALSE(jobs[0].pages.empty());
+  ASSERT_FALSE(jobs[1].pages.empty());
+  // A point well inside the content area, below the one line of text.
+  const auto pixel = [](const win::PrintedSheet& sheet) {
+    return sheet.pixels[static_cast<size_t>(sheet.height / 2) * sheet.width + sheet.width / 2] &
+           0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(jobs[0].pages[0]), 0xFF0000u);
+  EXPECT_EQ(pixel(jobs[1].pages[0]), 0xFFFFFFu);
+}
+
+// One output at a time: a second one while the first is under way fails at once, the first
+// still ends as it would.
+TEST_F(PageViewPrintingTest, OutputsUnderWayAreHeardOnceEach) {
+  PageViewObject* view = LoadedView();
+  ASSERT_NE(view, nullptr);
+  Text("view.print({direct: true}, hear('first')); view.print({direct: true}, hear('second'))");
+  EXPECT_EQ(Heard(2), R"([["second",false],["first",true]])");
+  EXPECT_EQ(EndedJobs().size(), 1u);
+  PageOutputDriver* driver = PageOutputDriver::Find(view->contents());
+  EXPECT_FALSE(driver->output_pending());
+}
+
+// A page with nothing to print reports the failure, which ends the output; so does a view
+// destroyed before its page answered.
+TEST_F(PageViewPrintingTest, FailuresOfThePageEndTheOutput) {
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  Text("view.navigate('data:text/html,<title>empty</title>')");
+  runtime_base::HostedPageContents* contents = view->contents();
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"empty" && !contents->is_loading(); }));
+  Text("view.print({direct: true}, hear('empty'))");
+  EXPECT_EQ(Heard(), R"([["empty",false]])");
+  EXPECT_TRUE(EndedJobs().empty());
+
+  Text("view.print({direct: true}, hear('destroyed')); view.destroy()");
+  ForgetViews();
+  EXPECT_EQ(Heard(), R"([["destroyed",false]])");
+}
+
+TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
+  ASSERT_NE(LoadedView(), nullptr);
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"view.print({}, 5)", "threw TypeError: Argument 1 has the wrong type: 5"},
+      {"view.print({}, {})", "threw TypeError: Argument 1 has the wrong type: #<Object>"},
+      {"view.print(5)", "threw TypeError: Argument 0 has the wrong type: 5"},
+      {"view.print(() => {})", "threw TypeError: Argument 0 has the wrong type: () => {}"},
+  };
+  Text("view.print({direct: true}, hear('kept'))");
+  EXPECT_EQ(Heard(), R"([["kept",true]])");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Text(c.call), c.error);
+  }
+  // Nothing was printed, and the completion is still the one given before.
+  RunPosted(4);
+  EXPECT_EQ(Text("heard.length"), "0");
+  EXPECT_EQ(EndedJobs().size(), 1u);
+  Text("view.print({direct: true})");
+  EXPECT_EQ(Heard(), R"([["kept",true]])");
+}
+
+TEST_F(PageViewPrintingTest, TheTargetListIsTheDesktopsPrinters) {
+  ASSERT_TRUE(win::SetPrinters(
+      {{u"Office", false, 300, 612, 792, false}, {u"Draft", true, 72, 595, 842, true}}));
+  ASSERT_NE(MakeView("view"), nullptr);
+  EXPECT_EQ(Text("JSON.stringify(view.listOutputs())"),
+            R"([{"name":"Draft","displayText":"Draft","status":0,"isPrimary":true,)"
+            R"("details":{"color":"true","dpi":"72","paper":"595x842"}},)"
+            R"({"name":"Office","displayText":"Office","status":0,"isPrimary":false,)"
+            R"("details":{"color":"false","dpi":"300","paper":"612x792"}}])");
+  EXPECT_EQ(Text("view.listOutputs() !== view.listOutputs()"), "true");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 // second while it is the latest subscription and the view lives; a save writes the committed
 // document and the resources it loaded (page_document_saver.h) and becomes an item of the
 // session that is done in a later task, its completion answering the script; an
-// output goes through the contents' output driver (page_output_driver.h) to the stand-in target
-// that writes a PDF of blank pages.
+// output goes through the contents' output driver (page_output_driver.h) to a printer of the
+// desktop.
 
 #include <math.h>
 

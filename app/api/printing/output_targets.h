@@ -1,15 +1,13 @@
-// Output targets: what a page can be sent to, and the one target of the headless desktop, which
-// writes a PDF of blank pages.
+// Output targets: what a page can be sent to, which here are the printers of the headless
+// desktop (win/printers.h).
 //
-//   for (const app::OutputTarget& target : app::ListOutputTargets()) ...;   // the one target
-//   std::string error;
-//   if (!app::WriteBlankPagePdf(path, /*page_count=*/1, &error)) LOG(ERROR) << error;
+//   for (const app::OutputTarget& target : app::ListOutputTargets()) ...;   // the primary first
+//   std::u16string printer;
+//   if (!app::ResolveOutputTarget(u"", &printer)) ...no printer at all
 //
-// A stand-in: the real output driver and its targets (the system's printers and their
-// rendering of the page) replace it. Until then the only target is the default printer of the
-// print stand-in (DefaultPrintSettings, app/api/printing/print_parameters_record.h), and what it
-// writes is a small, valid PDF file of blank pages at that printer's page size: nothing of the
-// page is drawn. Any thread; no state.
+// A target is listed under the printer's name; the desktop's default printer is the primary
+// target. Its details give the printer's dots per inch, paper size in points ("595x842") and
+// whether it prints in colour ("true" / "false"). Any thread; no state of its own.
 
 #ifndef APP_API_PRINTING_OUTPUT_TARGETS_H_
 #define APP_API_PRINTING_OUTPUT_TARGETS_H_
@@ -19,8 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "base/path/file_path.h"
 
 namespace app {
 
@@ -34,23 +30,17 @@ struct OutputTarget {
   std::map<std::string, std::string> details;
 };
 
-// The keys of an OutputTarget's details that the stand-in fills.
-inline constexpr char kOutputFormatDetail[] = "format";
-inline constexpr char kOutputPageSizeDetail[] = "pageSize";
+// The keys of an OutputTarget's details.
+inline constexpr char kOutputDpiDetail[] = "dpi";
+inline constexpr char kOutputPaperDetail[] = "paper";
+inline constexpr char kOutputColorDetail[] = "color";
 
 // The targets, the primary one first.
 std::vector<OutputTarget> ListOutputTargets();
 
-// The most pages one output writes; larger counts are cut to it.
-inline constexpr int32_t kMaxBlankPages = 1000;
-
-// A PDF file's bytes: `page_count` blank pages (at least 1, at most kMaxBlankPages) of
-// `width` x `height` points, with its cross-reference table and trailer.
-std::string MakeBlankPagePdf(int32_t page_count, int32_t width, int32_t height);
-
-// Writes MakeBlankPagePdf at the primary target's page size to `path` (replacing a file there);
-// false, with the reason in `error`, when the file cannot be written.
-bool WriteBlankPagePdf(const base::FilePath& path, int32_t page_count, std::string* error);
+// The printer an output named `target` goes to: the primary target's for an empty name, else the
+// target of that name (compared exactly). False when there is no such target.
+bool ResolveOutputTarget(const std::u16string& target, std::u16string* printer);
 
 }  // namespace app
 

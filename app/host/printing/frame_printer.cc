@@ -101,6 +101,9 @@ void FramePrinter::Print(runtime_base::EngineFrame* frame, runtime_base::EngineN
     return;
   }
   if (!silent && !GetPrintSettingsFromUser(reference.GetFrame(), node, page_count)) {
+    // The user cancelled: nothing failed, but the main side still waits for the print it asked
+    // for to end.
+    Send(std::make_unique<PrintCancelledMessage>(routing_id(), cookie()));
     DidFinishPrinting(kPrintOk);
     return;
   }

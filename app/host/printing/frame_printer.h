@@ -12,9 +12,10 @@
 // Messages sent are routed with the frame's id: 0x200105 page count, 0x200109 settings in force,
 // 0x200116 / 0x20011b default or device settings (waiting), 0x200123 document settings (waiting),
 // 0x20012c the user's settings (waiting while the loop runs), 0x20012f invalid settings, 0x200133
-// job failed, 0x200139 document ready, 0x20013d document failed. Page side's main thread; a request
-// that waits blocks it until its reply. Handlers of print messages that arrive while another print
-// message of this printer is being handled are ignored.
+// job failed, 0x200135 the user cancelled the dialog, 0x200139 document ready, 0x20013d document
+// failed. Page side's main thread; a request that waits blocks it until its reply. Handlers of
+// print messages that arrive while another print message of this printer is being handled are
+// ignored.
 
 #ifndef APP_HOST_PRINTING_FRAME_PRINTER_H_
 #define APP_HOST_PRINTING_FRAME_PRINTER_H_

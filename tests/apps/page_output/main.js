@@ -2,8 +2,8 @@
 // display's scale sizes the image), zoom read back through both conversions, the inspection
 // window's open, toggle and disabled states, an off-screen view's painting state and frames,
 // drags refused without an icon or files, and saves of the page with the resources it loaded
-// (refused for relative paths and paths with '..', answered with the reason), and printing to
-// the one output target, which writes a PDF of blank pages.
+// (refused for relative paths and paths with '..', answered with the reason), and a direct print
+// on the desktop's one printer.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -157,28 +157,12 @@ app.on('ready', () => {
       noCallback: refusal(() => view.savePage(path.join(folder, 'x.html'), 'document')),
     });
 
-    // Printing: the one target writes a PDF of blank pages into the session's items folder, named
-    // after the page's title; the completion hears (true) or (false, reason).
-    view.session.setItemsFolder(folder);
-    const printed = (...args) => new Promise((resolve) => view.print(...args, (...heard) => resolve(heard)));
-    const done = await printed({ direct: true, withBackgrounds: false });
-    const pdf = fs.readFileSync(path.join(folder, 'out.pdf'), 'latin1');
-    const unknown = await printed({ targetName: 'Nowhere' });
-    // A title cannot name a place outside the folder: only letters, digits, '.', '-' and '_' stay.
-    const titled = create({ partition: 'output' });
-    const titledLoaded = finished(titled);
-    titled.navigate('data:text/html,' + encodeURIComponent('<title>../../Quarterly report</title>x'));
-    await titledLoaded;
-    const titledDone = await new Promise((resolve) => titled.print({}, (...heard) => resolve(heard)));
-    const titledFiles = fs.readdirSync(folder).filter((name) => name.endsWith('.pdf')).sort();
-    view.session.setItemsFolder(path.join(folder, 'gone'));
-    const [failed, reason] = await printed({});
-    view.session.setItemsFolder('');
+    // Printing goes to the desktop's printers (tests/apps/printing shows it whole): here the one
+    // printer of a desktop without printers of a scenario's, and the argument checks.
+    const done = await new Promise((resolve) => view.print({ direct: true }, (...heard) => resolve(heard)));
     print({
       targets: view.listOutputs(),
-      done, header: pdf.startsWith('%PDF-1.4\n'), pages: /\/Count 1 >>/.test(pdf),
-      unknown, titledDone, titledFiles,
-      failed, reason: reason.startsWith('The output could not be written to ') && reason.endsWith('out.pdf.'),
+      done,
       notFunction: refusal(() => view.print({}, 5)),
       notOptions: refusal(() => view.print('direct')),
     });
