@@ -1,7 +1,7 @@
 #include "runtime_base/loader/document_stream.h"
 
-#include <atomic>
 #include <stdint.h>
+#include <atomic>
 
 namespace runtime_base {
 

@@ -33,8 +33,8 @@ bool FindQueryValue(const std::string& query, std::string_view key, std::string*
     const size_t equals = pair.find('=');
     if (equals != std::string_view::npos && pair.substr(0, equals) == key) {
       *value = runtime_base::UnescapeUrlComponent(
-          pair.substr(equals + 1), runtime_base::kUnescapeFilePathRules |
-                                       runtime_base::kUnescapePlusAsSpace);
+          pair.substr(equals + 1),
+          runtime_base::kUnescapeFilePathRules | runtime_base::kUnescapePlusAsSpace);
       return true;
     }
     start = end + 1;
@@ -161,11 +161,10 @@ void DocumentViewerPage::OnFrameCreated(const runtime_base::InternalPageFrame& f
   const bool posted = runtime_base::PostTaskToThread(
       runtime_base::kHostThreadIo, KILN_FROM_HERE,
       base::BindOnce(&DocumentStreamRequester::StartRequest, requester_, source_address_,
-                     std::string(kDocumentViewerAddress), frame.process_id,
-                     frame.view_routing_id, frame.frame_routing_id, request_context_));
+                     std::string(kDocumentViewerAddress), frame.process_id, frame.view_routing_id,
+                     frame.frame_routing_id, request_context_));
   if (!posted) {
-    KILN_LOG(base::kLogError) << "the document viewer could not start fetching "
-                              << source_address_;
+    KILN_LOG(base::kLogError) << "the document viewer could not start fetching " << source_address_;
     requester_ = nullptr;
   }
 }
@@ -213,8 +212,7 @@ std::unique_ptr<runtime_base::InternalPageController> CreateInternalPageControll
     const runtime_base::ParsedUrl& page_address) {
   if (!page_address.is_valid() || page_address.host() != kDocumentViewerHost) return nullptr;
   std::string source;
-  if (!FindQueryValue(page_address.query(), kDocumentViewerSourceKey, &source) ||
-      source.empty()) {
+  if (!FindQueryValue(page_address.query(), kDocumentViewerSourceKey, &source) || source.empty()) {
     KILN_LOG(base::kLogError) << "the document viewer's address names no document";
     return nullptr;
   }

@@ -37,8 +37,7 @@ constexpr InterfaceText kInterfaceTexts[] = {
 
 // The viewer's messages come from its page: a count that differs is logged and the message
 // dropped.
-bool HasArgumentCount(std::string_view message, const base::ValueList& arguments,
-                      size_t expected) {
+bool HasArgumentCount(std::string_view message, const base::ValueList& arguments, size_t expected) {
   if (arguments.size() == expected) return true;
   KILN_LOG(base::kLogError) << "the document viewer's \"" << message << "\" came with "
                             << arguments.size() << " arguments instead of " << expected

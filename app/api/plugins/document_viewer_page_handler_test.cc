@@ -114,9 +114,11 @@ TEST_F(DocumentViewerPageHandlerTest, AnInitializeBeforeTheStreamIsAnsweredOnceW
 }
 
 TEST(DocumentViewerResponseHeadersTest, RepeatedNamesAreJoinedInOrderAndDottedNamesStayKeys) {
-  std::unique_ptr<DocumentStream> stream = MakeStream(
-      {{"Set-Cookie", "a=1"}, {"x.viewer.note", "dotted"}, {"Set-Cookie", "b=2"},
-       {"Set-Cookie", "c=3"}, {"Accept-Ranges", "bytes"}});
+  std::unique_ptr<DocumentStream> stream = MakeStream({{"Set-Cookie", "a=1"},
+                                                       {"x.viewer.note", "dotted"},
+                                                       {"Set-Cookie", "b=2"},
+                                                       {"Set-Cookie", "c=3"},
+                                                       {"Accept-Ranges", "bytes"}});
   base::ValueDictionary headers;
   CollectResponseHeaders(stream->response_headers.get(), &headers);
   EXPECT_EQ(headers.size(), 3u);

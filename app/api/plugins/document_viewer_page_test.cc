@@ -93,14 +93,14 @@ class DocumentViewerPageTest : public ::testing::Test {
   // Lets whatever the I/O thread has posted to the main thread run.
   void Flush() {
     base::LoopRun run;
-    ASSERT_TRUE(runtime_base::PostTaskToThread(
-        runtime_base::kHostThreadIo, KILN_FROM_HERE,
-        base::BindOnce(
-            [](base::Callback<void()> quit) {
-              runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                             std::move(quit));
-            },
-            run.QuitCallback())));
+    ASSERT_TRUE(runtime_base::PostTaskToThread(runtime_base::kHostThreadIo, KILN_FROM_HERE,
+                                               base::BindOnce(
+                                                   [](base::Callback<void()> quit) {
+                                                     runtime_base::PostTaskToThread(
+                                                         runtime_base::kHostThreadMain,
+                                                         KILN_FROM_HERE, std::move(quit));
+                                                   },
+                                                   run.QuitCallback())));
     run.Run();
   }
 
@@ -223,8 +223,7 @@ TEST_F(DocumentViewerPageTest, TheFactoryMakesAViewerOnlyForItsHostWithADocument
   const Case cases[] = {
       {"kilnui://doc-viewer/?src=https%3A%2F%2Fexample.test%2Fa%20b.pdf#page=3",
        "https://example.test/a b.pdf#page=3"},
-      {"kilnui://doc-viewer/index.html?x=1&src=file%3A%2F%2F%2Ftmp%2Fc.pdf",
-       "file:///tmp/c.pdf"},
+      {"kilnui://doc-viewer/index.html?x=1&src=file%3A%2F%2F%2Ftmp%2Fc.pdf", "file:///tmp/c.pdf"},
       {"kilnui://doc-viewer/?source=https%3A%2F%2Fexample.test%2F", nullptr},
       {"kilnui://doc-viewer/?src=", nullptr},
       {"kilnui://frontend/?src=https%3A%2F%2Fexample.test%2F", nullptr},

@@ -100,8 +100,7 @@ bool PluginResourceDispatcher::OnCreate(const runtime_base::HostMessage& message
   std::unique_ptr<runtime_base::HostMessage> nested = ReadNested(&reader);
   if (nested == nullptr) return false;
   if (hosts_.count(resource_id) != 0) {
-    KILN_LOG(base::kLogError) << "a plugin asked for resource " << resource_id
-                              << " again; refused";
+    KILN_LOG(base::kLogError) << "a plugin asked for resource " << resource_id << " again; refused";
     Reply(resource_id, sequence, runtime_base::kPluginResultFailed, nested->type(), nullptr);
     return true;
   }
@@ -144,8 +143,8 @@ void PluginResourceDispatcher::Reply(int32_t resource_id, int32_t sequence, int3
                                      uint32_t nested_type,
                                      std::unique_ptr<runtime_base::HostMessage> reply) {
   if (reply == nullptr) {
-    reply = std::make_unique<runtime_base::HostMessage>(runtime_base::kControlRoutingId,
-                                                        nested_type);
+    reply =
+        std::make_unique<runtime_base::HostMessage>(runtime_base::kControlRoutingId, nested_type);
   }
   runtime_base::PluginReplyParams params;
   params.resource_id = resource_id;

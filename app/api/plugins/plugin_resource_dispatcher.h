@@ -37,10 +37,8 @@
 namespace app {
 
 inline constexpr uint32_t kPluginResourceCallType = runtime_base::MakeMessageType(0x0e, 0x0001);
-inline constexpr uint32_t kPluginResourceCreateType =
-    runtime_base::MakeMessageType(0x0e, 0x0003);
-inline constexpr uint32_t kPluginResourceReleaseType =
-    runtime_base::MakeMessageType(0x0e, 0x0004);
+inline constexpr uint32_t kPluginResourceCreateType = runtime_base::MakeMessageType(0x0e, 0x0003);
+inline constexpr uint32_t kPluginResourceReleaseType = runtime_base::MakeMessageType(0x0e, 0x0004);
 
 // The envelopes, as a plugin writes them.
 std::unique_ptr<runtime_base::HostMessage> MakePluginResourceCreate(

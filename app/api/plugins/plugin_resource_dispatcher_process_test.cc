@@ -136,8 +136,7 @@ class PluginPeer final : public runtime_base::HostMessageObserver {
     const bool answered = runtime_base::PageProcessThread::Get()->Send(std::move(request));
     int32_t short_id = -7;
     auto short_request = std::make_unique<runtime_base::SyncHostMessage>(
-        kControlRoutingId, kPluginCreateSharedMemoryType,
-        std::make_unique<Int32Reader>(&short_id));
+        kControlRoutingId, kPluginCreateSharedMemoryType, std::make_unique<Int32Reader>(&short_id));
     short_request->WriteInt32(kTestInstance);
     const bool short_answered =
         runtime_base::PageProcessThread::Get()->Send(std::move(short_request));
@@ -170,9 +169,7 @@ class PageSide final : public runtime_base::ChildProcessHost::Observer {
  public:
   explicit PageSide(base::LoopRun* run) : run_(run) {}
 
-  void Attach(runtime_base::ChildProcessHost* child) {
-    page_ = std::make_unique<Page>(child);
-  }
+  void Attach(runtime_base::ChildProcessHost* child) { page_ = std::make_unique<Page>(child); }
   void OnChildJoined(runtime_base::ChildProcessHost* host) override {
     host->Send(std::make_unique<HostMessage>(kControlRoutingId, kBegin));
   }
@@ -256,17 +253,59 @@ TEST(PluginResourceDispatcherProcessTest, ARealPluginProcessDrivesTheHosts) {
     const int32_t show = static_cast<int32_t>(PluginShowMenuMessage::kType);
     const int32_t reply = static_cast<int32_t>(PluginMenuShowReplyMessage::kType);
     const std::vector<int32_t> expected = {
-        1, 1, 0,  // shared memory: answered with a tracked handle; the short request is not
-        kMenu, 1, 0, static_cast<int32_t>(PluginCreateMenuMessage::kType), 0,
-        kFont, 2, 0, static_cast<int32_t>(PluginCreateFontFileMessage::kType), 0,
-        kViewer, 3, -2, static_cast<int32_t>(PluginCreateDocumentViewerMessage::kType), 0,
-        kMenu, 4, 0, show, 0,  // the first show is on screen
-        kMenu, 0, -11, reply, -1,  // a second show while the first waits: refused...
-        kMenu, 5, -11, show, 0,    // ...and its call answered so
-        kMenu, 0, 0, reply, kChosenItem,  // the user's choice in the first show's later answer
-        kFont, 6, 0, static_cast<int32_t>(PluginFontTableReplyMessage::kType), 54,
-        kUnknown, 7, -2, static_cast<int32_t>(PluginSetFullscreenMessage::kType), 0,
-        kMenu, 9, -2, show, 0,  // released
+        1,
+        1,
+        0,  // shared memory: answered with a tracked handle; the short request is not
+        kMenu,
+        1,
+        0,
+        static_cast<int32_t>(PluginCreateMenuMessage::kType),
+        0,
+        kFont,
+        2,
+        0,
+        static_cast<int32_t>(PluginCreateFontFileMessage::kType),
+        0,
+        kViewer,
+        3,
+        -2,
+        static_cast<int32_t>(PluginCreateDocumentViewerMessage::kType),
+        0,
+        kMenu,
+        4,
+        0,
+        show,
+        0,  // the first show is on screen
+        kMenu,
+        0,
+        -11,
+        reply,
+        -1,  // a second show while the first waits: refused...
+        kMenu,
+        5,
+        -11,
+        show,
+        0,  // ...and its call answered so
+        kMenu,
+        0,
+        0,
+        reply,
+        kChosenItem,  // the user's choice in the first show's later answer
+        kFont,
+        6,
+        0,
+        static_cast<int32_t>(PluginFontTableReplyMessage::kType),
+        54,
+        kUnknown,
+        7,
+        -2,
+        static_cast<int32_t>(PluginSetFullscreenMessage::kType),
+        0,
+        kMenu,
+        9,
+        -2,
+        show,
+        0,  // released
     };
     EXPECT_EQ(page.summary, expected);
   }

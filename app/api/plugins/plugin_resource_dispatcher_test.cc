@@ -34,12 +34,12 @@ TEST(PluginResourceDispatcherTest, BrokenEnvelopesAndReusedIdsAreRefused) {
   EXPECT_TRUE(page.plugin_channel.sent.empty());
 
   const PluginCreateFullscreenMessage fullscreen(kControlRoutingId);
-  EXPECT_TRUE(dispatcher.OnMessageReceived(*MakePluginResourceCreate(4, kTestInstance, 1,
-                                                                     fullscreen)));
+  EXPECT_TRUE(
+      dispatcher.OnMessageReceived(*MakePluginResourceCreate(4, kTestInstance, 1, fullscreen)));
   runtime_base::PluginResourceHost* first = dispatcher.FindHost(4);
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(dispatcher.OnMessageReceived(*MakePluginResourceCreate(4, kTestInstance, 2,
-                                                                     fullscreen)));
+  EXPECT_TRUE(
+      dispatcher.OnMessageReceived(*MakePluginResourceCreate(4, kTestInstance, 2, fullscreen)));
   EXPECT_EQ(dispatcher.FindHost(4), first);
   std::vector<LaterReply> replies = TakeLaterReplies(&page.plugin_channel);
   ASSERT_EQ(replies.size(), 2u);
