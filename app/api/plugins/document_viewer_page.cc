@@ -129,7 +129,7 @@ DocumentViewerPage::DocumentViewerPage(const runtime_base::InternalPageProfile& 
       contents_(router->contents()),
       source_address_(std::move(source_address)),
       request_context_(profile.request_context) {
-  contents_->AddObserver(this);
+  if (contents_ != nullptr) contents_->AddObserver(this);
   auto handler = std::make_unique<DocumentViewerPageHandler>(source_address_);
   handler_ = handler->GetWeakLink();
   router->AddHandler(std::move(handler));
