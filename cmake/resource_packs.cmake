@@ -5,8 +5,13 @@
 file(GLOB _pack_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/resources/*.json")
 file(GLOB _locale_sources CONFIGURE_DEPENDS
      "${CMAKE_SOURCE_DIR}/app/startup/resources/locales/*.json")
-# Files that pack entries name (style sheets) are read from the same folder.
+# Files that pack entries name (style sheets, the document viewer's files) are read from the same
+# folder or below it.
 file(GLOB _pack_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/resources/*.css")
+# The document viewer's built-in files, in their own folder.
+file(GLOB_RECURSE _viewer_files CONFIGURE_DEPENDS
+     "${CMAKE_SOURCE_DIR}/app/startup/resources/document_viewer/*")
+list(APPEND _pack_files ${_viewer_files})
 set(_pack_outputs "")
 foreach(_source IN LISTS _pack_sources _locale_sources)
   get_filename_component(_name "${_source}" NAME_WE)

@@ -38,6 +38,14 @@ std::unique_ptr<HostMessage> HostMessage::FromBytes(const char* bytes, size_t si
   return message;
 }
 
+std::unique_ptr<HostMessage> HostMessage::FromUntrustedBytes(const char* bytes, size_t size) {
+  if (bytes == nullptr || size < kHeaderSize) return nullptr;
+  uint32_t payload_size;
+  memcpy(&payload_size, bytes, sizeof(payload_size));
+  if (payload_size != size - kHeaderSize) return nullptr;
+  return FromBytes(bytes, size);
+}
+
 uint32_t HostMessage::HeaderField(size_t offset) const {
   uint32_t value;
   memcpy(&value, header() + offset, sizeof(value));

@@ -69,6 +69,9 @@ class HostMessage : public base::MessageBuffer {
   // field equals the bytes after the header, as MessageFramer checks). The payload keeps that
   // size even when it is not a multiple of 4. No attachments yet.
   static std::unique_ptr<HostMessage> FromBytes(const char* bytes, size_t size);
+  // FromBytes for bytes from outside (a message nested in another's payload): null when they
+  // are not a whole message, where FromBytes would stop the process.
+  static std::unique_ptr<HostMessage> FromUntrustedBytes(const char* bytes, size_t size);
 
   int32_t routing_id() const;
   uint32_t type() const;

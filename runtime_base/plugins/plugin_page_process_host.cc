@@ -38,7 +38,7 @@ bool PluginMessageHost::ReadReply(const HostMessage& message, PluginReplyParams*
     return false;
   }
   params->sequence = static_cast<uint32_t>(sequence);
-  *reply = HostMessage::FromBytes(bytes, static_cast<size_t>(length));
+  *reply = HostMessage::FromUntrustedBytes(bytes, static_cast<size_t>(length));
   return *reply != nullptr;
 }
 
