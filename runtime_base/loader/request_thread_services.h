@@ -2,7 +2,7 @@
 // the proxy lookup (LookupService over a ConfigSource made from a LookupConfig), the host cache
 // (HostCache, the context's entry cache), the credential cache (CredentialCache with its origin
 // preferences), the certificate-verify hook slot, the authentication settings text, the client
-// settings, and the entry-store owner (none while the HTTP cache passes through).
+// settings, and the entry-store owner (none while no HTTP cache keeps responses).
 //
 //   RequestThreadServices* services = context->services();           // network thread
 //   LookupConfig config = LookupConfig::Create();
@@ -270,6 +270,9 @@ std::unique_ptr<ClientSettings> NewClientSettings(std::string accept_language,
 // regional one, with falling weights; blanks dropped.
 std::string TransformLanguageText(const std::string& languages);
 
+// The statistic an entry store reports its size (in bytes, decimal) under.
+inline constexpr char kEntryStoreSizeStatistic[] = "stored bytes";
+
 // The store of cached responses and what it reports.
 class EntryStore {
  public:
@@ -298,7 +301,7 @@ class RequestThreadServices {
   CredentialCache* credential_cache() { return &credentials_; }
   AuthSettings* auth_settings() { return &auth_; }
 
-  // The store owner: null while the HTTP cache passes through (the default). Owned.
+  // The store owner: null while no HTTP cache keeps responses (the default). Owned.
   StoreOwner* store_owner() const { return store_owner_.get(); }
   void set_store_owner(std::unique_ptr<StoreOwner> owner) { store_owner_ = std::move(owner); }
 

@@ -147,8 +147,14 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   if (cache == nullptr && settings_.keep_responses) {
     KILN_LOG(base::kLogWarning) << "no response cache: the cache file cannot be opened";
   }
-  context->set_http_transaction_factory(
-      std::make_unique<runtime_base::HttpCacheLayer>(std::move(cache), std::move(transactions)));
+  auto layer =
+      std::make_unique<runtime_base::HttpCacheLayer>(std::move(cache), std::move(transactions));
+  // The partition's scripts read the store's size and clear it through the services.
+  if (layer->store() != nullptr) {
+    context->services()->set_store_owner(
+        std::make_unique<runtime_base::HttpCacheStoreOwner>(layer->weak_store()));
+  }
+  context->set_http_transaction_factory(std::move(layer));
   // The job factory: the partition's own, wrapped once per interceptor from the last to the
   // first, so the first added is asked first.
   std::unique_ptr<runtime_base::JobFactory> factory;
