@@ -204,6 +204,7 @@ void HttpTransferDriver::CollectDone() {
 HttpNetworkTransaction::HttpNetworkTransaction(RequestContext* context) : context_(context) {}
 
 HttpNetworkTransaction::~HttpNetworkTransaction() {
+  if (pending_lookup_ != nullptr && lookup_service_) lookup_service_->CancelResolve(pending_lookup_);
   awaiting_answer_ = false;
   Release();
   WipeText(&authorization_);
@@ -273,11 +274,33 @@ int HttpNetworkTransaction::Start(const HttpRequestInfo* info, CompletionCallbac
   priority_ = info->priority;
   RequestThreadServices* services = context_->services();
   check_peer_ = info->url.scheme() == "https" && services->verify_hook();
-  LookupResult route;
-  if (services->lookup()->ResolveForUrl(info->url, info->method, &route, {}, nullptr) == kNetOk) {
-    proxies_ = route.servers();
+  LookupService* lookup = services->lookup();
+  int route = lookup->ResolveForUrl(
+      info->url, info->method, &route_,
+      base::BindRepeating(&HttpNetworkTransaction::OnRouteResolved, weak_links_.GetWeakLink()),
+      &pending_lookup_);
+  if (route == kNetIoPending) {
+    lookup_service_ = lookup->GetWeakLink();
+    start_callback_ = std::move(callback);
+    return kNetIoPending;
   }
+  if (route == kNetOk) proxies_ = route_.servers();
   return BeginOperation(std::move(callback));
+}
+
+void HttpNetworkTransaction::OnRouteResolved(int result) {
+  pending_lookup_ = nullptr;
+  lookup_service_.Reset();
+  // A lookup that failed goes direct.
+  if (result == kNetOk) proxies_ = route_.servers();
+  in_operation_ = true;
+  operation_result_ = kNetIoPending;
+  BeginTransfer();
+  in_operation_ = false;
+  int answer = operation_result_;
+  operation_result_ = kNetIoPending;
+  // The start's callback runs last: its owner may destroy this transaction from it.
+  if (answer != kNetIoPending) CompleteStart(answer);
 }
 
 int HttpNetworkTransaction::RestartIgnoringLastError(CompletionCallback callback) {
