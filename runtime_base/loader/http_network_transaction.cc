@@ -454,6 +454,19 @@ void HttpNetworkTransaction::SetUpTransfer() {
   list = Curl().slist_append(list, "Expect:");
   header_list_ = list;
   Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+  // NTLM and Negotiate take several exchanges on one connection: libcurl runs them itself.
+  const ConnectionAuth& auth = r->connection_auth;
+  if (auth.scheme == ConnectionAuthScheme::kNtlm) {
+    Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_NTLM);
+    Curl().easy_setopt(easy_, CURLOPT_USERNAME, auth.user.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, auth.password.c_str());
+  } else if (auth.scheme == ConnectionAuthScheme::kNegotiate) {
+    // The process's own ticket: no user name or password of ours.
+    Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_NEGOTIATE);
+    Curl().easy_setopt(easy_, CURLOPT_USERPWD, ":");
+    Curl().easy_setopt(easy_, CURLOPT_GSSAPI_DELEGATION,
+                       auth.delegate ? CURLGSSAPI_DELEGATION_FLAG : CURLGSSAPI_DELEGATION_NONE);
+  }
 
   const std::string& method = r->method;
   if (r->upload != nullptr) {
@@ -511,6 +524,14 @@ size_t HttpNetworkTransaction::OnHeaderData(char* data, size_t size, size_t coun
   job->header_text_.clear();
   // An interim answer (100 Continue and the like) is followed by the real one.
   if (headers.status_code() < 200) return line.size();
+  // So is a step of a connection-based handshake: libcurl answers its token and drops its body.
+  const ConnectionAuthScheme scheme = job->info_->connection_auth.scheme;
+  if (!job->headers_done_ && headers.status_code() == 401 &&
+      scheme != ConnectionAuthScheme::kNone && HasConnectionSchemeToken(headers, scheme)) {
+    job->skipping_handshake_body_ = true;
+    return line.size();
+  }
+  job->skipping_handshake_body_ = false;
   if (!job->headers_done_) {
     job->headers_done_ = true;
     job->NoteHeadersTime();
@@ -524,6 +545,7 @@ size_t HttpNetworkTransaction::OnBodyData(char* data, size_t size, size_t count,
   auto* job = static_cast<HttpNetworkTransaction*>(job_data);
   size_t length = size * count;
   job->received_bytes_ += static_cast<int64_t>(length);
+  if (!job->headers_done_ && job->skipping_handshake_body_) return length;
   if (!job->headers_done_) {
     job->error_ = kNetInvalidResponse;
     return 0;

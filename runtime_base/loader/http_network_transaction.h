@@ -212,6 +212,8 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   bool upload_ended_ = false;
   std::string header_text_;
   bool headers_done_ = false;
+  // The last answer was a step of an NTLM or Negotiate handshake; its body is not the response's.
+  bool skipping_handshake_body_ = false;
   std::string body_;
   size_t body_offset_ = 0;
   bool paused_ = false;

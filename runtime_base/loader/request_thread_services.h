@@ -297,14 +297,19 @@ struct VerifyRequest {
 using VerifyResultCallback = base::Callback<void(int32_t)>;
 using VerifyHook = base::Callback<void(VerifyRequest, VerifyResultCallback)>;
 
-// The authentication settings: one text (the servers allowed to ask for integrated login).
+// The authentication settings: the servers allowed to ask for integrated login (a Negotiate
+// challenge answered with the process's own ticket), and those the ticket may be delegated to.
+// Both are host lists as HostMatchesAllowList (login_handler.h) reads them; empty: none.
 class AuthSettings {
  public:
   void SetText(std::string text) { text_ = std::move(text); }
   const std::string& text() const { return text_; }
+  void SetDelegateText(std::string text) { delegate_text_ = std::move(text); }
+  const std::string& delegate_text() const { return delegate_text_; }
 
  private:
   std::string text_;
+  std::string delegate_text_;
 };
 
 // The client settings a context's requests carry: the accepted languages and the user agent.

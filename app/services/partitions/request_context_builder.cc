@@ -127,8 +127,13 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
     context->set_host_mapping_rules(std::move(rules));
   }
   ApplyProxies(context.get());
+  // Integrated login (Negotiate with the process's ticket) only for the listed servers, and the
+  // ticket delegated only to the listed ones.
   if (settings_.switches.auth_servers) {
     context->services()->auth_settings()->SetText(*settings_.switches.auth_servers);
+  }
+  if (settings_.switches.auth_delegates) {
+    context->services()->auth_settings()->SetDelegateText(*settings_.switches.auth_delegates);
   }
   // The cache sits above the emulated conditions: what it answers never reaches the wire.
   std::unique_ptr<runtime_base::HttpTransactionFactory> transactions;
