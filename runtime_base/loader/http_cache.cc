@@ -340,7 +340,8 @@ class CachingTransaction final : public HttpTransaction {
     std::string range;
     const bool has_range = info->GetHeader("Range", &range);
     const bool plain_get = info->method == "GET" && info->upload == nullptr &&
-                           !info->GetHeader("Authorization", &ignored);
+                           !info->GetHeader("Authorization", &ignored) &&
+                           info->connection_auth.scheme == ConnectionAuthScheme::kNone;
     if (info->method != "GET" && info->method != "HEAD") store_->Remove(key_);
     if (plain_get && store_->Find(key_, &entry_) && cached_.Parse(entry_.headers) &&
         VariesAlike(*info)) {
@@ -597,7 +598,9 @@ bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base:
 bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers) {
   if (request.method != "GET") return false;
   std::string value;
-  if (request.GetHeader("Authorization", &value)) return false;
+  if (request.GetHeader("Authorization", &value) ||
+      request.connection_auth.scheme != ConnectionAuthScheme::kNone)
+    return false;
   if (request.GetHeader("Cache-Control", &value) && HasDirective(value, "no-store", nullptr))
     return false;
   switch (headers.status_code()) {

@@ -6,16 +6,17 @@
 //       std::move(store), context->NewNetworkLayer()));
 //
 // GET responses are kept when the standard rules allow it: a storable status, no "no-store" on
-// either side, no credentials on the request, no "Vary: *". A kept response is answered from the
-// store while it is fresh (max-age, else Expires against Date, else a tenth of the time since
-// Last-Modified, less its age); once stale it is revalidated with If-None-Match and
-// If-Modified-Since, and a 304 answer renews it. A response with Vary keeps the request's values
-// of the headers it names, and answers only a request whose values are the same (one variant per
-// URL: another one replaces it). A request for one byte range of a fresh whole response is
-// answered from the store with a 206; other range requests pass through, and partial answers
-// are never kept. Other methods pass through and drop the URL's entry. The store evicts the least
-// recently used entries past its size (0: kDefaultSize). HttpCacheStoreOwner shows the store to
-// the partition's scripts (its size and clearing). Network thread only.
+// either side, no credentials on the request (nor an NTLM or Negotiate login), no "Vary: *". A
+// kept response is answered from the store while it is fresh (max-age, else Expires against
+// Date, else a tenth of the time since Last-Modified, less its age); once stale it is revalidated
+// with If-None-Match and If-Modified-Since, and a 304 answer renews it. A response with Vary
+// keeps the request's values of the headers it names, and answers only a request whose values
+// are the same (one variant per URL: another one replaces it). A request for one byte range of a
+// fresh whole response is answered from the store with a 206; other range requests pass through,
+// and partial answers are never kept. Other methods pass through and drop the URL's entry. The
+// store evicts the least recently used entries past its size (0: kDefaultSize).
+// HttpCacheStoreOwner shows the store to the partition's scripts (its size and clearing).
+// Network thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_CACHE_H_
 #define RUNTIME_BASE_LOADER_HTTP_CACHE_H_

@@ -255,6 +255,24 @@ TEST(HttpCacheFreshnessTest, LifetimeFollowsTheStandardRules) {
   EXPECT_FALSE(IsFresh(aged, received, received + base::Duration::FromSeconds(10)));
 }
 
+// What answers a login is the user's alone: neither a header of the caller's nor a login the
+// transfer runs itself leaves a response in the store.
+TEST(HttpCacheFreshnessTest, ResponsesToLoginsAreNotKept) {
+  ResponseHeaders headers;
+  ASSERT_TRUE(headers.Parse("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\n\r\n"));
+  HttpRequestInfo plain;
+  EXPECT_TRUE(IsStorableResponse(plain, headers));
+  HttpRequestInfo with_header;
+  with_header.extra_headers.emplace_back("authorization", "Basic dTpw");
+  EXPECT_FALSE(IsStorableResponse(with_header, headers));
+  for (ConnectionAuthScheme scheme :
+       {ConnectionAuthScheme::kNtlm, ConnectionAuthScheme::kNegotiate}) {
+    HttpRequestInfo login;
+    login.connection_auth.scheme = scheme;
+    EXPECT_FALSE(IsStorableResponse(login, headers));
+  }
+}
+
 HttpCacheEntry EntryOf(const std::string& body) {
   HttpCacheEntry entry;
   entry.headers = "HTTP/1.1 200 OK\r\n\r\n";

@@ -204,7 +204,9 @@ void HttpTransferDriver::CollectDone() {
 HttpNetworkTransaction::HttpNetworkTransaction(RequestContext* context) : context_(context) {}
 
 HttpNetworkTransaction::~HttpNetworkTransaction() {
-  if (pending_lookup_ != nullptr && lookup_service_) lookup_service_->CancelResolve(pending_lookup_);
+  if (pending_lookup_ != nullptr && lookup_service_) {
+    lookup_service_->CancelResolve(pending_lookup_);
+  }
   awaiting_answer_ = false;
   Release();
   WipeText(&authorization_);

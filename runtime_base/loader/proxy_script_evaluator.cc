@@ -248,11 +248,10 @@ class ProxyScriptEvaluator::Worker final : public base::LoopThread {
     const uint64_t id = next_id_.fetch_add(1);
     base::RefPtr<base::TaskRunner> runner = Runner();
     if (runner == nullptr) {
-      reply_to->PostTask(KILN_FROM_HERE, base::BindOnce(
-                                             [](AnswerCallback done) {
-                                               done.RunOnce(kNetFailed, std::string());
-                                             },
-                                             std::move(done)));
+      reply_to->PostTask(
+          KILN_FROM_HERE,
+          base::BindOnce([](AnswerCallback done) { done.RunOnce(kNetFailed, std::string()); },
+                         std::move(done)));
       return;
     }
     runner->PostTask(KILN_FROM_HERE,
@@ -283,9 +282,10 @@ class ProxyScriptEvaluator::Worker final : public base::LoopThread {
     v8::Context::Scope scope(context);
     ready_ = RunText(context, kHelpers, "helpers") && RunText(context, script_, "auto-config");
     v8::Local<v8::Value> function;
-    ready_ = ready_ &&
-             context->Global()->Get(context, TextOf(isolate_, "FindProxyForURL")).ToLocal(&function) &&
-             function->IsFunction();
+    ready_ =
+        ready_ &&
+        context->Global()->Get(context, TextOf(isolate_, "FindProxyForURL")).ToLocal(&function) &&
+        function->IsFunction();
     if (!ready_) KILN_LOG(base::kLogWarning) << "the proxy auto-config script does not run";
     EndCall();
   }

@@ -111,7 +111,8 @@ bool DigestAnswerIsRight(const std::string& header, const std::string& method,
 // negotiate message, then our challenge, then an authenticate message naming the expected
 // domain and user (UTF-16) with a response to the challenge. "" when the header is none of them.
 uint32_t Little32(const std::vector<uint8_t>& m, size_t at) {
-  return at + 4 > m.size() ? 0 : m[at] | m[at + 1] << 8 | m[at + 2] << 16 | uint32_t{m[at + 3]} << 24;
+  if (at + 4 > m.size()) return 0;
+  return m[at] | m[at + 1] << 8 | m[at + 2] << 16 | uint32_t{m[at + 3]} << 24;
 }
 std::string NtlmField(const std::vector<uint8_t>& m, size_t at) {
   if (at + 8 > m.size()) return {};
@@ -171,11 +172,8 @@ class NativeNetworkRequestTest : public ::testing::Test {
         "/ntlm", [](const runtime_base::TestHttpRequest& r, runtime_base::TestHttpConnection& c) {
           std::string step = NtlmStep(r.Header("authorization"));
           if (step == "KILN\\user") return runtime_base::WriteTestAnswer(c, 200, "welcome");
-          runtime_base::WriteTestAnswer(c, 401, "no",
-                                        step == "challenge"
-                                            ? "WWW-Authenticate: NTLM " + std::string(kNtlmChallenge) +
-                                                  "\r\n"
-                                            : std::string("WWW-Authenticate: NTLM\r\n"));
+          const std::string token = step == "challenge" ? " " + std::string(kNtlmChallenge) : "";
+          runtime_base::WriteTestAnswer(c, 401, "no", "WWW-Authenticate: NTLM" + token + "\r\n");
         });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());

@@ -42,14 +42,14 @@ class ProxyScriptEvaluatorTest : public ::testing::Test {
     Answer answer;
     TestGate done;
     net_.RunOn([&] {
-      evaluator_->Evaluate(ParsedUrl(url), base::BindOnce(
-                                               [](Answer* out, TestGate* gate, int error,
-                                                  std::string text) {
-                                                 out->error = error;
-                                                 out->text = std::move(text);
-                                                 gate->Open();
-                                               },
-                                               &answer, &done));
+      evaluator_->Evaluate(ParsedUrl(url),
+                           base::BindOnce(
+                               [](Answer* out, TestGate* gate, int error, std::string text) {
+                                 out->error = error;
+                                 out->text = std::move(text);
+                                 gate->Open();
+                               },
+                               &answer, &done));
     });
     done.Wait();
     return answer;
@@ -110,8 +110,8 @@ TEST_F(ProxyScriptEvaluatorTest, TheScriptSeesNoCredentialsAndOnlyTheOriginOfHtt
 // A script that fails any way answers a failure, and a call past the limit is stopped without
 // spoiling the next one.
 TEST_F(ProxyScriptEvaluatorTest, FailuresAndRunawayCallsAnswerErrors) {
-  for (const char* broken : {"function FindProxyForURL(", "var nothing = 1;",
-                             "throw new Error('at load')"}) {
+  for (const char* broken :
+       {"function FindProxyForURL(", "var nothing = 1;", "throw new Error('at load')"}) {
     SCOPED_TRACE(broken);
     Make(broken);
     EXPECT_EQ(Ask("http://a.test/").error, kNetFailed);
@@ -141,7 +141,8 @@ TEST(ProxyScriptAnswerTest, EntriesBecomeServersInOrder) {
       {"", "DIRECT"},
       {"PROXY p.test:8080; DIRECT", "PROXY p.test:8080;DIRECT"},
       {"proxy p.test", "PROXY p.test:80"},
-      {"HTTPS s.test; SOCKS k.test; SOCKS5 f.test:9", "HTTPS s.test:443;SOCKS k.test:1080;SOCKS5 f.test:9"},
+      {"HTTPS s.test; SOCKS k.test; SOCKS5 f.test:9",
+       "HTTPS s.test:443;SOCKS k.test:1080;SOCKS5 f.test:9"},
       {"PROXY; PROXY a.test:0; PROXY a.test:99999; PROXY a b; WHAT x.test:1; PROXY ok.test:3",
        "PROXY ok.test:3"},
       {"PROXY user@evil.test:1", "DIRECT"},
