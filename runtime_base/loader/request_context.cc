@@ -22,6 +22,8 @@ RequestContext::RequestContext() {
 }
 
 RequestContext::~RequestContext() {
+  // An auto-config fetch runs on this context: it ends while the context is whole.
+  if (services_) services_->lookup()->StopScriptWork();
   job_factory_.reset();
   handlers_.clear();
   transaction_factory_.reset();

@@ -185,8 +185,21 @@ std::string LookupResult::ToText() const {
 LookupService::LookupService() = default;
 
 LookupService::~LookupService() {
-  // Answers still on their way find the service gone; the worker stops with the evaluator.
+  // Answers still on their way find the service gone.
   weak_links_.Invalidate();
+  StopScriptWork();
+}
+
+void LookupService::StopScriptWork() {
+  load_.reset();
+  evaluator_.reset();
+  script_state_ = ScriptState::kBroken;
+  // Whoever still waits hears that the lookup ended (a transfer cancels its own before).
+  std::map<uintptr_t, Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& [id, entry] : waiting) {
+    if (!entry.completion.is_empty()) entry.completion.Run(kNetAborted);
+  }
 }
 
 std::unique_ptr<ConfigSource> LookupService::SetConfigSource(std::unique_ptr<ConfigSource> source) {

@@ -155,6 +155,9 @@ class LookupService {
                     Completion completion, void** pending);
   // Forgets a waiting lookup: its completion never runs. Harmless for one already answered.
   void CancelResolve(void* pending);
+  // Stops the script's fetch and worker for good (its context is going): lookups still waiting
+  // complete with kNetAborted, later ones fail. Also done when the service goes.
+  void StopScriptWork();
   int64_t reapply_count() const { return reapplied_; }
   base::WeakLink<LookupService> GetWeakLink() { return weak_links_.GetWeakLink(); }
 

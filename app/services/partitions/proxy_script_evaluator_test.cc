@@ -177,6 +177,9 @@ class ProxyScriptLookupTest : public ::testing::Test {
       ++script_fetches_;
       WriteTestAnswer(c, 200, script);
     });
+    scripts_.Route("/slow.pac", [](const TestHttpRequest&, TestHttpConnection& c) {
+      c.WaitForPeerClose();
+    });
     ASSERT_TRUE(scripts_.Start());
   }
   void TearDown() override {
@@ -246,6 +249,22 @@ TEST_F(ProxyScriptLookupTest, AScriptThatCannotBeFetchedLeavesRequestsDirect) {
   EXPECT_EQ(result.error, kNetOk);
   EXPECT_EQ(result.body, "hello");
   EXPECT_TRUE(proxy_.forwarded().empty());
+}
+
+// A lookup still waiting for its script when the partition's context goes hears that it ended,
+// and the fetch ends with the context whole.
+TEST_F(ProxyScriptLookupTest, ALookupWaitingWhenTheContextGoesEnds) {
+  UseScript(scripts_.Url("/slow.pac"));
+  int answer = 1;
+  LookupResult result;
+  net_.RunOn([&] {
+    int rv = context_->services()->lookup()->ResolveForUrl(
+        ParsedUrl(target_.Url("/hello")), "GET", &result,
+        base::BindRepeating([](int* out, int rv) { *out = rv; }, &answer), nullptr);
+    EXPECT_EQ(rv, kNetIoPending);
+  });
+  net_.RunOn([&] { context_.reset(); });
+  EXPECT_EQ(answer, kNetAborted);
 }
 
 }  // namespace
