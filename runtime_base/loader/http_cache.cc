@@ -650,11 +650,11 @@ bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestInfo& request, 
 }
 
 bool ParseSingleByteRange(std::string_view text, int64_t size, int64_t* first, int64_t* last) {
-  std::string spec = Trimmed(text);
-  if (spec.size() < 6 || Lower(spec.substr(0, 6)) != "bytes=") return false;
-  spec = Trimmed(std::string_view(spec).substr(6));
-  if (spec.find(',') != std::string::npos) return false;
-  size_t dash = spec.find('-');
+  std::string wanted = Trimmed(text);
+  if (wanted.size() < 6 || Lower(wanted.substr(0, 6)) != "bytes=") return false;
+  wanted = Trimmed(std::string_view(wanted).substr(6));
+  if (wanted.find(',') != std::string::npos) return false;
+  size_t dash = wanted.find('-');
   if (dash == std::string::npos || size <= 0) return false;
   auto number = [](const std::string& digits, int64_t* value) {
     if (digits.empty() || digits.size() > 18) return false;
@@ -666,8 +666,8 @@ bool ParseSingleByteRange(std::string_view text, int64_t size, int64_t* first, i
     *value = result;
     return true;
   };
-  std::string from = Trimmed(std::string_view(spec).substr(0, dash));
-  std::string to = Trimmed(std::string_view(spec).substr(dash + 1));
+  std::string from = Trimmed(std::string_view(wanted).substr(0, dash));
+  std::string to = Trimmed(std::string_view(wanted).substr(dash + 1));
   int64_t a = 0;
   int64_t b = 0;
   if (from.empty()) {
