@@ -73,6 +73,38 @@ bool HeaderTime(const ResponseHeaders& headers, std::string_view name, base::Wal
   return headers.GetValue(name, &value) && base::WallTime::FromText(value.c_str(), false, time);
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return text;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+int64_t SizeOf(const std::string& key, const HttpCacheEntry& entry) {
+  return static_cast<int64_t>(key.size() + entry.headers.size() + entry.body.size() +
+                              entry.vary.size());
+}
+
+// Lines "name: value" or "name", each ended by a line feed, the names lower-case tokens.
+bool IsReadableVaryText(std::string_view text) {
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;
+    std::string_view line = text.substr(0, end);
+    size_t colon = line.find(": ");
+    std::string_view name = line.substr(0, colon);
+    if (!ResponseHeaders::IsToken(name) || Lower(std::string(name)) != name) return false;
+    if (colon != std::string_view::npos && line.find('\r') != std::string_view::npos) return false;
+    text.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 // ---- in memory ----
 
 class MemoryStore final : public HttpCacheStore {
@@ -102,13 +134,15 @@ class MemoryStore final : public HttpCacheStore {
     order_.erase(found->second.second);
     entries_.erase(found);
   }
+  void Clear() override {
+    entries_.clear();
+    order_.clear();
+    size_ = 0;
+  }
   int64_t size() const override { return size_; }
   int64_t entry_count() const override { return static_cast<int64_t>(entries_.size()); }
 
  private:
-  static int64_t SizeOf(const std::string& key, const HttpCacheEntry& entry) {
-    return static_cast<int64_t>(key.size() + entry.headers.size() + entry.body.size());
-  }
   int64_t max_size_;
   int64_t size_ = 0;
   std::list<std::string> order_;  // most recently used first
@@ -120,14 +154,18 @@ class MemoryStore final : public HttpCacheStore {
 constexpr char kCreate[] =
     "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, headers BLOB NOT NULL, "
     "body BLOB NOT NULL, request_time INTEGER NOT NULL, response_time INTEGER NOT NULL, "
-    "last_used INTEGER NOT NULL, size INTEGER NOT NULL)";
+    "last_used INTEGER NOT NULL, size INTEGER NOT NULL, vary BLOB NOT NULL DEFAULT x'')";
+// Files written before entries kept their varied request headers lack the column; the statement
+// fails harmlessly where it is there already.
+constexpr char kAddVary[] = "ALTER TABLE entries ADD COLUMN vary BLOB NOT NULL DEFAULT x''";
 constexpr char kFind[] =
-    "SELECT headers, body, request_time, response_time FROM entries WHERE key = ?1";
+    "SELECT headers, body, request_time, response_time, vary FROM entries WHERE key = ?1";
 constexpr char kTouch[] = "UPDATE entries SET last_used = ?2 WHERE key = ?1";
 constexpr char kStore[] =
     "INSERT OR REPLACE INTO entries (key, headers, body, request_time, response_time, "
-    "last_used, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "last_used, size, vary) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr char kRemove[] = "DELETE FROM entries WHERE key = ?1";
+constexpr char kRemoveAll[] = "DELETE FROM entries";
 constexpr char kTotals[] = "SELECT COALESCE(SUM(size), 0), COUNT(*) FROM entries";
 constexpr char kOldest[] = "SELECT key FROM entries ORDER BY last_used ASC LIMIT 1";
 constexpr char kMaxUse[] = "SELECT COALESCE(MAX(last_used), 0) FROM entries";
@@ -182,8 +220,9 @@ class SqliteStore final : public HttpCacheStore {
     entry->body = find.ColumnBlob(1);
     entry->request_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(2));
     entry->response_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(3));
+    entry->vary = find.ColumnBlob(4);
     ResponseHeaders check;
-    if (!check.Parse(entry->headers)) {
+    if (!check.Parse(entry->headers) || !IsReadableVaryText(entry->vary)) {
       KILN_LOG(base::kLogWarning) << "dropping an unreadable cache entry";
       Remove(key);
       return false;
@@ -198,7 +237,7 @@ class SqliteStore final : public HttpCacheStore {
   }
   void Store(const std::string& key, const HttpCacheEntry& entry) override {
     Remove(key);
-    int64_t size = static_cast<int64_t>(key.size() + entry.headers.size() + entry.body.size());
+    int64_t size = SizeOf(key, entry);
     if (size > max_size_) return;
     Statement store(db_, kStore);
     if (!store.ok()) return;
@@ -209,6 +248,7 @@ class SqliteStore final : public HttpCacheStore {
     store.BindInt(5, entry.response_time.ToMicrosecondsSince1601());
     store.BindInt(6, ++clock_);
     store.BindInt(7, size);
+    store.BindBlob(8, entry.vary);
     if (!store.Run()) return;
     size_ += size;
     ++count_;
@@ -226,6 +266,12 @@ class SqliteStore final : public HttpCacheStore {
     if (!remove.Run()) return;
     size_ -= size;
     --count_;
+  }
+  void Clear() override {
+    Statement remove(db_, kRemoveAll);
+    if (!remove.ok() || !remove.Run()) return;
+    size_ = 0;
+    count_ = 0;
   }
   int64_t size() const override { return size_; }
   int64_t entry_count() const override { return count_; }
@@ -275,6 +321,7 @@ sqlite3* OpenDatabase(const base::FilePath& path) {
     sqlite3_close(db);
     return nullptr;
   }
+  sqlite3_exec(db, kAddVary, nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -290,24 +337,33 @@ class CachingTransaction final : public HttpTransaction {
     info_ = *info;
     key_ = info->url.SpecWithoutFragment();
     std::string ignored;
-    bool plain_get = info->method == "GET" && info->upload == nullptr &&
-                     !info->GetHeader("Authorization", &ignored) &&
-                     !info->GetHeader("Range", &ignored);
+    std::string range;
+    const bool has_range = info->GetHeader("Range", &range);
+    const bool plain_get = info->method == "GET" && info->upload == nullptr &&
+                           !info->GetHeader("Authorization", &ignored) &&
+                           info->connection_auth.scheme == ConnectionAuthScheme::kNone;
     if (info->method != "GET" && info->method != "HEAD") store_->Remove(key_);
-    if (plain_get && store_->Find(key_, &entry_) && cached_.Parse(entry_.headers)) {
-      has_entry_ = true;
-      if (IsFresh(cached_, entry_.response_time, base::WallTime::Now()) &&
-          !CacheDirective(cached_, "no-cache")) {
+    if (plain_get && store_->Find(key_, &entry_) && cached_.Parse(entry_.headers) &&
+        VariesAlike(*info)) {
+      const bool fresh = IsFresh(cached_, entry_.response_time, base::WallTime::Now()) &&
+                         !CacheDirective(cached_, "no-cache");
+      if (has_range) {
+        // Only a whole fresh response answers a range; anything else asks the server.
+        if (fresh && AnswerRange(*info, range)) return 0;
+      } else if (fresh) {
         from_cache_ = true;
         return 0;
+      } else {
+        has_entry_ = true;
+        std::string validator;
+        if (cached_.GetValue("ETag", &validator))
+          info_.extra_headers.emplace_back("If-None-Match", validator);
+        if (cached_.GetValue("Last-Modified", &validator))
+          info_.extra_headers.emplace_back("If-Modified-Since", validator);
       }
-      std::string validator;
-      if (cached_.GetValue("ETag", &validator))
-        info_.extra_headers.emplace_back("If-None-Match", validator);
-      if (cached_.GetValue("Last-Modified", &validator))
-        info_.extra_headers.emplace_back("If-Modified-Since", validator);
     }
-    may_store_ = plain_get;
+    may_store_ = plain_get && !has_range;
+    request_ = *info;
     callback_ = std::move(callback);
     request_time_ = base::WallTime::Now();
     int result = network_->Start(&info_, base::BindOnce(&CachingTransaction::OnStarted, this), log);
@@ -371,6 +427,38 @@ class CachingTransaction final : public HttpTransaction {
   }
 
  private:
+  // Whether the stored variant is the one this request asks for.
+  bool VariesAlike(const HttpRequestInfo& request) {
+    std::string text;
+    if (VaryTextOf(cached_, request, &text) && text == entry_.vary) return true;
+    cached_ = ResponseHeaders();
+    entry_ = HttpCacheEntry();
+    return false;
+  }
+
+  // A 206 of the stored body's one requested range; false (nothing changed) when the entry is
+  // not a whole 200, the range is not one this store can answer, or the request asks for it
+  // only on a condition.
+  bool AnswerRange(const HttpRequestInfo& request, const std::string& range) {
+    std::string ignored;
+    int64_t first = 0;
+    int64_t last = 0;
+    const int64_t size = static_cast<int64_t>(entry_.body.size());
+    if (cached_.status_code() != 200 || request.GetHeader("If-Range", &ignored) ||
+        cached_.HasHeader("Content-Encoding") || !ParseSingleByteRange(range, size, &first, &last))
+      return false;
+    cached_.ReplaceStatusLine("HTTP/1.1 206 Partial Content");
+    cached_.RemoveHeader("Content-Length");
+    cached_.RemoveHeader("Transfer-Encoding");
+    cached_.RemoveHeader("Content-Range");
+    cached_.AddHeader("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                           std::to_string(last) + "/" + std::to_string(size));
+    cached_.AddHeader("Content-Length", std::to_string(last - first + 1));
+    entry_.body = entry_.body.substr(first, last - first + 1);
+    from_cache_ = true;
+    return true;
+  }
+
   void OnStarted(int result) {
     int answer = Started(result);
     callback_.RunOnce(answer);
@@ -404,7 +492,8 @@ class CachingTransaction final : public HttpTransaction {
       revalidated_ = true;
       return 0;
     }
-    storing_ = may_store_ && IsStorableResponse(info_, *headers);
+    storing_ = may_store_ && IsStorableResponse(request_, *headers) &&
+               VaryTextOf(*headers, request_, &pending_.vary);
     if (!storing_ && may_store_) store_->Remove(key_);
     if (storing_) {
       pending_.headers = headers->ToText();
@@ -433,7 +522,8 @@ class CachingTransaction final : public HttpTransaction {
 
   HttpCacheStore* store_;
   std::unique_ptr<HttpTransaction> network_;
-  HttpRequestInfo info_;
+  HttpRequestInfo info_;     // what goes to the network: the request and any validators
+  HttpRequestInfo request_;  // the request as the caller made it
   std::string key_;
   HttpCacheEntry entry_;
   ResponseHeaders cached_;
@@ -508,7 +598,9 @@ bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base:
 bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers) {
   if (request.method != "GET") return false;
   std::string value;
-  if (request.GetHeader("Authorization", &value)) return false;
+  if (request.GetHeader("Authorization", &value) ||
+      request.connection_auth.scheme != ConnectionAuthScheme::kNone)
+    return false;
   if (request.GetHeader("Cache-Control", &value) && HasDirective(value, "no-store", nullptr))
     return false;
   switch (headers.status_code()) {
@@ -524,10 +616,90 @@ bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& h
       return false;
   }
   if (CacheDirective(headers, "no-store")) return false;
-  if (headers.HasHeader("Vary")) return false;
+  std::string ignored;
+  if (!VaryTextOf(headers, request, &ignored)) return false;
   // Nothing that could be reused without a revalidation it cannot have.
   return !FreshnessLifetime(headers, base::WallTime::Now()).IsZero() || headers.HasHeader("ETag") ||
          headers.HasHeader("Last-Modified");
+}
+
+bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestInfo& request, std::string* text) {
+  std::string result;
+  for (const auto& [header, value] : headers.headers()) {
+    if (Lower(header) != "vary") continue;
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t end = value.find(',', start);
+      if (end == std::string::npos) end = value.size();
+      std::string name = Lower(Trimmed(std::string_view(value).substr(start, end - start)));
+      start = end + 1;
+      if (name.empty()) continue;
+      if (name == "*" || !ResponseHeaders::IsToken(name)) return false;
+      std::string sent;
+      if (request.GetHeader(name, &sent)) {
+        // A value that would break the line apart is not one to compare later.
+        if (sent.find_first_of("\r\n") != std::string::npos) return false;
+        result += name + ": " + sent + "\n";
+      } else {
+        result += name + "\n";
+      }
+    }
+  }
+  *text = std::move(result);
+  return true;
+}
+
+bool ParseSingleByteRange(std::string_view text, int64_t size, int64_t* first, int64_t* last) {
+  std::string wanted = Trimmed(text);
+  if (wanted.size() < 6 || Lower(wanted.substr(0, 6)) != "bytes=") return false;
+  wanted = Trimmed(std::string_view(wanted).substr(6));
+  if (wanted.find(',') != std::string::npos) return false;
+  size_t dash = wanted.find('-');
+  if (dash == std::string::npos || size <= 0) return false;
+  auto number = [](const std::string& digits, int64_t* value) {
+    if (digits.empty() || digits.size() > 18) return false;
+    int64_t result = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      result = result * 10 + (c - '0');
+    }
+    *value = result;
+    return true;
+  };
+  std::string from = Trimmed(std::string_view(wanted).substr(0, dash));
+  std::string to = Trimmed(std::string_view(wanted).substr(dash + 1));
+  int64_t a = 0;
+  int64_t b = 0;
+  if (from.empty()) {
+    if (!number(to, &b) || b == 0) return false;
+    *first = b >= size ? 0 : size - b;
+    *last = size - 1;
+    return true;
+  }
+  if (!number(from, &a) || a >= size) return false;
+  if (to.empty()) {
+    b = size - 1;
+  } else if (!number(to, &b) || b < a) {
+    return false;
+  }
+  *first = a;
+  *last = std::min(b, size - 1);
+  return true;
+}
+
+int HttpCacheStoreOwner::OpenStore(EntryStore** store, base::Callback<void(int)> done) {
+  *store = store_.expired() ? nullptr : this;
+  return kNetOk;
+}
+
+void HttpCacheStoreOwner::RemoveAllEntries(base::Callback<void(int)> done) {
+  if (std::shared_ptr<HttpCacheStore> store = store_.lock()) store->Clear();
+  done.Run(kNetOk);
+}
+
+std::vector<std::pair<std::string, std::string>> HttpCacheStoreOwner::GetStatistics() const {
+  std::shared_ptr<HttpCacheStore> store = store_.lock();
+  return {{kEntryStoreSizeStatistic, std::to_string(store == nullptr ? 0 : store->size())}};
 }
 
 HttpCacheLayer::HttpCacheLayer(std::unique_ptr<HttpCacheStore> store,

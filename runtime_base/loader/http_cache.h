@@ -6,11 +6,16 @@
 //       std::move(store), context->NewNetworkLayer()));
 //
 // GET responses are kept when the standard rules allow it: a storable status, no "no-store" on
-// either side, no credentials on the request, no Vary. A kept response is answered from the store
-// while it is fresh (max-age, else Expires against Date, else a tenth of the time since
-// Last-Modified, less its age); once stale it is revalidated with If-None-Match and
-// If-Modified-Since, and a 304 answer renews it. Other methods pass through and drop the URL's
-// entry. The store evicts the least recently used entries past its size (0: kDefaultSize).
+// either side, no credentials on the request (nor an NTLM or Negotiate login), no "Vary: *". A
+// kept response is answered from the store while it is fresh (max-age, else Expires against
+// Date, else a tenth of the time since Last-Modified, less its age); once stale it is revalidated
+// with If-None-Match and If-Modified-Since, and a 304 answer renews it. A response with Vary
+// keeps the request's values of the headers it names, and answers only a request whose values
+// are the same (one variant per URL: another one replaces it). A request for one byte range of a
+// fresh whole response is answered from the store with a 206; other range requests pass through,
+// and partial answers are never kept. Other methods pass through and drop the URL's entry. The
+// store evicts the least recently used entries past its size (0: kDefaultSize).
+// HttpCacheStoreOwner shows the store to the partition's scripts (its size and clearing).
 // Network thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_CACHE_H_
@@ -20,10 +25,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/path/file_path.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/response_headers.h"
 
 namespace runtime_base {
@@ -34,6 +41,8 @@ struct HttpCacheEntry {
   std::string body;
   base::WallTime request_time;
   base::WallTime response_time;
+  // The request's values of the headers the response varies on, as VaryTextOf writes them.
+  std::string vary;
 };
 
 class HttpCacheStore {
@@ -53,6 +62,8 @@ class HttpCacheStore {
   // store is not kept.
   virtual void Store(const std::string& key, const HttpCacheEntry& entry) = 0;
   virtual void Remove(const std::string& key) = 0;
+  // Removes every entry.
+  virtual void Clear() = 0;
   virtual int64_t size() const = 0;
   virtual int64_t entry_count() const = 0;
 };
@@ -65,8 +76,19 @@ bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base:
 // Whether a GET response may be kept.
 bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers);
 
+// The request's values of the headers the response's Vary names: "name: value\n" for each name
+// (lower-cased, in the order given; "name\n" for a header the request lacks). False for "*",
+// which no later request matches.
+bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestInfo& request, std::string* text);
+
+// One byte range of a body of `size` bytes: "bytes=first-last", "bytes=first-" or
+// "bytes=-suffix", the last position clipped to the body. False for several ranges, unreadable
+// text, or a range that starts past the end (or an empty body).
+bool ParseSingleByteRange(std::string_view text, int64_t size, int64_t* first, int64_t* last);
+
 class HttpCacheLayer final : public HttpTransactionFactory {
  public:
+  // A null store keeps nothing: every transaction goes to `network`.
   HttpCacheLayer(std::unique_ptr<HttpCacheStore> store,
                  std::unique_ptr<HttpTransactionFactory> network);
   ~HttpCacheLayer() override;
@@ -76,10 +98,27 @@ class HttpCacheLayer final : public HttpTransactionFactory {
   void* GetCache() override { return store_.get(); }
   RequestContext* GetSession() override { return network_->GetSession(); }
   HttpCacheStore* store() const { return store_.get(); }
+  std::weak_ptr<HttpCacheStore> weak_store() const { return store_; }
 
  private:
-  std::unique_ptr<HttpCacheStore> store_;
+  std::shared_ptr<HttpCacheStore> store_;
   std::unique_ptr<HttpTransactionFactory> network_;
+};
+
+// The store as the request context's services show it: its size ("stored bytes") and clearing.
+// Holds the store weakly, so a layer replaced with its store leaves an owner that opens nothing.
+class HttpCacheStoreOwner final : public StoreOwner, private EntryStore {
+ public:
+  explicit HttpCacheStoreOwner(std::weak_ptr<HttpCacheStore> store) : store_(std::move(store)) {}
+
+  // Answers at once: `*store` is null when the cache's store has gone.
+  int OpenStore(EntryStore** store, base::Callback<void(int)> done) override;
+
+ private:
+  void RemoveAllEntries(base::Callback<void(int)> done) override;
+  std::vector<std::pair<std::string, std::string>> GetStatistics() const override;
+
+  std::weak_ptr<HttpCacheStore> store_;
 };
 
 }  // namespace runtime_base

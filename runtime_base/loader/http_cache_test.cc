@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_thread_services.h"
 
 #include "base/files/atomic_file_write.h"
 #include "base/files/temporary_directory.h"
@@ -45,6 +53,25 @@ class HttpCacheTest : public ::testing::TestWithParam<bool> {
       ++no_store_hits_;
       Answer(c, "200 OK", "Cache-Control: no-store, max-age=3600\r\n", "never kept");
     });
+    server_.Route("/vary", [this](const TestHttpRequest& request, TestHttpConnection& c) {
+      ++vary_hits_;
+      Answer(c, "200 OK", "Cache-Control: max-age=3600\r\nVary: Accept-Language, X-Mode\r\n",
+             "lang " + request.Header("accept-language") + " #" + std::to_string(vary_hits_));
+    });
+    server_.Route("/vary-any", [this](const TestHttpRequest&, TestHttpConnection& c) {
+      ++vary_hits_;
+      Answer(c, "200 OK", "Cache-Control: max-age=3600\r\nVary: *\r\n",
+             "any #" + std::to_string(vary_hits_));
+    });
+    server_.Route("/ranged", [this](const TestHttpRequest& request, TestHttpConnection& c) {
+      ++range_hits_;
+      if (!request.Header("range").empty()) {
+        Answer(c, "206 Partial Content",
+               "Content-Range: bytes 0-1/10\r\nCache-Control: max-age=3600\r\n", "SV");
+        return;
+      }
+      Answer(c, "200 OK", "Cache-Control: max-age=3600\r\n", "0123456789");
+    });
     ASSERT_TRUE(server_.Start());
     bool in_memory = GetParam();
     base::FilePath file = folder_.path().AddAsciiComponent("Cache");
@@ -62,7 +89,106 @@ class HttpCacheTest : public ::testing::TestWithParam<bool> {
   NetworkTestThread net_;
   HttpCacheStore* store_ = nullptr;
   std::atomic<int> fresh_hits_{0}, stale_hits_{0}, revalidations_{0}, no_store_hits_{0};
+  std::atomic<int> vary_hits_{0}, range_hits_{0};
 };
+
+FetchOptions WithHeaders(std::vector<std::pair<std::string, std::string>> headers) {
+  FetchOptions options;
+  options.setup = [headers](UrlRequest* request) {
+    for (const auto& [name, value] : headers) request->SetExtraHeader(name, value);
+  };
+  return options;
+}
+
+// A varied response answers only requests whose varied headers are the same; another variant
+// replaces it, and "Vary: *" is never kept.
+TEST_P(HttpCacheTest, AVariedResponseAnswersOnlyTheSameRequestHeaders) {
+  const std::string url = server_.Url("/vary");
+  FetchOptions french = WithHeaders({{"Accept-Language", "fr"}});
+  FetchOptions german = WithHeaders({{"Accept-Language", "de"}});
+  FetchOptions french_mode = WithHeaders({{"Accept-Language", "fr"}, {"X-Mode", "a"}});
+  EXPECT_EQ(net_.Fetch(url, french).body, "lang fr #1");
+  EXPECT_EQ(net_.Fetch(url, french).body, "lang fr #1");
+  EXPECT_EQ(net_.Fetch(url, german).body, "lang de #2");
+  EXPECT_EQ(net_.Fetch(url, german).body, "lang de #2");
+  EXPECT_EQ(net_.Fetch(url, french).body, "lang fr #3") << "one variant is kept per URL";
+  EXPECT_EQ(net_.Fetch(url, french_mode).body, "lang fr #4") << "a header the first lacked";
+  EXPECT_EQ(net_.Fetch(url, french_mode).body, "lang fr #4");
+  EXPECT_EQ(vary_hits_, 4);
+
+  vary_hits_ = 0;
+  EXPECT_EQ(net_.Fetch(server_.Url("/vary-any")).body, "any #1");
+  EXPECT_EQ(net_.Fetch(server_.Url("/vary-any")).body, "any #2");
+}
+
+// One byte range of a whole fresh response comes from the store as a 206; a partial answer of
+// the server is never kept, and what the store cannot answer goes to the server.
+TEST_P(HttpCacheTest, ARangeOfAKeptResponseIsAnsweredFromTheStore) {
+  const std::string url = server_.Url("/ranged");
+  FetchResult ranged_first = net_.Fetch(url, WithHeaders({{"Range", "bytes=0-1"}}));
+  EXPECT_EQ(ranged_first.headers.status_code(), 206);
+  EXPECT_EQ(ranged_first.body, "SV");
+  EXPECT_EQ(net_.Fetch(url).body, "0123456789") << "the server's 206 was not kept";
+  EXPECT_EQ(range_hits_, 2);
+  struct Case {
+    const char* range;
+    const char* body;
+    const char* content_range;
+  } cases[] = {
+      {"bytes=2-4", "234", "bytes 2-4/10"},
+      {"bytes=7-", "789", "bytes 7-9/10"},
+      {"bytes=-3", "789", "bytes 7-9/10"},
+      {"bytes=8-100", "89", "bytes 8-9/10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    FetchResult part = net_.Fetch(url, WithHeaders({{"Range", c.range}}));
+    EXPECT_EQ(part.headers.status_code(), 206);
+    EXPECT_EQ(part.body, c.body);
+    std::string value;
+    EXPECT_TRUE(part.headers.GetValue("Content-Range", &value));
+    EXPECT_EQ(value, c.content_range);
+    EXPECT_EQ(part.headers.ContentLength(), static_cast<int64_t>(strlen(c.body)));
+  }
+  EXPECT_EQ(range_hits_, 2);
+  // Past the end, several ranges, or on a condition: the server answers.
+  for (const char* range : {"bytes=10-", "bytes=0-1,3-4"}) {
+    EXPECT_EQ(net_.Fetch(url, WithHeaders({{"Range", range}})).body, "SV");
+  }
+  EXPECT_EQ(net_.Fetch(url, WithHeaders({{"Range", "bytes=2-4"}, {"If-Range", "\"x\""}})).body,
+            "SV");
+  EXPECT_EQ(range_hits_, 5);
+  EXPECT_EQ(net_.Fetch(url).body, "0123456789") << "the whole entry is still there";
+  EXPECT_EQ(range_hits_, 5);
+}
+
+// The partition's view of the store: its size in bytes, and clearing it.
+TEST_P(HttpCacheTest, TheStoreOwnerReportsTheSizeAndClears) {
+  net_.Fetch(server_.Url("/fresh"));
+  HttpCacheStoreOwner* owner = nullptr;
+  std::unique_ptr<HttpCacheStoreOwner> owned;
+  std::vector<std::pair<std::string, std::string>> before, after;
+  int cleared = 1;
+  net_.RunOn([&] {
+    auto* layer = static_cast<HttpCacheLayer*>(net_.context()->http_transaction_factory());
+    owned = std::make_unique<HttpCacheStoreOwner>(layer->weak_store());
+    owner = owned.get();
+    EntryStore* store = nullptr;
+    EXPECT_EQ(owner->OpenStore(&store, {}), kNetOk);
+    ASSERT_NE(store, nullptr);
+    before = store->GetStatistics();
+    store->RemoveAllEntries(base::BindRepeating([](int* out, int rv) { *out = rv; }, &cleared));
+    after = store->GetStatistics();
+  });
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0].first, kEntryStoreSizeStatistic);
+  EXPECT_GT(std::stoll(before[0].second), 7);
+  EXPECT_EQ(cleared, kNetOk);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].second, "0");
+  EXPECT_EQ(net_.Fetch(server_.Url("/fresh")).body, "fresh 2");
+  net_.RunOn([&] { owned.reset(); });
+}
 
 TEST_P(HttpCacheTest, FreshResponsesComeFromTheStoreAndStaleOnesAreRevalidated) {
   EXPECT_EQ(net_.Fetch(server_.Url("/fresh")).body, "fresh 1");
@@ -127,6 +253,24 @@ TEST(HttpCacheFreshnessTest, LifetimeFollowsTheStandardRules) {
   ASSERT_TRUE(aged.Parse("HTTP/1.1 200 OK\r\nCache-Control: max-age=100\r\nAge: 90\r\n\r\n"));
   EXPECT_TRUE(IsFresh(aged, received, received + base::Duration::FromSeconds(5)));
   EXPECT_FALSE(IsFresh(aged, received, received + base::Duration::FromSeconds(10)));
+}
+
+// What answers a login is the user's alone: neither a header of the caller's nor a login the
+// transfer runs itself leaves a response in the store.
+TEST(HttpCacheFreshnessTest, ResponsesToLoginsAreNotKept) {
+  ResponseHeaders headers;
+  ASSERT_TRUE(headers.Parse("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\n\r\n"));
+  HttpRequestInfo plain;
+  EXPECT_TRUE(IsStorableResponse(plain, headers));
+  HttpRequestInfo with_header;
+  with_header.extra_headers.emplace_back("authorization", "Basic dTpw");
+  EXPECT_FALSE(IsStorableResponse(with_header, headers));
+  for (ConnectionAuthScheme scheme :
+       {ConnectionAuthScheme::kNtlm, ConnectionAuthScheme::kNegotiate}) {
+    HttpRequestInfo login;
+    login.connection_auth.scheme = scheme;
+    EXPECT_FALSE(IsStorableResponse(login, headers));
+  }
 }
 
 HttpCacheEntry EntryOf(const std::string& body) {

@@ -204,6 +204,9 @@ void HttpTransferDriver::CollectDone() {
 HttpNetworkTransaction::HttpNetworkTransaction(RequestContext* context) : context_(context) {}
 
 HttpNetworkTransaction::~HttpNetworkTransaction() {
+  if (pending_lookup_ != nullptr && lookup_service_) {
+    lookup_service_->CancelResolve(pending_lookup_);
+  }
   awaiting_answer_ = false;
   Release();
   WipeText(&authorization_);
@@ -273,11 +276,33 @@ int HttpNetworkTransaction::Start(const HttpRequestInfo* info, CompletionCallbac
   priority_ = info->priority;
   RequestThreadServices* services = context_->services();
   check_peer_ = info->url.scheme() == "https" && services->verify_hook();
-  LookupResult route;
-  if (services->lookup()->ResolveForUrl(info->url, info->method, &route, {}, nullptr) == kNetOk) {
-    proxies_ = route.servers();
+  LookupService* lookup = services->lookup();
+  int route = lookup->ResolveForUrl(
+      info->url, info->method, &route_,
+      base::BindRepeating(&HttpNetworkTransaction::OnRouteResolved, weak_links_.GetWeakLink()),
+      &pending_lookup_);
+  if (route == kNetIoPending) {
+    lookup_service_ = lookup->GetWeakLink();
+    start_callback_ = std::move(callback);
+    return kNetIoPending;
   }
+  if (route == kNetOk) proxies_ = route_.servers();
   return BeginOperation(std::move(callback));
+}
+
+void HttpNetworkTransaction::OnRouteResolved(int result) {
+  pending_lookup_ = nullptr;
+  lookup_service_.Reset();
+  // A lookup that failed goes direct.
+  if (result == kNetOk) proxies_ = route_.servers();
+  in_operation_ = true;
+  operation_result_ = kNetIoPending;
+  BeginTransfer();
+  in_operation_ = false;
+  int answer = operation_result_;
+  operation_result_ = kNetIoPending;
+  // The start's callback runs last: its owner may destroy this transaction from it.
+  if (answer != kNetIoPending) CompleteStart(answer);
 }
 
 int HttpNetworkTransaction::RestartIgnoringLastError(CompletionCallback callback) {
@@ -431,6 +456,19 @@ void HttpNetworkTransaction::SetUpTransfer() {
   list = Curl().slist_append(list, "Expect:");
   header_list_ = list;
   Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+  // NTLM and Negotiate take several exchanges on one connection: libcurl runs them itself.
+  const ConnectionAuth& auth = r->connection_auth;
+  if (auth.scheme == ConnectionAuthScheme::kNtlm) {
+    Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_NTLM);
+    Curl().easy_setopt(easy_, CURLOPT_USERNAME, auth.user.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, auth.password.c_str());
+  } else if (auth.scheme == ConnectionAuthScheme::kNegotiate) {
+    // The process's own ticket: no user name or password of ours.
+    Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_NEGOTIATE);
+    Curl().easy_setopt(easy_, CURLOPT_USERPWD, ":");
+    Curl().easy_setopt(easy_, CURLOPT_GSSAPI_DELEGATION,
+                       auth.delegate ? CURLGSSAPI_DELEGATION_FLAG : CURLGSSAPI_DELEGATION_NONE);
+  }
 
   const std::string& method = r->method;
   if (r->upload != nullptr) {
@@ -488,6 +526,14 @@ size_t HttpNetworkTransaction::OnHeaderData(char* data, size_t size, size_t coun
   job->header_text_.clear();
   // An interim answer (100 Continue and the like) is followed by the real one.
   if (headers.status_code() < 200) return line.size();
+  // So is a step of a connection-based handshake: libcurl answers its token and drops its body.
+  const ConnectionAuthScheme scheme = job->info_->connection_auth.scheme;
+  if (!job->headers_done_ && headers.status_code() == 401 &&
+      scheme != ConnectionAuthScheme::kNone && HasConnectionSchemeToken(headers, scheme)) {
+    job->skipping_handshake_body_ = true;
+    return line.size();
+  }
+  job->skipping_handshake_body_ = false;
   if (!job->headers_done_) {
     job->headers_done_ = true;
     job->NoteHeadersTime();
@@ -501,6 +547,7 @@ size_t HttpNetworkTransaction::OnBodyData(char* data, size_t size, size_t count,
   auto* job = static_cast<HttpNetworkTransaction*>(job_data);
   size_t length = size * count;
   job->received_bytes_ += static_cast<int64_t>(length);
+  if (!job->headers_done_ && job->skipping_handshake_body_) return length;
   if (!job->headers_done_) {
     job->error_ = kNetInvalidResponse;
     return 0;

@@ -29,8 +29,9 @@
 // Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
 // or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host
 // itself); when a proxy cannot be reached, or refuses, the next server of the list is tried, and
-// after the last one the request fails with kNetProxyConnectionFailed. A configuration given by
-// a script URL cannot be run here, so its requests go direct. Proxies the environment names are
+// after the last one the request fails with kNetProxyConnectionFailed. Under a configuration given
+// by a script URL the start waits for the script's answer; when the script cannot be fetched or
+// run, requests go direct. Proxies the environment names are
 // never used. Host names are looked up in the context's host cache first, and the address a
 // direct transfer connected to after resolving a name is put there (request_thread_services.h).
 
@@ -148,6 +149,8 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   int ReadBody(char* buffer, int size);
   void AskAboutCertificate();
   void OnVerifyAnswer(int32_t code);
+  // The route of a lookup that answered later (an auto-config script's): the start goes on.
+  void OnRouteResolved(int result);
   // Sets the transfer's proxy from the current server of proxies_.
   void ApplyProxy(const std::string& roots);
   // The transfer failed on the way to its proxy, so the next one may be tried.
@@ -209,6 +212,8 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   bool upload_ended_ = false;
   std::string header_text_;
   bool headers_done_ = false;
+  // The last answer was a step of an NTLM or Negotiate handshake; its body is not the response's.
+  bool skipping_handshake_body_ = false;
   std::string body_;
   size_t body_offset_ = 0;
   bool paused_ = false;
@@ -238,6 +243,10 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   // The proxy servers of the request's rules and the one in use (none: direct).
   std::vector<ProxyServer> proxies_;
   size_t proxy_index_ = 0;
+  // A lookup still under way: its answer, its handle and the service to cancel it with.
+  LookupResult route_;
+  void* pending_lookup_ = nullptr;
+  base::WeakLink<LookupService> lookup_service_;
   // The host-cache entry given to libcurl (a curl_slist), and whether one was given.
   void* resolve_list_ = nullptr;
   // The CONNECT_TO entry of a host the context's mapping rules send elsewhere.

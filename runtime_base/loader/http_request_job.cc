@@ -11,6 +11,10 @@
 
 namespace runtime_base {
 
+ConnectionAuth::~ConnectionAuth() {
+  for (char& c : password) c = 0;
+}
+
 bool HttpRequestInfo::GetHeader(std::string_view name, std::string* value) const {
   for (const auto& header : extra_headers) {
     if (base::EqualIgnoringAsciiCase(header.first, name)) {
@@ -41,6 +45,7 @@ void HttpRequestJob::Start() {
   info_.method = r->method();
   info_.extra_headers = r->extra_headers();
   info_.priority = r->priority();
+  info_.connection_auth = r->connection_auth();
   const std::string& header = context->client_id_header();
   bool named = false;
   for (const auto& [name, value] : info_.extra_headers) {

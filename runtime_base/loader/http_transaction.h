@@ -41,6 +41,22 @@ class RequestContext;
 class UploadDataStream;
 class X509Certificate;
 
+// The connection-based schemes the transfer answers itself, over one connection: NTLM with the
+// given user ("DOMAIN\\user" names a domain) and password, or Negotiate with the process's own
+// ticket (`delegate`: the ticket may be handed on to the server).
+enum class ConnectionAuthScheme { kNone = 0, kNtlm = 1, kNegotiate = 2 };
+struct ConnectionAuth {
+  ConnectionAuth() = default;
+  ConnectionAuth(const ConnectionAuth&) = default;
+  ConnectionAuth& operator=(const ConnectionAuth&) = default;
+  // The password is wiped.
+  ~ConnectionAuth();
+  ConnectionAuthScheme scheme = ConnectionAuthScheme::kNone;
+  std::string user;
+  std::string password;
+  bool delegate = false;
+};
+
 // What a transaction sends.
 struct HttpRequestInfo {
   ParsedUrl url;
@@ -49,6 +65,8 @@ struct HttpRequestInfo {
   // The body (null: none); not owned.
   UploadDataStream* upload = nullptr;
   int32_t priority = kDefaultPriority;
+  // Credentials the transfer answers a connection-based challenge with (none by default).
+  ConnectionAuth connection_auth;
 
   // The first value of a header (names compare without case); false when there is none.
   bool GetHeader(std::string_view name, std::string* value) const;

@@ -92,6 +92,71 @@ bool ForEachChallenge(const ResponseHeaders& headers, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+std::string_view SchemeName(ConnectionAuthScheme scheme) {
+  switch (scheme) {
+    case ConnectionAuthScheme::kNtlm:
+      return "ntlm";
+    case ConnectionAuthScheme::kNegotiate:
+      return "negotiate";
+    case ConnectionAuthScheme::kNone:
+      break;
+  }
+  return std::string_view();
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool OffersConnectionScheme(const ResponseHeaders& headers, ConnectionAuthScheme scheme) {
+  std::string_view name = SchemeName(scheme);
+  if (name.empty()) return false;
+  return ForEachChallenge(headers, [name](std::string_view token, size_t, std::string_view) {
+    return EqualsIgnoringCase(token, name);
+  });
+}
+
+bool HasConnectionSchemeToken(const ResponseHeaders& headers, ConnectionAuthScheme scheme) {
+  std::string_view name = SchemeName(scheme);
+  if (name.empty()) return false;
+  for (const auto& [header, value] : headers.headers()) {
+    if (!EqualsIgnoringCase(header, "www-authenticate")) continue;
+    std::string_view text = TrimBlanks(value);
+    if (text.size() > name.size() + 1 && EqualsIgnoringCase(text.substr(0, name.size()), name) &&
+        IsSpace(text[name.size()]) && !TrimBlanks(text.substr(name.size())).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HostMatchesAllowList(std::string_view list, std::string_view host) {
+  if (host.empty()) return false;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view entry = TrimBlanks(list.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty()) continue;
+    if (entry == "*") return true;
+    // "*a.test" and ".a.test" match the hosts ending so; a bare host only itself.
+    const bool wildcard = entry.front() == '*';
+    if (wildcard) entry.remove_prefix(1);
+    const bool ending = wildcard || entry.front() == '.';
+    if (entry.empty() || host.size() < entry.size()) continue;
+    if (!EqualsIgnoringCase(host.substr(host.size() - entry.size()), entry)) continue;
+    if (ending || host.size() == entry.size()) return true;
+  }
+  return false;
+}
+
 bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm) {
   for (const auto& [name, value] : headers.headers()) {
     if (!EqualsIgnoringCase(name, "www-authenticate")) continue;

@@ -37,6 +37,7 @@
 #include <string_view>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/http_transaction.h"
 
 namespace runtime_base {
 
@@ -74,6 +75,15 @@ struct DigestChallenge {
 };
 // The first Digest challenge with MD5 (or no algorithm) and a nonce; false when there is none.
 bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out);
+
+// Whether one of the response's challenges names the connection-based scheme ("NTLM",
+// "Negotiate", any case).
+bool OffersConnectionScheme(const ResponseHeaders& headers, ConnectionAuthScheme scheme);
+// Whether a challenge of the scheme carries a token ("NTLM <token>"): the handshake goes on.
+bool HasConnectionSchemeToken(const ResponseHeaders& headers, ConnectionAuthScheme scheme);
+// Whether `host` is in a comma-separated host list: "*" (every host), "*.a.test", "*a.test" and
+// ".a.test" (hosts ending so), or a host itself; case is ignored, blanks around entries too.
+bool HostMatchesAllowList(std::string_view list, std::string_view host);
 
 // Overwrites the characters of `text` with zeros, then empties it (its buffer stays allocated).
 void WipeText(std::u16string* text);

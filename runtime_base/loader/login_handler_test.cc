@@ -81,6 +81,45 @@ TEST(DigestChallengeTest, FindsAnMd5ChallengeWithANonce) {
   }
 }
 
+TEST(ConnectionChallengeTest, NamesSchemesTokensAndAllowedHosts) {
+  struct Case {
+    const char* challenge;
+    bool ntlm;
+    bool negotiate;
+    bool ntlm_token;
+  } cases[] = {
+      {"NTLM", true, false, false},
+      {"ntlm TlRMTVNTUAACAAAA==", true, false, true},
+      {"Negotiate, NTLM", true, true, false},
+      {"Basic realm=\"NTLM\"", false, false, false},
+      {"NTLMv2", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.challenge);
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 401 No\r\nWWW-Authenticate: ") +
+                              c.challenge + "\r\n\r\n"));
+    EXPECT_EQ(OffersConnectionScheme(headers, ConnectionAuthScheme::kNtlm), c.ntlm);
+    EXPECT_EQ(OffersConnectionScheme(headers, ConnectionAuthScheme::kNegotiate), c.negotiate);
+    EXPECT_EQ(HasConnectionSchemeToken(headers, ConnectionAuthScheme::kNtlm), c.ntlm_token);
+  }
+  struct Host {
+    const char* list;
+    const char* host;
+    bool allowed;
+  } hosts[] = {
+      {"", "a.test", false},           {"*", "a.test", true},
+      {"a.test", "A.TEST", true},      {"a.test", "www.a.test", false},
+      {"*.a.test", "www.a.test", true}, {"*.a.test", "a.test", false},
+      {"*a.test", "evila.test", true}, {" .a.test , b.test", "x.a.test", true},
+      {"b.test", "notb.test", false},  {",,", "a.test", false},
+  };
+  for (const Host& h : hosts) {
+    SCOPED_TRACE(std::string(h.list) + " / " + h.host);
+    EXPECT_EQ(HostMatchesAllowList(h.list, h.host), h.allowed);
+  }
+}
+
 TEST(AuthCredentialsTest, WipeZerosTheTextsInPlace) {
   AuthCredentials credentials(u"someone", u"secret-password");
   const char16_t* password = credentials.password().data();
@@ -161,6 +200,11 @@ class LoginPathTest : public ::testing::Test {
       c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
               body);
     });
+    server_.Route("/negotiate", [this](const TestHttpRequest&, TestHttpConnection& c) {
+      ++negotiate_hits_;
+      c.Write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\n"
+              "Content-Length: 6\r\n\r\ndenied");
+    });
     ASSERT_TRUE(server_.Start());
     SetLoginHandlerFactory(&factory_);
   }
@@ -170,7 +214,30 @@ class LoginPathTest : public ::testing::Test {
   LoopbackHttpServer other_;
   TestFactory factory_;
   NetworkTestThread net_;
+  std::atomic<int> negotiate_hits_{0};
 };
+
+// Integrated login goes only to the servers of the allow-list, once, and asks nobody; a server
+// off the list gets its 401 delivered as it is.
+TEST_F(LoginPathTest, NegotiateIsTriedOnlyWithAllowedServers) {
+  for (const char* list : {"", "other.test", "127.0.0.1"}) {
+    SCOPED_TRACE(list);
+    negotiate_hits_ = 0;
+    factory_.challenges = 0;
+    net_.RunOn([&] { net_.context()->services()->auth_settings()->SetText(list); });
+    FetchResult result = net_.Fetch(server_.Url("/negotiate"));
+    const bool allowed = std::string(list) == "127.0.0.1";
+    if (allowed) {
+      EXPECT_GE(negotiate_hits_, 2);
+    } else {
+      EXPECT_EQ(negotiate_hits_, 1);
+    }
+    EXPECT_EQ(factory_.challenges, 0);
+    EXPECT_EQ(result.error, kNetOk);
+    EXPECT_EQ(result.headers.status_code(), 401);
+    EXPECT_EQ(result.body, "denied");
+  }
+}
 
 TEST_F(LoginPathTest, AnswersDecideTheRequest) {
   struct Case {

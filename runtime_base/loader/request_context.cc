@@ -6,6 +6,7 @@
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/http_network_transaction.h"
 #include "runtime_base/loader/http_request_job.h"
+#include "runtime_base/loader/proxy_script_evaluator.h"
 #include "runtime_base/loader/request_thread_services.h"
 
 namespace runtime_base {
@@ -21,6 +22,8 @@ RequestContext::RequestContext() {
 }
 
 RequestContext::~RequestContext() {
+  // An auto-config fetch runs on this context: it ends while the context is whole.
+  if (services_) services_->lookup()->StopScriptWork();
   job_factory_.reset();
   handlers_.clear();
   transaction_factory_.reset();
@@ -51,7 +54,10 @@ bool RequestContext::IsClientIdHeader(std::string_view name) const {
 }
 
 RequestThreadServices* RequestContext::services() {
-  if (!services_) services_ = std::make_unique<RequestThreadServices>();
+  if (!services_) {
+    services_ = std::make_unique<RequestThreadServices>();
+    services_->lookup()->set_script_loader(NewProxyScriptLoader(this));
+  }
   return services_.get();
 }
 

@@ -4,7 +4,11 @@
 
 #include <limits>
 
+#include "base/callback/bind.h"
+#include "base/process/logging.h"
+#include "base/tasks/task_runner_handle.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/proxy_script_evaluator.h"
 
 namespace runtime_base {
 
@@ -178,6 +182,26 @@ std::string LookupResult::ToText() const {
   return text;
 }
 
+LookupService::LookupService() = default;
+
+LookupService::~LookupService() {
+  // Answers still on their way find the service gone.
+  weak_links_.Invalidate();
+  StopScriptWork();
+}
+
+void LookupService::StopScriptWork() {
+  load_.reset();
+  evaluator_.reset();
+  script_state_ = ScriptState::kBroken;
+  // Whoever still waits hears that the lookup ended (a transfer cancels its own before).
+  std::map<uintptr_t, Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& [id, entry] : waiting) {
+    if (!entry.completion.is_empty()) entry.completion.Run(kNetAborted);
+  }
+}
+
 std::unique_ptr<ConfigSource> LookupService::SetConfigSource(std::unique_ptr<ConfigSource> source) {
   std::swap(source, source_);
   return source;
@@ -187,15 +211,84 @@ void LookupService::ReapplyConfig() {
   ++reapplied_;
   applied_ = source_ ? source_->rules() : ProxyRules();
   applied_script_ = source_ && source_->uses_script();
+  ParsedUrl script_url = applied_script_ ? source_->script_url() : ParsedUrl();
+  if (script_url.SpecWithoutFragment() == script_url_.SpecWithoutFragment() &&
+      script_state_ != ScriptState::kNone)
+    return;  // the same script: keep it, and the lookups waiting for it
+  script_url_ = std::move(script_url);
+  script_state_ = ScriptState::kNone;
+  load_.reset();
+  evaluator_.reset();
+  for (auto& [id, waiting] : waiting_) {
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(&LookupService::OnAnswer, GetWeakLink(), id, kNetFailed, std::string()));
+  }
 }
 
 int LookupService::ResolveForUrl(const ParsedUrl& url, const std::string&, LookupResult* result,
-                                 Completion, void** pending) {
+                                 Completion completion, void** pending) {
   if (pending != nullptr) *pending = nullptr;
   if (!url.is_valid() || url.host().empty()) return kNetInvalidUrl;
-  if (applied_script_) return kNetNotImplemented;
-  result->Set(applied_.ServersFor(url));
-  return kNetOk;
+  if (!applied_script_) {
+    result->Set(applied_.ServersFor(url));
+    return kNetOk;
+  }
+  // The script itself is fetched directly.
+  if (url.SpecWithoutFragment() == script_url_.SpecWithoutFragment()) {
+    result->Set({});
+    return kNetOk;
+  }
+  if (script_state_ == ScriptState::kBroken) return kNetFailed;
+  if (script_state_ == ScriptState::kNone) {
+    if (loader_.is_empty()) return kNetNotImplemented;
+    script_state_ = ScriptState::kLoading;
+    load_ = loader_.Run(script_url_,
+                        base::BindOnce(&LookupService::OnScriptLoaded, GetWeakLink()));
+  }
+  const uintptr_t id = next_id_++;
+  waiting_[id] = Waiting{url, result, std::move(completion)};
+  if (pending != nullptr) *pending = reinterpret_cast<void*>(id);
+  if (script_state_ == ScriptState::kReady) Evaluate(id);
+  return kNetIoPending;
+}
+
+void LookupService::CancelResolve(void* pending) {
+  waiting_.erase(reinterpret_cast<uintptr_t>(pending));
+}
+
+void LookupService::OnScriptLoaded(int error, std::string script) {
+  load_.reset();
+  if (error == kNetOk) evaluator_ = ProxyScriptEvaluator::Create(std::move(script));
+  if (evaluator_ == nullptr) {
+    KILN_LOG(base::kLogWarning) << "the proxy auto-config script cannot be used (" << error
+                                << "); its lookups fail and requests go direct";
+    script_state_ = ScriptState::kBroken;
+    for (auto& [id, waiting] : waiting_) {
+      base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE,
+          base::BindOnce(&LookupService::OnAnswer, GetWeakLink(), id, kNetFailed, std::string()));
+    }
+    return;
+  }
+  script_state_ = ScriptState::kReady;
+  for (auto& [id, waiting] : waiting_) Evaluate(id);
+}
+
+void LookupService::Evaluate(uintptr_t id) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end() || evaluator_ == nullptr) return;
+  evaluator_->Evaluate(found->second.url,
+                       base::BindOnce(&LookupService::OnAnswer, GetWeakLink(), id));
+}
+
+void LookupService::OnAnswer(uintptr_t id, int error, std::string answer) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end()) return;
+  Waiting waiting = std::move(found->second);
+  waiting_.erase(found);
+  if (error == kNetOk) waiting.result->Set(ParseProxyScriptAnswer(answer));
+  if (!waiting.completion.is_empty()) waiting.completion.Run(error);
 }
 
 void HostCache::Put(const std::string& host, std::vector<std::string> addresses,

@@ -2,7 +2,7 @@
 // the proxy lookup (LookupService over a ConfigSource made from a LookupConfig), the host cache
 // (HostCache, the context's entry cache), the credential cache (CredentialCache with its origin
 // preferences), the certificate-verify hook slot, the authentication settings text, the client
-// settings, and the entry-store owner (none while the HTTP cache passes through).
+// settings, and the entry-store owner (none while no HTTP cache keeps responses).
 //
 //   RequestThreadServices* services = context->services();           // network thread
 //   LookupConfig config = LookupConfig::Create();
@@ -13,8 +13,9 @@
 //   result.ToText();                                                   // "PROXY 127.0.0.1:3128"
 //
 // The http and https transfers go the way the lookup answers for their URL (http_request_job.h).
-// A configuration given by a script URL is kept but not run: lookups under it fail with
-// kNetNotImplemented, and requests go direct. Every object here belongs to
+// A configuration given by a script URL has its script fetched through the context and run in
+// a script-engine instance on a worker thread (proxy_script_evaluator.h); its lookups answer
+// later. Every object here belongs to
 // the network thread; the verify hook is a callback the context's HTTPS transfers run there, and
 // whoever installs it decides where its work happens.
 
@@ -32,6 +33,7 @@
 
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
@@ -111,28 +113,77 @@ class LookupResult {
   std::vector<ProxyServer> servers_;
 };
 
+class ProxyScriptEvaluator;
+
+// A fetch of an auto-config script in flight; destroying it cancels the fetch.
+class ProxyScriptLoad {
+ public:
+  virtual ~ProxyScriptLoad() = default;
+};
+// Starts fetching the script at a URL; the callback runs later (never from inside the call) with
+// 0 and the script's text, or an error.
+using ProxyScriptLoader = base::Callback<std::unique_ptr<ProxyScriptLoad>(
+    const ParsedUrl&, base::Callback<void(int, std::string)>)>;
+
 class LookupService {
  public:
   using Completion = base::Callback<void(int)>;
 
+  LookupService();
+  ~LookupService();
+  LookupService(const LookupService&) = delete;
+  LookupService& operator=(const LookupService&) = delete;
+
   // Installs the configuration and answers the displaced one (null at first).
   std::unique_ptr<ConfigSource> SetConfigSource(std::unique_ptr<ConfigSource> source);
-  // Re-reads the source; lookups after it see the new rules.
+  // Re-reads the source; lookups after it see the new rules. Lookups still waiting for a script
+  // fail (kNetFailed, from a posted task).
   void ReapplyConfig();
   const ConfigSource* config_source() const { return source_.get(); }
 
+  // How auto-config scripts are fetched (the request context installs its own). Without one, a
+  // configuration by script fails its lookups with kNetNotImplemented.
+  void set_script_loader(ProxyScriptLoader loader) { loader_ = std::move(loader); }
+
   // Fills `result` for `url` and answers 0, or a net error (the URL is invalid, or the
-  // configuration needs a script). Answers are final at once: this service never answers
-  // kNetIoPending, so `completion` is not run and `pending` is set to null when given.
+  // configuration's script cannot be fetched or run). Under rules the answer is final at once.
+  // Under a script configuration the script is fetched (once; its own URL is looked up as
+  // direct) and evaluated on its worker thread: the call answers kNetIoPending, sets `*pending`
+  // (when given) to the lookup's handle, and `completion` runs later on this thread, unless the
+  // lookup is cancelled first; `result` must live until then.
   int ResolveForUrl(const ParsedUrl& url, const std::string& method, LookupResult* result,
                     Completion completion, void** pending);
+  // Forgets a waiting lookup: its completion never runs. Harmless for one already answered.
+  void CancelResolve(void* pending);
+  // Stops the script's fetch and worker for good (its context is going): lookups still waiting
+  // complete with kNetAborted, later ones fail. Also done when the service goes.
+  void StopScriptWork();
   int64_t reapply_count() const { return reapplied_; }
+  base::WeakLink<LookupService> GetWeakLink() { return weak_links_.GetWeakLink(); }
 
  private:
+  enum class ScriptState { kNone, kLoading, kReady, kBroken };
+  struct Waiting {
+    ParsedUrl url;
+    LookupResult* result = nullptr;
+    Completion completion;
+  };
+  void OnScriptLoaded(int error, std::string script);
+  void Evaluate(uintptr_t id);
+  void OnAnswer(uintptr_t id, int error, std::string answer);
+
   std::unique_ptr<ConfigSource> source_;
   ProxyRules applied_;
   bool applied_script_ = false;
+  ParsedUrl script_url_;
   int64_t reapplied_ = 0;
+  ProxyScriptLoader loader_;
+  ScriptState script_state_ = ScriptState::kNone;
+  std::unique_ptr<ProxyScriptLoad> load_;
+  std::unique_ptr<ProxyScriptEvaluator> evaluator_;
+  std::map<uintptr_t, Waiting> waiting_;
+  uintptr_t next_id_ = 1;
+  base::WeakLinkIssuerFor<LookupService> weak_links_{this};  // last: invalidated first
 };
 
 // The host cache: resolved addresses by host (names compared without case), each good for
@@ -249,14 +300,19 @@ struct VerifyRequest {
 using VerifyResultCallback = base::Callback<void(int32_t)>;
 using VerifyHook = base::Callback<void(VerifyRequest, VerifyResultCallback)>;
 
-// The authentication settings: one text (the servers allowed to ask for integrated login).
+// The authentication settings: the servers allowed to ask for integrated login (a Negotiate
+// challenge answered with the process's own ticket), and those the ticket may be delegated to.
+// Both are host lists as HostMatchesAllowList (login_handler.h) reads them; empty: none.
 class AuthSettings {
  public:
   void SetText(std::string text) { text_ = std::move(text); }
   const std::string& text() const { return text_; }
+  void SetDelegateText(std::string text) { delegate_text_ = std::move(text); }
+  const std::string& delegate_text() const { return delegate_text_; }
 
  private:
   std::string text_;
+  std::string delegate_text_;
 };
 
 // The client settings a context's requests carry: the accepted languages and the user agent.
@@ -269,6 +325,9 @@ std::unique_ptr<ClientSettings> NewClientSettings(std::string accept_language,
 // "en-US,fr" → "en-US,en;q=0.9,fr;q=0.8": each language, and the bare language after the first
 // regional one, with falling weights; blanks dropped.
 std::string TransformLanguageText(const std::string& languages);
+
+// The statistic an entry store reports its size (in bytes, decimal) under.
+inline constexpr char kEntryStoreSizeStatistic[] = "stored bytes";
 
 // The store of cached responses and what it reports.
 class EntryStore {
@@ -298,7 +357,7 @@ class RequestThreadServices {
   CredentialCache* credential_cache() { return &credentials_; }
   AuthSettings* auth_settings() { return &auth_; }
 
-  // The store owner: null while the HTTP cache passes through (the default). Owned.
+  // The store owner: null while no HTTP cache keeps responses (the default). Owned.
   StoreOwner* store_owner() const { return store_owner_.get(); }
   void set_store_owner(std::unique_ptr<StoreOwner> owner) { store_owner_ = std::move(owner); }
 

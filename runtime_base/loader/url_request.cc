@@ -475,14 +475,18 @@ bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   if (headers.status_code() != 401 || !url().IsSpecial()) return false;
   auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
   digest_.reset();
+  connection_challenge_ = ConnectionAuthScheme::kNone;
+  DigestChallenge digest;
   if (FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) {
     if (AnswerFromCredentialCache(challenge->realm)) return true;
-  } else {
-    DigestChallenge digest;
-    if (!FindDigestChallenge(headers, &digest)) return false;
+  } else if (FindDigestChallenge(headers, &digest)) {
     challenge->scheme = digest.scheme;
     challenge->realm = digest.realm;
     digest_ = std::move(digest);
+  } else {
+    if (MaybeAnswerIntegratedLogin(headers)) return true;
+    if (connection_challenge_ == ConnectionAuthScheme::kNone) return false;
+    challenge->scheme = "NTLM";
   }
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
@@ -569,10 +573,47 @@ void UrlRequest::RestartWithDigestAuth(const std::u16string& user, const std::u1
   StartJob();
 }
 
+bool UrlRequest::MaybeAnswerIntegratedLogin(const ResponseHeaders& headers) {
+  // Once per request: a second challenge after an answer is the server's refusal.
+  if (connection_auth_.scheme != ConnectionAuthScheme::kNone) return false;
+  const AuthSettings* settings = context_->services()->auth_settings();
+  if (OffersConnectionScheme(headers, ConnectionAuthScheme::kNegotiate) &&
+      HostMatchesAllowList(settings->text(), url().host())) {
+    ConnectionAuth auth;
+    auth.scheme = ConnectionAuthScheme::kNegotiate;
+    auth.delegate = HostMatchesAllowList(settings->delegate_text(), url().host());
+    // The 401's body is not read.
+    ++job_generation_;
+    DropJob();
+    RestartWithConnectionAuth(std::move(auth));
+    return true;
+  }
+  if (OffersConnectionScheme(headers, ConnectionAuthScheme::kNtlm)) {
+    connection_challenge_ = ConnectionAuthScheme::kNtlm;
+  }
+  return false;
+}
+
+void UrlRequest::RestartWithConnectionAuth(ConnectionAuth auth) {
+  connection_auth_ = std::move(auth);
+  connection_challenge_ = ConnectionAuthScheme::kNone;
+  // The transfer writes its own Authorization header, which one of ours would replace.
+  WipeAuthorization(&extra_headers_);
+  auth_origin_ = OriginOf(url());
+  StartJob();
+}
+
 void UrlRequest::SetAuth(const AuthCredentials& credentials) {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
   delegate_answers_auth_ = false;
+  if (connection_challenge_ == ConnectionAuthScheme::kNtlm) {
+    ConnectionAuth auth;
+    auth.scheme = ConnectionAuthScheme::kNtlm;
+    auth.user = base::ConvertWideToUtf8(credentials.username());
+    auth.password = base::ConvertWideToUtf8(credentials.password());
+    return RestartWithConnectionAuth(std::move(auth));
+  }
   if (digest_) return RestartWithDigestAuth(credentials.username(), credentials.password());
   RestartWithBasicAuth(credentials.username(), credentials.password());
 }
@@ -673,6 +714,7 @@ bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
   // Credentials stay with the origin they were given for.
   if (!auth_origin_.empty() && OriginOf(next) != auth_origin_) {
     WipeAuthorization(&extra_headers_);
+    connection_auth_ = ConnectionAuth();
     auth_origin_.clear();
   }
   url_chain_.push_back(next);

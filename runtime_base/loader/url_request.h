@@ -200,6 +200,8 @@ class UrlRequest {
   Status status() const { return status_; }
   int net_error() const { return net_error_; }
   const ResponseHeaders& response_headers() const { return response_headers_; }
+  // The credentials the transfer answers an NTLM or Negotiate challenge with (none at first).
+  const ConnectionAuth& connection_auth() const { return connection_auth_; }
   int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
   // The times of the current job, or of the last one once its headers came; false before Start.
   // request_start is that of the first URL, kept across redirects.
@@ -250,6 +252,11 @@ class UrlRequest {
   void RestartWithBasicAuth(const std::u16string& user, const std::u16string& secret);
   // Restarts the transfer with a Digest Authorization header answering digest_.
   void RestartWithDigestAuth(const std::u16string& user, const std::u16string& secret);
+  // NTLM and Negotiate: a Negotiate challenge from a server of the allow-list restarts the
+  // transfer with the process's ticket at once (true); an NTLM one is asked about like Basic
+  // (connection_challenge_ set, false). Each is tried once per request.
+  bool MaybeAnswerIntegratedLogin(const ResponseHeaders& headers);
+  void RestartWithConnectionAuth(ConnectionAuth auth);
   // Tells the login registry when the request ends while it waits for an answer.
   void EndAuthWait();
   void Fail(int error);
@@ -309,6 +316,10 @@ class UrlRequest {
   bool auth_pending_ = false;
   // The Digest challenge the pending answer is for (none for Basic).
   std::optional<DigestChallenge> digest_;
+  // The connection-based challenge the pending answer is for (kNone: none), and what the
+  // transfer answers with; it goes with no other origin than auth_origin_.
+  ConnectionAuthScheme connection_challenge_ = ConnectionAuthScheme::kNone;
+  ConnectionAuth connection_auth_;
   // The pending answer comes from the delegate, not from a login handler.
   bool delegate_answers_auth_ = false;
   bool cached_credentials_tried_ = false;

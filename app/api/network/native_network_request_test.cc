@@ -14,6 +14,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/metrics/md5.h"
+#include "base/text/base64.h"
 #include "base/tasks/task_loop.h"
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/cookie_store.h"
@@ -106,6 +107,36 @@ bool DigestAnswerIsRight(const std::string& header, const std::string& method,
   return DigestField(header, "response") == expected;
 }
 
+// The server's side of an NTLM handshake, as far as a test can check it without the hashes: a
+// negotiate message, then our challenge, then an authenticate message naming the expected
+// domain and user (UTF-16) with a response to the challenge. "" when the header is none of them.
+uint32_t Little32(const std::vector<uint8_t>& m, size_t at) {
+  if (at + 4 > m.size()) return 0;
+  return m[at] | m[at + 1] << 8 | m[at + 2] << 16 | uint32_t{m[at + 3]} << 24;
+}
+std::string NtlmField(const std::vector<uint8_t>& m, size_t at) {
+  if (at + 8 > m.size()) return {};
+  size_t length = m[at] | m[at + 1] << 8;
+  size_t offset = Little32(m, at + 4);
+  if (offset + length > m.size()) return {};
+  std::string text;
+  for (size_t i = offset; i + 1 < offset + length; i += 2) text += static_cast<char>(m[i]);
+  return text;
+}
+const char kNtlmChallenge[] =
+    "TlRMTVNTUAACAAAAAAAAADAAAAABAgAAASNFZ4mrze8AAAAAAAAAAAAAAAAwAAAA";  // unicode, ntlm flags
+std::string NtlmStep(const std::string& header) {
+  std::vector<uint8_t> m;
+  if (header.rfind("NTLM ", 0) != 0 || !base::DecodeBase64(header.substr(5), &m) ||
+      m.size() < 12 || std::string(m.begin(), m.begin() + 8) != std::string("NTLMSSP\0", 8)) {
+    return {};
+  }
+  if (Little32(m, 8) == 1) return "challenge";
+  if (Little32(m, 8) != 3 || m.size() < 52) return {};
+  const bool answered = (m[20] | m[21] << 8) >= 24;  // the NT response
+  return answered ? NtlmField(m, 28) + "\\" + NtlmField(m, 36) : std::string();
+}
+
 class NativeNetworkRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,6 +167,13 @@ class NativeNetworkRequestTest : public ::testing::Test {
               c, 401, "no",
               "WWW-Authenticate: Digest realm=\"kiln\", nonce=\"n0nce\", qop=\"auth,auth-int\", "
               "opaque=\"op\"\r\n");
+        });
+    server_.Route(
+        "/ntlm", [](const runtime_base::TestHttpRequest& r, runtime_base::TestHttpConnection& c) {
+          std::string step = NtlmStep(r.Header("authorization"));
+          if (step == "KILN\\user") return runtime_base::WriteTestAnswer(c, 200, "welcome");
+          const std::string token = step == "challenge" ? " " + std::string(kNtlmChallenge) : "";
+          runtime_base::WriteTestAnswer(c, 401, "no", "WWW-Authenticate: NTLM" + token + "\r\n");
         });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());
@@ -247,6 +285,20 @@ TEST_F(NativeNetworkRequestTest, ADigestChallengeIsAnsweredWithTheScriptsCredent
   RunUntilQuit();
   EXPECT_EQ(client_.events,
             (std::vector<std::string>{"auth:Digest", "started", "data", "completed"}));
+  EXPECT_EQ(client_.body, "welcome");
+  EXPECT_EQ(client_.status, 200);
+  request->Terminate();
+}
+
+// NTLM takes three exchanges on one connection; the transfer runs them with the credentials the
+// script gave, the user's domain split off as the protocol wants.
+TEST_F(NativeNetworkRequestTest, AnNtlmChallengeIsAnsweredWithTheScriptsCredentials) {
+  base::RefPtr<NativeNetworkRequest> request;
+  client_.on_auth = [&request] { request->AnswerAuthentication(u"KILN\\user", u"secret"); };
+  request = Start("/ntlm");
+  RunUntilQuit();
+  EXPECT_EQ(client_.events,
+            (std::vector<std::string>{"auth:NTLM", "started", "data", "completed"}));
   EXPECT_EQ(client_.body, "welcome");
   EXPECT_EQ(client_.status, 200);
   request->Terminate();

@@ -32,7 +32,7 @@ using IntegerReply = base::Callback<void(int32_t)>;
 using DoneReply = base::Callback<void()>;
 
 // The statistic the entry store reports its size under.
-inline constexpr char kStoreStatisticName[] = "stored bytes";
+inline constexpr const char* kStoreStatisticName = runtime_base::kEntryStoreSizeStatistic;
 // The method a proxy lookup names.
 inline constexpr char kLookupMethod[] = "GET";
 

@@ -127,8 +127,13 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
     context->set_host_mapping_rules(std::move(rules));
   }
   ApplyProxies(context.get());
+  // Integrated login (Negotiate with the process's ticket) only for the listed servers, and the
+  // ticket delegated only to the listed ones.
   if (settings_.switches.auth_servers) {
     context->services()->auth_settings()->SetText(*settings_.switches.auth_servers);
+  }
+  if (settings_.switches.auth_delegates) {
+    context->services()->auth_settings()->SetDelegateText(*settings_.switches.auth_delegates);
   }
   // The cache sits above the emulated conditions: what it answers never reaches the wire.
   std::unique_ptr<runtime_base::HttpTransactionFactory> transactions;
@@ -147,8 +152,14 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   if (cache == nullptr && settings_.keep_responses) {
     KILN_LOG(base::kLogWarning) << "no response cache: the cache file cannot be opened";
   }
-  context->set_http_transaction_factory(
-      std::make_unique<runtime_base::HttpCacheLayer>(std::move(cache), std::move(transactions)));
+  auto layer =
+      std::make_unique<runtime_base::HttpCacheLayer>(std::move(cache), std::move(transactions));
+  // The partition's scripts read the store's size and clear it through the services.
+  if (layer->store() != nullptr) {
+    context->services()->set_store_owner(
+        std::make_unique<runtime_base::HttpCacheStoreOwner>(layer->weak_store()));
+  }
+  context->set_http_transaction_factory(std::move(layer));
   // The job factory: the partition's own, wrapped once per interceptor from the last to the
   // first, so the first added is asked first.
   std::unique_ptr<runtime_base::JobFactory> factory;

@@ -1,9 +1,12 @@
-// A partition's network-thread members from script: proxy rules set and looked up, the entry
-// store's answers while the cache passes through, the host cache and credential removal with
-// their replies, the refusals of bad arguments, the client text, and a blob that does not exist.
+// A partition's network-thread members from script: proxy rules set and looked up, the size of
+// the response store after one kept response and after clearing it, the host cache and
+// credential removal with their replies, the refusals of bad arguments, the client text, and a
+// blob that does not exist.
 'use strict';
+const http = require('http');
 const { app } = process._linkedBinding('application');
 const { fromPartition } = process._linkedBinding('partition');
+const { network } = process._linkedBinding('network');
 const print = (record) => console.log(JSON.stringify(record));
 const answer = (run) => new Promise((resolve) => run((...values) => resolve(values)));
 const refusal = (run) => {
@@ -27,13 +30,30 @@ app.on('ready', async () => {
   const cleared = await lookup('http://a.test/');
   print({ before, ruled, cleared });
 
-  const [size] = await answer((done) => net.getStoreSize(done));
+  // One response the partition's cache keeps, fetched through the partition.
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Cache-Control': 'max-age=600' });
+    response.end('k'.repeat(1000));
+  });
+  const port = await new Promise((resolve) => server.listen(0, '127.0.0.1',
+                                                            () => resolve(server.address().port)));
+  await new Promise((resolve) => {
+    const request = new network.requestClass({ targetUrl: `http://127.0.0.1:${port}/kept`,
+                                               profileName: 'network-members' });
+    request.on('responseEnded', resolve);
+    request.on('requestFailed', resolve);
+    request.sendChunk(Buffer.alloc(0), true);
+  });
+  server.close();
+  const [filled] = await answer((done) => net.getStoreSize(done));
   const [removed] = await answer((done) => net.clearStore(done));
+  const [size] = await answer((done) => net.getStoreSize(done));
+  print({ filledAboveBody: filled > 1000, afterClear: size });
   const hostCache = await answer((done) => net.clearRequestHostsCache(done));
   const logins = await answer((done) => net.clearLoginData({ kind: 'password' }, done));
   const otherKind = await answer((done) => net.clearLoginData({ kind: 'anything',
                                                                 scheme: 'basic' }, done));
-  print({ size, removed, hostCache: hostCache.length, logins: logins.length,
+  print({ removed, hostCache: hostCache.length, logins: logins.length,
           otherKind: otherKind.length });
 
   print({
