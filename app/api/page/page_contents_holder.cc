@@ -68,6 +68,7 @@ void PageContentsHolder::CloseInspection() {
 }
 
 void PageContentsHolder::ShowTools() {
+  if (settings_ == nullptr && preferences_source_) SetPreferences(preferences_source_());
   if (front_end_ != nullptr) {
     if (view_ != nullptr) view_->ShowTools();
     return;

@@ -155,6 +155,10 @@ class PageContentsHolder {
   // settings live in the partition's preference store, when one is given (not owned).
   using AgentSink = std::function<void(const std::string& message)>;
   void SetPreferences(PartitionPreferences* preferences);
+  // Where the store comes from when the tools first show without one (the page's partition,
+  // whose store is made on first use).
+  using PreferencesSource = std::function<PartitionPreferences*()>;
+  void SetPreferencesSource(PreferencesSource source) { preferences_source_ = std::move(source); }
   void SetFrontEndScriptRunner(FrontEndMessageRouter::ScriptRunner run_script);
   void SetAgentSink(AgentSink sink) { agent_sink_ = std::move(sink); }
   // Without a sink of their own, the front end's protocol messages go to the inspected page's
@@ -257,6 +261,7 @@ class PageContentsHolder {
   std::unique_ptr<FrontEndCommandTable> commands_ = FrontEndCommandTable::Create(&requests_);
   FrontEndMessageRouter router_{commands_.get(), nullptr};
   std::unique_ptr<InspectionFrontEndSettings> settings_;
+  PreferencesSource preferences_source_;
   AgentSink agent_sink_;
   ResourceLoader resource_loader_;
   bool can_dock_ = true;
