@@ -29,10 +29,9 @@ InspectionFrontEndViewFactory GetInspectionFrontEndViewFactory() { return g_view
 PageContentsHolder::PageContentsHolder(std::unique_ptr<runtime_base::HostedPageContents> contents)
     : contents_(std::move(contents)) {
   KILN_CHECK(contents_ != nullptr, "a holder needs its contents");
-  front_end_host_.set_caller([this](std::string_view name, const base::Value* first,
-                                    const base::Value* second, const base::Value* third) {
-    CallClientFunction(name, first, second, third);
-  });
+  front_end_host_.set_caller(
+      [this](std::string_view name, const base::Value* first, const base::Value* second,
+             const base::Value* third) { CallClientFunction(name, first, second, third); });
   router_.set_run_script([this](const std::string& script) { RunFrontEndScript(script); });
   if (g_view_factory != nullptr) view_ = g_view_factory(this);
 }
@@ -140,7 +139,8 @@ void PageContentsHolder::RunFrontEndScript(const std::string& script) {
       front_end_->routing_id(), false, std::u16string(kFrontEndCallChannel), std::move(arguments)));
 }
 
-void PageContentsHolder::AttachAgentClient(base::RefPtr<runtime_base::InspectionTargetHost> target) {
+void PageContentsHolder::AttachAgentClient(
+    base::RefPtr<runtime_base::InspectionTargetHost> target) {
   DetachAgentClient();
   target_ = std::move(target);
   if (target_ != nullptr) target_->AttachClient(&agent_client_);
@@ -156,13 +156,12 @@ void PageContentsHolder::FrontEndPageDelegate::CloseContents(
     runtime_base::HostedPageContents* contents) {
   if (contents != holder_->front_end_.get()) return;
   // Not from inside the page's own call: the tools close in a task of their own.
-  runtime_base::PostTaskToThread(
-      runtime_base::kHostThreadMain, KILN_FROM_HERE,
-      base::BindOnce(
-          [](base::WeakLink<PageContentsHolder> holder) {
-            if (PageContentsHolder* h = holder.get()) h->CloseTools();
-          },
-          holder_->weak_links_.GetWeakLink()));
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(
+                                     [](base::WeakLink<PageContentsHolder> holder) {
+                                       if (PageContentsHolder* h = holder.get()) h->CloseTools();
+                                     },
+                                     holder_->weak_links_.GetWeakLink()));
 }
 
 bool PageContentsHolder::FrontEndPageDelegate::OnPageMessage(

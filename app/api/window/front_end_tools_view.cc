@@ -165,7 +165,8 @@ void InspectionFrontEndView::ShowTools() {
   docked_view_ = std::make_unique<PageContentView>(holder_->GetFrontEndContents());
   AddChildViewAt(docked_view_.get(), index);
   docked_view_->SetVisible(true);
-  if (runtime_base::FocusManager* focus = GetFocusManager()) focus->SetFocusedView(docked_view_.get());
+  if (runtime_base::FocusManager* focus = GetFocusManager())
+    focus->SetFocusedView(docked_view_.get());
   InvalidateLayout();
   Layout();
   SchedulePaint();
@@ -251,12 +252,13 @@ void InspectionFrontEndView::Layout() {
 }
 
 void InspectionFrontEndView::OnWindowCloseRequested() {
-  base::GetCurrentTaskRunner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(
-                          [](base::WeakLink<InspectionFrontEndView> view) {
-                            if (InspectionFrontEndView* v = view.get()) v->holder_->CloseTools();
-                          },
-                          weak_links_.GetWeakLink()));
+  base::GetCurrentTaskRunner()->PostTask(KILN_FROM_HERE,
+                                         base::BindOnce(
+                                             [](base::WeakLink<InspectionFrontEndView> view) {
+                                               if (InspectionFrontEndView* v = view.get())
+                                                 v->holder_->CloseTools();
+                                             },
+                                             weak_links_.GetWeakLink()));
 }
 
 void InstallInspectionToolsViews() { SetInspectionFrontEndViewFactory(&MakeToolsView); }

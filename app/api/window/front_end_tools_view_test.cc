@@ -124,9 +124,9 @@ TEST_F(InspectionFrontEndViewTest, DockedLayoutFitsTheInspectedPageIntoTheView) 
       {{0, 0, 500, 600}, false, true, {300, 0, 500, 600}},  // mirrored
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x"
-                                    << c.rect.height << (c.hide ? " hidden" : "")
-                                    << (c.right_to_left ? " rtl" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height
+                 << (c.hide ? " hidden" : "") << (c.right_to_left ? " rtl" : ""));
     tools_->set_right_to_left(c.right_to_left);
     tools_->SetContentsResizing(c.rect, c.hide);
     EXPECT_EQ(tools_->inspected_view()->bounds(), c.inspected);

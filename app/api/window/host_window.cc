@@ -238,8 +238,8 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
 
   root_view_.AddChildView(content_view_.get());
   // Docked inspection tools share the page's area: their view stands in for the page's.
-  if (auto* tools = holder != nullptr ? dynamic_cast<InspectionFrontEndView*>(holder->view())
-                                      : nullptr) {
+  if (auto* tools =
+          holder != nullptr ? dynamic_cast<InspectionFrontEndView*>(holder->view()) : nullptr) {
     tools->SetInspectedView(content_view_.get());
     tools_view_ = tools->GetWeakLink();
   }

@@ -31,8 +31,8 @@ class FrontEndFileJob final : public runtime_base::SimpleDataJob {
     StartFrontEndDataRequest(path_, [&](bool has_data, std::string_view) {
       if (!has_data) return;
       std::string_view bytes;
-      const std::string_view file = std::string_view(path_).substr(
-          sizeof(kFrontEndRequestPrefix) - 1);
+      const std::string_view file =
+          std::string_view(path_).substr(sizeof(kFrontEndRequestPrefix) - 1);
       if (!controller->ServeFile(file, mime_type, &bytes)) return;
       data->assign(bytes);
       result = 0;

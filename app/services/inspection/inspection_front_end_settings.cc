@@ -42,9 +42,10 @@ base::ValueDictionary FrontEndRectToDictionary(const FrontEndRect& rect) {
 }
 
 void RegisterInspectionFrontEndPreferences(PreferenceRegistry* registry) {
-  registry->RegisterDefault(kInspectionBoundsKey,
-                            FrontEndRectToDictionary({0, 0, InspectionFrontEndSettings::kDefaultWidth,
-                                                      InspectionFrontEndSettings::kDefaultHeight}));
+  registry->RegisterDefault(
+      kInspectionBoundsKey,
+      FrontEndRectToDictionary({0, 0, InspectionFrontEndSettings::kDefaultWidth,
+                                InspectionFrontEndSettings::kDefaultHeight}));
   registry->RegisterDefault(kInspectionZoomKey, base::Value(0.0));
   registry->RegisterDefault(kInspectionSettingsKey, base::ValueDictionary());
 }
