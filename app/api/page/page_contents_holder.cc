@@ -68,6 +68,13 @@ void PageContentsHolder::CloseInspection() {
 
 void PageContentsHolder::ShowTools() {
   if (settings_ == nullptr && preferences_source_) SetPreferences(preferences_source_());
+  base::RefPtr<base::TaskRunner> file_runner =
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService);
+  if (file_services_ == nullptr && preferences_ != nullptr && file_runner != nullptr) {
+    if (file_index_ == nullptr) file_index_ = std::make_unique<FileContentIndex>(file_runner);
+    file_services_ = std::make_unique<FrontEndFileServices>(
+        &file_client_, &front_end_host_, preferences_, file_runner, file_index_.get());
+  }
   if (front_end_ != nullptr) {
     if (view_ != nullptr) view_->ShowTools();
     return;
@@ -224,6 +231,10 @@ void PageContentsHolder::DetachFrontEnd() {
 }
 
 void PageContentsHolder::SetPreferences(PartitionPreferences* preferences) {
+  if (preferences != preferences_) {
+    file_services_.reset();
+    preferences_ = preferences;
+  }
   settings_ =
       preferences == nullptr ? nullptr : std::make_unique<InspectionFrontEndSettings>(preferences);
 }
@@ -284,13 +295,56 @@ void PageContentsHolder::FrontEndRequests::SetIsDocked(const FrontEndResponseCal
   if (alive.get() != nullptr && respond) respond(nullptr);
 }
 
+void PageContentsHolder::FrontEndRequests::SaveToFile(const std::string& url,
+                                                      const std::string& content, bool ask) {
+  if (holder_->file_services_ != nullptr) holder_->file_services_->Save(url, content, ask);
+}
+
+void PageContentsHolder::FrontEndRequests::AppendToFile(const std::string& url,
+                                                        const std::string& content) {
+  if (holder_->file_services_ != nullptr) holder_->file_services_->Append(url, content);
+}
+
+void PageContentsHolder::FrontEndRequests::RequestFileFolders() {
+  if (holder_->file_services_ != nullptr) holder_->file_services_->RequestFileSystems();
+}
+
 void PageContentsHolder::FrontEndRequests::AddFileFolder(const std::string& path) {
   // A path stops at its first NUL.
-  holder_->HolderRequestA(base::ConvertUtf8ToWide(base::StringSpan(path.c_str())));
+  const std::u16string folder = base::ConvertUtf8ToWide(base::StringSpan(path.c_str()));
+  holder_->HolderRequestA(folder);
+  // The folder becomes a file system only once the user picked it in the folder chooser.
+  if (holder_->file_services_ != nullptr) holder_->file_services_->AddFileSystem(folder);
 }
 
 void PageContentsHolder::FrontEndRequests::RemoveFileFolder(const std::string& path) {
   holder_->HolderRequestB(base::ConvertUtf8ToWide(base::StringSpan(path.c_str())));
+  if (holder_->file_services_ != nullptr) holder_->file_services_->RemoveFileSystem(path);
+}
+
+void PageContentsHolder::FrontEndRequests::IndexPath(int32_t request_id, const std::string& path) {
+  if (holder_->file_services_ != nullptr) holder_->file_services_->IndexFolder(request_id, path);
+}
+
+void PageContentsHolder::FrontEndRequests::StopIndexing(int32_t request_id) {
+  if (holder_->file_services_ != nullptr) holder_->file_services_->StopIndexing(request_id);
+}
+
+void PageContentsHolder::FrontEndRequests::SearchInPath(int32_t request_id, const std::string& path,
+                                                        const std::string& query) {
+  if (holder_->file_services_ != nullptr) {
+    holder_->file_services_->SearchInFolder(request_id, path, query);
+  }
+}
+
+std::string PageContentsHolder::FileServicesClient::FrontEndOrigin() {
+  return std::string("http://") + kFrontEndHost;
+}
+
+int32_t PageContentsHolder::FileServicesClient::FrontEndProcessId() {
+  runtime_base::HostedPageContents* front_end = holder_->front_end_.get();
+  if (front_end == nullptr || front_end->process() == nullptr) return 0;
+  return front_end->process()->process_id();
 }
 
 void PageContentsHolder::FrontEndRequests::LoadNetworkResource(

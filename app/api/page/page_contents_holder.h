@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/page/file_content_index.h"
+#include "app/api/page/front_end_file_services.h"
 #include "app/api/page/front_end_host.h"
 #include "app/api/page/front_end_view_interface.h"
 #include "app/services/inspection/front_end_message_router.h"
@@ -148,6 +150,9 @@ class PageContentsHolder {
   // What the front end recorded (recordUserEvent): "kind:text", in order.
   const std::vector<std::string>& recorded_user_events() const { return recorded_user_events_; }
 
+  // The front end's local files (null until the tools first show with a store).
+  FrontEndFileServices* file_services() const { return file_services_.get(); }
+
   // The front end's side of the tools. Its page speaks JSON messages (front_end_message_router.h)
   // that the holder answers through the script runner of whoever shows that page; protocol
   // messages the front end sends for the page's inspection agent go to the agent sink, and the
@@ -199,7 +204,14 @@ class PageContentsHolder {
     void LoadCompleted() override;
     void SetInspectedPageBounds(const FrontEndRect& rect) override;
     void SetIsDocked(const FrontEndResponseCallback& respond, bool docked) override;
+    void SaveToFile(const std::string& url, const std::string& content, bool ask) override;
+    void AppendToFile(const std::string& url, const std::string& content) override;
+    void RequestFileFolders() override;
     void AddFileFolder(const std::string& path) override;
+    void IndexPath(int32_t request_id, const std::string& path) override;
+    void StopIndexing(int32_t request_id) override;
+    void SearchInPath(int32_t request_id, const std::string& path,
+                      const std::string& query) override;
     void LoadNetworkResource(const FrontEndResponseCallback& respond, const std::string& url,
                              const std::string& headers, int32_t stream_id) override;
     void RemoveFileFolder(const std::string& path) override;
@@ -225,6 +237,17 @@ class PageContentsHolder {
     void CloseContents(runtime_base::HostedPageContents* contents) override;
     bool OnPageMessage(runtime_base::HostedPageContents* contents,
                        const runtime_base::HostMessage& message) override;
+
+   private:
+    PageContentsHolder* holder_;
+  };
+
+  // What the file services know of the front end's page.
+  class FileServicesClient final : public FrontEndFileServices::Client {
+   public:
+    explicit FileServicesClient(PageContentsHolder* holder) : holder_(holder) {}
+    std::string FrontEndOrigin() override;
+    int32_t FrontEndProcessId() override;
 
    private:
     PageContentsHolder* holder_;
@@ -276,6 +299,11 @@ class PageContentsHolder {
   bool owns_tools_page_ = false;
   FrontEndHost front_end_host_;
   std::vector<std::string> recorded_user_events_;
+  // The front end's folders, saves and searches: made with the tools' store, on first show.
+  PartitionPreferences* preferences_ = nullptr;
+  FileServicesClient file_client_{this};
+  std::unique_ptr<FileContentIndex> file_index_;
+  std::unique_ptr<FrontEndFileServices> file_services_;
   // Declared last: the view shows the pages above, and goes first.
   std::unique_ptr<InspectionFrontEndViewInterface> view_;
   base::WeakLinkIssuerFor<PageContentsHolder> weak_links_{this};

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/page/page_view_object.h"
@@ -160,6 +161,18 @@ TEST_F(InspectionFrontEndViewTest, DockedToolsLoadTheFrontEndAndRelayToTheAgent)
     }
     return false;
   }));
+  // The front end's file requests reach the file services, whose answers come back as calls of
+  // the front end's functions: a search below a folder never added finds nothing, at once.
+  ASSERT_NE(holder->file_services(), nullptr);
+  std::vector<std::string> scripts;
+  holder->SetFrontEndScriptRunner([&](const std::string& script) { scripts.push_back(script); });
+  EXPECT_TRUE(holder->HandleFrontEndMessage(
+      R"({"method":"searchInTree","params":[7,"/not/added","main"],"id":0})"));
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.front().rfind(std::string(FrontEndFileServices::kSearchCompleted) + "(7,", 0),
+            0u)
+      << scripts.front();
+  holder->SetFrontEndScriptRunner(nullptr);
   // Showing again shows the same tools.
   holder->ShowTools();
   EXPECT_EQ(holder->GetFrontEndContents(), front_end);

@@ -43,7 +43,7 @@ constexpr char kToolsCss[] = R"(body { font: 12px sans-serif; margin: 0; }
 constexpr char kToolsJs[] = R"((function () {
   var root = typeof globalThis === 'object' ? globalThis : this;
   var nextId = 1, nextCommand = 1, pending = {}, parts = null, partsTotal = 0;
-  var state = {dockSide: '', targets: [], received: 0}, size = null;
+  var state = {dockSide: '', targets: [], received: 0, fileCalls: []}, size = null;
   function send(method, params, done) {
     var id = done ? nextId++ : 0;
     if (done) pending[id] = done;
@@ -96,6 +96,12 @@ constexpr char kToolsJs[] = R"((function () {
            [JSON.stringify({id: nextCommand++, method: 'Target.getTargets'})]);
     },
   };
+  // The answers of the host's file services (folders, saves, indexing and searches) are kept.
+  root.frontEndApi = new Proxy({}, {
+    get: function (target, name) {
+      return function () { state.fileCalls.push([String(name)].concat([].slice.call(arguments))); };
+    },
+  });
   pageChannel.on('kiln-front-end-call', function (event, script) { (0, eval)(script); });
   send('frontEndReady');
   send('applyZoomNow');
