@@ -6,6 +6,7 @@
 
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/front_end_resources.h"
+#include "app/services/inspection/frontend_page_kinds.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
@@ -183,6 +184,11 @@ bool PageContentsHolder::FrontEndPageDelegate::OnPageMessage(
     return true;
   }
   if (std::get<0>(fields) != kFrontEndMessageChannel) return true;
+  // Only the front end's own document speaks for it: a page it navigated to elsewhere does not.
+  if (!FrontEndPagesFactory::IsFrontEndAddress(contents->url())) {
+    KILN_LOG(base::kLogError) << "a front-end message from a page that is not the front end";
+    return true;
+  }
   const base::ValueList& values = std::get<1>(fields);
   std::string text;
   if (values.size() != 1 || !values.LookupStringAt(0, &text)) {

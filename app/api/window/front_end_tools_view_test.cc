@@ -15,6 +15,7 @@
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/test/page_process_script_fixture.h"
 #include "app/host/application_switches.h"
+#include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/front_end_request_handler.h"
 #include "base/files/temporary_directory.h"
 #include "runtime_base/loader/request_handler.h"
@@ -161,6 +162,25 @@ TEST_F(InspectionFrontEndViewTest, DockedToolsLoadTheFrontEndAndRelayToTheAgent)
     }
     return false;
   }));
+  // Only the front end's own document speaks for it: once its page shows another address, a
+  // message in its name changes nothing.
+  auto message_from_page = [&](const char* text) {
+    base::ValueList values;
+    values.AddString(text);
+    ChannelMessage message(front_end->routing_id(),
+                           std::u16string(PageContentsHolder::kFrontEndMessageChannel),
+                           std::move(values));
+    return front_end->delegate()->OnPageMessage(front_end, message);
+  };
+  const double level = holder->settings()->GetZoomLevel();
+  EXPECT_TRUE(message_from_page(R"({"method":"zoomIn"})"));
+  const double zoomed = holder->settings()->GetZoomLevel();
+  EXPECT_GT(zoomed, level);
+  front_end->navigator()->LoadUrl(runtime_base::ParsedUrl("data:text/html,elsewhere"), {});
+  ASSERT_TRUE(WaitFor([&] { return front_end->url().SchemeIs("data"); }));
+  EXPECT_TRUE(message_from_page(R"({"method":"zoomIn"})"));
+  EXPECT_EQ(holder->settings()->GetZoomLevel(), zoomed);
+
   // The front end's file requests reach the file services, whose answers come back as calls of
   // the front end's functions: a search below a folder never added finds nothing, at once.
   ASSERT_NE(holder->file_services(), nullptr);
