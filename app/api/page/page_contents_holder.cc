@@ -39,6 +39,7 @@ PageContentsHolder::PageContentsHolder(std::unique_ptr<runtime_base::HostedPageC
 
 PageContentsHolder::~PageContentsHolder() {
   weak_links_.Invalidate();
+  CancelFetches();
   DetachAgentClient();
   // The view shows both pages: it goes first (saving a tools window's bounds).
   view_.reset();
@@ -100,6 +101,7 @@ void PageContentsHolder::ShowTools() {
 void PageContentsHolder::CloseTools() {
   if (front_end_ == nullptr) return;
   router_.set_loaded(false);
+  CancelFetches();
   if (view_ != nullptr) view_->CloseTools();
   DetachAgentClient();
   front_end_->set_delegate(nullptr);
@@ -357,13 +359,67 @@ void PageContentsHolder::FrontEndRequests::LoadNetworkResource(
     const FrontEndResponseCallback& respond, const std::string& url, const std::string& headers,
     int32_t stream_id) {
   runtime_base::ParsedUrl address(url);
-  if (!address.is_valid() || !holder_->resource_loader_) {
-    base::ValueDictionary answer;
-    answer.StoreIntegerForKey("statusCode", 404);
-    respond(&answer);
+  if (address.is_valid() && holder_->resource_loader_) {
+    holder_->resource_loader_(address, headers, stream_id, respond);
     return;
   }
-  holder_->resource_loader_(address, headers, stream_id, respond);
+  // Only the web's schemes: the front end's page may not read local files through the host.
+  if (address.is_valid() && (address.SchemeIs("http") || address.SchemeIs("https")) &&
+      holder_->front_end_ != nullptr) {
+    holder_->StartFetch(address, headers, stream_id, respond);
+    return;
+  }
+  base::ValueDictionary answer;
+  answer.StoreIntegerForKey("statusCode", 404);
+  respond(&answer);
+}
+
+void PageContentsHolder::StartFetch(const runtime_base::ParsedUrl& url, const std::string& headers,
+                                    int32_t stream_id, const FrontEndResponseCallback& respond) {
+  const uint64_t id = next_fetch_++;
+  runtime_base::LoadOptions options;
+  options.extra_headers = headers;
+  base::RefPtr<runtime_base::DocumentFetch> fetch = runtime_base::DocumentFetch::Start(
+      front_end_->request_context_getter(), url, options, {},
+      base::BindOnce(
+          [](base::WeakLink<PageContentsHolder> holder, uint64_t id,
+             runtime_base::DocumentFetchResult result) {
+            if (PageContentsHolder* h = holder.get()) h->OnFetchDone(id, std::move(result));
+          },
+          weak_links_.GetWeakLink(), id));
+  pending_fetches_[id] = PendingFetch{std::move(fetch), respond, stream_id};
+}
+
+void PageContentsHolder::OnFetchDone(uint64_t id, runtime_base::DocumentFetchResult result) {
+  auto found = pending_fetches_.find(id);
+  if (found == pending_fetches_.end()) return;
+  PendingFetch pending = std::move(found->second);
+  pending_fetches_.erase(found);
+  base::ValueDictionary answer;
+  if (result.net_error != 0) {
+    answer.StoreIntegerForKey("statusCode", 404);
+    if (pending.respond) pending.respond(&answer);
+    return;
+  }
+  if (!result.bytes.empty()) {
+    // As text: bytes that are no UTF-8 arrive as replacement characters.
+    const base::Value stream(pending.stream_id);
+    const base::Value data(base::ConvertUtf8ToWide(base::StringSpan(result.bytes)));
+    CallClientFunction(FrontEndMessageRouter::kStreamFunction, &stream, &data);
+  }
+  answer.StoreIntegerForKey("statusCode", result.status_code);
+  auto response_headers = std::make_unique<base::ValueDictionary>();
+  if (!result.mime_type.empty())
+    response_headers->StoreStringForKey("content-type", result.mime_type);
+  answer.StoreForKey("headers", std::move(response_headers));
+  if (pending.respond) pending.respond(&answer);
+}
+
+void PageContentsHolder::CancelFetches() {
+  for (auto& [id, pending] : pending_fetches_) {
+    if (pending.fetch != nullptr) pending.fetch->Cancel();
+  }
+  pending_fetches_.clear();
 }
 
 void PageContentsHolder::FrontEndRequests::ZoomIn() {

@@ -24,6 +24,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@
 #include "base/memory/weak_link.h"
 #include "base/values/value.h"
 #include "runtime_base/page/debug_agents.h"
+#include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/url/parsed_url.h"
@@ -169,8 +171,11 @@ class PageContentsHolder {
   // Without a sink of their own, the front end's protocol messages go to the inspected page's
   // inspection target, whose replies come back through DispatchProtocolMessage.
   // Fetches a network resource for the front end (address already valid, extra headers, stream
-  // id) and answers with {"statusCode", "headers"}. Without a loader, and for an address that is
-  // no URL, the front end is answered {"statusCode": 404}.
+  // id) and answers with {"statusCode", "headers"}. For an address that is no URL the front end
+  // is answered {"statusCode": 404}. Without a loader of its own the holder fetches http and https
+  // addresses through the front end's partition: the body goes to the front end as text on the
+  // stream (receiveStreamData), then the answer with the status and the content type; a fetch
+  // that fails, and any other scheme, answers 404. Closing the tools drops fetches under way.
   using ResourceLoader =
       std::function<void(const runtime_base::ParsedUrl& url, const std::string& headers,
                          int32_t stream_id, const FrontEndResponseCallback& respond)>;
@@ -266,6 +271,10 @@ class PageContentsHolder {
   };
 
   void RunFrontEndScript(const std::string& script);
+  void StartFetch(const runtime_base::ParsedUrl& url, const std::string& headers, int32_t stream_id,
+                  const FrontEndResponseCallback& respond);
+  void OnFetchDone(uint64_t id, runtime_base::DocumentFetchResult result);
+  void CancelFetches();
   void AttachAgentClient(base::RefPtr<runtime_base::InspectionTargetHost> target);
   void DetachAgentClient();
 
@@ -304,6 +313,14 @@ class PageContentsHolder {
   FileServicesClient file_client_{this};
   std::unique_ptr<FileContentIndex> file_index_;
   std::unique_ptr<FrontEndFileServices> file_services_;
+  // The front end's network fetches under way, by number.
+  struct PendingFetch {
+    base::RefPtr<runtime_base::DocumentFetch> fetch;
+    FrontEndResponseCallback respond;
+    int32_t stream_id = 0;
+  };
+  std::map<uint64_t, PendingFetch> pending_fetches_;
+  uint64_t next_fetch_ = 1;
   // Declared last: the view shows the pages above, and goes first.
   std::unique_ptr<InspectionFrontEndViewInterface> view_;
   base::WeakLinkIssuerFor<PageContentsHolder> weak_links_{this};

@@ -19,6 +19,7 @@
 #include "app/services/inspection/front_end_request_handler.h"
 #include "base/files/temporary_directory.h"
 #include "runtime_base/loader/request_handler.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/ui/views/widget.h"
 #include "win/png_file.h"
@@ -192,6 +193,30 @@ TEST_F(InspectionFrontEndViewTest, DockedToolsLoadTheFrontEndAndRelayToTheAgent)
   EXPECT_EQ(scripts.front().rfind(std::string(FrontEndFileServices::kSearchCompleted) + "(7,", 0),
             0u)
       << scripts.front();
+
+  // Network resources are fetched through the partition: the body on the stream, then the
+  // answer; a scheme other than the web's is refused with 404 at once.
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/app.js", [](const runtime_base::TestHttpRequest&,
+                             runtime_base::TestHttpConnection& connection) {
+    connection.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: 9\r\n\r\nrun(\"é\")");
+  });
+  ASSERT_TRUE(server.Start());
+  scripts.clear();
+  EXPECT_TRUE(holder->HandleFrontEndMessage(
+      R"({"method":"fetchNetworkContent","params":["file:///etc/hostname","",2],"id":8})"));
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0], R"(kilnFrontEnd.answerRequestById(8, {"statusCode":404});)");
+  scripts.clear();
+  const std::string fetch = R"({"method":"fetchNetworkContent","params":[")" +
+                            server.Url("/app.js") + R"(","",4],"id":9})";
+  EXPECT_TRUE(holder->HandleFrontEndMessage(fetch));
+  ASSERT_TRUE(WaitFor([&] { return scripts.size() == 2; }));
+  EXPECT_EQ(scripts[0], R"js(kilnFrontEnd.receiveStreamData(4, "run(\"é\")");)js");
+  EXPECT_EQ(scripts[1],
+            R"(kilnFrontEnd.answerRequestById(9, {"headers":{"content-type":"text/javascript"},)"
+            R"("statusCode":200});)");
   holder->SetFrontEndScriptRunner(nullptr);
   // Showing again shows the same tools.
   holder->ShowTools();
