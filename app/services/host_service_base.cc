@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "app/services/base_layer_delegates.h"
+#include "app/services/inspection/front_end_request_handler.h"
+#include "app/services/inspection/inspection_front_end_settings.h"
+#include "app/services/partitions/preference_registry.h"
+#include "runtime_base/loader/request_handler.h"
 #include "runtime_base/process/host_delegates.h"
 #include "win/modules.h"
 
@@ -36,6 +40,10 @@ bool HostServiceBase::RunPreStartupStep() {
 void HostServiceBase::RegisterProcessServices(const base::CommandLine& line) {
   runtime_base::RegisterHostDelegate(BaseLayerDelegate::Get());
   runtime_base::RegisterHostDelegate(GetFrontEndPagesFactory());
+  // The inspection front end's own pages are served in the process.
+  runtime_base::RegisterRequestHandler(FrontEndRequestHandler::Instance());
+  // The inspection tools keep their bounds, zoom and settings in every partition.
+  AddPreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
   if (line.HasNamedSwitch(kInspectionPortSwitch)) RunSwitchRoutine(line);
 }
 

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/services/base_layer_delegates.h"
+#include "app/services/inspection/front_end_request_handler.h"
 #include "app/services/inspection/frontend_page_kinds.h"
+#include "app/services/inspection/inspection_front_end_settings.h"
+#include "app/services/partitions/preference_registry.h"
+#include "runtime_base/loader/request_handler.h"
 #include "runtime_base/process/host_delegates.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -62,6 +67,14 @@ TEST(HostServiceBaseTest, StartupStepsReadThePathAndRegisterTheDelegates) {
   EXPECT_EQ(runtime_base::RegisteredHostDelegates(),
             (std::vector<runtime_base::HostDelegate*>{BaseLayerDelegate::Get(),
                                                       GetFrontEndPagesFactory()}));
+  // The front end's pages are served in the process, and the tools' keys reach every partition.
+  EXPECT_TRUE(FrontEndRequestHandler::Instance()->Handles(
+      runtime_base::ParsedUrl("http://frontend/inspect/index.html")));
+  PreferenceRegistry registry;
+  RunPreferenceRegistrationFunctions(&registry);
+  EXPECT_TRUE(registry.IsRegistered(kInspectionZoomKey));
+  runtime_base::UnregisterRequestHandler(FrontEndRequestHandler::Instance());
+  RemovePreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
   runtime_base::ClearHostDelegatesForTesting();
 }
 
@@ -80,8 +93,20 @@ TEST(FrontEndPagesFactoryTest, OnlyPagesOfTheFrontEndHostAreItsOwn) {
     SCOPED_TRACE(c.address);
     runtime_base::ParsedUrl address(c.address);
     EXPECT_EQ(pages->GetPageType("", address), c.front_end ? pages : nullptr);
-    EXPECT_EQ(pages->CreateController(nullptr, address), nullptr) << "no controller yet";
+    EXPECT_EQ(pages->CreateController(nullptr, address) != nullptr, c.front_end);
   }
+  // A front-end page's controller serves the built-in files, resolved first, with their types.
+  std::unique_ptr<FrontEndPageController> controller =
+      pages->CreateController(nullptr, runtime_base::ParsedUrl("http://frontend/"));
+  ASSERT_NE(controller, nullptr);
+  std::string type;
+  std::string_view bytes;
+  EXPECT_TRUE(controller->ServeFile("x/../tools.js", &type, &bytes));
+  EXPECT_EQ(type, "text/javascript; utf-8");
+  EXPECT_NE(bytes.find("kilnFrontEnd"), std::string_view::npos);
+  EXPECT_FALSE(controller->ServeFile("missing.html", &type, &bytes));
+  EXPECT_TRUE(type.empty());
+  EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/api/sandboxed_page_client.h"
 #include "app/api/session/page_preferences.h"
 #include "app/api/utility_process_client.h"
+#include "app/api/window/front_end_tools_view.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
@@ -93,7 +94,11 @@ bool ApplicationMainDelegate::OnStartup(int* exit_code) {
   // and its symbols, so a crash does not load them.
   if (environment->Has(kStackDumpVariable)) base::InstallCrashStackFilter();
   RegisterAppPathProvider();
-  if (IsMainProcess(line)) OpenApplicationTrustStore();
+  if (IsMainProcess(line)) {
+    OpenApplicationTrustStore();
+    // Inspectable pages show their tools docked in their view or in a window of their own.
+    InstallInspectionToolsViews();
+  }
   // The 2D library logs, allocates, traces and reports memory through the host from now on.
   InstallGraphicsHostHooks();
   // Note: this system's C library has no invalid-parameter reports to silence.

@@ -263,6 +263,9 @@ class HostedPageContents final : public PageContents,
   void RemoveLoadObserver(PageLoadObserver* observer);
 
   void set_delegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
+  // The request context the page's documents load through (a second page of the same partition
+  // is made with it).
+  const base::RefPtr<RequestContextGetter>& request_context_getter() const { return getter_; }
   PageContentsDelegate* delegate() const { return delegate_; }
 
   // The attachment under `key` (replacing and destroying one there), null to remove.

@@ -18,8 +18,12 @@ void FrontEndHost::CallFunction(std::string_view name, const base::Value* first,
     call += json;
   }
   call += ')';
-  calls_.push_back(call);
   if (sink_) sink_(call);
+  if (caller_) {
+    caller_(name, first, second, third);
+    return;
+  }
+  calls_.push_back(std::move(call));
 }
 
 std::vector<std::string> FrontEndHost::TakeCalls() { return std::exchange(calls_, {}); }

@@ -6,9 +6,10 @@
 //   host.CallFunction("frontEndApi.savedURL", &url);
 //   host.TakeCalls();   // {"frontEndApi.savedURL(\"https://a.test/app.js\")"}
 //
-// A stand-in doing the least real thing: it keeps every call, in order, as the function's name
-// with its arguments written as JSON, and hands each to the sink when one is set. The inspection
-// front end's host replaces it, running the function in the front end's page. Main thread only.
+// Each call is written as the function's name with its arguments as JSON and handed to the sink
+// when one is set. With a caller set (a page's holder sets its own CallClientFunction,
+// page_contents_holder.h) the call runs in the front end's page; without one the calls are kept,
+// in order, for TakeCalls. Main thread only.
 
 #ifndef APP_API_PAGE_FRONT_END_HOST_H_
 #define APP_API_PAGE_FRONT_END_HOST_H_
@@ -25,18 +26,22 @@ namespace app {
 class FrontEndHost {
  public:
   using Sink = std::function<void(const std::string& call)>;
+  using Caller = std::function<void(std::string_view name, const base::Value* first,
+                                    const base::Value* second, const base::Value* third)>;
 
   // Null arguments end the list: (a, null, c) passes only a.
   void CallFunction(std::string_view name, const base::Value* first = nullptr,
                     const base::Value* second = nullptr, const base::Value* third = nullptr);
 
   void set_sink(Sink sink) { sink_ = std::move(sink); }
+  void set_caller(Caller caller) { caller_ = std::move(caller); }
   // The calls so far, which are then forgotten.
   std::vector<std::string> TakeCalls();
 
  private:
   std::vector<std::string> calls_;
   Sink sink_;
+  Caller caller_;
 };
 
 }  // namespace app

@@ -85,6 +85,11 @@ void PageHost::Attach(std::unique_ptr<runtime_base::HostedPageContents> contents
                        std::make_unique<SessionPageRecord>(contents.get(), backend_));
   PageOutputDriver::Ensure(contents.get());
   holder_ = std::make_unique<PageContentsHolder>(std::move(contents));
+  // The inspection tools keep their bounds, zoom and settings in the partition's store.
+  if (backend_) {
+    holder_->SetPreferencesSource(
+        [backend = backend_]() -> PartitionPreferences* { return backend->GetPreferences(); });
+  }
 }
 
 bool PageHost::LoadUrlWithOptions(const runtime_base::ParsedUrl& url,

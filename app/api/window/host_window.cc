@@ -237,6 +237,12 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
   options.GetString(kWindowKindOption, &window_kind);
 
   root_view_.AddChildView(content_view_.get());
+  // Docked inspection tools share the page's area: their view stands in for the page's.
+  if (auto* tools =
+          holder != nullptr ? dynamic_cast<InspectionFrontEndView*>(holder->view()) : nullptr) {
+    tools->SetInspectedView(content_view_.get());
+    tools_view_ = tools->GetWeakLink();
+  }
 
   if (!framed()) {
     uint32_t style = win::kWsCaption;
@@ -295,6 +301,7 @@ HostWindow::~HostWindow() {
   }
   menu_bar_.reset();
   suggestion_popup_.reset();
+  if (InspectionFrontEndView* tools = tools_view_.get()) tools->SetInspectedView(nullptr);
   // The widget goes first: closing it raises WindowClosing, which still finds every part.
   widget_.reset();
   root_view_.RemoveChildView(content_view_.get());
@@ -1003,7 +1010,9 @@ void HostWindow::LayoutRootView() {
     menu_bar_->SetBoundsRect(menu_bar_visible_ ? runtime_base::UiRect{0, 0, width, bar_height}
                                                : runtime_base::UiRect{});
   }
-  content_view_->SetBoundsRect(runtime_base::MakeSaturatedRect(
+  runtime_base::View* page_area = content_view_.get();
+  if (InspectionFrontEndView* tools = tools_view_.get()) page_area = tools;
+  page_area->SetBoundsRect(runtime_base::MakeSaturatedRect(
       0, bar_height, std::max(width, 0), std::max<int64_t>(int64_t{height} - bar_height, 0)));
   if (suggestion_popup_ != nullptr)
     suggestion_popup_->Layout(menu_bar_visible_ ? 0 : kMenuBarHeight);

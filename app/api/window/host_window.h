@@ -54,6 +54,7 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/window/container_view_host.h"
+#include "app/api/window/front_end_tools_view.h"
 #include "app/api/window/host_window_message_handler.h"
 #include "app/api/window/menu_bar_view.h"
 #include "app/api/window/page_content_view.h"
@@ -357,6 +358,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   std::unique_ptr<HostWindowMessageHandler> message_handler_;
   std::unique_ptr<runtime_base::Widget> widget_;
   std::unique_ptr<PageContentView> content_view_;
+  // The page's inspection tools, which hold the content view while the window lives.
+  base::WeakLink<InspectionFrontEndView> tools_view_;
   ContainerViewHost* attached_view_ = nullptr;
   std::unique_ptr<SuggestionPopup> suggestion_popup_;
   std::unique_ptr<MenuBarView> menu_bar_;

@@ -60,6 +60,7 @@ class FrontEndMessageRouter {
   static constexpr char kStreamFunction[] = "kilnFrontEnd.receiveStreamData";
   static constexpr char kProtocolFunction[] = "kilnFrontEnd.receiveProtocol";
   static constexpr char kDockSideFunction[] = "kilnFrontEnd.setDockSide";
+  static constexpr char kViewSizeFunction[] = "kilnFrontEnd.setViewSize";
 
   // `table` is not owned and outlives the router; a null runner makes script calls do nothing
   // (no front-end page).

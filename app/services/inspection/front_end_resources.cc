@@ -35,35 +35,45 @@ constexpr char kToolsCss[] = R"(body { font: 12px sans-serif; margin: 0; }
 #log { white-space: pre-wrap; margin: 4px; }
 )";
 
-// The front end's script: requests go up as {"method", "params", "id"} messages through the
-// host's channel; the host calls the functions of kilnFrontEnd back.
+// The front end's script: requests go up as {"method", "params", "id"} messages on the page
+// channel kFrontEndMessageChannel; the host calls the functions of kilnFrontEnd back through
+// script text delivered on kFrontEndCallChannel. The page's document interface comes with the
+// document engine, so the script keeps to the channel and what it is told: the dock side, the
+// targets the agent lists and the protocol messages it relays.
 constexpr char kToolsJs[] = R"((function () {
-  var nextId = 1, pending = {}, parts = null, partsTotal = 0;
+  var root = typeof globalThis === 'object' ? globalThis : this;
+  var nextId = 1, nextCommand = 1, pending = {}, parts = null, partsTotal = 0;
+  var state = {dockSide: '', targets: [], received: 0, fileCalls: []}, size = null;
   function send(method, params, done) {
     var id = done ? nextId++ : 0;
     if (done) pending[id] = done;
-    kilnFrontEndHost.send(JSON.stringify({method: method, params: params || [], id: id}));
-  }
-  function log(text) {
-    var log = document.getElementById('log');
-    if (log) log.textContent += text + '\n';
+    pageChannel.post('kiln-front-end', JSON.stringify({method: method, params: params || [], id: id}));
   }
   function received(text) {
     var message = JSON.parse(text);
-    if (message.method === 'Target.targetsListed') listTargets(message.params.targets || []);
-    log(text);
+    state.received++;
+    if (message.result && message.result.targetInfos) state.targets = message.result.targetInfos;
+    send('recordUserEvent', ['protocol', text.length > 200 ? text.slice(0, 200) : text]);
   }
-  function listTargets(targets) {
-    var list = document.getElementById('targets');
-    if (!list) return;
-    list.textContent = '';
-    targets.forEach(function (t) {
-      var item = document.createElement('li');
-      item.textContent = t.title + ' ' + t.url;
-      list.appendChild(item);
-    });
+  // Docked, the page keeps two thirds of the view on the side away from the tools.
+  function placePage() {
+    var side = state.dockSide || 'right';
+    if (!size || side === 'undock') return;
+    var w = size[0], h = size[1], third;
+    var rect = {x: 0, y: 0, width: w, height: h};
+    if (side === 'bottom') {
+      rect.height = Math.floor(h * 2 / 3);
+    } else if (side === 'left') {
+      third = Math.ceil(w / 3);
+      rect.x = third;
+      rect.width = w - third;
+    } else {
+      rect.width = Math.floor(w * 2 / 3);
+    }
+    send('setInspectedPageBounds', [rect]);
   }
-  window.kilnFrontEnd = {
+  root.kilnFrontEnd = {
+    state: state,
     answerRequestById: function (id, value) {
       var done = pending[id];
       delete pending[id];
@@ -77,21 +87,25 @@ constexpr char kToolsJs[] = R"((function () {
       var text = parts.join('');
       if (new TextEncoder().encode(text).length >= partsTotal) { parts = null; received(text); }
     },
-    receiveStreamData: function (id, data) { log('stream ' + id + ': ' + data.length); },
-    setDockSide: function (side) {
-      var header = document.getElementById('side');
-      if (header) header.textContent = side;
-    },
+    receiveStreamData: function (id, data) {},
+    setDockSide: function (side) { state.dockSide = side; placePage(); },
+    setViewSize: function (width, height) { size = [width, height]; placePage(); },
     sendProtocol: function (text) { send('sendProtocolToInspected', [text]); },
     listTargets: function () {
-      send('sendProtocolToInspected', [JSON.stringify({id: nextId++, method: 'Target.getTargets'})]);
+      send('sendProtocolToInspected',
+           [JSON.stringify({id: nextCommand++, method: 'Target.getTargets'})]);
     },
   };
-  window.addEventListener('load', function () {
-    send('frontEndReady');
-    send('applyZoomNow');
-    kilnFrontEnd.listTargets();
+  // The answers of the host's file services (folders, saves, indexing and searches) are kept.
+  root.frontEndApi = new Proxy({}, {
+    get: function (target, name) {
+      return function () { state.fileCalls.push([String(name)].concat([].slice.call(arguments))); };
+    },
   });
+  pageChannel.on('kiln-front-end-call', function (event, script) { (0, eval)(script); });
+  send('frontEndReady');
+  send('applyZoomNow');
+  root.kilnFrontEnd.listTargets();
 })();
 )";
 

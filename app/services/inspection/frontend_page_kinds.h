@@ -11,15 +11,16 @@
 // The factory is made on first use by whichever thread asks (a LazySingletonWord) and destroyed
 // by the exit callbacks; it has no state, so any thread may ask it.
 //
-// Stand-in: the front-end page controller (which sets up the page and serves the front end's
-// files from the built-in resources) is built later; until then CreateController makes none, so
-// a front-end page loads as an ordinary page of its address.
+// A front-end page's controller serves the front end's files from the built-in resources
+// (front_end_resources.h); the network stack reaches it through FrontEndRequestHandler
+// (front_end_request_handler.h), so a front-end address never leaves the process.
 
 #ifndef APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
 #define APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime_base/process/host_delegates.h"
 #include "runtime_base/url/parsed_url.h"
@@ -29,10 +30,12 @@ namespace app {
 // The host name of the front end's pages (8 characters).
 inline constexpr char kFrontEndHost[] = "frontend";
 
-// What sets up one front-end page.
+// What sets up one front-end page: it answers the page's requests for the front end's files.
 class FrontEndPageController {
  public:
-  virtual ~FrontEndPageController() = default;
+  // `bytes` hold the built-in file at `path` (a URL path without its leading slash, resolved
+  // first) and `mime_type` its type; false, with both empty, when there is no such file.
+  bool ServeFile(std::string_view path, std::string* mime_type, std::string_view* bytes) const;
 };
 
 class FrontEndPagesFactory final : public runtime_base::HostDelegate {
@@ -46,8 +49,8 @@ class FrontEndPagesFactory final : public runtime_base::HostDelegate {
   // (no page UI of its own).
   const void* GetPageType(const std::string& partition,
                           const runtime_base::ParsedUrl& address) const;
-  // The controller of a front-end page whose user interface is `page_ui` (not owned), or null
-  // for another page. See the stand-in note above.
+  // The controller of a front-end page whose user interface is `page_ui` (not owned, may be
+  // null), or null for another page.
   std::unique_ptr<FrontEndPageController> CreateController(void* page_ui,
                                                            const runtime_base::ParsedUrl& address);
 

@@ -41,21 +41,13 @@ base::ValueDictionary FrontEndRectToDictionary(const FrontEndRect& rect) {
   return dictionary;
 }
 
-void RegisterInspectionFrontEndPreferences(PartitionPreferences* store) {
-  const base::Value* bounds = store->GetValue(kInspectionBoundsKey);
-  if (bounds == nullptr || !bounds->is_dictionary()) {
-    store->SetValue(kInspectionBoundsKey,
-                    FrontEndRectToDictionary({0, 0, InspectionFrontEndSettings::kDefaultWidth,
-                                              InspectionFrontEndSettings::kDefaultHeight}));
-  }
-  const base::Value* zoom = store->GetValue(kInspectionZoomKey);
-  if (zoom == nullptr || !zoom->AsDouble(nullptr)) {
-    store->SetValue(kInspectionZoomKey, base::Value(0.0));
-  }
-  const base::Value* settings = store->GetValue(kInspectionSettingsKey);
-  if (settings == nullptr || !settings->is_dictionary()) {
-    store->SetValue(kInspectionSettingsKey, base::ValueDictionary());
-  }
+void RegisterInspectionFrontEndPreferences(PreferenceRegistry* registry) {
+  registry->RegisterDefault(
+      kInspectionBoundsKey,
+      FrontEndRectToDictionary({0, 0, InspectionFrontEndSettings::kDefaultWidth,
+                                InspectionFrontEndSettings::kDefaultHeight}));
+  registry->RegisterDefault(kInspectionZoomKey, base::Value(0.0));
+  registry->RegisterDefault(kInspectionSettingsKey, base::ValueDictionary());
 }
 
 FrontEndRect InspectionFrontEndSettings::ReadWindowBounds(const std::vector<FrontEndRect>& displays,

@@ -2,8 +2,8 @@
 // store across restarts: the tools window's bounds, the tools' zoom level and the front end's
 // own settings (string values by name, among them its dock side).
 //
-//   app::RegisterInspectionFrontEndPreferences(&prefs);          // once per store
-//   app::InspectionFrontEndSettings settings(&prefs);
+//   app::AddPreferenceRegistrationFunction(&app::RegisterInspectionFrontEndPreferences);
+//   app::InspectionFrontEndSettings settings(&prefs);              // a partition's store
 //   FrontEndRect bounds = settings.ReadWindowBounds(displays, 0);  // repaired and placed
 //   settings.ZoomIn();                                             // the next preset
 //   settings.SetSetting("theme", "dark");
@@ -24,6 +24,7 @@
 
 #include "app/services/inspection/front_end_method_dispatch.h"
 #include "app/services/partitions/partition_preferences.h"
+#include "app/services/partitions/preference_registry.h"
 #include "base/values/value_dictionary.h"
 
 namespace app {
@@ -36,9 +37,10 @@ inline constexpr char kDockStateSetting[] = "currentDockState";
 // The dock state that keeps the tools in a window of their own.
 inline constexpr char kUndockedState[] = "undock";
 
-// Gives the store the three preferences with their defaults where it has none of its own (a
-// stored value, of the right type, stays).
-void RegisterInspectionFrontEndPreferences(PartitionPreferences* store);
+// Registers the three preferences with their defaults (the default rectangle at 0, 0, zoom level
+// 0, no settings). Added once per process (AddPreferenceRegistrationFunction), it runs for every
+// partition; a store without a value, or with one of another type, reads as the default.
+void RegisterInspectionFrontEndPreferences(PreferenceRegistry* registry);
 
 // The rectangle in its dictionary form ("x", "y", "width", "height").
 base::ValueDictionary FrontEndRectToDictionary(const FrontEndRect& rect);

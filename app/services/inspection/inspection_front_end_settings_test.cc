@@ -17,9 +17,7 @@ class InspectionFrontEndSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.CreateUnique()); }
   std::unique_ptr<PartitionPreferences> Open() {
-    auto prefs = std::make_unique<PartitionPreferences>(folder_.path(), loop_.task_runner());
-    RegisterInspectionFrontEndPreferences(prefs.get());
-    return prefs;
+    return std::make_unique<PartitionPreferences>(folder_.path(), loop_.task_runner());
   }
   // Closes the store (which writes it) and runs the posted writes, as an application that quits.
   void Close(std::unique_ptr<PartitionPreferences> prefs) {
@@ -97,6 +95,35 @@ TEST_F(InspectionFrontEndSettingsTest, BoundsZoomAndSettingsSurviveARestart) {
   EXPECT_EQ(width, "320");
   EXPECT_FALSE(settings.GetSettings().ContainsKey("gone"));
   settings.ClearSettings();
+  EXPECT_TRUE(settings.GetSettings().empty());
+}
+
+// Added as a registration function, the keys reach every partition's registry with their
+// defaults; a store that has none of them reads those same defaults.
+TEST_F(InspectionFrontEndSettingsTest, EveryPartitionRegistersTheKeysWithTheirDefaults) {
+  AddPreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
+  PreferenceRegistry registry;
+  RunPreferenceRegistrationFunctions(&registry);
+  RemovePreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
+  ASSERT_NE(registry.GetDefault(kInspectionBoundsKey), nullptr);
+  ASSERT_NE(registry.GetDefault(kInspectionZoomKey), nullptr);
+  ASSERT_NE(registry.GetDefault(kInspectionSettingsKey), nullptr);
+  EXPECT_TRUE(registry.GetDefault(kInspectionSettingsKey)->is_dictionary());
+  double zoom = 1;
+  EXPECT_TRUE(registry.GetDefault(kInspectionZoomKey)->AsDouble(&zoom));
+  EXPECT_EQ(zoom, 0);
+  const base::ValueDictionary* bounds = nullptr;
+  ASSERT_TRUE(registry.GetDefault(kInspectionBoundsKey)->AsDictionary(&bounds));
+  int32_t width = 0, height = 0;
+  EXPECT_TRUE(bounds->LookupIntegerForKey("width", &width));
+  EXPECT_TRUE(bounds->LookupIntegerForKey("height", &height));
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+
+  auto prefs = Open();
+  InspectionFrontEndSettings settings(prefs.get());
+  EXPECT_EQ(settings.ReadWindowBounds({}, 0), (FrontEndRect{0, 0, 800, 600}));
+  EXPECT_EQ(settings.GetZoomLevel(), 0);
   EXPECT_TRUE(settings.GetSettings().empty());
 }
 
