@@ -6,6 +6,7 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
@@ -82,6 +83,39 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
     options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
   return engine->ResolveElementStyle(&element, list, parent_style, options);
+}
+
+int32_t StyleDomHooks::PseudoKindOfStyle(const ComputedStyle* style) {
+  return style != nullptr ? static_cast<int32_t>(PseudoKindOf(*style)) : 0;
+}
+
+void StyleDomHooks::SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {
+  SetPseudoKind(style, static_cast<uint32_t>(kind));
+}
+
+ComputedStyle* StyleDomHooks::CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) {
+  const runtime_base::DerivedStyleList* derived = style != nullptr ? style->derived_styles() : nullptr;
+  if (derived == nullptr) return nullptr;
+  for (uint32_t i = 0; i < derived->size(); ++i) {
+    ComputedStyle* entry = derived->at(i);
+    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) return entry;
+  }
+  return nullptr;
+}
+
+void StyleDomHooks::AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) {
+  style->EnsureDerivedStyles()->Append(pseudo_style);
+}
+
+void StyleDomHooks::RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {
+  runtime_base::DerivedStyleList* derived = style->EnsureDerivedStyles();
+  for (uint32_t i = 0; i < derived->size(); ++i) {
+    ComputedStyle* entry = derived->at(i);
+    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) {
+      derived->RemoveAt(i);
+      return;
+    }
+  }
 }
 
 int32_t StyleDomHooks::CompareStyles(const ComputedStyle* old_style,

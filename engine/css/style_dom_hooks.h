@@ -44,6 +44,14 @@ class StyleDomHooks : public DomStyleHooks {
   void OfferSharingCandidate(Element& element) override;
   void SetSharingDepth(Document& document, uint32_t depth) override;
   void CountRecalculatedStyle(Document& document, bool changed) override;
+  // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
+  // FIXME: the resolver matches no pseudo-element rules and styles have no generated content
+  // yet, so no rule bit is set and no pseudo style is resolved here.
+  int32_t PseudoKindOfStyle(const ComputedStyle* style) override;
+  void SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) override;
+  ComputedStyle* CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) override;
+  void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) override;
+  void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
 };
 
 // The calling thread's hooks, and their installation into the thread's DomServices (which also
