@@ -13,6 +13,7 @@ DomNames* MakeDomNames() {
   names->xmlns_prefix = InternedString("xmlns");
   names->anchor_tag = InternedString("a");
   names->input_tag = InternedString("input");
+  names->slot_tag = InternedString("slot");
   QualifiedName::CreateStaticLocal(&names->id_attr, "id");
   QualifiedName::CreateStaticLocal(&names->class_attr, "class");
   QualifiedName::CreateStaticLocal(&names->name_attr, "name");

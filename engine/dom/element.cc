@@ -14,6 +14,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/shadow_slot_table.h"
 #include "engine/dom/shared_token_set.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -128,6 +129,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
   if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
   RefString name = RegisteredName();
   if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
+  if (IsSlotElement(this)) NoteSlotInsertedInto(this, insertion_point);
   return 0;
 }
 
@@ -140,6 +142,7 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
     RefString name = RegisteredName();
     if (!name.IsEmpty()) MoveNameRegistration(name, RefString());
   }
+  if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   ParentNode::RemovedFrom(insertion_point);
 }
 
@@ -297,7 +300,7 @@ void Element::ParseAttributeValue(const AttributeChange& change) {
 
 void Element::OnAttributeChanged(const AttributeChange& change) {
   Document* document = this->document();
-  // FIXME: legacy distribution and slot names join with distribution and slots.
+  // FIXME: legacy distribution joins once content insertion points select by attributes.
   ParseAttributeValue(change);
   if (document != nullptr) {
     document->IncrementTreeVersion();
@@ -313,6 +316,12 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
   }
   const DomNames& names = GetDomNames();
+  if (change.name == names.slot_attr) {
+    NoteSlotAttributeChanged(this, change.old_value, change.new_value);
+  }
+  if (change.name == names.name_attr && IsSlotElement(this)) {
+    NoteSlotNameChanged(this, change.old_value);
+  }
   if (change.name == names.id_attr) {
     RefString style_id = change.new_value;
     if (document != nullptr && document->InQuirksMode()) style_id = AsciiLowerCase(style_id);
