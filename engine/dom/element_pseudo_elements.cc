@@ -108,11 +108,15 @@ bool Element::RefreshFirstLetter(PseudoElement* first_letter) {
 void Element::MakePseudoElementWhenStyled(int32_t kind) {
   if (PseudoElementKind() != 0 || !MayHavePseudoElement(kind)) return;
   if (!PseudoStyleWantsBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
+  // A first letter is taken from a text box: without one there is nothing to attach.
+  LayoutNode* text_source = nullptr;
+  if (kind == kPseudoFirstLetter) {
+    text_source = DomServices::Current().layout->FirstLetterTextSource(*this);
+    if (text_source == nullptr) return;
+  }
   PseudoElement* pseudo = PseudoElement::Create(this, kind);
   // FIXME: a backdrop joins the document's top layer first once the document keeps one.
-  if (kind == kPseudoFirstLetter) {
-    pseudo->set_text_source(DomServices::Current().layout->FirstLetterTextSource(*this));
-  }
+  pseudo->set_text_source(text_source);
   pseudo->InsertedInto(this);
   pseudo->AttachLayoutTree(LayoutAttachContext{});
   DomServices::Current().probes->PseudoElementCreated(pseudo);

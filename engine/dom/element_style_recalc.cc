@@ -14,6 +14,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/pseudo_element.h"
 
 namespace engine {
 namespace {
@@ -69,6 +70,8 @@ ComputedStyle* Element::CurrentComputedStyle() const {
 }
 
 void Element::RecalculateStyle(int32_t change) {
+  const bool own_style_hooks = HasFlag(kNodeHasOwnStyleHooks);
+  if (own_style_hooks) WillRecalcStyle(change);
   if (change >= kRestyleIndependentInherit || StyleChangeType() != 0) {
     ComputedStyle* parent_style = nullptr;
     if (ParentStyleOf(*this, &parent_style)) {
@@ -76,6 +79,7 @@ void Element::RecalculateStyle(int32_t change) {
     } else if (StyleChangeType() == kNodeReattachStyleChange) {
       // Nothing to inherit from (a parent without a style): only the box is redone.
       MarkForLayoutRebuild(*this);
+      if (own_style_hooks) DidRecalcStyle();
       return;
     }
     // A box to rebuild: the attach of a rebuilt box resolves its subtree's styles once the
@@ -85,8 +89,9 @@ void Element::RecalculateStyle(int32_t change) {
     ClearFlag(kNodeStyleChangeMask);
   }
   if (change < kRestyleReattach && (change >= 2 || HasFlag(kNodeChildNeedsStyleRecalc))) {
-    // FIXME: before, after, backdrop and first-letter pseudo-elements and shadow roots join the
-    // walk once elements keep them.
+    // FIXME: shadow roots join the walk once they recalculate their own styles.
+    const bool child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
+    RefreshPseudoElement(kPseudoBefore, change);
     DomStyleHooks& style = *DomServices::Current().style;
     Document* document = this->document();
     uint32_t depth = 0;
@@ -105,8 +110,12 @@ void Element::RecalculateStyle(int32_t change) {
       }
     }
     if (document != nullptr) style.SetSharingDepth(*document, depth);
+    RefreshPseudoElement(kPseudoAfter, change);
+    RefreshPseudoElement(kPseudoBackdrop, change);
+    RefreshPseudoElement(kPseudoFirstLetter, child_needed_recalc ? kRestyleForce : change);
     ClearFlag(kNodeChildNeedsStyleRecalc);
   }
+  if (own_style_hooks) DidRecalcStyle();
 }
 
 int32_t Element::RecalculateOwnStyle(int32_t change) {
@@ -114,7 +123,9 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
   ComputedStyle* old_style = CurrentComputedStyle();
   ComputedStyle* parent_style = nullptr;
   ParentStyleOf(*this, &parent_style);
-  ComputedStyle* new_style = services.style->ResolveStyleFor(*this, parent_style);
+  // An element class that supplies its own style (a pseudo-element's comes from its parent).
+  ComputedStyle* new_style = HasFlag(kNodeHasOwnStyleHooks) ? CustomStyleForLayout() : nullptr;
+  if (new_style == nullptr) new_style = services.style->ResolveStyleFor(*this, parent_style);
   if (new_style == nullptr) return change;
   int32_t local_change = services.style->CompareStyles(old_style, new_style);
   Document* document = this->document();

@@ -142,6 +142,8 @@ class BoxLayout final : public DomLayoutHooks {
     Box::From(parent)->children.push_back(Box::From(child));
   }
   void RegisterQuote(LayoutNode*) override { log_->push_back("quote"); }
+  LayoutNode* FirstLetterTextSource(Element&) override { return first_letter_source; }
+  LayoutNode* first_letter_source = nullptr;
 
  private:
   DomLog* log_;
@@ -366,6 +368,60 @@ TEST_F(PseudoElementTest, AContentsElementKeepsOnlyBeforeAndAfter) {
   for (int32_t kind : {kPseudoFirstLetter, kPseudoBackdrop}) {
     EXPECT_FALSE(div->MayHavePseudoElement(kind));
   }
+}
+
+TEST_F(PseudoElementTest, TheWalkRecalculatesPseudoElementsAndDropsThoseThatLostTheirBox) {
+  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
+  style_.rules[kPseudoAfter] = {kDisplayBlock, 1};
+  Element* div = AttachedDiv();
+  PseudoElement* before = div->GetPseudoElement(kPseudoBefore);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(div->GetPseudoElement(kPseudoAfter), nullptr);
+
+  // Change 1 with no marked child leaves them; change 2 forces their recalculation.
+  int32_t resolutions = style_.resolutions;
+  div->RecalculateStyle(1);
+  EXPECT_EQ(style_.resolutions, resolutions);
+  div->RecalculateStyle(2);
+  EXPECT_EQ(style_.resolutions, resolutions + 2);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), before);
+
+  // A before whose new style has no content is recalculated, then cleared.
+  style_.rules[kPseudoBefore] = {kDisplayBlock, 0};
+  before->SetFlag(kNodeReattachStyleChange);
+  log_.clear();
+  div->RecalculateStyle(2);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_NE(div->GetPseudoElement(kPseudoAfter), nullptr);
+  EXPECT_EQ(log_, DomLog({"destroyed <pseudo:before>", "destroy <pseudo:before>"}));
+  EXPECT_EQ(before->ParentOrShadowHostNode(), nullptr);
+}
+
+TEST_F(PseudoElementTest, AFirstLetterFollowsItsTextSource) {
+  style_.rules[kPseudoFirstLetter] = {kDisplayBlock, 0};
+  Element* div = AttachedDiv();
+  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);  // no text to take it from
+  Box text_a;
+  Box text_b;
+  layout_.first_letter_source = text_a.handle();
+  div->RecalculateStyle(2);
+  PseudoElement* first_letter = div->GetPseudoElement(kPseudoFirstLetter);
+  ASSERT_NE(first_letter, nullptr);
+  EXPECT_EQ(first_letter->text_source(), text_a.handle());
+  LayoutNode* box = first_letter->GetLayoutNode();
+  ASSERT_NE(box, nullptr);
+
+  log_.clear();
+  div->RecalculateStyle(2);  // the same source: recalculated in place
+  EXPECT_EQ(first_letter->GetLayoutNode(), box);
+  layout_.first_letter_source = text_b.handle();
+  div->RecalculateStyle(2);  // another source: reattached
+  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), first_letter);
+  EXPECT_EQ(first_letter->text_source(), text_b.handle());
+  EXPECT_EQ(log_, DomLog({"destroy <pseudo:first-letter>"}));
+  layout_.first_letter_source = nullptr;
+  div->RecalculateStyle(2);  // no source left: cleared
+  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
 }
 
 }  // namespace
