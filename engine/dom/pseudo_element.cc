@@ -10,7 +10,6 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
-#include "engine/frame/local_frame.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -43,7 +42,7 @@ PseudoElement::PseudoElement(Element* parent, int32_t kind)
   Document* document = this->document();
   if ((kind == kPseudoBefore || kind == kPseudoAfter) &&
       parent->HasHtmlTagName(GetDomNames().input_tag) && document != nullptr &&
-      document->frame() != nullptr && document->frame()->has_page()) {
+      document->frame() != nullptr) {
     document->CountFeatureUse(kFeatureGeneratedContentOnInput);
   }
 }
