@@ -13,9 +13,17 @@
 namespace engine {
 namespace {
 
-// Names compare by their interned record; the empty name (missing or empty) is null.
-RefStringRecord* KeyOf(const RefString& name) {
-  return name.IsEmpty() ? nullptr : name.ToInterned().record();
+// Names compare by their interned record; the empty name (missing or empty) is the null one.
+// A key holds its record, so that the record cannot be freed and another made at its address
+// while the key is compared.
+InternedString KeyOf(const RefString& name) {
+  return name.IsEmpty() ? InternedString() : InternedString(name);
+}
+
+RefStringRecord* RecordOf(const InternedString& key) { return key.string().record(); }
+
+bool SameName(const InternedString& a, const InternedString& b) {
+  return RecordOf(a) == RecordOf(b);
 }
 
 bool IsSlottable(const Node* node) {
@@ -59,23 +67,24 @@ void ShadowSlotTable::Trace(runtime_base::GcTracer* tracer) const {
 Element* ShadowSlotTable::host() const { return owner_->host(); }
 
 Element* ShadowSlotTable::SearchFirstSlot(const RefString& name) const {
-  RefStringRecord* key = KeyOf(name);
+  InternedString key = KeyOf(name);
   for (Element* element = TreeTraversal::NextElementWithin(owner_, owner_); element != nullptr;
        element = TreeTraversal::NextElementWithin(element, owner_)) {
-    if (IsSlotElement(element) && KeyOf(SlotNameOf(element)) == key) return element;
+    if (IsSlotElement(element) && SameName(KeyOf(SlotNameOf(element)), key)) return element;
   }
   return nullptr;
 }
 
 Element* ShadowSlotTable::FirstSlotForName(const RefString& name) {
-  auto found = names_.find(KeyOf(name));
+  auto found = names_.find(RecordOf(KeyOf(name)));
   if (found == names_.end()) return nullptr;
   if (found->second.first == nullptr) found->second.first = SearchFirstSlot(name);
   return found->second.first;
 }
 
 void ShadowSlotTable::AddName(const RefString& name, Element* slot) {
-  auto [entry, added] = names_.try_emplace(KeyOf(name), NameEntry{slot, 1});
+  InternedString key = KeyOf(name);
+  auto [entry, added] = names_.try_emplace(RecordOf(key), NameEntry{slot, 1, key});
   if (added) return;
   entry->second.first = nullptr;
   ++entry->second.count;
@@ -86,7 +95,7 @@ void ShadowSlotTable::Signal(Element* slot) { DomServices::Current().html->SlotC
 void ShadowSlotTable::NoteSlotAdded(Element* slot) {
   state_ = (state_ & ~1u) + 3;
   RefString name = SlotNameOf(slot);
-  if (names_.find(KeyOf(name)) == names_.end()) {
+  if (names_.find(RecordOf(KeyOf(name))) == names_.end()) {
     AddName(name, slot);
     return;
   }
@@ -101,7 +110,7 @@ void ShadowSlotTable::NoteSlotRemoved(Element* slot) {
   state_ = slot_count() != 0 ? (state_ & ~1u) - 1 : (state_ | 1u);
   RefString name = SlotNameOf(slot);
   Element* previous = FirstSlotForName(name);
-  auto found = names_.find(KeyOf(name));
+  auto found = names_.find(RecordOf(KeyOf(name)));
   if (found != names_.end()) {
     if (found->second.count <= 1) {
       names_.erase(found);
@@ -117,7 +126,7 @@ void ShadowSlotTable::NoteSlotRemoved(Element* slot) {
 
 void ShadowSlotTable::NoteSlotRenamed(const RefString& old_name, Element* slot) {
   bool showed_old = FirstSlotForName(old_name) == slot && HostHasChildWithSlotName(old_name);
-  auto found = names_.find(KeyOf(old_name));
+  auto found = names_.find(RecordOf(KeyOf(old_name)));
   if (found != names_.end()) {
     if (found->second.count <= 1) {
       names_.erase(found);
@@ -146,9 +155,9 @@ void ShadowSlotTable::NoteHostChildSlotRenamed(const RefString& old_value,
 bool ShadowSlotTable::HostHasChildWithSlotName(const RefString& name) const {
   Element* host = this->host();
   if (host == nullptr) return false;
-  RefStringRecord* key = KeyOf(name);
+  InternedString key = KeyOf(name);
   for (Node* child = host->firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (IsSlottable(child) && KeyOf(SlotNameOf(child)) == key) return true;
+    if (IsSlottable(child) && SameName(KeyOf(SlotNameOf(child)), key)) return true;
   }
   return false;
 }
@@ -229,7 +238,7 @@ void NoteSlotRemovedFrom(Element* slot, ParentNode* insertion_point) {
 
 void NoteSlotAttributeChanged(Element* element, const RefString& old_value,
                               const RefString& new_value) {
-  if (KeyOf(old_value) == KeyOf(new_value)) return;
+  if (SameName(KeyOf(old_value), KeyOf(new_value))) return;
   Node* parent = element->parentNode();
   if (parent == nullptr || !parent->IsElementNode()) return;
   ShadowRoot* root = static_cast<Element*>(parent)->OpenOrClosedShadowRoot();
@@ -241,7 +250,7 @@ void NoteSlotNameChanged(Element* slot, const RefString& old_value) {
   if (root == nullptr || (root->kind() != kShadowRootOpen && root->kind() != kShadowRootClosed)) {
     return;
   }
-  if (KeyOf(old_value) == KeyOf(SlotNameOf(slot))) return;
+  if (SameName(KeyOf(old_value), KeyOf(SlotNameOf(slot)))) return;
   root->EnsureSlotTable()->NoteSlotRenamed(old_value, slot);
   MarkHostDistributionDirty(root);
 }

@@ -66,6 +66,8 @@ class ShadowSlotTable {
   struct NameEntry {
     Element* first = nullptr;
     uint32_t count = 0;
+    // Keeps the record the map is keyed by.
+    InternedString name;
   };
   Element* host() const;
   Element* SearchFirstSlot(const RefString& name) const;
