@@ -122,9 +122,16 @@ RefString Element::nodeName() const {
 
 bool Element::ChildTypeAllowed(NodeType type) const { return IsOrdinaryChildType(type); }
 
+// Whether the element is told of an insertion or removal in another tree than its own: a node
+// of a shadow tree whose host came or went. Its id and name stay where they are registered.
+bool Element::ReachedThroughHost(const ParentNode* insertion_point) const {
+  return scope() != insertion_point->scope() && scope() != nullptr &&
+         scope()->root_node()->IsShadowRoot();
+}
+
 int32_t Element::InsertedInto(ParentNode* insertion_point) {
   ParentNode::InsertedInto(insertion_point);
-  if (!insertion_point->IsInTreeScope()) return 0;
+  if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
   if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
   RefString name = RegisteredName();
@@ -134,7 +141,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
-  if (insertion_point->IsInTreeScope()) {
+  if (insertion_point->IsInTreeScope() && !ReachedThroughHost(insertion_point)) {
     RefString id = RegisteredId();
     if (!id.IsEmpty() && insertion_point->scope() != nullptr) {
       MoveIdRegistration(insertion_point->scope(), id, RefString());

@@ -144,8 +144,7 @@ class Element : public ParentNode {
   // request when a rule asks for it); borrowed, null when none.
   ComputedStyle* CachedPseudoStyle(const PseudoStyleRequest& request, ComputedStyle* parent_style);
   // The pseudo style of the request, computed afresh: a new reference, or null.
-  ComputedStyle* ComputePseudoStyle(const PseudoStyleRequest& request,
-                                    ComputedStyle* parent_style);
+  ComputedStyle* ComputePseudoStyle(const PseudoStyleRequest& request, ComputedStyle* parent_style);
   // The uncached style of a pseudo-element of `kind` under this element's style (new reference).
   ComputedStyle* StyleForPseudoElement(int32_t kind);
   // Whether the element can have a pseudo-element of `kind`: with a layout node any; with a
@@ -315,6 +314,7 @@ class Element : public ParentNode {
   // Appends to the unique store.
   void AppendAttribute(QualifiedName* name, const RefString& value);
   void OnClassTextChanged(const RefString& value);
+  bool ReachedThroughHost(const ParentNode* insertion_point) const;
   // The id and name values the element is registered under (null when none).
   RefString RegisteredId() const;
   RefString RegisteredName() const;

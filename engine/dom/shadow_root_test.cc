@@ -95,6 +95,25 @@ TEST_F(ShadowRootTest, ShadowTreesFollowTheirHostIntoAndOutOfTheDocument) {
   EXPECT_FALSE(errors_.HadError());
 }
 
+// Ids inside a shadow tree stay registered once, in their root, while the host comes and goes.
+TEST_F(ShadowRootTest, ShadowTreeIdsStayWithTheirRootAsTheHostMoves) {
+  Element* host = NewElement("div");
+  ShadowRoot* root = host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner = NewElement("b");
+  inner->SetAttributeByName(Str("id"), Str("a"), &errors_);
+  root->AppendChild(inner, &errors_);
+  const InternedString id("a");
+  for (int round = 0; round < 2; ++round) {
+    document()->AppendChild(host, &errors_);
+    EXPECT_EQ(root->GetAllElementsById(id).size(), 1u);
+    EXPECT_EQ(document()->GetElementById(id), nullptr);
+    document()->RemoveChild(host, &errors_);
+    EXPECT_EQ(root->GetAllElementsById(id).size(), 1u);
+    EXPECT_EQ(root->GetElementById(id), inner);
+  }
+  EXPECT_FALSE(errors_.HadError());
+}
+
 // The count is a full 32-bit field: past 8191 registered roots it still reads as non-zero.
 TEST_F(ShadowRootTest, TheChildRootCountDoesNotWrapAt8192) {
   Element* outer_host = NewElement("div");
