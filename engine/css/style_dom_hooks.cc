@@ -159,6 +159,39 @@ ComputedStyle* StyleDomHooks::TextStyleFor(Document& document, ComputedStyle* pa
   return engine != nullptr ? engine->ResolveTextStyle(parent_style) : nullptr;
 }
 
+int32_t StyleDomHooks::PseudoKindOfStyle(const ComputedStyle* style) {
+  return style != nullptr ? static_cast<int32_t>(PseudoKindOf(*style)) : 0;
+}
+
+void StyleDomHooks::SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {
+  SetPseudoKind(style, static_cast<uint32_t>(kind));
+}
+
+ComputedStyle* StyleDomHooks::CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) {
+  const runtime_base::DerivedStyleList* derived = style != nullptr ? style->derived_styles() : nullptr;
+  if (derived == nullptr) return nullptr;
+  for (uint32_t i = 0; i < derived->size(); ++i) {
+    ComputedStyle* entry = derived->at(i);
+    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) return entry;
+  }
+  return nullptr;
+}
+
+void StyleDomHooks::AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) {
+  style->EnsureDerivedStyles()->Append(pseudo_style);
+}
+
+void StyleDomHooks::RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {
+  runtime_base::DerivedStyleList* derived = style->EnsureDerivedStyles();
+  for (uint32_t i = 0; i < derived->size(); ++i) {
+    ComputedStyle* entry = derived->at(i);
+    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) {
+      derived->RemoveAt(i);
+      return;
+    }
+  }
+}
+
 int32_t StyleDomHooks::CompareStyles(const ComputedStyle* old_style,
                                      const ComputedStyle* new_style) {
   return static_cast<int32_t>(ComputeStyleChange(old_style, new_style));

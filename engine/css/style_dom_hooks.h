@@ -56,6 +56,15 @@ class StyleDomHooks : public DomStyleHooks {
   void BeginStyleRecalcWalk(Document& document) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
 
+  // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
+  // FIXME: the resolver matches no pseudo-element rules and styles have no generated content
+  // yet, so no rule bit is set and no pseudo style is resolved here.
+  int32_t PseudoKindOfStyle(const ComputedStyle* style) override;
+  void SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) override;
+  ComputedStyle* CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) override;
+  void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) override;
+  void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
+
   // The filter, when it describes every ancestor of `element` (else null).
   const AncestorFilter* FilterFor(const Element& element) const;
 

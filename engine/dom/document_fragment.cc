@@ -3,7 +3,9 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/shadow_slot_table.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -46,8 +48,33 @@ void ShadowRoot::Trace(GcTracer* tracer) const {
   for (Node* node : descendant_insertion_points_) tracer->TraceMember(node);
   tracer->TraceMember(younger_);
   tracer->TraceMember(older_);
+  tracer->TraceMember(slot_table_);
+  tracer->TraceMember(assigned_insertion_point_);
   TraceScope(tracer);
   DocumentFragment::Trace(tracer);
+}
+
+void ShadowRoot::set_assigned_insertion_point(Node* point) {
+  assigned_insertion_point_ = point;
+  HeapWriteBarrier(this, point);
+}
+
+void ShadowRoot::ChildrenChanged(const ChildrenChangeRecord& change) {
+  DocumentFragment::ChildrenChanged(change);
+  // FIXME: sibling-position style invalidation of the changed child joins with the targeted
+  // invalidation of positional rules.
+  if (assigned_insertion_point_ == nullptr) return;
+  ShadowRoot* shown_in = assigned_insertion_point_->ContainingShadowRoot();
+  Element* host = shown_in != nullptr ? shown_in->host() : nullptr;
+  if (ElementShadow* shadow = host != nullptr ? host->Shadow() : nullptr) shadow->MarkDirty();
+}
+
+ShadowSlotTable* ShadowRoot::EnsureSlotTable() {
+  if (slot_table_ == nullptr) {
+    slot_table_ = ShadowSlotTable::Create(this);
+    HeapWriteBarrier(this, slot_table_);
+  }
+  return slot_table_;
 }
 
 void ShadowRoot::SetYoungerShadowRoot(ShadowRoot* root) {

@@ -27,6 +27,7 @@ namespace engine {
 
 class BindingErrorState;
 class Element;
+class ShadowSlotTable;
 
 class DocumentFragment : public ParentNode {
  public:
@@ -97,6 +98,18 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   // Every insertion point (NodeFlags 0x80) inside the root in tree order, cached until
   // invalidated; empty without shadow or content insertion points.
   const std::vector<Node*>& DescendantInsertionPoints();
+  // The insertion point of another shadow tree at which this root's content is shown (a legacy
+  // root shown by a younger root's shadow insertion point), or null.
+  Node* assigned_insertion_point() const { return assigned_insertion_point_; }
+  void set_assigned_insertion_point(Node* point);
+  // The base's steps, then: a root shown at an insertion point marks that tree's host's
+  // distribution dirty.
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+
+  // The slot table of an open or closed root (null until a slot or distribution needs it).
+  ShadowSlotTable* slot_table() const { return slot_table_; }
+  ShadowSlotTable* EnsureSlotTable();
+
   int32_t shadow_insertion_point_count() const { return shadow_insertion_point_count_; }
   int32_t content_insertion_point_count() const { return content_insertion_point_count_; }
   void DidRemoveShadowInsertionPoint() { --shadow_insertion_point_count_; }
@@ -114,6 +127,8 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   std::vector<Node*> descendant_insertion_points_;
   ShadowRoot* younger_ = nullptr;
   ShadowRoot* older_ = nullptr;
+  ShadowSlotTable* slot_table_ = nullptr;
+  Node* assigned_insertion_point_ = nullptr;
 };
 
 }  // namespace engine

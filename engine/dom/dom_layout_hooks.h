@@ -19,6 +19,7 @@ namespace engine {
 class Document;
 class Element;
 class LayoutNode;
+class Node;
 
 class DomLayoutHooks {
  public:
@@ -55,6 +56,32 @@ class DomLayoutHooks {
   // style without a box, so that styles can still be read and compared; once one does, only the
   // styles that stand for a boxless element are kept. The base: no.
   virtual bool BuildsElementBoxes() { return false; }
+
+  // The layout tree as pseudo-elements see it (the base: no layout node exists, so these are
+  // never reached with one). A layout node's parent, whether it is anonymous (made by layout for
+  // no node of its own), the node it stands for and whether it is a quote.
+  virtual LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual bool IsAnonymousLayoutNode(LayoutNode* layout_node) { return false; }
+  virtual Node* NodeOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual bool IsQuoteLayoutNode(LayoutNode* layout_node) { return false; }
+  // The layout node of item `index` of the generated-content list of `style` for `element`
+  // (null: the item makes none); not yet in the tree.
+  virtual LayoutNode* CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
+                                                  uint32_t index) {
+    return nullptr;
+  }
+  // Whether `parent` (of `style`) takes `child`, and the append at its end.
+  virtual bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) {
+    return false;
+  }
+  virtual void AddChild(LayoutNode* parent, LayoutNode* child) {}
+  // The text layout node the first letter of `element` is taken from (null: none).
+  virtual LayoutNode* FirstLetterTextSource(Element& element) { return nullptr; }
+  // A quote joins the quote depth bookkeeping.
+  virtual void RegisterQuote(LayoutNode* quote) {}
+  // The generated content below a pseudo-element's layout node (text, quotes and images) takes
+  // that node's style as its own.
+  virtual void PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) {}
 };
 
 }  // namespace engine

@@ -12,6 +12,8 @@ DomNames* MakeDomNames() {
   names->xmlns_namespace = InternedString("http://www.w3.org/2000/xmlns/");
   names->xmlns_prefix = InternedString("xmlns");
   names->anchor_tag = InternedString("a");
+  names->input_tag = InternedString("input");
+  names->slot_tag = InternedString("slot");
   QualifiedName::CreateStaticLocal(&names->id_attr, "id");
   QualifiedName::CreateStaticLocal(&names->class_attr, "class");
   QualifiedName::CreateStaticLocal(&names->name_attr, "name");

@@ -24,6 +24,8 @@ struct DomNames {
   InternedString xmlns_namespace;
   InternedString xmlns_prefix;
   InternedString anchor_tag;
+  InternedString input_tag;
+  InternedString slot_tag;
   QualifiedName* id_attr = nullptr;
   QualifiedName* class_attr = nullptr;
   QualifiedName* name_attr = nullptr;

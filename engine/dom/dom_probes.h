@@ -39,6 +39,9 @@ class DomProbes {
                                   const RefString& /*value*/) {}
   // After an attribute was removed.
   virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
+  // After a pseudo-element was made, inserted and attached; before one is disposed.
+  virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
+  virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}
 };
 
 }  // namespace engine

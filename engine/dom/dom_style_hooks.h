@@ -105,6 +105,28 @@ class DomStyleHooks {
   virtual ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) {
     return nullptr;
   }
+
+  // Pseudo-element styles (the base: no style layer, so no pseudo style and no rules for one).
+  // Kinds: 2 first letter, 3 before, 4 after, 5 backdrop, 7 a style from the element's own rules.
+  // The pseudo style of `kind` for `element` under `parent_style`: a new reference, or null.
+  virtual ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind,
+                                               ComputedStyle* parent_style) {
+    return nullptr;
+  }
+  // The pseudo kind a style belongs to (0 for an element's own style), and its change.
+  virtual int32_t PseudoKindOfStyle(const ComputedStyle* style) { return 0; }
+  virtual void SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {}
+  // Whether any rule gave `style`'s element a pseudo style of `kind` (kinds 1-8).
+  virtual bool HasPseudoStyleRules(const ComputedStyle* style, int32_t kind) { return false; }
+  // The pseudo styles a style keeps: the one of `kind` (borrowed, null when none), a new one
+  // added (the style takes its own reference) and the one of `kind` dropped.
+  virtual ComputedStyle* CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) {
+    return nullptr;
+  }
+  virtual void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) {}
+  virtual void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {}
+  // The number of items of the style's generated-content list (0: the style has none).
+  virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/shadow_slot_table.h"
 #include "engine/dom/shared_token_set.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -121,18 +122,26 @@ RefString Element::nodeName() const {
 
 bool Element::ChildTypeAllowed(NodeType type) const { return IsOrdinaryChildType(type); }
 
+// Whether the element is told of an insertion or removal in another tree than its own: a node
+// of a shadow tree whose host came or went. Its id and name stay where they are registered.
+bool Element::ReachedThroughHost(const ParentNode* insertion_point) const {
+  return scope() != insertion_point->scope() && scope() != nullptr &&
+         scope()->root_node()->IsShadowRoot();
+}
+
 int32_t Element::InsertedInto(ParentNode* insertion_point) {
   ParentNode::InsertedInto(insertion_point);
-  if (!insertion_point->IsInTreeScope()) return 0;
+  if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
   if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
   RefString name = RegisteredName();
   if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
+  if (IsSlotElement(this)) NoteSlotInsertedInto(this, insertion_point);
   return 0;
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
-  if (insertion_point->IsInTreeScope()) {
+  if (insertion_point->IsInTreeScope() && !ReachedThroughHost(insertion_point)) {
     RefString id = RegisteredId();
     if (!id.IsEmpty() && insertion_point->scope() != nullptr) {
       MoveIdRegistration(insertion_point->scope(), id, RefString());
@@ -140,6 +149,7 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
     RefString name = RegisteredName();
     if (!name.IsEmpty()) MoveNameRegistration(name, RefString());
   }
+  if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   ParentNode::RemovedFrom(insertion_point);
 }
 
@@ -297,7 +307,7 @@ void Element::ParseAttributeValue(const AttributeChange& change) {
 
 void Element::OnAttributeChanged(const AttributeChange& change) {
   Document* document = this->document();
-  // FIXME: legacy distribution and slot names join with distribution and slots.
+  // FIXME: legacy distribution joins once content insertion points select by attributes.
   ParseAttributeValue(change);
   if (document != nullptr) {
     document->IncrementTreeVersion();
@@ -313,6 +323,12 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
   }
   const DomNames& names = GetDomNames();
+  if (change.name == names.slot_attr) {
+    NoteSlotAttributeChanged(this, change.old_value, change.new_value);
+  }
+  if (change.name == names.name_attr && IsSlotElement(this)) {
+    NoteSlotNameChanged(this, change.old_value);
+  }
   if (change.name == names.id_attr) {
     RefString style_id = change.new_value;
     if (document != nullptr && document->InQuirksMode()) style_id = AsciiLowerCase(style_id);

@@ -32,7 +32,9 @@ class MutablePropertySet;
 class PropertySet;
 class ElementShadow;
 class NodeScope;
+class PseudoElement;
 class ShadowRoot;
+struct PseudoStyleRequest;
 
 // What a focus change is asked with: selection behaviour (0 reset, 1 restore, 2 none) and focus
 // type (0 none, 1 forward; further values are the focus controller's).
@@ -146,6 +148,32 @@ class Element : public ParentNode {
   virtual void DidRecalcStyle(int32_t change) {}
   // A class's own style for a new box (node flag 0x2000), one reference; null: resolve it.
   virtual ComputedStyle* CustomStyleForLayout() { return nullptr; }
+  // Pseudo-elements (element_pseudo_elements.cc). Kinds: 2 first letter, 3 before, 4 after, 5
+  // backdrop. The kept one of a kind, or null; keeping another disposes the previous one.
+  PseudoElement* GetPseudoElement(int32_t kind) const;
+  void SetPseudoElement(int32_t kind, PseudoElement* pseudo);
+  // The style walk's step for one kind under `change`: an existing one that needs it is
+  // recalculated (with 5 for change 2) and kept only while it can be generated and its style
+  // still wants a box; a missing one is made under a change of 2 or more.
+  void RefreshPseudoElement(int32_t kind, int32_t change);
+  // A first letter whose text source went is cleared, one whose source moved is reattached:
+  // true when handled so.
+  bool RefreshFirstLetter(PseudoElement* first_letter);
+  // Makes, inserts, attaches and keeps the pseudo-element of `kind` when its style wants a box
+  // (nothing for a pseudo-element itself).
+  void MakePseudoElementWhenStyled(int32_t kind);
+  // The pseudo style of the request kept by the element's style (computed and kept on first
+  // request when a rule asks for it); borrowed, null when none.
+  ComputedStyle* CachedPseudoStyle(const PseudoStyleRequest& request, ComputedStyle* parent_style);
+  // The pseudo style of the request, computed afresh: a new reference, or null.
+  ComputedStyle* ComputePseudoStyle(const PseudoStyleRequest& request, ComputedStyle* parent_style);
+  // The uncached style of a pseudo-element of `kind` under this element's style (new reference).
+  ComputedStyle* StyleForPseudoElement(int32_t kind);
+  // Whether the element can have a pseudo-element of `kind`: with a layout node any; with a
+  // kept display-kind-20 style only before and after.
+  bool MayHavePseudoElement(int32_t kind) const;
+  // Disposes every pseudo-element (before, after, backdrop, first letter).
+  void DisposePseudoElements();
 
   // Attributes.
   ElementAttributeStore* attribute_store() const { return store_; }
@@ -324,6 +352,7 @@ class Element : public ParentNode {
   // Appends to the unique store.
   void AppendAttribute(QualifiedName* name, const RefString& value);
   void OnClassTextChanged(const RefString& value);
+  bool ReachedThroughHost(const ParentNode* insertion_point) const;
   // The id and name values the element is registered under (null when none).
   RefString RegisteredId() const;
   RefString RegisteredName() const;

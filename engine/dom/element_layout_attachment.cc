@@ -12,6 +12,7 @@
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/pseudo_element.h"
 
 namespace engine {
 namespace {
@@ -61,16 +62,23 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
   }
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
+  // The before pseudo-element comes first in the box order, the after, backdrop and first-letter
+  // ones after the children.
+  MakePseudoElementWhenStyled(kPseudoBefore);
   ForEachShadowRootYoungestFirst(this, [&](ShadowRoot* root) {
     if (root->StyleChangeType() == kNodeReattachStyleChange) root->AttachLayoutTree(child_context);
   });
   ParentNode::AttachLayoutTree(context);
+  MakePseudoElementWhenStyled(kPseudoAfter);
+  MakePseudoElementWhenStyled(kPseudoBackdrop);
+  MakePseudoElementWhenStyled(kPseudoFirstLetter);
 }
 
 void Element::DetachLayoutTree(const LayoutAttachContext& context) {
   ViewUpdateSuspendScope suspend;
   Document* document = this->document();
   if (ElementExtraData* extra = ElementExtra()) {
+    DisposePseudoElements();
     if (document == nullptr || document->lifecycle_state() != kLifecycleStyleRecalcRunning) {
       extra->SetNonAttachedStyle(nullptr);
     }

@@ -1,13 +1,21 @@
 #include "engine/dom/element_shadow.h"
 
+#include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow_v0.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/node_scope.h"
+#include "engine/dom/shadow_slot_table.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
-void ElementShadow::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(oldest_); }
+void ElementShadow::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(legacy_);
+  tracer->TraceMember(oldest_);
+}
 
 ShadowRoot* ElementShadow::YoungestShadowRoot() const {
   ShadowRoot* root = oldest_;
@@ -33,6 +41,10 @@ ShadowRoot* ElementShadow::AddShadowRoot(Element* host, int32_t kind) {
       root->DetachLayoutTree(context);
       root->MarkAncestorsChildNeedsStyleRecalc();
     }
+  }
+  if (oldest_ == nullptr && (kind == kShadowRootBuiltIn || kind == kShadowRootLegacy)) {
+    legacy_ = ElementShadowV0::Create(this);
+    HeapWriteBarrier(this, legacy_);
   }
   ShadowRoot* root = ShadowRoot::Create(host, kind);
   AppendShadowRoot(root);
@@ -62,8 +74,74 @@ void ElementShadow::MarkDirty() {
   if (needs_distribution_recalc_) return;
   needs_distribution_recalc_ = true;
   if (oldest_ != nullptr) oldest_->host()->MarkAncestorsForDistribution();
-  // FIXME: the legacy destination map and the assigned insertion points are cleared here once
-  // legacy distribution exists.
+  ShadowRoot* youngest = YoungestShadowRoot();
+  if (youngest == nullptr || youngest->kind() == kShadowRootOpen ||
+      youngest->kind() == kShadowRootClosed) {
+    return;
+  }
+  if (legacy_ != nullptr) legacy_->ClearDestinations();
+  for (ShadowRoot* root = youngest; root != nullptr;
+       root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
+    root->set_assigned_insertion_point(nullptr);
+  }
+}
+
+void DistributeShadowContent(ElementShadow* shadow) {
+  ShadowRoot* youngest = shadow->YoungestShadowRoot();
+  if (youngest == nullptr) return;
+  if (youngest->kind() == kShadowRootOpen || youngest->kind() == kShadowRootClosed) {
+    ShadowSlotTable* table = youngest->EnsureSlotTable();
+    table->Reassign();
+    if (table->needs_collect()) table->GatherSlots();
+    // FIXME: each slot resolves its distributed nodes, falls back to its own children when it
+    // shows none and reattaches what changed, once the HTML slot element class exists.
+    return;
+  }
+  if (ElementShadowV0* legacy = shadow->legacy()) legacy->Distribute();
+}
+
+void Node::UpdateDistribution() {
+  Document* document = this->document();
+  if (IsConnected() && document != nullptr && !document->HasFlag(kNodeChildNeedsDistribution)) {
+    return;
+  }
+  ScriptForbiddenScope forbid;
+  Node* root = nullptr;
+  if (IsConnected() && document != nullptr) {
+    root = document;
+  } else {
+    // Out of the document: up through shadow hosts to the top of the disconnected tree.
+    Node* node = this;
+    for (;;) {
+      Node* scope_root = node->scope() != nullptr ? node->scope()->root_node() : nullptr;
+      if (scope_root == nullptr || !scope_root->IsShadowRoot() || !node->IsInShadowTree()) break;
+      node = scope_root->ParentOrShadowHostNode();
+      if (node == nullptr) break;
+    }
+    root = node;
+    while (root->ParentOrShadowHostNode() != nullptr && !root->IsShadowRoot()) {
+      root = root->ParentOrShadowHostNode();
+    }
+  }
+  if (root != nullptr && root->HasFlag(kNodeChildNeedsDistribution)) root->RecalcDistribution();
+}
+
+void Node::RecalcDistribution() {
+  ElementShadow* shadow = IsElementNode() ? static_cast<Element*>(this)->Shadow() : nullptr;
+  if (shadow != nullptr && shadow->needs_distribution_recalc()) {
+    DistributeShadowContent(shadow);
+    shadow->ClearNeedsDistributionRecalc();
+  }
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->HasFlag(kNodeChildNeedsDistribution)) child->RecalcDistribution();
+  }
+  if (shadow != nullptr) {
+    for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+         root = root->younger_shadow_root()) {
+      if (root->HasFlag(kNodeChildNeedsDistribution)) root->RecalcDistribution();
+    }
+  }
+  ClearFlag(kNodeChildNeedsDistribution);
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Element;
+class ElementShadowV0;
 class ShadowRoot;
 
 // Counted when a legacy root is added to a host that has a root already.
@@ -40,11 +41,18 @@ class ElementShadow {
   void MarkDirty();
   bool needs_distribution_recalc() const { return needs_distribution_recalc_; }
   void ClearNeedsDistributionRecalc() { needs_distribution_recalc_ = false; }
+  // The legacy distribution record, made with the first root when that is built-in or legacy.
+  ElementShadowV0* legacy() const { return legacy_; }
 
  private:
+  ElementShadowV0* legacy_ = nullptr;
   ShadowRoot* oldest_ = nullptr;
   bool needs_distribution_recalc_ = false;
 };
+
+// Recomputes what the host's shadow trees show: for an open or closed youngest root the slot
+// assignment of its host children, otherwise the legacy distribution.
+void DistributeShadowContent(ElementShadow* shadow);
 
 }  // namespace engine
 

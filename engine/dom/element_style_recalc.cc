@@ -22,6 +22,7 @@
 #include "engine/dom/flat_tree.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/pseudo_element.h"
 
 namespace engine {
 namespace {
@@ -100,8 +101,9 @@ void RecalculateChildStyles(ParentNode& parent, int32_t change) {
 ComputedStyle* Node::ParentComputedStyle(bool* has_parent) const {
   if (has_parent != nullptr) *has_parent = false;
   if (IsActiveSlotOrInsertionPoint()) return nullptr;
-  // FIXME: a pseudo-element takes its parent element's style once elements keep pseudo-elements.
-  Node* parent = FlatTreeParent(this);
+  // A pseudo-element is never among its parent's children, so the flat tree does not reach it:
+  // it inherits from the element it belongs to.
+  Node* parent = PseudoElementKind() != 0 ? parentNode() : FlatTreeParent(this);
   if (parent == nullptr) return nullptr;
   if (parent->IsDocumentNode()) {
     if (has_parent != nullptr) *has_parent = true;
@@ -195,8 +197,8 @@ void Element::RecalculateStyle(int32_t change) {
   if (change < kRestyleReattach &&
       (change >= kRestyleUpdatePseudoElements || HasFlag(kNodeChildNeedsStyleRecalc))) {
     style.EnterStyleFilterScope(*this);
-    // FIXME: the before pseudo-element (recalculated with 5 for a change of 2) joins here once
-    // elements keep pseudo-elements.
+    const bool child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
+    RefreshPseudoElement(kPseudoBefore, change);
     for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
          root = root->OlderShadowRoot()) {
       if (change >= kRestyleIndependentInherit || root->StyleChangeType() != 0 ||
@@ -205,7 +207,9 @@ void Element::RecalculateStyle(int32_t change) {
       }
     }
     RecalculateChildStyles(*this, change);
-    // FIXME: the after and backdrop pseudo-elements and the first letter join here.
+    RefreshPseudoElement(kPseudoAfter, change);
+    RefreshPseudoElement(kPseudoBackdrop, change);
+    RefreshPseudoElement(kPseudoFirstLetter, child_needed_recalc ? kRestyleForce : change);
     ClearFlag(kNodeChildNeedsStyleRecalc);
     style.LeaveStyleFilterScope(*this);
   }

@@ -10,6 +10,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -381,9 +382,16 @@ ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
 
 void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(shadow_);
-  tracer->TraceMember(before_);
-  tracer->TraceMember(after_);
+  tracer->TraceMember(pseudo_elements_);
   NodeExtraData::Trace(tracer);
+}
+
+PseudoElementSlots* ElementExtraData::EnsurePseudoElements() {
+  if (pseudo_elements_ == nullptr) {
+    pseudo_elements_ = MakeGarbageCollected<PseudoElementSlots>();
+    HeapWriteBarrier(this, pseudo_elements_);
+  }
+  return pseudo_elements_;
 }
 
 void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {

@@ -283,6 +283,11 @@ class Node : public EventTarget {
   // marks the ancestors. Nothing outside an active document. `reason` names the cause.
   void MarkForStyleRecalc(uint32_t change, const char* reason);
   void MarkAncestorsForDistribution();
+  // Brings the distribution of the node's whole tree up to date: from the outermost root, every
+  // host marked as needing it distributes its shadow content, descending through nodes marked
+  // 0x10000 and their shadow roots (element_shadow.cc).
+  void UpdateDistribution();
+  void RecalcDistribution();
   // Detaches the layout and marks for reattachment (nothing when already marked, disconnected or
   // in an inactive document).
   void DetachAndMarkForReattach();

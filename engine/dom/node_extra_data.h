@@ -12,7 +12,7 @@
 // resources, 0x20000 contains a persistent video), bits 18-30 the ways children and siblings are
 // affected by user-action states and positional rules, and bit 31 set exactly for an
 // ElementExtraData. The element form adds two values starting at 0x7FFFFFFF, the non-attached
-// computed style (counted, for an element without a layout node) and the before and after
+// computed style (counted, for an element without a layout node) and the element's
 // pseudo-elements. Both live on the collected heap; finalising one releases its style and frees
 // its layout record, which must hold no layout node by then (a fatal trap otherwise).
 
@@ -28,6 +28,7 @@ namespace engine {
 
 class ChildrenNodeList;
 class ElementShadow;
+class PseudoElementSlots;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
@@ -91,8 +92,9 @@ class ElementExtraData final : public NodeExtraData {
   ComputedStyle* non_attached_style() const { return non_attached_style_; }
   // Takes over one reference of `style` (the previous one is released).
   void SetNonAttachedStyle(ComputedStyle* style);
-  Element* before_pseudo_element() const { return before_; }
-  Element* after_pseudo_element() const { return after_; }
+  // The element's pseudo-elements, null until the first is kept.
+  PseudoElementSlots* pseudo_elements() const { return pseudo_elements_; }
+  PseudoElementSlots* EnsurePseudoElements();
   // The host's shadow record, null until it hosts a root.
   ElementShadow* shadow() const { return shadow_; }
   void set_shadow(ElementShadow* shadow) { shadow_ = shadow; }
@@ -102,8 +104,7 @@ class ElementExtraData final : public NodeExtraData {
   int32_t first_value_ = 0x7FFFFFFF;
   int32_t second_value_ = 0x7FFFFFFF;
   ComputedStyle* non_attached_style_ = nullptr;
-  Element* before_ = nullptr;
-  Element* after_ = nullptr;
+  PseudoElementSlots* pseudo_elements_ = nullptr;
 };
 
 }  // namespace engine

@@ -7,7 +7,10 @@
 #include "engine/dom/child_list_change_collector.h"
 #include "engine/dom/child_removal_tracker.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
@@ -27,6 +30,11 @@ namespace {
 using NodeVector = InlineVector<Node*, 11>;
 
 ChildRemovalTracker* g_removal_tracker_top = nullptr;
+
+// The shadow record of a host element, else null.
+ElementShadow* ShadowOfNode(Node* node) {
+  return node->IsElementNode() ? static_cast<Element*>(node)->Shadow() : nullptr;
+}
 
 void ReportNotFound(BindingErrorState* errors, const char* message) {
   errors->ThrowDomException(kNotFoundErrorCode, message);
@@ -335,7 +343,13 @@ void ParentNode::NotifyNodeInsertedInternal(Node* root, Vector* targets) {
     // Leaves of detached, unshadowed trees have nothing to learn.
     if (!notify_leaves && !node->IsContainerNode()) continue;
     if (node->InsertedInto(this) == 1) targets->Append(node);
-    // FIXME: an element's shadow roots, oldest first, follow it once elements keep them.
+    // A host's shadow trees follow it, oldest root first, each with its whole subtree.
+    if (ElementShadow* shadow = ShadowOfNode(node)) {
+      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
+           shadow_root = shadow_root->younger_shadow_root()) {
+        NotifyNodeInsertedInternal(shadow_root, targets);
+      }
+    }
   }
 }
 
@@ -469,7 +483,12 @@ void ParentNode::NotifyNodeRemoved(Node* root) {
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     if (!node->IsContainerNode() && !node->IsInTreeScope()) continue;
     node->RemovedFrom(this);
-    // FIXME: an element's shadow roots, oldest first, follow it once elements keep them.
+    if (ElementShadow* shadow = ShadowOfNode(node)) {
+      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
+           shadow_root = shadow_root->younger_shadow_root()) {
+        NotifyNodeRemoved(shadow_root);
+      }
+    }
   }
 }
 

@@ -53,6 +53,67 @@ TEST_F(ShadowRootTest, DisconnectedHostsRegisterNothing) {
   EXPECT_EQ(outer->child_shadow_root_count(), 0u);
 }
 
+// A host's shadow trees follow it into and out of the document: connected with their content,
+// and nested roots counted in the root that holds their host.
+TEST_F(ShadowRootTest, ShadowTreesFollowTheirHostIntoAndOutOfTheDocument) {
+  Element* wrapper = NewElement("div");
+  Element* outer_host = NewElement("section");
+  wrapper->AppendChild(outer_host, &errors_);
+  ShadowRoot* outer = outer_host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner_host = NewElement("span");
+  outer->AppendChild(inner_host, &errors_);
+  ShadowRoot* inner = inner_host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* deep = NewElement("b");
+  inner->AppendChild(deep, &errors_);
+  ShadowRoot* oldest = deep->CreateLegacyShadowRoot(&errors_);
+  ShadowRoot* younger = deep->CreateLegacyShadowRoot(&errors_);
+  Element* in_younger = NewElement("i");
+  younger->AppendChild(in_younger, &errors_);
+  EXPECT_FALSE(outer->IsConnected());
+  EXPECT_EQ(outer->child_shadow_root_count(), 0u);
+  uint32_t connected_before = document()->connected_node_count();
+
+  document()->AppendChild(wrapper, &errors_);
+  for (Node* node :
+       std::initializer_list<Node*>{outer, inner_host, inner, deep, oldest, younger, in_younger}) {
+    EXPECT_TRUE(node->IsConnected()) << NodeLabel(node);
+  }
+  EXPECT_EQ(outer->child_shadow_root_count(), 1u);
+  EXPECT_EQ(inner->child_shadow_root_count(), 1u);
+  EXPECT_TRUE(oldest->IsRegisteredWithParentShadowRoot());
+  EXPECT_FALSE(younger->IsRegisteredWithParentShadowRoot());
+
+  document()->RemoveChild(wrapper, &errors_);
+  for (Node* node :
+       std::initializer_list<Node*>{outer, inner_host, inner, deep, oldest, younger, in_younger}) {
+    EXPECT_FALSE(node->IsConnected()) << NodeLabel(node);
+  }
+  EXPECT_EQ(outer->child_shadow_root_count(), 0u);
+  EXPECT_EQ(inner->child_shadow_root_count(), 0u);
+  EXPECT_FALSE(inner->IsRegisteredWithParentShadowRoot());
+  EXPECT_EQ(document()->connected_node_count(), connected_before);
+  EXPECT_FALSE(errors_.HadError());
+}
+
+// Ids inside a shadow tree stay registered once, in their root, while the host comes and goes.
+TEST_F(ShadowRootTest, ShadowTreeIdsStayWithTheirRootAsTheHostMoves) {
+  Element* host = NewElement("div");
+  ShadowRoot* root = host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner = NewElement("b");
+  inner->SetAttributeByName(Str("id"), Str("a"), &errors_);
+  root->AppendChild(inner, &errors_);
+  const InternedString id("a");
+  for (int round = 0; round < 2; ++round) {
+    document()->AppendChild(host, &errors_);
+    EXPECT_EQ(root->GetAllElementsById(id).size(), 1u);
+    EXPECT_EQ(document()->GetElementById(id), nullptr);
+    document()->RemoveChild(host, &errors_);
+    EXPECT_EQ(root->GetAllElementsById(id).size(), 1u);
+    EXPECT_EQ(root->GetElementById(id), inner);
+  }
+  EXPECT_FALSE(errors_.HadError());
+}
+
 // The count is a full 32-bit field: past 8191 registered roots it still reads as non-zero.
 TEST_F(ShadowRootTest, TheChildRootCountDoesNotWrapAt8192) {
   Element* outer_host = NewElement("div");

@@ -25,6 +25,14 @@ void DerivedStyleList::Append(ComputedStyle* style) {
   data_[size_++] = style;
 }
 
+void DerivedStyleList::RemoveAt(uint32_t index) {
+  KILN_CHECK(index < size_, "derived style index in range");
+  ComputedStyle* removed = data_[index];
+  for (uint32_t i = index + 1; i < size_; ++i) data_[i - 1] = data_[i];
+  data_[--size_] = nullptr;
+  ComputedStyle::Release(removed);
+}
+
 void DerivedStyleList::Clear() {
   // The entries are taken out first: the list is empty and back on its inline slots by the time
   // their releases (which may free whole trees of styles) run.

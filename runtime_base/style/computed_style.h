@@ -55,6 +55,8 @@ class DerivedStyleList {
   void Append(ComputedStyle* style);
   // Releases every entry in order and returns to the inline slots.
   void Clear();
+  // Takes entry `index` out (later entries move up one) and releases it.
+  void RemoveAt(uint32_t index);
 
  private:
   ComputedStyle** data_ = inline_;

@@ -178,4 +178,23 @@ double ParseHtmlFloatingPointNumber(const RefString& text, double fallback) {
   return ValidateParsedDouble(value, used == length, fallback);
 }
 
+runtime_base::DecimalNumber ParseHtmlDecimalNumber(const RefString& text,
+                                                   const runtime_base::DecimalNumber& fallback) {
+  using runtime_base::DecimalNumber;
+  if (text.IsEmpty()) return fallback;
+  const char16_t c = text[0];
+  if (c != '-' && c != '.' && !IsAsciiDigit(c)) return fallback;
+  RefStringRecord* record = text.record();
+  DecimalNumber value =
+      record->Is8Bit()
+          ? DecimalNumber::FromText(std::string_view(
+                reinterpret_cast<const char*>(record->Characters8()), text.Length()))
+          : DecimalNumber::FromText(std::u16string_view(record->Characters16(), text.Length()));
+  if (!value.IsFinite()) return fallback;
+  const DecimalNumber upper = DecimalNumber::FromDouble(kMaxHtmlNumber);
+  if (value < -upper || value > upper) return fallback;
+  if (value.IsZero()) return DecimalNumber(0);
+  return value;
+}
+
 }  // namespace engine

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/heap/ref_string.h"
+#include "runtime_base/text/decimal_number.h"
 
 namespace engine {
 
@@ -52,6 +53,10 @@ std::vector<double> ParseHtmlFloatList(const char16_t* first, const char16_t* la
 // The whole text as a number, or `fallback`: the text must start with '-', '.' or a digit (no
 // '+', no leading space) and must not end with '.'. -0 gives +0.
 double ParseHtmlFloatingPointNumber(const RefString& text, double fallback);
+// The same rules read as a decimal number (no test for a trailing '.'): `fallback` for text
+// that is not one, not finite or outside the range; zero of either sign gives +0.
+runtime_base::DecimalNumber ParseHtmlDecimalNumber(const RefString& text,
+                                                   const runtime_base::DecimalNumber& fallback);
 // `fallback` when the conversion failed or the value is not finite or out of range; +0 for
 // either zero; else the value.
 double ValidateParsedDouble(double value, bool converted, double fallback);

@@ -91,6 +91,27 @@ TEST(HtmlMicrosyntaxTest, FloatingPointNumber) {
   EXPECT_EQ(ParseHtmlFloatingPointNumber(MakeRefString16(u"-2.25", 5), 99), -2.25);
 }
 
+TEST(HtmlMicrosyntaxTest, DecimalNumber) {
+  using runtime_base::DecimalNumber;
+  const DecimalNumber fallback(99);
+  struct Case {
+    const char* text;
+    const char* expected;  // ToString of the result ("99": the fallback)
+  } cases[] = {{"1.5", "15e-1"}, {".5", "5e-1"},  {"-.5", "-5e-1"},
+               {"1.", "1"},      {"+1", "99"},    {" 1", "99"},
+               {"", "99"},       {"1e3", "1e3"},  {"1x", "99"},
+               {"1e400", "99"},  {"-4e38", "99"}, {"3e38", "3e38"},
+               {"-0", "0"},      {"0.000", "0"},  {"abc", "99"},
+               {"-", "99"},      {"1.2.3", "99"}, {"12345678901234567890", "123456789012345678e2"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseHtmlDecimalNumber(Make(c.text), fallback).ToString(), c.expected) << c.text;
+  }
+  EXPECT_EQ(ParseHtmlDecimalNumber(RefString(), fallback).ToString(), "99");
+  // A negative zero comes back as the zero made from the integer 0.
+  EXPECT_FALSE(ParseHtmlDecimalNumber(Make("-0.0"), fallback).IsNegative());
+  EXPECT_EQ(ParseHtmlDecimalNumber(MakeRefString16(u"-2.25", 5), fallback).ToString(), "-225e-2");
+}
+
 TEST(HtmlMicrosyntaxTest, FloatList) {
   struct Case {
     std::string text;
