@@ -385,7 +385,9 @@ class SpeechVoice final : public internal::ComObject<ISpVoice> {
       settings.volume = stream.volume;
       settings.pitch = 50 + 5 * spoken.pitch;
       Sink sink(this, stream.number, std::move(offsets), spoken.offset);
-      const bool spoke = internal::SynthesizeSpeech(utf8, settings, &sink);
+      // Nothing to say (a stop's empty text) makes no audio and waits for nothing.
+      const bool blank = utf8.find_first_not_of(" \t\r\n") == std::string::npos;
+      const bool spoke = blank || internal::SynthesizeSpeech(utf8, settings, &sink);
 
       SpokenUtteranceRecord record;
       record.text = spoken.words;

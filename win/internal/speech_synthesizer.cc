@@ -42,7 +42,8 @@ int OnSynthesis(short* samples, int count, espeak_EVENT* events) {
   if (events == nullptr) return 0;
   auto* sink = static_cast<SpeechSynthesisSink*>(events->user_data);
   if (sink == nullptr) return 0;
-  if (!sink->BeforePiece()) return 1;
+  // Only audio waits (a held or paused voice); the library's last call brings none.
+  if (samples != nullptr && count > 0 && !sink->BeforePiece()) return 1;
   for (espeak_EVENT* event = events; event->type != espeakEVENT_LIST_TERMINATED; ++event) {
     if (event->type != espeakEVENT_WORD && event->type != espeakEVENT_SENTENCE) continue;
     // Positions count code points from 1.

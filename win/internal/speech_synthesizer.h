@@ -28,6 +28,7 @@ class SpeechSynthesisSink {
  public:
   virtual ~SpeechSynthesisSink() = default;
   // Before each piece of audio and its boundaries; false stops the stream there. May wait.
+  // Not called for boundaries that come without audio.
   virtual bool BeforePiece() = 0;
   // A word or sentence starting at code point `position` (from 0) of the text, `length` code
   // points long (0 when the library does not say).

@@ -1,6 +1,6 @@
 // A page's speech and settings requests, answered by the main process's filters of its page
-// process: the page lists the voices, speaks a text and hears each event (a word event at the
-// first character of every word, one end), asks for the default print settings and for a named
+// process: the page lists the voices, speaks a text and hears each event (a sentence event, a word
+// event at the first character of every word, one end), asks for the default print settings and for a named
 // printer's while it waits, and reports what it got over its channel.
 'use strict';
 const http = require('http');
