@@ -84,8 +84,7 @@ class ScenarioReader {
     if (!OnlyKeys(*dictionary,
                   {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader",
                    "captureDevices", "menus", "taskbarUnavailable", "speechUnavailable",
-                   "systemColors", "accentColor",
-                   "osVersionClass", "clock", "printers"})) {
+                   "systemColors", "accentColor", "osVersionClass", "clock", "printers"})) {
       return false;
     }
     const base::Value* value;
