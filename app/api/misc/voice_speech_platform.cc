@@ -84,11 +84,18 @@ bool VoiceSpeechPlatform::Speak(int32_t utterance_id, const std::string& text, c
     voice_->SetRate(static_cast<long>(steps));
   }
   if (pitch >= 0) {
-    const auto n = static_cast<long>(kPitchScale * pitch - kPitchScale);
+    // Note: the values come from pages; one beyond the markup's range (or beyond what an integer
+    // holds) is held to the range before it becomes an integer.
+    const auto n =
+        static_cast<long>(std::clamp(kPitchScale * pitch - kPitchScale, -kPitchScale, kPitchScale));
     prefix = kPitchPrefixStart + base::ConvertUtf8ToWide(std::to_string(n)) + kPitchPrefixEnd;
     suffix = kPitchSuffix;
   }
-  if (volume >= 0) voice_->SetVolume(static_cast<uint16_t>(kVolumeScale * volume));
+  if (volume >= 0) {
+    // A volume above 1 is refused by the voice and leaves it as it was; held to 16 bits first so
+    // that the conversion is defined.
+    voice_->SetVolume(static_cast<uint16_t>(std::min(kVolumeScale * volume, 65535.0)));
+  }
   utterance_ = base::ConvertUtf8ToWide(text);
   utterance_id_ = utterance_id;
   character_position_ = 0;

@@ -104,7 +104,8 @@ TEST_F(VoiceSpeechPlatformTest, SpeaksWithEventsInOrderAndAudio) {
 }
 
 // Rate multipliers become the voice's steps (exactly 1 is step 0; 0 and beyond 10 are held to
-// the range); negative values leave rate, volume and pitch as they were.
+// the range), pitch beyond 2 is held to the markup's range and a volume above 1 is refused;
+// negative values leave rate, volume and pitch as they were.
 TEST_F(VoiceSpeechPlatformTest, ParametersReachTheVoice) {
   struct Case {
     double rate, pitch, volume;
@@ -113,8 +114,15 @@ TEST_F(VoiceSpeechPlatformTest, ParametersReachTheVoice) {
     int expected_pitch;
   };
   const Case cases[] = {
-      {10, 1, 0.5, 10, 50, 0},  {1, 2, -1, 0, 50, 10},  {-1, -1, 1, 0, 100, 0},
-      {0.1, 0, 0, -10, 0, -10}, {0, -1, -1, -10, 0, 0}, {100, 1.5, 1, 10, 100, 5},
+      {10, 1, 0.5, 10, 50, 0},
+      {1, 2, -1, 0, 50, 10},
+      {-1, -1, 1, 0, 100, 0},
+      {0.1, 0, 0, -10, 0, -10},
+      {0, -1, -1, -10, 0, 0},
+      {100, 1.5, 1, 10, 100, 5},
+      // Beyond every range, as a page may ask: held, or refused by the voice.
+      {1e30, 1e30, 1e30, 10, 100, 10},
+      {-1, 7, 1.01, 10, 100, 10},
   };
   win::SetSpeechOutputHeld(true);
   for (const Case& c : cases) {
