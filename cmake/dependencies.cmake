@@ -26,6 +26,9 @@ kiln_pkg(kiln_dep_sqlite sqlite3)
 kiln_pkg(kiln_dep_dw libdw)
 
 find_library(KILN_YUV_LIBRARY yuv REQUIRED)
+# The speech synthesiser of the headless desktop's voice: only its header is needed at build time,
+# the library is loaded at the first voice made (win/internal/speech_synthesizer.cc).
+find_path(KILN_ESPEAK_INCLUDE espeak-ng/speak_lib.h REQUIRED)
 target_link_libraries(kiln_dep_media INTERFACE ${KILN_YUV_LIBRARY})
 
 find_package(GTest REQUIRED)

@@ -7,6 +7,7 @@
 #include "win/shell/file_operation.h"
 #include "win/shell/shell_link.h"
 #include "win/shell/taskbar_list.h"
+#include "win/speech_voice.h"
 
 namespace win {
 
@@ -27,6 +28,7 @@ std::vector<ClassEntry>& Classes() {
       {kClsidEnumerableObjectCollection, &CreateObjectCollectionObject},
       {kClsidApplicationDestinations, &CreateApplicationDestinationsObject},
       {kClsidTaskbarList, &CreateTaskbarListObject},
+      {kClsidSpVoice, &CreateSpeechVoiceObject},
   };  // never destroyed
   return *classes;
 }

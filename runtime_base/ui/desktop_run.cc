@@ -12,6 +12,7 @@
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/printing_context.h"
 #include "runtime_base/ui/shell_records.h"
+#include "runtime_base/ui/speech_records.h"
 
 namespace runtime_base {
 namespace {
@@ -54,6 +55,7 @@ void BeginDesktopRun() {
   InstallShellRecords(/*record_opens=*/folder != nullptr && folder[0] != '\0');
   InstallMenuPopupRecords();
   InstallPrintJobRecords();
+  InstallSpeechRecords();
   run.player = std::make_unique<ScenarioInputPlayer>(std::move(run.timeline));
   run.timeline.clear();
   run.player->Start();

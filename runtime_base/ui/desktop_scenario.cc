@@ -26,6 +26,7 @@
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
 #include "win/printers.h"
+#include "win/speech_voice.h"
 #include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
@@ -82,8 +83,8 @@ class ScenarioReader {
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary,
                   {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader",
-                   "captureDevices", "menus", "taskbarUnavailable", "systemColors", "accentColor",
-                   "osVersionClass", "clock", "printers"})) {
+                   "captureDevices", "menus", "taskbarUnavailable", "speechUnavailable",
+                   "systemColors", "accentColor", "osVersionClass", "clock", "printers"})) {
       return false;
     }
     const base::Value* value;
@@ -129,6 +130,7 @@ class ScenarioReader {
     }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
     Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
+    Boolean(*dictionary, "speechUnavailable", &scenario->speech_unavailable);
     int version_class = 0;
     if (Integer(*dictionary, "osVersionClass", 0, 10, &version_class)) {
       scenario->os_version_class = version_class;
@@ -973,6 +975,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
   win::SetScreenReaderRunning(scenario.screen_reader);
   win::SetTaskbarAvailable(!scenario.taskbar_unavailable);
+  win::SetSpeechVoiceAvailable(!scenario.speech_unavailable);
   for (const MenuAnswer& answer : scenario.menus) AddMenuAnswer(answer);
   for (const auto& [index, color] : scenario.system_colors) {
     win::SetDesktopSystemColor(index, color);

@@ -181,6 +181,8 @@ struct DesktopScenario {
   bool screen_reader = false;
   // The desktop runs without a taskbar (false when not given).
   bool taskbar_unavailable = false;
+  // The desktop has no speech voice class (false when not given).
+  bool speech_unavailable = false;
   // The answers of popup menus, taken in order (runtime_base/ui/menu_runner.h).
   std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.

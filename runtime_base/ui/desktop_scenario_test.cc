@@ -59,6 +59,7 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"clipboard\": {\"custom\": {\"\": \"x\"}}}",
        "run.json: $.clipboard.custom.: a name must not be empty"},
       {"{\"taskbarUnavailable\": 1}", "run.json: $.taskbarUnavailable: must be true or false"},
+      {"{\"speechUnavailable\": \"yes\"}", "run.json: $.speechUnavailable: must be true or false"},
       {"{\"osVersionClass\": 11}", "run.json: $.osVersionClass: must be from 0 to 10"},
       {"{\"clock\": \"slow\"}",
        "run.json: $.clock: must be \"real\", \"virtual\" or a start in milliseconds"},

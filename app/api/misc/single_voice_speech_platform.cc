@@ -13,11 +13,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-SingleVoiceSpeechPlatform* SingleVoiceSpeechPlatform::GetInstance() {
-  static SingleVoiceSpeechPlatform* const platform = new SingleVoiceSpeechPlatform();
-  return platform;
-}
-
 std::vector<SingleVoiceSpeechPlatform::PendingEvent> SingleVoiceSpeechPlatform::EventsForText(
     int32_t utterance_id, const std::string& text) {
   std::vector<PendingEvent> events = {{utterance_id, kSpeechStart, 0}};

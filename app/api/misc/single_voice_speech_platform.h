@@ -1,7 +1,8 @@
-// SingleVoiceSpeechPlatform: the stand-in for the platform's speech synthesiser until the speech
-// engine replaces it. It has one voice, makes no sound, and reports what a synthesiser reports
-// while it speaks a text: a start, a word boundary at the first character of every word, and an
-// end; a pause and a resume in between when asked.
+// SingleVoiceSpeechPlatform: a speech platform without a synthesiser, for tests of the speech
+// controller and of the message filters, which hand its events over one at a time. The process
+// speaks through VoiceSpeechPlatform (voice_speech_platform.h). It has one voice, makes no sound,
+// and reports what a synthesiser reports while it speaks a text: a start, a word boundary at the
+// first character of every word, and an end; a pause and a resume in between when asked.
 //
 //   app::SingleVoiceSpeechPlatform platform;
 //   controller.SetPlatform(&platform);
@@ -38,9 +39,6 @@ class SingleVoiceSpeechPlatform final : public SpeechPlatform {
     int32_t kind;
     int32_t character_index;
   };
-
-  // The process's stand-in, made on first use and kept for the process.
-  static SingleVoiceSpeechPlatform* GetInstance();
 
   SingleVoiceSpeechPlatform() = default;
   ~SingleVoiceSpeechPlatform() override = default;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "app/api/misc/single_voice_speech_platform.h"
+#include "app/api/misc/voice_speech_platform.h"
 #include "base/memory/lazy_singleton_word.h"
 #include "runtime_base/resources/application_locale.h"
 
@@ -84,7 +84,7 @@ SpeechController::~SpeechController() {
 }
 
 SpeechPlatform* SpeechController::Platform() {
-  if (platform_ == nullptr) platform_ = SingleVoiceSpeechPlatform::GetInstance();
+  if (platform_ == nullptr) platform_ = VoiceSpeechPlatform::GetInstance();
   return platform_;
 }
 

@@ -52,7 +52,7 @@ class SpeechController {
   virtual void RemoveVoiceListListener(VoiceListListener* listener);
   virtual void SetEngine(SpeechEngine* engine) { engine_ = engine; }
   virtual SpeechEngine* GetEngine() { return engine_; }
-  // Not owned; null makes the controller use the process's stand-in platform again.
+  // Not owned; null makes the controller use the process's own (VoiceSpeechPlatform) again.
   virtual void SetPlatform(SpeechPlatform* platform) { platform_ = platform; }
   virtual size_t QueueLength() { return queue_.size(); }
 

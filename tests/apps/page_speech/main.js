@@ -1,6 +1,7 @@
 // A page's speech and settings requests, answered by the main process's filters of its page
-// process: the page lists the voices, speaks a text and hears each event (a word event at the
-// first character of every word, one end), asks for the default print settings and for a named
+// process: the page lists the voices, speaks a text and hears each event (a sentence event, a word
+// event at the first character of every word, one end; on a desktop without a voice, none listed
+// and one error), asks for the default print settings and for a named
 // printer's while it waits, and reports what it got over its channel.
 'use strict';
 const http = require('http');
@@ -24,7 +25,7 @@ pageChannel.speech.getVoices((voices) => {
   const text = 'Hello brave new world';
   const id = pageChannel.speech.speak(text, { lang: 'en-US', rate: 2 }, (kind, index) => {
     heard.push(kind === 'word' ? kind + ' ' + text.slice(index).split(' ')[0] : kind);
-    if (kind === 'end') pageChannel.post('spoken', id, voices, heard);
+    if (kind === 'end' || kind === 'error') pageChannel.post('spoken', id, voices, heard);
   });
 });
 </script></body></html>`;
