@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,17 @@ int NetErrorFromCurl(CURLcode code) {
   }
 }
 
+std::atomic<long> g_stall_seconds{HttpNetworkTransaction::kDefaultStallSeconds};
+
 }  // namespace
+
+void HttpNetworkTransaction::SetStallSeconds(long seconds) {
+  g_stall_seconds.store(seconds < 1 ? 1 : seconds, std::memory_order_relaxed);
+}
+
+long HttpNetworkTransaction::StallSeconds() {
+  return g_stall_seconds.load(std::memory_order_relaxed);
+}
 
 // ---- HttpTransferDriver ----
 
@@ -398,6 +409,10 @@ void HttpNetworkTransaction::SetUpTransfer() {
   Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   // Optimization: larger socket reads mean fewer pieces (and fewer completions) per body.
   Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  // Less than one byte a second over the stall limit ends the transfer (paused transfers are
+  // left out of the check).
+  Curl().easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallSeconds());
   const std::string& roots = context_->trusted_roots_file();
   if (!roots.empty()) {
     Curl().easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());

@@ -102,6 +102,14 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   // connection).
   static constexpr int kMaxVerifyQuestions = 3;
 
+  // A transfer that moves no byte for this long (waiting for the answer or in the middle of a
+  // body) fails as timed out, so a server that stops answering never keeps its request waiting.
+  // A transfer held by its reader or waiting for upload data is not counted as stalled.
+  static constexpr long kDefaultStallSeconds = 300;
+  // The stall limit of transfers set up from now on (seconds, at least 1); tests shorten it.
+  static void SetStallSeconds(long seconds);
+  static long StallSeconds();
+
   explicit HttpNetworkTransaction(RequestContext* context);
   ~HttpNetworkTransaction() override;
 

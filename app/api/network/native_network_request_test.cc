@@ -14,10 +14,11 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/metrics/md5.h"
-#include "base/text/base64.h"
 #include "base/tasks/task_loop.h"
+#include "base/text/base64.h"
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/cookie_store.h"
+#include "runtime_base/loader/http_network_transaction.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -127,8 +128,8 @@ const char kNtlmChallenge[] =
     "TlRMTVNTUAACAAAAAAAAADAAAAABAgAAASNFZ4mrze8AAAAAAAAAAAAAAAAwAAAA";  // unicode, ntlm flags
 std::string NtlmStep(const std::string& header) {
   std::vector<uint8_t> m;
-  if (header.rfind("NTLM ", 0) != 0 || !base::DecodeBase64(header.substr(5), &m) ||
-      m.size() < 12 || std::string(m.begin(), m.begin() + 8) != std::string("NTLMSSP\0", 8)) {
+  if (header.rfind("NTLM ", 0) != 0 || !base::DecodeBase64(header.substr(5), &m) || m.size() < 12 ||
+      std::string(m.begin(), m.begin() + 8) != std::string("NTLMSSP\0", 8)) {
     return {};
   }
   if (Little32(m, 8) == 1) return "challenge";
@@ -149,6 +150,8 @@ class NativeNetworkRequestTest : public ::testing::Test {
                     c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst");
                     c.WaitForPeerClose();
                   });
+    server_.Route("/silent", [](const runtime_base::TestHttpRequest&,
+                                runtime_base::TestHttpConnection& c) { c.WaitForPeerClose(); });
     server_.Route("/short",
                   [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
                     c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
@@ -276,6 +279,31 @@ TEST_F(NativeNetworkRequestTest, AShortBodyEndsInOneResponseError) {
   EXPECT_EQ(std::count(client_.events.begin(), client_.events.end(), "completed"), 0);
   EXPECT_EQ(client_.body, "only this");
   request->Terminate();
+}
+
+// A server that stops sending, before its answer or in the middle of a body, ends the request
+// with one error once the stall limit passes (shortened here to one second), never a completion.
+TEST_F(NativeNetworkRequestTest, AStalledTransferEndsInOneError) {
+  const long saved = runtime_base::HttpNetworkTransaction::StallSeconds();
+  runtime_base::HttpNetworkTransaction::SetStallSeconds(1);
+  const struct {
+    const char* path;
+    std::vector<std::string> events;
+    const char* body;
+  } cases[] = {
+      {"/silent", {"request-error"}, ""},
+      {"/stall", {"started", "data", "response-error"}, "first"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    client_ = RecordingClient();
+    base::RefPtr<NativeNetworkRequest> request = Start(c.path);
+    RunUntilQuit();
+    EXPECT_EQ(client_.events, c.events);
+    EXPECT_EQ(client_.body, c.body);
+    request->Terminate();
+  }
+  runtime_base::HttpNetworkTransaction::SetStallSeconds(saved);
 }
 
 TEST_F(NativeNetworkRequestTest, ADigestChallengeIsAnsweredWithTheScriptsCredentials) {
