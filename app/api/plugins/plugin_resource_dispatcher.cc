@@ -55,7 +55,6 @@ std::unique_ptr<runtime_base::HostMessage> MakePluginResourceRelease(int32_t res
 PluginResourceDispatcher::PluginResourceDispatcher(runtime_base::PluginPageProcessHost* host,
                                                    runtime_base::HostMessageSender* plugin_channel)
     : host_(host),
-      plugin_channel_(plugin_channel),
       factory_(host),
       shared_memory_(host, plugin_channel) {}
 

@@ -71,7 +71,6 @@ class PluginResourceDispatcher {
              std::unique_ptr<runtime_base::HostMessage> reply);
 
   runtime_base::PluginPageProcessHost* const host_;
-  runtime_base::HostMessageSender* const plugin_channel_;
   PluginResourceHostFactory factory_;
   PluginSharedMemoryFilter shared_memory_;
   std::map<int32_t, std::unique_ptr<runtime_base::PluginResourceHost>> hosts_;
