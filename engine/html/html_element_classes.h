@@ -110,6 +110,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
                                              MutablePropertySet* style) override;
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayCountReachedZero(Document& document) override;
+  CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
 };
 
 // The hooks above, one per thread.
