@@ -569,6 +569,10 @@ void HtmlElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
 Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
+  // A clone of a custom name is made without running script; it upgrades later.
+  if (IsValidCustomElementName(localName().string())) {
+    return CreateElementForCustomNameAsync(document, TagQName());
+  }
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }
 

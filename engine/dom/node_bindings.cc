@@ -1,9 +1,10 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
-// four child-list methods, textContent and the relation methods) with the interfaces of the node
-// classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a shadow
-// root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor,
-// element and text factories, importNode and adoptNode, and DOMImplementation. The operations that
-// change the tree or attributes run the custom element reactions they queue before returning.
+// four child-list methods, cloneNode, textContent and the relation methods) with the interfaces of
+// the node classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a
+// shadow root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain
+// accessor, element and text factories, importNode and adoptNode, and DOMImplementation. The
+// operations that change the tree or attributes run the custom element reactions they queue before
+// returning.
 
 #include <v8.h>
 
@@ -217,6 +218,16 @@ void TextContentSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderNode(info)->SetTextContent(text.IsNull() ? InternedString("").string() : text);
 }
 
+void CloneNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "cloneNode");
+  bool deep = info.Length() > 0 && info[0]->BooleanValue(info.GetIsolate());
+  Node* node = HolderNode(info);
+  Node* clone = node->IsShadowRoot() ? static_cast<ShadowRoot*>(node)->CloneNode(deep, &errors)
+                                     : node->Clone(deep);
+  if (!errors.HadError()) ReturnNode(info, clone);
+}
+
 void ContainsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "contains");
   Node* other = nullptr;
@@ -281,6 +292,7 @@ const MethodEntry kNodeMethods[] = {
     {"insertBefore", &InsertBeforeMethod, 2, kMethod},
     {"replaceChild", &ReplaceChildMethod, 2, kMethod},
     {"removeChild", &RemoveChildMethod, 1, kMethod},
+    {"cloneNode", &CloneNodeMethod, 0, kMethod},
     {"contains", &ContainsMethod, 1, kMethod},
     {"compareDocumentPosition", &CompareDocumentPositionMethod, 1, kMethod},
     {"isEqualNode", &IsEqualNodeMethod, 1, kMethod},

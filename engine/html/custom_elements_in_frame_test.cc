@@ -113,6 +113,11 @@ TEST_F(CustomElementsInFrameTest, ScriptMadeElementsGetTheirReactionsWhenEachCal
   // A direct construction makes a new element of the definition.
   EXPECT_EQ(Run(frame, "var d = new Logged(); [d.nodeName, d.isConnected].join()"),
             "X-LOGGED,false");
+  // A clone is made without script and upgraded before cloneNode returns.
+  EXPECT_EQ(Run(frame,
+                "log.length = 0; d.setAttribute('v', 'c'); var c = d.cloneNode();"
+                "[c instanceof Logged, c !== d, log.join(' ')].join()"),
+            "true,true,v:null>c made v:null>c");
 }
 
 TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameIsDefined) {
