@@ -113,6 +113,12 @@ TEST_F(CustomElementsInFrameTest, ScriptMadeElementsGetTheirReactionsWhenEachCal
   // A direct construction makes a new element of the definition.
   EXPECT_EQ(Run(frame, "var d = new Logged(); [d.nodeName, d.isConnected].join()"),
             "X-LOGGED,false");
+  // Descendants of an inserted or removed subtree are told too.
+  EXPECT_EQ(Run(frame,
+                "log.length = 0; var wrap = document.createElement('div');"
+                "wrap.appendChild(new Logged()); body.appendChild(wrap); body.removeChild(wrap);"
+                "log.join(' ')"),
+            "made in out");
   // A clone is made without script and upgraded before cloneNode returns.
   EXPECT_EQ(Run(frame,
                 "log.length = 0; d.setAttribute('v', 'c'); var c = d.cloneNode();"
@@ -140,6 +146,20 @@ TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameI
                        "document.documentElement.lastChild.childNodes, "
                        "n => n instanceof Up).length"),
             "2");
+}
+
+TEST_F(CustomElementsInFrameTest, AnUpgradeConstructsItsElementOnlyOnce) {
+  LocalFrame* frame = Load(
+      "<body><x-twice></x-twice><script>"
+      "class Twice extends HTMLElement { constructor() { super();"
+      "  try { Reflect.construct(HTMLElement, [], Twice); log.push('again') }"
+      "  catch (e) { log.push(e.name) } } }"
+      "customElements.define('x-twice', Twice);</script>");
+  isolate()->PerformMicrotaskCheckpoint();
+  // Upgrading, the second construction finds the element taken; a direct one makes another.
+  EXPECT_EQ(Log(frame), "InvalidStateError");
+  EXPECT_EQ(Run(frame, "new Twice(); log.join(' ')"), "InvalidStateError again");
+  EXPECT_EQ(Run(frame, "document.documentElement.lastChild.firstChild instanceof Twice"), "true");
 }
 
 TEST_F(CustomElementsInFrameTest, TheConstructorAndDefineRefuseWhatTheyCannotTake) {
