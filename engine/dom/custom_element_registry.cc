@@ -7,9 +7,13 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/html_tag_kinds.h"
 #include "engine/dom/custom_element.h"
 #include "engine/dom/custom_element_name.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
@@ -36,7 +40,64 @@ std::vector<int64_t> TreeOrderKey(const Node* node) {
   return key;
 }
 
+bool g_customized_built_ins = false;
+
 }  // namespace
+
+bool CustomizedBuiltInElementsEnabled() { return g_customized_built_ins; }
+
+bool SetCustomizedBuiltInElementsEnabled(bool enabled) {
+  bool previous = g_customized_built_ins;
+  g_customized_built_ins = enabled;
+  return previous;
+}
+
+CustomElementRegistry* CustomElementRegistry::OfDocument(Document* document) {
+  if (document == nullptr) return nullptr;
+  DomHtmlHooks* hooks = DomServices::Current().html;
+  if (hooks == nullptr) return nullptr;
+  if (CustomElementRegistry* registry = hooks->CustomElementRegistryOf(*document)) {
+    return registry;
+  }
+  Document* master = document->imports_master();
+  return master != nullptr && master != document ? hooks->CustomElementRegistryOf(*master)
+                                                 : nullptr;
+}
+
+ScriptCustomElementDefinition* CustomElementRegistry::DefinitionForLocalName(
+    const InternedString& local_name) const {
+  ScriptCustomElementDefinition* definition = Find(local_name);
+  if (definition == nullptr || !(definition->descriptor().local_name == local_name)) {
+    return nullptr;
+  }
+  return definition;
+}
+
+Element* CreateElementForCustomName(Document* document, QualifiedName* tag) {
+  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
+  CustomElementDefinition* definition =
+      registry != nullptr ? registry->DefinitionForLocalName(tag->local_name()) : nullptr;
+  return CreateElementWithDefinition(document, tag, definition);
+}
+
+Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag) {
+  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
+  CustomElementDefinition* definition =
+      registry != nullptr ? registry->DefinitionForLocalName(tag->local_name()) : nullptr;
+  if (definition != nullptr) return CreateElementAsync(definition, document, tag);
+  return CreateElementInUndefinedState(document, tag);
+}
+
+void TryToUpgradeElement(Element* element) {
+  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(element->document());
+  if (registry == nullptr) return;
+  if (CustomElementDefinition* definition =
+          registry->DefinitionForLocalName(element->localName())) {
+    EnqueueUpgradeReaction(definition, element);
+    return;
+  }
+  registry->AddCandidate(element);
+}
 
 void CustomElementRegistry::AddCandidate(Element* element) {
   const InternedString& local_name = element->localName();
@@ -52,7 +113,8 @@ size_t CustomElementRegistry::candidate_count(const InternedString& name) const 
 
 ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedString& name,
                                                              const DefinitionBuilder& build,
-                                                             BindingErrorState* errors) {
+                                                             BindingErrorState* errors,
+                                                             const InternedString& extends) {
   if (!IsValidCustomElementName(name.string())) {
     errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name");
     return nullptr;
@@ -61,12 +123,25 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
     errors->ThrowDomException(kNotSupportedErrorCode, "The name has already been defined");
     return nullptr;
   }
+  // The local name: the name itself, or the customized tag.
+  InternedString local_name = name;
+  if (CustomizedBuiltInElementsEnabled() && !extends.string().IsNull()) {
+    if (IsValidCustomElementName(extends.string())) {
+      errors->ThrowDomException(kNotSupportedErrorCode, "A custom element name cannot be extended");
+      return nullptr;
+    }
+    if (LookupHtmlTagKind(extends) == kUnknownHtmlTagKind) {
+      errors->ThrowDomException(kNotSupportedErrorCode,
+                                "The extended name is not an HTML element's tag name");
+      return nullptr;
+    }
+    local_name = extends;
+  }
   if (definition_running_) {
     errors->ThrowDomException(kNotSupportedErrorCode, "A custom element is being defined already");
     return nullptr;
   }
-  // Customized built-in elements are off: the local name is the name.
-  CustomElementDescriptor descriptor{name, name};
+  CustomElementDescriptor descriptor{name, local_name};
   definition_running_ = true;
   ScriptCustomElementDefinition* definition = build(descriptor);
   definition_running_ = false;
@@ -81,7 +156,10 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
   }
 
   auto found = candidates_.find(name.string().record());
-  if (found == candidates_.end()) return definition;
+  if (found == candidates_.end()) {
+    definition->ResolveWhenDefined();
+    return definition;
+  }
   std::vector<Element*> set = std::move(found->second);
   candidates_.erase(found);
   const DomNames& names = GetDomNames();
@@ -97,6 +175,7 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [key, element] : ordered) EnqueueUpgradeReaction(definition, element);
+  definition->ResolveWhenDefined();
   return definition;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/document_observer.h"
+#include "engine/dom/dom_implementation.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
@@ -20,6 +21,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -204,8 +206,23 @@ int64_t Document::LiveDocumentCount() {
   return g_live_document_count.load(std::memory_order_relaxed);
 }
 
+DomImplementationObject* Document::implementation() {
+  if (implementation_ == nullptr) {
+    implementation_ = MakeGarbageCollected<DomImplementationObject>(this);
+    HeapWriteBarrier(this, implementation_);
+  }
+  return implementation_;
+}
+
+void Document::set_imports_master(Document* master) {
+  imports_master_ = master;
+  HeapWriteBarrier(this, master);
+}
+
 void Document::Trace(GcTracer* tracer) const {
   TraceScope(tracer);
+  tracer->TraceMember(imports_master_);
+  tracer->TraceMember(implementation_);
   tracer->TraceMember(focused_element_);
   tracer->TraceMember(sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);

@@ -60,6 +60,7 @@ struct FocusRequest;
 class Event;
 class LayoutNode;
 class LiveListBase;
+class DomImplementationObject;
 class LocalFrame;
 class MarkupDocumentParser;
 class ProcessingInstruction;
@@ -394,6 +395,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The frame the document is shown in, or null.
   LocalFrame* frame() const { return frame_; }
   void set_frame(LocalFrame* frame) { frame_ = frame; }
+  // The master document of the markup import tree this document was loaded into, or null; a
+  // document without a window of its own reaches its master's window through it (its custom
+  // element registry).
+  Document* imports_master() const { return imports_master_; }
+  // document.implementation: the document's factory of new documents, made on first use.
+  DomImplementationObject* implementation();
+  void set_imports_master(Document* master);
 
   // The feature-use counter: how often each feature was used by script of this document.
   void CountFeatureUse(uint16_t feature_id) { ++feature_uses_[feature_id]; }
@@ -437,6 +445,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t pending_sheet_layout_state_ = 0;
   LocalFrame* frame_ = nullptr;
   Document* context_document_ = nullptr;
+  Document* imports_master_ = nullptr;
+  DomImplementationObject* implementation_ = nullptr;
   int32_t compatibility_mode_ = kNoQuirksMode;
   bool compatibility_mode_locked_ = false;
   Element* focused_element_ = nullptr;

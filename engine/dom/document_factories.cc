@@ -8,6 +8,8 @@
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/attr.h"
 #include "engine/dom/character_data.h"
+#include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_name.h"
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
@@ -17,6 +19,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/string_concatenation.h"
 
@@ -230,9 +233,11 @@ Element* Document::CreateElement(const RefString& local_name, BindingErrorState*
     return Element::Create(name.get(), this);
   }
   RefString name_text = IsHtmlDocument() ? AsciiLowerCase(local_name) : local_name;
-  // FIXME: a valid custom-element name makes a custom element here once the registry exists.
   QualifiedNameRef name = QualifiedNameRef::Adopt(QualifiedName::Create(
       InternedString(), InternedString(name_text), GetDomNames().html_namespace));
+  if (IsValidCustomElementName(name->local_name().string())) {
+    return CreateElementForCustomName(this, name.get());
+  }
   return CreateElementForQualifiedName(name.get(), 0);
 }
 
@@ -241,6 +246,10 @@ Element* Document::CreateElementNS(const RefString& namespace_uri, const RefStri
   QualifiedNameRef name = QualifiedNameRef::Adopt(
       ValidateQualifiedNameForNamespace(namespace_uri, qualified_name, errors));
   if (name.get() == nullptr) return nullptr;
+  if (name->namespace_uri() == GetDomNames().html_namespace &&
+      IsValidCustomElementName(name->local_name().string())) {
+    return CreateElementForCustomName(this, name.get());
+  }
   return CreateElementForQualifiedName(name.get(), 0);
 }
 

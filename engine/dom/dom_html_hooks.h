@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class CustomElementRegistry;
 class Document;
 class Element;
 class HtmlElement;
@@ -62,6 +63,9 @@ class DomHtmlHooks {
   virtual int32_t AutoDirectionality(const Element& element) { return 1; }
   // The document dispatched DOMContentLoaded; without an HTML layer it is complete at once.
   virtual void DocumentFinishedParsing(Document& document);
+  // The custom element registry of the document's window (made on first request), or null when
+  // the document has no window.
+  virtual CustomElementRegistry* CustomElementRegistryOf(Document& document) { return nullptr; }
   // The document's load-event delay count fell to 0.
   virtual void LoadEventDelayCountReachedZero(Document& document) {}
 };

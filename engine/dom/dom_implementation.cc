@@ -5,6 +5,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/heap/gc_tracing.h"
 
 namespace engine {
 namespace {
@@ -44,6 +45,20 @@ XmlDocument* DomImplementation::CreateDocument(const RefString& namespace_uri,
   if (doctype != nullptr) document->AppendChild(doctype, &ignored);
   if (element != nullptr) document->AppendChild(element, &ignored);
   return document;
+}
+
+DocumentType* DomImplementation::CreateDocumentType(const RefString& qualified_name,
+                                                    const RefString& public_id,
+                                                    const RefString& system_id,
+                                                    BindingErrorState* errors) {
+  InternedString prefix;
+  InternedString local_name;
+  if (!Document::ParseQualifiedName(qualified_name, &prefix, &local_name, errors)) return nullptr;
+  return document_->CreateDocumentType(qualified_name, public_id, system_id);
+}
+
+void DomImplementationObject::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(implementation_.document());
 }
 
 HtmlDocument* DomImplementation::CreateHtmlDocument(const RefString& title) {

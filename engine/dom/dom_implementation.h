@@ -7,11 +7,13 @@
 //                                                            &errors);
 //   engine::HtmlDocument* html = implementation.CreateHtmlDocument(Str("Title"));
 //
-// A plain value of one caller; the documents it makes are ordinary collected nodes.
+// A plain value of one caller; the documents it makes are ordinary collected nodes. Scripts reach
+// it through DomImplementationObject, the document's one collected holder of it.
 
 #ifndef ENGINE_DOM_DOM_IMPLEMENTATION_H_
 #define ENGINE_DOM_DOM_IMPLEMENTATION_H_
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -36,9 +38,27 @@ class DomImplementation {
   // An HTML document holding the HTML doctype and html, head and body elements; a title that is
   // not the null string gets a title element in the head (empty when the title is empty).
   HtmlDocument* CreateHtmlDocument(const RefString& title);
+  // A doctype of the context document; a name that is no qualified name is refused with the
+  // qualified-name check's code (4 or 14) and gives null.
+  DocumentType* CreateDocumentType(const RefString& qualified_name, const RefString& public_id,
+                                   const RefString& system_id, BindingErrorState* errors);
 
  private:
   Document* document_;
+};
+
+// document.implementation: made once per document, on first request.
+class DomImplementationObject final : public WrappableObject {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  explicit DomImplementationObject(Document* document) : implementation_(document) {}
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  void Trace(GcTracer* tracer) const override;
+
+  DomImplementation& implementation() { return implementation_; }
+
+ private:
+  DomImplementation implementation_;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include "base/check/check.h"
 #include "engine/dom/attribute_record_sink.h"
+#include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_name.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
@@ -14,6 +16,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "engine/dom/shadow_slot_table.h"
 #include "engine/dom/shared_token_set.h"
 #include "engine/heap/ascii_case.h"
@@ -131,6 +134,21 @@ bool Element::ReachedThroughHost(const ParentNode* insertion_point) const {
 
 int32_t Element::InsertedInto(ParentNode* insertion_point) {
   ParentNode::InsertedInto(insertion_point);
+  if (insertion_point->IsConnected()) {
+    // Custom elements: a defined one is told it is connected, an undefined one tries to upgrade.
+    switch (GetCustomElementState(this)) {
+      case CustomElementState::kCustom:
+        if (custom_element_definition()->HasConnectedCallback()) {
+          EnqueueConnectedReaction(custom_element_definition(), this);
+        }
+        break;
+      case CustomElementState::kUndefined:
+        TryToUpgradeElement(this);
+        break;
+      default:
+        break;
+    }
+  }
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
   if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
@@ -141,6 +159,11 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected() &&
+      GetCustomElementState(this) == CustomElementState::kCustom &&
+      custom_element_definition()->HasDisconnectedCallback()) {
+    EnqueueDisconnectedReaction(custom_element_definition(), this);
+  }
   if (insertion_point->IsInTreeScope() && !ReachedThroughHost(insertion_point)) {
     RefString id = RegisteredId();
     if (!id.IsEmpty() && insertion_point->scope() != nullptr) {
@@ -274,8 +297,10 @@ void Element::RemoveAttributeAt(uint32_t index, bool in_synchronization) {
 void Element::BeforeAttributeChange(QualifiedName* name, const RefString& old_value,
                                     const RefString& new_value) {
   if (name == GetDomNames().name_attr) MoveNameRegistration(old_value, new_value);
-  // FIXME: custom-element reactions and the style engine's attribute invalidation are told here,
-  // in that order, once each exists.
+  if (GetCustomElementState(this) == CustomElementState::kCustom) {
+    EnqueueAttributeChangedReactionIfObserved(this, name, old_value, new_value);
+  }
+  // FIXME: the style engine's attribute invalidation is told here once it exists.
   Document* document = this->document();
   if (document != nullptr && (document->mutation_observer_types() & kAttributeObservers) != 0) {
     if (AttributeObserverFinder finder = GetAttributeObserverFinder()) {
@@ -517,6 +542,11 @@ void Element::MoveNameRegistration(const RefString& old_name, const RefString& n
 Element* Element::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return Create(tag_.get(), nullptr);
+  // A clone of a custom name is made without running script; it upgrades later.
+  if (tag_->namespace_uri() == GetDomNames().html_namespace &&
+      IsValidCustomElementName(tag_->local_name().string())) {
+    return CreateElementForCustomNameAsync(document, tag_.get());
+  }
   return document->CreateElement(tag_.get(), kCreatedByCloning);
 }
 
@@ -578,6 +608,10 @@ void HtmlElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
 Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
+  // A clone of a custom name is made without running script; it upgrades later.
+  if (IsValidCustomElementName(localName().string())) {
+    return CreateElementForCustomNameAsync(document, TagQName());
+  }
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }
 

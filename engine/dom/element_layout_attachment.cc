@@ -2,6 +2,8 @@
 // without one), its shadow roots' layout and its children's, and the user-action states a plain
 // detach gives up; and what an element redoes after moving to another document.
 
+#include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_name.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_layout_hooks.h"
@@ -13,6 +15,7 @@
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
+#include "engine/dom/script_custom_element_definition.h"
 
 namespace engine {
 namespace {
@@ -101,6 +104,10 @@ void Element::DetachLayoutTree(const LayoutAttachContext& context) {
 void Element::DidMoveToNewDocument(Document* old_document) {
   ParentNode::DidMoveToNewDocument(old_document);
   Document* document = this->document();
+  if (GetCustomElementState(this) == CustomElementState::kCustom &&
+      custom_element_definition()->HasAdoptedCallback()) {
+    EnqueueAdoptedReaction(custom_element_definition(), this, old_document, document);
+  }
   ElementAttributeStore* store = attribute_store();
   if (store == nullptr || old_document == nullptr || document == nullptr ||
       old_document->InQuirksMode() == document->InQuirksMode()) {

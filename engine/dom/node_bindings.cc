@@ -1,8 +1,10 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
-// four child-list methods, textContent and the relation methods) with the interfaces of the node
-// classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a shadow
-// root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor,
-// element and text factories, importNode and adoptNode.
+// four child-list methods, cloneNode, textContent and the relation methods) with the interfaces of
+// the node classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a
+// shadow root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain
+// accessor, element and text factories, importNode and adoptNode, and DOMImplementation. The
+// operations that change the tree or attributes run the custom element reactions they queue before
+// returning.
 
 #include <v8.h>
 
@@ -16,8 +18,10 @@
 #include "engine/dom/attr.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/child_node_list.h"
+#include "engine/dom/custom_element_reactions_stack.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_implementation.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
@@ -142,6 +146,7 @@ bool NodeArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bo
 }
 
 void AppendChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "appendChild");
   Node* child = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &child)) return;
@@ -150,6 +155,7 @@ void AppendChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void InsertBeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "insertBefore");
   Node* child = nullptr;
   Node* reference = nullptr;
@@ -160,6 +166,7 @@ void InsertBeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ReplaceChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "replaceChild");
   Node* child = nullptr;
   Node* old_child = nullptr;
@@ -170,6 +177,7 @@ void ReplaceChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "removeChild");
   Node* child = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &child)) return;
@@ -203,10 +211,21 @@ void TextContentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void TextContentSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Node", "textContent");
   RefString text;
   if (!NullableStringArgument(info, 0, &errors, &text)) return;
   HolderNode(info)->SetTextContent(text.IsNull() ? InternedString("").string() : text);
+}
+
+void CloneNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "cloneNode");
+  bool deep = info.Length() > 0 && info[0]->BooleanValue(info.GetIsolate());
+  Node* node = HolderNode(info);
+  Node* clone = node->IsShadowRoot() ? static_cast<ShadowRoot*>(node)->CloneNode(deep, &errors)
+                                     : node->Clone(deep);
+  if (!errors.HadError()) ReturnNode(info, clone);
 }
 
 void ContainsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -232,6 +251,7 @@ void IsEqualNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void NormalizeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   HolderNode(info)->Normalize();
 }
 
@@ -272,6 +292,7 @@ const MethodEntry kNodeMethods[] = {
     {"insertBefore", &InsertBeforeMethod, 2, kMethod},
     {"replaceChild", &ReplaceChildMethod, 2, kMethod},
     {"removeChild", &RemoveChildMethod, 1, kMethod},
+    {"cloneNode", &CloneNodeMethod, 0, kMethod},
     {"contains", &ContainsMethod, 1, kMethod},
     {"compareDocumentPosition", &CompareDocumentPositionMethod, 1, kMethod},
     {"isEqualNode", &IsEqualNodeMethod, 1, kMethod},
@@ -358,6 +379,7 @@ void HasAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttribute");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -367,6 +389,7 @@ void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttribute");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -374,6 +397,7 @@ void RemoveAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttributeNS");
   RefString namespace_uri;
   if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
@@ -501,11 +525,20 @@ void DocumentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->documentElement());
 }
 
+void ImplementationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DomImplementationObject* implementation =
+      static_cast<Document*>(HolderNode(info))->implementation();
+  v8::Local<v8::Value> wrapper = WrapNative(implementation, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElement");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -514,6 +547,7 @@ void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void CreateElementNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElementNS");
   RefString namespace_uri;
   if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
@@ -532,6 +566,7 @@ void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "importNode");
   Node* node = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &node)) return;
@@ -541,6 +576,7 @@ void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void AdoptNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "adoptNode");
   Node* node = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &node)) return;
@@ -570,6 +606,81 @@ void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
 v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &Document::kWrapperTypeRecord,
                                        &InstallDocument);
+}
+
+// DOMImplementation: the factories of new documents.
+DomImplementation& HolderImplementation(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<DomImplementationObject*>(NativeOfWrapper(info.Holder()))->implementation();
+}
+
+void CreateDocumentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "DOMImplementation",
+                           "createDocument");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  // The qualified name treats null as the empty string (no document element).
+  RefString qualified_name;
+  if (info.Length() > 1 && info[1]->IsNull()) {
+    MakeRefString(&qualified_name, "");
+  } else {
+    qualified_name = StringArgument(info, 1, &errors);
+    if (errors.HadError()) return;
+  }
+  Node* doctype = nullptr;
+  if (info.Length() > 2 && !NodeArgument(info, 2, true, &errors, &doctype)) return;
+  if (doctype != nullptr && doctype->nodeType() != Node::kDocumentTypeNode) {
+    errors.ThrowTypeError("parameter 3 is not of type 'DocumentType'.");
+    return;
+  }
+  Document* made = HolderImplementation(info).CreateDocument(
+      namespace_uri, qualified_name, static_cast<DocumentType*>(doctype), &errors);
+  if (!errors.HadError()) ReturnNode(info, made);
+}
+
+void CreateHtmlDocumentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "DOMImplementation",
+                           "createHTMLDocument");
+  // An absent title gives no title element; null is the text "null".
+  RefString title;
+  if (info.Length() > 0 && !info[0]->IsUndefined()) {
+    title = ConvertToRefString(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+  }
+  ReturnNode(info, HolderImplementation(info).CreateHtmlDocument(title));
+}
+
+void CreateDocumentTypeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "DOMImplementation",
+                           "createDocumentType");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString public_id = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  RefString system_id = StringArgument(info, 2, &errors);
+  if (errors.HadError()) return;
+  DocumentType* doctype =
+      HolderImplementation(info).CreateDocumentType(name, public_id, system_id, &errors);
+  if (!errors.HadError()) ReturnNode(info, doctype);
+}
+
+const MethodEntry kImplementationMethods[] = {
+    {"createDocument", &CreateDocumentMethod, 2, kMethod},
+    {"createHTMLDocument", &CreateHtmlDocumentMethod, 0, kMethod},
+    {"createDocumentType", &CreateDocumentTypeMethod, 3, kMethod},
+};
+
+void InstallImplementation(v8::Isolate* isolate, const ScriptWorld& world,
+                           v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "DOMImplementation", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kImplementationMethods, std::size(kImplementationMethods));
+}
+
+v8::Local<v8::FunctionTemplate> ImplementationTemplate(v8::Isolate* isolate,
+                                                       const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &DomImplementationObject::kWrapperTypeRecord,
+                                       &InstallImplementation);
 }
 
 // NodeList: length, item and indexed reads of a parent's children.
@@ -669,6 +780,9 @@ const WrapperTypeRecord Attr::kWrapperTypeRecord = {
 const WrapperTypeRecord Document::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &DocumentTemplate, nullptr, &TraceNodeWrappers, nullptr, "Document",
     kNodeRecordFlags};
+const WrapperTypeRecord DomImplementationObject::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &ImplementationTemplate,  nullptr, nullptr, nullptr,
+    "DOMImplementation",    kWrapperClassIdOther << 1};
 const WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &NodeListTemplate, nullptr, nullptr, nullptr, "NodeList",
     kWrapperClassIdOther << 1};

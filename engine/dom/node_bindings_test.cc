@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
@@ -157,6 +158,84 @@ TEST_F(NodeBindingsTest, ScriptAttachesShadowRootsAndMovesNodesBetweenDocuments)
        " body.childNodes.length",
        "1"},
       {"try { document.importNode({}) } catch (e) { e.name }", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptMakesDocumentsThroughTheImplementation) {
+  // The class flags of a document, read natively.
+  DefineInFrame(frame_, "flagsOf", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    auto* document =
+        static_cast<Document*>(static_cast<Node*>(NativeOfWrapper(info[0].As<v8::Object>())));
+    info.GetReturnValue().Set(static_cast<int32_t>(document->class_flags()));
+  });
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const impl = document.implementation; impl === document.implementation", "true"},
+      {"const svg = 'http://www.w3.org/2000/svg', xhtml = 'http://www.w3.org/1999/xhtml';"
+       "[flagsOf(impl.createDocument(svg, 'svg')), flagsOf(impl.createDocument(xhtml, 'html')),"
+       " flagsOf(impl.createDocument(null, 'x')), flagsOf(impl.createDocument('urn:a', ''))]"
+       ".join()",
+       "96,66,64,64"},
+      {"const type = impl.createDocumentType('svg', 'pub', 'sys');"
+       "const made = impl.createDocument(svg, 'svg', type);"
+       "[made.childNodes.length, made.firstChild === type, made.documentElement.nodeName,"
+       " type.ownerDocument === made].join()",
+       "2,true,svg,true"},
+      {"impl.createDocument(null, null).childNodes.length", "0"},
+      {"[impl.createDocument(null, null, null).nodeType, impl.createDocument('', '').nodeType]"
+       ".join()",
+       "9,9"},
+      {"['1bad', 'a:b'].map(n => { try { impl.createDocument(null, n); return 'made' }"
+       " catch (e) { return e.name } }).join()",
+       "InvalidCharacterError,NamespaceError"},
+      {"try { impl.createDocument(null, 'x', document) } catch (e) { e.name }", "TypeError"},
+      {"try { impl.createDocument(null) } catch (e) { e.name }", "TypeError"},
+      {"const head = t => impl.createHTMLDocument(t).documentElement.firstChild;"
+       "[head().childNodes.length, head('').childNodes.length, head('').firstChild.textContent,"
+       " head('Hi').firstChild.textContent, head(null).firstChild.textContent].join()",
+       "0,1,,Hi,null"},
+      {"const html = impl.createHTMLDocument('');"
+       "[flagsOf(html), html.firstChild.nodeType, html.documentElement.lastChild.nodeName,"
+       " html.createElement('DIV').nodeName].join()",
+       "1,10,BODY,DIV"},
+      {"['a b', 'a:b:c', ''].map(n => { try { impl.createDocumentType(n, '', ''); return 'made' }"
+       " catch (e) { return e.name } }).join()",
+       "InvalidCharacterError,NamespaceError,InvalidCharacterError"},
+      {"const plain = impl.createDocumentType('html', '', '');"
+       "[plain.nodeType, plain.nodeName, plain.ownerDocument === document].join()",
+       "10,html,true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptClonesNodesAndShadowRootsRefuse) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const body = document.documentElement.firstChild; const p = body.firstChild;"
+       "const shallow = p.cloneNode(); const deep = p.cloneNode(true);"
+       "[shallow.childNodes.length, deep.textContent, deep.parentNode, deep !== p].join()",
+       "0,one,,true"},
+      {"const host = document.createElement('div'); host.setAttribute('id', 'h');"
+       "host.appendChild(document.createElement('em'));"
+       "const copy = host.cloneNode(true);"
+       "[copy.getAttribute('id'), copy.firstChild.nodeName, copy.firstChild !== host.firstChild]"
+       ".join()",
+       "h,em,true"},
+      {"const root = host.attachShadow({mode: 'open'});"
+       "try { root.cloneNode(true) } catch (e) { e.name }",
+       "NotSupportedError"},
+      {"host.cloneNode(true).shadowRoot", "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

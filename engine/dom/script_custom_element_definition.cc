@@ -1,5 +1,7 @@
 #include "engine/dom/script_custom_element_definition.h"
-#include "engine/dom/custom_element.h"
+
+#include <algorithm>
+#include <string>
 
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
@@ -8,9 +10,13 @@
 #include "engine/bindings/script_call.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_error_value.h"
+#include "engine/bindings/script_sequence_conversion.h"
 #include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_name.h"
+#include "engine/dom/custom_element_reactions_stack.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
@@ -50,10 +56,201 @@ v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, int slot, const char* na
   return EngineInstanceData::From(isolate)->PrivateKey(slot, name);
 }
 
-void InstallRegistryInterface(v8::Isolate* isolate, const ScriptWorld&,
+// The promises handed out by whenDefined: a script Map from name to resolver, kept as a private
+// property of the registry's wrapper.
+v8::Local<v8::Map> WhenDefinedMap(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                                  v8::Local<v8::Object> wrapper) {
+  v8::Local<v8::Private> key =
+      v8::Private::ForApi(isolate, MemberName(isolate, "CustomElementRegistry#whenDefined"));
+  v8::Local<v8::Value> map = wrapper->GetPrivate(context, key).ToLocalChecked();
+  if (map->IsMap()) return map.As<v8::Map>();
+  v8::Local<v8::Map> made = v8::Map::New(isolate);
+  wrapper->SetPrivate(context, key, made).Check();
+  return made;
+}
+
+CustomElementRegistry* HolderRegistry(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<CustomElementRegistry*>(NativeOfWrapper(info.Holder()));
+}
+
+// A property of `object` that must be a function when present: empty when absent, false after
+// a type error.
+bool OptionalFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
+                      const char* name, BindingErrorState& errors, v8::Local<v8::Function>* out) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> value;
+  if (!object->Get(context, MemberName(isolate, name)).ToLocal(&value)) return false;
+  if (value->IsUndefined()) return true;
+  if (!value->IsFunction()) {
+    errors.ThrowTypeError((std::string("The '") + name + "' property is not a function.").c_str());
+    return false;
+  }
+  *out = value.As<v8::Function>();
+  return true;
+}
+
+// define(name, constructor, options): reads the prototype's callbacks and the constructor's
+// observed attributes while the registry refuses nested definitions, then upgrades the waiting
+// elements; the reactions run when the call returns.
+void DefineMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(isolate, kOperationContext, "CustomElementRegistry", "define");
+  if (info.Length() < 2) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(2, info.Length()));
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  RefString name_text = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  if (!info[1]->IsFunction() || !info[1].As<v8::Function>()->IsConstructor()) {
+    errors.ThrowTypeError("The provided value is not a constructor.");
+    return;
+  }
+  v8::Local<v8::Function> constructor = info[1].As<v8::Function>();
+  InternedString extends;
+  if (info.Length() > 2 && !info[2]->IsNullOrUndefined()) {
+    if (!info[2]->IsObject()) {
+      errors.ThrowTypeError("The provided value is not an ElementDefinitionOptions dictionary.");
+      return;
+    }
+    v8::Local<v8::Value> value;
+    if (!info[2].As<v8::Object>()->Get(context, MemberName(isolate, "extends")).ToLocal(&value)) {
+      return;
+    }
+    if (!value->IsUndefined()) {
+      RefString text = ConvertToRefString(isolate, value, errors);
+      if (errors.HadError()) return;
+      extends = InternedString(text);
+    }
+  }
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  if (state == nullptr || !state->world().IsMainWorld()) {
+    errors.ThrowDomException(kNotSupportedErrorCode,
+                             "Custom elements are defined only by the page's own scripts.");
+    return;
+  }
+  CustomElementRegistry* registry = HolderRegistry(info);
+  auto build = [&](const CustomElementDescriptor& descriptor) -> ScriptCustomElementDefinition* {
+    if (ScriptCustomElementDefinition::ForConstructor(state, registry, constructor) != nullptr) {
+      errors.ThrowDomException(kNotSupportedErrorCode,
+                               "This constructor has already been used with this registry.");
+      return nullptr;
+    }
+    v8::Local<v8::Value> prototype;
+    if (!constructor->Get(context, MemberName(isolate, "prototype")).ToLocal(&prototype)) {
+      return nullptr;
+    }
+    if (!prototype->IsObject()) {
+      errors.ThrowTypeError("The prototype is not an object.");
+      return nullptr;
+    }
+    v8::Local<v8::Function> callbacks[4];
+    const char* names[] = {"connectedCallback", "disconnectedCallback", "adoptedCallback",
+                           "attributeChangedCallback"};
+    for (int i = 0; i < 4; ++i) {
+      if (!OptionalFunction(context, prototype.As<v8::Object>(), names[i], errors, &callbacks[i])) {
+        return nullptr;
+      }
+    }
+    std::vector<InternedString> observed;
+    if (!callbacks[3].IsEmpty()) {
+      v8::Local<v8::Value> list;
+      if (!constructor->Get(context, MemberName(isolate, "observedAttributes")).ToLocal(&list)) {
+        return nullptr;
+      }
+      if (!list->IsUndefined()) {
+        StringElement::Vector names_read =
+            ConvertScriptValueToSequence<StringElement>(list, -1, isolate, errors);
+        if (errors.HadError()) return nullptr;
+        for (uint32_t i = 0; i < names_read.size(); ++i) {
+          InternedString attribute(names_read[i]);
+          if (std::find(observed.begin(), observed.end(), attribute) == observed.end()) {
+            observed.push_back(attribute);
+          }
+        }
+      }
+    }
+    return ScriptCustomElementDefinition::Create(state, registry, descriptor, constructor,
+                                                 callbacks[0], callbacks[1], callbacks[2],
+                                                 callbacks[3], std::move(observed));
+  };
+  (void)registry->Define(InternedString(name_text), build, &errors, extends);
+}
+
+// get(name): the constructor defined under the name, else undefined.
+void GetMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "CustomElementRegistry", "get");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString name = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  ScriptCustomElementDefinition* definition = HolderRegistry(info)->Find(InternedString(name));
+  if (definition == nullptr) return;
+  v8::Local<v8::Function> constructor = definition->GetConstructor();
+  if (!constructor.IsEmpty()) info.GetReturnValue().Set(constructor);
+}
+
+// whenDefined(name): rejected for an invalid name, resolved for a defined one, else the one
+// pending promise of the name.
+void WhenDefinedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kOperationContext, "CustomElementRegistry", "whenDefined");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString name = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  v8::Local<v8::Promise::Resolver> resolver;
+  if (!IsValidCustomElementName(name)) {
+    if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) return;
+    RefString message;
+    MakeRefString(&message, "The name is not a valid custom element name");
+    (void)resolver->Reject(context, CreateScriptErrorValue(isolate, kSyntaxErrorCode, message, {}))
+        .FromMaybe(false);
+    info.GetReturnValue().Set(resolver->GetPromise());
+    return;
+  }
+  InternedString key(name);
+  if (HolderRegistry(info)->Find(key) != nullptr) {
+    if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) return;
+    (void)resolver->Resolve(context, v8::Undefined(isolate)).FromMaybe(false);
+    info.GetReturnValue().Set(resolver->GetPromise());
+    return;
+  }
+  v8::Local<v8::Map> pending = WhenDefinedMap(isolate, context, info.Holder());
+  v8::Local<v8::String> name_value =
+      RefStringToEngineString(isolate, RefStringSpan::FromRefString(key.string()));
+  v8::Local<v8::Value> stored;
+  if (pending->Get(context, name_value).ToLocal(&stored) && stored->IsPromise()) {
+    info.GetReturnValue().Set(stored);
+    return;
+  }
+  if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) return;
+  // The promise is its own resolver: define resolves the stored one.
+  pending->Set(context, name_value, resolver->GetPromise()).ToLocalChecked();
+  info.GetReturnValue().Set(resolver->GetPromise());
+}
+
+constexpr uint32_t kRegistryMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+const MethodEntry kRegistryMethods[] = {
+    {"define", &DefineMethod, 2, kRegistryMethod},
+    {"get", &GetMethod, 1, kRegistryMethod},
+    {"whenDefined", &WhenDefinedMethod, 1, kRegistryMethod},
+};
+
+void InstallRegistryInterface(v8::Isolate* isolate, const ScriptWorld& world,
                               v8::Local<v8::FunctionTemplate> interface_template) {
-  // FIXME: define, get and whenDefined come with the custom element reactions.
   SetUpInterfaceTemplate(isolate, interface_template, "CustomElementRegistry", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, interface_template);
+  DefineMethods(isolate, world, interface_template->InstanceTemplate(),
+                interface_template->PrototypeTemplate(), interface_template, signature,
+                kRegistryMethods, std::size(kRegistryMethods));
 }
 
 v8::Local<v8::FunctionTemplate> RegistryTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
@@ -344,6 +541,25 @@ void ScriptCustomElementDefinition::RunCallback(int slot, Element* element, int 
   v8::Local<v8::Value> result;
   (void)CallScriptFunctionGuarded(&result, callback, ResolveScriptContextOwner(context), receiver,
                                   argc, argv, isolate);
+}
+
+void ScriptCustomElementDefinition::ResolveWhenDefined() {
+  v8::Local<v8::Context> context = state_->GetContext();
+  if (context.IsEmpty() || state_->per_context_data() == nullptr) return;
+  v8::Isolate* isolate = state_->isolate();
+  v8::HandleScope scope(isolate);
+  v8::Context::Scope enter(context);
+  v8::Local<v8::Value> wrapper = WrapNative(registry_, context->Global(), isolate);
+  if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
+  v8::Local<v8::Map> pending = WhenDefinedMap(isolate, context, wrapper.As<v8::Object>());
+  v8::Local<v8::String> name =
+      RefStringToEngineString(isolate, RefStringSpan::FromRefString(descriptor().name.string()));
+  v8::Local<v8::Value> stored;
+  if (!pending->Get(context, name).ToLocal(&stored) || !stored->IsPromise()) return;
+  (void)pending->Delete(context, name).FromMaybe(false);
+  (void)stored.As<v8::Promise::Resolver>()
+      ->Resolve(context, v8::Undefined(isolate))
+      .FromMaybe(false);
 }
 
 void ScriptCustomElementDefinition::RunConnectedCallback(Element* element) {

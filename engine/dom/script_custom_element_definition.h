@@ -97,6 +97,10 @@ class CustomElementRegistry final : public WrappableObject {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
 
+  // The registry of the document's window; a document without a window but inside a markup
+  // import tree uses its master's. Null without either.
+  static CustomElementRegistry* OfDocument(Document* document);
+
   void Add(ScriptCustomElementDefinition* definition);
   ScriptCustomElementDefinition* Find(const InternedString& name) const;
 
@@ -106,8 +110,14 @@ class CustomElementRegistry final : public WrappableObject {
   // definition's build (code 7), or a build that failed (it reports itself).
   using DefinitionBuilder =
       std::function<ScriptCustomElementDefinition*(const CustomElementDescriptor& descriptor)>;
+  // With customized built-in elements switched on, a non-null `extends` names the HTML tag the
+  // definition customizes (it must be a known tag that is not a custom element name, code 7);
+  // switched off, it is ignored.
   ScriptCustomElementDefinition* Define(const InternedString& name, const DefinitionBuilder& build,
-                                        BindingErrorState* errors);
+                                        BindingErrorState* errors,
+                                        const InternedString& extends = InternedString());
+  // The definition under the local name, when it is the definition of that local name.
+  ScriptCustomElementDefinition* DefinitionForLocalName(const InternedString& local_name) const;
   // Remembers an element whose local name has no definition yet (none when it has one).
   void AddCandidate(Element* element);
   size_t candidate_count(const InternedString& name) const;
@@ -162,6 +172,8 @@ class ScriptCustomElementDefinition final : public CustomElementDefinition {
 
   // The constructor (empty once the context or the registry's wrapper is gone).
   v8::Local<v8::Function> GetConstructor();
+  // Resolves the promise script was handed for this definition's name, if any, and forgets it.
+  void ResolveWhenDefined();
 
  private:
   // The callbacks object of this definition in the constructor map, or empty.
@@ -178,6 +190,21 @@ class ScriptCustomElementDefinition final : public CustomElementDefinition {
   bool has_adopted_ = false;
   bool has_attribute_changed_ = false;
 };
+
+// Whether definitions may customize built-in HTML elements (`extends`); process-wide, off by
+// default. Returns the previous value.
+bool CustomizedBuiltInElementsEnabled();
+bool SetCustomizedBuiltInElementsEnabled(bool enabled);
+
+// The element for a tag with a valid custom element name, made by script: the constructor of the
+// definition in the document's registry, else an undefined element. May run script.
+Element* CreateElementForCustomName(Document* document, QualifiedName* tag);
+// The parser's form: an undefined element with an upgrade queued when a definition exists.
+// Runs no script.
+Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag);
+// An undefined element that was connected: queues its upgrade when its name is defined in the
+// document's registry, else waits there as a candidate.
+void TryToUpgradeElement(Element* element);
 
 // Reports `exception` as an uncaught error of `function`'s script.
 void ReportExceptionAtFunctionOrigin(v8::Isolate* isolate, v8::Local<v8::Value> exception,

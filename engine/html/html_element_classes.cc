@@ -307,6 +307,11 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
   window->DocumentFinishedParsing();
 }
 
+CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
+  LocalDomWindow* window = WindowOfDocument(document);
+  return window != nullptr ? window->custom_elements() : nullptr;
+}
+
 void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {
   if (LocalDomWindow* window = WindowOfDocument(document)) window->ScheduleLoadCompletionCheck();
 }

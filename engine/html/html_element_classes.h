@@ -113,6 +113,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   int32_t AutoDirectionality(const Element& element) override;
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayCountReachedZero(Document& document) override;
+  CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
 };
 
 // The hooks above, one per thread.

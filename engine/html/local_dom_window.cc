@@ -12,7 +12,9 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
 #include "engine/html/script_timer.h"
@@ -37,11 +39,20 @@ LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
 
 ExecutionContext* LocalDomWindow::GetExecutionContext() const { return document_; }
+
+CustomElementRegistry* LocalDomWindow::custom_elements() {
+  if (custom_elements_ == nullptr && document_ != nullptr) {
+    custom_elements_ = MakeGarbageCollected<CustomElementRegistry>();
+    HeapWriteBarrier(this, custom_elements_);
+  }
+  return custom_elements_;
+}
 
 Location* LocalDomWindow::location() {
   if (location_ == nullptr) location_ = MakeGarbageCollected<Location>(this);

@@ -46,6 +46,7 @@
 
 namespace engine {
 
+class CustomElementRegistry;
 class Document;
 class LocalFrame;
 class Location;
@@ -80,6 +81,9 @@ class LocalDomWindow : public EventTargetWithStore {
   Document* document() const { return document_; }
   // The window's location object, made on first use.
   Location* location();
+  // The window's custom element registry, made on first use while the window has a document
+  // (null without one); it lives as long as the window.
+  CustomElementRegistry* custom_elements();
   // Cuts the link to the frame when the frame drops the window: its timers stop.
   void DetachFrame();
   // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
@@ -150,6 +154,7 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
+  CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;
   base::RefPtr<base::TaskRunner> runner_;

@@ -16,7 +16,10 @@
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_value_serializer.h"
 #include "engine/bindings/window_proxy_lookups.h"
+#include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -100,6 +103,66 @@ void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
   if (window == nullptr) return;
   v8::Local<v8::Value> location = WrapNative(window->location(), info.Holder(), info.GetIsolate());
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
+}
+
+// Custom elements. -------------------------------------------------------------------------------
+
+void CustomElementsGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
+  if (registry == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(registry, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// new HTMLElement() from a custom element constructor's super(): the element its definition is
+// upgrading (the top of the construction stack, then marked as constructed), else a new element
+// of the definition in the window's document. Either way the wrapper takes the new target's
+// prototype.
+void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kConstructorContext, "HTMLElement", nullptr);
+  if (!info.IsConstructCall()) {
+    errors.ThrowTypeError("Illegal constructor");
+    return;
+  }
+  LocalDomWindow* window = AsWindow(WindowObjectOfContext(context));
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
+  ScriptCustomElementDefinition* definition =
+      registry != nullptr && state != nullptr && state->world().IsMainWorld()
+          ? ScriptCustomElementDefinition::ForConstructor(state, registry, info.NewTarget())
+          : nullptr;
+  if (definition == nullptr) {
+    errors.ThrowTypeError("Illegal constructor");
+    return;
+  }
+  std::vector<Element*>& stack = definition->construction_stack();
+  Element* element = nullptr;
+  if (stack.empty()) {
+    element = CreateElementForConstructor(definition, window->document());
+  } else {
+    element = stack.back();
+    if (element == nullptr) {
+      errors.ThrowDomException(kInvalidStateErrorCode, "This instance is already constructed");
+      return;
+    }
+    stack.back() = nullptr;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(element, context->Global(), isolate);
+  if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
+  v8::Local<v8::Value> prototype;
+  if (!info.NewTarget()
+           .As<v8::Object>()
+           ->Get(context, MemberName(isolate, "prototype"))
+           .ToLocal(&prototype)) {
+    return;
+  }
+  if (prototype->IsObject()) {
+    if (wrapper.As<v8::Object>()->SetPrototype(context, prototype).IsNothing()) return;
+  }
+  info.GetReturnValue().Set(wrapper);
 }
 
 // The frame tree. --------------------------------------------------------------------------------
@@ -356,6 +419,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
     t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
                                        read_only);
   }
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
+                                     nullptr, {}, v8::DEFAULT, read_only);
+  // HTMLElement, the base of custom element classes: its prototype follows Element's.
+  v8::Local<v8::FunctionTemplate> html_element =
+      v8::FunctionTemplate::New(isolate, &HtmlElementConstructor);
+  html_element->SetClassName(MemberName(isolate, "HTMLElement"));
+  html_element->Inherit(Element::kWrapperTypeRecord.template_getter(isolate, world));
+  t->InstanceTemplate()->Set(MemberName(isolate, "HTMLElement"), html_element, v8::DontEnum);
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildWindowGetter));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));

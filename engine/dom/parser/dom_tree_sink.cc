@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "engine/dom/character_data.h"
+#include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_name.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/text/text_codec.h"
 
@@ -91,7 +94,11 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   FlushPendingText();
   QualifiedNameRef tag = QualifiedNameRef::Adopt(
       QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
-  Element* element = document_->CreateElement(tag.get(), kCreatedByParser);
+  // Custom names are made without running script; a defined one upgrades when the reactions run.
+  Element* element =
+      ns == MarkupNamespace::kHtml && IsValidCustomElementName(tag->local_name().string())
+          ? CreateElementForCustomNameAsync(document_, tag.get())
+          : document_->CreateElement(tag.get(), kCreatedByParser);
   if (count != 0) {
     std::vector<AttributeEntry> entries(count);
     for (size_t i = 0; i < count; ++i) {
