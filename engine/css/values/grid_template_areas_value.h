@@ -11,8 +11,8 @@
 
 #include <stdint.h>
 
-#include "engine/css/values/style_value.h"
 #include "engine/css/values/grid_area_names.h"
+#include "engine/css/values/style_value.h"
 #include "engine/heap/buffer_vector.h"
 
 namespace engine {
