@@ -181,8 +181,6 @@ TEST_F(InvalidationSetMatchTest, MatchesByEachKindOfName) {
   EXPECT_FALSE(empty->MatchesElement(*Make("span", "main", "hot", "lang")));
 }
 
-using InvalidationSetDeathTest = testing::Test;
-
 TEST(InvalidationSetDeathTest, BrokenInvariantsTrap) {
   EXPECT_DEATH(
       {
