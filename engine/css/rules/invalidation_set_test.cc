@@ -4,6 +4,7 @@
 
 #include "base/trace/traced_value.h"
 #include "base/values/value.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/dom/element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
@@ -179,6 +180,23 @@ TEST_F(InvalidationSetMatchTest, MatchesByEachKindOfName) {
   EXPECT_TRUE(whole->MatchesElement(*NewElement("div")));
   Held empty(InvalidationSet::CreateDescendant());
   EXPECT_FALSE(empty->MatchesElement(*Make("span", "main", "hot", "lang")));
+}
+
+TEST_F(InvalidationSetMatchTest, MatchesAreTracedWithTheSetAndTheName) {
+  Held set(InvalidationSet::CreateDescendant());
+  set->AddClass(Name("hot"));
+  Element* element = Make("div", "d1", "cold hot", nullptr);
+  TraceReader trace;
+  trace.Start(InvalidationSet::kTraceCategory);
+  EXPECT_TRUE(set->MatchesElement(*element));
+  EXPECT_FALSE(set->MatchesElement(*NewElement("p")));
+  std::string events = trace.Finish();
+  EXPECT_EQ(events.find('\n'), events.size() - 1) << events;  // one event: the match
+  EXPECT_NE(events.find("\"ph\":\"I\""), std::string::npos) << events;
+  EXPECT_NE(events.find("\"matchedName\":\"hot\""), std::string::npos) << events;
+  EXPECT_NE(events.find("\"classes\":[\"hot\"]"), std::string::npos) << events;
+  EXPECT_NE(events.find("\"nodeName\":\"div\""), std::string::npos) << events;
+  EXPECT_NE(events.find("\"id\":\"d1\""), std::string::npos) << events;
 }
 
 TEST(InvalidationSetDeathTest, BrokenInvariantsTrap) {
