@@ -166,6 +166,23 @@ void StyleSheetParser::ReportHeader(int32_t type, const StyleToken* start, const
   recorder_->observer()->OnRuleHeaderEnd(recorder_->OffsetOf(end));
 }
 
+// The header of a style rule with one range per selector: a selector runs up to its comma at
+// nesting depth 0 (the whitespace before the comma included) or to the end of the prelude.
+void StyleSheetParser::ReportSelectors(StyleTokenRange prelude) {
+  StyleSourceObserver* observer = recorder_->observer();
+  observer->OnRuleHeaderStart(kRuleTypeStyle, recorder_->OffsetOf(prelude.begin()));
+  prelude.ConsumeWhitespace();
+  while (!prelude.AtEnd()) {
+    const StyleToken* start = prelude.begin();
+    while (!prelude.AtEnd() && prelude.Peek().type() != kCommaToken)
+      prelude.ConsumeComponentValue();
+    uint32_t end = recorder_->OffsetOf(prelude.begin());
+    if (!prelude.AtEnd()) prelude.ConsumeIncludingWhitespace();
+    observer->OnSelector(recorder_->OffsetOf(start), end);
+  }
+  observer->OnRuleHeaderEnd(recorder_->OffsetOf(prelude.end()));
+}
+
 void StyleSheetParser::ReportEmptyBody(const StyleToken* at) {
   if (recorder_ == nullptr) return;
   recorder_->observer()->OnRuleBodyStart(recorder_->OffsetOf(at));
@@ -289,12 +306,7 @@ StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleToke
   SelectorList selectors = selector_parser.ParseSelectorList(prelude);
   if (!prelude.AtEnd() || !selectors.IsValid()) return nullptr;
   selector_parser.CountSelectorFeatures(selectors);
-  if (recorder_ != nullptr) {
-    ReportHeader(kRuleTypeStyle, prelude_start, prelude.end());
-    const StyleToken* end = prelude.end();
-    while (end != prelude_start && end[-1].type() == kWhitespaceToken) --end;
-    recorder_->observer()->OnSelector(recorder_->OffsetOf(prelude_start), recorder_->OffsetOf(end));
-  }
+  if (recorder_ != nullptr) ReportSelectors(StyleTokenRange(prelude_start, prelude.end()));
   ConsumeDeclarationList(block, kRuleTypeStyle);
   return StyleRuleStyle::Create(std::move(selectors), BuildPropertySet(context_.mode()));
 }
@@ -407,7 +419,8 @@ StyleRule* StyleSheetParser::ConsumeKeyframesRule(bool prefixed, StyleTokenRange
   }
   if (recorder_ != nullptr) {
     ReportHeader(kRuleTypeKeyframes, &name, prelude.end());
-    ReportEmptyBody(prelude.end());
+    recorder_->observer()->OnRuleBodyStart(recorder_->OffsetOf(block.begin() - 1));
+    recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(block.end()));
   }
   StyleRuleKeyframes* rule = StyleRuleKeyframes::Create(prefixed);
   ConsumeKeyframeList(block, rule);

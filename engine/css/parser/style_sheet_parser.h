@@ -114,6 +114,7 @@ class StyleSheetParser {
   void ConsumeApplyRule(StyleTokenRange prelude);
   void ReportHeader(int32_t type, const StyleToken* start, const StyleToken* end);
   void ReportEmptyBody(const StyleToken* at);
+  void ReportSelectors(StyleTokenRange prelude);
 
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;

@@ -206,6 +206,26 @@ const StyleValue* ConsumeAngle(StyleTokenRange& range) {
   return math.Commit();
 }
 
+const StyleValue* ConsumeTime(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  if (token.type() == kDimensionToken &&
+      (token.unit() == kUnitMilliseconds || token.unit() == kUnitSeconds)) {
+    return Number(range.ConsumeIncludingWhitespace(), token.unit());
+  }
+  MathFunctionParser math(range, kValueRangeAll);
+  if (math.category() != kCalcTime) return nullptr;
+  return math.Commit();
+}
+
+const StyleValue* ConsumeResolution(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  if (token.type() != kDimensionToken || token.unit() < kUnitDotsPerPixel ||
+      token.unit() > kUnitDotsPerCentimeter) {
+    return nullptr;
+  }
+  return Number(range.ConsumeIncludingWhitespace(), token.unit());
+}
+
 const StyleValue* ConsumeLineWidth(StyleTokenRange& range, int32_t mode, int32_t unitless_quirk) {
   int32_t keyword = range.Peek().KeywordId();
   if (keyword == kKeywordThin || keyword == kKeywordThick || keyword == kKeywordMedium) {

@@ -43,6 +43,10 @@ const StyleValue* ConsumePercent(StyleTokenRange& range, int32_t value_range);
 const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode, int32_t value_range,
                                          int32_t unitless_quirk);
 const StyleValue* ConsumeAngle(StyleTokenRange& range);
+// A time in ms or s, or a math function of the time category (no unitless 0).
+const StyleValue* ConsumeTime(StyleTokenRange& range);
+// A resolution in dppx, dpi or dpcm.
+const StyleValue* ConsumeResolution(StyleTokenRange& range);
 const StyleValue* ConsumeLineWidth(StyleTokenRange& range, int32_t mode, int32_t unitless_quirk);
 const StyleValue* ConsumeUrlValue(StyleTokenRange& range, const StyleParserContext& context);
 const StyleValue* ConsumeString(StyleTokenRange& range);

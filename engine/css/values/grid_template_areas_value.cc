@@ -58,11 +58,10 @@ BufferVector<RefString> SplitGridAreaRow(const RefString& text) {
   return names;
 }
 
-const GridArea* GridTemplateAreasValue::FindArea(const InternedString& name) const {
-  for (const GridArea& area : areas_) {
-    if (area.name == name) return &area;
-  }
-  return nullptr;
+GridTemplateAreasValue::GridTemplateAreasValue(const NamedGridAreaMap& areas, uint64_t rows,
+                                               uint64_t columns)
+    : StyleValue(StyleValueClass::kGridTemplateAreas), row_count_(rows), column_count_(columns) {
+  NamedGridAreaMap::Copy(&areas_, areas);
 }
 
 bool GridTemplateAreasValue::AddRow(const RefString& text) {
@@ -82,11 +81,11 @@ bool GridTemplateAreasValue::AddRow(const RefString& text) {
     }
     uint32_t j = i + 1;
     while (j < names.size() && names[j] == names[i]) ++j;
-    InternedString name(names[i]);
+    const RefString& name = names[i];
     GridSpan columns = MakeSpan(i, j);
-    GridArea* existing = const_cast<GridArea*>(FindArea(name));
+    GridCellRect* existing = areas_.FindMutable(name);
     if (existing == nullptr) {
-      areas_.Append(GridArea{name, columns, MakeSpan(row, row + 1)});
+      areas_.Add(name, GridCellRect{columns, MakeSpan(row, row + 1)});
     } else {
       // The area grows downwards only while it stays a rectangle.
       if (existing->rows.end != row || !(existing->columns == columns)) return false;
@@ -99,25 +98,24 @@ bool GridTemplateAreasValue::AddRow(const RefString& text) {
 }
 
 void GridTemplateAreasValue::AppendText(StringAccumulator* out) const {
-  for (uint32_t row = 0; row < row_count_; ++row) {
+  for (uint64_t row = 0; row < row_count_; ++row) {
     if (row != 0) out->AppendByte(' ');
     StringAccumulator line;
-    for (uint32_t column = 0; column < column_count_; ++column) {
+    for (uint64_t column = 0; column < column_count_; ++column) {
       if (column != 0) line.AppendByte(' ');
-      const GridArea* found = nullptr;
-      for (const GridArea& area : areas_) {
-        if (static_cast<int32_t>(row) >= area.rows.start &&
-            static_cast<int32_t>(row) < area.rows.end &&
-            static_cast<int32_t>(column) >= area.columns.start &&
-            static_cast<int32_t>(column) < area.columns.end) {
-          found = &area;
-          break;
+      const RefStringRecord* found = nullptr;
+      areas_.ForEach([&](const RefStringRecord* name, const GridCellRect& area) {
+        if (found == nullptr && static_cast<int64_t>(row) >= area.rows.start &&
+            static_cast<int64_t>(row) < area.rows.end &&
+            static_cast<int64_t>(column) >= area.columns.start &&
+            static_cast<int64_t>(column) < area.columns.end) {
+          found = name;
         }
-      }
+      });
       if (found == nullptr) {
         line.AppendByte('.');
       } else {
-        line.AppendSpan(RefStringSpan::FromRefString(found->name.string()));
+        line.AppendSpan(RecordSpan(found));
       }
     }
     RefString text;
@@ -128,17 +126,8 @@ void GridTemplateAreasValue::AppendText(StringAccumulator* out) const {
 
 bool GridTemplateAreasValue::Equals(const GridTemplateAreasValue& a,
                                     const GridTemplateAreasValue& b) {
-  if (a.row_count_ != b.row_count_ || a.column_count_ != b.column_count_ ||
-      a.areas_.size() != b.areas_.size()) {
-    return false;
-  }
-  for (const GridArea& area : a.areas_) {
-    const GridArea* other = b.FindArea(area.name);
-    if (other == nullptr || !(other->columns == area.columns) || !(other->rows == area.rows)) {
-      return false;
-    }
-  }
-  return true;
+  return a.row_count_ == b.row_count_ && a.column_count_ == b.column_count_ &&
+         NamedGridAreaMap::Equals(a.areas_, b.areas_);
 }
 
 }  // namespace engine

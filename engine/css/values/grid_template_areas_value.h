@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "engine/css/values/grid_area_names.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/buffer_vector.h"
 
@@ -18,43 +19,29 @@ namespace engine {
 
 class StringAccumulator;
 
-// Grid lines of one axis: [start, end), starts clamped to -1000..999, ends to -999..1000.
-struct GridSpan {
-  int32_t start = 0;
-  int32_t end = 0;
-  bool definite = false;
-  bool operator==(const GridSpan& other) const {
-    return start == other.start && end == other.end && definite == other.definite;
-  }
-};
-
-struct GridArea {
-  InternedString name;
-  GridSpan columns;
-  GridSpan rows;
-};
-
 class GridTemplateAreasValue : public StyleValue {
  public:
   GridTemplateAreasValue() : StyleValue(StyleValueClass::kGridTemplateAreas) {}
+  // A value holding a copy of `areas` over a template of the given size.
+  GridTemplateAreasValue(const NamedGridAreaMap& areas, uint64_t rows, uint64_t columns);
   ~GridTemplateAreasValue() = default;
 
   // Adds the next row; false when the row is empty or holds a bad character, when its width
   // differs from the first row's, or when an area would stop being a rectangle.
   [[nodiscard]] bool AddRow(const RefString& text);
 
-  const BufferVector<GridArea>& areas() const { return areas_; }
-  const GridArea* FindArea(const InternedString& name) const;
-  uint32_t row_count() const { return row_count_; }
-  uint32_t column_count() const { return column_count_; }
+  const NamedGridAreaMap& areas() const { return areas_; }
+  const GridCellRect* FindArea(const RefString& name) const { return areas_.Find(name); }
+  uint64_t row_count() const { return row_count_; }
+  uint64_t column_count() const { return column_count_; }
   // The rows as strings, a full stop for every unnamed cell.
   void AppendText(StringAccumulator* out) const;
   static bool Equals(const GridTemplateAreasValue& a, const GridTemplateAreasValue& b);
 
  private:
-  BufferVector<GridArea> areas_;
-  uint32_t row_count_ = 0;
-  uint32_t column_count_ = 0;
+  NamedGridAreaMap areas_;
+  uint64_t row_count_ = 0;
+  uint64_t column_count_ = 0;
 };
 
 // The names of one row; empty when a code unit is not allowed. A run of full stops is one

@@ -1,5 +1,6 @@
 #include "engine/css/values/style_value.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "base/check/check.h"
@@ -328,9 +329,12 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
                                             To<GridTemplateAreasValue>(b));
     case StyleValueClass::kSharedObject:
       return To<ByteStreamStyleValue>(a).stream().Equals(To<ByteStreamStyleValue>(b).stream());
-    case StyleValueClass::kCursorImage:
-      // FIXME: cursor images (an image with a hot spot) are not made yet.
-      return false;
+    case StyleValueClass::kCursorImage: {
+      const auto& x = To<CursorImageValue>(a);
+      const auto& y = To<CursorImageValue>(b);
+      return MembersEqual(x.image(), y.image()) && x.has_hot_spot() == y.has_hot_spot() &&
+             (!x.has_hot_spot() || (x.x() == y.x() && x.y() == y.y()));
+    }
   }
   return false;
 }
@@ -567,8 +571,16 @@ RefString StyleValue::ToText() const {
       break;
     case StyleValueClass::kSharedObject:
       return To<ByteStreamStyleValue>(*this).Text();
-    case StyleValueClass::kCursorImage:
-      return RefString();
+    case StyleValueClass::kCursorImage: {
+      const auto& cursor = To<CursorImageValue>(*this);
+      AppendText(cursor.image(), &text);
+      if (cursor.has_hot_spot()) {
+        char hot_spot[32];
+        snprintf(hot_spot, sizeof(hot_spot), " %d %d", cursor.x(), cursor.y());
+        text.AppendCString(hot_spot);
+      }
+      break;
+    }
   }
   return Finish(&text);
 }
@@ -594,6 +606,9 @@ void StyleValue::Trace(GcTracer* tracer) const {
       return;
     case StyleValueClass::kImageSlice:
       tracer->TraceMember(To<ImageSliceValue>(*this).slices());
+      return;
+    case StyleValueClass::kCursorImage:
+      tracer->TraceMember(To<CursorImageValue>(*this).image());
       return;
     case StyleValueClass::kKeywordOffset:
       for (int i = 0; i < 3; ++i) tracer->TraceMember(To<KeywordOffsetValue>(*this).member(i));

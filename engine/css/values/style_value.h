@@ -252,6 +252,27 @@ class StyleValuePair : public StyleValue {
   int32_t policy_;
 };
 
+// --- Class 14: a cursor image with an optional hot spot ---
+class CursorImageValue : public StyleValue {
+ public:
+  CursorImageValue(const StyleValue* image, int32_t x, int32_t y, bool has_hot_spot)
+      : StyleValue(StyleValueClass::kCursorImage),
+        image_(image),
+        x_(x),
+        y_(y),
+        has_hot_spot_(has_hot_spot) {}
+  const StyleValue* image() const { return image_; }
+  int32_t x() const { return x_; }
+  int32_t y() const { return y_; }
+  bool has_hot_spot() const { return has_hot_spot_ != 0; }
+
+ private:
+  const StyleValue* image_;
+  int32_t x_;
+  int32_t y_;
+  uint8_t has_hot_spot_;
+};
+
 // --- Classes 20, 21: timing functions ---
 class CubicBezierTimingValue : public StyleValue {
  public:

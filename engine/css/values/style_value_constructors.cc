@@ -22,6 +22,11 @@ const StringStyleValue* CreateStringValue(RefString text) {
   return MakeStyleValue<StringStyleValue>(std::move(text));
 }
 
+const CursorImageValue* CreateTaggedValue(const StyleValue* image, int32_t x, int32_t y,
+                                          bool has_hot_spot) {
+  return MakeStyleValue<CursorImageValue>(image, x, y, has_hot_spot);
+}
+
 const CubicBezierTimingValue* CreateCubicBezierValue(double x1, double y1, double x2, double y2) {
   return MakeStyleValue<CubicBezierTimingValue>(x1, y1, x2, y2);
 }
@@ -52,6 +57,11 @@ const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue*
                                           const StyleValue* blur, const StyleValue* spread,
                                           const StyleValue* style, const StyleValue* color) {
   return MakeStyleValue<ShadowStyleValue>(x, y, blur, spread, style, color);
+}
+
+const GridTemplateAreasValue* CreateAreasValue(const NamedGridAreaMap& areas, uint64_t rows,
+                                               uint64_t columns) {
+  return MakeStyleValue<GridTemplateAreasValue>(areas, rows, columns);
 }
 
 const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString name,

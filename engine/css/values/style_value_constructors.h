@@ -3,7 +3,7 @@
 // the members in their stored order and returning the new value.
 //
 //   const StyleValue* quad = CreateQuadValue(1, top, right, bottom, left);
-//   const StyleValue* text = CreateStringValue(RefString::FromLatin1("abc"));
+//   const StyleValue* text = CreateStringValue(name);
 //   GridLineNamesValue* names = CreateLineNameList();   // four names without heap storage
 //
 // Every value is allocated on the calling thread's collected heap under the shared style value
@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ const QuadStyleValue* CreateQuadValue(int32_t kind, const StyleValue* top, const
                                       const StyleValue* bottom, const StyleValue* left);
 const CustomIdentStyleValue* CreatePropertyIdValue(int32_t property);
 const StringStyleValue* CreateStringValue(RefString text);
+// A cursor image (class 14) with its hot spot; `has_hot_spot` says whether x and y were given.
+const CursorImageValue* CreateTaggedValue(const StyleValue* image, int32_t x, int32_t y,
+                                          bool has_hot_spot);
 const CubicBezierTimingValue* CreateCubicBezierValue(double x1, double y1, double x2, double y2);
 const StepsTimingValue* CreateStepsValue(int32_t steps, int32_t position);
 const ImageSliceValue* CreateImageSliceValue(const StyleValue* slices, bool fill);
@@ -36,6 +40,9 @@ const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
 const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue* y,
                                           const StyleValue* blur, const StyleValue* spread,
                                           const StyleValue* style, const StyleValue* color);
+// Copies `areas` into a new grid template value of `rows` by `columns` cells.
+const GridTemplateAreasValue* CreateAreasValue(const NamedGridAreaMap& areas, uint64_t rows,
+                                               uint64_t columns);
 // Takes over the reference `*data` holds (the caller's pointer is null on return).
 const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString name,
                                                                 TokenSequenceData** data);

@@ -1,5 +1,8 @@
 #include "engine/css/values/style_value_constructors.h"
 
+#include <string.h>
+
+#include <string>
 #include <vector>
 
 #include "engine/css/style_ids.h"
@@ -11,6 +14,17 @@
 
 namespace engine {
 namespace {
+
+RefString L(const char* text) {
+  return RefString::Adopt(runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>(text),
+                                                          static_cast<uint32_t>(strlen(text))));
+}
+std::string Text(const StyleValue* value) {
+  RefString text = value->ToText();
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text[i]);
+  return out;
+}
 
 TEST(StyleValueConstructorsTest, EachValueCarriesItsClassAndNothingBelow) {
   StyleValuePool& pool = StyleValuePool::Instance();
@@ -27,6 +41,7 @@ TEST(StyleValueConstructorsTest, EachValueCarriesItsClassAndNothingBelow) {
       {CreateQuadValue(1, a, a, b, b), StyleValueClass::kQuad},
       {CreatePropertyIdValue(kPropertyWidth), StyleValueClass::kCustomIdent},
       {CreateStringValue(RefString()), StyleValueClass::kString},
+      {CreateTaggedValue(a, 3, 4, true), StyleValueClass::kCursorImage},
       {CreateCubicBezierValue(0.25, 0.1, 0.25, 1), StyleValueClass::kCubicBezierTiming},
       {CreateStepsValue(4, 1), StyleValueClass::kStepsTiming},
       {CreateImageSliceValue(a, true), StyleValueClass::kImageSlice},
@@ -34,6 +49,7 @@ TEST(StyleValueConstructorsTest, EachValueCarriesItsClassAndNothingBelow) {
       {CreateVariationValue(tag, 1.5f), StyleValueClass::kFontVariation},
       {CreateKeywordOffsetValue(a, b, nullptr), StyleValueClass::kKeywordOffset},
       {CreateShadowValue(a, a, nullptr, nullptr, nullptr, b), StyleValueClass::kShadow},
+      {CreateAreasValue(NamedGridAreaMap(), 0, 0), StyleValueClass::kGridTemplateAreas},
       {CreateCustomPropertyValue(InternedString("--x"), &data),
        StyleValueClass::kCustomPropertyDeclaration},
       {CreateLineNameList(), StyleValueClass::kGridLineNames},
@@ -67,6 +83,71 @@ TEST(StyleValueConstructorsTest, CustomPropertyValueTakesTheTokenReference) {
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(value->data(), kept);
   EXPECT_EQ(kept->count(), 1);
+}
+
+TEST(StyleValueConstructorsTest, CursorImageHotSpot) {
+  const StyleValue* image = CreateStringValue(L("i"));
+  const StyleValue* with_spot = CreateTaggedValue(image, 3, 4, true);
+  EXPECT_EQ(Text(with_spot), "\"i\" 3 4");
+  EXPECT_EQ(Text(CreateTaggedValue(image, 3, 4, false)), "\"i\"");
+  EXPECT_TRUE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 4, true)));
+  EXPECT_FALSE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 5, true)));
+  EXPECT_FALSE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 4, false)));
+  EXPECT_TRUE(StyleValue::Equals(*CreateTaggedValue(image, 1, 2, false),
+                                 *CreateTaggedValue(image, 5, 6, false)));
+}
+
+// The areas value holds its own copy of the map it was made from.
+TEST(StyleValueConstructorsTest, AreasValueCopiesItsMap) {
+  auto* parsed = MakeStyleValue<GridTemplateAreasValue>();
+  ASSERT_TRUE(parsed->AddRow(L("a a b")));
+  ASSERT_TRUE(parsed->AddRow(L("a a .")));
+  NamedGridAreaMap map;
+  NamedGridAreaMap::Copy(&map, parsed->areas());
+  const GridTemplateAreasValue* copy = CreateAreasValue(map, 2, 3);
+  map.Add(L("c"), GridCellRect{});
+  EXPECT_EQ(copy->areas().size(), 2u);
+  EXPECT_TRUE(StyleValue::Equals(*copy, *parsed));
+  EXPECT_EQ(Text(copy), Text(parsed));
+  EXPECT_EQ(Text(copy), "\"a a b\" \"a a .\"");
+  EXPECT_FALSE(StyleValue::Equals(*copy, *CreateAreasValue(parsed->areas(), 3, 3)));
+}
+
+// Copy, membership, removal and equality of item lists.
+TEST(StyleValueListTest, ListOperations) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* auto_value = pool.GetIdentifierStyleValue(kKeywordAuto);
+  const StyleValue* none = pool.GetIdentifierStyleValue(kKeywordNone);
+  const StyleValue* one = pool.CreateNumeric(1, kUnitPixels);
+  StyleValueList* list = StyleValueList::Create(kSlashSeparator);
+  const StyleValue* items[] = {auto_value, one, nullptr, auto_value, none};
+  for (const StyleValue* v : items) list->Append(v);
+
+  StyleValueList* copy = list->Copy();
+  EXPECT_EQ(copy->separator(), kSlashSeparator);
+  ASSERT_EQ(copy->size(), 5u);
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(copy->item(i), list->item(i));
+  EXPECT_TRUE(StyleValueList::ItemsEqual(*copy, *list));
+
+  EXPECT_TRUE(list->Contains(*pool.CreateNumeric(1, kUnitPixels)));
+  EXPECT_TRUE(list->RemoveAll(*auto_value));
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ(list->item(0), one);
+  EXPECT_EQ(list->item(1), nullptr);
+  EXPECT_EQ(list->item(2), none);
+  EXPECT_FALSE(list->RemoveAll(*auto_value));
+  EXPECT_FALSE(list->Contains(*auto_value));
+  EXPECT_EQ(list->size(), 3u);
+
+  EXPECT_TRUE(StyleValueList::ItemsEqual(*StyleValueList::Create(kSpaceSeparator),
+                                         *StyleValueList::Create(kCommaSeparator)));
+  EXPECT_FALSE(StyleValueList::ItemsEqual(*list, *copy));
+  // Leading items without text write no separator; later ones are still preceded by one.
+  StyleValueList* comma = StyleValueList::Create(kCommaSeparator);
+  for (const StyleValue* v : {static_cast<const StyleValue*>(nullptr), auto_value, none}) {
+    comma->Append(v);
+  }
+  EXPECT_EQ(Text(comma), "auto, none");
 }
 
 int g_buffer_allocations = 0;
