@@ -1,37 +1,17 @@
 #include "runtime_base/fonts/font.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <numeric>
 
 #include "gtest/gtest.h"
+#include "runtime_base/fonts/test/test_font_configuration.h"
 #include "win/font_service.h"
 
 namespace runtime_base {
 namespace {
 
-// __FILE__ is absolute, or relative to the build folder, which holds the test executable.
-std::string TestFontConfiguration() {
-  std::filesystem::path here(__FILE__);
-  if (here.is_relative()) {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) here = executable.parent_path() / here;
-  }
-  return (here.parent_path().parent_path().parent_path() / "tests" / "fonts" / "fonts.conf")
-      .string();
-}
+constexpr const char* kTestFamily = kTestFontFamily;
 
-constexpr char kTestFamily[] = "Kiln Test Squares";
-
-// The system's fonts plus the fixed-metric test font; the system's configuration comes back at
-// the end.
-class FontTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(win::UseFontConfigurationFile(TestFontConfiguration())); }
-  void TearDown() override { EXPECT_TRUE(win::UseFontConfigurationFile("")); }
-};
+class FontTest : public TestFontConfigurationTest {};
 
 TEST_F(FontTest, TestFontHasExactMetricsAndAdvances) {
   std::shared_ptr<const Font> font = Font::ForDescription({{kTestFamily}, 10});
