@@ -67,10 +67,17 @@ FT_Library Engine() {
   return library;
 }
 
-// The font configuration, loaded once and kept for the process (held here, so that the memory
-// it keeps stays reachable).
+// The font configuration: the system's, loaded at first use, or the one a configuration file
+// named through UseFontConfigurationFile describes. Held here, so that the memory it keeps stays
+// reachable. Read and replaced under the engine lock.
+FcConfig*& CurrentConfiguration() {
+  static FcConfig* config = nullptr;
+  return config;
+}
+
 FcConfig* Configuration() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig*& config = CurrentConfiguration();
+  if (config == nullptr) config = FcInitLoadConfigAndFonts();
   return config;
 }
 
@@ -83,6 +90,29 @@ void SetFontMemoryFunctions(FontAllocFunction alloc, FontFreeFunction free) {
   std::lock_guard<std::mutex> hold(EngineLock());
   g_alloc = alloc;
   g_free = free;
+}
+
+bool UseFontConfigurationFile(const std::string& path) {
+  std::lock_guard<std::mutex> hold(EngineLock());
+  FcConfig* replacement = nullptr;
+  if (path.empty()) {
+    replacement = FcInitLoadConfigAndFonts();
+  } else {
+    replacement = FcConfigCreate();
+    if (replacement != nullptr &&
+        (!FcConfigParseAndLoad(replacement, reinterpret_cast<const FcChar8*>(path.c_str()),
+                               FcTrue) ||
+         !FcConfigBuildFonts(replacement))) {
+      FcConfigDestroy(replacement);
+      replacement = nullptr;
+    }
+  }
+  if (replacement == nullptr) return false;
+  // Matches copy what they report, so nothing handed out refers to the configuration replaced.
+  FcConfig*& config = CurrentConfiguration();
+  if (config != nullptr) FcConfigDestroy(config);
+  config = replacement;
+  return true;
 }
 
 bool MatchFont(const FontQuery& query, FontMatch* out) {

@@ -40,6 +40,13 @@ struct FontMatch {
   bool italic = false;
 };
 
+// Makes the font configuration the one the configuration file at `path` describes (its font
+// folders, rules and includes), in place of the system's; an empty path goes back to the
+// system's. False, with the configuration in use kept, when the file cannot be read or parsed.
+// Tests point it at tests/fonts/fonts.conf for the fixed-metric test font; a process-wide
+// setting, so they restore it when they are done.
+[[nodiscard]] bool UseFontConfigurationFile(const std::string& path);
+
 // The best installed font for `query`. False when the service finds no font at all, or when a
 // family was asked for and the best match belongs to another family.
 bool MatchFont(const FontQuery& query, FontMatch* out);

@@ -1,0 +1,227 @@
+#include "runtime_base/fonts/font.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "base/sync/held_lock.h"
+#include "base/sync/lock_word.h"
+#include "runtime_base/fonts/internal/harfbuzz_library.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr int32_t kUnitsPerPixel = 64;
+
+int32_t ToUnits(float pixels) { return static_cast<int32_t>(std::lround(pixels * kUnitsPerPixel)); }
+
+bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point at `index`, with the number of units it takes; a lone surrogate reads as
+// U+FFFD.
+uint32_t CodePointAt(std::u16string_view text, size_t index, size_t* units) {
+  const char16_t unit = text[index];
+  *units = 1;
+  if (IsLeadSurrogate(unit) && index + 1 < text.size() && IsTrailSurrogate(text[index + 1])) {
+    *units = 2;
+    return 0x10000 + ((uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00);
+  }
+  if (IsLeadSurrogate(unit) || IsTrailSurrogate(unit)) return 0xFFFD;
+  return unit;
+}
+
+int ReadInt16(const win::FontFace& face, uint32_t tag, size_t offset, int fallback) {
+  uint8_t bytes[2];
+  if (face.ReadTable(tag, offset, 2, bytes) != 2) return fallback;
+  return static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+constexpr uint32_t Tag(char a, char b, char c, char d) {
+  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+         uint32_t(uint8_t(d));
+}
+
+FontMetrics ComputeMetrics(const win::FontFace& face, float size) {
+  FontMetrics m;
+  float ascent = 0, descent = 0;
+  face.VerticalMetrics(&ascent, &descent);
+  m.float_ascent = ascent * size;
+  m.float_descent = descent * size;
+  m.ascent = static_cast<int32_t>(std::lround(m.float_ascent));
+  m.descent = static_cast<int32_t>(std::lround(m.float_descent));
+  // The line gap and x-height in font units, from the horizontal header and the OS/2 table.
+  const int units_per_em = ReadInt16(face, Tag('h', 'e', 'a', 'd'), 18, 0);
+  if (units_per_em > 0) {
+    const float scale = size / static_cast<float>(units_per_em);
+    const int line_gap = ReadInt16(face, Tag('h', 'h', 'e', 'a'), 8, 0);
+    m.line_gap = static_cast<int32_t>(std::lround(std::max(line_gap, 0) * scale));
+    // sxHeight exists from OS/2 version 2 on.
+    if (ReadInt16(face, Tag('O', 'S', '/', '2'), 0, 0) >= 2) {
+      m.x_height = std::max(ReadInt16(face, Tag('O', 'S', '/', '2'), 86, 0), 0) * scale;
+    }
+  }
+  // Older faces do not record the x-height: the top of the 'x' outline gives it.
+  win::GlyphOutline outline;
+  if (const uint16_t x = face.GlyphForCodePoint('x');
+      m.x_height == 0 && x != 0 && face.LoadGlyphOutline(x, false, &outline)) {
+    float top = 0;
+    for (size_t i = 1; i < outline.points.size(); i += 2) top = std::min(top, outline.points[i]);
+    m.x_height = -top * size;
+  }
+  if (const uint16_t zero = face.GlyphForCodePoint('0'); zero != 0) {
+    m.zero_advance = face.GlyphAdvance(zero) * size;
+  }
+  return m;
+}
+
+// Splits each cluster's advance between the characters (code points) of its cluster, the
+// remainder to the first, so that ranges of characters measure what their glyphs advance.
+void SplitClusterAdvances(std::u16string_view text, ShapedRun* run) {
+  std::vector<int32_t> cluster_advance(text.size(), 0);
+  std::vector<bool> starts(text.size(), false);
+  for (const ShapedGlyph& g : run->glyphs) {
+    if (g.cluster >= text.size()) continue;
+    cluster_advance[g.cluster] += g.x_advance;
+    starts[g.cluster] = true;
+  }
+  run->character_advances.assign(text.size(), 0);
+  size_t i = 0;
+  while (i < text.size()) {
+    // A cluster runs from a glyph's cluster index to the next index that starts a cluster.
+    size_t end = i + 1;
+    while (end < text.size() && !starts[end]) ++end;
+    int32_t characters = 0;
+    for (size_t k = i; k < end; ++k) characters += IsTrailSurrogate(text[k]) && k > i ? 0 : 1;
+    const int32_t share = cluster_advance[i] / characters;
+    int32_t remainder = cluster_advance[i] - share * characters;
+    for (size_t k = i; k < end; ++k) {
+      if (IsTrailSurrogate(text[k]) && k > i) continue;
+      run->character_advances[k] = share + remainder;
+      remainder = 0;
+    }
+    i = end;
+  }
+}
+
+struct FontCache {
+  base::LockWord lock;
+  std::map<std::pair<std::string, std::pair<int, bool>>, std::vector<std::weak_ptr<const Font>>>
+      fonts;
+};
+
+FontCache& Cache() {
+  static FontCache* cache = new FontCache;
+  return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const Font> Font::ForDescription(const FontDescription& description) {
+  // Families in order; the first one the configuration matches gives the face.
+  std::vector<std::string> families = description.families;
+  if (families.empty()) families.push_back(std::string());
+  win::FontMatch match;
+  bool found = false;
+  for (const std::string& family : families) {
+    if (win::MatchFont({family, description.weight, description.italic}, &match)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return nullptr;
+
+  FontCache& cache = Cache();
+  base::HeldLock held(&cache.lock);
+  auto& entries = cache.fonts[{match.path + '\n' + std::to_string(match.index),
+                               {description.weight, description.italic}}];
+  for (auto it = entries.begin(); it != entries.end();) {
+    std::shared_ptr<const Font> font = it->lock();
+    if (!font) {
+      it = entries.erase(it);
+      continue;
+    }
+    if (font->description() == description) return font;
+    ++it;
+  }
+  std::shared_ptr<win::FontFace> face = win::FontFace::Open(match.path, match.index);
+  if (!face) return nullptr;
+  std::shared_ptr<const Font> font(new Font(description, std::move(face)));
+  entries.push_back(font);
+  return font;
+}
+
+Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> face)
+    : description_(description), face_(std::move(face)) {
+  metrics_ = ComputeMetrics(*face_, description_.size);
+  const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
+  if (hb == nullptr) return;
+  hb_blob_t* blob = hb->blob_create_from_file_or_fail(face_->path().c_str());
+  if (blob == nullptr) return;
+  hb_face_t* shaping_face = hb->face_create(blob, static_cast<unsigned>(face_->index()));
+  hb->blob_destroy(blob);
+  if (hb->face_get_glyph_count(shaping_face) == 0) {
+    hb->face_destroy(shaping_face);
+    return;
+  }
+  shaping_font_ = hb->font_create(shaping_face);
+  hb->face_destroy(shaping_face);
+  // 64 units per pixel: positions come out in 1/64 px.
+  const int scale = ToUnits(description_.size);
+  hb->font_set_scale(shaping_font_, scale, scale);
+  hb->font_make_immutable(shaping_font_);
+}
+
+Font::~Font() {
+  if (shaping_font_ != nullptr) internal::LoadHarfBuzzLibrary()->font_destroy(shaping_font_);
+}
+
+ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
+  if (text.empty()) return {};
+  if (shaping_font_ == nullptr || text.size() > static_cast<size_t>(INT32_MAX)) {
+    return ShapeByAdvances(text);
+  }
+  const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
+  hb_buffer_t* buffer = hb->buffer_create();
+  // Clusters are UTF-16 indices of the text.
+  hb->buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()),
+                       static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb->buffer_set_direction(buffer, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb->buffer_guess_segment_properties(buffer);
+  hb->shape(shaping_font_, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb->buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position = hb->buffer_get_glyph_positions(buffer, &count);
+  ShapedRun run;
+  run.glyphs.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const uint16_t glyph =
+        info[i].codepoint > 0xffff ? 0 : static_cast<uint16_t>(info[i].codepoint);
+    // The shaper's y runs up; ours runs down.
+    run.glyphs.push_back({glyph, info[i].cluster, position[i].x_advance, position[i].x_offset,
+                          -position[i].y_offset});
+    run.width += position[i].x_advance;
+  }
+  hb->buffer_destroy(buffer);
+  SplitClusterAdvances(text, &run);
+  return run;
+}
+
+ShapedRun Font::ShapeByAdvances(std::u16string_view text) const {
+  ShapedRun run;
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    const uint16_t glyph = face_->GlyphForCodePoint(CodePointAt(text, i, &units));
+    const int32_t advance = ToUnits(face_->GlyphAdvance(glyph) * description_.size);
+    run.glyphs.push_back({glyph, static_cast<uint32_t>(i), advance, 0, 0});
+    run.width += advance;
+    i += units;
+  }
+  SplitClusterAdvances(text, &run);
+  return run;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,116 @@
+// Font: one face of an installed font at one pixel size, as text layout uses it: its metrics and
+// the shaping of runs of text into positioned glyphs, with advances in 1/64 pixel (the unit of
+// layout lengths).
+//
+//   FontDescription description{{"Kiln Test Squares", "DejaVu Sans"}, 10};
+//   std::shared_ptr<const Font> font = Font::ForDescription(description);
+//   if (!font) return;                                   // none of the families is installed
+//   ShapedRun run = font->Shape(u"office");
+//   int32_t width = run.width;                           // 1/64 px
+//   int32_t line_height = font->metrics().LineSpacing(); // whole pixels
+//
+// The face is the first family of the description that the font configuration matches; there is
+// no fallback between faces for characters a face lacks (they shape to its missing glyph).
+// Fonts are immutable and shared: ForDescription gives the same object for equal descriptions
+// while any owner holds it. Every function may be called from any thread.
+
+#ifndef RUNTIME_BASE_FONTS_FONT_H_
+#define RUNTIME_BASE_FONTS_FONT_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/font_service.h"
+
+struct hb_font_t;
+
+namespace runtime_base {
+
+struct FontDescription {
+  // In order of preference; empty asks for the system's default sans-serif family.
+  std::vector<std::string> families;
+  float size = 16;   // pixels per em
+  int weight = 400;  // 100..900
+  bool italic = false;
+
+  friend bool operator==(const FontDescription&, const FontDescription&) = default;
+};
+
+// The vertical metrics of a font at its size. The integer ascent and descent (rounded to whole
+// pixels) are what line boxes are built from; the float forms keep the face's exact values.
+struct FontMetrics {
+  int32_t ascent = 0;   // above the baseline
+  int32_t descent = 0;  // below the baseline, positive
+  int32_t line_gap = 0;
+  float float_ascent = 0;
+  float float_descent = 0;
+  float x_height = 0;      // 0 when the face does not say
+  float zero_advance = 0;  // the advance of the digit zero, 0 without one
+
+  int32_t Height() const { return ascent + descent; }
+  // The distance between the baselines of two lines set solid.
+  int32_t LineSpacing() const { return ascent + descent + line_gap; }
+  // The ascent for a baseline type: 0 (alphabetic) gives the ascent; any other centres the
+  // height, giving its larger half: h - h / 2.
+  int32_t AscentFor(int baseline) const {
+    if (baseline == 0) return ascent;
+    const int32_t h = Height();
+    return h - h / 2;
+  }
+};
+
+struct ShapedGlyph {
+  uint16_t glyph = 0;
+  uint32_t cluster = 0;   // the UTF-16 index of the first code unit the glyph stands for
+  int32_t x_advance = 0;  // 1/64 px
+  int32_t x_offset = 0;   // 1/64 px, from the pen position
+  int32_t y_offset = 0;   // 1/64 px, y down
+};
+
+// A run shaped in one direction: glyphs in visual order, the total advance, and for each UTF-16
+// code unit of the text its share of the advance (a ligature's advance is split between the
+// characters it joins; the second unit of a surrogate pair gets 0), so that the advances of any
+// character range add up to its width.
+struct ShapedRun {
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<int32_t> character_advances;
+  int32_t width = 0;  // 1/64 px
+};
+
+class Font {
+ public:
+  // The font for the description: the first of its families that the font configuration
+  // matches. Null when none is installed (or the matched file cannot be opened).
+  static std::shared_ptr<const Font> ForDescription(const FontDescription& description);
+
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  const FontDescription& description() const { return description_; }
+  const win::FontFace& face() const { return *face_; }
+  const std::string& family() const { return face_->family(); }
+  const FontMetrics& metrics() const { return metrics_; }
+
+  // Shapes `text` as one run, left to right unless `right_to_left`; the script is guessed from
+  // the text. Without the shaping library the glyphs are the face's for each code point, placed
+  // by their advances.
+  ShapedRun Shape(std::u16string_view text, bool right_to_left = false) const;
+
+ private:
+  Font(const FontDescription& description, std::shared_ptr<win::FontFace> face);
+  ShapedRun ShapeByAdvances(std::u16string_view text) const;
+
+  FontDescription description_;
+  std::shared_ptr<win::FontFace> face_;
+  FontMetrics metrics_;
+  hb_font_t* shaping_font_ = nullptr;  // owned; null without the shaping library
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_FONTS_FONT_H_

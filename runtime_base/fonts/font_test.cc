@@ -1,0 +1,90 @@
+#include "runtime_base/fonts/font.h"
+
+#include <numeric>
+
+#include "gtest/gtest.h"
+#include "runtime_base/fonts/test/test_font_configuration.h"
+#include "win/font_service.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr const char* kTestFamily = kTestFontFamily;
+
+class FontTest : public TestFontConfigurationTest {};
+
+TEST_F(FontTest, TestFontHasExactMetricsAndAdvances) {
+  std::shared_ptr<const Font> font = Font::ForDescription({{kTestFamily}, 10});
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->family(), kTestFamily);
+  const FontMetrics& m = font->metrics();
+  EXPECT_EQ(m.ascent, 8);
+  EXPECT_EQ(m.descent, 2);
+  EXPECT_EQ(m.line_gap, 0);
+  EXPECT_EQ(m.LineSpacing(), 10);
+  EXPECT_EQ(m.AscentFor(0), 8);
+  EXPECT_EQ(m.AscentFor(1), 5);
+  EXPECT_FLOAT_EQ(m.zero_advance, 10);
+
+  // Every character, the space and characters outside the font's map included, advances one em.
+  const ShapedRun run = font->Shape(u"aa b\u4e00");
+  EXPECT_EQ(run.glyphs.size(), 5u);
+  EXPECT_EQ(run.width, 5 * 640);
+  EXPECT_EQ(run.character_advances, (std::vector<int32_t>{640, 640, 640, 640, 640}));
+  EXPECT_TRUE(font->Shape(u"").glyphs.empty());
+
+  // A surrogate pair is one character: its second unit gets no advance of its own.
+  const ShapedRun pair = font->Shape(u"a\U0001F600");
+  EXPECT_EQ(pair.width, 2 * 640);
+  EXPECT_EQ(pair.character_advances, (std::vector<int32_t>{640, 640, 0}));
+
+  // A fractional size keeps its fraction in 1/64 px.
+  std::shared_ptr<const Font> small = Font::ForDescription({{kTestFamily}, 10.5f});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->Shape(u"ab").width, 2 * 672);
+}
+
+TEST_F(FontTest, FirstInstalledFamilyGivesTheFaceAndEqualDescriptionsShareIt) {
+  EXPECT_FALSE(Font::ForDescription({{"No Such Family Here"}, 12}));
+  std::shared_ptr<const Font> font =
+      Font::ForDescription({{"No Such Family Here", kTestFamily, "DejaVu Sans"}, 12});
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->family(), kTestFamily);
+  EXPECT_EQ(font, Font::ForDescription({{"No Such Family Here", kTestFamily, "DejaVu Sans"}, 12}));
+  std::shared_ptr<const Font> other_size = Font::ForDescription({{kTestFamily}, 13});
+  ASSERT_TRUE(other_size);
+  EXPECT_NE(font, other_size);
+  EXPECT_EQ(other_size->metrics().LineSpacing(), 13);
+}
+
+TEST_F(FontTest, LigaturesShapeToOneGlyphWhoseAdvanceTheCharactersShare) {
+  std::shared_ptr<const Font> font = Font::ForDescription({{"DejaVu Sans"}, 16});
+  ASSERT_TRUE(font) << "fonts-dejavu-core is installed by tools/bootstrap";
+  const ShapedRun run = font->Shape(u"office");
+  ASSERT_EQ(run.glyphs.size(), 4u);  // o, the ffi ligature, c, e
+  EXPECT_EQ(run.glyphs[1].cluster, 1u);
+  EXPECT_EQ(run.glyphs[2].cluster, 4u);
+  int32_t sum = 0;
+  for (const ShapedGlyph& g : run.glyphs) sum += g.x_advance;
+  EXPECT_EQ(run.width, sum);
+  EXPECT_GT(run.width, 0);
+  EXPECT_EQ(std::accumulate(run.character_advances.begin(), run.character_advances.end(), 0),
+            run.width);
+  // The ligature's three characters share its advance.
+  EXPECT_GT(run.character_advances[2], 0);
+  EXPECT_EQ(run.character_advances[1] + run.character_advances[2] + run.character_advances[3],
+            run.glyphs[1].x_advance);
+  const FontMetrics& m = font->metrics();
+  EXPECT_GT(m.ascent, 0);
+  EXPECT_GT(m.descent, 0);
+  EXPECT_GT(m.x_height, 0);
+  EXPECT_LT(m.x_height, m.float_ascent);
+}
+
+TEST(FontConfigurationTest, AnUnreadableConfigurationKeepsTheOneInUse) {
+  EXPECT_FALSE(win::UseFontConfigurationFile("/nonexistent/kiln/fonts.conf"));
+  EXPECT_TRUE(Font::ForDescription({{"DejaVu Sans"}, 12}));
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,46 @@
+// ShapedText: a run of text shaped once with one font, measured by character ranges in layout
+// lengths.
+//
+//   ShapedText run = ShapedText::Shape(*font, collapsed.text());
+//   SubpixelLength word = run.WidthOf(0, 5);   // the advances of the first five units
+//   SubpixelLength all = run.Width();
+//
+// Shaping happens once, at construction; widths of ranges then add the per-character advances
+// (a ligature's advance split between its characters), so measuring candidate line breaks never
+// shapes again. A plain value; any thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_SHAPED_TEXT_H_
+#define RUNTIME_BASE_LAYOUT_SHAPED_TEXT_H_
+
+#include <stdint.h>
+
+#include <string_view>
+#include <vector>
+
+#include "runtime_base/fonts/font.h"
+#include "runtime_base/layout/subpixel_length.h"
+
+namespace runtime_base {
+
+class ShapedText {
+ public:
+  ShapedText() = default;
+  static ShapedText Shape(const Font& font, std::u16string_view text, bool right_to_left = false);
+
+  // In visual order.
+  const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }
+  int32_t length() const { return static_cast<int32_t>(offsets_.size()) - 1; }
+  SubpixelLength Width() const { return WidthOf(0, length()); }
+  // The advances of the units in [start, end); both are clamped to the text, and an empty or
+  // reversed range measures 0.
+  SubpixelLength WidthOf(int32_t start, int32_t end) const;
+
+ private:
+  std::vector<ShapedGlyph> glyphs_;
+  // offsets_[i]: the advance of the units before i, in 1/64 px (64-bit: no run overflows it).
+  std::vector<int64_t> offsets_{0};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_SHAPED_TEXT_H_

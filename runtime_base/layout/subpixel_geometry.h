@@ -1,0 +1,135 @@
+// Layout geometry in SubpixelLength units: SubpixelPair (a point, offset or size), SubpixelRect
+// (a location pair then a size pair), BoxOutsets (four edge amounts: top, right, bottom, left),
+// and their pixel snapping to whole-pixel gfx2d rectangles and sizes.
+//
+//   SubpixelRect frame{SubpixelPair::FromInt(10, 10), SubpixelPair::FromInt(100, 50)};
+//   SubpixelRect with_margins = frame.ExpandedBy(margins);
+//   gfx2d::IntRect device = PixelSnappedRect(frame);
+//
+// All arithmetic saturates like SubpixelLength's. A rectangle's width and height may be negative
+// after arithmetic; the operations that clamp them at 0 say so. Plain value types.
+
+#ifndef RUNTIME_BASE_LAYOUT_SUBPIXEL_GEOMETRY_H_
+#define RUNTIME_BASE_LAYOUT_SUBPIXEL_GEOMETRY_H_
+
+#include <stdint.h>
+
+#include "gfx2d/geometry.h"
+#include "runtime_base/layout/subpixel_length.h"
+
+namespace runtime_base {
+
+// Two lengths stored together: (x, y) for points and offsets, (width, height) for sizes.
+struct SubpixelPair {
+  SubpixelLength first;
+  SubpixelLength second;
+
+  static constexpr SubpixelPair FromInt(int32_t a, int32_t b) {
+    return {SubpixelLength::FromInt(a), SubpixelLength::FromInt(b)};
+  }
+  // Each component converted from whole pixels.
+  static constexpr SubpixelPair FromIntSize(int32_t width, int32_t height) {
+    return FromInt(width, height);
+  }
+
+  constexpr SubpixelLength x() const { return first; }
+  constexpr SubpixelLength y() const { return second; }
+  constexpr SubpixelLength width() const { return first; }
+  constexpr SubpixelLength height() const { return second; }
+
+  constexpr SubpixelPair operator+(SubpixelPair o) const {
+    return {first + o.first, second + o.second};
+  }
+  // The difference of two points, or a point moved back by an offset.
+  constexpr SubpixelPair operator-(SubpixelPair o) const {
+    return {first - o.first, second - o.second};
+  }
+  constexpr void SaturatingAdd(SubpixelPair o) { *this = *this + o; }
+  // Moves by whole pixels (converted first, saturating).
+  constexpr void MoveBy(int32_t dx, int32_t dy) { SaturatingAdd(FromInt(dx, dy)); }
+  // Subtracts whole pixels (each converted first, saturating).
+  constexpr SubpixelPair MinusPixels(int32_t dx, int32_t dy) const {
+    return *this - FromInt(dx, dy);
+  }
+
+  friend constexpr bool operator==(SubpixelPair, SubpixelPair) = default;
+};
+
+using SubpixelPoint = SubpixelPair;
+using SubpixelSize = SubpixelPair;
+
+// Four edge amounts (margins, borders, paddings) in the order top, right, bottom, left.
+struct BoxOutsets {
+  SubpixelLength top;
+  SubpixelLength right;
+  SubpixelLength bottom;
+  SubpixelLength left;
+
+  friend constexpr bool operator==(const BoxOutsets&, const BoxOutsets&) = default;
+};
+
+// The physical edge of a logical side in a writing mode (kHorizontalWritingMode and the two
+// vertical modes of computed_style.h) and an inline direction.
+enum class PhysicalSide : uint8_t { kTop, kRight, kBottom, kLeft };
+PhysicalSide BeforeSide(uint32_t writing_mode);
+PhysicalSide AfterSide(uint32_t writing_mode);
+PhysicalSide StartSide(uint32_t writing_mode, bool ltr);
+PhysicalSide EndSide(uint32_t writing_mode, bool ltr);
+
+SubpixelLength& OutsetOnSide(BoxOutsets& outsets, PhysicalSide side);
+SubpixelLength OutsetOnSide(const BoxOutsets& outsets, PhysicalSide side);
+
+// The logical edges of outsets in a writing mode (getters and setters).
+SubpixelLength OutsetsLogicalBefore(const BoxOutsets& o, uint32_t writing_mode);
+SubpixelLength OutsetsLogicalAfter(const BoxOutsets& o, uint32_t writing_mode);
+SubpixelLength OutsetsLogicalStart(const BoxOutsets& o, uint32_t writing_mode, bool ltr);
+SubpixelLength OutsetsLogicalEnd(const BoxOutsets& o, uint32_t writing_mode, bool ltr);
+void SetOutsetsLogicalBefore(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value);
+void SetOutsetsLogicalAfter(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value);
+void SetOutsetsLogicalStart(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value);
+void SetOutsetsLogicalEnd(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value);
+
+struct SubpixelRect {
+  SubpixelPair location;
+  SubpixelPair size;
+
+  static constexpr SubpixelRect FromInt(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {SubpixelPair::FromInt(x, y), SubpixelPair::FromInt(width, height)};
+  }
+
+  constexpr SubpixelLength x() const { return location.first; }
+  constexpr SubpixelLength y() const { return location.second; }
+  constexpr SubpixelLength width() const { return size.first; }
+  constexpr SubpixelLength height() const { return size.second; }
+  constexpr SubpixelLength MaxX() const { return x() + width(); }
+  constexpr SubpixelLength MaxY() const { return y() + height(); }
+  constexpr bool IsEmpty() const {
+    return width() <= SubpixelLength() || height() <= SubpixelLength();
+  }
+
+  // Grown by the outsets on every side.
+  SubpixelRect ExpandedBy(const BoxOutsets& o) const;
+  // Width and height reduced by whole pixels.
+  SubpixelRect ContractedBy(int32_t dw, int32_t dh) const;
+  // Moves one edge while the opposite edge stays; the size never goes below 0.
+  void ShiftXEdgeTo(SubpixelLength new_x);
+  void ShiftMaxXEdgeTo(SubpixelLength new_max_x);
+  void ShiftYEdgeTo(SubpixelLength new_y);
+  void ShiftMaxYEdgeTo(SubpixelLength new_max_y);
+  // Grows to cover `other` too; empty rectangles count.
+  void Unite(const SubpixelRect& other);
+
+  friend constexpr bool operator==(const SubpixelRect&, const SubpixelRect&) = default;
+};
+
+// Nearest whole pixels of each component.
+gfx2d::ISize IntSizeFromSubpixelSize(SubpixelSize size);
+// The whole-pixel rectangle a subpixel rectangle paints: the location rounded, the size snapped
+// against the location (SnapSizeToPixel), so that abutting rectangles stay seamless.
+gfx2d::IntRect PixelSnappedRect(const SubpixelRect& rect);
+// The snapped size of a box's frame rectangle, located at (0, 0).
+gfx2d::ISize PixelSnappedSize(const SubpixelRect& frame);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_SUBPIXEL_GEOMETRY_H_
