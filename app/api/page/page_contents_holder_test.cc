@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/page/front_end_view_interface.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/test/page_process_script_fixture.h"
 
@@ -18,6 +19,14 @@ class PageContentsHolderTest : public PageProcessScriptTest {
  protected:
   PageContentsHolderTest() : PageProcessScriptTest("holder-test") {}
 
+  // The holder without a tools view (the start-up steps an earlier test ran may have installed
+  // the window layer's factory), so what reaches the front end is the holder's own.
+  void SetUp() override {
+    previous_factory_ = GetInspectionFrontEndViewFactory();
+    SetInspectionFrontEndViewFactory(nullptr);
+    PageProcessScriptTest::SetUp();
+  }
+
   void TearDown() override {
     if (holder_ != nullptr) {
       holder_->SetFrontEndScriptRunner(nullptr);
@@ -27,6 +36,7 @@ class PageContentsHolderTest : public PageProcessScriptTest {
     ForgetViews();
     RunPosted(2);
     PageProcessScriptTest::TearDown();
+    SetInspectionFrontEndViewFactory(previous_factory_);
   }
 
   PageContentsHolder* Holder() {
@@ -37,6 +47,7 @@ class PageContentsHolderTest : public PageProcessScriptTest {
     return holder_;
   }
 
+  InspectionFrontEndViewFactory previous_factory_ = nullptr;
   PageContentsHolder* holder_ = nullptr;
   std::vector<std::string> scripts_;
 };
