@@ -4,8 +4,8 @@
 
 #include "app/api/common/app_path_provider.h"
 #include "app/api/main_process_client.h"
-#include "app/api/plugins/document_viewer_support.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/plugins/document_viewer_support.h"
 #include "app/api/sandboxed_page_client.h"
 #include "app/api/session/page_preferences.h"
 #include "app/api/utility_process_client.h"

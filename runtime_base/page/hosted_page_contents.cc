@@ -216,9 +216,9 @@ void HostedPageContents::StartLoad(const NavigationEntry& entry) {
     // have): the page is made in a later task, as a fetched document would come.
     awaiting_internal_document_ = true;
     base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE, base::BindOnce(&HostedPageContents::StartInternalLoad,
-                                       weak_links_.GetWeakLink(), load_serial_, entry.url,
-                                       entry.url));
+        KILN_FROM_HERE,
+        base::BindOnce(&HostedPageContents::StartInternalLoad, weak_links_.GetWeakLink(),
+                       load_serial_, entry.url, entry.url));
     return;
   }
   DecideProcessFor(entry.url);
@@ -364,9 +364,8 @@ void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown,
   const ParsedUrl document =
       page_address.path() == "/" ? page_address.Resolve("index.html") : page_address;
   internal_sources_.StartRequest(
-      document,
-      [contents = weak_links_.GetWeakLink(), serial, shown, page_address](std::string mime_type,
-                                                                          std::string bytes) {
+      document, [contents = weak_links_.GetWeakLink(), serial, shown, page_address](
+                    std::string mime_type, std::string bytes) {
         if (contents) contents->OnInternalDocument(serial, shown, page_address, std::move(bytes));
       });
 }
@@ -627,13 +626,13 @@ void HostedPageContents::ServeInternalResource(const ParsedUrl& url,
                                                std::unique_ptr<HostMessage> reply) {
   // The sources take a copyable completion; the reply rides in a shared holder.
   auto held = std::make_shared<std::unique_ptr<HostMessage>>(std::move(reply));
-  internal_sources_.StartRequest(url, [contents = weak_links_.GetWeakLink(), held](
-                                          std::string mime_type, std::string bytes) {
-    if (!contents || *held == nullptr) return;
-    const bool loaded = !bytes.empty();
-    FetchResourceMessage::WriteReply(held->get(), loaded, bytes);
-    contents->Send(std::move(*held));
-  });
+  internal_sources_.StartRequest(
+      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
+        if (!contents || *held == nullptr) return;
+        const bool loaded = !bytes.empty();
+        FetchResourceMessage::WriteReply(held->get(), loaded, bytes);
+        contents->Send(std::move(*held));
+      });
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

@@ -33,7 +33,8 @@ std::string EscapeQueryValue(std::string_view text) {
 std::string BareType(const std::string& mime_type) {
   std::string bare;
   for (const char c : mime_type.substr(0, mime_type.find(';'))) {
-    if (c != ' ' && c != '\t') bare.push_back(static_cast<char>(tolower(static_cast<unsigned char>(c))));
+    if (c != ' ' && c != '\t')
+      bare.push_back(static_cast<char>(tolower(static_cast<unsigned char>(c))));
   }
   return bare;
 }
@@ -61,8 +62,7 @@ std::unique_ptr<runtime_base::InternalPageController> DocumentViewerSupport::Cre
 }
 
 bool DocumentViewerSupport::ReadNamedMessage(const runtime_base::HostMessage& message,
-                                             std::string* name,
-                                             base::ValueList* arguments) const {
+                                             std::string* name, base::ValueList* arguments) const {
   if (message.type() != ChannelMessage::kType) return false;
   ChannelMessage::Params fields;
   if (!ChannelMessage::Read(message, &fields) ||
@@ -97,8 +97,8 @@ DocumentViewerSupport* GetDocumentViewerSupport() {
 runtime_base::ParsedUrl DocumentViewerAddressFor(const runtime_base::ParsedUrl& document) {
   const std::string& text = document.text();
   const size_t hash = text.find('#');
-  std::string address = std::string(kDocumentViewerAddress) + "?" + kDocumentViewerSourceKey +
-                        "=" + EscapeQueryValue(std::string_view(text).substr(0, hash));
+  std::string address = std::string(kDocumentViewerAddress) + "?" + kDocumentViewerSourceKey + "=" +
+                        EscapeQueryValue(std::string_view(text).substr(0, hash));
   if (hash != std::string::npos) address += text.substr(hash);
   return runtime_base::ParsedUrl(address);
 }

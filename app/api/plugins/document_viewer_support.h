@@ -40,8 +40,7 @@ class DocumentViewerSupport final : public runtime_base::InternalPageSupport {
   bool ReadNamedMessage(const runtime_base::HostMessage& message, std::string* name,
                         base::ValueList* arguments) const override;
   std::unique_ptr<runtime_base::HostMessage> MakeScriptCall(
-      int32_t routing_id, const std::string& name,
-      const base::ValueList& arguments) const override;
+      int32_t routing_id, const std::string& name, const base::ValueList& arguments) const override;
 };
 
 // The process's one support.

@@ -198,19 +198,18 @@ class DocumentViewerViewTest : public ::testing::Test {
                                        runtime_base::GetSupportedResourceScales()[0]));
     saved_support_ = runtime_base::SetInternalPageSupport(&support_);
     runtime_base::SetMainProcessClient(&pages_);
-    server_.Route("/doc.pdf", [](const runtime_base::TestHttpRequest&,
-                                 runtime_base::TestHttpConnection& c) {
-      runtime_base::WriteTestAnswer(c, 200, "%PDF-1.4 small",
-                                    "Content-Type: application/pdf\r\nX-Part: one\r\n"
-                                    "X-Part: two\r\n");
-    });
+    server_.Route("/doc.pdf",
+                  [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                    runtime_base::WriteTestAnswer(c, 200, "%PDF-1.4 small",
+                                                  "Content-Type: application/pdf\r\nX-Part: one\r\n"
+                                                  "X-Part: two\r\n");
+                  });
     server_.Route("/page", [](const runtime_base::TestHttpRequest&,
                               runtime_base::TestHttpConnection& c) {
-      runtime_base::WriteTestAnswer(
-          c, 200,
-          "<script src=\"kilnui://doc-viewer/messages.js\"></script>"
-          "<script>pageChannel.post('viewer-test', typeof kiln)</script>",
-          "Content-Type: text/html\r\n");
+      runtime_base::WriteTestAnswer(c, 200,
+                                    "<script src=\"kilnui://doc-viewer/messages.js\"></script>"
+                                    "<script>pageChannel.post('viewer-test', typeof kiln)</script>",
+                                    "Content-Type: text/html\r\n");
     });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());
@@ -288,8 +287,9 @@ TEST_F(DocumentViewerViewTest, InternalFilesAreForInternalPagesAndAnUnknownPageF
   for (const char* address : {"kilnui://nothing/", "kilnui://doc-viewer/"}) {
     ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(address), {}));
     recorder_.RunUntil("fail");
-    EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{std::string("fail ") + address + " " +
-                                                          std::to_string(runtime_base::kNetInvalidUrl)}));
+    EXPECT_EQ(recorder_.Take(),
+              (std::vector<std::string>{std::string("fail ") + address + " " +
+                                        std::to_string(runtime_base::kNetInvalidUrl)}));
     EXPECT_EQ(contents->url().text(), page);
     EXPECT_EQ(contents->message_router(), nullptr);
   }
