@@ -1,7 +1,7 @@
 // The document viewer in a page contents over a real `kiln` page process: a PDF from the loopback
 // server is shown by the viewer page, whose files come from the resource pack; the viewer fetches
 // the document itself and its named messages are answered through the page's script; malformed
-// ones are ignored and the page goes on. The engine does not run the viewer's plugin element yet,
+// ones are ignored and the page goes on; its reload makes a new viewer. The engine does not run the viewer's plugin element yet,
 // so the viewer's own start (which needs it) fails in the page and a small script appended to the
 // viewer's page drives the messages through the viewer's messages.js.
 
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ const round = (x) => Math.round(x * 100) / 100;
     pageChannel.post('document-viewer', 'getInitialZoom');
     kiln.send('noSuchMessage');
     report('zoom after', round(await kiln.sendWithAnswer('getInitialZoom')));
+    if (info.responseHeaders['X-Reload'] === 'yes') kiln.send('reload');
   } catch (error) {
     report('error', String(error));
   }
@@ -204,6 +206,15 @@ class DocumentViewerViewTest : public ::testing::Test {
                                                   "Content-Type: application/pdf\r\nX-Part: one\r\n"
                                                   "X-Part: two\r\n");
                   });
+    server_.Route("/reload.pdf", [this](const runtime_base::TestHttpRequest&,
+                                        runtime_base::TestHttpConnection& c) {
+      // The first load's two fetches (the page's and its viewer's) ask for the reload.
+      const bool first = reload_answers_.fetch_add(1) < 2;
+      runtime_base::WriteTestAnswer(c, 200, "%PDF-1.4 small",
+                                    std::string("Content-Type: application/pdf\r\nX-Part: one\r\n"
+                                                "X-Reload: ") +
+                                        (first ? "yes" : "no") + "\r\n");
+    });
     server_.Route("/page", [](const runtime_base::TestHttpRequest&,
                               runtime_base::TestHttpConnection& c) {
       runtime_base::WriteTestAnswer(c, 200,
@@ -239,6 +250,7 @@ class DocumentViewerViewTest : public ::testing::Test {
   runtime_base::HostThreads threads_;
   base::RefPtr<RequestContextProvider> provider_;
   ViewRecorder recorder_;
+  std::atomic<int> reload_answers_{0};
 };
 
 TEST_F(DocumentViewerViewTest, APdfIsShownByTheViewerWhoseMessagesAreAnswered) {
@@ -303,6 +315,30 @@ TEST_F(DocumentViewerViewTest, InternalFilesAreForInternalPagesAndAnUnknownPageF
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->source_address(), pdf + "#page=2");
   EXPECT_EQ(contents->url().text(), viewer.text());
+}
+
+// The viewer's reload, asked for from inside one of its own messages, loads the document again
+// into a new viewer page, which answers as the first did; the first page and its router are gone
+// by then.
+TEST_F(DocumentViewerViewTest, TheViewersReloadMakesANewViewerThatAnswersAgain) {
+  std::unique_ptr<HostedPageContents> contents = MakeContents();
+  const std::string pdf = server_.Url("/reload.pdf");
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pdf), {}));
+  recorder_.RunUntil("viewer-test [\"zoom after\"");
+  const std::vector<std::string> first = recorder_.Take();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), R"(viewer-test ["zoom after",1.44])");
+  recorder_.RunUntil("viewer-test [\"zoom after\"");
+  // The page keeps its zoom across documents: the new viewer's initialise brings it back to 1.
+  std::vector<std::string> expected = first;
+  ASSERT_GE(expected.size(), 2u);
+  expected.insert(expected.begin() + 2, R"(viewer-test ["zoom event","zoomLevelDidChange",1])");
+  EXPECT_EQ(recorder_.Take(), expected);
+  EXPECT_EQ(reload_answers_.load(), 4);  // each viewer fetched the document after its load
+  auto* page = dynamic_cast<DocumentViewerPage*>(contents->internal_page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->stream(), nullptr);
+  EXPECT_EQ(contents->navigator()->GetCurrentEntry()->url.text(), pdf);
 }
 
 }  // namespace
