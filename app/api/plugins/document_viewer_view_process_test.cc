@@ -1,9 +1,9 @@
 // The document viewer in a page contents over a real `kiln` page process: a PDF from the loopback
 // server is shown by the viewer page, whose files come from the resource pack; the viewer fetches
 // the document itself and its named messages are answered through the page's script; malformed
-// ones are ignored and the page goes on; its reload makes a new viewer. The engine does not run the viewer's plugin element yet,
-// so the viewer's own start (which needs it) fails in the page and a small script appended to the
-// viewer's page drives the messages through the viewer's messages.js.
+// ones are ignored and the page goes on; its reload makes a new viewer. The engine does not run the
+// viewer's plugin element yet, so the viewer's own start (which needs it) fails in the page and a
+// small script appended to the viewer's page drives the messages through the viewer's messages.js.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
