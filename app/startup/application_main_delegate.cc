@@ -5,6 +5,7 @@
 #include "app/api/common/app_path_provider.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/plugins/document_viewer_support.h"
 #include "app/api/sandboxed_page_client.h"
 #include "app/api/session/page_preferences.h"
 #include "app/api/utility_process_client.h"
@@ -19,6 +20,7 @@
 #include "base/process/handle_tracker.h"
 #include "base/text/string_span.h"
 #include "runtime_base/loader/application_trust_store.h"
+#include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/process/process_types.h"
 
 namespace app {
@@ -74,7 +76,12 @@ std::string ApplicationEmbedderClient::ProductName() const { return "kiln"; }
 
 ApplicationMainDelegate::ApplicationMainDelegate() = default;
 
-ApplicationMainDelegate::~ApplicationMainDelegate() = default;
+ApplicationMainDelegate::~ApplicationMainDelegate() {
+  // The support outlives the delegate, but what the delegate installed goes with it.
+  if (runtime_base::GetInternalPageSupport() == GetDocumentViewerSupport()) {
+    runtime_base::SetInternalPageSupport(nullptr);
+  }
+}
 
 bool ApplicationMainDelegate::OnStartup(int* exit_code) {
   const base::CommandLine& line = *base::CommandLine::OfThisProcess();
@@ -129,6 +136,8 @@ runtime_base::MainProcessClientInterface* ApplicationMainDelegate::CreateMainPro
   main_client_.reset();
   SetMainScriptEnvironmentFactory(&MakeNodeMainScriptEnvironment);
   main_client_ = std::make_unique<MainProcessClient>();
+  // Page views show the application's internal pages (PDF documents in the viewer page).
+  runtime_base::SetInternalPageSupport(GetDocumentViewerSupport());
   return main_client_.get();
 }
 

@@ -10,6 +10,7 @@
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/process/process_clients.h"
@@ -87,9 +88,27 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   process_->Launch();  // a failure is logged; loads then fail to commit
 }
 
+void PageContentsDelegate::SaveFrameContent(HostedPageContents* contents, const ParsedUrl& url,
+                                            const PageReferrer& referrer) {
+  KILN_LOG(base::kLogWarning) << "a page asked to save " << url.text()
+                              << ", which nothing here saves";
+}
+
 HostedPageContents::~HostedPageContents() {
   being_destroyed_ = true;
   weak_links_.Invalidate();
+  // The internal pages go first (each controller before its router), then the observers left
+  // hear that the contents goes.
+  pending_internal_page_.reset();
+  internal_page_.reset();
+  pending_router_.reset();
+  message_router_.reset();
+  const std::vector<InternalPageContentsObserver*> internal_observers = internal_observers_;
+  for (InternalPageContentsObserver* observer : internal_observers) {
+    if (std::ranges::find(internal_observers_, observer) != internal_observers_.end()) {
+      observer->OnContentsDestroyed();
+    }
+  }
   std::vector<PageContentsObserver*> observers = observers_;
   for (PageContentsObserver* observer : observers) observer->OnContentsDestroyed();
   std::vector<PageLoadObserver*> load_observers = load_observers_;
@@ -108,6 +127,37 @@ void HostedPageContents::AddObserver(PageContentsObserver* observer) {
 
 void HostedPageContents::RemoveObserver(PageContentsObserver* observer) {
   RemoveFrom(&observers_, observer);
+}
+
+void HostedPageContents::AddObserver(InternalPageContentsObserver* observer) {
+  internal_observers_.push_back(observer);
+}
+
+void HostedPageContents::RemoveObserver(InternalPageContentsObserver* observer) {
+  RemoveFrom(&internal_observers_, observer);
+}
+
+void HostedPageContents::ReloadFocusedFrame(bool bypass_cache) {
+  // The stand-in's frames load through the main frame's document; its loads keep no cache.
+  navigator_.Reload();
+}
+
+void HostedPageContents::SaveFrameContent(const ParsedUrl& url, const PageReferrer& referrer) {
+  if (delegate_ != nullptr) delegate_->SaveFrameContent(this, url, referrer);
+}
+
+void HostedPageContents::CallScriptFunction(const std::string& name,
+                                            const base::ValueList& arguments) {
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (support == nullptr) {
+    KILN_LOG(base::kLogError) << "no internal page support calls the page's " << name;
+    return;
+  }
+  Send(support->MakeScriptCall(routing_id_, name, arguments));
+}
+
+InternalPageFrame HostedPageContents::MainFrame() const {
+  return InternalPageFrame{process_->child_id(), routing_id_, routing_id_};
 }
 
 void HostedPageContents::AddLoadObserver(PageLoadObserver* observer) {
@@ -157,8 +207,20 @@ bool HostedPageContents::Send(std::unique_ptr<HostMessage> message) {
 void HostedPageContents::StartLoad(const NavigationEntry& entry) {
   ++load_serial_;
   DropPendingProcess();
+  DropPendingInternalPage();
   loading_ = true;
   if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); })) return;
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (support != nullptr && support->IsInternalAddress(entry.url)) {
+    // Not from inside the call that started the load (a message of the page's own router may
+    // have): the page is made in a later task, as a fetched document would come.
+    awaiting_internal_document_ = true;
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(&HostedPageContents::StartInternalLoad, weak_links_.GetWeakLink(),
+                       load_serial_, entry.url, entry.url));
+    return;
+  }
   DecideProcessFor(entry.url);
   FetchMainDocument(entry);
 }
@@ -233,8 +295,10 @@ void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
 void HostedPageContents::StopLoad() {
   ++load_serial_;
   DropPendingProcess();
-  if (!fetch_ && !awaiting_certificate_decision_) return;
+  DropPendingInternalPage();
+  if (!fetch_ && !awaiting_certificate_decision_ && !awaiting_internal_document_) return;
   awaiting_certificate_decision_ = false;
+  awaiting_internal_document_ = false;
   if (fetch_) fetch_->Cancel();
   fetch_ = nullptr;
   loading_ = false;
@@ -266,6 +330,77 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
     delegate_->OnOutsideSchemeRequest(this, requested);
   }
   if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
+  if (InternalPageSupport* support = GetInternalPageSupport()) {
+    ParsedUrl page = support->InternalPageFor(result.final_url, result.mime_type);
+    if (page.is_valid()) {
+      awaiting_internal_document_ = true;
+      return StartInternalLoad(load_serial_, result.final_url, std::move(page));
+    }
+  }
+  CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes));
+}
+
+void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown,
+                                           ParsedUrl page_address) {
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (serial != load_serial_ || !awaiting_internal_document_) return;
+  if (support == nullptr) {
+    awaiting_internal_document_ = false;
+    return FailLoad(shown, kNetUnknownUrlScheme);
+  }
+  DropPendingInternalPage();
+  pending_router_ = std::make_unique<PageMessageRouter>(this);
+  InternalPageProfile profile;
+  profile.resource_sources = &internal_sources_;
+  profile.request_context = getter_;
+  pending_internal_page_ = support->CreateController(profile, pending_router_.get(), page_address);
+  if (pending_internal_page_ == nullptr) {
+    KILN_LOG(base::kLogError) << "no internal page answers " << page_address.text();
+    awaiting_internal_document_ = false;
+    DropPendingInternalPage();
+    return FailLoad(shown, kNetInvalidUrl);
+  }
+  // An internal page's address names its folder: its document is the folder's index.
+  const ParsedUrl document =
+      page_address.path() == "/" ? page_address.Resolve("index.html") : page_address;
+  internal_sources_.StartRequest(
+      document, [contents = weak_links_.GetWeakLink(), serial, shown, page_address](
+                    std::string mime_type, std::string bytes) {
+        if (contents) contents->OnInternalDocument(serial, shown, page_address, std::move(bytes));
+      });
+}
+
+void HostedPageContents::OnInternalDocument(uint64_t serial, ParsedUrl shown,
+                                            ParsedUrl page_address, std::string bytes) {
+  if (serial != load_serial_ || !awaiting_internal_document_) return;
+  awaiting_internal_document_ = false;
+  if (bytes.empty()) {
+    KILN_LOG(base::kLogError) << "the internal page " << page_address.text() << " has no document";
+    DropPendingInternalPage();
+    return FailLoad(shown, kNetFileNotFound);
+  }
+  CommitDocument(shown, page_address, std::move(bytes));
+}
+
+void HostedPageContents::DropPendingInternalPage() {
+  pending_internal_page_.reset();
+  pending_router_.reset();
+}
+
+void HostedPageContents::CommitDocument(const ParsedUrl& committed, const ParsedUrl& page_url,
+                                        std::string bytes) {
+  DocumentFetchResult result;
+  result.final_url = committed;
+  result.bytes = std::move(bytes);
+  // The internal page of the document shown before goes (its controller before its router), and
+  // the one this load made, if any, takes its place.
+  {
+    std::unique_ptr<InternalPageController> old_page = std::move(internal_page_);
+    std::unique_ptr<PageMessageRouter> old_router = std::move(message_router_);
+    internal_page_ = std::move(pending_internal_page_);
+    message_router_ = std::move(pending_router_);
+    old_page.reset();
+  }
   navigator_.DidCommit(result.final_url);
   url_ = result.final_url;
   if (pending_process_) MoveToPendingProcess();
@@ -279,15 +414,27 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   const NavigationEntry* entry = navigator_.GetCurrentEntry();
   const bool rebased =
       url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
-  document_url_ = rebased ? entry->options.base_url : url_;
+  document_url_ = page_url.is_valid() ? page_url : rebased ? entry->options.base_url : url_;
   fetch_refusal_logged_ = false;
   pending_commit_.emplace(document_url_.text(), std::move(result.bytes));
   if (process_->joined()) CommitToPage();
-  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
+  if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); })) return;
+  if (internal_page_ == nullptr) return;
+  // The internal page's frame is the main frame, made again for each document.
+  const InternalPageFrame frame = MainFrame();
+  base::WeakLink<HostedPageContents> alive = weak_links_.GetWeakLink();
+  const std::vector<InternalPageContentsObserver*> observers = internal_observers_;
+  for (InternalPageContentsObserver* observer : observers) {
+    if (!alive) return;
+    if (std::ranges::find(internal_observers_, observer) != internal_observers_.end()) {
+      observer->OnFrameCreated(frame);
+    }
+  }
 }
 
 void HostedPageContents::FailLoad(const ParsedUrl& requested, int net_error) {
   DropPendingProcess();
+  DropPendingInternalPage();
   loading_ = false;
   navigator_.DidFail();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(requested, net_error); });
@@ -395,6 +542,19 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
     case ConsoleMessageReport::kType:
       return OnConsoleMessage(message);
   }
+  if (message_router_ != nullptr && message.routing_id() == routing_id_) {
+    // The internal page's own messages: its controller's, then the named messages its router
+    // knows (a name it does not know goes on to the delegate, like any channel message).
+    if (internal_page_ != nullptr && internal_page_->OnHostMessage(message, MainFrame())) return;
+    InternalPageSupport* support = GetInternalPageSupport();
+    std::string name;
+    base::ValueList arguments;
+    if (support != nullptr && support->ReadNamedMessage(message, &name, &arguments) &&
+        message_router_->HasMessage(name)) {
+      message_router_->DispatchMessage(name, arguments);
+      return;
+    }
+  }
   if (delegate_ != nullptr && delegate_->OnPageMessage(this, message)) return;
   if (message.is_sync()) Send(MakeErrorReply(message));
 }
@@ -418,7 +578,12 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
   }
   ParsedUrl url(std::get<0>(fields));
   std::unique_ptr<HostMessage> reply = MakeReply(message);
-  if (!url.is_valid() || !MayFetchForDocument(document_url_, url)) {
+  const bool may_fetch = url.is_valid() && MayFetchForDocument(document_url_, url);
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (may_fetch && support != nullptr && support->IsInternalAddress(url)) {
+    return ServeInternalResource(url, std::move(reply));
+  }
+  if (!may_fetch) {
     // One line per document: a page that asks again and again does not flood the log.
     if (url.is_valid() && !std::exchange(fetch_refusal_logged_, true)) {
       KILN_LOG(base::kLogError) << process_->Describe() << " asked for a " << url.scheme()
@@ -457,7 +622,26 @@ void HostedPageContents::OnResourceFetched(uint64_t id, std::unique_ptr<HostMess
   loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
 }
 
+void HostedPageContents::ServeInternalResource(const ParsedUrl& url,
+                                               std::unique_ptr<HostMessage> reply) {
+  // The sources take a copyable completion; the reply rides in a shared holder.
+  auto held = std::make_shared<std::unique_ptr<HostMessage>>(std::move(reply));
+  internal_sources_.StartRequest(
+      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
+        if (!contents || *held == nullptr) return;
+        const bool loaded = !bytes.empty();
+        FetchResourceMessage::WriteReply(held->get(), loaded, bytes);
+        contents->Send(std::move(*held));
+      });
+}
+
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {
+  // An internal page's files are for internal pages only: another document cannot read them
+  // (nor learn what they hold).
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (support != nullptr && support->IsInternalAddress(resource)) {
+    return support->IsInternalAddress(document);
+  }
   return !resource.SchemeIs("file") || document.SchemeIs("file");
 }
 

@@ -37,7 +37,16 @@
 // by a newer load, ends the new process and leaves the page showing its old document in its old
 // process; a new process that cannot start or ends before the commit leaves the load to the old
 // process. The contents is also the HostedPage the session's services and the page's
-// records see (its process host answers the child's id). While it lives the contents is listed
+// records see (its process host answers the child's id). The contents shows internal pages with
+// the process-wide InternalPageSupport (runtime_base/page/internal_page_support.h): a load of an
+// internal address, or of a document that an internal page shows in its place (the main document
+// keeps its own address in the history and as url(), the page sees the internal address), makes
+// the page's message router and, through the internal-page factory, its controller; their files
+// come from the contents' internal resource sources (no fetch; only an internal document may load
+// internal files), the page's named messages go to the router (the others to the delegate as
+// before) and the router's script calls to the page's main frame. The router and the controller
+// of the document shown go when another document commits (never while one of their messages
+// runs), or with the contents. While it lives the contents is listed
 // among the inspectable agents as an entry of the page kind
 // (runtime_base/page/debug_agents.h). Destroying the contents tells the observers, gives up
 // its loads, deletes its records and closes the channel, so the page process ends. Main thread
@@ -66,9 +75,13 @@
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/hosted_page.h"
+#include "runtime_base/page/internal_page_contents.h"
+#include "runtime_base/page/internal_resource_sources.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_contents_requests.h"
+#include "runtime_base/page/page_message_router.h"
 #include "runtime_base/page/page_navigator.h"
+#include "runtime_base/page/page_zoom_controller.h"
 #include "runtime_base/page/recorded_page_commands.h"
 #include "runtime_base/page/recorded_page_input.h"
 #include "runtime_base/page/site_instance.h"
@@ -153,6 +166,10 @@ class PageContentsDelegate {
   // The answerer of the page's requests and reports (runtime_base/page/page_contents_requests.h);
   // null leaves them to the neutral answers.
   virtual PageContentsRequests* GetRequests() { return nullptr; }
+  // An internal page asks to save the document at `url` (asked for with `referrer`) as the
+  // user's "save as" does. By default nothing is saved (logged).
+  virtual void SaveFrameContent(HostedPageContents* contents, const ParsedUrl& url,
+                                const PageReferrer& referrer);
 
  protected:
   virtual ~PageContentsDelegate() = default;
@@ -222,6 +239,7 @@ class SizedPageView final : public PageView, public RecordedPageInput {
 
 class HostedPageContents final : public PageContents,
                                  public HostedPage,
+                                 public InternalPageContents,
                                  private PageNavigator::Loader,
                                  private ChildProcessHost::Observer {
  public:
@@ -256,6 +274,21 @@ class HostedPageContents final : public PageContents,
   // process host does.
   PageProcessHost* GetProcessHost() override { return &process_identity_; }
   bool IsBeingDestroyed() override { return being_destroyed_; }
+
+  // InternalPageContents. The page's frame is its main frame; script calls go to it.
+  void AddObserver(InternalPageContentsObserver* observer) override;
+  void RemoveObserver(InternalPageContentsObserver* observer) override;
+  PageZoomController* GetZoomController() override { return &zoom_; }
+  void ReloadFocusedFrame(bool bypass_cache) override;
+  // Handed to the delegate.
+  void SaveFrameContent(const ParsedUrl& url, const PageReferrer& referrer) override;
+  void CallScriptFunction(const std::string& name, const base::ValueList& arguments) override;
+
+  // The internal page shown: its message router and controller (null while the document shown
+  // is none), and the files of the contents' internal pages.
+  PageMessageRouter* message_router() const { return message_router_.get(); }
+  InternalPageController* internal_page() const { return internal_page_.get(); }
+  InternalResourceSources* internal_resource_sources() { return &internal_sources_; }
 
   // Load observers hear the loads too (and what PageContentsObserver tells). An observer may take
   // itself or others off from inside a notification; those taken off hear nothing more.
@@ -337,6 +370,18 @@ class HostedPageContents final : public PageContents,
   // Fetches the main frame's document of `entry`.
   void FetchMainDocument(const NavigationEntry& entry);
   void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);
+  // Commits `bytes` as the document of `url`; the page sees it as `page_url` (an invalid one:
+  // `url`, or the base URL a data: text was given).
+  void CommitDocument(const ParsedUrl& url, const ParsedUrl& page_url, std::string bytes);
+  // The load of `serial` shows the internal page `page_address` (for the document `shown`):
+  // makes its router and controller and asks for its document.
+  void StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address);
+  void OnInternalDocument(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
+                          std::string bytes);
+  // The internal page a load under way made goes.
+  void DropPendingInternalPage();
+  void ServeInternalResource(const ParsedUrl& url, std::unique_ptr<HostMessage> reply);
+  InternalPageFrame MainFrame() const;
   // The delegate's answer to a certificate error of the load of `requested`.
   void OnCertificateDecision(uint64_t serial, ParsedUrl requested, int net_error, bool allow);
   // The delegate's choice for a server's request for a client certificate.
@@ -379,6 +424,17 @@ class HostedPageContents final : public PageContents,
 
   base::RefPtr<RequestContextGetter> getter_;
   const int32_t routing_id_;
+  // Before the routers and controllers, whose handlers watch it until they go.
+  PageZoomController zoom_{this};
+  InternalResourceSources internal_sources_;
+  std::vector<InternalPageContentsObserver*> internal_observers_;
+  // The internal page shown, and the one a load under way made (until it commits).
+  std::unique_ptr<PageMessageRouter> message_router_;
+  std::unique_ptr<InternalPageController> internal_page_;
+  std::unique_ptr<PageMessageRouter> pending_router_;
+  std::unique_ptr<InternalPageController> pending_internal_page_;
+  // The load under way waits for its internal page's document.
+  bool awaiting_internal_document_ = false;
   std::unique_ptr<ChildProcessHost> process_;
   // The process the navigation under way moves to, and its instance; null without one.
   std::unique_ptr<ChildProcessHost> pending_process_;

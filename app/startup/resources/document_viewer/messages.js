@@ -1,7 +1,7 @@
 'use strict';
 // Named messages to the application side. Each request carries a callback id; the answer comes
 // back through kiln.resolveCallback(id, success, result).
-window.kiln = window.kiln || {};
+globalThis.kiln = globalThis.kiln || {};
 (function() {
   let nextId = 1;
   const waiting = new Map();
@@ -22,4 +22,16 @@ window.kiln = window.kiln || {};
     });
   };
   kiln.send = function(name, ...args) { post(name, args); };
+  // The application side calls the page's functions (kiln.resolveCallback,
+  // viewer.dispatchZoomEvent) by their dotted names on the same channel.
+  if (typeof pageChannel !== 'undefined') {
+    pageChannel.on('document-viewer', (event, name, args) => {
+      if (typeof name !== 'string' || !Array.isArray(args)) return;
+      const parts = name.split('.');
+      let owner = globalThis;
+      for (const part of parts.slice(0, -1)) owner = owner ? owner[part] : undefined;
+      const fn = owner ? owner[parts[parts.length - 1]] : undefined;
+      if (typeof fn === 'function') fn.apply(owner, args);
+    });
+  }
 })();
