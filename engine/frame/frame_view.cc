@@ -306,7 +306,10 @@ void FrameView::LayoutSubtreeRoot(LayoutNode* node) {
 }
 
 void FrameView::ScheduleRelayout() {
-  if (!layout_scheduling_allowed_ || LateInvalidationRefused() || !DocumentActive()) return;
+  if (!layout_scheduling_allowed_ || LateInvalidationRefused() || !NeedsLayout() ||
+      !DocumentActive()) {
+    return;
+  }
   subtree_roots_.Clear();
   if (full_layout_scheduled_) return;
   full_layout_scheduled_ = true;
@@ -333,7 +336,8 @@ void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
 
 void FrameView::SetNeedsLayoutOnLayoutRoot() {
   if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
-  if (layout_tree_->MarkRootNeedsLayout()) RequestVisualUpdate();
+  // The root has no container: marking it schedules the view's relayout.
+  if (layout_tree_->MarkRootNeedsLayout()) ScheduleRelayout();
 }
 
 void FrameView::SchedulePostLayoutTasks() {

@@ -145,8 +145,8 @@ class FrameView {
   static int32_t LayoutCounter();
 
  private:
-  // The view and then its local descendant views in tree order; `skip_throttled` leaves out a
-  // throttled view with its descendants.
+  // Runs `step` on the view and then its local descendant views in tree order, leaving out a
+  // throttled view together with its descendants.
   void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
   std::vector<FrameView*> LocalChildViews() const;
   bool DocumentActive() const;
