@@ -383,5 +383,12 @@ TEST_F(FrameViewDeathTest, LayingOutTheTreeOutsideALayoutTraps) {
   EXPECT_DEATH(unit.view->LayoutSubtreeRoot(unit.tree->Node(1)), "only while layout runs");
 }
 
+TEST_F(FrameViewDeathTest, AStyleAndLayoutStepInsideALayoutTraps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ViewUnderTest& unit = NewView("main");
+  unit.tree->during_layout = [&] { unit.view->UpdateStyleAndLayoutForTree(); };
+  EXPECT_DEATH(unit.view->UpdateLayoutIfNeeded(), "inside a layout");
+}
+
 }  // namespace
 }  // namespace engine
