@@ -34,6 +34,7 @@ namespace engine {
 
 class Document;
 class FrameScriptController;
+class FrameView;
 class LocalDomWindow;
 class PagePopupController;
 
@@ -79,6 +80,9 @@ class LocalFrame {
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
   Document* document() const { return document_; }
+  // The frame's view, or null: set by the view while it lives and cleared when it goes.
+  FrameView* view() const { return view_; }
+  void set_view(FrameView* view) { view_ = view; }
   LocalDomWindow* window() const { return window_; }
   bool has_page() const { return has_page_; }
   bool is_detached() const { return detached_; }
@@ -131,6 +135,7 @@ class LocalFrame {
   Document* document_ = nullptr;
   LocalDomWindow* window_ = nullptr;
   PagePopupController* page_popup_controller_ = nullptr;
+  FrameView* view_ = nullptr;
   bool has_page_ = true;
   bool detached_ = false;
   std::unique_ptr<FrameScriptController> script_;

@@ -1,0 +1,357 @@
+// FrameView: construction, the lifecycle driver and the layout pass. The phases after layout are
+// in frame_view_phases.cc.
+
+#include "engine/frame/frame_view.h"
+
+#include <limits>
+
+#include "base/check/check.h"
+#include "engine/dom/document.h"
+#include "engine/frame/local_frame.h"
+
+namespace engine {
+namespace {
+
+// Layout entries in progress on this thread (UpdateLayoutIfNeeded and RunLayout each count).
+thread_local int32_t g_layout_counter = 0;
+
+// A pixel length in 1/64 px, saturated at the ends of the 32-bit range.
+int32_t ToSubpixel(int32_t pixels) {
+  constexpr int64_t kLimit = int64_t{1} << 25;
+  if (pixels >= kLimit) return std::numeric_limits<int32_t>::max();
+  if (pixels < -kLimit) return std::numeric_limits<int32_t>::min();
+  return pixels * 64;
+}
+
+// Raises a counter for a scope and lowers it on every path out.
+class CounterScope {
+ public:
+  explicit CounterScope(int32_t& counter) : counter_(counter) { ++counter_; }
+  ~CounterScope() { --counter_; }
+  CounterScope(const CounterScope&) = delete;
+  CounterScope& operator=(const CounterScope&) = delete;
+
+ private:
+  int32_t& counter_;
+};
+
+}  // namespace
+
+FrameRuntimeSwitches& FrameRuntimeSwitches::Current() {
+  static FrameRuntimeSwitches switches;
+  return switches;
+}
+
+FrameView::FrameView(LocalFrame* frame, Document* document) : frame_(frame), document_(document) {
+  KILN_CHECK(frame != nullptr && document != nullptr, "a view shows a frame's document");
+  frame_->set_view(this);
+}
+
+FrameView::~FrameView() {
+  if (frame_->view() == this) frame_->set_view(nullptr);
+}
+
+int32_t FrameView::LayoutCounter() { return g_layout_counter; }
+
+// Geometry. ------------------------------------------------------------------------------------
+
+void FrameView::Resize(ViewSize size) {
+  if (size == size_) return;
+  size_ = size;
+  if (layout_size_follows_frame_size_) SetLayoutSize(size);
+}
+
+void FrameView::SetLayoutSize(ViewSize size) {
+  if (size == layout_size_) return;
+  layout_size_ = size;
+  LayoutSizeChanged();
+}
+
+void FrameView::LayoutSizeChanged() {
+  // Note: no scrollbars, so the contents-resized notification of the scrolling part has nothing
+  // to update.
+  SetNeedsLayoutOnLayoutRoot();
+}
+
+ViewSize FrameView::VisibleContentSize() const {
+  ViewSize visible = layout_size_;
+  visible.height -= static_cast<int32_t>(top_bar_.LayoutHeight());
+  return visible;
+}
+
+// The frame tree. --------------------------------------------------------------------------------
+
+FrameView* FrameView::LocalRootView() {
+  LocalFrame* root = frame_;
+  while (root->parent() != nullptr && root->parent()->view() != nullptr) root = root->parent();
+  return root->view() != nullptr ? root->view() : this;
+}
+
+std::vector<FrameView*> FrameView::LocalChildViews() const {
+  std::vector<FrameView*> views;
+  for (LocalFrame* child = frame_->first_child(); child != nullptr; child = child->next_sibling()) {
+    if (child->view() != nullptr) views.push_back(child->view());
+  }
+  return views;
+}
+
+void FrameView::ForEachViewInSubtree(const std::function<void(FrameView&)>& step) {
+  if (ShouldThrottleRendering()) return;
+  step(*this);
+  // Collected first: a step may change the frame tree.
+  for (FrameView* child : LocalChildViews()) child->ForEachViewInSubtree(step);
+}
+
+bool FrameView::DocumentActive() const {
+  return IsActiveLifecycleState(document_->lifecycle_state());
+}
+
+bool FrameView::LateInvalidationRefused() const {
+  return !late_invalidation_allowed_ && document_->lifecycle_state() > kLifecycleLayoutPassDone;
+}
+
+// The lifecycle driver. --------------------------------------------------------------------------
+
+void FrameView::UpdateLifecycleToState(int32_t target) {
+  // An update already runs on this view: it reaches the target it was asked for.
+  if (lifecycle_target_ != 0) return;
+  if (!DocumentActive()) return;
+  lifecycle_target_ = target;
+  if (ShouldThrottleRendering()) {
+    if (lifecycle_target_ > kLifecycleCompositingClean) {
+      lifecycle_target_ = kLifecycleCompositingClean;
+    }
+  } else {
+    // Note: print mode never turns on without a print context, and there is no print setup to
+    // end.
+    UpdateStyleAndLayoutTimed();
+    if (lifecycle_target_ != kLifecycleLayoutClean) {
+      ForEachViewInSubtree([](FrameView& view) { view.FlushPendingAdjustments(); });
+      if (lifecycle_target_ == kLifecyclePaintClean) {
+        ForEachViewInSubtree([](FrameView& view) { view.DeliverSizeObservations(); });
+      }
+      if (layout_tree_ != nullptr) {
+        ForEachViewInSubtree([](FrameView& view) { view.late_invalidation_allowed_ = false; });
+        const FrameRuntimeSwitches& switches = FrameRuntimeSwitches::Current();
+        bool artifact_or_print = switches.paint_artifact_mode || switches.print_mode;
+        // Without artifact or print mode the compositor updates its own state; its record here
+        // does nothing.
+        if (artifact_or_print) {
+          ForEachViewInSubtree([](FrameView& view) { view.UpdateLayerTreeForView(); });
+        }
+        FlushScrollDeltasForTree();
+        if (lifecycle_target_ >= kLifecyclePrePaintClean) {
+          if (!switches.property_tree_mode && !switches.paint_artifact_mode) {
+            InvalidatePaintForTree();
+          }
+          if (page_client_ != nullptr) page_client_->DidUpdateLayers(LocalRootView()->frame());
+          NotifySelectionBounds();
+          RunPrePaint();
+        }
+        if (lifecycle_target_ == kLifecyclePaintClean) RunPaint();
+        ForEachViewInSubtree([](FrameView& view) { view.late_invalidation_allowed_ = true; });
+      }
+    }
+  }
+  // Note: the post-lifecycle step of the rest of the frame view (its observers and the
+  // document's end-of-update work) comes with the parts that listen to it.
+  lifecycle_target_ = 0;
+}
+
+void FrameView::RunFullLifecycle() {
+  LocalRootView()->UpdateLifecycleToState(kLifecyclePaintClean);
+}
+
+void FrameView::RunLifecycleToPrePaint() {
+  LocalRootView()->UpdateLifecycleToState(kLifecyclePrePaintClean);
+}
+
+void FrameView::RunLifecycleToCompositing() {
+  const FrameRuntimeSwitches& switches = FrameRuntimeSwitches::Current();
+  LocalRootView()->UpdateLifecycleToState(switches.paint_artifact_mode || switches.print_mode
+                                              ? kLifecyclePrePaintClean
+                                              : kLifecycleCompositingClean);
+}
+
+void FrameView::ScheduleVisualUpdate() {
+  FrameView* root = LocalRootView();
+  // A running update that reaches paint invalidation or later reaches this document too.
+  if (root->lifecycle_target_ >= kLifecyclePaintInvalidationClean &&
+      document_->lifecycle_state() < kLifecyclePrePaintClean) {
+    return;
+  }
+  if (root->ShouldThrottleRendering()) return;
+  if (page_client_ != nullptr) page_client_->ScheduleVisualUpdate(root);
+}
+
+void FrameView::RequestVisualUpdate() {
+  if (!ShouldThrottleRendering() && page_client_ != nullptr) {
+    page_client_->ScheduleVisualUpdate(this);
+  }
+}
+
+void FrameView::UpdateStyleAndLayoutTimed() {
+  // Note: the timing histogram is recorded once the engine's histograms exist.
+  UpdateStyleAndLayoutForTree();
+}
+
+void FrameView::UpdateStyleAndLayoutForTree() {
+  if (ShouldThrottleRendering() || !DocumentActive()) return;
+  document_->RunStyleUpdate();
+  KILN_CHECK(!ShouldThrottleRendering(), "the style update throttled the view");
+  KILN_CHECK(DocumentActive(), "the style update left the document inactive");
+  KILN_CHECK(nested_layout_depth_ == 0, "a style-and-layout step ran inside a layout");
+  if (NeedsLayout()) UpdateLayoutIfNeeded();
+  for (size_t i = 0; i < update_observers_.size(); ++i) update_observers_[i]();
+  for (FrameView* child : LocalChildViews()) child->UpdateStyleAndLayoutForTree();
+  if (document_->lifecycle_state() < kLifecycleLayoutClean) {
+    document_->SetLifecycleState(kLifecycleLayoutClean);
+  }
+  // Note: the frame's selection and the spell-check scheduler catch up here once they exist.
+}
+
+// The layout pass. -------------------------------------------------------------------------------
+
+bool FrameView::NeedsLayout() const {
+  return full_layout_scheduled_ || (layout_tree_ != nullptr && layout_tree_->RootNeedsLayout()) ||
+         !subtree_roots_.IsEmpty();
+}
+
+void FrameView::UpdateLayoutIfNeeded() {
+  CounterScope entry(g_layout_counter);
+  // Layout asked for from inside layout: the running one covers it.
+  if (document_->lifecycle_state() == kLifecycleLayoutRunning) return;
+  if (ShouldThrottleRendering() || !DocumentActive()) return;
+  full_layout_scheduled_ = false;
+  UpdateStyleBeforeLayout();
+  bool scheduling_allowed = layout_scheduling_allowed_;
+  layout_scheduling_allowed_ = false;
+  ++nested_layout_depth_;
+  bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
+  if (root_dirty) subtree_roots_.Clear();  // a full layout covers the subtree roots
+  if (layout_tree_ != nullptr) {
+    layout_tree_->PrepareForLayout();
+    bool subtree_only = !subtree_roots_.IsEmpty();
+    if (!subtree_only) {
+      subtree_roots_.Clear();
+      if (first_layout_pending_) {
+        size_at_last_layout_ = layout_size_;
+        first_layout_pending_ = false;
+        zoom_at_last_layout_ = 1.0f;
+      }
+      ViewSize visible = VisibleContentSize();
+      last_layout_viewport_size_ = {ToSubpixel(visible.width), ToSubpixel(visible.height)};
+    }
+    RunLayout(subtree_only);
+    layout_scheduling_allowed_ = scheduling_allowed;
+    layout_finished_ = true;
+    layout_tree_->DidFinishLayout();
+    ++layout_count_;
+    SchedulePostLayoutTasks();
+    --nested_layout_depth_;
+    if (nested_layout_depth_ == 0) document_->DidLayout();
+  } else {
+    layout_scheduling_allowed_ = scheduling_allowed;
+    --nested_layout_depth_;
+  }
+  document_->SetLifecycleState(kLifecycleLayoutClean);
+}
+
+void FrameView::UpdateStyleBeforeLayout() {
+  document_->SetLifecycleState(kLifecyclePreLayoutStyleRunning);
+  bool scheduling_allowed = layout_scheduling_allowed_;
+  layout_scheduling_allowed_ = false;
+  // Note: the viewport-dependent style invalidation follows once media queries read the view;
+  // the layout size and zoom are recorded by the first layout.
+  document_->RunStyleUpdate();
+  document_->SetLifecycleState(kLifecycleStyleClean);
+  layout_scheduling_allowed_ = scheduling_allowed;
+}
+
+void FrameView::RunLayout(bool subtree_only) {
+  CounterScope entry(g_layout_counter);
+  if (subtree_only && !deferred_roots_.IsEmpty()) {
+    for (LayoutNode* root : deferred_roots_.OrderedRoots(*layout_tree_)) {
+      if (layout_tree_->NodeNeedsLayout(root)) subtree_roots_.AddRoot(root);
+    }
+    deferred_roots_.Clear();
+  }
+  document_->SetLifecycleState(kLifecycleLayoutRunning);
+  if (subtree_only) {
+    // Copied: laying out a root must not see the list change under it.
+    std::vector<LayoutNode*> roots = subtree_roots_.OrderedRoots(*layout_tree_);
+    for (LayoutNode* root : roots) {
+      if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
+    }
+    subtree_roots_.Clear();
+  } else {
+    if (!deferred_roots_.IsEmpty()) {
+      std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
+      for (LayoutNode* root : roots) {
+        if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
+      }
+      deferred_roots_.Clear();
+    }
+    KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
+               "the layout tree is laid out only while layout runs");
+    layout_tree_->LayoutRoot();
+  }
+  document_->SetLifecycleState(kLifecycleLayoutPassDone);
+}
+
+void FrameView::LayoutSubtreeRoot(LayoutNode* node) {
+  KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
+             "the layout tree is laid out only while layout runs");
+  layout_tree_->LayoutSubtree(node);
+}
+
+void FrameView::ScheduleRelayout() {
+  if (!layout_scheduling_allowed_ || LateInvalidationRefused() || !NeedsLayout() ||
+      !DocumentActive()) {
+    return;
+  }
+  subtree_roots_.Clear();
+  if (full_layout_scheduled_) return;
+  full_layout_scheduled_ = true;
+  RequestVisualUpdate();
+}
+
+void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
+  if (LateInvalidationRefused() || !DocumentActive() || layout_tree_ == nullptr) return;
+  // A dirty root lays out everything: the node's chain is marked by the tree itself.
+  if (layout_tree_->RootNeedsLayout()) return;
+  if (node == layout_tree_->Root()) {
+    subtree_roots_.Clear();
+  } else {
+    subtree_roots_.AddRoot(node);
+  }
+  if (layout_scheduling_allowed_) {
+    full_layout_scheduled_ = true;
+    RequestVisualUpdate();
+    if (document_->lifecycle_state() > kLifecycleStyleClean) {
+      document_->SetLifecycleState(kLifecycleStyleClean);
+    }
+  }
+}
+
+void FrameView::SetNeedsLayoutOnLayoutRoot() {
+  if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
+  // The root has no container: marking it schedules the view's relayout.
+  if (layout_tree_->MarkRootNeedsLayout()) ScheduleRelayout();
+}
+
+void FrameView::SchedulePostLayoutTasks() {
+  bool were_running = in_post_layout_tasks_;
+  if (!were_running) {
+    in_post_layout_tasks_ = true;
+    // Taken first: a task may post the tasks of the next layout.
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(post_layout_tasks_);
+    for (std::function<void()>& task : tasks) task();
+    in_post_layout_tasks_ = false;
+  }
+  // Note: without a post-layout timer, a layout the tasks asked for runs now.
+  if (NeedsLayout()) UpdateLayoutIfNeeded();
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+// FrameView: the view of one in-process frame. It drives the lifecycle of the frame's document
+// from a change to a chosen phase (style, layout, paint invalidation, pre-paint, paint), decides
+// when layout runs and over what (the whole tree, or separate subtree roots), and asks the page
+// client for the next update.
+//
+//   FrameView view(frame, document);        // the frame's view while it lives
+//   view.set_layout_tree(&layout_view);
+//   view.RunFullLifecycle();                // document state 18
+//
+// This is the least view the lifecycle needs: its size and layout size, a zero scroll offset and
+// no scrollbars. Until the layers they belong to exist, these are stand-ins, each doing the least
+// real thing: rendering is never throttled, there is no auto-sizing, fragment anchor, print
+// context, size-observation controller or scroll anchoring; post-layout tasks run in the order
+// they were posted; the compositor record does nothing and the paint step only records what it
+// painted (PaintListBuilder). The page and its client come with a later issue (PageClient).
+// Main thread only.
+
+#ifndef ENGINE_FRAME_FRAME_VIEW_H_
+#define ENGINE_FRAME_FRAME_VIEW_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dom/document_lifecycle.h"
+#include "engine/frame/frame_layout_tree.h"
+#include "engine/frame/page_client.h"
+#include "engine/frame/separate_layout_root_list.h"
+
+namespace engine {
+
+class Document;
+class LocalFrame;
+
+// Stand-in of the paint controller until painting exists: what the paint steps asked of it.
+struct PaintListBuilder {
+  std::vector<std::string> records;
+};
+
+// Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
+struct FrameRuntimeSwitches {
+  bool print_mode = false;
+  bool paint_artifact_mode = false;
+  bool property_tree_mode = false;
+  bool selection_bounds = true;
+  static FrameRuntimeSwitches& Current();
+};
+
+struct ViewSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const ViewSize&) const = default;
+};
+
+class FrameView {
+ public:
+  // Becomes `frame`'s view (`document` is the document the frame shows) until destroyed.
+  FrameView(LocalFrame* frame, Document* document);
+  ~FrameView();
+  FrameView(const FrameView&) = delete;
+  FrameView& operator=(const FrameView&) = delete;
+
+  LocalFrame* frame() const { return frame_; }
+  Document* document() const { return document_; }
+  // The layout tree of the document (null: no layout root yet).
+  FrameLayoutTree* layout_tree() const { return layout_tree_; }
+  void set_layout_tree(FrameLayoutTree* tree) { layout_tree_ = tree; }
+  // The page client (shared by the views of a page; null: none).
+  PageClient* page_client() const { return page_client_; }
+  void set_page_client(PageClient* client) { page_client_ = client; }
+  const TopBarState& top_bar() const { return top_bar_; }
+
+  // Geometry. The frame rectangle's size follows into the layout size while
+  // layout_size_follows_frame_size holds.
+  ViewSize size() const { return size_; }
+  void Resize(ViewSize size);
+  ViewSize layout_size() const { return layout_size_; }
+  void SetLayoutSize(ViewSize size);
+  void set_layout_size_follows_frame_size(bool on) { layout_size_follows_frame_size_ = on; }
+  // The visible content: the layout size less the scrollbars (none) and the top bar (none).
+  ViewSize VisibleContentSize() const;
+  float scroll_offset_x() const { return 0.0f; }
+  float scroll_offset_y() const { return 0.0f; }
+  // The visible size at the last layout in 1/64 px, saturated.
+  ViewSize last_layout_viewport_size() const { return last_layout_viewport_size_; }
+  ViewSize size_at_last_layout() const { return size_at_last_layout_; }
+
+  // The lifecycle. Each entry brings the local root's subtree to a phase.
+  void UpdateLifecycleToState(int32_t target);
+  void RunFullLifecycle();
+  void RunLifecycleToPrePaint();
+  void RunLifecycleToCompositing();
+  void UpdateStyleAndLayoutTimed();
+  void UpdateStyleAndLayoutForTree();
+  void ScheduleVisualUpdate();
+  // The target of the update running on this view, 0 when none.
+  int32_t lifecycle_target() const { return lifecycle_target_; }
+  bool ShouldThrottleRendering() const { return false; }
+  // The topmost view of a local frame reached through local parents (this view for a root).
+  FrameView* LocalRootView();
+
+  // Layout.
+  void UpdateLayoutIfNeeded();
+  void UpdateStyleBeforeLayout();
+  void RunLayout(bool subtree_only);
+  bool NeedsLayout() const;
+  void ScheduleRelayout();
+  void ScheduleSubtreeRelayout(LayoutNode* node);
+  void SetNeedsLayoutOnLayoutRoot();
+  void LayoutSizeChanged();
+  // Lays out one root of the layout tree; only while the document is in state 8.
+  void LayoutSubtreeRoot(LayoutNode* node);
+  // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout.
+  void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
+  const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
+  bool full_layout_scheduled() const { return full_layout_scheduled_; }
+  bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
+  bool first_layout_pending() const { return first_layout_pending_; }
+  int32_t layout_count() const { return layout_count_; }
+  int32_t nested_layout_depth() const { return nested_layout_depth_; }
+  bool late_invalidation_allowed() const { return late_invalidation_allowed_; }
+  // Tasks run once after the next layout, in the order posted.
+  void PostLayoutTask(std::function<void()> task) { post_layout_tasks_.push_back(std::move(task)); }
+  void SchedulePostLayoutTasks();
+  // Objects told after every style-and-layout step of the view.
+  void RegisterUpdateObserver(std::function<void()> observer) {
+    update_observers_.push_back(std::move(observer));
+  }
+
+  // The phases after layout (frame_view_phases.cc).
+  void FlushPendingAdjustments();
+  void DeliverSizeObservations();
+  void UpdateLayerTreeForView();
+  void FlushScrollDeltasForTree();
+  void InvalidatePaintForTree();
+  void RunPrePaint();
+  void RunPaint();
+  void NotifySelectionBounds();
+  PaintListBuilder* paint_controller() const { return paint_controller_.get(); }
+
+  // The process-wide count of layout entries in progress.
+  static int32_t LayoutCounter();
+
+ private:
+  // Runs `step` on the view and then its local descendant views in tree order, leaving out a
+  // throttled view together with its descendants.
+  void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
+  std::vector<FrameView*> LocalChildViews() const;
+  bool DocumentActive() const;
+  bool LateInvalidationRefused() const;
+  void RequestVisualUpdate();
+
+  LocalFrame* frame_;
+  Document* document_;
+  FrameLayoutTree* layout_tree_ = nullptr;
+  PageClient* page_client_ = nullptr;
+  TopBarState top_bar_;
+
+  ViewSize size_;
+  ViewSize layout_size_;
+  bool layout_size_follows_frame_size_ = true;
+  ViewSize last_layout_viewport_size_;
+  ViewSize size_at_last_layout_;
+  float zoom_at_last_layout_ = 1.0f;
+
+  bool full_layout_scheduled_ = false;
+  SeparateLayoutRootList subtree_roots_;
+  SeparateLayoutRootList deferred_roots_;
+  bool layout_scheduling_allowed_ = true;
+  bool in_post_layout_tasks_ = false;
+  int32_t layout_count_ = 0;
+  int32_t nested_layout_depth_ = 0;
+  bool first_layout_pending_ = true;
+  bool layout_finished_ = true;
+  bool late_invalidation_allowed_ = true;
+  int32_t lifecycle_target_ = 0;
+  std::vector<std::function<void()>> post_layout_tasks_;
+  std::vector<std::function<void()>> update_observers_;
+  std::unique_ptr<PaintListBuilder> paint_controller_;
+};
+
+// Free form of the layout entry, for callers that hold only a view.
+inline void UpdateLayoutIfNeeded(FrameView* view) { view->UpdateLayoutIfNeeded(); }
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_VIEW_H_

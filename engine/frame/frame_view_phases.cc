@@ -1,0 +1,67 @@
+// FrameView: the lifecycle phases after layout. Paint invalidation, pre-paint and paint move
+// each document of the subtree through states 13 to 18; the compositor and layer records they
+// would update do not exist yet, so those steps do nothing, and painting records what it painted.
+
+#include "base/check/check.h"
+#include "engine/dom/document.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/local_frame.h"
+
+namespace engine {
+
+void FrameView::FlushPendingAdjustments() {
+  // Note: no object registers an adjustment until scroll anchoring exists; nothing to flush.
+}
+
+void FrameView::DeliverSizeObservations() {
+  // Note: a document has no size-observation controller yet, so there is nothing to deliver.
+}
+
+void FrameView::UpdateLayerTreeForView() {
+  // The compositor record does nothing until layers exist.
+}
+
+void FrameView::FlushScrollDeltasForTree() {
+  // The scroll offset stays zero: there is no pending delta to flush in any view.
+  ForEachViewInSubtree([](FrameView&) {});
+}
+
+void FrameView::InvalidatePaintForTree() {
+  ForEachViewInSubtree([](FrameView& view) {
+    Document* document = view.document_;
+    KILN_CHECK(document != nullptr && view.layout_tree_ != nullptr,
+               "paint invalidation needs a document and its layout root");
+    // A document invalidated already is left; its children are still visited.
+    if (document->lifecycle_state() == kLifecyclePaintInvalidationClean) return;
+    document->SetLifecycleState(kLifecyclePaintInvalidationRunning);
+    document->SetLifecycleState(kLifecyclePaintInvalidationClean);
+  });
+}
+
+void FrameView::RunPrePaint() {
+  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<PaintListBuilder>();
+  ForEachViewInSubtree([](FrameView& view) {
+    view.document_->SetLifecycleState(kLifecyclePrePaintRunning);
+    view.document_->SetLifecycleState(kLifecyclePrePaintClean);
+  });
+}
+
+void FrameView::RunPaint() {
+  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<PaintListBuilder>();
+  PaintListBuilder& builder = *paint_controller_;
+  ForEachViewInSubtree([&builder](FrameView& view) {
+    view.document_->SetLifecycleState(kLifecyclePaintRunning);
+    builder.records.push_back("frame " + std::to_string(view.frame_->id()));
+  });
+  ForEachViewInSubtree(
+      [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintClean); });
+}
+
+void FrameView::NotifySelectionBounds() {
+  if (!FrameRuntimeSwitches::Current().selection_bounds || page_client_ == nullptr) return;
+  // Note: there is no focused frame with a selection yet, so the local root's selection is
+  // reported cleared.
+  page_client_->SelectionCleared(LocalRootView()->frame());
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// SeparateLayoutRootList: layout nodes that a frame view lays out as roots of their own, apart
+// from a layout of the whole tree: a set, and a vector of the same nodes ordered by depth, filled
+// on demand and dropped when the set changes.
+//
+//   list.AddRoot(node);
+//   for (LayoutNode* root : list.OrderedRoots(tree)) ...   // shallowest first
+//
+// Main thread only.
+
+#ifndef ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
+#define ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/frame/frame_layout_tree.h"
+
+namespace engine {
+
+class SeparateLayoutRootList {
+ public:
+  bool IsEmpty() const { return roots_.empty(); }
+  size_t size() const { return roots_.size(); }
+  bool Contains(LayoutNode* node) const { return roots_.count(node) != 0; }
+
+  void AddRoot(LayoutNode* node) {
+    if (roots_.insert(node).second) {
+      ordered_.clear();
+      insertion_.push_back(node);
+    }
+  }
+  void Clear() {
+    roots_.clear();
+    ordered_.clear();
+    ordered_.shrink_to_fit();
+    insertion_.clear();
+  }
+  // Drops the cached order (the set is kept).
+  void DropOrder() { ordered_.clear(); }
+
+  // The roots by depth, shallowest first; roots of one depth keep the order they were added in
+  // (a stable sort).
+  const std::vector<LayoutNode*>& OrderedRoots(FrameLayoutTree& tree) {
+    if (ordered_.empty() && !roots_.empty()) {
+      ordered_ = insertion_;
+      std::stable_sort(ordered_.begin(), ordered_.end(), [&tree](LayoutNode* a, LayoutNode* b) {
+        return tree.DepthOf(a) < tree.DepthOf(b);
+      });
+    }
+    return ordered_;
+  }
+  // The first root in order, or null.
+  LayoutNode* FirstRoot(FrameLayoutTree& tree) {
+    const std::vector<LayoutNode*>& ordered = OrderedRoots(tree);
+    return ordered.empty() ? nullptr : ordered.front();
+  }
+
+ private:
+  std::unordered_set<LayoutNode*> roots_;
+  // The roots in the order they were added, and the cached order by depth.
+  std::vector<LayoutNode*> insertion_;
+  std::vector<LayoutNode*> ordered_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
