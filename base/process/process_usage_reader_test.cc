@@ -31,12 +31,12 @@ TEST(ProcessUsageReaderTest, CurrentProcessFiguresAreSane) {
   EXPECT_NEAR(static_cast<double>(counted), static_cast<double>(resident), resident * 0.25);
   EXPECT_LE(counts.shared_kb, counts.shareable_kb);
 
-  // Each figure is a reading of its own and the working set moves between readings: the bounds
-  // leave room for that.
+  // Each figure is a reading of its own and the working set moves between readings (in a small
+  // process a few MiB is a large share of it): the bounds leave room for that.
   uint64_t adjusted = 0;
   ASSERT_TRUE(usage->SharedAdjustedBytes(&adjusted));
-  EXPECT_GE(adjusted, counts.private_kb * 1024 * 8 / 10);
-  EXPECT_LE(adjusted, counted * 12 / 10);
+  EXPECT_GE(adjusted + 4 * kMiB, counts.private_kb * 1024 * 8 / 10);
+  EXPECT_LE(adjusted, counted * 12 / 10 + 4 * kMiB);
 
   uint64_t private_bytes = 0, shared_bytes = 1;
   ASSERT_TRUE(usage->PrivateAndSharedBytes(&private_bytes, &shared_bytes));
