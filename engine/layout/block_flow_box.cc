@@ -1,0 +1,128 @@
+#include "engine/layout/block_flow_box.h"
+
+#include "engine/css/resolver/style_flags.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace engine {
+namespace {
+
+SubpixelLength Positive(SubpixelLength margin) {
+  return margin > SubpixelLength() ? margin : SubpixelLength();
+}
+
+SubpixelLength Negative(SubpixelLength margin) {
+  return margin < SubpixelLength() ? -margin : SubpixelLength();
+}
+
+}  // namespace
+
+BlockFlowBox::BlockFlowBox(Node* node) : BlockContainerBox(node) { SetChildrenInline(true); }
+
+BlockFlowBox::~BlockFlowBox() = default;
+
+BlockFlowBox* BlockFlowBox::CreateAnonymous(Document* document) {
+  auto* box = new BlockFlowBox(nullptr);
+  box->SetAnonymousDocument(document);
+  return box;
+}
+
+void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
+  if (before != nullptr && before->Parent() != this) {
+    BlockContainerBox::AddChild(child, before);
+    return;
+  }
+  bool block_level = !child->IsInlineLevel() && !child->IsFloating() &&
+                     !child->IsOutOfFlowPositioned();
+  if (ChildrenInline()) {
+    if (!block_level) {
+      LayoutNode::AddChild(child, before);
+      return;
+    }
+    MakeChildrenNonInline();
+  }
+  BlockContainerBox::AddChild(child, before);
+}
+
+void BlockFlowBox::MakeChildrenNonInline() {
+  SetChildrenInline(false);
+  if (FirstChild() == nullptr) return;
+  BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
+  MoveChildrenToBlock(wrapper, nullptr);
+  LayoutNode::AddChild(wrapper, nullptr);
+}
+
+BlockFlowExtraData& BlockFlowBox::EnsureExtraData() {
+  if (extra_ == nullptr) {
+    extra_ = std::make_unique<BlockFlowExtraData>();
+    SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
+    SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
+    extra_->positive_margin_before = Positive(before);
+    extra_->negative_margin_before = Negative(before);
+    extra_->positive_margin_after = Positive(after);
+    extra_->negative_margin_after = Negative(after);
+  }
+  return *extra_;
+}
+
+SubpixelLength BlockFlowBox::PositiveBeforeMargin() const {
+  return extra_ ? extra_->positive_margin_before : Positive(BoxLayoutNode::CollapsedMarginBefore());
+}
+SubpixelLength BlockFlowBox::NegativeBeforeMargin() const {
+  return extra_ ? extra_->negative_margin_before : Negative(BoxLayoutNode::CollapsedMarginBefore());
+}
+SubpixelLength BlockFlowBox::PositiveAfterMargin() const {
+  return extra_ ? extra_->positive_margin_after : Positive(BoxLayoutNode::CollapsedMarginAfter());
+}
+SubpixelLength BlockFlowBox::NegativeAfterMargin() const {
+  return extra_ ? extra_->negative_margin_after : Negative(BoxLayoutNode::CollapsedMarginAfter());
+}
+
+void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative) {
+  if (extra_ == nullptr && positive == PositiveBeforeMargin() &&
+      negative == NegativeBeforeMargin()) {
+    return;
+  }
+  BlockFlowExtraData& extra = EnsureExtraData();
+  extra.positive_margin_before = positive;
+  extra.negative_margin_before = negative;
+}
+
+void BlockFlowBox::SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative) {
+  if (extra_ == nullptr && positive == PositiveAfterMargin() && negative == NegativeAfterMargin()) {
+    return;
+  }
+  BlockFlowExtraData& extra = EnsureExtraData();
+  extra.positive_margin_after = positive;
+  extra.negative_margin_after = negative;
+}
+
+SubpixelLength BlockFlowBox::CollapsedMarginBefore() const {
+  return PositiveBeforeMargin() - NegativeBeforeMargin();
+}
+
+SubpixelLength BlockFlowBox::CollapsedMarginAfter() const {
+  return PositiveAfterMargin() - NegativeAfterMargin();
+}
+
+void BlockFlowBox::SetChildPaginationStrut(SubpixelLength strut) {
+  SubpixelLength value = strut > SubpixelLength() ? strut : SubpixelLength();
+  if (extra_ == nullptr && value == SubpixelLength()) return;
+  EnsureExtraData().child_pagination_strut = value;
+}
+
+SubpixelLength BlockFlowBox::ChildPaginationStrut() const {
+  return extra_ ? extra_->child_pagination_strut : SubpixelLength();
+}
+
+void BlockFlowBox::ResetRareMarginValues() {
+  if (extra_ == nullptr) return;
+  SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
+  SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
+  extra_->positive_margin_before = Positive(before);
+  extra_->negative_margin_before = Negative(before);
+  extra_->positive_margin_after = Positive(after);
+  extra_->negative_margin_after = Negative(after);
+  extra_->discard_margin_before = extra_->discard_margin_after = false;
+}
+
+}  // namespace engine
