@@ -33,22 +33,46 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
   }
   bool block_level = !child->IsInlineLevel() && !child->IsFloating() &&
                      !child->IsOutOfFlowPositioned();
-  if (ChildrenInline()) {
-    if (!block_level) {
+  if (!ChildrenInline() || !block_level) {
+    if (ChildrenInline()) {
       LayoutNode::AddChild(child, before);
-      return;
+    } else {
+      BlockContainerBox::AddChild(child, before);
     }
-    MakeChildrenNonInline();
+    return;
   }
-  BlockContainerBox::AddChild(child, before);
+  // The first block child: the inline children move into anonymous blocks, split at the
+  // insertion point, and the block goes between them.
+  MakeChildrenNonInline(before);
+  if (before != nullptr && before->Parent() != this) before = before->Parent();
+  LayoutNode::AddChild(child, before);
+  // An anonymous block that now holds a block is no longer wanted: its children move up.
+  LayoutNode* parent = Parent();
+  if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
+    static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);
+  }
 }
 
-void BlockFlowBox::MakeChildrenNonInline() {
+void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
   SetChildrenInline(false);
-  if (FirstChild() == nullptr) return;
-  BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
-  MoveChildrenToBlock(wrapper, nullptr);
-  LayoutNode::AddChild(wrapper, nullptr);
+  LayoutNode* child = FirstChild();
+  while (child != nullptr) {
+    // Every child is inline-level (or floating) here: one run up to the insertion point, one
+    // from it.
+    LayoutNode* run_start = child;
+    LayoutNode* run_end = child->NextSibling();
+    while (run_end != nullptr && run_end != insertion_point) run_end = run_end->NextSibling();
+    BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
+    ChildListInsert(wrapper, run_start);
+    for (LayoutNode* moving = run_start; moving != run_end;) {
+      LayoutNode* next = moving->NextSibling();
+      ChildListRemove(moving);
+      wrapper->ChildListInsert(moving, nullptr);
+      moving = next;
+    }
+    wrapper->MarkNeedsLayout();
+    child = run_end;
+  }
 }
 
 BlockFlowExtraData& BlockFlowBox::EnsureExtraData() {

@@ -68,8 +68,9 @@ class BlockFlowBox : public BlockContainerBox {
 
  private:
   BlockFlowExtraData& EnsureExtraData();
-  // Moves the inline children into an anonymous block before the first block child arrives.
-  void MakeChildrenNonInline();
+  // Moves the inline children into anonymous blocks, one per run, a run ending before
+  // `insertion_point`, before the first block child arrives.
+  void MakeChildrenNonInline(LayoutNode* insertion_point);
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;
