@@ -127,8 +127,8 @@ BlockContainerBox* BlockContainerBox::MakeAnonymousWrapper(const LayoutNode& par
   uint32_t new_display =
       display == kDisplayFlex || display == kDisplayInlineFlex ? kDisplayFlex : kDisplayBlock;
   auto* box = BlockFlowBox::CreateAnonymous(parent.GetDocument());
-  ComputedStyle* style = parent.style() != nullptr ? CreateInheritingStyle(*parent.style())
-                                                   : CreateInitialStyle();
+  ComputedStyle* style =
+      parent.style() != nullptr ? CreateInheritingStyle(*parent.style()) : CreateInitialStyle();
   // The one non-inherited field an anonymous box takes from its parent (second word bits 3-5).
   if (parent.style() != nullptr) style->SetBits(1, 3, 3, parent.style()->Bits(1, 3, 3));
   SetDisplayKind(style, new_display);

@@ -31,8 +31,8 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
     BlockContainerBox::AddChild(child, before);
     return;
   }
-  bool block_level = !child->IsInlineLevel() && !child->IsFloating() &&
-                     !child->IsOutOfFlowPositioned();
+  bool block_level =
+      !child->IsInlineLevel() && !child->IsFloating() && !child->IsOutOfFlowPositioned();
   if (!ChildrenInline() || !block_level) {
     if (ChildrenInline()) {
       LayoutNode::AddChild(child, before);

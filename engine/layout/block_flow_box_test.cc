@@ -48,9 +48,9 @@ TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
   EXPECT_TRUE(root_->IsBox());
   EXPECT_EQ(root_->extra_data(), nullptr);
   EXPECT_EQ(root_->rare_data(), nullptr);
-  for (SubpixelLength size : {geometry.intrinsic_content_logical_height,
-                              geometry.min_preferred_logical_width,
-                              geometry.max_preferred_logical_width}) {
+  for (SubpixelLength size :
+       {geometry.intrinsic_content_logical_height, geometry.min_preferred_logical_width,
+        geometry.max_preferred_logical_width}) {
     EXPECT_EQ(size.Raw(), -64);
   }
   // Setters store extra data only for a value other than the default.

@@ -22,16 +22,14 @@ void BoxLayoutNode::StoreWithPaintMarks(SubpixelLength* field, SubpixelLength va
 
 void BoxLayoutNode::SetLogicalTop(SubpixelLength value) {
   SubpixelRect& rect = geometry_.frame_rect;
-  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.location.second
-                                                       : &rect.location.first,
-                      value);
+  StoreWithPaintMarks(
+      HasFlagA(kHorizontalWritingMode) ? &rect.location.second : &rect.location.first, value);
 }
 
 void BoxLayoutNode::SetLogicalLeft(SubpixelLength value) {
   SubpixelRect& rect = geometry_.frame_rect;
-  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.location.first
-                                                       : &rect.location.second,
-                      value);
+  StoreWithPaintMarks(
+      HasFlagA(kHorizontalWritingMode) ? &rect.location.first : &rect.location.second, value);
 }
 
 void BoxLayoutNode::SetLogicalHeight(SubpixelLength value) {

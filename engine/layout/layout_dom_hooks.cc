@@ -110,8 +110,7 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   if (IsAllCollapsibleSpace(text.data())) {
     if (!parent->IsInlineBox()) {
       LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
-      if (previous == nullptr || !previous->IsInlineLevel() ||
-          !previous->IsDescendantOf(parent)) {
+      if (previous == nullptr || !previous->IsInlineLevel() || !previous->IsDescendantOf(parent)) {
         return nullptr;
       }
     }

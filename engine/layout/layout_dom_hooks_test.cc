@@ -177,5 +177,20 @@ TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
   ExpectGolden("later_changes", Dump());
 }
 
+TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheirLimit) {
+  Element* start = Add(body_, "div");
+  for (int i = 0; i < 3; ++i) Add(body_, "div", "display:contents");
+  Element* end = Add(body_, "div");
+  Update();
+  int32_t limit = 2;
+  EXPECT_EQ(LayoutTreeNextLayoutSibling(start, &limit), nullptr);
+  EXPECT_EQ(limit, -1);
+  limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextLayoutSibling(start, &limit), end);
+  limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextSiblingLayoutNode(start, &limit), end->GetLayoutNode());
+  EXPECT_EQ(LayoutTreePreviousSiblingLayoutNode(end), start->GetLayoutNode());
+}
+
 }  // namespace
 }  // namespace engine

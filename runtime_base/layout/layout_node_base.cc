@@ -36,14 +36,18 @@ void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* befo
   child->parent_ = this;
   if (before == nullptr) {
     child->previous_ = last_child_;
-    if (last_child_ != nullptr) last_child_->next_ = child;
-    else first_child_ = child;
+    if (last_child_ != nullptr)
+      last_child_->next_ = child;
+    else
+      first_child_ = child;
     last_child_ = child;
   } else {
     child->next_ = before;
     child->previous_ = before->previous_;
-    if (before->previous_ != nullptr) before->previous_->next_ = child;
-    else first_child_ = child;
+    if (before->previous_ != nullptr)
+      before->previous_->next_ = child;
+    else
+      first_child_ = child;
     before->previous_ = child;
   }
 }
@@ -51,10 +55,14 @@ void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* befo
 void LayoutNodeBase::ChildListRemove(LayoutNodeBase* child) {
   KILN_CHECK(child != nullptr && child->parent_ == this,
              "a layout node is removed from a parent it does not have");
-  if (child->previous_ != nullptr) child->previous_->next_ = child->next_;
-  else first_child_ = child->next_;
-  if (child->next_ != nullptr) child->next_->previous_ = child->previous_;
-  else last_child_ = child->previous_;
+  if (child->previous_ != nullptr)
+    child->previous_->next_ = child->next_;
+  else
+    first_child_ = child->next_;
+  if (child->next_ != nullptr)
+    child->next_->previous_ = child->previous_;
+  else
+    last_child_ = child->previous_;
   child->parent_ = child->previous_ = child->next_ = nullptr;
 }
 

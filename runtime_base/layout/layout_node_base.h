@@ -119,8 +119,12 @@ class LayoutNodeBase {
   uint32_t flags_b() const { return flags_b_; }
   bool HasFlagA(uint32_t bits) const { return (flags_a_ & bits) != 0; }
   bool HasFlagB(uint32_t bits) const { return (flags_b_ & bits) != 0; }
-  void SetFlagA(uint32_t bits, bool on = true) { flags_a_ = on ? flags_a_ | bits : flags_a_ & ~bits; }
-  void SetFlagB(uint32_t bits, bool on = true) { flags_b_ = on ? flags_b_ | bits : flags_b_ & ~bits; }
+  void SetFlagA(uint32_t bits, bool on = true) {
+    flags_a_ = on ? flags_a_ | bits : flags_a_ & ~bits;
+  }
+  void SetFlagB(uint32_t bits, bool on = true) {
+    flags_b_ = on ? flags_b_ | bits : flags_b_ & ~bits;
+  }
 
   bool NeedsLayout() const { return HasFlagA(kNeedsLayoutMask); }
   bool SelfNeedsLayout() const { return HasFlagA(kNeedsSelfLayout); }
