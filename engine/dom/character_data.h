@@ -99,6 +99,8 @@ class Text : public CharacterData {
   // The style recalculation's step for text: a text node with a box takes the text style made
   // from its parent's style; the style marks are cleared.
   void RecalculateTextStyle(int32_t change);
+  // Attachment makes the text's layout node when its layout parent takes one.
+  void AttachLayoutTree(const LayoutAttachContext& context) override;
 
   // A new node of the same class and document holding `data`.
   virtual Text* CloneWithData(const RefString& data);

@@ -12,6 +12,8 @@
 #ifndef ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
 #define ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
 
+#include <stdint.h>
+
 #include "engine/dom/computed_style_forward.h"
 
 namespace engine {
@@ -20,6 +22,7 @@ class Document;
 class Element;
 class LayoutNode;
 class Node;
+class Text;
 
 class DomLayoutHooks {
  public:
@@ -47,6 +50,11 @@ class DomLayoutHooks {
   virtual LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
     return nullptr;
   }
+  // The layout node of text node `text`, inserted into the layout tree; null when the text needs
+  // none there (no layout parent, or white space that makes no box). The base makes none.
+  virtual LayoutNode* CreateTextLayoutNodeFor(Text& text) { return nullptr; }
+  // The text of a text node's layout node changed with its data.
+  virtual void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {}
   // The style of a layout node (null in the base), and its replacement: `with_diff` lets the
   // layout layer act on the difference; without it the reference is only swapped. The node takes
   // its own reference.

@@ -13,6 +13,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/element_state_map.h"
+#include "engine/dom/layout_tree_walks.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
 #include "engine/dom/script_custom_element_definition.h"
@@ -52,9 +53,15 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
   if (extra != nullptr && StyleChangeType() == kNodeReattachStyleChange) {
     extra->SetNonAttachedStyle(nullptr);
   }
-  // FIXME: without a given style one is resolved here once style resolution exists; active slots
-  // and insertion points never get a box.
+  // Without a given style one is resolved when a layout layer builds boxes and the element has
+  // a layout parent to take its box; active slots and insertion points never get one.
   auto* style = static_cast<ComputedStyle*>(const_cast<void*>(context.style));
+  ComputedStyle* resolved = nullptr;
+  if (style == nullptr && GetLayoutNode() == nullptr && services.layout->BuildsElementBoxes() &&
+      !IsActiveSlotOrInsertionPoint() && LayoutTreeParentLayoutNode(this) != nullptr) {
+    resolved = StyleForNewBox();
+    style = resolved;
+  }
   if (style != nullptr && GetLayoutNode() == nullptr) {
     if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
       SetLayoutNode(layout_node);
@@ -63,6 +70,7 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
       static_cast<ElementExtraData*>(EnsureExtraData())->SetNonAttachedStyle(style);
     }
   }
+  if (resolved != nullptr) services.style->ReleaseStyle(resolved);
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
   // The before pseudo-element comes first in the box order, the after, backdrop and first-letter

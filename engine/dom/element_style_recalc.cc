@@ -37,7 +37,7 @@ inline constexpr int32_t kDisplayContentsKind = 20;
 bool KeepsEveryStyle() { return !DomServices::Current().layout->BuildsElementBoxes(); }
 
 // Marks `element` for a layout rebuild and its ancestors as leading to one.
-void MarkForLayoutRebuild(Element& element) {
+void MarkForLayoutRebuild(Node& element) {
   element.SetFlag(kNodeNeedsLayoutReattach);
   for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
     if (node->HasFlag(kNodeChildNeedsLayoutReattach)) break;
@@ -303,8 +303,14 @@ void ShadowRoot::RecalculateStyle(int32_t change) {
 
 void Text::RecalculateTextStyle(int32_t change) {
   bool marked = StyleChangeType() != 0;
+  bool needs_box = StyleChangeType() == kNodeReattachStyleChange;
   ClearFlag(kNodeStyleChangeMask);
   LayoutNode* layout_node = GetLayoutNode();
+  // A text node that has never been attached gets its box when the layout tree is rebuilt.
+  if (layout_node == nullptr && needs_box && !KeepsEveryStyle()) {
+    MarkForLayoutRebuild(*this);
+    return;
+  }
   if (layout_node == nullptr || (change < kRestyleIndependentInherit && !marked)) return;
   DomServices& services = DomServices::Current();
   Document* document = this->document();
@@ -316,9 +322,17 @@ void Text::RecalculateTextStyle(int32_t change) {
 }
 
 void Element::RebuildLayoutSubtree() {
-  // FIXME: a marked element is detached and attached again with the style the walk stored once
-  // the layout layer builds element boxes; until then no box exists to rebuild, and a detach
-  // would drop the styles its subtree keeps, so the marks are only cleared.
+  // Without a layout layer that builds element boxes no box exists to rebuild, and a detach
+  // would drop the styles the subtree keeps, so the marks are only cleared. With one, a marked
+  // element is detached and attached again, its subtree with it.
+  if (HasFlag(kNodeNeedsLayoutReattach) && !KeepsEveryStyle()) {
+    ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
+    LayoutAttachContext reattach;
+    reattach.performing_reattach = true;
+    if (StyleChangeType() != kNodeReattachStyleChange) DetachLayoutTree(reattach);
+    AttachLayoutTree(LayoutAttachContext{});
+    return;
+  }
   ClearFlag(kNodeNeedsLayoutReattach);
   if (!HasFlag(kNodeChildNeedsLayoutReattach)) return;
   DomStyleHooks& style = *DomServices::Current().style;
@@ -331,7 +345,12 @@ void Element::RebuildLayoutSubtree() {
     root->ClearFlag(kNodeChildNeedsLayoutReattach);
   }
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
+    if (child->IsElementNode()) {
+      static_cast<Element*>(child)->RebuildLayoutSubtree();
+    } else if (child->IsTextNode() && child->HasFlag(kNodeNeedsLayoutReattach)) {
+      child->ClearFlag(kNodeNeedsLayoutReattach);
+      child->AttachLayoutTree(LayoutAttachContext{});
+    }
   }
   ClearFlag(kNodeChildNeedsLayoutReattach);
   style.LeaveStyleFilterScope(*this);

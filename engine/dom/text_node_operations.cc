@@ -6,6 +6,8 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/dom_services.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -157,9 +159,18 @@ Node* Text::MergeFollowingTextSiblings() {
 
 void Text::UpdateLayoutNodeText(uint32_t offset, uint32_t length) {
   if (!IsConnected() || !InActiveDocument()) return;
-  // FIXME: the text layout object takes the new data in place once text layout exists; until
-  // then a displayed text node is rebuilt, which keeps what it shows equal to its data.
-  if (GetLayoutNode() != nullptr) DetachAndMarkForReattach();
+  if (LayoutNode* layout_node = GetLayoutNode()) {
+    DomServices::Current().layout->TextLayoutNodeDataChanged(layout_node, *this);
+  }
+}
+
+void Text::AttachLayoutTree(const LayoutAttachContext& context) {
+  if (GetLayoutNode() == nullptr) {
+    if (LayoutNode* layout_node = DomServices::Current().layout->CreateTextLayoutNodeFor(*this)) {
+      SetLayoutNode(layout_node);
+    }
+  }
+  CharacterData::AttachLayoutTree(context);
 }
 
 }  // namespace engine

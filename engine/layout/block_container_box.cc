@@ -1,0 +1,150 @@
+#include "engine/layout/block_container_box.h"
+
+#include "base/check/check.h"
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/block_flow_box.h"
+
+namespace engine {
+namespace {
+
+// Inline-level, floating and out-of-flow children may share an anonymous block.
+bool GoesWithInlines(const LayoutNode& node) {
+  return node.IsInlineLevel() || node.IsFloating() || node.IsOutOfFlowPositioned();
+}
+
+void MarkForRelayoutAfterSplit(LayoutNode* box) { box->MarkNeedsLayout(); }
+
+}  // namespace
+
+BlockContainerBox::BlockContainerBox(Node* node) : BoxLayoutNode(node) {}
+
+BlockContainerBox::~BlockContainerBox() = default;
+
+void BlockContainerBox::AddChild(LayoutNode* child, LayoutNode* before) {
+  if (before != nullptr && before->Parent() != this) {
+    InsertChildBeforeNested(child, before);
+    return;
+  }
+  if (GoesWithInlines(*child)) {
+    LayoutNode* after = before != nullptr ? before->PreviousSibling() : LastChild();
+    if (after != nullptr && after->IsAnonymousBlock()) {
+      after->AddChild(child, nullptr);
+      return;
+    }
+    if (child->IsInlineLevel()) {
+      BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
+      LayoutNode::AddChild(wrapper, before);
+      wrapper->AddChild(child, nullptr);
+      return;
+    }
+  }
+  LayoutNode::AddChild(child, before);
+}
+
+void BlockContainerBox::InsertChildBeforeNested(LayoutNode* child, LayoutNode* descendant) {
+  LayoutNode* top = descendant;
+  while (top != nullptr && top->Parent() != this) top = top->Parent();
+  KILN_CHECK(top != nullptr, "a layout node is inserted before a node outside its parent");
+  KILN_CHECK(top->IsAnonymous(),
+             "a layout node is inserted inside a child that is not an anonymous box");
+  LayoutNode* descendant_parent = descendant->Parent();
+  if (top->IsAnonymousBlock() || top->IsOfKind(20) || top->IsOfKind(21)) {
+    if (GoesWithInlines(*child) || descendant_parent->FirstChild() != descendant) {
+      descendant_parent->AddChild(child, descendant);
+    } else {
+      AddChild(child, descendant_parent);
+    }
+    return;
+  }
+  if (IsTableInternalBox(*child)) {
+    top->AddChild(child, descendant);
+    return;
+  }
+  LayoutNode* before = SplitAnonymousWrappersAt(descendant);
+  if (before->Parent() != this) before = top;
+  AddChild(child, before);
+}
+
+LayoutNode* BlockContainerBox::SplitAnonymousWrappersAt(LayoutNode* descendant) {
+  bool split = false;
+  LayoutNode* node = descendant;
+  while (node->Parent() != this) {
+    LayoutNode* parent = node->Parent();
+    if (parent->IsAnonymous() && parent->FirstChild() != node && parent->IsBlockContainer()) {
+      auto* wrapper = static_cast<BlockContainerBox*>(parent);
+      BlockContainerBox* post = wrapper->CreateAnonymousBoxLike(*this);
+      post->SetChildrenInline(wrapper->ChildrenInline());
+      LayoutNode* grandparent = parent->Parent();
+      MarkForRelayoutAfterSplit(grandparent);
+      grandparent->ChildListInsert(post, parent->NextSibling());
+      wrapper->MoveChildrenFrom(node, post, nullptr);
+      MarkForRelayoutAfterSplit(parent);
+      MarkForRelayoutAfterSplit(post);
+      split = true;
+      node = post;
+    } else {
+      node = parent;
+    }
+  }
+  if (split) MarkForRelayoutAfterSplit(this);
+  return node;
+}
+
+void BlockContainerBox::DissolveAnonymousChild(LayoutNode* child) {
+  KILN_CHECK(child->Parent() == this && child->IsAnonymous(),
+             "only an anonymous child of this block is dissolved");
+  LayoutNode* before = child->NextSibling();
+  while (LayoutNode* grandchild = child->FirstChild()) {
+    child->ChildListRemove(grandchild);
+    ChildListInsert(grandchild, before);
+  }
+  ChildListRemove(child);
+  MarkNeedsLayout();
+  LayoutNode::Destroy(child);
+}
+
+void BlockContainerBox::MoveChildrenToBlock(BlockContainerBox* target, LayoutNode* before) {
+  if (FirstChild() != nullptr) MoveChildrenFrom(FirstChild(), target, before);
+}
+
+void BlockContainerBox::MoveChildrenFrom(LayoutNode* start, BlockContainerBox* target,
+                                         LayoutNode* before) {
+  KILN_CHECK(start->Parent() == this, "children move from a node of another parent");
+  for (LayoutNode* child = start; child != nullptr;) {
+    LayoutNode* next = child->NextSibling();
+    ChildListRemove(child);
+    target->ChildListInsert(child, before);
+    child->MarkNeedsLayout();
+    child = next;
+  }
+  MarkNeedsLayout();
+}
+
+BlockContainerBox* BlockContainerBox::MakeAnonymousWrapper(const LayoutNode& parent,
+                                                           uint32_t display) {
+  // Flexible boxes lay out as blocks until they exist; the wrapper keeps the flex display.
+  uint32_t new_display =
+      display == kDisplayFlex || display == kDisplayInlineFlex ? kDisplayFlex : kDisplayBlock;
+  auto* box = BlockFlowBox::CreateAnonymous(parent.GetDocument());
+  ComputedStyle* style =
+      parent.style() != nullptr ? CreateInheritingStyle(*parent.style()) : CreateInitialStyle();
+  // The one non-inherited field an anonymous box takes from its parent (second word bits 3-5).
+  if (parent.style() != nullptr) style->SetBits(1, 3, 3, parent.style()->Bits(1, 3, 3));
+  SetDisplayKind(style, new_display);
+  box->SetStyle(style);
+  ComputedStyle::Release(style);
+  return box;
+}
+
+BlockContainerBox* BlockContainerBox::CreateAnonymousBoxLike(const LayoutNode& parent) const {
+  return MakeAnonymousWrapper(parent, Display());
+}
+
+bool IsTableInternalBox(const LayoutNode& node) {
+  return node.IsOfKind(kLayoutKindTableCell) || node.IsOfKind(9) ||
+         node.IsOfKind(kLayoutKindTableCaption) || node.IsOfKind(kLayoutKindTableRow) ||
+         node.IsOfKind(kLayoutKindTableSection);
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// BlockContainerBox: a box whose children are either all block-level or all inline-level (CSS
+// 2.1 9.2.1.1). Inline content next to block children is wrapped in anonymous blocks: AddChild
+// reuses the anonymous block before the insertion point or makes one, inserting before a node
+// inside an anonymous block goes through that block (splitting it for a block child), and a
+// wrapper that is no longer wanted is dissolved, its children moving up.
+//
+//   block->AddChild(text_node);                    // into the anonymous block after a block child
+//   block->DissolveAnonymousChild(wrapper);        // wrapper's children become block's
+//
+// Main thread.
+
+#ifndef ENGINE_LAYOUT_BLOCK_CONTAINER_BOX_H_
+#define ENGINE_LAYOUT_BLOCK_CONTAINER_BOX_H_
+
+#include "engine/layout/box_layout_node.h"
+
+namespace engine {
+
+class BlockContainerBox : public BoxLayoutNode {
+ public:
+  explicit BlockContainerBox(Node* node);
+  ~BlockContainerBox() override;
+
+  bool IsBlockContainer() const override { return true; }
+  bool CanHaveChildren() const override { return true; }
+
+  void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+  // Inserts `child` before `descendant`, a node below one of this block's anonymous children;
+  // a descendant under a non-anonymous child is a broken tree and traps.
+  void InsertChildBeforeNested(LayoutNode* child, LayoutNode* descendant);
+  // Splits the anonymous boxes between `descendant` and this block so that `descendant` heads
+  // its branch; returns the direct child to insert before.
+  LayoutNode* SplitAnonymousWrappersAt(LayoutNode* descendant);
+  // Moves the children of anonymous child `child` up before its next sibling and destroys it.
+  void DissolveAnonymousChild(LayoutNode* child);
+  // Moves every child of this block to `target` before `before` (null: at the end).
+  void MoveChildrenToBlock(BlockContainerBox* target, LayoutNode* before);
+  // Moves the children from `start` to the end of this block to `target` before `before`.
+  void MoveChildrenFrom(LayoutNode* start, BlockContainerBox* target, LayoutNode* before);
+
+  // A new anonymous block (or flexible box for display flex and inline-flex, which lays out as a
+  // block until flexible boxes exist) styled from `parent`.
+  static BlockContainerBox* MakeAnonymousWrapper(const LayoutNode& parent, uint32_t display);
+  BlockContainerBox* CreateAnonymousBoxLike(const LayoutNode& parent) const;
+};
+
+// Whether `node` is a table part (cell, column, caption, row, section).
+bool IsTableInternalBox(const LayoutNode& node);
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_BLOCK_CONTAINER_BOX_H_

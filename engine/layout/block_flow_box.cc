@@ -1,0 +1,152 @@
+#include "engine/layout/block_flow_box.h"
+
+#include "engine/css/resolver/style_flags.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace engine {
+namespace {
+
+SubpixelLength Positive(SubpixelLength margin) {
+  return margin > SubpixelLength() ? margin : SubpixelLength();
+}
+
+SubpixelLength Negative(SubpixelLength margin) {
+  return margin < SubpixelLength() ? -margin : SubpixelLength();
+}
+
+}  // namespace
+
+BlockFlowBox::BlockFlowBox(Node* node) : BlockContainerBox(node) { SetChildrenInline(true); }
+
+BlockFlowBox::~BlockFlowBox() = default;
+
+BlockFlowBox* BlockFlowBox::CreateAnonymous(Document* document) {
+  auto* box = new BlockFlowBox(nullptr);
+  box->SetAnonymousDocument(document);
+  return box;
+}
+
+void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
+  if (before != nullptr && before->Parent() != this) {
+    BlockContainerBox::AddChild(child, before);
+    return;
+  }
+  bool block_level =
+      !child->IsInlineLevel() && !child->IsFloating() && !child->IsOutOfFlowPositioned();
+  if (!ChildrenInline() || !block_level) {
+    if (ChildrenInline()) {
+      LayoutNode::AddChild(child, before);
+    } else {
+      BlockContainerBox::AddChild(child, before);
+    }
+    return;
+  }
+  // The first block child: the inline children move into anonymous blocks, split at the
+  // insertion point, and the block goes between them.
+  MakeChildrenNonInline(before);
+  if (before != nullptr && before->Parent() != this) before = before->Parent();
+  LayoutNode::AddChild(child, before);
+  // An anonymous block that now holds a block is no longer wanted: its children move up.
+  LayoutNode* parent = Parent();
+  if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
+    static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);
+  }
+}
+
+void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
+  SetChildrenInline(false);
+  LayoutNode* child = FirstChild();
+  while (child != nullptr) {
+    // Every child is inline-level (or floating) here: one run up to the insertion point, one
+    // from it.
+    LayoutNode* run_start = child;
+    LayoutNode* run_end = child->NextSibling();
+    while (run_end != nullptr && run_end != insertion_point) run_end = run_end->NextSibling();
+    BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
+    ChildListInsert(wrapper, run_start);
+    for (LayoutNode* moving = run_start; moving != run_end;) {
+      LayoutNode* next = moving->NextSibling();
+      ChildListRemove(moving);
+      wrapper->ChildListInsert(moving, nullptr);
+      moving = next;
+    }
+    wrapper->MarkNeedsLayout();
+    child = run_end;
+  }
+}
+
+BlockFlowExtraData& BlockFlowBox::EnsureExtraData() {
+  if (extra_ == nullptr) {
+    extra_ = std::make_unique<BlockFlowExtraData>();
+    SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
+    SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
+    extra_->positive_margin_before = Positive(before);
+    extra_->negative_margin_before = Negative(before);
+    extra_->positive_margin_after = Positive(after);
+    extra_->negative_margin_after = Negative(after);
+  }
+  return *extra_;
+}
+
+SubpixelLength BlockFlowBox::PositiveBeforeMargin() const {
+  return extra_ ? extra_->positive_margin_before : Positive(BoxLayoutNode::CollapsedMarginBefore());
+}
+SubpixelLength BlockFlowBox::NegativeBeforeMargin() const {
+  return extra_ ? extra_->negative_margin_before : Negative(BoxLayoutNode::CollapsedMarginBefore());
+}
+SubpixelLength BlockFlowBox::PositiveAfterMargin() const {
+  return extra_ ? extra_->positive_margin_after : Positive(BoxLayoutNode::CollapsedMarginAfter());
+}
+SubpixelLength BlockFlowBox::NegativeAfterMargin() const {
+  return extra_ ? extra_->negative_margin_after : Negative(BoxLayoutNode::CollapsedMarginAfter());
+}
+
+void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative) {
+  if (extra_ == nullptr && positive == PositiveBeforeMargin() &&
+      negative == NegativeBeforeMargin()) {
+    return;
+  }
+  BlockFlowExtraData& extra = EnsureExtraData();
+  extra.positive_margin_before = positive;
+  extra.negative_margin_before = negative;
+}
+
+void BlockFlowBox::SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative) {
+  if (extra_ == nullptr && positive == PositiveAfterMargin() && negative == NegativeAfterMargin()) {
+    return;
+  }
+  BlockFlowExtraData& extra = EnsureExtraData();
+  extra.positive_margin_after = positive;
+  extra.negative_margin_after = negative;
+}
+
+SubpixelLength BlockFlowBox::CollapsedMarginBefore() const {
+  return PositiveBeforeMargin() - NegativeBeforeMargin();
+}
+
+SubpixelLength BlockFlowBox::CollapsedMarginAfter() const {
+  return PositiveAfterMargin() - NegativeAfterMargin();
+}
+
+void BlockFlowBox::SetChildPaginationStrut(SubpixelLength strut) {
+  SubpixelLength value = strut > SubpixelLength() ? strut : SubpixelLength();
+  if (extra_ == nullptr && value == SubpixelLength()) return;
+  EnsureExtraData().child_pagination_strut = value;
+}
+
+SubpixelLength BlockFlowBox::ChildPaginationStrut() const {
+  return extra_ ? extra_->child_pagination_strut : SubpixelLength();
+}
+
+void BlockFlowBox::ResetRareMarginValues() {
+  if (extra_ == nullptr) return;
+  SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
+  SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
+  extra_->positive_margin_before = Positive(before);
+  extra_->negative_margin_before = Negative(before);
+  extra_->positive_margin_after = Positive(after);
+  extra_->negative_margin_after = Negative(after);
+  extra_->discard_margin_before = extra_->discard_margin_after = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// BlockFlowBox: a block container laid out in normal flow. A new one lays its children out as
+// lines (children-inline); the first block-level child moves the inline children into an
+// anonymous block and the block's children become blocks. Margin-collapsing values and break
+// values live in extra data, made only when a setter stores a value other than the default.
+//
+//   engine::BlockFlowBox* box = new engine::BlockFlowBox(element);
+//   engine::BlockFlowBox* anonymous = engine::BlockFlowBox::CreateAnonymous(document);
+//
+// Main thread.
+
+#ifndef ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_
+#define ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_
+
+#include <memory>
+
+#include "engine/layout/block_container_box.h"
+
+namespace engine {
+
+// The collapsing margins and break values of a block that has non-default ones.
+struct BlockFlowExtraData {
+  SubpixelLength positive_margin_before;
+  SubpixelLength negative_margin_before;
+  SubpixelLength positive_margin_after;
+  SubpixelLength negative_margin_after;
+  SubpixelLength child_pagination_strut;
+  SubpixelLength first_forced_break_offset;
+  int32_t widow_break_line = -1;
+  uint8_t break_before = 0;
+  uint8_t break_after = 0;
+  bool discard_margin_before = false;
+  bool discard_margin_after = false;
+};
+
+class BlockFlowBox : public BlockContainerBox {
+ public:
+  explicit BlockFlowBox(Node* node);
+  ~BlockFlowBox() override;
+
+  static BlockFlowBox* CreateAnonymous(Document* document);
+
+  const char* Name() const override { return "BlockFlowBox"; }
+  bool IsBlockFlow() const override { return true; }
+
+  // Keeps inline-level and block-level children apart.
+  void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+
+  // --- Margin collapsing values (defaults from the box's own margins) ---
+  SubpixelLength PositiveBeforeMargin() const;
+  SubpixelLength NegativeBeforeMargin() const;
+  SubpixelLength PositiveAfterMargin() const;
+  SubpixelLength NegativeAfterMargin() const;
+  void SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative);
+  void SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative);
+  SubpixelLength CollapsedMarginBefore() const override;
+  SubpixelLength CollapsedMarginAfter() const override;
+  void SetChildPaginationStrut(SubpixelLength strut);
+  SubpixelLength ChildPaginationStrut() const;
+  bool HasWidowBreakLine() const { return extra_ != nullptr && extra_->widow_break_line >= 0; }
+  void ResetRareMarginValues();
+
+  // Whether the block's margins collapse through it: never while it needs layout; otherwise as
+  // its last layout found.
+  bool IsSelfCollapsing() const { return !NeedsLayout() && self_collapsing_; }
+  void SetSelfCollapsing(bool on) { self_collapsing_ = on; }
+
+  BlockFlowExtraData* extra_data() const { return extra_.get(); }
+
+ private:
+  BlockFlowExtraData& EnsureExtraData();
+  // Moves the inline children into anonymous blocks, one per run, a run ending before
+  // `insertion_point`, before the first block child arrives.
+  void MakeChildrenNonInline(LayoutNode* insertion_point);
+
+  std::unique_ptr<BlockFlowExtraData> extra_;
+  bool self_collapsing_ = false;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_

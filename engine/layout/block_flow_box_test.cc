@@ -1,0 +1,161 @@
+// Block boxes and their child lists, on hand-made trees: the anonymous blocks that keep inline
+// and block children apart, splitting and dissolving them, and what a fresh box holds.
+
+#include "engine/layout/block_flow_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/inline_layout_box.h"
+#include "engine/layout/layout_tree_dump.h"
+#include "engine/layout/text_layout_node.h"
+
+namespace engine {
+namespace {
+
+class BlockFlowBoxTest : public testing::Test {
+ protected:
+  void SetUp() override { root_ = Block(kDisplayBlock); }
+  void TearDown() override { LayoutNode::Destroy(root_); }
+
+  template <typename Box>
+  static Box* Styled(Box* box, uint32_t display, uint32_t float_kind = 0) {
+    ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, display);
+    style->SetBits(2, 15, 2, float_kind);
+    box->SetStyle(style);
+    ComputedStyle::Release(style);
+    return box;
+  }
+  static BlockFlowBox* Block(uint32_t display = kDisplayBlock) {
+    return Styled(new BlockFlowBox(nullptr), display);
+  }
+  static TextLayoutNode* Text(const char16_t* text) {
+    return Styled(new TextLayoutNode(nullptr, text), kDisplayInline);
+  }
+  static BlockFlowBox* Float() { return Styled(new BlockFlowBox(nullptr), kDisplayBlock, 1); }
+  std::string Dump() const { return DumpLayoutTree(*root_); }
+
+  BlockFlowBox* root_ = nullptr;
+};
+
+TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
+  const runtime_base::LayoutBoxGeometry& geometry = root_->geometry();
+  EXPECT_TRUE(root_->ChildrenInline());
+  EXPECT_TRUE(root_->IsBox());
+  EXPECT_EQ(root_->extra_data(), nullptr);
+  EXPECT_EQ(root_->rare_data(), nullptr);
+  for (SubpixelLength size :
+       {geometry.intrinsic_content_logical_height, geometry.min_preferred_logical_width,
+        geometry.max_preferred_logical_width}) {
+    EXPECT_EQ(size.Raw(), -64);
+  }
+  // Setters store extra data only for a value other than the default.
+  root_->SetChildPaginationStrut(SubpixelLength::FromInt(-5));
+  root_->SetMarginBeforeValues(SubpixelLength(), SubpixelLength());
+  EXPECT_EQ(root_->extra_data(), nullptr);
+  root_->SetMarginBeforeValues(SubpixelLength::FromInt(30), SubpixelLength::FromInt(10));
+  ASSERT_NE(root_->extra_data(), nullptr);
+  EXPECT_EQ(root_->CollapsedMarginBefore(), SubpixelLength::FromInt(20));
+  // A self-collapsing answer waits for layout.
+  root_->SetSelfCollapsing(true);
+  EXPECT_FALSE(root_->IsSelfCollapsing());
+  root_->ClearNeedsLayout();
+  EXPECT_TRUE(root_->IsSelfCollapsing());
+}
+
+TEST_F(BlockFlowBoxTest, InlinesBesideBlocksGoIntoAnonymousBlocks) {
+  root_->AddChild(Text(u"a"));
+  EXPECT_TRUE(root_->ChildrenInline());
+  root_->AddChild(Block());  // the first block child wraps the inline before it
+  EXPECT_FALSE(root_->ChildrenInline());
+  root_->AddChild(Text(u"b"));
+  root_->AddChild(Text(u"c"));  // reuses the anonymous block just made
+  root_->AddChild(Float());     // so does a float after it
+  EXPECT_EQ(Dump(),
+            "BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"a\"\n"
+            "  BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"b\"\n"
+            "    TextLayoutNode \"c\"\n"
+            "    BlockFlowBox rect=0,0 0x0\n");
+  // A float after a block that is not anonymous stays a direct child.
+  BlockFlowBox* second = Block();
+  root_->AddChild(second);
+  root_->AddChild(Float());
+  EXPECT_EQ(root_->LastChild()->PreviousSibling(), second);
+  EXPECT_TRUE(root_->LastChild()->IsFloating());
+  EXPECT_TRUE(root_->FirstChild()->IsAnonymousBlock());
+  EXPECT_EQ(root_->FirstChild()->style()->Bits(0, 26, 5), kDisplayBlock);
+}
+
+TEST_F(BlockFlowBoxTest, BlocksInsertedInsideAnAnonymousBlockSplitIt) {
+  root_->AddChild(Block());
+  TextLayoutNode* a = Text(u"a");
+  TextLayoutNode* b = Text(u"b");
+  root_->AddChild(a);
+  root_->AddChild(b);
+  LayoutNode* wrapper = a->Parent();
+  // Before the first child of the wrapper: the block goes before the wrapper.
+  BlockFlowBox* first = Block();
+  root_->AddChild(first, a);
+  EXPECT_EQ(first->NextSibling(), wrapper);
+  // Before a later child: the wrapper splits and the block goes between the halves.
+  BlockFlowBox* middle = Block();
+  root_->AddChild(middle, b);
+  EXPECT_EQ(Dump(),
+            "BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"a\"\n"
+            "  BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"b\"\n");
+  EXPECT_TRUE(b->Parent()->ChildrenInline());
+  // An inline inserted before a nested node joins that node's wrapper.
+  TextLayoutNode* c = Text(u"c");
+  root_->AddChild(c, b);
+  EXPECT_EQ(c->Parent(), b->Parent());
+  EXPECT_EQ(c->NextSibling(), b);
+}
+
+TEST_F(BlockFlowBoxTest, DissolvingAWrapperMovesItsChildrenUp) {
+  root_->AddChild(Block());
+  TextLayoutNode* a = Text(u"a");
+  root_->AddChild(a);
+  BlockFlowBox* last = Block();
+  root_->AddChild(last);
+  LayoutNode* wrapper = a->Parent();
+  root_->AddChild(Text(u"b"), nullptr);
+  root_->DissolveAnonymousChild(wrapper);
+  EXPECT_EQ(a->Parent(), root_);
+  EXPECT_EQ(a->NextSibling(), last);
+  EXPECT_TRUE(root_->NeedsLayout());
+}
+
+TEST_F(BlockFlowBoxTest, InlineBoxesHoldTheirChildrenAsTheyCome) {
+  auto* span = Styled(new InlineLayoutBox(nullptr), kDisplayInline);
+  root_->AddChild(span);
+  span->AddChild(Text(u"x"));
+  EXPECT_TRUE(root_->ChildrenInline());
+  EXPECT_TRUE(span->IsInlineLevel());
+  EXPECT_FALSE(span->IsBox());
+  EXPECT_EQ(span->FirstChild()->Parent(), span);
+}
+
+TEST_F(BlockFlowBoxTest, InsertingInsideAChildThatIsNotAnonymousTraps) {
+  BlockFlowBox* child = Block();
+  root_->AddChild(child);
+  TextLayoutNode* inner = Text(u"inner");
+  child->AddChild(inner);
+  EXPECT_DEATH(root_->AddChild(Text(u"x"), inner), "not an anonymous box");
+}
+
+}  // namespace
+}  // namespace engine

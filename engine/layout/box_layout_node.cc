@@ -1,0 +1,57 @@
+#include "engine/layout/box_layout_node.h"
+
+namespace engine {
+
+BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); }
+
+BoxLayoutNode::~BoxLayoutNode() = default;
+
+BoxRareData& BoxLayoutNode::EnsureRareData() {
+  if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxRareData>();
+  return *rare_data_;
+}
+
+void BoxLayoutNode::StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value) {
+  if (*field == value) return;
+  *field = value;
+  if (!NeedsLayout()) {
+    MarkGeometryChangedForPaint();
+    MarkMayNeedPaintInvalidation();
+  }
+}
+
+void BoxLayoutNode::SetLogicalTop(SubpixelLength value) {
+  SubpixelRect& rect = geometry_.frame_rect;
+  StoreWithPaintMarks(
+      HasFlagA(kHorizontalWritingMode) ? &rect.location.second : &rect.location.first, value);
+}
+
+void BoxLayoutNode::SetLogicalLeft(SubpixelLength value) {
+  SubpixelRect& rect = geometry_.frame_rect;
+  StoreWithPaintMarks(
+      HasFlagA(kHorizontalWritingMode) ? &rect.location.first : &rect.location.second, value);
+}
+
+void BoxLayoutNode::SetLogicalHeight(SubpixelLength value) {
+  SubpixelRect& rect = geometry_.frame_rect;
+  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.second : &rect.size.first,
+                      value);
+}
+
+void BoxLayoutNode::SetLogicalWidth(SubpixelLength value) {
+  SubpixelRect& rect = geometry_.frame_rect;
+  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.first : &rect.size.second,
+                      value);
+}
+
+SubpixelLength BoxLayoutNode::CollapsedMarginBefore() const {
+  return runtime_base::OutsetsLogicalBefore(geometry_.margins,
+                                            style() ? style()->GetWritingMode() : 0);
+}
+
+SubpixelLength BoxLayoutNode::CollapsedMarginAfter() const {
+  return runtime_base::OutsetsLogicalAfter(geometry_.margins,
+                                           style() ? style()->GetWritingMode() : 0);
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// InlineLayoutBox: the layout node of an element whose display is inline: it holds its inline
+// children and lays them out within its container's lines. Block children inside an inline are
+// held as they come (splitting the inline around them comes with continuations).
+//
+//   auto* span = new engine::InlineLayoutBox(element);
+//
+// Main thread.
+
+#ifndef ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
+#define ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
+
+#include "engine/layout/layout_node.h"
+
+namespace engine {
+
+class InlineLayoutBox final : public LayoutNode {
+ public:
+  explicit InlineLayoutBox(Node* node) : LayoutNode(node) { SetFlagA(kInlineLevel); }
+
+  const char* Name() const override { return "InlineLayoutBox"; }
+  bool IsInlineBox() const override { return true; }
+  bool CanHaveChildren() const override { return true; }
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_

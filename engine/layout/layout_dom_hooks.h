@@ -1,0 +1,50 @@
+// LayoutDomHooks: the layout layer's answers to what the node tree asks of it (DomLayoutHooks):
+// documents get a LayoutView, elements the box their display asks for (blocks for block-level
+// and not yet supported displays, inline boxes for inline), text nodes text layout nodes, each
+// inserted at its place in the layout tree (the layout-tree walks give the parent and the next
+// sibling's box).
+//
+//   engine::InstallLayoutDomHooks();                                   // once per thread
+//   engine::ScopedDomServices scope({.layout = engine::GetLayoutDomHooks()});   // tests
+//
+// Main thread.
+
+#ifndef ENGINE_LAYOUT_LAYOUT_DOM_HOOKS_H_
+#define ENGINE_LAYOUT_LAYOUT_DOM_HOOKS_H_
+
+#include "engine/dom/dom_layout_hooks.h"
+
+namespace engine {
+
+class LayoutDomHooks final : public DomLayoutHooks {
+ public:
+  LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) override;
+  ComputedStyle* LayoutViewStyle(LayoutNode* view) override;
+  void SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) override;
+  bool NeedsLayoutTreeRebuild(LayoutNode* view) override { return false; }
+  void RebuildLayoutTree(Document& document, LayoutNode* view) override {}
+  void DidUpdateStyle(LayoutNode* view) override {}
+  bool NeedsLayout(LayoutNode* view) override;
+  void DestroyLayoutNode(LayoutNode* layout_node) override;
+  void DestroyLayoutView(Document& document, LayoutNode* view) override;
+  LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) override;
+  LayoutNode* CreateTextLayoutNodeFor(Text& text) override;
+  void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) override;
+  ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) override;
+  void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) override;
+  bool BuildsElementBoxes() override { return true; }
+  LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;
+  bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
+  Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
+  bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
+  void AddChild(LayoutNode* parent, LayoutNode* child) override;
+};
+
+LayoutDomHooks* GetLayoutDomHooks();
+// Makes this thread's node tree build layout trees (and UninstallLayoutDomHooks stops it).
+void InstallLayoutDomHooks();
+void UninstallLayoutDomHooks();
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_LAYOUT_DOM_HOOKS_H_

@@ -1,0 +1,196 @@
+// Layout trees built by the node tree through the layout hooks: the style update gives
+// recalculated elements their boxes and text nodes their text layout nodes, in box order,
+// and removal, display changes and teardown take them away again. The dumps are goldens in
+// tests/engine/layout/ (tools/rebaseline-layout-dumps rewrites them).
+
+#include "engine/layout/layout_dom_hooks.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/layout_tree_walks.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_style_element.h"
+#include "engine/layout/layout_node.h"
+#include "engine/layout/layout_tree_dump.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+std::string GoldenPath(const std::string& name) {
+  std::string here = __FILE__;
+  std::string suffix = "engine/layout/layout_dom_hooks_test.cc";
+  std::string root = here.substr(0, here.size() - suffix.size());
+  if (root.empty() || root[0] != '/') {
+    // A relative source path: the tree is the parent of the build folder holding the binary.
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    std::string exe = length > 0 ? std::string(executable, static_cast<size_t>(length)) : "";
+    std::string build = exe.substr(0, exe.rfind('/'));
+    root = build.substr(0, build.rfind('/') + 1);
+  }
+  return root + "tests/engine/layout/" + name + ".txt";
+}
+
+// Compares `actual` with the golden file, or rewrites it under KILN_REBASELINE=1.
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  std::string path = GoldenPath(name);
+  if (std::getenv("KILN_REBASELINE") != nullptr) {
+    std::ofstream(path) << actual;
+    return;
+  }
+  std::ifstream file(path);
+  ASSERT_TRUE(file.good()) << path;
+  std::stringstream expected;
+  expected << file.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << path;
+}
+
+class LayoutDomHooksTest : public testing::Test {
+ protected:
+  LayoutDomHooksTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        services_({.style = GetStyleDomHooks(),
+                   .layout = GetLayoutDomHooks(),
+                   .frame = &frames_,
+                   .html = GetHtmlElementFactoryHooks()}) {
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+    handle_.Install(runner_);
+  }
+  ~LayoutDomHooksTest() override { handle_.Remove(); }
+
+  void SetUp() override {
+    frame_ = frames_.NewFrame("a");
+    document()->Initialize();
+    html_ = Add(document(), "html");
+    body_ = Add(html_, "body");
+  }
+  void TearDown() override {
+    document()->TearDown();
+    EXPECT_EQ(html_->GetLayoutNode(), nullptr);
+    for (Node* node = html_; node != nullptr; node = TreeTraversal::NextWithin(node, html_)) {
+      if (!node->IsElementNode()) continue;
+      if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    frames_.Clear();
+    CollectGarbageNow();
+    SetStyleResolutionEngineHooks(nullptr);
+  }
+
+  Document* document() const { return frame_->document; }
+  Element* Add(Node* parent, const char* tag, const char* style = nullptr) {
+    Element* element = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+    if (style != nullptr) element->SetAttributeByName(Str("style"), Str(style), &errors_);
+    parent->AppendChild(element, &errors_);
+    return element;
+  }
+  Text* AddText(Node* parent, const char* text) {
+    Text* node = document()->CreateTextNode(Str(text));
+    parent->AppendChild(node, &errors_);
+    return node;
+  }
+  static RefString Str(const std::string& text) { return StyleText(text); }
+  void Update() { document()->RunStyleUpdate(); }
+  std::string Dump() const {
+    return DumpLayoutTree(*static_cast<LayoutNode*>(document()->layout_view()));
+  }
+
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  ScopedDomServices services_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  BindingErrorState errors_;
+  TestFrame* frame_ = nullptr;
+  Element* html_ = nullptr;
+  Element* body_ = nullptr;
+};
+
+TEST_F(LayoutDomHooksTest, RecalculatedElementsAndTextGetBoxesInOrder) {
+  Element* div = Add(body_, "div");
+  AddText(div, "one");
+  Element* span = Add(body_, "span");
+  AddText(span, "two");
+  AddText(body_, "  ");
+  Add(body_, "p");
+  Element* hidden = Add(body_, "div", "display:none");
+  AddText(hidden, "unseen");
+  Element* contents = Add(body_, "div", "display:contents");
+  AddText(contents, "through");
+  Update();
+  ExpectGolden("boxes_in_order", Dump());
+  EXPECT_EQ(hidden->GetLayoutNode(), nullptr);
+  EXPECT_EQ(contents->GetLayoutNode(), nullptr);
+  EXPECT_EQ(LayoutTreeParentLayoutNode(contents->firstChild()), body_->GetLayoutNode());
+}
+
+TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
+  Element* first = Add(body_, "div");
+  Element* last = Add(body_, "div");
+  Update();
+  LayoutNode* kept = last->GetLayoutNode();
+  ASSERT_NE(kept, nullptr);
+  // A new node between two boxes lands between them.
+  Element* middle = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("p")).get());
+  body_->InsertBefore(middle, last, &errors_);
+  Text* text = AddText(middle, "new");
+  Update();
+  ASSERT_NE(middle->GetLayoutNode(), nullptr);
+  EXPECT_EQ(middle->GetLayoutNode()->PreviousSibling(), first->GetLayoutNode());
+  EXPECT_EQ(middle->GetLayoutNode()->NextSibling(), kept);
+  EXPECT_EQ(last->GetLayoutNode(), kept);
+  ASSERT_NE(text->GetLayoutNode(), nullptr);
+  // Text data reaches its layout node; display none takes the box away; removal destroys it.
+  text->SetData(Str("changed"));
+  last->SetAttributeByName(Str("style"), Str("display:none"), &errors_);
+  Update();
+  EXPECT_EQ(last->GetLayoutNode(), nullptr);
+  body_->RemoveChild(first, &errors_);
+  EXPECT_EQ(first->GetLayoutNode(), nullptr);
+  ExpectGolden("later_changes", Dump());
+}
+
+TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheirLimit) {
+  Element* start = Add(body_, "div");
+  for (int i = 0; i < 3; ++i) Add(body_, "div", "display:contents");
+  Element* end = Add(body_, "div");
+  Update();
+  int32_t limit = 2;
+  EXPECT_EQ(LayoutTreeNextLayoutSibling(start, &limit), nullptr);
+  EXPECT_EQ(limit, -1);
+  limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextLayoutSibling(start, &limit), end);
+  limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextSiblingLayoutNode(start, &limit), end->GetLayoutNode());
+  EXPECT_EQ(LayoutTreePreviousSiblingLayoutNode(end), start->GetLayoutNode());
+}
+
+}  // namespace
+}  // namespace engine

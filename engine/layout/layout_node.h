@@ -1,0 +1,102 @@
+// LayoutNode: the engine's node of a layout tree, over the base layer's record. It knows the DOM
+// node it stands for (or, when anonymous, its document), answers the kind tests layout asks and
+// takes children through AddChild, which each container kind overrides to keep its child list
+// sound.
+//
+//   engine::LayoutNode* box = ...;
+//   box->SetStyle(style);                    // takes its own reference
+//   parent->AddChild(box, /*before=*/nullptr);
+//   engine::LayoutNode::Destroy(parent->RemoveChild(box));
+//
+// Destroy deletes a node with its whole subtree and clears the DOM nodes' links to the layout
+// nodes it deletes. Main thread.
+
+#ifndef ENGINE_LAYOUT_LAYOUT_NODE_H_
+#define ENGINE_LAYOUT_LAYOUT_NODE_H_
+
+#include <stdint.h>
+
+#include "runtime_base/layout/layout_node_base.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+class Document;
+class Node;
+using runtime_base::ComputedStyle;
+
+// The numbers of IsOfKind.
+enum LayoutKind : int32_t {
+  kLayoutKindListItem = 11,
+  kLayoutKindListMarker = 12,
+  kLayoutKindGridContainer = 22,
+  kLayoutKindEmbeddedFrame = 23,
+  kLayoutKindView = 31,
+  kLayoutKindTable = 38,
+  kLayoutKindTableCaption = 39,
+  kLayoutKindTableCell = 40,
+  kLayoutKindTableRow = 41,
+  kLayoutKindTableSection = 42,
+};
+
+class LayoutNode : public runtime_base::LayoutNodeBase {
+ public:
+  // `node` null: an anonymous node (SetAnonymousDocument gives it its document).
+  explicit LayoutNode(Node* node);
+  ~LayoutNode() override;
+
+  // Deletes `node` (unlinked from any parent) and its subtree.
+  static void Destroy(LayoutNode* node);
+
+  // The class name shown in layout dumps.
+  virtual const char* Name() const = 0;
+
+  // The DOM node (null when anonymous) and the document.
+  Node* GetNode() const { return IsAnonymous() ? nullptr : static_cast<Node*>(node_slot()); }
+  Document* GetDocument() const;
+
+  LayoutNode* Parent() const { return static_cast<LayoutNode*>(parent()); }
+  LayoutNode* PreviousSibling() const { return static_cast<LayoutNode*>(previous_sibling()); }
+  LayoutNode* NextSibling() const { return static_cast<LayoutNode*>(next_sibling()); }
+  LayoutNode* FirstChild() const { return static_cast<LayoutNode*>(first_child()); }
+  LayoutNode* LastChild() const { return static_cast<LayoutNode*>(last_child()); }
+  LayoutNode* NextInPreOrder(const LayoutNode* stay_within = nullptr) const {
+    return static_cast<LayoutNode*>(LayoutNodeBase::NextInPreOrder(stay_within));
+  }
+
+  // --- Kind tests ---
+  virtual bool IsOfKind(int32_t kind) const { return false; }
+  virtual bool IsBlockContainer() const { return false; }
+  virtual bool IsBlockFlow() const { return false; }
+  virtual bool IsInlineBox() const { return false; }
+  virtual bool IsFlexibleBox() const { return false; }
+  virtual bool IsFragmentationFlow() const { return false; }
+  bool IsLayoutView() const { return IsOfKind(kLayoutKindView); }
+  // An anonymous block container of display block or the legacy box, not a pseudo-element's,
+  // not a fragmentation flow and not of kinds 12, 20, 21 or 26.
+  bool IsAnonymousBlock() const;
+  // The display value of the node's style (block when it has none).
+  uint32_t Display() const;
+
+  // --- Children ---
+  // Whether the node can hold children at all.
+  virtual bool CanHaveChildren() const { return false; }
+  // Inserts `child` before `before` (null appends); the base inserts it directly.
+  virtual void AddChild(LayoutNode* child, LayoutNode* before = nullptr);
+  // Unlinks `child` and returns it; its needs-layout marks reach this node.
+  LayoutNode* RemoveChild(LayoutNode* child);
+
+  // --- Style ---
+  // Takes `style` (its own reference) and updates the flags read from it: inline level, floating,
+  // positioning and writing mode.
+  virtual void SetStyle(ComputedStyle* style);
+
+  // --- Layout marks ---
+  // Marks the node as needing layout and its ancestors as having a child that does.
+  void MarkNeedsLayout();
+  void ClearNeedsLayout() { SetFlagA(kNeedsLayoutMask, false); }
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_LAYOUT_NODE_H_

@@ -1,0 +1,18 @@
+#include "engine/layout/text_layout_node.h"
+
+#include <utility>
+
+namespace engine {
+
+TextLayoutNode::TextLayoutNode(Node* node, std::u16string text)
+    : LayoutNode(node), text_(std::move(text)) {
+  SetFlagA(kIsText | kInlineLevel);
+}
+
+void TextLayoutNode::SetText(std::u16string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  MarkNeedsLayout();
+}
+
+}  // namespace engine

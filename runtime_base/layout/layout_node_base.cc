@@ -1,0 +1,118 @@
+#include "runtime_base/layout/layout_node_base.h"
+
+#include "base/check/check.h"
+
+namespace runtime_base {
+
+LayoutNodeBase::LayoutNodeBase(void* node_slot) : node_slot_(node_slot) {
+  flags_a_ = kHorizontalWritingMode;
+}
+
+LayoutNodeBase::~LayoutNodeBase() {
+  KILN_CHECK(parent_ == nullptr && first_child_ == nullptr,
+             "a layout node is deleted while still linked into its tree");
+  if (style_ != nullptr) ComputedStyle::Release(style_);
+}
+
+void LayoutNodeBase::SetStyleReference(ComputedStyle* style) {
+  if (style == style_) return;
+  if (style != nullptr) style->Retain();
+  if (style_ != nullptr) ComputedStyle::Release(style_);
+  style_ = style;
+  SetFlagA(kHorizontalWritingMode, style == nullptr || style->IsHorizontalWritingMode());
+}
+
+void LayoutNodeBase::SetAnonymousDocument(void* document) {
+  node_slot_ = document;
+  SetFlagA(kAnonymous);
+}
+
+void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* before) {
+  KILN_CHECK(child != nullptr && child->parent_ == nullptr && child->next_ == nullptr &&
+                 child->previous_ == nullptr,
+             "a layout node is inserted while linked elsewhere");
+  KILN_CHECK(before == nullptr || before->parent_ == this,
+             "a layout node is inserted before a node of another parent");
+  child->parent_ = this;
+  if (before == nullptr) {
+    child->previous_ = last_child_;
+    if (last_child_ != nullptr)
+      last_child_->next_ = child;
+    else
+      first_child_ = child;
+    last_child_ = child;
+  } else {
+    child->next_ = before;
+    child->previous_ = before->previous_;
+    if (before->previous_ != nullptr)
+      before->previous_->next_ = child;
+    else
+      first_child_ = child;
+    before->previous_ = child;
+  }
+}
+
+void LayoutNodeBase::ChildListRemove(LayoutNodeBase* child) {
+  KILN_CHECK(child != nullptr && child->parent_ == this,
+             "a layout node is removed from a parent it does not have");
+  if (child->previous_ != nullptr)
+    child->previous_->next_ = child->next_;
+  else
+    first_child_ = child->next_;
+  if (child->next_ != nullptr)
+    child->next_->previous_ = child->previous_;
+  else
+    last_child_ = child->previous_;
+  child->parent_ = child->previous_ = child->next_ = nullptr;
+}
+
+LayoutNodeBase* LayoutNodeBase::NextInPreOrder(const LayoutNodeBase* stay_within) const {
+  if (first_child_ != nullptr) return first_child_;
+  return NextInPreOrderAfterChildren(stay_within);
+}
+
+LayoutNodeBase* LayoutNodeBase::NextInPreOrderAfterChildren(
+    const LayoutNodeBase* stay_within) const {
+  for (const LayoutNodeBase* node = this; node != nullptr && node != stay_within;
+       node = node->parent_) {
+    if (node->next_ != nullptr) return node->next_;
+  }
+  return nullptr;
+}
+
+LayoutNodeBase* LayoutNodeBase::PreviousInPreOrder() const {
+  if (previous_ == nullptr) return parent_;
+  LayoutNodeBase* node = previous_;
+  while (node->last_child_ != nullptr) node = node->last_child_;
+  return node;
+}
+
+bool LayoutNodeBase::IsDescendantOf(const LayoutNodeBase* ancestor) const {
+  for (const LayoutNodeBase* node = this; node != nullptr; node = node->parent_) {
+    if (node == ancestor) return true;
+  }
+  return false;
+}
+
+LayoutNodeBase* LayoutNodeBase::Root() {
+  LayoutNodeBase* node = this;
+  while (node->parent_ != nullptr) node = node->parent_;
+  return node;
+}
+
+uint32_t LayoutNodeBase::ChildCount() const {
+  uint32_t count = 0;
+  for (const LayoutNodeBase* child = first_child_; child != nullptr; child = child->next_) ++count;
+  return count;
+}
+
+void LayoutNodeBase::MarkAncestorsForLayout() {
+  uint32_t bit = IsOutOfFlowPositioned() ? kPositionedChildNeedsLayout : kNormalChildNeedsLayout;
+  for (LayoutNodeBase* node = parent_; node != nullptr; node = node->parent_) {
+    if (node->HasFlagA(bit)) return;
+    node->SetFlagA(bit);
+    bit = node->IsOutOfFlowPositioned() ? kPositionedChildNeedsLayout : kNormalChildNeedsLayout;
+  }
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,189 @@
+// LayoutNodeBase: the record every node of a layout tree starts with: its style reference, the
+// node slot (the DOM node it stands for, or the document for an anonymous node), its tree links
+// and child list, and its two flag words. The engine's layout classes derive from it; the base
+// layer's line layout and paint walks read it without knowing them.
+//
+//   runtime_base::LayoutNodeBase* child = ...;
+//   parent->ChildListInsert(child, /*before=*/nullptr);       // append
+//   for (LayoutNodeBase* n = root; n; n = n->NextInPreOrder(root)) ...
+//   parent->ChildListRemove(child);
+//
+// A node holds one reference to its style and releases it with itself. Nodes are owned by the
+// tree: a node is unlinked before it is deleted (deleting a linked node traps). Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_LAYOUT_NODE_BASE_H_
+#define RUNTIME_BASE_LAYOUT_LAYOUT_NODE_BASE_H_
+
+#include <stdint.h>
+
+#include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/layout/subpixel_length.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace runtime_base {
+
+// The geometry a box keeps (the base layer's line layout and paint read it): its margins, its
+// frame rectangle (location in its container's space, border-box size) and the sizes cached by
+// layout, which hold -64 (not computed) until layout stores them.
+struct LayoutBoxGeometry {
+  BoxOutsets margins;
+  SubpixelRect frame_rect;
+  SubpixelLength intrinsic_content_logical_height = SubpixelLength::Indefinite();
+  SubpixelLength min_preferred_logical_width = SubpixelLength::Indefinite();
+  SubpixelLength max_preferred_logical_width = SubpixelLength::Indefinite();
+};
+
+class LayoutNodeBase {
+ public:
+  // Flag word A.
+  static constexpr uint32_t kNeedsSelfLayout = 1u << 0;
+  static constexpr uint32_t kNeedsPositionedMovementLayout = 1u << 1;
+  static constexpr uint32_t kNormalChildNeedsLayout = 1u << 2;
+  static constexpr uint32_t kPositionedChildNeedsLayout = 1u << 3;
+  static constexpr uint32_t kNeedsSimplifiedNormalFlowLayout = 1u << 4;
+  static constexpr uint32_t kNeedsLayoutMask = 0x1fu;
+  static constexpr uint32_t kChildNeedsOverflowRecalc = 1u << 5;
+  static constexpr uint32_t kSelfNeedsOverflowRecalc = 1u << 6;
+  static constexpr uint32_t kPreferredWidthsDirty = 1u << 7;
+  static constexpr uint32_t kMayNeedBackgroundPaintCheck = 1u << 10;
+  static constexpr uint32_t kFloating = 1u << 13;
+  static constexpr uint32_t kAnonymous = 1u << 14;
+  static constexpr uint32_t kIsText = 1u << 15;
+  static constexpr uint32_t kIsBox = 1u << 16;
+  static constexpr uint32_t kInlineLevel = 1u << 17;
+  static constexpr uint32_t kAtomicInlineLevel = 1u << 18;
+  static constexpr uint32_t kHorizontalWritingMode = 1u << 19;
+  static constexpr uint32_t kHasLayer = 1u << 20;
+  static constexpr uint32_t kClipsOverflow = 1u << 21;
+  static constexpr uint32_t kHasTransformRelated = 1u << 22;
+  static constexpr uint32_t kHasReflection = 1u << 23;
+  static constexpr uint32_t kCanContainFixedPosition = 1u << 24;
+  static constexpr uint32_t kLayoutRequestFlag = 1u << 27;
+  static constexpr uint32_t kInsideFragmentationFlow = 1u << 28;
+
+  // Flag word B.
+  static constexpr uint32_t kChildrenInline = 1u << 0;
+  static constexpr uint32_t kHasBoxDecorationBackground = 1u << 7;
+  static constexpr uint32_t kBackgroundChangedSincePaint = 1u << 13;
+
+  // Positioning kinds (flag word B bits 20-21).
+  enum PositioningKind : uint32_t {
+    kStaticPositioning = 0,
+    kRelativePositioning = 1,
+    kOutOfFlowPositioning = 2,
+    kStickyPositioning = 3,
+  };
+
+  // `node_slot` is the DOM node the layout node stands for; null for an anonymous node, whose
+  // slot later takes its document (SetAnonymousDocument).
+  explicit LayoutNodeBase(void* node_slot);
+  virtual ~LayoutNodeBase();
+  LayoutNodeBase(const LayoutNodeBase&) = delete;
+  LayoutNodeBase& operator=(const LayoutNodeBase&) = delete;
+
+  // --- Style ---
+  ComputedStyle* style() const { return style_; }
+  // Takes a reference to `style` and releases the previous one.
+  void SetStyleReference(ComputedStyle* style);
+
+  // --- Node slot ---
+  void* node_slot() const { return node_slot_; }
+  bool IsAnonymous() const { return HasFlagA(kAnonymous); }
+  // Marks the node anonymous, its slot holding the document.
+  void SetAnonymousDocument(void* document);
+
+  // --- Tree links ---
+  LayoutNodeBase* parent() const { return parent_; }
+  LayoutNodeBase* previous_sibling() const { return previous_; }
+  LayoutNodeBase* next_sibling() const { return next_; }
+  LayoutNodeBase* first_child() const { return first_child_; }
+  LayoutNodeBase* last_child() const { return last_child_; }
+
+  // Links `child` (unlinked) before `before` (one of this node's children; null appends).
+  void ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* before);
+  // Unlinks `child`, one of this node's children.
+  void ChildListRemove(LayoutNodeBase* child);
+
+  // --- Tree queries ---
+  // The next node in pre-order, never leaving `stay_within`'s subtree (null: the whole tree).
+  LayoutNodeBase* NextInPreOrder(const LayoutNodeBase* stay_within = nullptr) const;
+  // The same, skipping this node's descendants.
+  LayoutNodeBase* NextInPreOrderAfterChildren(const LayoutNodeBase* stay_within = nullptr) const;
+  LayoutNodeBase* PreviousInPreOrder() const;
+  bool IsDescendantOf(const LayoutNodeBase* ancestor) const;
+  LayoutNodeBase* Root();
+  uint32_t ChildCount() const;
+
+  // --- Flags ---
+  uint32_t flags_a() const { return flags_a_; }
+  uint32_t flags_b() const { return flags_b_; }
+  bool HasFlagA(uint32_t bits) const { return (flags_a_ & bits) != 0; }
+  bool HasFlagB(uint32_t bits) const { return (flags_b_ & bits) != 0; }
+  void SetFlagA(uint32_t bits, bool on = true) {
+    flags_a_ = on ? flags_a_ | bits : flags_a_ & ~bits;
+  }
+  void SetFlagB(uint32_t bits, bool on = true) {
+    flags_b_ = on ? flags_b_ | bits : flags_b_ & ~bits;
+  }
+
+  bool NeedsLayout() const { return HasFlagA(kNeedsLayoutMask); }
+  bool SelfNeedsLayout() const { return HasFlagA(kNeedsSelfLayout); }
+  bool IsBox() const { return HasFlagA(kIsBox); }
+  bool IsTextNode() const { return HasFlagA(kIsText); }
+  bool IsInlineLevel() const { return HasFlagA(kInlineLevel); }
+  bool IsFloating() const { return HasFlagA(kFloating); }
+  bool ChildrenInline() const { return HasFlagB(kChildrenInline); }
+  void SetChildrenInline(bool on) { SetFlagB(kChildrenInline, on); }
+
+  PositioningKind positioning() const {
+    return static_cast<PositioningKind>((flags_b_ >> 20) & 3u);
+  }
+  void SetPositioning(PositioningKind kind) { SetFieldB(20, 2, kind); }
+  bool IsOutOfFlowPositioned() const { return positioning() == kOutOfFlowPositioning; }
+  uint32_t selection_state() const { return (flags_b_ >> 22) & 7u; }
+  void SetSelectionState(uint32_t state) { SetFieldB(22, 3, state); }
+  uint32_t background_obscured_state() const { return (flags_b_ >> 25) & 3u; }
+  void SetBackgroundObscuredState(uint32_t state) { SetFieldB(25, 2, state); }
+  uint32_t full_paint_invalidation_reason() const { return flags_b_ >> 27; }
+  void SetFullPaintInvalidationReason(uint32_t reason) { SetFieldB(27, 5, reason); }
+
+  // --- Bookkeeping ---
+  // Sets the normal-child needs-layout bit on every ancestor up to the first that has it (or,
+  // for an out-of-flow node, the positioned-child bit).
+  void MarkAncestorsForLayout();
+  // The paint marks (recorded until the paint walk reads them): the geometry changed and the
+  // node may need a paint check.
+  void MarkGeometryChangedForPaint() { geometry_changed_for_paint_ = true; }
+  void MarkMayNeedPaintInvalidation() { may_need_paint_invalidation_ = true; }
+  bool geometry_changed_for_paint() const { return geometry_changed_for_paint_; }
+  bool may_need_paint_invalidation() const { return may_need_paint_invalidation_; }
+  void ClearPaintMarks() { geometry_changed_for_paint_ = may_need_paint_invalidation_ = false; }
+
+  // The box geometry of a box (null for nodes that are not boxes).
+  virtual LayoutBoxGeometry* box_geometry() { return nullptr; }
+  const LayoutBoxGeometry* box_geometry() const {
+    return const_cast<LayoutNodeBase*>(this)->box_geometry();
+  }
+
+ private:
+  void SetFieldB(int shift, int width, uint32_t value) {
+    uint32_t mask = ((1u << width) - 1) << shift;
+    flags_b_ = (flags_b_ & ~mask) | ((value << shift) & mask);
+  }
+
+  ComputedStyle* style_ = nullptr;
+  void* node_slot_ = nullptr;
+  LayoutNodeBase* parent_ = nullptr;
+  LayoutNodeBase* previous_ = nullptr;
+  LayoutNodeBase* next_ = nullptr;
+  LayoutNodeBase* first_child_ = nullptr;
+  LayoutNodeBase* last_child_ = nullptr;
+  uint32_t flags_a_ = 0;
+  uint32_t flags_b_ = 0;
+  bool geometry_changed_for_paint_ = false;
+  bool may_need_paint_invalidation_ = false;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_LAYOUT_NODE_BASE_H_
