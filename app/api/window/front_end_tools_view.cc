@@ -145,6 +145,9 @@ void InspectionFrontEndView::SaveAndDestroyWindow() {
   if (window_ == nullptr) return;
   const runtime_base::UiRect bounds = window_->GetWindowBoundsInScreen();
   holder_->SaveWindowBounds({bounds.x, bounds.y, bounds.width, bounds.height});
+  // The front end's view leaves the window while the window (and its focus manager) still
+  // exists; the delegate outlives the window and must not reach into it afterwards.
+  if (window_delegate_ != nullptr) window_delegate_->SetContents(nullptr);
   if (!window_->IsClosed()) window_->CloseNow();
   window_.reset();
   window_delegate_.reset();

@@ -86,10 +86,10 @@ class Collector : public UrlRequest::Delegate {
 }  // namespace
 
 void TestGate::Open() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-  }
+  // Told under the lock: the waiter may destroy the gate as soon as it sees it open, so the
+  // notice must be over before the lock lets the waiter go.
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_ = true;
   opened_.notify_all();
 }
 
