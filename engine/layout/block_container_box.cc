@@ -3,7 +3,7 @@
 #include "base/check/check.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/layout/block_flow_box.h"
+#include "engine/layout/layout_block_flow.h"
 
 namespace engine {
 namespace {

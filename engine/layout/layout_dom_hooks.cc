@@ -9,8 +9,8 @@
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
 #include "engine/dom/layout_tree_walks.h"
-#include "engine/layout/block_flow_box.h"
 #include "engine/layout/inline_layout_box.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
 

@@ -9,7 +9,7 @@
 #ifndef ENGINE_LAYOUT_LAYOUT_VIEW_H_
 #define ENGINE_LAYOUT_LAYOUT_VIEW_H_
 
-#include "engine/layout/block_flow_box.h"
+#include "engine/layout/layout_block_flow.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <ctype.h>
 
-#include "app/api/plugins/document_viewer_page.h"
 #include "app/api/plugins/document_viewer_resources.h"
+#include "app/api/plugins/pdf_viewer_page.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"

@@ -1,7 +1,7 @@
 // DocumentViewerSupport: the application's internal pages as the page contents sees them. The
 // internal scheme "kilnui"; a PDF document (by the type its server gave) is shown by the document
 // viewer page, kilnui://doc-viewer/?src=<the document's address, escaped>#<its fragment>; the
-// internal-page factory is CreateInternalPageController (app/api/plugins/document_viewer_page.h);
+// internal-page factory is CreateInternalPageController (app/api/plugins/pdf_viewer_page.h);
 // the page's named messages are its channel messages on kDocumentViewerChannel (ChannelMessage,
 // routed to its main frame, with the name and the list of arguments), and a call into its script
 // is a message on the same channel delivered to the main frame (not to its children), with the

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/api/plugins/document_viewer_page.h"
+#include "app/api/plugins/pdf_viewer_page.h"
 #include "app/api/plugins/test/recording_page_contents.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/values/json_reader.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/api/plugins/document_viewer_page.h"
 #include "app/api/plugins/document_viewer_resources.h"
 #include "app/api/plugins/document_viewer_support.h"
+#include "app/api/plugins/pdf_viewer_page.h"
 #include "app/host/application_switches.h"
 #include "app/host/request_context_provider.h"
 #include "app/messages/host_message_kinds.h"

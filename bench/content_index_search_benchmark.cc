@@ -12,7 +12,7 @@
 // many files each side answered: the index's candidates hold every trigram of the query, so they
 // include every file grep finds.
 //
-//   build/bench/file_content_index_benchmark --benchmark_repetitions=3
+//   build/bench/content_index_search_benchmark --benchmark_repetitions=3
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "app/api/plugins/document_viewer_page.h"
+#include "app/api/plugins/pdf_viewer_page.h"
 
 #include <utility>
 

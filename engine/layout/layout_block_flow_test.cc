@@ -1,7 +1,7 @@
 // Block boxes and their child lists, on hand-made trees: the anonymous blocks that keep inline
 // and block children apart, splitting and dissolving them, and what a fresh box holds.
 
-#include "engine/layout/block_flow_box.h"
+#include "engine/layout/layout_block_flow.h"
 
 #include <gtest/gtest.h>
 

@@ -17,15 +17,15 @@
 // I/O thread, where its fetcher lives: destroying it there cancels the fetch, whose callback
 // then never runs. The page runs on the main thread; the host threads must run.
 
-#ifndef APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_H_
-#define APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_H_
+#ifndef APP_API_PLUGINS_PDF_VIEWER_PAGE_H_
+#define APP_API_PLUGINS_PDF_VIEWER_PAGE_H_
 
 #include <stdint.h>
 
 #include <memory>
 #include <string>
 
-#include "app/api/plugins/document_viewer_page_handler.h"
+#include "app/api/plugins/pdf_viewer_message_handler.h"
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
@@ -123,4 +123,4 @@ std::unique_ptr<runtime_base::InternalPageController> CreateInternalPageControll
 
 }  // namespace app
 
-#endif  // APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_H_
+#endif  // APP_API_PLUGINS_PDF_VIEWER_PAGE_H_

@@ -8,8 +8,8 @@
 //
 // Main thread.
 
-#ifndef ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_
-#define ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_
+#ifndef ENGINE_LAYOUT_LAYOUT_BLOCK_FLOW_H_
+#define ENGINE_LAYOUT_LAYOUT_BLOCK_FLOW_H_
 
 #include <memory>
 
@@ -78,4 +78,4 @@ class BlockFlowBox : public BlockContainerBox {
 
 }  // namespace engine
 
-#endif  // ENGINE_LAYOUT_BLOCK_FLOW_BOX_H_
+#endif  // ENGINE_LAYOUT_LAYOUT_BLOCK_FLOW_H_

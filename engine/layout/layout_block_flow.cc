@@ -1,4 +1,4 @@
-#include "engine/layout/block_flow_box.h"
+#include "engine/layout/layout_block_flow.h"
 
 #include "engine/css/resolver/style_flags.h"
 #include "runtime_base/layout/subpixel_geometry.h"

@@ -1,4 +1,4 @@
-#include "app/api/plugins/document_viewer_page_handler.h"
+#include "app/api/plugins/pdf_viewer_message_handler.h"
 
 #include <cmath>
 #include <string_view>

@@ -17,8 +17,8 @@
 // before it goes. ObservingResourceHandler lets a fetch's observer see the response before the
 // rest of the fetch goes on. Main thread only.
 
-#ifndef APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_HANDLER_H_
-#define APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_HANDLER_H_
+#ifndef APP_API_PLUGINS_PDF_VIEWER_MESSAGE_HANDLER_H_
+#define APP_API_PLUGINS_PDF_VIEWER_MESSAGE_HANDLER_H_
 
 #include <memory>
 #include <string>
@@ -135,4 +135,4 @@ class ObservingResourceHandler final : public ResourceResponseHandler {
 
 }  // namespace app
 
-#endif  // APP_API_PLUGINS_DOCUMENT_VIEWER_PAGE_HANDLER_H_
+#endif  // APP_API_PLUGINS_PDF_VIEWER_MESSAGE_HANDLER_H_
