@@ -215,8 +215,12 @@ DesktopSourceList::DesktopSourceList(std::unique_ptr<DesktopSourceCapturer> scre
 DesktopSourceList::~DesktopSourceList() {
   weak_links_.Invalidate();
   if (worker_ != nullptr) {
+    // The task owns the worker: when the capture runner has already stopped (the process is
+    // ending), the unrun task is destroyed and takes the worker with it.
     capture_runner_->PostTask(KILN_FROM_HERE,
-                              base::BindOnce([](Worker* worker) { delete worker; }, worker_));
+                              base::BindOnce([](std::unique_ptr<Worker> worker) { worker.reset(); },
+                                             std::unique_ptr<Worker>(worker_)));
+    worker_ = nullptr;
   }
 }
 
