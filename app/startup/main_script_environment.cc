@@ -24,7 +24,7 @@
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
-#include "app/api/modules/inspection_target_client.h"
+#include "app/api/modules/inspector_connection.h"
 #include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/modules/page_value_set_object.h"
 #include "app/api/modules/power_state_module.h"

@@ -35,7 +35,7 @@
 #include "app/api/page/front_end_file_services.h"
 #include "app/api/page/front_end_host.h"
 #include "app/api/page/front_end_view_interface.h"
-#include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/front_end_channel.h"
 #include "app/services/inspection/front_end_method_dispatch.h"
 #include "app/services/inspection/inspection_front_end_settings.h"
 #include "base/memory/ref_counted_object.h"
@@ -155,7 +155,7 @@ class PageContentsHolder {
   // The front end's local files (null until the tools first show with a store).
   FrontEndFileServices* file_services() const { return file_services_.get(); }
 
-  // The front end's side of the tools. Its page speaks JSON messages (front_end_message_router.h)
+  // The front end's side of the tools. Its page speaks JSON messages (front_end_channel.h)
   // that the holder answers through the script runner of whoever shows that page; protocol
   // messages the front end sends for the page's inspection agent go to the agent sink, and the
   // agent's replies come back through DispatchProtocolMessage. The tools' bounds, zoom and own

@@ -107,13 +107,13 @@ void PageViewObject::SetInspectorConnectionMaker(InspectorConnectionMaker maker)
 }
 
 v8::Local<v8::Value> PageViewObject::GetInspectorConnection(v8::Isolate* isolate) {
-  if (inspection_target_client_.IsEmpty()) {
+  if (inspector_connection_.IsEmpty()) {
     if (g_connection_maker == nullptr || contents_ == nullptr) return v8::Undefined(isolate);
     v8::Local<v8::Object> made = g_connection_maker(isolate, contents_);
     if (made.IsEmpty()) return v8::Undefined(isolate);
-    inspection_target_client_.Reset(isolate, made);
+    inspector_connection_.Reset(isolate, made);
   }
-  return inspection_target_client_.Get(isolate);
+  return inspector_connection_.Get(isolate);
 }
 
 }  // namespace app

@@ -691,7 +691,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   v8::Global<v8::Object> inspection_contents_;
   v8::Global<v8::Object> contents_record_object_;
   // The connection GetInspectorConnection made; kept strongly, like the view's other objects.
-  v8::Global<v8::Object> inspection_target_client_;
+  v8::Global<v8::Object> inspector_connection_;
   void SubscribeOffscreenFrames(base::RefPtr<ScriptFunctionHolder> callback, bool only_repainted);
   void EndOffscreenFrameSubscription();
 

@@ -7,7 +7,7 @@
 //
 // Paths are resolved as URL paths first (escapes and dot segments), so every spelling of a
 // file finds the same resource. The files are built in and small: a page whose script speaks
-// the front end's messages (front_end_message_router.h), lists the inspectable targets and
+// the front end's messages (front_end_channel.h), lists the inspectable targets and
 // relays protocol messages between the host and the page's inspection agent. Any thread.
 
 #ifndef APP_SERVICES_INSPECTION_FRONT_END_RESOURCES_H_

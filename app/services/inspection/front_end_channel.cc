@@ -1,4 +1,4 @@
-#include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/front_end_channel.h"
 
 #include <utility>
 

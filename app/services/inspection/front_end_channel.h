@@ -15,8 +15,8 @@
 // more go out in pieces of at most 32 MiB, each ending on a UTF-8 character boundary.
 // Responses that run after the router is gone are dropped. Main thread only.
 
-#ifndef APP_SERVICES_INSPECTION_FRONT_END_MESSAGE_ROUTER_H_
-#define APP_SERVICES_INSPECTION_FRONT_END_MESSAGE_ROUTER_H_
+#ifndef APP_SERVICES_INSPECTION_FRONT_END_CHANNEL_H_
+#define APP_SERVICES_INSPECTION_FRONT_END_CHANNEL_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -101,4 +101,4 @@ class FrontEndMessageRouter {
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_FRONT_END_MESSAGE_ROUTER_H_
+#endif  // APP_SERVICES_INSPECTION_FRONT_END_CHANNEL_H_

@@ -18,8 +18,8 @@
 // from its target first, so the target never calls a dead client. Main thread only, where the
 // host delivers its messages.
 
-#ifndef APP_API_MODULES_INSPECTION_TARGET_CLIENT_H_
-#define APP_API_MODULES_INSPECTION_TARGET_CLIENT_H_
+#ifndef APP_API_MODULES_INSPECTOR_CONNECTION_H_
+#define APP_API_MODULES_INSPECTOR_CONNECTION_H_
 
 #include <stdint.h>
 
@@ -98,4 +98,4 @@ void InstallInspectorModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> 
 
 }  // namespace app
 
-#endif  // APP_API_MODULES_INSPECTION_TARGET_CLIENT_H_
+#endif  // APP_API_MODULES_INSPECTOR_CONNECTION_H_

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/front_end_channel.h"
 #include "app/services/inspection/front_end_method_dispatch.h"
 
 namespace {

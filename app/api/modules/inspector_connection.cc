@@ -1,4 +1,4 @@
-#include "app/api/modules/inspection_target_client.h"
+#include "app/api/modules/inspector_connection.h"
 
 #include <v8-function.h>
 #include <v8-isolate.h>
