@@ -341,8 +341,8 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes));
 }
 
-void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown,
-                                           ParsedUrl page_address, std::string shown_bytes) {
+void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
+                                           std::string shown_bytes) {
   InternalPageSupport* support = GetInternalPageSupport();
   if (serial != load_serial_ || !awaiting_internal_document_) return;
   if (support == nullptr) {

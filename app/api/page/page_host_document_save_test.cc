@@ -44,10 +44,10 @@ class ViewerDocumentSaveTest : public PageProcessScriptTest {
     ASSERT_TRUE(folder_.CreateUnique());
     session()->SetItemsFolder(folder_.path());
     for (const char* path : {"/report.pdf", "/other.pdf"}) {
-      server_.Route(path, [](const runtime_base::TestHttpRequest&,
-                             runtime_base::TestHttpConnection& c) {
-        runtime_base::WriteTestAnswer(c, 200, kDocument, "Content-Type: application/pdf\r\n");
-      });
+      server_.Route(
+          path, [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+            runtime_base::WriteTestAnswer(c, 200, kDocument, "Content-Type: application/pdf\r\n");
+          });
     }
     ASSERT_TRUE(server_.Start());
   }
@@ -96,8 +96,8 @@ TEST_F(ViewerDocumentSaveTest, TheViewersSaveRequestSavesTheShownDocumentWhereTh
   int number = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const base::FilePath chosen = folder_.path().AddAsciiComponent(
-        "chosen-" + std::to_string(++number) + ".pdf");
+    const base::FilePath chosen =
+        folder_.path().AddAsciiComponent("chosen-" + std::to_string(++number) + ".pdf");
     win::DialogResponder::Get().Reset();
     win::DialogAnswer answer;
     answer.kind = win::DialogKind::kSaveFile;
@@ -106,8 +106,7 @@ TEST_F(ViewerDocumentSaveTest, TheViewersSaveRequestSavesTheShownDocumentWhereTh
     win::DialogResponder::Get().AddAnswer(answer);
 
     DocumentViewerSaveUrlMessage save(contents->routing_id(), c.address, pdf, 0);
-    const runtime_base::InternalPageFrame frame{0, contents->routing_id(),
-                                                contents->routing_id()};
+    const runtime_base::InternalPageFrame frame{0, contents->routing_id(), contents->routing_id()};
     EXPECT_TRUE(contents->internal_page()->OnHostMessage(save, frame));
     EXPECT_FALSE(save.dispatch_error());
     if (c.asks_user) {

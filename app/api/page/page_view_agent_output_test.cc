@@ -39,7 +39,10 @@ class PageViewAgentOutputTest : public PageProcessScriptTest {
     ASSERT_TRUE(folder_.CreateUnique());
     session()->SetItemsFolder(folder_.path());
     Run("var heard = [];"
-        "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
+        "function hear(tag) {"
+        "  return (...args) => heard.push([tag, ...args.map((a) => a instanceof Error ? "
+        "String(a) : a)]);"
+        "}");
   }
 
   // What the completions heard so far, as JSON, emptied; waits for at least `count` answers.
@@ -304,7 +307,7 @@ TEST_F(PageViewPrintingTest, ADirectOutputPrintsOnTheTargetsPrinter) {
   Text("view.print({direct: true, targetName: 'Draft'})");
   EXPECT_EQ(Heard(), R"([["a",true]])");
   Text("view.print({direct: true, targetName: 'Elsewhere'}, hear('b'))");
-  EXPECT_EQ(Heard(), R"([["b",false]])");
+  EXPECT_EQ(Heard(), R"([["b",false,"Error: No output target has that name."]])");
 
   const std::vector<win::PrintJob> jobs = EndedJobs();
   ASSERT_EQ(jobs.size(), 2u);
@@ -336,7 +339,7 @@ TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
   cancel.cancelled = true;
   win::DialogResponder::Get().AddAnswer(cancel);
   Text("view.print({}, hear('cancelled'))");
-  EXPECT_EQ(Heard(), R"([["cancelled",false]])");
+  EXPECT_EQ(Heard(), R"([["cancelled",false,"Error: The print was cancelled."]])");
 
   const std::vector<win::PrintJob> jobs = EndedJobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -402,12 +405,15 @@ TEST_F(PageViewPrintingTest, APageProcessKilledBetweenPagesFailsTheOutput) {
   view = MakeView("view");
   ASSERT_NE(view, nullptr);
   // Seventy lines: two pages on the default printer's paper.
-  Text("view.navigate('data:text/html,<title>long</title>' + "
-       "Array.from({length: 70}, (_, i) => 'line ' + i).join('%0A'))");
+  Text(
+      "view.navigate('data:text/html,<title>long</title>' + "
+      "Array.from({length: 70}, (_, i) => 'line ' + i).join('%0A'))");
   runtime_base::HostedPageContents* contents = view->contents();
   ASSERT_TRUE(WaitFor([&] { return contents->title() == u"long" && !contents->is_loading(); }));
   Text("view.print({direct: true}, hear('killed'))");
-  EXPECT_EQ(Heard(), R"([["killed",false]])");
+  EXPECT_EQ(
+      Heard(),
+      R"([["killed",false,"Error: The page's process ended before its pages were printed."]])");
   PageOutputDriver* driver = PageOutputDriver::Find(contents);
   ASSERT_NE(driver, nullptr);
   EXPECT_FALSE(driver->output_pending());
@@ -425,9 +431,8 @@ TEST_F(PageViewPrintingTest, APageProcessKilledBetweenPagesFailsTheOutput) {
   PageViewObject* other = MakeView("other");
   ASSERT_NE(other, nullptr);
   Text("other.navigate('data:text/html,<title>again</title>one line')");
-  ASSERT_TRUE(WaitFor([&] {
-    return other->contents()->title() == u"again" && !other->contents()->is_loading();
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return other->contents()->title() == u"again" && !other->contents()->is_loading(); }));
   Text("other.print({direct: true}, hear('again'))");
   EXPECT_EQ(Heard(), R"([["again",true]])");
   EXPECT_EQ(EndedJobs().back().state, win::PrintJobState::kFinished);
@@ -439,7 +444,9 @@ TEST_F(PageViewPrintingTest, OutputsUnderWayAreHeardOnceEach) {
   PageViewObject* view = LoadedView();
   ASSERT_NE(view, nullptr);
   Text("view.print({direct: true}, hear('first')); view.print({direct: true}, hear('second'))");
-  EXPECT_EQ(Heard(2), R"([["second",false],["first",true]])");
+  EXPECT_EQ(
+      Heard(2),
+      R"([["second",false,"Error: Another print of this page is under way."],["first",true]])");
   EXPECT_EQ(EndedJobs().size(), 1u);
   PageOutputDriver* driver = PageOutputDriver::Find(view->contents());
   EXPECT_FALSE(driver->output_pending());
@@ -454,12 +461,13 @@ TEST_F(PageViewPrintingTest, FailuresOfThePageEndTheOutput) {
   runtime_base::HostedPageContents* contents = view->contents();
   ASSERT_TRUE(WaitFor([&] { return contents->title() == u"empty" && !contents->is_loading(); }));
   Text("view.print({direct: true}, hear('empty'))");
-  EXPECT_EQ(Heard(), R"([["empty",false]])");
+  EXPECT_EQ(Heard(), R"([["empty",false,"Error: The page could not be printed."]])");
   EXPECT_TRUE(EndedJobs().empty());
 
   Text("view.print({direct: true}, hear('destroyed')); view.destroy()");
   ForgetViews();
-  EXPECT_EQ(Heard(), R"([["destroyed",false]])");
+  EXPECT_EQ(Heard(),
+            R"([["destroyed",false,"Error: The page went away before its pages were printed."]])");
 }
 
 TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
