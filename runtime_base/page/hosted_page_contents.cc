@@ -218,7 +218,7 @@ void HostedPageContents::StartLoad(const NavigationEntry& entry) {
     base::GetCurrentTaskRunner()->PostTask(
         KILN_FROM_HERE,
         base::BindOnce(&HostedPageContents::StartInternalLoad, weak_links_.GetWeakLink(),
-                       load_serial_, entry.url, entry.url));
+                       load_serial_, entry.url, entry.url, std::string()));
     return;
   }
   DecideProcessFor(entry.url);
@@ -334,14 +334,15 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
     ParsedUrl page = support->InternalPageFor(result.final_url, result.mime_type);
     if (page.is_valid()) {
       awaiting_internal_document_ = true;
-      return StartInternalLoad(load_serial_, result.final_url, std::move(page));
+      return StartInternalLoad(load_serial_, result.final_url, std::move(page),
+                               std::move(result.bytes));
     }
   }
   CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes));
 }
 
-void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown,
-                                           ParsedUrl page_address) {
+void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
+                                           std::string shown_bytes) {
   InternalPageSupport* support = GetInternalPageSupport();
   if (serial != load_serial_ || !awaiting_internal_document_) return;
   if (support == nullptr) {
@@ -349,6 +350,7 @@ void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown,
     return FailLoad(shown, kNetUnknownUrlScheme);
   }
   DropPendingInternalPage();
+  pending_shown_bytes_ = std::move(shown_bytes);
   pending_router_ = std::make_unique<PageMessageRouter>(this);
   InternalPageProfile profile;
   profile.resource_sources = &internal_sources_;
@@ -379,16 +381,17 @@ void HostedPageContents::OnInternalDocument(uint64_t serial, ParsedUrl shown,
     DropPendingInternalPage();
     return FailLoad(shown, kNetFileNotFound);
   }
-  CommitDocument(shown, page_address, std::move(bytes));
+  CommitDocument(shown, page_address, std::move(bytes), std::exchange(pending_shown_bytes_, {}));
 }
 
 void HostedPageContents::DropPendingInternalPage() {
+  pending_shown_bytes_.clear();
   pending_internal_page_.reset();
   pending_router_.reset();
 }
 
 void HostedPageContents::CommitDocument(const ParsedUrl& committed, const ParsedUrl& page_url,
-                                        std::string bytes) {
+                                        std::string bytes, std::string shown_bytes) {
   DocumentFetchResult result;
   result.final_url = committed;
   result.bytes = std::move(bytes);
@@ -407,7 +410,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
     site_instance_ = SiteInstance::ForUrl(url_, process_->child_id());
   }
-  document_bytes_ = result.bytes;
+  // What a save of the page writes: the document shown, when an internal page shows one.
+  document_bytes_ = shown_bytes.empty() ? result.bytes : std::move(shown_bytes);
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;
   // A data: document given a base URL takes that URL as its own in the page.

@@ -326,6 +326,8 @@ class HostedPageContents final : public PageContents,
   bool is_loading() const { return loading_; }
   // The committed document's bytes and the resources it loaded since, in the order they came,
   // up to the bounds above (what saving the page writes); both empty before the first commit.
+  // For a document shown by an internal page (a PDF in the viewer) they are the document's own
+  // bytes as they were fetched, not the internal page's.
   const std::string& document_bytes() const { return document_bytes_; }
   const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
@@ -371,11 +373,15 @@ class HostedPageContents final : public PageContents,
   void FetchMainDocument(const NavigationEntry& entry);
   void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);
   // Commits `bytes` as the document of `url`; the page sees it as `page_url` (an invalid one:
-  // `url`, or the base URL a data: text was given).
-  void CommitDocument(const ParsedUrl& url, const ParsedUrl& page_url, std::string bytes);
-  // The load of `serial` shows the internal page `page_address` (for the document `shown`):
-  // makes its router and controller and asks for its document.
-  void StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address);
+  // `url`, or the base URL a data: text was given). `shown_bytes`, when not empty, are the bytes
+  // of the document an internal page shows, kept as the document's bytes in place of `bytes`.
+  void CommitDocument(const ParsedUrl& url, const ParsedUrl& page_url, std::string bytes,
+                      std::string shown_bytes = {});
+  // The load of `serial` shows the internal page `page_address` (for the document `shown`, whose
+  // fetched bytes are `shown_bytes`, if any): makes its router and controller and asks for its
+  // document.
+  void StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
+                         std::string shown_bytes = {});
   void OnInternalDocument(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
                           std::string bytes);
   // The internal page a load under way made goes.
@@ -435,6 +441,8 @@ class HostedPageContents final : public PageContents,
   std::unique_ptr<InternalPageController> pending_internal_page_;
   // The load under way waits for its internal page's document.
   bool awaiting_internal_document_ = false;
+  // The fetched bytes of the document an internal page is being loaded to show.
+  std::string pending_shown_bytes_;
   std::unique_ptr<ChildProcessHost> process_;
   // The process the navigation under way moves to, and its instance; null without one.
   std::unique_ptr<ChildProcessHost> pending_process_;

@@ -204,6 +204,8 @@ class PrintingContext {
   int32_t UpdatePrinterSettings(const base::ValueDictionary& settings);
   void SetMarginType(int32_t type) { settings_.margin_type = type; }
   void SetIsModifiable(bool modifiable) { settings_.modifiable = modifiable; }
+  // Whether the pages print with their backgrounds, as the page was asked to draw them.
+  void SetPrintBackgrounds(bool backgrounds) { settings_.backgrounds = backgrounds; }
   const PrintSettingsRecord& settings() const { return settings_; }
 
   // A job on the settings' printer; fails when there is none or a job is open.

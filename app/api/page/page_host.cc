@@ -4,13 +4,17 @@
 #include <utility>
 
 #include "app/api/common/main_process_hooks.h"
+#include "app/api/page/file_dialogs.h"
 #include "app/api/page/hosted_page_print_contents.h"
 #include "app/api/page/page_chooser_host.h"
+#include "app/api/page/page_document_saver.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
 #include "base/files/path_keys.h"
+#include "base/process/logging.h"
+#include "runtime_base/loader/item_manager.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -194,6 +198,43 @@ void PageHost::OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents
   PageHostRecord* record = FindPageHostRecord(contents);
   if (contents != this->contents() || record == nullptr) return;
   app::OnOutsideSchemeRequest(url.text(), record->GetWeakLink());
+}
+
+void PageHost::SaveFrameContent(runtime_base::HostedPageContents* contents,
+                                const runtime_base::ParsedUrl& url,
+                                const runtime_base::PageReferrer& referrer) {
+  if (contents != this->contents()) return;
+  // The address comes from the page process: it may only name the document the page shows,
+  // whose bytes are already here, so nothing else is fetched or copied on a page's word.
+  if (!url.is_valid() || contents->url().text().empty() ||
+      url.SpecWithoutFragment() != contents->url().SpecWithoutFragment()) {
+    KILN_LOG(base::kLogError) << "the page asked to save an address that is not its document; "
+                                 "refused";
+    return;
+  }
+  FileDialogSettings settings;
+  settings.title = "Save the document";
+  if (host_window() != nullptr) settings.owner_window = host_window()->GetNativeHandle();
+  const std::string name = runtime_base::ItemManager::FileNameForUrl(url);
+  if (backend_) {
+    settings.default_path = backend_->GetItemManager()->UniquePath(name);
+  } else {
+    settings.default_path = base::FilePath::FromUtf8Text(name);
+  }
+  // The bytes as they are now: the page may show another document before the user answers.
+  RunSaveDialogAsync(settings, [bytes = contents->document_bytes()](bool accepted,
+                                                                    base::FilePath path) {
+    if (!accepted) {
+      KILN_LOG(base::kLogInfo) << "saving the document was cancelled";
+      return;
+    }
+    std::string error;
+    if (!IsSafeSavePath(path)) {
+      KILN_LOG(base::kLogError) << "the save dialog answered a path that is not safe to write";
+    } else if (!SavePageDocument(path, base::FilePath(), kSaveDocumentOnly, bytes, {}, &error)) {
+      KILN_LOG(base::kLogError) << "the document could not be saved: " << error;
+    }
+  });
 }
 
 }  // namespace app

@@ -129,6 +129,15 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   // holds, a page gone by then opens nothing).
   void OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,
                               const runtime_base::ParsedUrl& url) override;
+  // An internal page (the document viewer) asks to save the document it shows, as the user's
+  // "save as": the save dialog asks the user where, starting on the document's file name in the
+  // session's items folder, and the document's bytes as the page fetched them are written there
+  // (app/api/page/page_document_saver.h). Only the held page's own document is saved: an address
+  // that is not the one it shows is refused (logged), and so is a cancelled dialog; a failed
+  // write is logged.
+  void SaveFrameContent(runtime_base::HostedPageContents* contents,
+                        const runtime_base::ParsedUrl& url,
+                        const runtime_base::PageReferrer& referrer) override;
   // The client's answerer.
   runtime_base::PageContentsRequests* GetRequests() override {
     return client_ != nullptr ? client_->GetRequests() : nullptr;

@@ -6,6 +6,7 @@
 #include <v8-primitive.h>
 
 #include "app/api/binding/held_script_callbacks.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/printing/output_targets.h"
 #include "app/api/printing/print_request.h"
 #include "app/messages/host_message_kinds.h"
@@ -19,12 +20,15 @@ namespace {
 // The attachment key: the address is what counts.
 constexpr char kOutputDriverKey = 0;
 
-// Runs `completion` with (success).
-void ReportOutput(const base::RefPtr<ScriptFunctionHolder>& completion, bool success) {
+// Runs `completion` with (true), or (false, an Error with `failure`).
+void ReportOutput(const base::RefPtr<ScriptFunctionHolder>& completion, bool success,
+                  std::string failure) {
   if (completion == nullptr) return;
   v8::Isolate* isolate = completion->isolate();
   RunHeldScriptFunction(isolate, completion, [&] {
-    return std::vector<v8::Local<v8::Value>>{v8::Boolean::New(isolate, success)};
+    std::vector<v8::Local<v8::Value>> arguments{v8::Boolean::New(isolate, success)};
+    if (!success) arguments.push_back(MakeErrorKindB(isolate, failure));
+    return arguments;
   });
 }
 
@@ -32,6 +36,7 @@ void ReportOutput(const base::RefPtr<ScriptFunctionHolder>& completion, bool suc
 
 struct PageOutputDriver::PendingOutput {
   base::RefPtr<ScriptFunctionHolder> completion;
+  const char* failure = PageOutputDriver::kPrintFailedMessage;
 };
 
 // The page's print manager: a failure the page process reports also ends the run it leaves
@@ -44,9 +49,10 @@ class PageOutputDriver::OutputPrintManager final : public PagePrintManager {
 
   void OnFailureNotice(int32_t cookie) override {
     if (cookie != document_cookie()) return;
+    driver_->NoteFailure(kPageFailedMessage);
     PagePrintManager::OnFailureNotice(cookie);
     if (run() != nullptr) OnPageCancel();
-    driver_->FinishOutput(false);
+    driver_->FinishOutput(false, kPageFailedMessage);
   }
 
  private:
@@ -74,14 +80,20 @@ PageOutputDriver::PageOutputDriver(runtime_base::HostedPageContents* contents)
 PageOutputDriver::~PageOutputDriver() {
   // The manager goes first: letting it go may still wait for the page's missing pages, and its
   // completion ends the output under way. One it leaves unheard fails.
+  NoteFailure(kViewGoneMessage);
   print_manager_.reset();
-  FinishOutput(false);
+  FinishOutput(false, kViewGoneMessage);
   contents_->RemoveLoadObserver(this);
 }
 
 void PageOutputDriver::PageProcessGone(int exit_code) {
+  NoteFailure(kPageGoneMessage);
   if (print_manager_ != nullptr) print_manager_->OnPageProcessGone();
-  FinishOutput(false);
+  FinishOutput(false, kPageGoneMessage);
+}
+
+void PageOutputDriver::NoteFailure(const char* failure) {
+  if (pending_ != nullptr) pending_->failure = failure;
 }
 
 bool PageOutputDriver::OnPrintingMessage(const runtime_base::HostMessage& message) {
@@ -93,14 +105,17 @@ bool PageOutputDriver::OnPrintingMessage(const runtime_base::HostMessage& messag
       return true;
     }
     if (pending_ != nullptr) {
+      NoteFailure(kCancelledMessage);
       print_manager()->OnPageCancel();
-      FinishOutput(false);
+      FinishOutput(false, kCancelledMessage);
     }
     return true;
   }
   const bool handled = print_manager()->HandlePageProcessMessage(message);
   // Settings the page cannot use end its print before any run is made.
-  if (handled && message.type() == InvalidSettingsMessage::kType) FinishOutput(false);
+  if (handled && message.type() == InvalidSettingsMessage::kType) {
+    FinishOutput(false, kBadSettingsMessage);
+  }
   return handled;
 }
 
@@ -118,8 +133,9 @@ void PageOutputDriver::StartOutput(bool direct, bool with_backgrounds,
                                    const std::u16string& target) {
   if (pending_ != nullptr) {
     // The page prints one job at a time; the output under way keeps its completion.
-    runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                   base::BindOnce(&ReportOutput, completion_, false));
+    runtime_base::PostTaskToThread(
+        runtime_base::kHostThreadMain, KILN_FROM_HERE,
+        base::BindOnce(&ReportOutput, completion_, false, std::string(kUnderWayMessage)));
     return;
   }
   pending_ = std::make_unique<PendingOutput>();
@@ -127,23 +143,25 @@ void PageOutputDriver::StartOutput(bool direct, bool with_backgrounds,
   std::u16string printer;
   if (!ResolveOutputTarget(target, &printer)) {
     KILN_LOG(base::kLogError) << "no output target has the name asked for";
-    FinishOutput(false);
+    FinishOutput(false, kUnknownTargetMessage);
     return;
   }
   PagePrintManager* manager = print_manager();
-  manager->set_completion(base::BindOnce(&PageOutputDriver::FinishOutput, this));
+  manager->set_completion(base::BindOnce(&PageOutputDriver::OnPrintDone, this));
   // An empty name prints with the default printer's settings, as the page process asks them.
   if (!manager->RequestPrint(print_contents_.routing_id(), direct, with_backgrounds, target)) {
-    FinishOutput(false);
+    FinishOutput(false, kNotAskedMessage);
   }
 }
 
-void PageOutputDriver::FinishOutput(bool success) {
+void PageOutputDriver::FinishOutput(bool success, const char* failure) {
   if (pending_ == nullptr) return;
   base::RefPtr<ScriptFunctionHolder> completion = std::move(pending_->completion);
+  std::string reason = failure != nullptr ? failure : pending_->failure;
   pending_.reset();
-  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                 base::BindOnce(&ReportOutput, std::move(completion), success));
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(&ReportOutput, std::move(completion), success, std::move(reason)));
 }
 
 }  // namespace app

@@ -6,7 +6,7 @@
 //   app::PageOutputDriver* driver = app::PageOutputDriver::Find(contents);
 //   driver->set_completion(holder);                        // heard by later outputs
 //   driver->StartOutput(/*direct=*/true, /*with_backgrounds=*/false, u"");
-//   // in a later task: completion(true) once the pages are printed, or completion(false)
+//   // in a later task: completion(true) once the pages are printed, or completion(false, error)
 //
 // An output names its target by name; an empty name is the primary target (the desktop's default
 // printer). The page's print manager asks the page process to print its main frame: `direct`
@@ -17,8 +17,9 @@
 // once (in a later task) for a name no target has, a page that cannot be asked, or while an
 // earlier output of the page is still under way; and false when the user cancels the dialog,
 // the page process reports a failure or invalid settings, or ends before the pages are printed.
-// Each output is heard exactly once, in a later task on the main thread, also when the page has
-// gone by then.
+// A failure is heard with an Error whose message says why (the k*Message texts below). Each
+// output is heard exactly once, in a later task on the main thread, also when the page has gone
+// by then.
 //
 // The driver owns the page's print manager, to which the page host hands the page process's
 // printing messages (OnPrintingMessage). Main thread only; the contents owns the driver.
@@ -41,6 +42,19 @@ namespace app {
 class PageOutputDriver final : public runtime_base::PageAttachment,
                                private runtime_base::PageLoadObserver {
  public:
+  // Why an output failed, as its completion's Error says.
+  static constexpr char kUnderWayMessage[] = "Another print of this page is under way.";
+  static constexpr char kUnknownTargetMessage[] = "No output target has that name.";
+  static constexpr char kNotAskedMessage[] = "The page cannot be asked to print now.";
+  static constexpr char kCancelledMessage[] = "The print was cancelled.";
+  static constexpr char kBadSettingsMessage[] =
+      "The page cannot print with the printer's settings.";
+  static constexpr char kPageFailedMessage[] = "The page could not be printed.";
+  static constexpr char kPageGoneMessage[] =
+      "The page's process ended before its pages were printed.";
+  static constexpr char kViewGoneMessage[] = "The page went away before its pages were printed.";
+  static constexpr char kPrintFailedMessage[] = "Printing the pages failed.";
+
   // The contents' driver, made when it has none.
   static PageOutputDriver* Ensure(runtime_base::HostedPageContents* contents);
   // The contents' driver, or null (also for null contents).
@@ -75,8 +89,13 @@ class PageOutputDriver final : public runtime_base::PageAttachment,
   // PageLoadObserver: a print run of a page process that ended is let go.
   void PageProcessGone(int exit_code) override;
 
-  // The output under way ends with `success`: its completion hears it in a later task.
-  void FinishOutput(bool success);
+  // The output under way ends with `success` (else with `failure`, or the reason noted with
+  // NoteFailure): its completion hears it in a later task.
+  void FinishOutput(bool success, const char* failure = nullptr);
+  // The print manager's completion.
+  void OnPrintDone(bool success) { FinishOutput(success); }
+  // Why the output under way fails, if the manager's completion comes with false next.
+  void NoteFailure(const char* failure);
 
   runtime_base::HostedPageContents* const contents_;
   base::RefPtr<ScriptFunctionHolder> completion_;

@@ -18,9 +18,12 @@
 #include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
 #include "base/files/temporary_directory.h"
+#include "runtime_base/ipc/message_filter.h"
 #include "runtime_base/page/debug_agents.h"
+#include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
 #include "win/dialog_responder.h"
 #include "win/printers.h"
 
@@ -36,7 +39,10 @@ class PageViewAgentOutputTest : public PageProcessScriptTest {
     ASSERT_TRUE(folder_.CreateUnique());
     session()->SetItemsFolder(folder_.path());
     Run("var heard = [];"
-        "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
+        "function hear(tag) {"
+        "  return (...args) => heard.push([tag, ...args.map((a) => a instanceof Error ? "
+        "String(a) : a)]);"
+        "}");
   }
 
   // What the completions heard so far, as JSON, emptied; waits for at least `count` answers.
@@ -167,13 +173,44 @@ class FilteredPlainPages final : public runtime_base::MainProcessClientInterface
   // The background colour of the pages started afterwards (empty: the default).
   void set_background(std::string colour) { background_ = std::move(colour); }
   void PrepareChildProcess(runtime_base::ChildProcessHost* child) override {
-    if (child->process_type() == runtime_base::kPageProcessType)
-      AttachPageMessageFilters(child, queue_);
+    if (child->process_type() != runtime_base::kPageProcessType) return;
+    AttachPageMessageFilters(child, queue_);
+    if (first_page_) child->AddMessageFilter(base::MakeRefCounted<FirstPageThenKill>(child, this));
+  }
+  // Pages started afterwards hand their first printed page to `deliver` and are then killed
+  // before any later page is seen.
+  void KillAfterFirstPage(base::Callback<void(const runtime_base::HostMessage&)> deliver) {
+    first_page_ = std::move(deliver);
   }
 
  private:
+  // On the main thread, where the page's other messages are handled too.
+  class FirstPageThenKill final : public runtime_base::MessageFilter {
+   public:
+    FirstPageThenKill(runtime_base::ChildProcessHost* child, FilteredPlainPages* owner)
+        : child_(child->GetWeakLink()), owner_(owner) {}
+    bool HandlesType(uint32_t type) const override { return type == PrintedPageMessage::kType; }
+    int32_t ChooseThread(const runtime_base::HostMessage&) const override {
+      return runtime_base::kHostThreadMain;
+    }
+    int32_t OnMessageReceived(const runtime_base::HostMessage& message,
+                              runtime_base::HostMessageSender*) override {
+      if (killed_) return 0;
+      killed_ = true;
+      owner_->first_page_.Run(message);
+      if (runtime_base::ChildProcessHost* child = child_.get()) child->Terminate();
+      return 0;
+    }
+
+   private:
+    base::WeakLink<runtime_base::ChildProcessHost> child_;
+    FilteredPlainPages* const owner_;
+    bool killed_ = false;
+  };
+
   base::RefPtr<PendingPrintRequestQueue> queue_;
   std::string background_;
+  base::Callback<void(const runtime_base::HostMessage&)> first_page_;
 };
 
 class PageViewPrintingTest : public PageViewAgentOutputTest {
@@ -270,7 +307,7 @@ TEST_F(PageViewPrintingTest, ADirectOutputPrintsOnTheTargetsPrinter) {
   Text("view.print({direct: true, targetName: 'Draft'})");
   EXPECT_EQ(Heard(), R"([["a",true]])");
   Text("view.print({direct: true, targetName: 'Elsewhere'}, hear('b'))");
-  EXPECT_EQ(Heard(), R"([["b",false]])");
+  EXPECT_EQ(Heard(), R"([["b",false,"Error: No output target has that name."]])");
 
   const std::vector<win::PrintJob> jobs = EndedJobs();
   ASSERT_EQ(jobs.size(), 2u);
@@ -302,7 +339,7 @@ TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
   cancel.cancelled = true;
   win::DialogResponder::Get().AddAnswer(cancel);
   Text("view.print({}, hear('cancelled'))");
-  EXPECT_EQ(Heard(), R"([["cancelled",false]])");
+  EXPECT_EQ(Heard(), R"([["cancelled",false,"Error: The print was cancelled."]])");
 
   const std::vector<win::PrintJob> jobs = EndedJobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -315,7 +352,8 @@ TEST_F(PageViewPrintingTest, AnOutputThatAsksTheUserEndsWithTheDialog) {
 }
 
 // Backgrounds are drawn only when asked for: the page's background colour fills the printed
-// content area, which stays white otherwise.
+// content area, which stays white otherwise; the settings the printer records say which, for a
+// direct print as for one the user was asked about.
 TEST_F(PageViewPrintingTest, BackgroundsArePrintedOnlyWhenAskedFor) {
   pages_.set_background("#ff0000");
   ASSERT_NE(LoadedView(), nullptr);
@@ -323,17 +361,81 @@ TEST_F(PageViewPrintingTest, BackgroundsArePrintedOnlyWhenAskedFor) {
   EXPECT_EQ(Heard(), R"([["with",true]])");
   Text("view.print({direct: true, withBackgrounds: false}, hear('without'))");
   EXPECT_EQ(Heard(), R"([["without",true]])");
+  win::DialogAnswer chosen;
+  chosen.kind = win::DialogKind::kPrint;
+  chosen.paths = {win::kHeadlessPrinterName};
+  win::DialogResponder::Get().AddAnswer(chosen);
+  Text("view.print({withBackgrounds: true}, hear('asked'))");
+  EXPECT_EQ(Heard(), R"([["asked",true]])");
+  // The print after one with backgrounds does not inherit them.
+  Text("view.print({direct: true}, hear('plain'))");
+  EXPECT_EQ(Heard(), R"([["plain",true]])");
+
   const std::vector<win::PrintJob> jobs = EndedJobs();
-  ASSERT_EQ(jobs.size(), 2u);
-  ASSERT_FALSE(jobs[0].pages.empty());
-  ASSERT_FALSE(jobs[1].pages.empty());
+  ASSERT_EQ(jobs.size(), 4u);
   // A point well inside the content area, below the one line of text.
   const auto pixel = [](const win::PrintedSheet& sheet) {
     return sheet.pixels[static_cast<size_t>(sheet.height / 2) * sheet.width + sheet.width / 2] &
            0xFFFFFF;
   };
-  EXPECT_EQ(pixel(jobs[0].pages[0]), 0xFF0000u);
-  EXPECT_EQ(pixel(jobs[1].pages[0]), 0xFFFFFFu);
+  const struct {
+    bool backgrounds;
+    uint32_t colour;
+  } kExpected[] = {{true, 0xFF0000u}, {false, 0xFFFFFFu}, {true, 0xFF0000u}, {false, 0xFFFFFFu}};
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(jobs[i].pages.empty());
+    EXPECT_EQ(pixel(jobs[i].pages[0]), kExpected[i].colour);
+    EXPECT_NE(jobs[i].settings.find(kExpected[i].backgrounds ? "backgrounds=1" : "backgrounds=0"),
+              std::string::npos)
+        << jobs[i].settings;
+  }
+}
+
+// A page process killed after its first printed page ends the output with a failure the script
+// hears once; the job is aborted on the printer and forgotten by the job tracker, no request
+// waits in the queue, and another page prints as before.
+TEST_F(PageViewPrintingTest, APageProcessKilledBetweenPagesFailsTheOutput) {
+  PageViewObject* view = nullptr;
+  pages_.KillAfterFirstPage(base::BindRepeating(
+      [](PageViewObject** view, const runtime_base::HostMessage& message) {
+        (*view)->host()->OnPageMessage((*view)->contents(), message);
+      },
+      &view));
+  view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  // Seventy lines: two pages on the default printer's paper.
+  Text(
+      "view.navigate('data:text/html,<title>long</title>' + "
+      "Array.from({length: 70}, (_, i) => 'line ' + i).join('%0A'))");
+  runtime_base::HostedPageContents* contents = view->contents();
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"long" && !contents->is_loading(); }));
+  Text("view.print({direct: true}, hear('killed'))");
+  EXPECT_EQ(
+      Heard(),
+      R"([["killed",false,"Error: The page's process ended before its pages were printed."]])");
+  PageOutputDriver* driver = PageOutputDriver::Find(contents);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_FALSE(driver->output_pending());
+  EXPECT_EQ(driver->print_manager()->run(), nullptr);
+  EXPECT_EQ(Text("view.isCrashed()"), "true");
+  const std::vector<win::PrintJob> jobs = EndedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].state, win::PrintJobState::kAborted);
+  EXPECT_TRUE(WaitFor([&] { return tracker_.job_count() == 0; }));
+  EXPECT_EQ(tracker_.GetQueue()->size(), 0u);
+  RunPosted(4);
+  EXPECT_EQ(Text("heard.length"), "0") << "heard once";
+
+  pages_.KillAfterFirstPage({});
+  PageViewObject* other = MakeView("other");
+  ASSERT_NE(other, nullptr);
+  Text("other.navigate('data:text/html,<title>again</title>one line')");
+  ASSERT_TRUE(WaitFor(
+      [&] { return other->contents()->title() == u"again" && !other->contents()->is_loading(); }));
+  Text("other.print({direct: true}, hear('again'))");
+  EXPECT_EQ(Heard(), R"([["again",true]])");
+  EXPECT_EQ(EndedJobs().back().state, win::PrintJobState::kFinished);
 }
 
 // One output at a time: a second one while the first is under way fails at once, the first
@@ -342,7 +444,9 @@ TEST_F(PageViewPrintingTest, OutputsUnderWayAreHeardOnceEach) {
   PageViewObject* view = LoadedView();
   ASSERT_NE(view, nullptr);
   Text("view.print({direct: true}, hear('first')); view.print({direct: true}, hear('second'))");
-  EXPECT_EQ(Heard(2), R"([["second",false],["first",true]])");
+  EXPECT_EQ(
+      Heard(2),
+      R"([["second",false,"Error: Another print of this page is under way."],["first",true]])");
   EXPECT_EQ(EndedJobs().size(), 1u);
   PageOutputDriver* driver = PageOutputDriver::Find(view->contents());
   EXPECT_FALSE(driver->output_pending());
@@ -357,12 +461,13 @@ TEST_F(PageViewPrintingTest, FailuresOfThePageEndTheOutput) {
   runtime_base::HostedPageContents* contents = view->contents();
   ASSERT_TRUE(WaitFor([&] { return contents->title() == u"empty" && !contents->is_loading(); }));
   Text("view.print({direct: true}, hear('empty'))");
-  EXPECT_EQ(Heard(), R"([["empty",false]])");
+  EXPECT_EQ(Heard(), R"([["empty",false,"Error: The page could not be printed."]])");
   EXPECT_TRUE(EndedJobs().empty());
 
   Text("view.print({direct: true}, hear('destroyed')); view.destroy()");
   ForgetViews();
-  EXPECT_EQ(Heard(), R"([["destroyed",false]])");
+  EXPECT_EQ(Heard(),
+            R"([["destroyed",false,"Error: The page went away before its pages were printed."]])");
 }
 
 TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {

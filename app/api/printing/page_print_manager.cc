@@ -59,7 +59,9 @@ bool PagePrintManager::RequestPrint(int32_t routing_id, bool first_flag, bool se
   auto message =
       std::make_unique<PrintFrameMessage>(routing_id, first_flag, second_flag, device_name);
   if (contents_->IsBlocked()) return false;
-  return contents_->Send(std::move(message));
+  if (!contents_->Send(std::move(message))) return false;
+  requested_backgrounds_ = second_flag;
+  return true;
 }
 
 bool PagePrintManager::HandlePageProcessMessage(const runtime_base::HostMessage& message) {
@@ -182,6 +184,12 @@ void PagePrintManager::Observe(int32_t kind, base::RefCountedObject* source,
 bool PagePrintManager::StartRunForQuery(base::RefPtr<PrintRequest> query) {
   DetachCurrentRun();
   if (!contents_->HasLivePageProcess() || query == nullptr) return false;
+  // The page draws backgrounds as the print request asked, whatever the printer's settings
+  // said; the job's settings say the same.
+  if (requested_backgrounds_.has_value() && query->worker() != nullptr) {
+    query->worker()->SetPrintBackgrounds(*requested_backgrounds_);
+  }
+  requested_backgrounds_.reset();
   run_ = base::MakeRefCounted<PrintRun>();
   run_->Initialize(query.get(), this, page_count_);
   registration_.Add(this, runtime_base::kNotificationPrintJobEvent, run_.get());
@@ -269,6 +277,7 @@ void PagePrintManager::ReportPrintingDone(bool success) {
 }
 
 void PagePrintManager::DropQuery() {
+  requested_backgrounds_.reset();
   if (document_cookie_ == 0) return;
   int32_t cookie = document_cookie_;
   document_cookie_ = 0;
@@ -287,6 +296,9 @@ void PagePrintManager::OnPageProcessGone() {
   if (run_ != nullptr && run_->document() != nullptr) EndRun(/*cancel=*/!DocumentComplete());
 }
 
-void PagePrintManager::OnPageCancel() { EndRun(/*cancel=*/true); }
+void PagePrintManager::OnPageCancel() {
+  requested_backgrounds_.reset();
+  EndRun(/*cancel=*/true);
+}
 
 }  // namespace app

@@ -24,6 +24,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/api/printing/print_request.h"
@@ -77,7 +78,8 @@ class PagePrintManager : public PrintPageSource, private runtime_base::Notificat
   ~PagePrintManager() override;
 
   // Asks the page process to print frame `routing_id`; false when the page is blocked or the
-  // message cannot be sent. The flags go through unchanged.
+  // message cannot be sent. The flags go through unchanged; the second (draw the backgrounds)
+  // also becomes the backgrounds setting the printer gets for the run this print makes.
   bool RequestPrint(int32_t routing_id, bool first_flag, bool second_flag,
                     const std::u16string& device_name);
   // True for the page process's printing messages; a payload that does not read flags the
@@ -132,6 +134,9 @@ class PagePrintManager : public PrintPageSource, private runtime_base::Notificat
   bool inside_nested_loop_ = false;
   bool expecting_first_page_ = true;
   int32_t document_cookie_ = 0;
+  // The backgrounds flag of the print asked for and not yet made into a run; none for a print
+  // the page started itself.
+  std::optional<bool> requested_backgrounds_;
   base::Callback<void(bool)> completion_;
   base::Callback<void()> quit_nested_loop_;
   ConverterLauncher launch_ = LaunchConverterProcess;

@@ -144,6 +144,9 @@ class PrintWorker {
   void SetOwner(PrintWorkerOwner* owner) { owner_ = owner; }
   // The printing context's settings; while the worker is idle.
   const runtime_base::PrintSettingsRecord& context_settings() const { return context_.settings(); }
+  // Sets the backgrounds flag of the settings the printer gets. On the owner's thread, once the
+  // settings are settled and before the document begins on the worker's thread.
+  void SetPrintBackgrounds(bool backgrounds) { context_.SetPrintBackgrounds(backgrounds); }
   // Tests: the worker's tasks run on `runner` in place of a thread of its own.
   void UseRunnerForTesting(base::RefPtr<base::TaskRunner> runner) { runner_ = std::move(runner); }
 

@@ -6,6 +6,8 @@
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
+// What a completion heard, a failure's Error as its text.
+const shown = (heard) => heard.map((value) => (value instanceof Error ? String(value) : value));
 
 // Seventy numbered lines: two pages on either printer's paper.
 const lines = Array.from({ length: 70 }, (_, i) => `line ${i + 1}`).join('\n');
@@ -19,7 +21,7 @@ app.on('ready', async () => {
   print({ targets: view.listOutputs() });
 
   const printed = (options) =>
-    new Promise((resolve) => view.print(options, (...heard) => resolve(heard)));
+    new Promise((resolve) => view.print(options, (...heard) => resolve(shown(heard))));
   // On the default printer with the page's background; on the named one without.
   print({ direct: await printed({ direct: true, withBackgrounds: true }) });
   print({ named: await printed({ direct: true, targetName: 'Draft' }) });
@@ -31,7 +33,7 @@ app.on('ready', async () => {
   const heard = [];
   await new Promise((resolve) => {
     const hear = (name) => (...args) => {
-      heard.push([name, ...args]);
+      heard.push([name, ...shown(args)]);
       if (heard.length === 2) resolve();
     };
     view.print({ direct: true }, hear('first'));
