@@ -161,6 +161,8 @@ TEST_F(StyleRecalculationTest, TheWalkGivesEveryElementItsComputedStyle) {
       const runtime_base::ComputedStyle& style = StyleOf(element);
       std::string tag = NodeLabel(element);
       for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+        // Shorthands read as their longhands, which are listed.
+        if (IsShorthandProperty(id)) continue;
         if (ResolveDirectionAwareProperty(id, style.IsRightToLeft() ? 1 : 0,
                                           style.GetWritingMode()) != id) {
           continue;
