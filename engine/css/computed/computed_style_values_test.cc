@@ -1,0 +1,230 @@
+#include "engine/css/computed/computed_style_values.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/test/fake_layout_node.h"
+#include "engine/css/test/style_dump.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+class ComputedValuesTest : public testing::Test {
+ protected:
+  ~ComputedValuesTest() override {
+    for (ComputedStyle* style : styles_) ComputedStyle::Release(style);
+  }
+  ComputedStyle* Resolve(const std::string& text, ComputedStyle* parent = nullptr) {
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    set->ParseDeclarationList(StyleText(text), nullptr);
+    MatchedDeclarationList list;
+    list.SetAuthorStartIndex();
+    list.Append(set, kLinkMatchAll, kAllowedAllProperties);
+    list.AddOriginBoundary();
+    ComputedStyle* style = engine_.ResolveElementStyle(nullptr, list, parent, {});
+    styles_.push_back(style);
+    return style;
+  }
+  std::string Text(int32_t property, const ComputedStyle& style,
+                   const ComputedValueContext& context = {}) {
+    const StyleValue* value = StyleValueForProperty(property, style, context);
+    return value == nullptr ? "(null)" : StyleTextUtf8(value->ToText());
+  }
+
+  StyleResolutionEngine engine_{nullptr};
+  std::vector<ComputedStyle*> styles_;
+};
+
+struct TextCase {
+  int32_t property;
+  const char* declarations;
+  const char* text;
+};
+
+TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
+  const TextCase cases[] = {
+      {kPropertyMargin, "margin: 1px", "1px"},
+      {kPropertyMargin, "margin: 1px 2px", "1px 2px"},
+      {kPropertyMargin, "margin: 1px 2px 3px", "1px 2px 3px"},
+      {kPropertyMargin, "margin: 1px 2px 3px 4px", "1px 2px 3px 4px"},
+      {kPropertyMargin, "margin: 1px 2px 1px 3px", "1px 2px 1px 3px"},
+      {kPropertyPadding, "padding: 1px 2px 3px 2px", "1px 2px 3px"},
+      {kPropertyBorderWidth, "border-style: solid; border-width: 2px 3px", "2px 3px"},
+      // Corners: horizontal radii, then the vertical ones only when they differ.
+      {kPropertyBorderRadius, "border-radius: 1px", "1px"},
+      {kPropertyBorderRadius, "border-radius: 1px 2px", "1px 2px"},
+      {kPropertyBorderRadius, "border-radius: 1px 2px 3px 4px", "1px 2px 3px 4px"},
+      {kPropertyBorderRadius, "border-radius: 1px / 2px", "1px / 2px"},
+      {kPropertyBorderRadius, "border-radius: 10%", "10%"},
+      // The border only when all four sides agree.
+      {kPropertyBorder, "border: 2px solid red", "2px solid rgb(255, 0, 0)"},
+      {kPropertyBorder, "border: 2px solid red; border-left-style: dotted", "(null)"},
+      {kPropertyFlex, "flex: 2 3 4px", "2 3 4px"},
+      {kPropertyFont, "font: italic bold 12px/20px serif",
+       "italic normal bold normal 12px / 20px serif"},
+      {kPropertyFontVariant, "font: 12px serif", "normal"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+TEST_F(ComputedValuesTest, TheFontShorthandRefusesVariantsItCannotSay) {
+  struct FontCase {
+    uint32_t bits_a;
+    uint32_t bits_b;
+    const char* font;
+    const char* variant;
+  } cases[] = {
+      {1u << 6, 0, "normal small-caps normal normal 16px / normal serif", "small-caps"},
+      {2u << 6, 0, "(null)", "all-small-caps"},
+      {1u << 23, 0, "(null)", "no-common-ligatures"},
+      {0x55u << 23, 0, "(null)", "none"},
+      {0, 1u << 20, "(null)", "ordinal"},
+  };
+  for (const FontCase& c : cases) {
+    ComputedStyle* style = Resolve("font-size: 16px");
+    style->MutableFont()->font.bits_a |= c.bits_a;
+    style->MutableFont()->font.bits_b |= c.bits_b;
+    EXPECT_EQ(Text(kPropertyFont, *style), c.font) << c.variant;
+    EXPECT_EQ(Text(kPropertyFontVariant, *style), c.variant);
+  }
+}
+
+TEST_F(ComputedValuesTest, ListsHaveOneMemberPerLayerOrAnimation) {
+  const TextCase cases[] = {
+      // Styles hold no animation records: the lists of a style without animations.
+      {kPropertyAnimationDuration, "", "0s"},
+      {kPropertyAnimationIterationCount, "", "1"},
+      {kPropertyAnimation, "", "none 0s ease 0s 1 normal none running"},
+      {kPropertyTransition, "", "all 0s ease 0s"},
+      {kPropertyTransitionProperty, "", "all"},
+      // Repeat pairs read as one keyword where one says both.
+      {kPropertyBackgroundRepeat, "background-repeat: repeat-x", "repeat-x"},
+      {kPropertyBackgroundRepeat, "background-repeat: repeat-y", "repeat-y"},
+      {kPropertyBackgroundRepeat, "background-repeat: space", "space"},
+      {kPropertyBackgroundRepeat, "background-repeat: round space", "round space"},
+      {kPropertyBackgroundPositionX, "background-position-x: 1px, 2px", "1px, 2px"},
+      // The colour belongs to the last layer.
+      {kPropertyBackground, "background-color: red; background-position-x: 1px, 2px",
+       "none repeat scroll 1px 0% / auto padding-box border-box, "
+       "rgb(255, 0, 0) none repeat scroll 2px 0% / auto padding-box border-box"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+TEST_F(ComputedValuesTest, InsetsUseThePositioningOfTheLaidOutBox) {
+  struct InsetCase {
+    const char* declarations;
+    ComputedValueLayout::Positioning positioning;
+    int32_t property;
+    const char* text;
+  } cases[] = {
+      // A relatively positioned box's automatic inset is its negated opposite.
+      {"position: relative", ComputedValueLayout::kRelativePositioning, kPropertyTop, "0px"},
+      {"position: relative; bottom: 10px", ComputedValueLayout::kRelativePositioning, kPropertyTop,
+       "-10px"},
+      {"position: relative; right: 10%", ComputedValueLayout::kRelativePositioning, kPropertyLeft,
+       "-20px"},
+      // Percentages resolve for positioned boxes only.
+      {"top: 10%", ComputedValueLayout::kStaticPositioning, kPropertyTop, "10%"},
+      {"position: relative; top: 10%", ComputedValueLayout::kRelativePositioning, kPropertyTop,
+       "5px"},
+      {"left: 3px", ComputedValueLayout::kStaticPositioning, kPropertyLeft, "3px"},
+      {"", ComputedValueLayout::kStaticPositioning, kPropertyLeft, "auto"},
+      // An out-of-flow box measures from its containing block's client edges.
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyLeft, "8px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyTop, "6px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyRight, "142px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyBottom, "64px"},
+  };
+  FakeLayoutNode container;
+  container.border_left = 5;
+  container.border_top = 4;
+  container.scrollbar_on_left = true;
+  container.vertical_scrollbar_width = 15;
+  container.client_width = 200;
+  container.client_height = 100;
+  for (const InsetCase& c : cases) {
+    FakeLayoutNode node;
+    node.positioning = c.positioning;
+    node.percent_base_width = 200;
+    node.percent_base_height = 50;
+    node.frame[0] = 30;
+    node.frame[1] = 12;
+    node.frame[2] = 40;
+    node.frame[3] = 20;
+    node.margin_left = 2;
+    node.margin_top = 2;
+    node.margin_right = 8;
+    node.margin_bottom = 8;
+    node.containing_block = &container;
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations), {&node, nullptr}), c.text)
+        << c.declarations;
+  }
+  // Without a layout node the stored value stands.
+  EXPECT_EQ(Text(kPropertyTop, *Resolve("position: relative; top: 10%")), "10%");
+  EXPECT_EQ(Text(kPropertyTop, *Resolve("position: relative")), "auto");
+}
+
+TEST_F(ComputedValuesTest, SpacingsAndSizesReportUsedValues) {
+  FakeLayoutNode node;
+  node.percent_base_width = 200;
+  node.margin_left = 30;
+  node.margin_right = 50;
+  node.margin_top = 7;
+  node.frame[2] = 120;
+  node.frame[3] = 60;
+  node.client_width = 110;
+  node.client_height = 50;
+  ComputedStyle* style = Resolve("margin: 5% 10%; padding: 10px 5%");
+  const ComputedValueContext context{&node, nullptr};
+  // The right margin resolves its own percentage; the others are what layout made of them.
+  EXPECT_EQ(Text(kPropertyMarginRight, *style, context), "20px");
+  EXPECT_EQ(Text(kPropertyMarginLeft, *style, context), "30px");
+  EXPECT_EQ(Text(kPropertyMarginTop, *style, context), "7px");
+  EXPECT_EQ(Text(kPropertyMarginRight, *style), "10%");
+  EXPECT_EQ(Text(kPropertyPaddingLeft, *style, context), "10px");
+  // The content box: the client area less the paddings (10px each side, 10px top and bottom).
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "90px");
+  EXPECT_EQ(Text(kPropertyHeight, *style, context), "30px");
+  EXPECT_EQ(Text(kPropertyWidth, *style), "auto");
+  // Sizes that measure the border box report the frame.
+  ComputedStyle* border_box = Resolve("box-sizing: border-box; padding: 10px");
+  EXPECT_EQ(Text(kPropertyWidth, *border_box, context), "120px");
+  // A node without a used size of its own.
+  node.flags = ComputedValueLayout::kSizeUnresolvedFlag;
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "auto");
+  node.flags |= ComputedValueLayout::kSizeResolvedAnywayFlag;
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "90px");
+  node.unsized_kind = true;
+  EXPECT_EQ(Text(kPropertyHeight, *style, context), "auto");
+}
+
+TEST_F(ComputedValuesTest, AnAutomaticMinimumSizeFollowsTheParentDisplay) {
+  struct ParentCase {
+    const char* parent;
+    const char* text;
+  } cases[] = {
+      {"display: flex", "auto"},        {"display: inline-flex", "auto"}, {"display: grid", "auto"},
+      {"display: inline-grid", "auto"}, {"display: block", "0px"},        {"display: table", "0px"},
+  };
+  for (const ParentCase& c : cases) {
+    ComputedStyle* parent = Resolve(c.parent);
+    ComputedStyle* style = Resolve("", parent);
+    const ComputedValueContext context{nullptr, parent};
+    EXPECT_EQ(Text(kPropertyMinWidth, *style, context), c.text) << c.parent;
+    EXPECT_EQ(Text(kPropertyMinHeight, *style, context), c.text) << c.parent;
+  }
+  EXPECT_EQ(Text(kPropertyMinWidth, *Resolve("")), "0px");
+  EXPECT_EQ(Text(kPropertyMinWidth, *Resolve("min-width: 5px")), "5px");
+}
+
+}  // namespace
+}  // namespace engine
