@@ -1,5 +1,11 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/check/check.h"
+
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
@@ -8,6 +14,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {
@@ -810,55 +817,220 @@ const StyleValue* FontVariantShorthandValue(const ComputedStyle& style,
 
 // --- Lists per animation, transition and layer ---
 
+const StyleValue* Seconds(double value) { return Pool().CreateNumeric(value, kUnitSeconds); }
+
+const StyleValue* TimingFunctionValue(const runtime_base::StyleTimingFunction& function) {
+  using runtime_base::StyleTimingFunction;
+  if (function.kind == StyleTimingFunction::kCubicBezier) {
+    switch (function.preset) {
+      case StyleTimingFunction::kEase:
+        return Keyword(kKeywordEase);
+      case StyleTimingFunction::kEaseIn:
+        return Keyword(kKeywordEaseIn);
+      case StyleTimingFunction::kEaseOut:
+        return Keyword(kKeywordEaseOut);
+      case StyleTimingFunction::kEaseInOut:
+        return Keyword(kKeywordEaseInOut);
+      case StyleTimingFunction::kCustomCurve:
+        return CreateCubicBezierValue(function.x1, function.y1, function.x2, function.y2);
+      default:
+        return nullptr;
+    }
+  }
+  if (function.kind == StyleTimingFunction::kSteps) {
+    // A single step reads as its keyword, never as a function.
+    if (function.steps <= 1) {
+      return Keyword(function.step_position == StyleTimingFunction::kStepStart ? kKeywordStepStart
+                                                                               : kKeywordStepEnd);
+    }
+    return CreateStepsValue(function.steps, static_cast<int32_t>(function.step_position));
+  }
+  return Keyword(kKeywordLinear);
+}
+
+const StyleValue* CustomIdent(const std::string& name) {
+  RefString text;
+  MakeRefStringFromUtf8(&text, name.data(), name.size());
+  return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
+}
+
+// Entry k of a vector that repeats cyclically; an empty vector beside stored entries is a broken
+// record.
+template <typename T>
+const T& Cyclic(const std::vector<T>& entries, size_t k) {
+  KILN_CHECK(!entries.empty(), "an animation record vector is empty");
+  return entries[k % entries.size()];
+}
+
+const StyleValue* IterationCountValue(double count) {
+  if (count == std::numeric_limits<double>::infinity()) return Keyword(kKeywordInfinite);
+  return Pool().CreateNumeric(count, kUnitNumber);
+}
+
+const StyleValue* DirectionValue(uint8_t direction) {
+  static constexpr int32_t kDirections[] = {kKeywordNormal, kKeywordReverse, kKeywordAlternate,
+                                            kKeywordAlternateReverse};
+  return Keyword(kDirections[direction & 3]);
+}
+
+const StyleValue* FillModeValue(uint8_t fill) {
+  static constexpr int32_t kFills[] = {kKeywordNone, kKeywordForwards, kKeywordBackwards,
+                                       kKeywordBoth};
+  return Keyword(kFills[fill & 3]);
+}
+
+const StyleValue* PlayStateValue(uint8_t state) {
+  return Keyword(state == 0 ? kKeywordRunning : kKeywordPaused);
+}
+
+const StyleValue* TransitionPropertyValue(const runtime_base::TransitionProperty& property) {
+  switch (property.kind) {
+    case runtime_base::TransitionProperty::kNone:
+      return Keyword(kKeywordNone);
+    case runtime_base::TransitionProperty::kCustomName:
+      return CustomIdent(property.name);
+    default: {
+      StyleNameText name = PropertyNameText(property.property);
+      return CustomIdent(std::string(name.characters, name.length));
+    }
+  }
+}
+
+template <typename T, typename Convert>
+const StyleValue* ListOf(const std::vector<T>& entries, Convert convert) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const T& entry : entries) {
+    const StyleValue* value = convert(entry);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
 const StyleValue* OneItemList(const StyleValue* value) {
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   list->Append(value);
   return list;
 }
 
-const StyleValue* Seconds(double value) { return Pool().CreateNumeric(value, kUnitSeconds); }
+const StyleValue* DefaultTimingFunction() {
+  return TimingFunctionValue(runtime_base::StyleTimingFunction());
+}
 
-// Styles keep no animation or transition records yet: every style reads as having none, and
-// these are the values of that case.
-const StyleValue* AnimationListValue(int32_t property) {
+const StyleValue* AnimationsValue(int32_t property, const ComputedStyle& style) {
+  const runtime_base::AnimationDataList* record = style.extra().animations.get();
+  if (record == nullptr) {
+    switch (property) {
+      case kPropertyAnimationDelay:
+      case kPropertyAnimationDuration:
+        return OneItemList(Seconds(0));
+      case kPropertyAnimationDirection:
+        return OneItemList(DirectionValue(0));
+      case kPropertyAnimationFillMode:
+        return OneItemList(FillModeValue(0));
+      case kPropertyAnimationIterationCount:
+        return OneItemList(IterationCountValue(1));
+      case kPropertyAnimationName:
+        return OneItemList(Keyword(kKeywordNone));
+      case kPropertyAnimationPlayState:
+        return OneItemList(PlayStateValue(0));
+      case kPropertyAnimationTimingFunction:
+        return OneItemList(DefaultTimingFunction());
+      default: {
+        StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* value :
+             {Keyword(kKeywordNone), Seconds(0), DefaultTimingFunction(), Seconds(0),
+              IterationCountValue(1), DirectionValue(0), FillModeValue(0), PlayStateValue(0)}) {
+          list->Append(value);
+        }
+        return list;
+      }
+    }
+  }
   switch (property) {
     case kPropertyAnimationDelay:
+      return ListOf(record->delays, Seconds);
     case kPropertyAnimationDuration:
-    case kPropertyTransitionDelay:
-    case kPropertyTransitionDuration:
-      return OneItemList(Seconds(0));
+      return ListOf(record->durations, Seconds);
     case kPropertyAnimationDirection:
-      return OneItemList(Keyword(kKeywordNormal));
+      return ListOf(record->directions, DirectionValue);
     case kPropertyAnimationFillMode:
-    case kPropertyAnimationName:
-      return OneItemList(Keyword(kKeywordNone));
+      return ListOf(record->fill_modes, FillModeValue);
     case kPropertyAnimationIterationCount:
-      return OneItemList(Pool().CreateNumeric(1, kUnitNumber));
+      return ListOf(record->iteration_counts, IterationCountValue);
+    case kPropertyAnimationName:
+      return ListOf(record->names, CustomIdent);
     case kPropertyAnimationPlayState:
-      return OneItemList(Keyword(kKeywordRunning));
+      return ListOf(record->play_states, PlayStateValue);
     case kPropertyAnimationTimingFunction:
-    case kPropertyTransitionTimingFunction:
-      return OneItemList(Keyword(kKeywordEase));
-    case kPropertyTransitionProperty:
-      return OneItemList(Keyword(kKeywordAll));
-    case kPropertyAnimation: {
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      list->Append(Keyword(kKeywordNone));
-      list->Append(Seconds(0));
-      list->Append(Keyword(kKeywordEase));
-      list->Append(Seconds(0));
-      list->Append(Pool().CreateNumeric(1, kUnitNumber));
-      list->Append(Keyword(kKeywordNormal));
-      list->Append(Keyword(kKeywordNone));
-      list->Append(Keyword(kKeywordRunning));
+      return ListOf(record->timing_functions, TimingFunctionValue);
+    default: {
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      for (size_t k = 0; k < record->names.size(); ++k) {
+        const StyleValue* members[] = {CustomIdent(record->names[k]),
+                                       Seconds(Cyclic(record->durations, k)),
+                                       TimingFunctionValue(Cyclic(record->timing_functions, k)),
+                                       Seconds(Cyclic(record->delays, k)),
+                                       IterationCountValue(Cyclic(record->iteration_counts, k)),
+                                       DirectionValue(Cyclic(record->directions, k)),
+                                       FillModeValue(Cyclic(record->fill_modes, k)),
+                                       PlayStateValue(Cyclic(record->play_states, k))};
+        StyleValueList* animation = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* member : members) {
+          if (member == nullptr) return nullptr;
+          animation->Append(member);
+        }
+        list->Append(animation);
+      }
       return list;
     }
+  }
+}
+
+const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style) {
+  const runtime_base::TransitionDataList* record = style.extra().transitions.get();
+  if (record == nullptr) {
+    switch (property) {
+      case kPropertyTransitionDelay:
+      case kPropertyTransitionDuration:
+        return OneItemList(Seconds(0));
+      case kPropertyTransitionTimingFunction:
+        return OneItemList(DefaultTimingFunction());
+      case kPropertyTransitionProperty:
+        return OneItemList(Keyword(kKeywordAll));
+      default: {
+        StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* value :
+             {Keyword(kKeywordAll), Seconds(0), DefaultTimingFunction(), Seconds(0)}) {
+          list->Append(value);
+        }
+        return list;
+      }
+    }
+  }
+  switch (property) {
+    case kPropertyTransitionDelay:
+      return ListOf(record->delays, Seconds);
+    case kPropertyTransitionDuration:
+      return ListOf(record->durations, Seconds);
+    case kPropertyTransitionTimingFunction:
+      return ListOf(record->timing_functions, TimingFunctionValue);
+    case kPropertyTransitionProperty:
+      return ListOf(record->properties, TransitionPropertyValue);
     default: {
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      list->Append(Keyword(kKeywordAll));
-      list->Append(Seconds(0));
-      list->Append(Keyword(kKeywordEase));
-      list->Append(Seconds(0));
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      for (size_t k = 0; k < record->properties.size(); ++k) {
+        const StyleValue* members[] = {TransitionPropertyValue(record->properties[k]),
+                                       Seconds(Cyclic(record->durations, k)),
+                                       TimingFunctionValue(Cyclic(record->timing_functions, k)),
+                                       Seconds(Cyclic(record->delays, k))};
+        StyleValueList* transition = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* member : members) {
+          if (member == nullptr) return nullptr;
+          transition->Append(member);
+        }
+        list->Append(transition);
+      }
       return list;
     }
   }
@@ -1023,13 +1195,14 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyAnimationName:
     case kPropertyAnimationPlayState:
     case kPropertyAnimationTimingFunction:
+    case kPropertyAnimation:
+      return AnimationsValue(property, style);
     case kPropertyTransitionDelay:
     case kPropertyTransitionDuration:
     case kPropertyTransitionProperty:
     case kPropertyTransitionTimingFunction:
-    case kPropertyAnimation:
     case kPropertyTransition:
-      return AnimationListValue(property);
+      return TransitionsValue(property, style);
     case kPropertyBackgroundRepeat:
     case kPropertyBackgroundPosition:
     case kPropertyBackgroundAttachment:

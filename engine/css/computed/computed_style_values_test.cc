@@ -1,5 +1,6 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,65 @@ TEST_F(ComputedValuesTest, ListsHaveOneMemberPerLayerOrAnimation) {
   for (const TextCase& c : cases) {
     EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
   }
+}
+
+TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
+  using runtime_base::StyleTimingFunction;
+  ComputedStyle* style = Resolve("");
+  runtime_base::ExtraData* extra = style->MutableExtra();
+  extra->animations = runtime_base::StyleGroupRef<runtime_base::AnimationDataList>::Create();
+  runtime_base::AnimationDataList* animations =
+      runtime_base::AnimationDataList::MutableAccess(&extra->animations);
+  StyleTimingFunction one_step{StyleTimingFunction::kSteps, 0, 1, StyleTimingFunction::kStepStart};
+  StyleTimingFunction three_steps{StyleTimingFunction::kSteps, 0, 3,
+                                  StyleTimingFunction::kStepMiddle};
+  StyleTimingFunction curve{StyleTimingFunction::kCubicBezier, StyleTimingFunction::kCustomCurve};
+  curve.x1 = 0.1;
+  curve.y1 = 0.2;
+  curve.x2 = 0.3;
+  curve.y2 = 0.4;
+  animations->delays = {0};
+  animations->durations = {1.5};
+  animations->timing_functions = {one_step, three_steps, curve};
+  animations->iteration_counts = {std::numeric_limits<double>::infinity(), 0};
+  animations->directions = {2};
+  animations->fill_modes = {3};
+  animations->play_states = {0, 1};
+  // A record without names: the longhands hold what is stored, the shorthand nothing.
+  EXPECT_EQ(Text(kPropertyAnimation, *style), "");
+  EXPECT_EQ(Text(kPropertyAnimationDuration, *style), "1.5s");
+  EXPECT_EQ(Text(kPropertyAnimationName, *style), "");
+  // Each single-step function reads as its keyword; one of more steps as a function.
+  EXPECT_EQ(Text(kPropertyAnimationTimingFunction, *style),
+            "step-start, steps(3, middle), cubic-bezier(0.1, 0.2, 0.3, 0.4)");
+  EXPECT_EQ(Text(kPropertyAnimationIterationCount, *style), "infinite, 0");
+  // Three names: the shorter vectors repeat.
+  animations->names = {"a", "b", "c"};
+  EXPECT_EQ(Text(kPropertyAnimation, *style),
+            "a 1.5s step-start 0s infinite alternate both running, "
+            "b 1.5s steps(3, middle) 0s 0 alternate both paused, "
+            "c 1.5s cubic-bezier(0.1, 0.2, 0.3, 0.4) 0s infinite alternate both running");
+  animations->timing_functions = {
+      {StyleTimingFunction::kSteps, 0, 1, StyleTimingFunction::kStepEnd}};
+  EXPECT_EQ(Text(kPropertyAnimationTimingFunction, *style), "step-end");
+}
+
+TEST_F(ComputedValuesTest, TransitionRecordsNameTheirProperties) {
+  using runtime_base::TransitionProperty;
+  ComputedStyle* style = Resolve("");
+  runtime_base::ExtraData* extra = style->MutableExtra();
+  extra->transitions = runtime_base::StyleGroupRef<runtime_base::TransitionDataList>::Create();
+  runtime_base::TransitionDataList* transitions =
+      runtime_base::TransitionDataList::MutableAccess(&extra->transitions);
+  transitions->delays = {0, 1};
+  transitions->durations = {2};
+  transitions->timing_functions = {runtime_base::StyleTimingFunction()};
+  transitions->properties = {{TransitionProperty::kPropertyId, kPropertyOpacity, ""},
+                             {TransitionProperty::kCustomName, 0, "--x"},
+                             {TransitionProperty::kNone, 0, ""}};
+  EXPECT_EQ(Text(kPropertyTransitionProperty, *style), "opacity, --x, none");
+  EXPECT_EQ(Text(kPropertyTransition, *style),
+            "opacity 2s ease 0s, --x 2s ease 1s, none 2s ease 0s");
 }
 
 TEST_F(ComputedValuesTest, InsetsUseThePositioningOfTheLaidOutBox) {
