@@ -1058,6 +1058,12 @@ const StyleValue* PerLayerList(int32_t property, const runtime_base::LayerRecord
                                const ComputedStyle& style) {
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   for (const runtime_base::LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
+    if (property == kPropertyBackgroundImage) {
+      // Layer images have no value of their own yet.
+      if (layer->image != nullptr) return nullptr;
+      list->Append(Keyword(kKeywordNone));
+      continue;
+    }
     const StyleValue* value = property == kPropertyBackgroundRepeat ? RepeatPairValue(*layer, style)
                               : property == kPropertyBackgroundPosition
                                   ? LayerPositionValue(*layer, style)
@@ -1213,6 +1219,29 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PerLayerList(property, style.layers().first, style);
     case kPropertyBackground:
       return BackgroundShorthandValue(style, context);
+    case kPropertyBackgroundImage:
+      return PerLayerList(property, style.layers().first, style);
+    case kPropertyWebkitBackgroundClip:
+      return PerLayerList(kPropertyBackgroundClip, style.layers().first, style);
+    case kPropertyWebkitBackgroundOrigin:
+      return PerLayerList(kPropertyBackgroundOrigin, style.layers().first, style);
+    // The mask layers, read like the background's.
+    case kPropertyWebkitMaskClip:
+      return PerLayerList(kPropertyBackgroundClip, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskImage:
+      return PerLayerList(kPropertyBackgroundImage, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskOrigin:
+      return PerLayerList(kPropertyBackgroundOrigin, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPosition:
+      return PerLayerList(kPropertyBackgroundPosition, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPositionX:
+      return PerLayerList(kPropertyBackgroundPositionX, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPositionY:
+      return PerLayerList(kPropertyBackgroundPositionY, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskRepeat:
+      return PerLayerList(kPropertyBackgroundRepeat, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskSize:
+      return PerLayerList(kPropertyBackgroundSize, style.extra().mask_layers, style);
     default:
       break;
   }

@@ -120,6 +120,18 @@ TEST_F(ComputedValuesTest, ListsHaveOneMemberPerLayerOrAnimation) {
   }
 }
 
+TEST_F(ComputedValuesTest, MaskLayersReadLikeBackgroundLayers) {
+  ComputedStyle* style = Resolve("");
+  EXPECT_EQ(Text(kPropertyBackgroundImage, *style), "none");
+  runtime_base::LayerRecord* second = style->MutableExtra()->mask_layers.AppendLayer();
+  second->x_position = runtime_base::Length::Fixed(4);
+  second->bits |= 1u << 6;  // no-repeat across
+  EXPECT_EQ(Text(kPropertyWebkitMaskImage, *style), "none, none");
+  EXPECT_EQ(Text(kPropertyWebkitMaskPositionX, *style), "0%, 4px");
+  EXPECT_EQ(Text(kPropertyWebkitMaskRepeat, *style), "repeat, repeat-y");
+  EXPECT_EQ(Text(kPropertyWebkitMaskSize, *style), "auto, auto");
+}
+
 TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
   using runtime_base::StyleTimingFunction;
   ComputedStyle* style = Resolve("");
