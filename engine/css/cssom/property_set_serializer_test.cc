@@ -197,6 +197,28 @@ TEST(PropertySetSerializerTest, AShorthandWithoutAnEntryReadsAsItsLonghandsText)
             "padding-left: 1px; padding-top: 2px !important;");
 }
 
+TEST(PropertySetSerializerTest, WrittenTextParsesBackToTheSameText) {
+  const char* cases[] = {
+      "margin: 1px 2px 3px; padding: 0px 1px; color: red",
+      "border: 1px solid red; border-radius: 2px 3px",
+      "background: url(a) 1px 2px / 3px repeat-x, url(b) no-repeat red",
+      "background-color: red; background-image: url(a), url(b)",
+      "font: italic bold 12px/20px serif",
+      "transition: opacity 1s, width 2s ease-in 1s",
+      "animation: spin 2s infinite",
+      "flex: 1 0 auto; grid-area: a / b; outline: 2px dashed",
+      "all: initial; direction: rtl; --x: 1px",
+      "all: inherit; color: red; --y: a b",
+      "margin: var(--m); padding-top: var(--p) !important",
+      "margin: 1px !important; margin-top: 2px",
+  };
+  for (const char* c : cases) {
+    std::string first = CssText(c);
+    EXPECT_FALSE(first.empty()) << c;
+    EXPECT_EQ(CssText(first), first) << c;
+  }
+}
+
 TEST(PropertySetSerializerTest, TheShorthandOfAnEntryComesFromItsPosition) {
   ShorthandsOfLonghand shorthands = MatchingShorthandsForLonghand(kPropertyMarginTop);
   ASSERT_EQ(shorthands.count, 1u);
