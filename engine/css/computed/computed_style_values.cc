@@ -602,6 +602,94 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
                   LayoutPixels(ResolveLayoutLength(pair.second, frame.height()), style));
 }
 
+// --- Nine-part edge images ---
+
+const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
+                                   const ComputedStyle& style) {
+  if (length.kind == 1) return Pool().CreateNumeric(length.number, kUnitNumber);
+  return LengthValue(length.length, style);
+}
+
+// Boxes are stored left, right, top, bottom and written top, right, bottom, left with the
+// fewest distinct value objects.
+const StyleValue* ImageLengthBoxValue(const runtime_base::ImageLength (&box)[4],
+                                      const ComputedStyle& style) {
+  const runtime_base::ImageLength& left = box[runtime_base::kLeftSide];
+  const runtime_base::ImageLength& right = box[runtime_base::kRightSide];
+  const runtime_base::ImageLength& top = box[runtime_base::kTopSide];
+  const runtime_base::ImageLength& bottom = box[runtime_base::kBottomSide];
+  const StyleValue* top_value = ImageLengthValue(top, style);
+  if (top == right && top == bottom && top == left) {
+    return CreateQuadValue(1, top_value, top_value, top_value, top_value);
+  }
+  const StyleValue* right_value = ImageLengthValue(right, style);
+  if (bottom == top && left == right) {
+    return CreateQuadValue(1, top_value, right_value, top_value, right_value);
+  }
+  const StyleValue* bottom_value = ImageLengthValue(bottom, style);
+  const StyleValue* left_value = left == right ? right_value : ImageLengthValue(left, style);
+  return CreateQuadValue(1, top_value, right_value, bottom_value, left_value);
+}
+
+const StyleValue* ImageSliceValueOf(const runtime_base::EdgeImageData& image) {
+  auto slice = [&](int side) -> const StyleValue* {
+    const Length& length = image.slices[side];
+    bool relative = length.IsPercent() || length.IsCalculated();
+    return Pool().CreateNumeric(length.Value(), relative ? kUnitPercentage : kUnitNumber);
+  };
+  const Length* slices = image.slices;
+  const Length& left = slices[runtime_base::kLeftSide];
+  const Length& right = slices[runtime_base::kRightSide];
+  const Length& top = slices[runtime_base::kTopSide];
+  const Length& bottom = slices[runtime_base::kBottomSide];
+  const StyleValue* top_value = slice(runtime_base::kTopSide);
+  const StyleValue* quad;
+  if (top == right && top == bottom && top == left) {
+    quad = CreateQuadValue(1, top_value, top_value, top_value, top_value);
+  } else {
+    const StyleValue* right_value = slice(runtime_base::kRightSide);
+    if (bottom == top && left == right) {
+      quad = CreateQuadValue(1, top_value, right_value, top_value, right_value);
+    } else {
+      quad = CreateQuadValue(1, top_value, right_value, slice(runtime_base::kBottomSide),
+                             left == right ? right_value : slice(runtime_base::kLeftSide));
+    }
+  }
+  return CreateImageSliceValue(quad, (image.flags & 1) != 0);
+}
+
+const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
+  static constexpr int32_t kRepeats[] = {kKeywordStretch, kKeywordRound, kKeywordSpace,
+                                         kKeywordRepeat};
+  return StyleValuePair::Create(Keyword(kRepeats[(image.flags >> 1) & 3]),
+                                Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
+}
+
+// A style without an edge image record reads as the initial edge image.
+const runtime_base::EdgeImageData& EdgeImageRecord(
+    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image) {
+  static const runtime_base::EdgeImageData* const initial = new runtime_base::EdgeImageData();
+  return image ? *image : *initial;
+}
+
+// Parts of an edge image; `part` names the border-image longhand.
+const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImageData& image,
+                                     const ComputedStyle& style) {
+  switch (part) {
+    case kPropertyBorderImageOutset:
+      return ImageLengthBoxValue(image.outsets, style);
+    case kPropertyBorderImageRepeat:
+      return EdgeRepeatValue(image);
+    case kPropertyBorderImageSlice:
+      return ImageSliceValueOf(image);
+    case kPropertyBorderImageWidth:
+      return ImageLengthBoxValue(image.widths, style);
+    default:
+      // Images have no value of their own yet.
+      return image.image() == nullptr ? Keyword(kKeywordNone) : nullptr;
+  }
+}
+
 // --- Fonts ---
 
 const StyleValue* FontCapsValue(const ComputedStyle& style) {
@@ -1219,6 +1307,21 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PerLayerList(property, style.layers().first, style);
     case kPropertyBackground:
       return BackgroundShorthandValue(style, context);
+    case kPropertyBorderImageOutset:
+    case kPropertyBorderImageRepeat:
+    case kPropertyBorderImageSlice:
+    case kPropertyBorderImageSource:
+    case kPropertyBorderImageWidth:
+      return EdgeImagePartValue(property, EdgeImageRecord(style.box().edges.image), style);
+    case kPropertyWebkitMaskBoxImageOutset:
+    case kPropertyWebkitMaskBoxImageRepeat:
+    case kPropertyWebkitMaskBoxImageSlice:
+    case kPropertyWebkitMaskBoxImageSource:
+    case kPropertyWebkitMaskBoxImageWidth:
+      // The mask's parts sit five ids above the border image's.
+      return EdgeImagePartValue(
+          property - (kPropertyWebkitMaskBoxImageOutset - kPropertyBorderImageOutset),
+          EdgeImageRecord(style.extra().mask_image), style);
     case kPropertyBackgroundImage:
       return PerLayerList(property, style.layers().first, style);
     case kPropertyWebkitBackgroundClip:
