@@ -1272,7 +1272,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyPlaceSelf:
       return LonghandsList(property, kSpaceSeparator, style, context);
     case kPropertyTextDecoration:
-      if (!IsStyleSwitchOn(StyleSwitch::kTextDecorationLevel3)) break;
+      // Without the switch the property is not a shorthand: it reads as the decoration lines.
+      if (!IsStyleSwitchOn(StyleSwitch::kTextDecorationLevel3)) {
+        return ValueWithContext(kPropertyTextDecorationLine, style, context);
+      }
       return LonghandsList(property, kSpaceSeparator, style, context);
     case kPropertyGrid:
     case kPropertyGridArea:

@@ -7,6 +7,7 @@
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
 #include "engine/css/test/fake_layout_node.h"
 #include "engine/css/test/style_dump.h"
 #include "gtest/gtest.h"
@@ -72,6 +73,13 @@ TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
   for (const TextCase& c : cases) {
     EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
   }
+}
+
+TEST_F(ComputedValuesTest, TextDecorationIsAShorthandOnlyBehindItsSwitch) {
+  ComputedStyle* style = Resolve("text-decoration-line: underline");
+  EXPECT_EQ(Text(kPropertyTextDecoration, *style), "underline solid rgb(0, 0, 0)");
+  ScopedStyleSwitch off(StyleSwitch::kTextDecorationLevel3, false);
+  EXPECT_EQ(Text(kPropertyTextDecoration, *style), "underline");
 }
 
 TEST_F(ComputedValuesTest, TheFontShorthandRefusesVariantsItCannotSay) {
