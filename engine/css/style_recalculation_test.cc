@@ -81,9 +81,21 @@ class StyleRecalculationTest : public testing::Test {
     body_ = Add(html_, "body");
   }
   void TearDown() override {
-    // The styles go back while the style hooks that count them are still installed.
-    for (Element* element : Elements()) {
-      if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+    // The styles go back while the style hooks that count them are still installed, those of
+    // shadow trees too: a style left to a later collection would be released under no hooks.
+    std::vector<Node*> roots = {html_};
+    while (!roots.empty()) {
+      Node* root = roots.back();
+      roots.pop_back();
+      for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+        if (!node->IsElementNode()) continue;
+        auto* element = static_cast<Element*>(node);
+        if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+        for (ShadowRoot* shadow = element->FirstShadowRoot(); shadow != nullptr;
+             shadow = shadow->OlderShadowRoot()) {
+          roots.push_back(shadow);
+        }
+      }
     }
     frames_.Clear();
     CollectGarbageNow();

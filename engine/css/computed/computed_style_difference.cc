@@ -452,6 +452,15 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
   }
 }
 
+bool CustomPropertiesEqual(std::string_view name, const ComputedStyle& a, const ComputedStyle& b) {
+  const runtime_base::CustomPropertyTable* x = a.inherited_extra().custom_properties.get();
+  const runtime_base::CustomPropertyTable* y = b.inherited_extra().custom_properties.get();
+  const std::string* first = x != nullptr ? x->Find(name) : nullptr;
+  const std::string* second = y != nullptr ? y->Find(name) : nullptr;
+  if (first == nullptr || second == nullptr) return first == second;
+  return *first == *second;
+}
+
 bool IsIndependentlyInheritedProperty(int32_t property) {
   switch (property) {
     case kPropertyVisibility:

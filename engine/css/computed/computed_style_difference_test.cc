@@ -207,6 +207,16 @@ TEST_F(StyleDifferenceTest, PaintColoursCountOnlyForColourPaints) {
   EXPECT_FALSE(StylePropertiesEqual(kPropertyFill, *a, *b));
 }
 
+TEST_F(StyleDifferenceTest, CustomPropertiesCompareTheirTokenText) {
+  ComputedStyle* a = Resolve("--x: 1px; --y: a");
+  ComputedStyle* b = Resolve("--x: 1px; --y: b");
+  ComputedStyle* none = Resolve("");
+  EXPECT_TRUE(CustomPropertiesEqual("--x", *a, *b));
+  EXPECT_FALSE(CustomPropertiesEqual("--y", *a, *b));
+  EXPECT_FALSE(CustomPropertiesEqual("--x", *a, *none));
+  EXPECT_TRUE(CustomPropertiesEqual("--z", *a, *none));
+}
+
 TEST_F(StyleDifferenceTest, NaNNeverReachesAComputedFloat) {
   // A NaN value (as a calculation could give) is stored as a number that equals itself.
   MutablePropertySet* set = MutablePropertySet::Create(0);
