@@ -320,6 +320,37 @@ TEST_F(ComputedValuesTest, SpacingsAndSizesReportUsedValues) {
   EXPECT_EQ(Text(kPropertyHeight, *style, context), "auto");
 }
 
+TEST_F(ComputedValuesTest, OnlyValuesThatReadTheBoxNeedLayoutFirst) {
+  ComputedStyle* style = Resolve("margin: 1px 2px 5% 3px; padding: 1px");
+  FakeLayoutNode box;
+  FakeLayoutNode text;
+  text.box = false;
+  FakeLayoutNode tracks;
+  tracks.box = false;
+  tracks.track_container = true;
+  struct Case {
+    int32_t property;
+    const FakeLayoutNode* node;
+    bool needs;
+  } cases[] = {
+      {kPropertyWidth, &box, true},
+      {kPropertyWidth, &text, false},
+      {kPropertyWidth, nullptr, false},
+      {kPropertyTop, &box, true},
+      {kPropertyColor, &box, false},
+      {kPropertyMargin, &box, true},
+      {kPropertyMarginBottom, &box, true},
+      {kPropertyMarginTop, &box, false},
+      {kPropertyPadding, &box, false},
+      {kPropertyPaddingLeft, &box, false},
+      {kPropertyGridTemplateRows, &box, false},
+      {kPropertyGridTemplateRows, &tracks, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputedValueNeedsLayout(c.property, c.node, *style), c.needs) << c.property;
+  }
+}
+
 TEST_F(ComputedValuesTest, AnAutomaticMinimumSizeFollowsTheParentDisplay) {
   struct ParentCase {
     const char* parent;

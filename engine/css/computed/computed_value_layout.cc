@@ -1,5 +1,6 @@
 #include "engine/css/computed/computed_value_layout.h"
 
+#include "engine/css/style_ids.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -60,6 +61,58 @@ bool ComputedValueLayout::HasUsedSize() const {
   uint32_t flags = Flags();
   if ((flags & kSizeUnresolvedFlag) != 0 && (flags & kSizeResolvedAnywayFlag) == 0) return false;
   return IsOfKind(kSizedBoxKind) && !IsOfKind(kUnsizedBoxKind);
+}
+
+bool ComputedValueNeedsLayout(int32_t property, const ComputedValueLayout* node,
+                              const runtime_base::ComputedStyle& style) {
+  if (node == nullptr) return false;
+  const runtime_base::BoxData& box = style.box();
+  auto not_fixed = [](const Length& length) { return !length.IsFixed(); };
+  switch (property) {
+    case kPropertyBottom:
+    case kPropertyHeight:
+    case kPropertyLeft:
+    case kPropertyPerspectiveOrigin:
+    case kPropertyRight:
+    case kPropertyTop:
+    case kPropertyTransform:
+    case kPropertyTransformOrigin:
+    case kPropertyTranslate:
+    case kPropertyWidth:
+      return node->IsBox();
+    case kPropertyGrid:
+    case kPropertyGridTemplate:
+    case kPropertyGridTemplateColumns:
+    case kPropertyGridTemplateRows:
+      return node->IsOfKind(ComputedValueLayout::kTrackContainerKind);
+    case kPropertyMargin:
+    case kPropertyPadding: {
+      if (!node->IsBox()) return false;
+      const Length* sides = property == kPropertyMargin ? box.margins : box.paddings;
+      for (int i = 0; i < 4; ++i) {
+        if (not_fixed(sides[i])) return true;
+      }
+      return false;
+    }
+    case kPropertyMarginBottom:
+      return node->IsBox() && not_fixed(box.margins[runtime_base::kBottomSide]);
+    case kPropertyMarginLeft:
+      return node->IsBox() && not_fixed(box.margins[runtime_base::kLeftSide]);
+    case kPropertyMarginRight:
+      return node->IsBox() && not_fixed(box.margins[runtime_base::kRightSide]);
+    case kPropertyMarginTop:
+      return node->IsBox() && not_fixed(box.margins[runtime_base::kTopSide]);
+    case kPropertyPaddingBottom:
+      return node->IsBox() && not_fixed(box.paddings[runtime_base::kBottomSide]);
+    case kPropertyPaddingLeft:
+      return node->IsBox() && not_fixed(box.paddings[runtime_base::kLeftSide]);
+    case kPropertyPaddingRight:
+      return node->IsBox() && not_fixed(box.paddings[runtime_base::kRightSide]);
+    case kPropertyPaddingTop:
+      return node->IsBox() && not_fixed(box.paddings[runtime_base::kTopSide]);
+    default:
+      return false;
+  }
 }
 
 }  // namespace engine

@@ -42,6 +42,8 @@ class ComputedValueLayout {
   // Node kinds: a box that has a used size of its own, and one that keeps none (inline boxes).
   static constexpr int32_t kSizedBoxKind = 48;
   static constexpr int32_t kUnsizedBoxKind = 49;
+  // A container of grid tracks.
+  static constexpr int32_t kTrackContainerKind = 22;
 
   virtual ~ComputedValueLayout() = default;
 
@@ -79,6 +81,12 @@ class ComputedValueLayout {
   // Whether the node has a size of its own to report.
   bool HasUsedSize() const;
 };
+
+// Whether reading `property` of an element with layout node `node` (null: none) and style `style`
+// needs layout brought up to date first: the values that report used sizes, insets, origins and
+// tracks, and margins and paddings that are not fixed.
+bool ComputedValueNeedsLayout(int32_t property, const ComputedValueLayout* node,
+                              const runtime_base::ComputedStyle& style);
 
 // A length resolved against `base` in layout units: percentages of the base, calculations
 // evaluated, fixed lengths as they are, every other type 0.

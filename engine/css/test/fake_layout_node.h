@@ -23,6 +23,7 @@ class FakeLayoutNode : public ComputedValueLayout {
   uint32_t flags = 0;
   bool sized_kind = true;
   bool unsized_kind = false;
+  bool track_container = false;
   const FakeLayoutNode* containing_block = nullptr;
   float border_top = 0;
   float border_left = 0;
@@ -47,6 +48,7 @@ class FakeLayoutNode : public ComputedValueLayout {
   }
   uint32_t Flags() const override { return flags; }
   bool IsOfKind(int32_t kind) const override {
+    if (kind == kTrackContainerKind) return track_container;
     return kind == kSizedBoxKind ? sized_kind : kind == kUnsizedBoxKind && unsized_kind;
   }
   const ComputedValueLayout* ContainingBlock() const override { return containing_block; }
