@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/check/check.h"
+#include "engine/css/cssom/property_set_serializer.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
@@ -85,9 +86,14 @@ const StyleValue* PropertySet::GetCustomPropertyValue(const InternedString& name
 RefString PropertySet::GetPropertyText(int32_t id) const {
   const StyleValue* value = GetPropertyValue(id);
   if (value != nullptr) return value->ToText();
-  // FIXME: shorthand text from longhands comes with the declaration serialiser.
-  return RefString();
+  if (ShorthandLonghands(id).count == 0) return RefString();
+  // A shorthand without an entry of its own reads as the text its longhands fold into.
+  RefString text = PropertySetSerializer(*this).GetShorthandValue(id);
+  if (text.IsNull()) MakeRefString(&text, "");
+  return text;
 }
+
+RefString PropertySet::AsText() const { return PropertySetSerializer(*this).AsText(); }
 
 bool PropertySet::IsImportant(int32_t id) const {
   int32_t index = FindIndex(id);

@@ -59,8 +59,11 @@ class PropertySet {
   int32_t FindCustomPropertyIndex(const InternedString& name) const;
   const StyleValue* GetPropertyValue(int32_t id) const;
   const StyleValue* GetCustomPropertyValue(const InternedString& name) const;
-  // The value's text; for a shorthand without an entry, the empty text.
+  // The value's text; for a shorthand without an entry, the text its longhands fold into (empty
+  // when they cannot be written as that shorthand).
   RefString GetPropertyText(int32_t id) const;
+  // The declaration text of the whole set ("color: red; margin: 0px;").
+  RefString AsText() const;
   // The entry's important bit; a shorthand without an entry is important when all its longhands
   // are.
   bool IsImportant(int32_t id) const;

@@ -81,9 +81,21 @@ class StyleRecalculationTest : public testing::Test {
     body_ = Add(html_, "body");
   }
   void TearDown() override {
-    // The styles go back while the style hooks that count them are still installed.
-    for (Element* element : Elements()) {
-      if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+    // The styles go back while the style hooks that count them are still installed, those of
+    // shadow trees too: a style left to a later collection would be released under no hooks.
+    std::vector<Node*> roots = {html_};
+    while (!roots.empty()) {
+      Node* root = roots.back();
+      roots.pop_back();
+      for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+        if (!node->IsElementNode()) continue;
+        auto* element = static_cast<Element*>(node);
+        if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+        for (ShadowRoot* shadow = element->FirstShadowRoot(); shadow != nullptr;
+             shadow = shadow->OlderShadowRoot()) {
+          roots.push_back(shadow);
+        }
+      }
     }
     frames_.Clear();
     CollectGarbageNow();
@@ -161,6 +173,8 @@ TEST_F(StyleRecalculationTest, TheWalkGivesEveryElementItsComputedStyle) {
       const runtime_base::ComputedStyle& style = StyleOf(element);
       std::string tag = NodeLabel(element);
       for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+        // Shorthands read as their longhands, which are listed.
+        if (IsShorthandProperty(id)) continue;
         if (ResolveDirectionAwareProperty(id, style.IsRightToLeft() ? 1 : 0,
                                           style.GetWritingMode()) != id) {
           continue;

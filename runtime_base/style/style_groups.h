@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
@@ -127,9 +128,9 @@ inline constexpr int kVisitedOutlineColor = 2;
 inline constexpr int kVisitedBorderColors = 3;  // 3..6: left, right, top, bottom
 
 // Non-inherited properties that most styles leave at their initial values.
-// FIXME: the transform, grid track and placement, shape, clip-path, content, counter, animation,
-// transition, shadow and other structured records arrive with the computed values that read
-// them; until then the group holds the fields below.
+// FIXME: the transform, grid track and placement, shape, clip-path, content, counter, shadow and
+// other structured records arrive with the computed values that read them; until then the group
+// holds the fields below.
 class ExtraData : public StyleDataGroup<ExtraData> {
  public:
   float opacity = 1;
@@ -159,6 +160,9 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   uint32_t alignment_words[6] = {};
   uint32_t bits_a = 0;
   uint32_t bits_b = 0;
+  // Null while the style has no animations (transitions).
+  StyleGroupRef<AnimationDataList> animations;
+  StyleGroupRef<TransitionDataList> transitions;
   bool operator==(const ExtraData& other) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/css/computed/computed_style_difference.h"
 
+#include <string.h>
+
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
@@ -41,6 +43,104 @@ bool LayersEqual(const LayerRecord& a, const LayerRecord& b, Compare compare) {
     y = y->next();
   }
   return x == nullptr && y == nullptr;
+}
+
+StyleColor EdgeRecordColor(const runtime_base::EdgeRecord& edge, uint32_t color) {
+  return edge.IsCurrentColor() ? StyleColor::CurrentColor() : StyleColor::FromArgb(color);
+}
+
+bool LayerImagesEqual(const LayerRecord& x, const LayerRecord& y) { return x.image == y.image; }
+bool LayerXPositionsEqual(const LayerRecord& x, const LayerRecord& y) {
+  return x.x_position == y.x_position;
+}
+bool LayerYPositionsEqual(const LayerRecord& x, const LayerRecord& y) {
+  return x.y_position == y.y_position;
+}
+bool LayerSizesEqual(const LayerRecord& x, const LayerRecord& y) {
+  return x.width == y.width && x.height == y.height;
+}
+
+bool LengthBoxesEqual(const Length (&x)[4], const Length (&y)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    if (!(x[i] == y[i])) return false;
+  }
+  return true;
+}
+
+bool ImageLengthBoxesEqual(const runtime_base::ImageLength (&x)[4],
+                           const runtime_base::ImageLength (&y)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    if (!(x[i] == y[i])) return false;
+  }
+  return true;
+}
+
+// A style without an edge image record has the initial edge image.
+const runtime_base::EdgeImageData& EdgeImageOf(
+    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image) {
+  static const runtime_base::EdgeImageData* const initial = new runtime_base::EdgeImageData();
+  return image ? *image : *initial;
+}
+
+bool KeywordFieldsEqual(int32_t property, const ComputedStyle& a, const ComputedStyle& b) {
+  const KeywordField* field = KeywordFieldFor(property);
+  return field == nullptr || ReadKeywordField(*field, a) == ReadKeywordField(*field, b);
+}
+
+// A text colour as one of three kinds (automatic, the current colour, a stored colour) with the
+// colour that only the stored kind uses.
+struct TextColorKind {
+  int kind;
+  uint32_t color;
+  bool operator==(const TextColorKind& other) const {
+    return kind == other.kind && (kind != 2 || color == other.color);
+  }
+};
+
+TextColorKind TextColorKindOf(uint32_t bits, uint32_t auto_bit, uint32_t current_bit,
+                              uint32_t color) {
+  if (bits & auto_bit) return {0, 0};
+  if (bits & current_bit) return {1, 0};
+  return {2, color};
+}
+
+bool CaretColorsEqual(const runtime_base::InheritedExtraData& x,
+                      const runtime_base::InheritedExtraData& y) {
+  return TextColorKindOf(x.bits_a, 1u << 3, 1u << 4, x.caret_color) ==
+             TextColorKindOf(y.bits_a, 1u << 3, 1u << 4, y.caret_color) &&
+         TextColorKindOf(x.bits_a, 1u << 8, 1u << 9, x.visited_caret_color) ==
+             TextColorKindOf(y.bits_a, 1u << 8, 1u << 9, y.visited_caret_color);
+}
+
+bool StrokeColorsEqual(const runtime_base::InheritedExtraData& x,
+                       const runtime_base::InheritedExtraData& y) {
+  return TextColorKindOf(x.bits_a, 0, 1u << 0, x.text_stroke_color) ==
+             TextColorKindOf(y.bits_a, 0, 1u << 0, y.text_stroke_color) &&
+         TextColorKindOf(x.bits_a, 0, 1u << 5, x.visited_text_stroke_color) ==
+             TextColorKindOf(y.bits_a, 0, 1u << 5, y.visited_text_stroke_color);
+}
+
+// Paints: the kinds, and the colours only where the kind is a colour; then the same for the
+// visited twins.
+bool PaintsEqual(const runtime_base::PaintRecord& x, const runtime_base::PaintRecord& y) {
+  constexpr uint32_t kColorPaint = 1;
+  if (x.kind != y.kind || (x.kind == kColorPaint && x.color != y.color)) return false;
+  return x.visited_kind == y.visited_kind &&
+         (x.visited_kind != kColorPaint || x.visited_color == y.visited_color);
+}
+
+// The outline offset as the used value's bit pattern: 0 while the outline has no line style.
+uint32_t OutlineOffsetBits(const runtime_base::OutlineRecord& outline) {
+  float offset = outline.edge.LineStyle() != 0 ? outline.offset : 0;
+  uint32_t bits;
+  memcpy(&bits, &offset, sizeof(bits));
+  return bits;
+}
+
+// A used width in whole pixels (low 16 bits), 0 when none of the `style_bits` is set.
+uint16_t WholePixelWidth(const runtime_base::EdgeRecord& edge, uint32_t style_bits) {
+  if ((edge.word & style_bits) == 0) return 0;
+  return static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(edge.WidthUnits()) / 64));
 }
 
 // The word bits that hold values (the resolver's own bookkeeping flags do not count).
@@ -95,37 +195,68 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
   using runtime_base::kRightSide;
   using runtime_base::kTopSide;
   switch (property) {
+    // Text and fonts.
     case kPropertyColor:
       return a.font().color == b.font().color && a.font().visited_color == b.font().visited_color;
     case kPropertyFontSize:
       return FloatsEqual(a.FontDescription().computed_size, b.FontDescription().computed_size);
+    case kPropertyFontSizeAdjust:
+      return FloatsEqual(a.FontDescription().size_adjust, b.FontDescription().size_adjust);
     case kPropertyLetterSpacing:
       return FloatsEqual(a.FontDescription().letter_spacing, b.FontDescription().letter_spacing);
     case kPropertyWordSpacing:
       return FloatsEqual(a.FontDescription().word_spacing, b.FontDescription().word_spacing);
     case kPropertyLineHeight:
       return a.font().line_height == b.font().line_height;
+    case kPropertyWebkitBorderHorizontalSpacing:
+      return a.font().horizontal_border_spacing == b.font().horizontal_border_spacing;
+    case kPropertyWebkitBorderVerticalSpacing:
+      return a.font().vertical_border_spacing == b.font().vertical_border_spacing;
+    case kPropertyFontStretch:
+    case kPropertyFontWeight:
+    case kPropertyVisibility:
+      return KeywordFieldsEqual(property, a, b);
+    case kPropertyTextDecorationSkip:
+      return ((a.inherited_extra().bits_b >> 14) & 7) == ((b.inherited_extra().bits_b >> 14) & 7);
+    case kPropertyTextDecorationColor:
+      return a.extra().text_decoration_color == b.extra().text_decoration_color &&
+             a.extra().visited_colors[runtime_base::kVisitedDecorationColor] ==
+                 b.extra().visited_colors[runtime_base::kVisitedDecorationColor];
+    case kPropertyTextIndent:
+      return a.inherited_extra().text_indent == b.inherited_extra().text_indent;
+    case kPropertyCaretColor:
+      return CaretColorsEqual(a.inherited_extra(), b.inherited_extra());
+    case kPropertyWebkitTextStrokeColor:
+      return StrokeColorsEqual(a.inherited_extra(), b.inherited_extra());
+    case kPropertyOrphans:
+      return a.inherited_extra().orphans == b.inherited_extra().orphans;
+    case kPropertyWidows:
+      return a.inherited_extra().widows == b.inherited_extra().widows;
+
+    // Background and mask layers.
     case kPropertyBackgroundColor:
       return a.layers().color == b.layers().color &&
              a.extra().visited_colors[runtime_base::kVisitedBackgroundColor] ==
                  b.extra().visited_colors[runtime_base::kVisitedBackgroundColor];
     case kPropertyBackgroundImage:
-      return LayersEqual(
-          a.layers().first, b.layers().first,
-          [](const LayerRecord& x, const LayerRecord& y) { return x.image == y.image; });
+      return LayersEqual(a.layers().first, b.layers().first, LayerImagesEqual);
     case kPropertyBackgroundPositionX:
-      return LayersEqual(
-          a.layers().first, b.layers().first,
-          [](const LayerRecord& x, const LayerRecord& y) { return x.x_position == y.x_position; });
+      return LayersEqual(a.layers().first, b.layers().first, LayerXPositionsEqual);
     case kPropertyBackgroundPositionY:
-      return LayersEqual(
-          a.layers().first, b.layers().first,
-          [](const LayerRecord& x, const LayerRecord& y) { return x.y_position == y.y_position; });
+      return LayersEqual(a.layers().first, b.layers().first, LayerYPositionsEqual);
     case kPropertyBackgroundSize:
-      return LayersEqual(a.layers().first, b.layers().first,
-                         [](const LayerRecord& x, const LayerRecord& y) {
-                           return x.width == y.width && x.height == y.height;
-                         });
+      return LayersEqual(a.layers().first, b.layers().first, LayerSizesEqual);
+    case kPropertyWebkitMaskImage:
+      // Only the first mask layer's image takes part.
+      return LayerImagesEqual(a.extra().mask_layers, b.extra().mask_layers);
+    case kPropertyWebkitMaskPositionX:
+      return LayersEqual(a.extra().mask_layers, b.extra().mask_layers, LayerXPositionsEqual);
+    case kPropertyWebkitMaskPositionY:
+      return LayersEqual(a.extra().mask_layers, b.extra().mask_layers, LayerYPositionsEqual);
+    case kPropertyWebkitMaskSize:
+      return LayersEqual(a.extra().mask_layers, b.extra().mask_layers, LayerSizesEqual);
+
+    // Borders, edge images and corners.
     case kPropertyBorderBottomColor:
       return EdgeColorsEqual(a, b, kBottomSide);
     case kPropertyBorderLeftColor:
@@ -142,6 +273,65 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return EdgeWidthsEqual(a, b, kRightSide);
     case kPropertyBorderTopWidth:
       return EdgeWidthsEqual(a, b, kTopSide);
+    case kPropertyBorderTopLeftRadius:
+      return a.box().edges.corners[0] == b.box().edges.corners[0];
+    case kPropertyBorderTopRightRadius:
+      return a.box().edges.corners[1] == b.box().edges.corners[1];
+    case kPropertyBorderBottomLeftRadius:
+      return a.box().edges.corners[2] == b.box().edges.corners[2];
+    case kPropertyBorderBottomRightRadius:
+      return a.box().edges.corners[3] == b.box().edges.corners[3];
+    case kPropertyBorderImageOutset:
+      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image).outsets,
+                                   EdgeImageOf(b.box().edges.image).outsets);
+    case kPropertyBorderImageSlice:
+      return LengthBoxesEqual(EdgeImageOf(a.box().edges.image).slices,
+                              EdgeImageOf(b.box().edges.image).slices);
+    case kPropertyBorderImageSource:
+      return EdgeImageOf(a.box().edges.image).image() == EdgeImageOf(b.box().edges.image).image();
+    case kPropertyBorderImageWidth:
+      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image).widths,
+                                   EdgeImageOf(b.box().edges.image).widths);
+    case kPropertyWebkitMaskBoxImageOutset:
+      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image).outsets,
+                                   EdgeImageOf(b.extra().mask_image).outsets);
+    case kPropertyWebkitMaskBoxImageSlice:
+      return LengthBoxesEqual(EdgeImageOf(a.extra().mask_image).slices,
+                              EdgeImageOf(b.extra().mask_image).slices);
+    case kPropertyWebkitMaskBoxImageSource:
+      return EdgeImageOf(a.extra().mask_image).image() == EdgeImageOf(b.extra().mask_image).image();
+    case kPropertyWebkitMaskBoxImageWidth:
+      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image).widths,
+                                   EdgeImageOf(b.extra().mask_image).widths);
+
+    // Outline and column rule.
+    case kPropertyOutlineColor:
+      return EdgeRecordColor(a.extra().outline.edge, a.extra().outline.color) ==
+                 EdgeRecordColor(b.extra().outline.edge, b.extra().outline.color) &&
+             a.extra().visited_colors[runtime_base::kVisitedOutlineColor] ==
+                 b.extra().visited_colors[runtime_base::kVisitedOutlineColor];
+    case kPropertyOutlineOffset:
+      return OutlineOffsetBits(a.extra().outline) == OutlineOffsetBits(b.extra().outline);
+    case kPropertyOutlineWidth:
+      return WholePixelWidth(a.extra().outline.edge, 0xFu << 27) ==
+             WholePixelWidth(b.extra().outline.edge, 0xFu << 27);
+    case kPropertyColumnCount:
+      return a.extra().columns->count == b.extra().columns->count;
+    case kPropertyColumnGap:
+      return FloatsEqual(a.extra().columns->gap, b.extra().columns->gap);
+    case kPropertyColumnWidth:
+      return FloatsEqual(a.extra().columns->width, b.extra().columns->width);
+    case kPropertyColumnRuleColor: {
+      const runtime_base::ColumnData& x = *a.extra().columns;
+      const runtime_base::ColumnData& y = *b.extra().columns;
+      return EdgeRecordColor(x.rule, x.rule_color) == EdgeRecordColor(y.rule, y.rule_color) &&
+             x.visited_rule_color == y.visited_rule_color;
+    }
+    case kPropertyColumnRuleWidth:
+      return WholePixelWidth(a.extra().columns->rule, 7u << 28) ==
+             WholePixelWidth(b.extra().columns->rule, 7u << 28);
+
+    // Box geometry.
     case kPropertyBottom:
       return a.box().insets[kBottomSide] == b.box().insets[kBottomSide];
     case kPropertyLeft:
@@ -166,6 +356,8 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.box().paddings[kRightSide] == b.box().paddings[kRightSide];
     case kPropertyPaddingTop:
       return a.box().paddings[kTopSide] == b.box().paddings[kTopSide];
+    case kPropertyClip:
+      return LengthBoxesEqual(a.rect().clip, b.rect().clip);
     case kPropertyWidth:
       return a.size().width == b.size().width;
     case kPropertyHeight:
@@ -178,36 +370,95 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.size().min_height == b.size().min_height;
     case kPropertyMaxHeight:
       return a.size().max_height == b.size().max_height;
+    case kPropertyZIndex:
+      // An automatic z-index has no number to compare.
+      return ZIndexIsAuto(a) == ZIndexIsAuto(b) &&
+             (ZIndexIsAuto(a) || a.size().z_index == b.size().z_index);
+    case kPropertyVerticalAlign:
+      return VerticalAlignKindOf(a) == VerticalAlignKindOf(b) &&
+             (VerticalAlignKindOf(a) != 9 || a.size().vertical_align == b.size().vertical_align);
+
+    // Flexible boxes, opacity and the rest of ExtraData.
+    case kPropertyFlexBasis:
+      return a.extra().flex->basis == b.extra().flex->basis;
+    case kPropertyFlexGrow:
+      return FloatsEqual(a.extra().flex->grow, b.extra().flex->grow);
+    case kPropertyFlexShrink:
+      return FloatsEqual(a.extra().flex->shrink, b.extra().flex->shrink);
     case kPropertyOpacity:
       return FloatsEqual(a.extra().opacity, b.extra().opacity);
     case kPropertyOrder:
       return a.extra().order == b.extra().order;
-    case kPropertyZIndex:
-      return ZIndexIsAuto(a) == ZIndexIsAuto(b) && a.size().z_index == b.size().z_index;
-    case kPropertyTextIndent:
-      return a.inherited_extra().text_indent == b.inherited_extra().text_indent;
-    case kPropertyVerticalAlign:
-      return VerticalAlignKindOf(a) == VerticalAlignKindOf(b) &&
-             (VerticalAlignKindOf(a) != 9 || a.size().vertical_align == b.size().vertical_align);
-    case kPropertyAlignContent:
-      return a.extra().alignment_words[0] == b.extra().alignment_words[0];
-    case kPropertyAlignItems:
-      return a.extra().alignment_words[1] == b.extra().alignment_words[1];
-    case kPropertyAlignSelf:
-      return a.extra().alignment_words[2] == b.extra().alignment_words[2];
-    case kPropertyJustifyContent:
-      return a.extra().alignment_words[3] == b.extra().alignment_words[3];
-    case kPropertyJustifyItems:
-      return a.extra().alignment_words[4] == b.extra().alignment_words[4];
-    case kPropertyJustifySelf:
-      return a.extra().alignment_words[5] == b.extra().alignment_words[5];
+    case kPropertyObjectPosition:
+      return a.extra().object_position == b.extra().object_position;
+    case kPropertyPerspective:
+      return FloatsEqual(a.extra().perspective, b.extra().perspective);
+    case kPropertyPerspectiveOrigin:
+      return a.extra().perspective_origin == b.extra().perspective_origin;
+    case kPropertyWebkitPerspectiveOriginX:
+      return a.extra().perspective_origin.first == b.extra().perspective_origin.first;
+    case kPropertyWebkitPerspectiveOriginY:
+      return a.extra().perspective_origin.second == b.extra().perspective_origin.second;
+    case kPropertyShapeImageThreshold:
+      return FloatsEqual(a.extra().shape_image_threshold, b.extra().shape_image_threshold);
+    case kPropertyShapeMargin:
+      return a.extra().shape_margin == b.extra().shape_margin;
+
+    // Vector graphics.
+    case kPropertyFill:
+      return PaintsEqual(a.paint().fill->paint, b.paint().fill->paint);
+    case kPropertyFillOpacity:
+      return FloatsEqual(a.paint().fill->opacity, b.paint().fill->opacity);
+    case kPropertyStroke:
+      return PaintsEqual(a.paint().stroke->paint, b.paint().stroke->paint);
+    case kPropertyStrokeOpacity:
+      return FloatsEqual(a.paint().stroke->opacity, b.paint().stroke->opacity);
+    case kPropertyStrokeMiterlimit:
+      return FloatsEqual(a.paint().stroke->miter_limit, b.paint().stroke->miter_limit);
+    case kPropertyStrokeWidth:
+      return a.paint().stroke->width == b.paint().stroke->width;
+    case kPropertyStrokeDashoffset:
+      return a.paint().stroke->dash_offset == b.paint().stroke->dash_offset;
+    case kPropertyStopColor:
+      return a.paint().stop->color == b.paint().stop->color;
+    case kPropertyStopOpacity:
+      return FloatsEqual(a.paint().stop->opacity, b.paint().stop->opacity);
+    case kPropertyFloodColor:
+      return a.paint().filter_paint->flood_color == b.paint().filter_paint->flood_color;
+    case kPropertyFloodOpacity:
+      return FloatsEqual(a.paint().filter_paint->flood_opacity,
+                         b.paint().filter_paint->flood_opacity);
+    case kPropertyLightingColor:
+      return a.paint().filter_paint->lighting_color == b.paint().filter_paint->lighting_color;
+    case kPropertyBaselineShift:
+      return a.paint().filter_paint->baseline_shift == b.paint().filter_paint->baseline_shift;
+    case kPropertyCx:
+      return a.paint().geometry->cx == b.paint().geometry->cx;
+    case kPropertyCy:
+      return a.paint().geometry->cy == b.paint().geometry->cy;
+    case kPropertyR:
+      return a.paint().geometry->r == b.paint().geometry->r;
+    case kPropertyRx:
+      return a.paint().geometry->rx == b.paint().geometry->rx;
+    case kPropertyRy:
+      return a.paint().geometry->ry == b.paint().geometry->ry;
+    case kPropertyX:
+      return a.paint().geometry->x == b.paint().geometry->x;
+    case kPropertyY:
+      return a.paint().geometry->y == b.paint().geometry->y;
     default:
-      break;
+      // Every other property compares equal: only the properties above start transitions.
+      return true;
   }
-  if (const KeywordField* field = KeywordFieldFor(property)) {
-    return ReadKeywordField(*field, a) == ReadKeywordField(*field, b);
-  }
-  return true;
+}
+
+bool CustomPropertiesEqual(std::string_view name, const ComputedStyle& a, const ComputedStyle& b) {
+  const runtime_base::CustomPropertyTable* x = a.inherited_extra().custom_properties.get();
+  const runtime_base::CustomPropertyTable* y = b.inherited_extra().custom_properties.get();
+  const std::string* first = x != nullptr ? x->Find(name) : nullptr;
+  const std::string* second = y != nullptr ? y->Find(name) : nullptr;
+  if (first == nullptr || second == nullptr) return first == second;
+  return *first == *second;
 }
 
 bool IsIndependentlyInheritedProperty(int32_t property) {

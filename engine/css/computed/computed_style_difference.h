@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <string_view>
+
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -33,6 +35,10 @@ enum StyleChange : int32_t {
 // True when the two styles hold the same value of `property`; properties without a comparison
 // compare equal.
 bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const ComputedStyle& b);
+
+// True when the two styles hold the same value of custom property `name` (with its two hyphens):
+// both without one, or both with the same token text.
+bool CustomPropertiesEqual(std::string_view name, const ComputedStyle& a, const ComputedStyle& b);
 
 // Every applied field of the two styles (words and groups) is equal.
 bool ComputedStylesEqual(const ComputedStyle& a, const ComputedStyle& b);

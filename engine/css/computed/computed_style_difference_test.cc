@@ -80,6 +80,143 @@ TEST_F(StyleDifferenceTest, LayerListsOfDifferentLengthsDiffer) {
   EXPECT_FALSE(StylePropertiesEqual(kPropertyBackgroundImage, *b, *a));
 }
 
+TEST_F(StyleDifferenceTest, PropertyEqualityReadsOnlyTheListedFields) {
+  struct Case {
+    int32_t property;
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      // Properties without a comparison never differ, whatever their values.
+      {kPropertyDirection, "direction: ltr", "direction: rtl", true},
+      {kPropertyDisplay, "display: block", "display: inline", true},
+      // Each corner reads its own radius pair.
+      {kPropertyBorderTopLeftRadius, "border-top-left-radius: 1px", "border-top-left-radius: 2px",
+       false},
+      {kPropertyBorderBottomRightRadius, "border-top-left-radius: 1px",
+       "border-top-left-radius: 2px", true},
+      {kPropertyBorderBottomLeftRadius, "border-bottom-left-radius: 1px 2px",
+       "border-bottom-left-radius: 1px 3px", false},
+      // Colours by kind: the current colour equals itself whatever the colour property holds.
+      {kPropertyCaretColor, "caret-color: auto", "caret-color: currentcolor", false},
+      {kPropertyCaretColor, "color: red; caret-color: currentcolor",
+       "color: blue; caret-color: currentcolor", true},
+      {kPropertyCaretColor, "caret-color: red", "caret-color: blue", false},
+      {kPropertyBorderTopColor, "color: red; border-top-color: currentcolor",
+       "color: blue; border-top-color: currentcolor", true},
+      // Keyword bits that do start transitions.
+      {kPropertyFontWeight, "font-weight: bold", "font-weight: normal", false},
+      {kPropertyVisibility, "visibility: hidden", "visibility: visible", false},
+      // Used values: an outline without a line style has no offset.
+      {kPropertyOutlineOffset, "outline-offset: 2px", "outline-offset: 3px", true},
+      {kPropertyOutlineOffset, "outline: 1px solid; outline-offset: 2px",
+       "outline: 1px solid; outline-offset: 3px", false},
+      {kPropertyLetterSpacing, "letter-spacing: 1px", "letter-spacing: 2px", false},
+      {kPropertyFlexBasis, "flex-basis: 1px", "flex-basis: 2px", false},
+      {kPropertyObjectPosition, "object-position: 1px 2px", "object-position: 1px 2px", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StylePropertiesEqual(c.property, *Resolve(c.a), *Resolve(c.b)), c.equal)
+        << c.property << ": " << c.a << " / " << c.b;
+  }
+}
+
+TEST_F(StyleDifferenceTest, ColoursCompareTheirVisitedTwins) {
+  using Mutation = void (*)(ComputedStyle*);
+  struct Case {
+    int32_t property;
+    Mutation change;
+  } cases[] = {
+      {kPropertyBackgroundColor,
+       [](ComputedStyle* s) {
+         s->MutableExtra()->visited_colors[runtime_base::kVisitedBackgroundColor] =
+             runtime_base::StyleColor::FromArgb(0xFFFF0000);
+       }},
+      {kPropertyOutlineColor,
+       [](ComputedStyle* s) {
+         s->MutableExtra()->visited_colors[runtime_base::kVisitedOutlineColor] =
+             runtime_base::StyleColor::FromArgb(0xFFFF0000);
+       }},
+      {kPropertyColumnRuleColor,
+       [](ComputedStyle* s) {
+         runtime_base::ColumnData::MutableAccess(&s->MutableExtra()->columns)->visited_rule_color =
+             runtime_base::StyleColor::FromArgb(0xFFFF0000);
+       }},
+      {kPropertyCaretColor,
+       [](ComputedStyle* s) { s->MutableInheritedExtra()->bits_a &= ~(3u << 8); }},
+      {kPropertyWebkitTextStrokeColor,
+       [](ComputedStyle* s) {
+         s->MutableInheritedExtra()->bits_a &= ~(1u << 5);
+         s->MutableInheritedExtra()->visited_text_stroke_color = 0xFF00FF00;
+       }},
+  };
+  for (const Case& c : cases) {
+    ComputedStyle* a = CreateInitialStyle();
+    ComputedStyle* b = CreateInitialStyle();
+    styles_.push_back(a);
+    styles_.push_back(b);
+    EXPECT_TRUE(StylePropertiesEqual(c.property, *a, *b)) << c.property;
+    c.change(b);
+    EXPECT_FALSE(StylePropertiesEqual(c.property, *a, *b)) << c.property;
+  }
+}
+
+TEST_F(StyleDifferenceTest, MaskImageReadsTheFirstLayerOnly) {
+  ComputedStyle* a = CreateInitialStyle();
+  ComputedStyle* b = CreateInitialStyle();
+  styles_.push_back(a);
+  styles_.push_back(b);
+  // Images compare by identity; any two addresses serve.
+  static int first_image;
+  static int second_image;
+  auto* image = reinterpret_cast<runtime_base::StyleImage*>(&first_image);
+  b->MutableExtra()->mask_layers.AppendLayer()->image =
+      reinterpret_cast<runtime_base::StyleImage*>(&second_image);
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyWebkitMaskImage, *a, *b));
+  // The other mask properties walk every layer: a second layer is a difference.
+  EXPECT_FALSE(StylePropertiesEqual(kPropertyWebkitMaskPositionX, *a, *b));
+  b->MutableExtra()->mask_layers.image = image;
+  EXPECT_FALSE(StylePropertiesEqual(kPropertyWebkitMaskImage, *a, *b));
+  a->MutableExtra()->mask_layers.image = image;
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyWebkitMaskImage, *a, *b));
+}
+
+TEST_F(StyleDifferenceTest, AnAutomaticZIndexHasNoNumber) {
+  ComputedStyle* a = CreateInitialStyle();
+  ComputedStyle* b = CreateInitialStyle();
+  styles_.push_back(a);
+  styles_.push_back(b);
+  b->MutableSize()->z_index = 3;  // still auto
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyZIndex, *a, *b));
+  b->MutableSize()->flags &= ~1u;
+  EXPECT_FALSE(StylePropertiesEqual(kPropertyZIndex, *a, *b));
+}
+
+TEST_F(StyleDifferenceTest, PaintColoursCountOnlyForColourPaints) {
+  ComputedStyle* a = CreateInitialStyle();
+  ComputedStyle* b = CreateInitialStyle();
+  styles_.push_back(a);
+  styles_.push_back(b);
+  // The initial stroke is no paint: a stored colour behind it is not a difference.
+  runtime_base::StrokeData::MutableAccess(&b->MutablePaint()->stroke)->paint.color = 0xFF0000FF;
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyStroke, *a, *b));
+  runtime_base::FillData::MutableAccess(&b->MutablePaint()->fill)->paint.color = 0xFF0000FF;
+  EXPECT_FALSE(StylePropertiesEqual(kPropertyFill, *a, *b));
+  runtime_base::FillData::MutableAccess(&a->MutablePaint()->fill)->paint.color = 0xFF0000FF;
+  runtime_base::FillData::MutableAccess(&a->MutablePaint()->fill)->paint.visited_kind = 0;
+  EXPECT_FALSE(StylePropertiesEqual(kPropertyFill, *a, *b));
+}
+
+TEST_F(StyleDifferenceTest, CustomPropertiesCompareTheirTokenText) {
+  ComputedStyle* a = Resolve("--x: 1px; --y: a");
+  ComputedStyle* b = Resolve("--x: 1px; --y: b");
+  ComputedStyle* none = Resolve("");
+  EXPECT_TRUE(CustomPropertiesEqual("--x", *a, *b));
+  EXPECT_FALSE(CustomPropertiesEqual("--y", *a, *b));
+  EXPECT_FALSE(CustomPropertiesEqual("--x", *a, *none));
+  EXPECT_TRUE(CustomPropertiesEqual("--z", *a, *none));
+}
+
 TEST_F(StyleDifferenceTest, NaNNeverReachesAComputedFloat) {
   // A NaN value (as a calculation could give) is stored as a number that equals itself.
   MutablePropertySet* set = MutablePropertySet::Create(0);

@@ -1,11 +1,20 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/check/check.h"
+
+#include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/font_builder.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {
@@ -195,7 +204,8 @@ const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
 
 }  // namespace
 
-const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& style) {
+// The value as the style stores it, for the properties that need nothing else.
+static const StyleValue* StoredValueForProperty(int32_t property, const ComputedStyle& style) {
   using runtime_base::kBottomSide;
   using runtime_base::kLeftSide;
   using runtime_base::kRightSide;
@@ -440,6 +450,919 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
   const KeywordField* field = KeywordFieldFor(property);
   if (field == nullptr) return nullptr;
   return Keyword(field->KeywordOf(ReadKeywordField(*field, style)));
+}
+
+namespace {
+
+// --- Values that read the layout node ---
+
+const StyleValue* LayoutPixels(SubpixelLength length, const ComputedStyle& style) {
+  return Pixels(length.ToFloat(), style);
+}
+
+bool IsRelativeLength(const Length& length) { return length.IsPercent() || length.IsCalculated(); }
+
+const StyleValue* PairList(const StyleValue* first, const StyleValue* second) {
+  if (first == nullptr || second == nullptr) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(first);
+  list->Append(second);
+  return list;
+}
+
+// Width and height: the used size once laid out, auto for a node without one.
+const StyleValue* SizeValue(bool width, const ComputedStyle& style,
+                            const ComputedValueContext& context) {
+  const Length& stored = width ? style.size().width : style.size().height;
+  if (context.layout == nullptr) return LengthValue(stored, style);
+  if (!context.layout->HasUsedSize()) return Keyword(kKeywordAuto);
+  SubpixelRect rect = context.layout->UsedSizeRect(style);
+  return LayoutPixels(width ? rect.width() : rect.height(), style);
+}
+
+// Minimum sizes: an automatic minimum is auto inside a flexible or grid container, else 0.
+const StyleValue* MinimumSizeValue(const Length& stored, const ComputedStyle& style,
+                                   const ComputedValueContext& context) {
+  if (!stored.IsAuto()) return LengthValue(stored, style);
+  if (context.parent_style != nullptr) {
+    uint32_t display = DisplayKindOf(*context.parent_style);
+    if (display >= kDisplayFlex && display <= kDisplayInlineGrid) return Keyword(kKeywordAuto);
+  }
+  return Pixels(0, style);
+}
+
+const StyleValue* MarginValue(int side, const ComputedStyle& style,
+                              const ComputedValueContext& context) {
+  const Length& stored = style.box().margins[side];
+  const ComputedValueLayout* layout = context.layout;
+  if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
+    return LengthValue(stored, style);
+  }
+  switch (side) {
+    case runtime_base::kLeftSide:
+      return LayoutPixels(layout->MarginLeft(), style);
+    case runtime_base::kRightSide:
+      // The right margin of an over-constrained box is what layout made of it, not the
+      // specified percentage: resolve the stored value instead.
+      if (IsRelativeLength(stored)) {
+        return LayoutPixels(ResolveLayoutLength(stored, layout->PercentBaseWidth()), style);
+      }
+      return LayoutPixels(layout->MarginRight(), style);
+    case runtime_base::kTopSide:
+      return LayoutPixels(layout->MarginTop(), style);
+    default:
+      return LayoutPixels(layout->MarginBottom(), style);
+  }
+}
+
+const StyleValue* PaddingValue(int side, const ComputedStyle& style,
+                               const ComputedValueContext& context) {
+  const Length& stored = style.box().paddings[side];
+  const ComputedValueLayout* layout = context.layout;
+  if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
+    return LengthValue(stored, style);
+  }
+  SubpixelLength base = IsRelativeLength(stored) ? layout->PercentBaseWidth() : SubpixelLength();
+  return LayoutPixels(ResolveLayoutLength(stored, base), style);
+}
+
+int OppositeSide(int side) {
+  switch (side) {
+    case runtime_base::kLeftSide:
+      return runtime_base::kRightSide;
+    case runtime_base::kRightSide:
+      return runtime_base::kLeftSide;
+    case runtime_base::kTopSide:
+      return runtime_base::kBottomSide;
+    default:
+      return runtime_base::kTopSide;
+  }
+}
+
+const StyleValue* InsetValue(int side, const ComputedStyle& style,
+                             const ComputedValueContext& context) {
+  const Length& inset = style.box().insets[side];
+  const Length& opposite = style.box().insets[OppositeSide(side)];
+  const ComputedValueLayout* layout = context.layout;
+  bool horizontal = side == runtime_base::kLeftSide || side == runtime_base::kRightSide;
+  auto base = [&]() {
+    return horizontal ? layout->PercentBaseWidth() : layout->PercentBaseHeight();
+  };
+  bool box = layout != nullptr && layout->IsBox();
+  ComputedValueLayout::Positioning positioning =
+      layout != nullptr ? layout->PositioningKind() : ComputedValueLayout::kStaticPositioning;
+  if (IsRelativeLength(inset) && box && positioning != ComputedValueLayout::kStaticPositioning) {
+    return LayoutPixels(ResolveLayoutLength(inset, base()), style);
+  }
+  if (!inset.IsAuto()) return LengthValue(inset, style);
+  if (layout == nullptr) return Keyword(kKeywordAuto);
+  if (positioning == ComputedValueLayout::kRelativePositioning ||
+      positioning == ComputedValueLayout::kStickyPositioning) {
+    // An automatic inset of a relatively positioned box is the negated opposite one.
+    if (opposite.IsAuto()) return Pixels(0, style);
+    if (IsRelativeLength(opposite)) {
+      if (!box) return Keyword(kKeywordAuto);
+      return Pixels(-runtime_base::ResolveLengthFloat(opposite, base().ToFloat()), style);
+    }
+    if (opposite.IsFixed()) return Pixels(-opposite.Value(), style);
+    return LengthValue(opposite, style);
+  }
+  if (positioning == ComputedValueLayout::kOutOfFlowPositioning && box) {
+    const ComputedValueLayout* container = layout->ContainingBlock();
+    if (container == nullptr) return Keyword(kKeywordAuto);
+    SubpixelRect frame = layout->FrameRect();
+    SubpixelLength x = frame.x() - container->ClientLeftOffset();
+    SubpixelLength y = frame.y() - container->BorderTop();
+    switch (side) {
+      case runtime_base::kLeftSide:
+        return LayoutPixels(x - layout->MarginLeft(), style);
+      case runtime_base::kTopSide:
+        return LayoutPixels(y - layout->MarginTop(), style);
+      case runtime_base::kRightSide:
+        return LayoutPixels(
+            container->ClientWidth() - layout->MarginRight() - (x + layout->BorderBoxWidth()),
+            style);
+      default:
+        return LayoutPixels(
+            container->ClientHeight() - layout->MarginBottom() - (y + layout->BorderBoxHeight()),
+            style);
+    }
+  }
+  return Keyword(kKeywordAuto);
+}
+
+// A pair of lengths against the box size (the perspective origin).
+const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const ComputedStyle& style,
+                               const ComputedValueContext& context) {
+  if (context.layout == nullptr) {
+    return PairList(LengthValue(pair.first, style), LengthValue(pair.second, style));
+  }
+  SubpixelRect frame = context.layout->IsBox() ? context.layout->FrameRect() : SubpixelRect();
+  return PairList(LayoutPixels(ResolveLayoutLength(pair.first, frame.width()), style),
+                  LayoutPixels(ResolveLayoutLength(pair.second, frame.height()), style));
+}
+
+// --- Nine-part edge images ---
+
+const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
+                                   const ComputedStyle& style) {
+  if (length.kind == 1) return Pool().CreateNumeric(length.number, kUnitNumber);
+  return LengthValue(length.length, style);
+}
+
+// Boxes are stored left, right, top, bottom and written top, right, bottom, left with the
+// fewest distinct value objects.
+const StyleValue* ImageLengthBoxValue(const runtime_base::ImageLength (&box)[4],
+                                      const ComputedStyle& style) {
+  const runtime_base::ImageLength& left = box[runtime_base::kLeftSide];
+  const runtime_base::ImageLength& right = box[runtime_base::kRightSide];
+  const runtime_base::ImageLength& top = box[runtime_base::kTopSide];
+  const runtime_base::ImageLength& bottom = box[runtime_base::kBottomSide];
+  const StyleValue* top_value = ImageLengthValue(top, style);
+  if (top == right && top == bottom && top == left) {
+    return CreateQuadValue(1, top_value, top_value, top_value, top_value);
+  }
+  const StyleValue* right_value = ImageLengthValue(right, style);
+  if (bottom == top && left == right) {
+    return CreateQuadValue(1, top_value, right_value, top_value, right_value);
+  }
+  const StyleValue* bottom_value = ImageLengthValue(bottom, style);
+  const StyleValue* left_value = left == right ? right_value : ImageLengthValue(left, style);
+  return CreateQuadValue(1, top_value, right_value, bottom_value, left_value);
+}
+
+const StyleValue* ImageSliceValueOf(const runtime_base::EdgeImageData& image) {
+  auto slice = [&](int side) -> const StyleValue* {
+    const Length& length = image.slices[side];
+    bool relative = length.IsPercent() || length.IsCalculated();
+    return Pool().CreateNumeric(length.Value(), relative ? kUnitPercentage : kUnitNumber);
+  };
+  const Length* slices = image.slices;
+  const Length& left = slices[runtime_base::kLeftSide];
+  const Length& right = slices[runtime_base::kRightSide];
+  const Length& top = slices[runtime_base::kTopSide];
+  const Length& bottom = slices[runtime_base::kBottomSide];
+  const StyleValue* top_value = slice(runtime_base::kTopSide);
+  const StyleValue* quad;
+  if (top == right && top == bottom && top == left) {
+    quad = CreateQuadValue(1, top_value, top_value, top_value, top_value);
+  } else {
+    const StyleValue* right_value = slice(runtime_base::kRightSide);
+    if (bottom == top && left == right) {
+      quad = CreateQuadValue(1, top_value, right_value, top_value, right_value);
+    } else {
+      quad = CreateQuadValue(1, top_value, right_value, slice(runtime_base::kBottomSide),
+                             left == right ? right_value : slice(runtime_base::kLeftSide));
+    }
+  }
+  return CreateImageSliceValue(quad, (image.flags & 1) != 0);
+}
+
+const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
+  static constexpr int32_t kRepeats[] = {kKeywordStretch, kKeywordRound, kKeywordSpace,
+                                         kKeywordRepeat};
+  return StyleValuePair::Create(Keyword(kRepeats[(image.flags >> 1) & 3]),
+                                Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
+}
+
+// A style without an edge image record reads as the initial edge image.
+const runtime_base::EdgeImageData& EdgeImageRecord(
+    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image) {
+  static const runtime_base::EdgeImageData* const initial = new runtime_base::EdgeImageData();
+  return image ? *image : *initial;
+}
+
+// Parts of an edge image; `part` names the border-image longhand.
+const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImageData& image,
+                                     const ComputedStyle& style) {
+  switch (part) {
+    case kPropertyBorderImageOutset:
+      return ImageLengthBoxValue(image.outsets, style);
+    case kPropertyBorderImageRepeat:
+      return EdgeRepeatValue(image);
+    case kPropertyBorderImageSlice:
+      return ImageSliceValueOf(image);
+    case kPropertyBorderImageWidth:
+      return ImageLengthBoxValue(image.widths, style);
+    default:
+      // Images have no value of their own yet.
+      return image.image() == nullptr ? Keyword(kKeywordNone) : nullptr;
+  }
+}
+
+// --- Fonts ---
+
+const StyleValue* FontCapsValue(const ComputedStyle& style) {
+  uint32_t caps = (style.FontDescription().bits_a >> 6) & 7;
+  if (caps == 0) return Keyword(kKeywordNormal);
+  return caps <= 6 ? Keyword(kKeywordSmallCaps + static_cast<int32_t>(caps) - 1) : nullptr;
+}
+
+// Ligatures: four two-bit fields (common, discretionary, historical, contextual), 1 meaning the
+// "no-" form.
+const StyleValue* FontLigaturesValue(const ComputedStyle& style) {
+  uint32_t bits = style.FontDescription().bits_a >> 23;
+  uint32_t fields[4] = {bits & 3, (bits >> 2) & 3, (bits >> 4) & 3, (bits >> 6) & 3};
+  if ((fields[0] | fields[1] | fields[2] | fields[3]) == 0) return Keyword(kKeywordNormal);
+  if (fields[0] == 1 && fields[1] == 1 && fields[2] == 1 && fields[3] == 1) {
+    return Keyword(kKeywordNone);
+  }
+  static constexpr int32_t kOn[4] = {kKeywordCommonLigatures, kKeywordDiscretionaryLigatures,
+                                     kKeywordHistoricalLigatures, kKeywordContextual};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (int i = 0; i < 4; ++i) {
+    if (fields[i] == 0) continue;
+    list->Append(Keyword(fields[i] == 1 ? kOn[i] + 1 : kOn[i]));
+  }
+  return list;
+}
+
+const StyleValue* FontNumericValue(const ComputedStyle& style) {
+  uint32_t bits = (style.FontDescription().bits_b >> 14) & 0xFF;
+  if (bits == 0) return Keyword(kKeywordNormal);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (bits & 3) list->Append(Keyword((bits & 3) == 1 ? kKeywordLiningNums : kKeywordOldstyleNums));
+  if ((bits >> 2) & 3) {
+    list->Append(Keyword(((bits >> 2) & 3) == 1 ? kKeywordProportionalNums : kKeywordTabularNums));
+  }
+  if ((bits >> 4) & 3) {
+    list->Append(
+        Keyword(((bits >> 4) & 3) == 1 ? kKeywordDiagonalFractions : kKeywordStackedFractions));
+  }
+  if (bits & (1u << 6)) list->Append(Keyword(kKeywordOrdinal));
+  if (bits & (1u << 7)) list->Append(Keyword(kKeywordSlashedZero));
+  return list;
+}
+
+bool IsKeywordValue(const StyleValue* value, int32_t keyword) {
+  return value != nullptr && value->IsA(StyleValueClass::kIdentifier) &&
+         To<IdentifierStyleValue>(*value).keyword() == keyword;
+}
+
+}  // namespace
+
+namespace {
+
+const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
+                                   const ComputedValueContext& context);
+
+// --- Shorthands, assembled from their longhands ---
+
+const StyleValue* LonghandsList(int32_t shorthand, ListSeparator separator,
+                                const ComputedStyle& style, const ComputedValueContext& context) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  StyleValueList* list = StyleValueList::Create(separator);
+  for (uint32_t i = 0; i < longhands.count; ++i) {
+    const StyleValue* value = ValueWithContext(longhands.longhands[i], style, context);
+    // A longhand without a conversion yet leaves the shorthand without one.
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+bool Alike(const StyleValue* a, const StyleValue* b) { return StyleValue::MembersEqual(a, b); }
+
+// Four sides (top, right, bottom, left), written with the fewest values that say the same.
+const StyleValue* BoxShorthandValue(int32_t shorthand, const ComputedStyle& style,
+                                    const ComputedValueContext& context) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  const StyleValue* sides[4];
+  for (int i = 0; i < 4; ++i) {
+    sides[i] = ValueWithContext(longhands.longhands[i], style, context);
+    if (sides[i] == nullptr) return nullptr;
+  }
+  bool fourth_alike = Alike(sides[1], sides[3]);
+  bool need_third = !(Alike(sides[0], sides[2]) && fourth_alike);
+  bool need_second = !Alike(sides[0], sides[1]) || need_third;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(sides[0]);
+  if (need_second) list->Append(sides[1]);
+  if (need_third) list->Append(sides[2]);
+  if (!fourth_alike) list->Append(sides[3]);
+  return list;
+}
+
+// The border: the top border's value when every side says the same.
+const StyleValue* BorderShorthandValue(const ComputedStyle& style,
+                                       const ComputedValueContext& context) {
+  const StyleValue* top = ValueWithContext(kPropertyBorderTop, style, context);
+  if (top == nullptr) return nullptr;
+  for (int32_t side : {kPropertyBorderRight, kPropertyBorderBottom, kPropertyBorderLeft}) {
+    const StyleValue* value = ValueWithContext(side, style, context);
+    if (value == nullptr || !Alike(value, top)) return nullptr;
+  }
+  return top;
+}
+
+const StyleValue* CornerComponent(const Length& length, const ComputedStyle& style) {
+  if (length.IsPercent()) return Pool().CreateNumeric(length.Value(), kUnitPercentage);
+  return LengthValue(length, style);
+}
+
+// The corners in the order top-left, top-right, bottom-right, bottom-left, horizontal radii
+// then (when they differ) vertical ones after a slash.
+const StyleValue* CornerShorthandValue(const ComputedStyle& style) {
+  const runtime_base::LengthPair* corners = style.box().edges.corners;
+  auto side_list = [&](bool second) -> StyleValueList* {
+    auto component = [&](int i) -> const Length& {
+      return second ? corners[i].second : corners[i].first;
+    };
+    // Storage order: top-left, top-right, bottom-left, bottom-right.
+    const Length& c1 = component(0);
+    const Length& c2 = component(1);
+    const Length& c3 = component(2);
+    const Length& c4 = component(3);
+    bool a = !(c2 == c3);
+    bool need3 = a || !(c4 == c1);
+    bool need2 = need3 || !(c2 == c1);
+    StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+    list->Append(CornerComponent(c1, style));
+    if (need2) list->Append(CornerComponent(c2, style));
+    if (need3) list->Append(CornerComponent(c4, style));
+    if (a) list->Append(CornerComponent(c3, style));
+    return list;
+  };
+  StyleValueList* horizontal = side_list(false);
+  StyleValueList* vertical = side_list(true);
+  for (uint32_t i = 0; i < horizontal->size(); ++i) {
+    if (horizontal->item(i) == nullptr) return nullptr;
+  }
+  for (uint32_t i = 0; i < vertical->size(); ++i) {
+    if (vertical->item(i) == nullptr) return nullptr;
+  }
+  StyleValueList* result = StyleValueList::Create(kSlashSeparator);
+  result->Append(horizontal);
+  if (!StyleValue::Equals(*horizontal, *vertical)) result->Append(vertical);
+  return result;
+}
+
+// The font shorthand: only when the variant longhands it cannot say hold their defaults.
+const StyleValue* FontShorthandValue(const ComputedStyle& style,
+                                     const ComputedValueContext& context) {
+  if (!IsKeywordValue(FontLigaturesValue(style), kKeywordNormal) ||
+      !IsKeywordValue(FontNumericValue(style), kKeywordNormal)) {
+    return nullptr;
+  }
+  const StyleValue* caps = FontCapsValue(style);
+  if (!IsKeywordValue(caps, kKeywordNormal) && !IsKeywordValue(caps, kKeywordSmallCaps)) {
+    return nullptr;
+  }
+  const StyleValue* parts[] = {ValueWithContext(kPropertyFontStyle, style, context), caps,
+                               ValueWithContext(kPropertyFontWeight, style, context),
+                               ValueWithContext(kPropertyFontStretch, style, context)};
+  StyleValueList* size = StyleValueList::Create(kSlashSeparator);
+  size->Append(Pixels(style.FontSize(), style));
+  size->Append(ValueWithContext(kPropertyLineHeight, style, context));
+  const StyleValue* family = ValueWithContext(kPropertyFontFamily, style, context);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const StyleValue* part : parts) {
+    if (part == nullptr) return nullptr;
+    list->Append(part);
+  }
+  if (size->item(1) == nullptr || family == nullptr) return nullptr;
+  list->Append(size);
+  list->Append(family);
+  return list;
+}
+
+// The variant shorthand: normal, none, or the non-default variants.
+const StyleValue* FontVariantShorthandValue(const ComputedStyle& style,
+                                            const ComputedValueContext& context) {
+  LonghandList longhands = ShorthandLonghands(kPropertyFontVariant);
+  const StyleValue* values[3] = {};
+  bool all_normal = true;
+  bool none_ligatures_only = true;
+  for (uint32_t i = 0; i < longhands.count && i < 3; ++i) {
+    values[i] = ValueWithContext(longhands.longhands[i], style, context);
+    if (values[i] == nullptr) return nullptr;
+    bool normal = IsKeywordValue(values[i], kKeywordNormal);
+    if (!normal) all_normal = false;
+    if (longhands.longhands[i] == kPropertyFontVariantLigatures) {
+      if (!IsKeywordValue(values[i], kKeywordNone)) none_ligatures_only = false;
+    } else if (!normal) {
+      none_ligatures_only = false;
+    }
+  }
+  if (all_normal) return Keyword(kKeywordNormal);
+  if (none_ligatures_only) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (uint32_t i = 0; i < longhands.count && i < 3; ++i) {
+    if (IsKeywordValue(values[i], kKeywordNormal)) continue;
+    if (IsKeywordValue(values[i], kKeywordNone)) {
+      StyleValueList* none = StyleValueList::Create(kSpaceSeparator);
+      for (int32_t keyword : {kKeywordNoCommonLigatures, kKeywordNoDiscretionaryLigatures,
+                              kKeywordNoHistoricalLigatures, kKeywordNoContextual}) {
+        none->Append(Keyword(keyword));
+      }
+      list->Append(none);
+      continue;
+    }
+    list->Append(values[i]);
+  }
+  return list;
+}
+
+// --- Lists per animation, transition and layer ---
+
+const StyleValue* Seconds(double value) { return Pool().CreateNumeric(value, kUnitSeconds); }
+
+const StyleValue* TimingFunctionValue(const runtime_base::StyleTimingFunction& function) {
+  using runtime_base::StyleTimingFunction;
+  if (function.kind == StyleTimingFunction::kCubicBezier) {
+    switch (function.preset) {
+      case StyleTimingFunction::kEase:
+        return Keyword(kKeywordEase);
+      case StyleTimingFunction::kEaseIn:
+        return Keyword(kKeywordEaseIn);
+      case StyleTimingFunction::kEaseOut:
+        return Keyword(kKeywordEaseOut);
+      case StyleTimingFunction::kEaseInOut:
+        return Keyword(kKeywordEaseInOut);
+      case StyleTimingFunction::kCustomCurve:
+        return CreateCubicBezierValue(function.x1, function.y1, function.x2, function.y2);
+      default:
+        return nullptr;
+    }
+  }
+  if (function.kind == StyleTimingFunction::kSteps) {
+    // A single step reads as its keyword, never as a function.
+    if (function.steps <= 1) {
+      return Keyword(function.step_position == StyleTimingFunction::kStepStart ? kKeywordStepStart
+                                                                               : kKeywordStepEnd);
+    }
+    return CreateStepsValue(function.steps, static_cast<int32_t>(function.step_position));
+  }
+  return Keyword(kKeywordLinear);
+}
+
+const StyleValue* CustomIdent(const std::string& name) {
+  RefString text;
+  MakeRefStringFromUtf8(&text, name.data(), name.size());
+  return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
+}
+
+// Entry k of a vector that repeats cyclically; an empty vector beside stored entries is a broken
+// record.
+template <typename T>
+const T& Cyclic(const std::vector<T>& entries, size_t k) {
+  KILN_CHECK(!entries.empty(), "an animation record vector is empty");
+  return entries[k % entries.size()];
+}
+
+const StyleValue* IterationCountValue(double count) {
+  if (count == std::numeric_limits<double>::infinity()) return Keyword(kKeywordInfinite);
+  return Pool().CreateNumeric(count, kUnitNumber);
+}
+
+const StyleValue* DirectionValue(uint8_t direction) {
+  static constexpr int32_t kDirections[] = {kKeywordNormal, kKeywordReverse, kKeywordAlternate,
+                                            kKeywordAlternateReverse};
+  return Keyword(kDirections[direction & 3]);
+}
+
+const StyleValue* FillModeValue(uint8_t fill) {
+  static constexpr int32_t kFills[] = {kKeywordNone, kKeywordForwards, kKeywordBackwards,
+                                       kKeywordBoth};
+  return Keyword(kFills[fill & 3]);
+}
+
+const StyleValue* PlayStateValue(uint8_t state) {
+  return Keyword(state == 0 ? kKeywordRunning : kKeywordPaused);
+}
+
+const StyleValue* TransitionPropertyValue(const runtime_base::TransitionProperty& property) {
+  switch (property.kind) {
+    case runtime_base::TransitionProperty::kNone:
+      return Keyword(kKeywordNone);
+    case runtime_base::TransitionProperty::kCustomName:
+      return CustomIdent(property.name);
+    default: {
+      StyleNameText name = PropertyNameText(property.property);
+      return CustomIdent(std::string(name.characters, name.length));
+    }
+  }
+}
+
+template <typename T, typename Convert>
+const StyleValue* ListOf(const std::vector<T>& entries, Convert convert) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const T& entry : entries) {
+    const StyleValue* value = convert(entry);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+const StyleValue* OneItemList(const StyleValue* value) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  list->Append(value);
+  return list;
+}
+
+const StyleValue* DefaultTimingFunction() {
+  return TimingFunctionValue(runtime_base::StyleTimingFunction());
+}
+
+const StyleValue* AnimationsValue(int32_t property, const ComputedStyle& style) {
+  const runtime_base::AnimationDataList* record = style.extra().animations.get();
+  if (record == nullptr) {
+    switch (property) {
+      case kPropertyAnimationDelay:
+      case kPropertyAnimationDuration:
+        return OneItemList(Seconds(0));
+      case kPropertyAnimationDirection:
+        return OneItemList(DirectionValue(0));
+      case kPropertyAnimationFillMode:
+        return OneItemList(FillModeValue(0));
+      case kPropertyAnimationIterationCount:
+        return OneItemList(IterationCountValue(1));
+      case kPropertyAnimationName:
+        return OneItemList(Keyword(kKeywordNone));
+      case kPropertyAnimationPlayState:
+        return OneItemList(PlayStateValue(0));
+      case kPropertyAnimationTimingFunction:
+        return OneItemList(DefaultTimingFunction());
+      default: {
+        StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* value :
+             {Keyword(kKeywordNone), Seconds(0), DefaultTimingFunction(), Seconds(0),
+              IterationCountValue(1), DirectionValue(0), FillModeValue(0), PlayStateValue(0)}) {
+          list->Append(value);
+        }
+        return list;
+      }
+    }
+  }
+  switch (property) {
+    case kPropertyAnimationDelay:
+      return ListOf(record->delays, Seconds);
+    case kPropertyAnimationDuration:
+      return ListOf(record->durations, Seconds);
+    case kPropertyAnimationDirection:
+      return ListOf(record->directions, DirectionValue);
+    case kPropertyAnimationFillMode:
+      return ListOf(record->fill_modes, FillModeValue);
+    case kPropertyAnimationIterationCount:
+      return ListOf(record->iteration_counts, IterationCountValue);
+    case kPropertyAnimationName:
+      return ListOf(record->names, CustomIdent);
+    case kPropertyAnimationPlayState:
+      return ListOf(record->play_states, PlayStateValue);
+    case kPropertyAnimationTimingFunction:
+      return ListOf(record->timing_functions, TimingFunctionValue);
+    default: {
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      for (size_t k = 0; k < record->names.size(); ++k) {
+        const StyleValue* members[] = {CustomIdent(record->names[k]),
+                                       Seconds(Cyclic(record->durations, k)),
+                                       TimingFunctionValue(Cyclic(record->timing_functions, k)),
+                                       Seconds(Cyclic(record->delays, k)),
+                                       IterationCountValue(Cyclic(record->iteration_counts, k)),
+                                       DirectionValue(Cyclic(record->directions, k)),
+                                       FillModeValue(Cyclic(record->fill_modes, k)),
+                                       PlayStateValue(Cyclic(record->play_states, k))};
+        StyleValueList* animation = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* member : members) {
+          if (member == nullptr) return nullptr;
+          animation->Append(member);
+        }
+        list->Append(animation);
+      }
+      return list;
+    }
+  }
+}
+
+const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style) {
+  const runtime_base::TransitionDataList* record = style.extra().transitions.get();
+  if (record == nullptr) {
+    switch (property) {
+      case kPropertyTransitionDelay:
+      case kPropertyTransitionDuration:
+        return OneItemList(Seconds(0));
+      case kPropertyTransitionTimingFunction:
+        return OneItemList(DefaultTimingFunction());
+      case kPropertyTransitionProperty:
+        return OneItemList(Keyword(kKeywordAll));
+      default: {
+        StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* value :
+             {Keyword(kKeywordAll), Seconds(0), DefaultTimingFunction(), Seconds(0)}) {
+          list->Append(value);
+        }
+        return list;
+      }
+    }
+  }
+  switch (property) {
+    case kPropertyTransitionDelay:
+      return ListOf(record->delays, Seconds);
+    case kPropertyTransitionDuration:
+      return ListOf(record->durations, Seconds);
+    case kPropertyTransitionTimingFunction:
+      return ListOf(record->timing_functions, TimingFunctionValue);
+    case kPropertyTransitionProperty:
+      return ListOf(record->properties, TransitionPropertyValue);
+    default: {
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      for (size_t k = 0; k < record->properties.size(); ++k) {
+        const StyleValue* members[] = {TransitionPropertyValue(record->properties[k]),
+                                       Seconds(Cyclic(record->durations, k)),
+                                       TimingFunctionValue(Cyclic(record->timing_functions, k)),
+                                       Seconds(Cyclic(record->delays, k))};
+        StyleValueList* transition = StyleValueList::Create(kSpaceSeparator);
+        for (const StyleValue* member : members) {
+          if (member == nullptr) return nullptr;
+          transition->Append(member);
+        }
+        list->Append(transition);
+      }
+      return list;
+    }
+  }
+}
+
+const StyleValue* RepeatPairValue(const runtime_base::LayerRecord& layer,
+                                  const ComputedStyle& style) {
+  const StyleValue* x = LayerValue(kPropertyBackgroundRepeatX, layer, style);
+  const StyleValue* y = LayerValue(kPropertyBackgroundRepeatY, layer, style);
+  uint32_t a = (layer.bits >> 6) & 7;
+  uint32_t b = (layer.bits >> 9) & 7;
+  if (a == b) return x;
+  if (a == 0 && b == 1) return Keyword(kKeywordRepeatX);
+  if (a == 1 && b == 0) return Keyword(kKeywordRepeatY);
+  return PairList(x, y);
+}
+
+const StyleValue* LayerPositionValue(const runtime_base::LayerRecord& layer,
+                                     const ComputedStyle& style) {
+  return PairList(LengthValue(layer.x_position, style), LengthValue(layer.y_position, style));
+}
+
+// One member per layer, from the first layer along the chain.
+const StyleValue* PerLayerList(int32_t property, const runtime_base::LayerRecord& first,
+                               const ComputedStyle& style) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
+    if (property == kPropertyBackgroundImage) {
+      // Layer images have no value of their own yet.
+      if (layer->image != nullptr) return nullptr;
+      list->Append(Keyword(kKeywordNone));
+      continue;
+    }
+    const StyleValue* value = property == kPropertyBackgroundRepeat ? RepeatPairValue(*layer, style)
+                              : property == kPropertyBackgroundPosition
+                                  ? LayerPositionValue(*layer, style)
+                                  : LayerValue(property, *layer, style);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+// The background: per layer, position and size around a slash; the colour in the last layer.
+const StyleValue* BackgroundShorthandValue(const ComputedStyle& style,
+                                           const ComputedValueContext& context) {
+  StyleValueList* result = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::LayerRecord* layer = &style.layers().first; layer != nullptr;
+       layer = layer->next()) {
+    StyleValueList* before = StyleValueList::Create(kSpaceSeparator);
+    if (layer->next() == nullptr) {
+      before->Append(ValueWithContext(kPropertyBackgroundColor, style, context));
+    }
+    // Layer images have no value of their own yet: a layer with one is not written.
+    if (layer->image != nullptr) return nullptr;
+    before->Append(Keyword(kKeywordNone));
+    before->Append(RepeatPairValue(*layer, style));
+    before->Append(LayerValue(kPropertyBackgroundAttachment, *layer, style));
+    before->Append(LayerPositionValue(*layer, style));
+    StyleValueList* after = StyleValueList::Create(kSpaceSeparator);
+    after->Append(LayerValue(kPropertyBackgroundSize, *layer, style));
+    after->Append(LayerValue(kPropertyBackgroundOrigin, *layer, style));
+    after->Append(LayerValue(kPropertyBackgroundClip, *layer, style));
+    StyleValueList* member = StyleValueList::Create(kSlashSeparator);
+    member->Append(before);
+    member->Append(after);
+    result->Append(member);
+  }
+  return result;
+}
+
+const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
+                                   const ComputedValueContext& context) {
+  using runtime_base::kBottomSide;
+  using runtime_base::kLeftSide;
+  using runtime_base::kRightSide;
+  using runtime_base::kTopSide;
+  property = ResolveDirectionAwareProperty(property, style.IsRightToLeft() ? 1 : 0,
+                                           style.GetWritingMode());
+  switch (property) {
+    case kPropertyWidth:
+      return SizeValue(true, style, context);
+    case kPropertyHeight:
+      return SizeValue(false, style, context);
+    case kPropertyMinWidth:
+      return MinimumSizeValue(style.size().min_width, style, context);
+    case kPropertyMinHeight:
+      return MinimumSizeValue(style.size().min_height, style, context);
+    case kPropertyMarginLeft:
+      return MarginValue(kLeftSide, style, context);
+    case kPropertyMarginRight:
+      return MarginValue(kRightSide, style, context);
+    case kPropertyMarginTop:
+      return MarginValue(kTopSide, style, context);
+    case kPropertyMarginBottom:
+      return MarginValue(kBottomSide, style, context);
+    case kPropertyPaddingLeft:
+      return PaddingValue(kLeftSide, style, context);
+    case kPropertyPaddingRight:
+      return PaddingValue(kRightSide, style, context);
+    case kPropertyPaddingTop:
+      return PaddingValue(kTopSide, style, context);
+    case kPropertyPaddingBottom:
+      return PaddingValue(kBottomSide, style, context);
+    case kPropertyLeft:
+      return InsetValue(kLeftSide, style, context);
+    case kPropertyRight:
+      return InsetValue(kRightSide, style, context);
+    case kPropertyTop:
+      return InsetValue(kTopSide, style, context);
+    case kPropertyBottom:
+      return InsetValue(kBottomSide, style, context);
+    case kPropertyPerspectiveOrigin:
+      return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyFontVariantCaps:
+      return FontCapsValue(style);
+    case kPropertyFontVariantLigatures:
+      return FontLigaturesValue(style);
+    case kPropertyFontVariantNumeric:
+      return FontNumericValue(style);
+    // Shorthands.
+    case kPropertyBorderColor:
+    case kPropertyBorderStyle:
+    case kPropertyBorderWidth:
+    case kPropertyMargin:
+    case kPropertyPadding:
+      return BoxShorthandValue(property, style, context);
+    case kPropertyBorder:
+      return BorderShorthandValue(style, context);
+    case kPropertyBorderRadius:
+      return CornerShorthandValue(style);
+    case kPropertyFont:
+      return FontShorthandValue(style, context);
+    case kPropertyFontVariant:
+      return FontVariantShorthandValue(style, context);
+    case kPropertyBorderBottom:
+    case kPropertyBorderLeft:
+    case kPropertyBorderRight:
+    case kPropertyBorderTop:
+    case kPropertyColumnRule:
+    case kPropertyColumns:
+    case kPropertyFlex:
+    case kPropertyFlexFlow:
+    case kPropertyGridGap:
+    case kPropertyListStyle:
+    case kPropertyMotion:
+    case kPropertyOffset:
+    case kPropertyOutline:
+    case kPropertyPlaceContent:
+    case kPropertyPlaceItems:
+    case kPropertyPlaceSelf:
+      return LonghandsList(property, kSpaceSeparator, style, context);
+    case kPropertyTextDecoration:
+      // Without the switch the property is not a shorthand: it reads as the decoration lines.
+      if (!IsStyleSwitchOn(StyleSwitch::kTextDecorationLevel3)) {
+        return ValueWithContext(kPropertyTextDecorationLine, style, context);
+      }
+      return LonghandsList(property, kSpaceSeparator, style, context);
+    case kPropertyGrid:
+    case kPropertyGridArea:
+    case kPropertyGridColumn:
+    case kPropertyGridRow:
+    case kPropertyGridTemplate:
+      return LonghandsList(property, kSlashSeparator, style, context);
+    // Lists.
+    case kPropertyAnimationDelay:
+    case kPropertyAnimationDirection:
+    case kPropertyAnimationDuration:
+    case kPropertyAnimationFillMode:
+    case kPropertyAnimationIterationCount:
+    case kPropertyAnimationName:
+    case kPropertyAnimationPlayState:
+    case kPropertyAnimationTimingFunction:
+    case kPropertyAnimation:
+      return AnimationsValue(property, style);
+    case kPropertyTransitionDelay:
+    case kPropertyTransitionDuration:
+    case kPropertyTransitionProperty:
+    case kPropertyTransitionTimingFunction:
+    case kPropertyTransition:
+      return TransitionsValue(property, style);
+    case kPropertyBackgroundRepeat:
+    case kPropertyBackgroundPosition:
+    case kPropertyBackgroundAttachment:
+    case kPropertyBackgroundClip:
+    case kPropertyBackgroundOrigin:
+    case kPropertyBackgroundPositionX:
+    case kPropertyBackgroundPositionY:
+      return PerLayerList(property, style.layers().first, style);
+    case kPropertyBackground:
+      return BackgroundShorthandValue(style, context);
+    case kPropertyBorderImageOutset:
+    case kPropertyBorderImageRepeat:
+    case kPropertyBorderImageSlice:
+    case kPropertyBorderImageSource:
+    case kPropertyBorderImageWidth:
+      return EdgeImagePartValue(property, EdgeImageRecord(style.box().edges.image), style);
+    case kPropertyWebkitMaskBoxImageOutset:
+    case kPropertyWebkitMaskBoxImageRepeat:
+    case kPropertyWebkitMaskBoxImageSlice:
+    case kPropertyWebkitMaskBoxImageSource:
+    case kPropertyWebkitMaskBoxImageWidth:
+      // The mask's parts sit five ids above the border image's.
+      return EdgeImagePartValue(
+          property - (kPropertyWebkitMaskBoxImageOutset - kPropertyBorderImageOutset),
+          EdgeImageRecord(style.extra().mask_image), style);
+    case kPropertyBackgroundImage:
+      return PerLayerList(property, style.layers().first, style);
+    case kPropertyWebkitBackgroundClip:
+      return PerLayerList(kPropertyBackgroundClip, style.layers().first, style);
+    case kPropertyWebkitBackgroundOrigin:
+      return PerLayerList(kPropertyBackgroundOrigin, style.layers().first, style);
+    // The mask layers, read like the background's.
+    case kPropertyWebkitMaskClip:
+      return PerLayerList(kPropertyBackgroundClip, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskImage:
+      return PerLayerList(kPropertyBackgroundImage, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskOrigin:
+      return PerLayerList(kPropertyBackgroundOrigin, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPosition:
+      return PerLayerList(kPropertyBackgroundPosition, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPositionX:
+      return PerLayerList(kPropertyBackgroundPositionX, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskPositionY:
+      return PerLayerList(kPropertyBackgroundPositionY, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskRepeat:
+      return PerLayerList(kPropertyBackgroundRepeat, style.extra().mask_layers, style);
+    case kPropertyWebkitMaskSize:
+      return PerLayerList(kPropertyBackgroundSize, style.extra().mask_layers, style);
+    default:
+      break;
+  }
+  return StoredValueForProperty(property, style);
+}
+
+}  // namespace
+
+const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& style,
+                                        const ComputedValueContext& context) {
+  return ValueWithContext(property, style, context);
+}
+
+const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& style) {
+  return ValueWithContext(property, style, ComputedValueContext());
 }
 
 RefString ComputedTextForProperty(int32_t property, const ComputedStyle& style) {

@@ -11,12 +11,17 @@
 
 #include <stdint.h>
 
+#include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/values/style_value.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 
 const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::ComputedStyle& style);
+// The same, given the element's layout node and its parent's style: sizes, spacings and insets
+// then report used values, and automatic minimum sizes follow the parent's display.
+const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::ComputedStyle& style,
+                                        const ComputedValueContext& context);
 RefString ComputedTextForProperty(int32_t property, const runtime_base::ComputedStyle& style);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the declaration-list parser in the standard and quirks modes, builds the
-// property set, and writes every value back as text. Nothing may crash, trap or read outside the
-// input, at any depth of nesting; the set must hold only ids the style tables know.
+// property set, and writes every value and the whole set (shorthands folded) back as text.
+// Nothing may crash, trap or read outside the input, at any depth of nesting; the set must hold
+// only ids the style tables know.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "only known ids are stored");
       if (entry.value != nullptr) (void)entry.value->ToText();
     }
+    (void)set->AsText();
   }
   (void)engine::CollectGarbageNow();
   return 0;

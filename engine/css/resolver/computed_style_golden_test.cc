@@ -68,6 +68,8 @@ std::string DumpChain(const RefString& input) {
     styles.push_back(engine.ResolveElementStyle(nullptr, list, parent, options));
     const ComputedStyle& style = *styles.back();
     for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+      // Shorthands read as their longhands, which are listed.
+      if (IsShorthandProperty(id)) continue;
       // Flow-relative properties read as their physical ones, which are listed.
       if (ResolveDirectionAwareProperty(id, style.IsRightToLeft() ? 1 : 0,
                                         style.GetWritingMode()) != id) {

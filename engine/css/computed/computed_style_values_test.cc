@@ -1,0 +1,374 @@
+#include "engine/css/computed/computed_style_values.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/test/fake_layout_node.h"
+#include "engine/css/test/style_dump.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+class ComputedValuesTest : public testing::Test {
+ protected:
+  ~ComputedValuesTest() override {
+    for (ComputedStyle* style : styles_) ComputedStyle::Release(style);
+  }
+  ComputedStyle* Resolve(const std::string& text, ComputedStyle* parent = nullptr) {
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    set->ParseDeclarationList(StyleText(text), nullptr);
+    MatchedDeclarationList list;
+    list.SetAuthorStartIndex();
+    list.Append(set, kLinkMatchAll, kAllowedAllProperties);
+    list.AddOriginBoundary();
+    ComputedStyle* style = engine_.ResolveElementStyle(nullptr, list, parent, {});
+    styles_.push_back(style);
+    return style;
+  }
+  std::string Text(int32_t property, const ComputedStyle& style,
+                   const ComputedValueContext& context = {}) {
+    const StyleValue* value = StyleValueForProperty(property, style, context);
+    return value == nullptr ? "(null)" : StyleTextUtf8(value->ToText());
+  }
+
+  StyleResolutionEngine engine_{nullptr};
+  std::vector<ComputedStyle*> styles_;
+};
+
+struct TextCase {
+  int32_t property;
+  const char* declarations;
+  const char* text;
+};
+
+TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
+  const TextCase cases[] = {
+      {kPropertyMargin, "margin: 1px", "1px"},
+      {kPropertyMargin, "margin: 1px 2px", "1px 2px"},
+      {kPropertyMargin, "margin: 1px 2px 3px", "1px 2px 3px"},
+      {kPropertyMargin, "margin: 1px 2px 3px 4px", "1px 2px 3px 4px"},
+      {kPropertyMargin, "margin: 1px 2px 1px 3px", "1px 2px 1px 3px"},
+      {kPropertyPadding, "padding: 1px 2px 3px 2px", "1px 2px 3px"},
+      {kPropertyBorderWidth, "border-style: solid; border-width: 2px 3px", "2px 3px"},
+      // Corners: horizontal radii, then the vertical ones only when they differ.
+      {kPropertyBorderRadius, "border-radius: 1px", "1px"},
+      {kPropertyBorderRadius, "border-radius: 1px 2px", "1px 2px"},
+      {kPropertyBorderRadius, "border-radius: 1px 2px 3px 4px", "1px 2px 3px 4px"},
+      {kPropertyBorderRadius, "border-radius: 1px / 2px", "1px / 2px"},
+      {kPropertyBorderRadius, "border-radius: 10%", "10%"},
+      // The border only when all four sides agree.
+      {kPropertyBorder, "border: 2px solid red", "2px solid rgb(255, 0, 0)"},
+      {kPropertyBorder, "border: 2px solid red; border-left-style: dotted", "(null)"},
+      {kPropertyFlex, "flex: 2 3 4px", "2 3 4px"},
+      {kPropertyFont, "font: italic bold 12px/20px serif",
+       "italic normal bold normal 12px / 20px serif"},
+      {kPropertyFontVariant, "font: 12px serif", "normal"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+TEST_F(ComputedValuesTest, TextDecorationIsAShorthandOnlyBehindItsSwitch) {
+  ComputedStyle* style = Resolve("text-decoration-line: underline");
+  EXPECT_EQ(Text(kPropertyTextDecoration, *style), "underline solid rgb(0, 0, 0)");
+  ScopedStyleSwitch off(StyleSwitch::kTextDecorationLevel3, false);
+  EXPECT_EQ(Text(kPropertyTextDecoration, *style), "underline");
+}
+
+TEST_F(ComputedValuesTest, TheFontShorthandRefusesVariantsItCannotSay) {
+  struct FontCase {
+    uint32_t bits_a;
+    uint32_t bits_b;
+    const char* font;
+    const char* variant;
+  } cases[] = {
+      {1u << 6, 0, "normal small-caps normal normal 16px / normal serif", "small-caps"},
+      {2u << 6, 0, "(null)", "all-small-caps"},
+      {1u << 23, 0, "(null)", "no-common-ligatures"},
+      {0x55u << 23, 0, "(null)", "none"},
+      {0, 1u << 20, "(null)", "ordinal"},
+  };
+  for (const FontCase& c : cases) {
+    ComputedStyle* style = Resolve("font-size: 16px");
+    style->MutableFont()->font.bits_a |= c.bits_a;
+    style->MutableFont()->font.bits_b |= c.bits_b;
+    EXPECT_EQ(Text(kPropertyFont, *style), c.font) << c.variant;
+    EXPECT_EQ(Text(kPropertyFontVariant, *style), c.variant);
+  }
+}
+
+TEST_F(ComputedValuesTest, ListsHaveOneMemberPerLayerOrAnimation) {
+  const TextCase cases[] = {
+      // Styles hold no animation records: the lists of a style without animations.
+      {kPropertyAnimationDuration, "", "0s"},
+      {kPropertyAnimationIterationCount, "", "1"},
+      {kPropertyAnimation, "", "none 0s ease 0s 1 normal none running"},
+      {kPropertyTransition, "", "all 0s ease 0s"},
+      {kPropertyTransitionProperty, "", "all"},
+      // Repeat pairs read as one keyword where one says both.
+      {kPropertyBackgroundRepeat, "background-repeat: repeat-x", "repeat-x"},
+      {kPropertyBackgroundRepeat, "background-repeat: repeat-y", "repeat-y"},
+      {kPropertyBackgroundRepeat, "background-repeat: space", "space"},
+      {kPropertyBackgroundRepeat, "background-repeat: round space", "round space"},
+      {kPropertyBackgroundPositionX, "background-position-x: 1px, 2px", "1px, 2px"},
+      // The colour belongs to the last layer.
+      {kPropertyBackground, "background-color: red; background-position-x: 1px, 2px",
+       "none repeat scroll 1px 0% / auto padding-box border-box, "
+       "rgb(255, 0, 0) none repeat scroll 2px 0% / auto padding-box border-box"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+TEST_F(ComputedValuesTest, MaskLayersReadLikeBackgroundLayers) {
+  ComputedStyle* style = Resolve("");
+  EXPECT_EQ(Text(kPropertyBackgroundImage, *style), "none");
+  runtime_base::LayerRecord* second = style->MutableExtra()->mask_layers.AppendLayer();
+  second->x_position = runtime_base::Length::Fixed(4);
+  second->bits |= 1u << 6;  // no-repeat across
+  EXPECT_EQ(Text(kPropertyWebkitMaskImage, *style), "none, none");
+  EXPECT_EQ(Text(kPropertyWebkitMaskPositionX, *style), "0%, 4px");
+  EXPECT_EQ(Text(kPropertyWebkitMaskRepeat, *style), "repeat, repeat-y");
+  EXPECT_EQ(Text(kPropertyWebkitMaskSize, *style), "auto, auto");
+}
+
+TEST_F(ComputedValuesTest, EdgeImageBoxesShareTheValuesTheyRepeat) {
+  using runtime_base::ImageLength;
+  using runtime_base::Length;
+  ComputedStyle* style = Resolve("");
+  runtime_base::BoxData* box = style->MutableBox();
+  box->edges.image = runtime_base::StyleGroupRef<runtime_base::EdgeImageData>::Create();
+  runtime_base::EdgeImageData* image =
+      runtime_base::EdgeImageData::MutableAccess(&box->edges.image);
+  // Stored left, right, top, bottom: (top, right, bottom, left) = (1, 2, 1, 2).
+  image->outsets[runtime_base::kLeftSide] = ImageLength{Length::Fixed(2), 0, 0};
+  image->outsets[runtime_base::kRightSide] = ImageLength{Length::Fixed(2), 0, 0};
+  image->outsets[runtime_base::kTopSide] = ImageLength{Length::Fixed(1), 0, 0};
+  image->outsets[runtime_base::kBottomSide] = ImageLength{Length::Fixed(1), 0, 0};
+  const StyleValue* outsets = StyleValueForProperty(kPropertyBorderImageOutset, *style);
+  ASSERT_NE(outsets, nullptr);
+  ASSERT_TRUE(outsets->IsA(StyleValueClass::kQuad));
+  const auto& quad = To<QuadStyleValue>(*outsets);
+  EXPECT_EQ(quad.side(2), quad.side(0));
+  EXPECT_EQ(quad.side(3), quad.side(1));
+  EXPECT_EQ(StyleTextUtf8(outsets->ToText()), "1px 2px");
+  // Numbers, lengths and the four-way collapse of widths; slices with the fill flag.
+  for (int side = 0; side < 4; ++side) image->widths[side] = ImageLength{Length(), 3, 1};
+  image->widths[runtime_base::kLeftSide] = ImageLength{Length::Percent(10), 0, 0};
+  image->slices[runtime_base::kTopSide] = Length::Percent(25);
+  image->flags = 1 | (3u << 1) | (2u << 3);
+  EXPECT_EQ(Text(kPropertyBorderImageWidth, *style), "3 3 3 10%");
+  EXPECT_EQ(Text(kPropertyBorderImageSlice, *style), "25% 0 0 fill");
+  EXPECT_EQ(Text(kPropertyBorderImageRepeat, *style), "repeat space");
+  EXPECT_EQ(Text(kPropertyBorderImageSource, *style), "none");
+  // A style without a mask edge image reads as the initial one.
+  EXPECT_EQ(Text(kPropertyWebkitMaskBoxImageRepeat, *style), "stretch");
+}
+
+TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
+  using runtime_base::StyleTimingFunction;
+  ComputedStyle* style = Resolve("");
+  runtime_base::ExtraData* extra = style->MutableExtra();
+  extra->animations = runtime_base::StyleGroupRef<runtime_base::AnimationDataList>::Create();
+  runtime_base::AnimationDataList* animations =
+      runtime_base::AnimationDataList::MutableAccess(&extra->animations);
+  StyleTimingFunction one_step{StyleTimingFunction::kSteps, 0, 1, StyleTimingFunction::kStepStart};
+  StyleTimingFunction three_steps{StyleTimingFunction::kSteps, 0, 3,
+                                  StyleTimingFunction::kStepMiddle};
+  StyleTimingFunction curve{StyleTimingFunction::kCubicBezier, StyleTimingFunction::kCustomCurve};
+  curve.x1 = 0.1;
+  curve.y1 = 0.2;
+  curve.x2 = 0.3;
+  curve.y2 = 0.4;
+  animations->delays = {0};
+  animations->durations = {1.5};
+  animations->timing_functions = {one_step, three_steps, curve};
+  animations->iteration_counts = {std::numeric_limits<double>::infinity(), 0};
+  animations->directions = {2};
+  animations->fill_modes = {3};
+  animations->play_states = {0, 1};
+  // A record without names: the longhands hold what is stored, the shorthand nothing.
+  EXPECT_EQ(Text(kPropertyAnimation, *style), "");
+  EXPECT_EQ(Text(kPropertyAnimationDuration, *style), "1.5s");
+  EXPECT_EQ(Text(kPropertyAnimationName, *style), "");
+  // Each single-step function reads as its keyword; one of more steps as a function.
+  EXPECT_EQ(Text(kPropertyAnimationTimingFunction, *style),
+            "step-start, steps(3, middle), cubic-bezier(0.1, 0.2, 0.3, 0.4)");
+  EXPECT_EQ(Text(kPropertyAnimationIterationCount, *style), "infinite, 0");
+  // Three names: the shorter vectors repeat.
+  animations->names = {"a", "b", "c"};
+  EXPECT_EQ(Text(kPropertyAnimation, *style),
+            "a 1.5s step-start 0s infinite alternate both running, "
+            "b 1.5s steps(3, middle) 0s 0 alternate both paused, "
+            "c 1.5s cubic-bezier(0.1, 0.2, 0.3, 0.4) 0s infinite alternate both running");
+  animations->timing_functions = {
+      {StyleTimingFunction::kSteps, 0, 1, StyleTimingFunction::kStepEnd}};
+  EXPECT_EQ(Text(kPropertyAnimationTimingFunction, *style), "step-end");
+}
+
+TEST_F(ComputedValuesTest, TransitionRecordsNameTheirProperties) {
+  using runtime_base::TransitionProperty;
+  ComputedStyle* style = Resolve("");
+  runtime_base::ExtraData* extra = style->MutableExtra();
+  extra->transitions = runtime_base::StyleGroupRef<runtime_base::TransitionDataList>::Create();
+  runtime_base::TransitionDataList* transitions =
+      runtime_base::TransitionDataList::MutableAccess(&extra->transitions);
+  transitions->delays = {0, 1};
+  transitions->durations = {2};
+  transitions->timing_functions = {runtime_base::StyleTimingFunction()};
+  transitions->properties = {{TransitionProperty::kPropertyId, kPropertyOpacity, ""},
+                             {TransitionProperty::kCustomName, 0, "--x"},
+                             {TransitionProperty::kNone, 0, ""}};
+  EXPECT_EQ(Text(kPropertyTransitionProperty, *style), "opacity, --x, none");
+  EXPECT_EQ(Text(kPropertyTransition, *style),
+            "opacity 2s ease 0s, --x 2s ease 1s, none 2s ease 0s");
+}
+
+TEST_F(ComputedValuesTest, InsetsUseThePositioningOfTheLaidOutBox) {
+  struct InsetCase {
+    const char* declarations;
+    ComputedValueLayout::Positioning positioning;
+    int32_t property;
+    const char* text;
+  } cases[] = {
+      // A relatively positioned box's automatic inset is its negated opposite.
+      {"position: relative", ComputedValueLayout::kRelativePositioning, kPropertyTop, "0px"},
+      {"position: relative; bottom: 10px", ComputedValueLayout::kRelativePositioning, kPropertyTop,
+       "-10px"},
+      {"position: relative; right: 10%", ComputedValueLayout::kRelativePositioning, kPropertyLeft,
+       "-20px"},
+      // Percentages resolve for positioned boxes only.
+      {"top: 10%", ComputedValueLayout::kStaticPositioning, kPropertyTop, "10%"},
+      {"position: relative; top: 10%", ComputedValueLayout::kRelativePositioning, kPropertyTop,
+       "5px"},
+      {"left: 3px", ComputedValueLayout::kStaticPositioning, kPropertyLeft, "3px"},
+      {"", ComputedValueLayout::kStaticPositioning, kPropertyLeft, "auto"},
+      // An out-of-flow box measures from its containing block's client edges.
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyLeft, "8px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyTop, "6px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyRight, "142px"},
+      {"position: absolute", ComputedValueLayout::kOutOfFlowPositioning, kPropertyBottom, "64px"},
+  };
+  FakeLayoutNode container;
+  container.border_left = 5;
+  container.border_top = 4;
+  container.scrollbar_on_left = true;
+  container.vertical_scrollbar_width = 15;
+  container.client_width = 200;
+  container.client_height = 100;
+  for (const InsetCase& c : cases) {
+    FakeLayoutNode node;
+    node.positioning = c.positioning;
+    node.percent_base_width = 200;
+    node.percent_base_height = 50;
+    node.frame[0] = 30;
+    node.frame[1] = 12;
+    node.frame[2] = 40;
+    node.frame[3] = 20;
+    node.margin_left = 2;
+    node.margin_top = 2;
+    node.margin_right = 8;
+    node.margin_bottom = 8;
+    node.containing_block = &container;
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations), {&node, nullptr}), c.text)
+        << c.declarations;
+  }
+  // Without a layout node the stored value stands.
+  EXPECT_EQ(Text(kPropertyTop, *Resolve("position: relative; top: 10%")), "10%");
+  EXPECT_EQ(Text(kPropertyTop, *Resolve("position: relative")), "auto");
+}
+
+TEST_F(ComputedValuesTest, SpacingsAndSizesReportUsedValues) {
+  FakeLayoutNode node;
+  node.percent_base_width = 200;
+  node.margin_left = 30;
+  node.margin_right = 50;
+  node.margin_top = 7;
+  node.frame[2] = 120;
+  node.frame[3] = 60;
+  node.client_width = 110;
+  node.client_height = 50;
+  ComputedStyle* style = Resolve("margin: 5% 10%; padding: 10px 5%");
+  const ComputedValueContext context{&node, nullptr};
+  // The right margin resolves its own percentage; the others are what layout made of them.
+  EXPECT_EQ(Text(kPropertyMarginRight, *style, context), "20px");
+  EXPECT_EQ(Text(kPropertyMarginLeft, *style, context), "30px");
+  EXPECT_EQ(Text(kPropertyMarginTop, *style, context), "7px");
+  EXPECT_EQ(Text(kPropertyMarginRight, *style), "10%");
+  EXPECT_EQ(Text(kPropertyPaddingLeft, *style, context), "10px");
+  // The content box: the client area less the paddings (10px each side, 10px top and bottom).
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "90px");
+  EXPECT_EQ(Text(kPropertyHeight, *style, context), "30px");
+  EXPECT_EQ(Text(kPropertyWidth, *style), "auto");
+  // Sizes that measure the border box report the frame.
+  ComputedStyle* border_box = Resolve("box-sizing: border-box; padding: 10px");
+  EXPECT_EQ(Text(kPropertyWidth, *border_box, context), "120px");
+  // A node without a used size of its own.
+  node.flags = ComputedValueLayout::kSizeUnresolvedFlag;
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "auto");
+  node.flags |= ComputedValueLayout::kSizeResolvedAnywayFlag;
+  EXPECT_EQ(Text(kPropertyWidth, *style, context), "90px");
+  node.unsized_kind = true;
+  EXPECT_EQ(Text(kPropertyHeight, *style, context), "auto");
+}
+
+TEST_F(ComputedValuesTest, OnlyValuesThatReadTheBoxNeedLayoutFirst) {
+  ComputedStyle* style = Resolve("margin: 1px 2px 5% 3px; padding: 1px");
+  FakeLayoutNode box;
+  FakeLayoutNode text;
+  text.box = false;
+  FakeLayoutNode tracks;
+  tracks.box = false;
+  tracks.track_container = true;
+  struct Case {
+    int32_t property;
+    const FakeLayoutNode* node;
+    bool needs;
+  } cases[] = {
+      {kPropertyWidth, &box, true},
+      {kPropertyWidth, &text, false},
+      {kPropertyWidth, nullptr, false},
+      {kPropertyTop, &box, true},
+      {kPropertyColor, &box, false},
+      {kPropertyMargin, &box, true},
+      {kPropertyMarginBottom, &box, true},
+      {kPropertyMarginTop, &box, false},
+      {kPropertyPadding, &box, false},
+      {kPropertyPaddingLeft, &box, false},
+      {kPropertyGridTemplateRows, &box, false},
+      {kPropertyGridTemplateRows, &tracks, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputedValueNeedsLayout(c.property, c.node, *style), c.needs) << c.property;
+  }
+}
+
+TEST_F(ComputedValuesTest, AnAutomaticMinimumSizeFollowsTheParentDisplay) {
+  struct ParentCase {
+    const char* parent;
+    const char* text;
+  } cases[] = {
+      {"display: flex", "auto"},        {"display: inline-flex", "auto"}, {"display: grid", "auto"},
+      {"display: inline-grid", "auto"}, {"display: block", "0px"},        {"display: table", "0px"},
+  };
+  for (const ParentCase& c : cases) {
+    ComputedStyle* parent = Resolve(c.parent);
+    ComputedStyle* style = Resolve("", parent);
+    const ComputedValueContext context{nullptr, parent};
+    EXPECT_EQ(Text(kPropertyMinWidth, *style, context), c.text) << c.parent;
+    EXPECT_EQ(Text(kPropertyMinHeight, *style, context), c.text) << c.parent;
+  }
+  EXPECT_EQ(Text(kPropertyMinWidth, *Resolve("")), "0px");
+  EXPECT_EQ(Text(kPropertyMinWidth, *Resolve("min-width: 5px")), "5px");
+}
+
+}  // namespace
+}  // namespace engine
