@@ -7,12 +7,17 @@
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/selector.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_set.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/style_value.h"
 #include "engine/dom/element.h"
 #include "engine/dom/qualified_name.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -160,6 +165,36 @@ TEST(InvalidationFeatureSetTest, MergingCopiesAllButTheSheetData) {
   EXPECT_EQ(target.sibling_rules().size(), 0u);
   EXPECT_EQ(target.ClassSet(Name("x")), nullptr);
   EXPECT_TRUE(target.IsValid());
+}
+
+// "<selector> { content: attr(<name>) }" built by hand: the value parser keeps no content
+// values yet.
+StyleRuleStyle* RuleShowingAttribute(const char* selector, const char* attribute) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  auto* parsed = static_cast<StyleRuleStyle*>(ParseSingleRule(
+      StyleText(std::string(selector) + " {}"), *context, nullptr, kAllowRegularRules));
+  StyleValueList* content = StyleValueList::Create(kSpaceSeparator);
+  FunctionStyleValue* attr = FunctionStyleValue::Create(kKeywordAttr);
+  if (attribute != nullptr) {
+    attr->Append(MakeGarbageCollected<CustomIdentStyleValue>(InternedString(attribute)));
+  }
+  content->Append(attr);
+  PropertySetEntry entry{static_cast<uint32_t>(kPropertyContent), content};
+  return StyleRuleStyle::Create(parsed->selectors().Copy(),
+                                ImmutablePropertySet::Create(&entry, 1, kStandardParserMode));
+}
+
+TEST(InvalidationFeatureSetTest, GeneratedContentFollowsTheAttributesItShows) {
+  RuleIndex* index = RuleIndex::Create();
+  ASSERT_TRUE(index->AddRule(RuleShowingAttribute(".a::before", "data-n"), 0, 0));
+  // Not for a subject without ::before or ::after.
+  ASSERT_TRUE(index->AddRule(RuleShowingAttribute(".b", "data-m"), 0, 0));
+  const InvalidationSet* set = index->features().AttributeSet(Name("data-n"));
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(set->InvalidatesSelf());
+  EXPECT_EQ(index->features().AttributeSet(Name("data-m")), nullptr);
+  EXPECT_DEATH((void)RuleIndex::Create()->AddRule(RuleShowingAttribute("p::after", nullptr), 0, 0),
+               "attr\\(\\) without an argument");
 }
 
 TEST(InvalidationFeatureSetDeathTest, DestroyedSetsAndSelfMergesTrap) {
