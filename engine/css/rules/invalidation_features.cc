@@ -180,29 +180,32 @@ void InvalidationFeatureSet::CheckValid() const {
 }
 
 InvalidationSet** InvalidationFeatureSet::EnsureNameSlot(NameMap* map, const InternedString& name) {
-  NameEntry& entry = (*map)[name.record()];
-  if (entry.key.IsNull()) entry.key = name;
-  return &entry.set;
+  // Note: the slot lives in the bucket array, valid until the next insertion.
+  return &map->Add(name.record(), nullptr).first->value;
+}
+
+InvalidationSet** InvalidationFeatureSet::EnsurePseudoSlot(uint32_t pseudo_type) {
+  return &pseudos_.Add(pseudo_type, nullptr).first->value;
 }
 
 const InvalidationSet* InvalidationFeatureSet::FindIn(const NameMap& map,
                                                       const InternedString& name) {
   if (name.IsNull()) return nullptr;
-  auto found = map.find(name.record());
-  return found == map.end() ? nullptr : found->second.set;
+  const NameMap::Bucket* bucket = map.Find(name.record());
+  return bucket == nullptr ? nullptr : bucket->value;
 }
 
-void InvalidationFeatureSet::ReleaseMap(NameMap* map) {
-  for (auto& [record, entry] : *map) InvalidationSet::Reset(&entry.set);
-  map->clear();
+template <typename Map>
+void InvalidationFeatureSet::ReleaseMap(Map* map) {
+  map->ForEach([](typename Map::Bucket& bucket) { InvalidationSet::Reset(&bucket.value); });
+  map->Clear();
 }
 
 void InvalidationFeatureSet::ReleaseMaps() {
   ReleaseMap(&classes_);
   ReleaseMap(&attributes_);
   ReleaseMap(&ids_);
-  for (auto& [type, set] : pseudos_) InvalidationSet::Reset(&set);
-  pseudos_.clear();
+  ReleaseMap(&pseudos_);
   InvalidationSet::Reset(&universal_sibling_set_);
   InvalidationSet::Reset(&position_set_);
 }
@@ -296,7 +299,7 @@ InvalidationSet* InvalidationFeatureSet::EnsureSetForSimpleSelector(const Select
       // Note: the structural pseudo-classes share one descendant set whatever kind is asked.
       if (IsPositionPseudo(pseudo)) return InvalidationSet::EnsureOfKind(&position_set_, false);
       if (!IsKeyedPseudo(pseudo)) return nullptr;
-      return InvalidationSet::EnsureOfKind(&pseudos_[pseudo], sibling);
+      return InvalidationSet::EnsureOfKind(EnsurePseudoSlot(pseudo), sibling);
     }
     default:
       break;
@@ -596,19 +599,21 @@ void InvalidationFeatureSet::MergeFrom(const InvalidationFeatureSet& source) {
   source.CheckValid();
   KILN_CHECK(this != &source, "merging an invalidation feature set into itself");
   auto merge_map = [](NameMap* target, const NameMap& from) {
-    for (const auto& [record, entry] : from) {
-      if (entry.set == nullptr) continue;
-      InvalidationSet::EnsureOfKind(EnsureNameSlot(target, entry.key), entry.set->IsSibling())
-          ->MergeFrom(*entry.set);
-    }
+    const_cast<NameMap&>(from).ForEach([&](const NameMap::Bucket& bucket) {
+      if (bucket.value == nullptr) return;
+      InternedString key(RefString(bucket.key));
+      InvalidationSet::EnsureOfKind(EnsureNameSlot(target, key), bucket.value->IsSibling())
+          ->MergeFrom(*bucket.value);
+    });
   };
   merge_map(&classes_, source.classes_);
   merge_map(&attributes_, source.attributes_);
   merge_map(&ids_, source.ids_);
-  for (const auto& [type, set] : source.pseudos_) {
-    if (set == nullptr) continue;
-    InvalidationSet::EnsureOfKind(&pseudos_[type], set->IsSibling())->MergeFrom(*set);
-  }
+  const_cast<PseudoMap&>(source.pseudos_).ForEach([&](const PseudoMap::Bucket& bucket) {
+    if (bucket.value == nullptr) return;
+    InvalidationSet::EnsureOfKind(EnsurePseudoSlot(bucket.key), bucket.value->IsSibling())
+        ->MergeFrom(*bucket.value);
+  });
   if (source.universal_sibling_set_ != nullptr) {
     InvalidationSet::EnsureOfKind(&universal_sibling_set_, true)
         ->MergeFrom(*source.universal_sibling_set_);
@@ -677,8 +682,9 @@ const InvalidationSet* InvalidationFeatureSet::AttributeSet(
 }
 
 const InvalidationSet* InvalidationFeatureSet::PseudoSet(uint32_t pseudo_type) const {
-  auto found = pseudos_.find(pseudo_type);
-  return found == pseudos_.end() ? nullptr : found->second;
+  if (PseudoMap::IsEmptyKey(pseudo_type) || PseudoMap::IsDeletedKey(pseudo_type)) return nullptr;
+  const PseudoMap::Bucket* bucket = pseudos_.Find(pseudo_type);
+  return bucket == nullptr ? nullptr : bucket->value;
 }
 
 void InvalidationFeatureSet::Trace(GcTracer* tracer) const {

@@ -24,11 +24,10 @@
 
 #include <stdint.h>
 
-#include <unordered_map>
-
 #include "engine/css/media/media_query.h"
 #include "engine/css/rules/invalidation_set.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -117,10 +116,10 @@ class InvalidationFeatureSet {
   const InvalidationSet* universal_sibling_set() const { return universal_sibling_set_; }
   const InvalidationSet* position_set() const { return position_set_; }
   const InvalidationSet* sheet_invalidation_set() const { return sheet_invalidation_set_; }
-  uint32_t class_count() const { return static_cast<uint32_t>(classes_.size()); }
-  uint32_t id_count() const { return static_cast<uint32_t>(ids_.size()); }
-  uint32_t attribute_count() const { return static_cast<uint32_t>(attributes_.size()); }
-  uint32_t pseudo_count() const { return static_cast<uint32_t>(pseudos_.size()); }
+  uint32_t class_count() const { return classes_.size(); }
+  uint32_t id_count() const { return ids_.size(); }
+  uint32_t attribute_count() const { return attributes_.size(); }
+  uint32_t pseudo_count() const { return pseudos_.size(); }
   // Some rule uses ::first-line; some rule uses :window-inactive.
   bool uses_first_line_rules() const { return uses_first_line_; }
   bool uses_window_inactive_selector() const { return uses_window_inactive_; }
@@ -142,18 +141,19 @@ class InvalidationFeatureSet {
   void Trace(GcTracer* tracer) const;
 
  private:
-  struct NameEntry {
-    InternedString key;
-    InvalidationSet* set = nullptr;
-  };
-  using NameMap = std::unordered_map<const RefStringRecord*, NameEntry>;
-  using PseudoMap = std::unordered_map<uint32_t, InvalidationSet*>;
+  // Values are holder slots owning one reference each.
+  using NameMap = InternedStringHashMap<InvalidationSet*>;
+  // Note: bucket arrays start zeroed, so 0 is the empty key; pseudo type 0 (unknown) never has a
+  // set.
+  using PseudoMap = OpenHashTable<IntegerKeyTraits<uint32_t>, InvalidationSet*>;
   struct SelectorMetadata;
 
   void CheckValid() const;
   static InvalidationSet** EnsureNameSlot(NameMap* map, const InternedString& name);
   static const InvalidationSet* FindIn(const NameMap& map, const InternedString& name);
-  static void ReleaseMap(NameMap* map);
+  template <typename Map>
+  static void ReleaseMap(Map* map);
+  InvalidationSet** EnsurePseudoSlot(uint32_t pseudo_type);
   void ReleaseMaps();
 
   bool CollectSelectorMetadata(const Selector* first, SelectorMetadata* metadata) const;
