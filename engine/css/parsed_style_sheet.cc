@@ -45,8 +45,17 @@ ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other)
   return copy;
 }
 
-void ParsedStyleSheet::ParseText(const RefString& text) {
-  ParseStyleSheetText(text, *context_, this);
+void ParsedStyleSheet::ParseText(const RefString& text, bool defer_declarations) {
+  ParseStyleSheetText(text, *context_, this, defer_declarations);
+}
+
+void ParsedStyleSheet::set_owner_document(Document* document) { owner_document_ = document; }
+
+Document* ParsedStyleSheet::SingleOwnerDocument() const {
+  // Iterative: an import chain may be long.
+  const ParsedStyleSheet* root = this;
+  while (ParsedStyleSheet* parent = root->ParentSheet()) root = parent;
+  return (root->flags_ & kSingleOwnerDocument) != 0 ? root->owner_document_ : nullptr;
 }
 
 ParsedStyleSheet* ParsedStyleSheet::ParentSheet() const {
@@ -156,6 +165,7 @@ void ParsedStyleSheet::Trace(GcTracer* tracer) const {
   TraceVectorMember(namespace_rules_, tracer);
   TraceVectorMember(child_rules_, tracer);
   tracer->TraceMember(context_);
+  tracer->TraceWeakMember(&owner_document_);
 }
 
 }  // namespace engine

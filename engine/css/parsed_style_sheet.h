@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class Document;
 class StyleParserContext;
 
 class ParsedStyleSheet {
@@ -45,8 +46,9 @@ class ParsedStyleSheet {
   ParsedStyleSheet(StyleRuleImport* owner_rule, const RefString& url,
                    const StyleParserContext* context);
 
-  // Parses `text` into this sheet (rules are appended after any already there).
-  void ParseText(const RefString& text);
+  // Parses `text` into this sheet (rules are appended after any already there); with
+  // `defer_declarations` most style rules parse their blocks on first use.
+  void ParseText(const RefString& text, bool defer_declarations = false);
   // Appends a rule the sheet parser produced: imports, namespaces (recording the declaration)
   // and others to their own vectors.
   void ParserAppendRule(StyleRule* rule);
@@ -71,6 +73,11 @@ class ParsedStyleSheet {
   StyleRuleImport* owner_rule() const { return owner_rule_; }
   // The sheet of the owner rule, or null at the root.
   ParsedStyleSheet* ParentSheet() const;
+  // The document whose node holds this sheet (weak: cleared when the document dies).
+  void set_owner_document(Document* document);
+  // The owner document of the root sheet (reached through owner import rules) when the root
+  // belongs to a single document (flag 0x40), else null.
+  Document* SingleOwnerDocument() const;
 
   uint8_t flags() const { return flags_; }
   void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
@@ -89,6 +96,7 @@ class ParsedStyleSheet {
   StyleNamespaceMap namespaces_;
   uint8_t flags_ = kFirstRuleValid | kSingleOwnerDocument;
   const StyleParserContext* context_;
+  Document* owner_document_ = nullptr;  // weak
 };
 
 }  // namespace engine

@@ -79,7 +79,7 @@ bool HasVariableReference(StyleTokenRange range) {
 // The tokens of the range, trailing whitespace left out, as a token-sequence value; null for an
 // empty range or a lone CSS-wide keyword (which the callers handle), and after a failed match
 // unless the tokens hold var() references.
-const StyleValue* ConsumeTokenSequenceValue(StyleTokenRange range, bool no_match) {
+const StyleValue* ConsumeTokenSequenceValue(StyleTokenRange range, bool no_match, uint8_t flag) {
   range.ConsumeWhitespace();
   if (range.AtEnd()) return nullptr;
   StyleTokenRange rest = range;
@@ -88,7 +88,8 @@ const StyleValue* ConsumeTokenSequenceValue(StyleTokenRange range, bool no_match
   if (no_match && !HasVariableReference(range)) return nullptr;
   const StyleToken* end = range.end();
   while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
-  return MakeStyleValue<VariableReferenceValue>(TokenSequenceData::Create(range.MakeSubRange(end)));
+  return MakeStyleValue<VariableReferenceValue>(
+      TokenSequenceData::Create(range.MakeSubRange(end), flag));
 }
 
 // One value of a component at the range's current token (and the whitespace after it), or null
@@ -210,15 +211,16 @@ const StyleValue* PropertySyntax::ParseComponentValue(const PropertySyntaxCompon
 }
 
 const StyleValue* PropertySyntax::ParseValue(StyleTokenRange range,
-                                             const StyleParserContext& context) const {
-  if (IsUniversal()) return ConsumeTokenSequenceValue(range, false);
+                                             const StyleParserContext& context,
+                                             uint8_t flag) const {
+  if (IsUniversal()) return ConsumeTokenSequenceValue(range, false, flag);
   StyleTokenRange trimmed = range;
   trimmed.ConsumeWhitespace();
   for (const PropertySyntaxComponent& component : components_) {
     const StyleValue* value = ParseComponentValue(component, trimmed, context);
     if (value != nullptr) return value;
   }
-  return ConsumeTokenSequenceValue(range, true);
+  return ConsumeTokenSequenceValue(range, true, flag);
 }
 
 }  // namespace engine

@@ -66,8 +66,10 @@ class PropertySyntax {
   }
   const BufferVector<PropertySyntaxComponent>& components() const { return components_; }
 
-  // The value of `range` under this syntax, or null (see the top of the file).
-  const StyleValue* ParseValue(StyleTokenRange range, const StyleParserContext& context) const;
+  // The value of `range` under this syntax, or null (see the top of the file). A token-sequence
+  // result stores `flag`, the caller's flag for later parses of the tokens.
+  const StyleValue* ParseValue(StyleTokenRange range, const StyleParserContext& context,
+                               uint8_t flag = 0) const;
 
  private:
   BufferVector<PropertySyntaxComponent> components_;

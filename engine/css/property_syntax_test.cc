@@ -7,6 +7,7 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
+#include "engine/css/values/token_sequence.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -106,6 +107,29 @@ TEST(PropertySyntaxTest, ValuesMatchTheFirstComponentThatTakesThemWhole) {
     SCOPED_TRACE(std::string(c.syntax) + " / " + c.value);
     EXPECT_EQ(Value(c.syntax, c.value), c.result);
   }
+}
+
+TEST(PropertySyntaxTest, TokenSequencesKeepTheCallersFlagForLaterParses) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  StyleTokenizer tokenizer(StyleText("1px var(--x)"));
+  const StyleValue* value =
+      PropertySyntax::Parse(StyleText("<length>")).ParseValue(tokenizer.Range(), *context, 1);
+  ASSERT_NE(value, nullptr);
+  ASSERT_EQ(value->value_class(), StyleValueClass::kVariableReference);
+  const TokenSequenceData* data = static_cast<const VariableReferenceValue*>(value)->data();
+  EXPECT_EQ(data->syntax_flag(), 1);
+
+  // A stored sequence parses against a registered syntax later, passing its flag on.
+  StyleTokenizer lengths(StyleText("1px 2em"));
+  TokenSequenceData* stored = TokenSequenceData::Create(lengths.Range(), 1);
+  const StyleValue* list = stored->ParseForSyntax(PropertySyntax::Parse(StyleText("<length>+")));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(EscapeForDumpText(list->ToText()), "1px 2em");
+  EXPECT_EQ(stored->ParseForSyntax(PropertySyntax::Parse(StyleText("<integer>"))), nullptr);
+  const StyleValue* copy = stored->ParseForSyntax(PropertySyntax::Parse(StyleText("*")));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(static_cast<const VariableReferenceValue*>(copy)->data()->syntax_flag(), 1);
+  stored->Release();
 }
 
 }  // namespace

@@ -183,8 +183,7 @@ bool RuleIndex::AddRule(StyleRuleStyle* rule, uint32_t selector_index, uint32_t 
   }
   IndexedRule record;
   record.Init(rule, selector_index, position, flags);
-  // FIXME: the invalidation feature set collects nothing yet (style invalidation is whole-
-  // document), so no rule is refused here.
+  if (!features_.AddRule(record)) return false;
   BucketRecord(record);
   return true;
 }
@@ -311,6 +310,7 @@ void RuleIndex::Trace(GcTracer* tracer) const {
   TraceMap(class_rules_, tracer);
   TraceMap(tag_rules_, tracer);
   TraceMap(pseudo_element_rules_, tracer);
+  features_.Trace(tracer);
   for (const BufferVector<IndexedRule>* list :
        {&link_rules_, &cue_rules_, &focus_rules_, &placeholder_rules_, &universal_rules_,
         &host_rules_}) {

@@ -20,6 +20,7 @@
 
 #include <unordered_map>
 
+#include "engine/css/rules/invalidation_features.h"
 #include "engine/css/style_rule.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
@@ -86,7 +87,8 @@ class RuleIndex {
                          uint32_t flags);
   void AddChildRules(const StyleRuleVector& rules, const MediaQueryEvaluator& evaluator,
                      uint32_t flags);
-  // False when the rule is refused (a selector index or position past its field).
+  // False when the rule is refused (a selector index or position past its field, or a selector
+  // the invalidation features refuse; that one still uses up its position).
   bool AddRule(StyleRuleStyle* rule, uint32_t selector_index, uint32_t flags);
   // Moves the pending buckets into the final arrays (most recently added first).
   void CompactRules();
@@ -117,6 +119,9 @@ class RuleIndex {
   uint32_t position_counter() const { return position_; }
   // How many rules were refused for a field limit.
   uint32_t refused_rules() const { return refused_; }
+  // The invalidation features of every indexed selector.
+  const InvalidationFeatureSet& features() const { return features_; }
+  InvalidationFeatureSet& features() { return features_; }
 
   void Trace(GcTracer* tracer) const;
 
@@ -153,6 +158,7 @@ class RuleIndex {
   BufferVector<DeferredRuleEntry> deep_rules_;
   BufferVector<DeferredRuleEntry> shadow_rules_;
   BufferVector<DeferredRuleEntry> slotted_rules_;
+  InvalidationFeatureSet features_;
   uint32_t position_ = 0;
   uint32_t refused_ = 0;
   bool has_pending_ = false;

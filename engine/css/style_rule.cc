@@ -2,9 +2,11 @@
 
 #include "base/check/check.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/deferred_property_set.h"
 #include "engine/css/property_set.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -31,7 +33,28 @@ StyleRuleStyle* StyleRuleStyle::Create(SelectorList selectors, const PropertySet
 StyleRuleStyle::StyleRuleStyle(SelectorList selectors, const PropertySet* properties)
     : StyleRule(kRuleTypeStyle), selectors_(std::move(selectors)), properties_(properties) {}
 
-void StyleRuleStyle::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
+StyleRuleStyle* StyleRuleStyle::CreateWithDeferredProperties(SelectorList selectors,
+                                                             DeferredPropertySet* deferred) {
+  StyleRuleStyle* rule = Create(std::move(selectors), nullptr);
+  rule->deferred_ = deferred;
+  rule->parsed_ = 0;
+  HeapWriteBarrier(rule, deferred);
+  return rule;
+}
+
+const PropertySet* StyleRuleStyle::properties() const {
+  if (deferred_ != nullptr) {
+    properties_ = deferred_->Parse();
+    deferred_ = nullptr;
+    HeapWriteBarrier(this, properties_);
+  }
+  return properties_;
+}
+
+void StyleRuleStyle::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(properties_);
+  tracer->TraceMember(deferred_);
+}
 
 StyleRuleImport* StyleRuleImport::Create(const RefString& href, ParsedMediaQueryList* media) {
   return MakeGarbageCollected<StyleRuleImport>(href, media);

@@ -28,6 +28,7 @@ namespace engine {
 
 using runtime_base::GcTracer;
 
+class DeferredPropertySet;
 class ParsedStyleSheet;
 class PropertySet;
 
@@ -58,20 +59,31 @@ class StyleRuleCharset : public StyleRule {
   void Trace(GcTracer*) const {}
 };
 
-// Selectors and declarations.
+// Selectors and declarations. The declarations are either there from the start or kept as a
+// token copy of their block (a sheet parsed with deferral) until first asked for.
 class StyleRuleStyle : public StyleRule {
  public:
   static StyleRuleStyle* Create(SelectorList selectors, const PropertySet* properties);
+  // A rule whose block is parsed on the first call of properties().
+  static StyleRuleStyle* CreateWithDeferredProperties(SelectorList selectors,
+                                                      DeferredPropertySet* deferred);
   StyleRuleStyle(SelectorList selectors, const PropertySet* properties);
 
   const SelectorList& selectors() const { return selectors_; }
-  const PropertySet* properties() const { return properties_; }
+  // The declarations; a deferred block is parsed here once, the rule keeps the result and drops
+  // the token copy.
+  const PropertySet* properties() const;
+  // Whether the rule was built with its declarations (a rule parsed late keeps false).
   bool parsed_eagerly() const { return parsed_ != 0; }
+  bool HasDeferredProperties() const { return deferred_ != nullptr; }
+  // The waiting token copy, or null once parsed (or never deferred).
+  const DeferredPropertySet* deferred_properties() const { return deferred_; }
   void Trace(GcTracer* tracer) const;
 
  private:
   SelectorList selectors_;
-  const PropertySet* properties_;
+  mutable const PropertySet* properties_;
+  mutable DeferredPropertySet* deferred_ = nullptr;
   uint32_t parsed_ = 1;
 };
 

@@ -110,7 +110,8 @@ int32_t StyleElement::Process() {
   ParsedStyleSheet* sheet =
       ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
                                StyleParserContext::ForDocument(*document));
-  sheet->ParseText(ChildText(*this));
+  sheet->set_owner_document(document);
+  sheet->ParseText(ChildText(*this), /*defer_declarations=*/true);
   sheet_ = sheet;
   HeapWriteBarrier(this, sheet_);
   // The scope's active sheets are recomputed at the next style update.

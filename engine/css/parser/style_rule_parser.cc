@@ -4,6 +4,7 @@
 #include "base/check/check.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/deferred_property_set.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
@@ -307,6 +308,11 @@ StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleToke
   if (!prelude.AtEnd() || !selectors.IsValid()) return nullptr;
   selector_parser.CountSelectorFeatures(selectors);
   if (recorder_ != nullptr) ReportSelectors(StyleTokenRange(prelude_start, prelude.end()));
+  if (recorder_ == nullptr && deferral_state_ != nullptr &&
+      deferral_state_->ShouldDefer(selectors, block)) {
+    return StyleRuleStyle::CreateWithDeferredProperties(
+        std::move(selectors), DeferredPropertySet::Create(deferral_state_, block));
+  }
   ConsumeDeclarationList(block, kRuleTypeStyle);
   return StyleRuleStyle::Create(std::move(selectors), BuildPropertySet(context_.mode()));
 }
@@ -447,11 +453,18 @@ void StyleSheetParser::ConsumeApplyRule(StyleTokenRange prelude) {
 }
 
 void ParseStyleSheetText(const RefString& text, const StyleParserContext& context,
-                         ParsedStyleSheet* sheet) {
+                         ParsedStyleSheet* sheet, bool defer_declarations) {
   StyleTokenizer tokenizer(text);
   StyleSheetParser parser(context, nullptr, sheet);
+  DeferredDeclarationState* state = nullptr;
+  if (defer_declarations) {
+    state = DeferredDeclarationState::Create();
+    state->Init(&context, &tokenizer.kept_strings(), text, sheet);
+    parser.set_deferral_state(state);
+  }
   bool first_valid = parser.ConsumeRuleList(tokenizer.Range());
   sheet->SetFlag(ParsedStyleSheet::kFirstRuleValid, first_valid);
+  if (state != nullptr) state->FinishInitialParse();
 }
 
 void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserContext& context,

@@ -184,6 +184,13 @@ ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
   return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
 }
 
+ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
+                                                const StyleParserContext& context) {
+  StyleSheetParser parser(context, nullptr);
+  parser.ConsumeDeclarationList(range, kRuleTypeStyle);
+  return parser.BuildPropertySet(context.mode());
+}
+
 ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element) {
   Document& document = *element.document();
   bool standard = element.IsHtmlElement() && !document.InQuirksMode();

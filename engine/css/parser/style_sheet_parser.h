@@ -27,6 +27,7 @@
 
 namespace engine {
 
+class DeferredDeclarationState;
 class Element;
 class ParsedStyleSheet;
 class StyleParserContext;
@@ -100,6 +101,9 @@ class StyleSheetParser {
   void TakeSurvivingProperties(PropertySetEntryVector* out);
   void ClearParsedProperties() { parsed_.Clear(); }
   const PropertySetEntryVector& parsed() const { return parsed_; }
+  // With a state (and no recorder), style rules whose blocks the state accepts keep a token copy
+  // of the block and parse it on first use.
+  void set_deferral_state(DeferredDeclarationState* state) { deferral_state_ = state; }
 
  private:
   StyleRule* ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block);
@@ -119,14 +123,16 @@ class StyleSheetParser {
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;
   ParsedStyleSheet* sheet_;
+  DeferredDeclarationState* deferral_state_ = nullptr;
   uint32_t nesting_ = 0;
   PropertySetEntryVector parsed_;
 };
 
 // Parses a whole sheet text into `sheet` (rules appended) and records in its flags whether the
-// first rule parsed.
+// first rule parsed. With `defer_declarations`, most style rules keep their blocks as tokens
+// until their properties are first asked for (deferred_property_set.h).
 void ParseStyleSheetText(const RefString& text, const StyleParserContext& context,
-                         ParsedStyleSheet* sheet);
+                         ParsedStyleSheet* sheet, bool defer_declarations = false);
 // The same, reporting every rule's header, selectors, body and declarations to `observer`.
 void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserContext& context,
                                       ParsedStyleSheet* sheet, StyleSourceObserver* observer);
@@ -134,6 +140,9 @@ void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserCo
 StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& context,
                            ParsedStyleSheet* sheet, int32_t allowed);
 
+// The immutable property set of a stored style-rule block, parsed in `context`'s mode.
+ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
+                                                const StyleParserContext& context);
 // The property set of an element's style attribute: standard mode for an HTML element of a
 // document in no-quirks or limited-quirks mode, quirks mode otherwise.
 ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element);

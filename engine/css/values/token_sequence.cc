@@ -1,5 +1,7 @@
 #include "engine/css/values/token_sequence.h"
 
+#include "engine/css/property_syntax.h"
+#include "engine/css/style_parser_context.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -23,8 +25,9 @@ bool HasText(StyleTokenType type) {
 
 }  // namespace
 
-TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range) {
+TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t syntax_flag) {
   auto* data = new TokenSequenceData();
+  data->syntax_flag_ = syntax_flag;
   // One backing string holds every text; the copies point into it.
   StringAccumulator texts;
   bool wide = false;
@@ -63,6 +66,10 @@ RefString TokenSequenceData::Serialize() const {
   RefString out;
   text.ToString(&out);
   return out;
+}
+
+const StyleValue* TokenSequenceData::ParseForSyntax(const PropertySyntax& syntax) const {
+  return syntax.ParseValue(Range(), *StyleParserContext::Default(), syntax_flag_);
 }
 
 }  // namespace engine

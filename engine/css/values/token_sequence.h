@@ -18,10 +18,14 @@
 
 namespace engine {
 
+class PropertySyntax;
+class StyleValue;
+
 class TokenSequenceData {
  public:
-  // A new record (count 1) holding a copy of the range's tokens and their texts.
-  static TokenSequenceData* Create(StyleTokenRange range);
+  // A new record (count 1) holding a copy of the range's tokens and their texts, and the
+  // flag its maker gave, which later syntax parses of the record pass on.
+  static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0);
   void AddReference() { ++count_; }
   void Release();
   int32_t count() const { return count_; }
@@ -31,6 +35,10 @@ class TokenSequenceData {
   }
   // The tokens written back as text.
   RefString Serialize() const;
+  uint8_t syntax_flag() const { return syntax_flag_; }
+  // The tokens parsed against a registered property's syntax in the default parser context,
+  // with the record's flag; null when they do not match.
+  const StyleValue* ParseForSyntax(const PropertySyntax& syntax) const;
 
  private:
   TokenSequenceData() = default;
@@ -39,6 +47,7 @@ class TokenSequenceData {
   int32_t count_ = 1;
   RefString backing_;
   BufferVector<StyleToken> tokens_;
+  uint8_t syntax_flag_ = 0;
 };
 
 }  // namespace engine
