@@ -228,7 +228,7 @@ void SettingsMessageFilter::ReplyWithUpdatedSettings(base::RefPtr<PrintRequest> 
 
 void SettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Reply reply, bool keep) {
   RequireMainThread();
-  sender_->Send(std::move(reply));
+  if (!sender_released_.load()) sender_->Send(std::move(reply));
   if (request == nullptr) return;
   if (keep) {
     queue_->Add(std::move(request));
@@ -240,7 +240,9 @@ void SettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Reply rep
 void SettingsMessageFilter::SendErrorReply(const runtime_base::HostMessage& message) {
   Reply reply = runtime_base::MakeReply(message);
   reply->set_flags(reply->flags() | runtime_base::kReplyErrorFlag);
-  sender_->Send(std::move(reply));
+  if (!sender_released_.load()) sender_->Send(std::move(reply));
 }
+
+void SettingsMessageFilter::ScheduleDetach() { sender_released_.store(true); }
 
 }  // namespace app

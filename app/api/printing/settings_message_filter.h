@@ -22,6 +22,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
   // Every request gets its answer or error reply through `sender`, most of them after the print
   // worker answered.
   bool RepliesItself() const override { return true; }
+  // The page child is going: answers that arrive later (a print worker finishing after the page
+  // went) are dropped, since the sender goes with the child.
+  void ScheduleDetach() override;
 
  private:
   using ReplyContext = runtime_base::HostMessageReplyContext;
@@ -82,6 +86,8 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
   const int32_t process_id_;
   base::RefPtr<PendingPrintRequestQueue> queue_;
   runtime_base::HostMessageSender* const sender_;
+  // Set by ScheduleDetach on the owner's thread, read before every send.
+  std::atomic<bool> sender_released_{false};
 };
 
 }  // namespace app

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -128,6 +130,25 @@ TEST_F(SettingsMessageFilterTest, DefaultAndPrinterSettingsAnswerWithTheRecordAn
   EXPECT_NE(std::get<0>(record).cookie, 0);
   EXPECT_EQ(queue_->size(), 1u);
   queue_->TakeByCookie(std::get<0>(record).cookie)->StopWorker();
+}
+
+// The page child went while the print worker was still answering: the answer that arrives after
+// that is not sent over the gone child's sender, and the request is still kept or stopped.
+TEST_F(SettingsMessageFilterTest, AnswersArrivingAfterTheChildWentAreNotSent) {
+  auto filter = MakeFilter(kProcess);
+  PrintSettings ignored;
+  ASSERT_EQ(filter->OnMessageReceived(DefaultPrintSettingsMessage(kFrame, &ignored), &replies_), 0);
+  ASSERT_TRUE(replies_.sent.empty());
+  filter->ScheduleDetach();
+  // The usable answer puts the request back into the queue once it is handled.
+  for (int i = 0; i < 5000 && queue_->size() == 0; ++i) {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+    if (queue_->size() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(queue_->size(), 1u);
+  EXPECT_TRUE(replies_.sent.empty());
 }
 
 TEST_F(SettingsMessageFilterTest, AskedSettingsCancelledByTheUserAnswerDefaultsAndStop) {
