@@ -1427,8 +1427,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       if (KeywordOf(value) == kKeywordNormal) return ApplyInitial(id, state);
       const NumericStyleValue* numeric = NumericOf(value);
       if (numeric == nullptr) return;
-      if (numeric->UnitType() == kUnitNumber) {
-        // A number is kept as a percentage of the font size, so children inherit the factor.
+      if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
+        // A number (whole ones too) is kept as a percentage of the font size, so children inherit the factor.
         length = Length::Percent(Finite(numeric->DoubleValue() * 100));
       } else if (numeric->UnitType() == kUnitPercentage) {
         length = Length::Fixed(Finite(style.FontSize() * numeric->DoubleValue() / 100));

@@ -199,6 +199,7 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"font-weight: 300", kPropertyFontWeight, "300"},
       {"font-style: italic", kPropertyFontStyle, "italic"},
       {"line-height: 1.5", kPropertyLineHeight, "24px"},
+      {"line-height: 2", kPropertyLineHeight, "32px"},
       {"line-height: 150%", kPropertyLineHeight, "24px"},
       {"line-height: normal", kPropertyLineHeight, "normal"},
       {"opacity: 0.5", kPropertyOpacity, "0.5"},
