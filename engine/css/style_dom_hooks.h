@@ -54,6 +54,8 @@ class StyleDomHooks : public DomStyleHooks {
   void EnterStyleFilterScope(Element& parent) override;
   void LeaveStyleFilterScope(Element& parent) override;
   void BeginStyleRecalcWalk(Document& document) override;
+  bool RuleFeaturesAreCurrent(Document& document) override;
+  bool RulesUseId(Document& document, const RefString& id) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.

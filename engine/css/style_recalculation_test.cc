@@ -401,5 +401,24 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   EXPECT_FALSE(own->MayShareStyle());
 }
 
+TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
+  AddStyle(head_, "#named { color: rgb(3, 3, 3) }");
+  Element* div = Add(body_, "div");
+  Element* named = Add(div, "p");
+  Element* plain = Add(div, "p");
+  SetAttr(named, "id", "named");
+  SetAttr(plain, "id", "plain");
+  Update();
+  EXPECT_FALSE(named->MayShareStyle());
+  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_EQ(Computed(named, kPropertyColor), "rgb(3, 3, 3)");
+  // A sheet added since the last update leaves the features stale: asking then is a fault.
+  AddStyle(head_, "#plain { color: rgb(4, 4, 4) }");
+  ASSERT_TRUE(state()->HasPendingStyleWork());
+  EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
+  Update();
+  EXPECT_FALSE(plain->MayShareStyle());
+}
+
 }  // namespace
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include "engine/dom/computed_style_forward.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -98,6 +99,11 @@ class DomStyleHooks {
   // are missing.
   virtual void EnterStyleFilterScope(Element& parent) {}
   virtual void LeaveStyleFilterScope(Element& parent) {}
+  // The rule features the sharing check reads: whether they follow the active sheets (no sheet
+  // change waits for the next active-style update), and whether a rule's subject names `id`. The
+  // base: no style layer, so no rules and nothing stale.
+  virtual bool RuleFeaturesAreCurrent(Document& document) { return true; }
+  virtual bool RulesUseId(Document& document, const RefString& id) { return false; }
   // A recalculation walk of the document starts (the sharing candidates of an earlier one are
   // dropped).
   virtual void BeginStyleRecalcWalk(Document& document) {}
