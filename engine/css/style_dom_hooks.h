@@ -58,6 +58,20 @@ class StyleDomHooks : public DomStyleHooks {
   bool RulesUseId(Document& document, const RefString& id) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
 
+  // Inline styles are property sets: immutable ones parsed from attribute text, mutable ones
+  // edited from script.
+  PropertySet* ParseInlineStyle(Element& element, const RefString& text) override;
+  void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) override;
+  PropertySet* CreateMutableInlineStyle(int32_t mode) override;
+  bool IsMutablePropertySet(const PropertySet* set) override;
+  PropertySet* MutableCopyOfPropertySet(const PropertySet* set) override;
+  PropertySet* ShareablePropertySet(PropertySet* set) override;
+  bool SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                           const RefString& text) override;
+  bool RemovePropertyFromSet(PropertySet* set, int32_t property) override;
+  bool ClearPropertySet(PropertySet* set) override;
+  RefString SerializePropertySet(const PropertySet* set) override;
+
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
   // FIXME: the resolver matches no pseudo-element rules and styles have no generated content
   // yet, so no rule bit is set and no pseudo style is resolved here.

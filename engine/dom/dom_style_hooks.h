@@ -23,6 +23,7 @@ namespace engine {
 
 class Document;
 class Element;
+class PropertySet;
 class StyleEngineState;
 
 using runtime_base::GcTracer;
@@ -133,6 +134,33 @@ class DomStyleHooks {
   virtual void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {}
   // The number of items of the style's generated-content list (0: the style has none).
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
+
+  // Inline styles: property sets of the style layer, opaque here (the base: no style layer, so no
+  // set is ever made and the rest is never reached with one). Sets are collected objects; a set
+  // is mutable (an element's own, edited in place) or immutable (shareable between elements).
+  // An immutable set parsed from an element's style attribute text in its document's mode.
+  virtual PropertySet* ParseInlineStyle(Element& element, const RefString& text) {
+    return nullptr;
+  }
+  // Replaces a mutable set's declarations with those of `text`.
+  virtual void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {}
+  // An empty mutable set in parser mode `mode` (0 standard, 1 quirks).
+  virtual PropertySet* CreateMutableInlineStyle(int32_t mode) { return nullptr; }
+  virtual bool IsMutablePropertySet(const PropertySet* set) { return false; }
+  // A mutable copy of `set`, and a set that may be shared: `set` itself when immutable, else an
+  // immutable copy.
+  virtual PropertySet* MutableCopyOfPropertySet(const PropertySet* set) { return nullptr; }
+  virtual PropertySet* ShareablePropertySet(PropertySet* set) { return set; }
+  // Edits of a mutable set; each answers whether the set changed. Text is parsed in the context
+  // of `element`'s document; an empty or null text removes the property.
+  virtual bool SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                                   const RefString& text) {
+    return false;
+  }
+  virtual bool RemovePropertyFromSet(PropertySet* set, int32_t property) { return false; }
+  virtual bool ClearPropertySet(PropertySet* set) { return false; }
+  // The declaration text of a set ("color: red; width: 1px;").
+  virtual RefString SerializePropertySet(const PropertySet* set) { return RefString(); }
 };
 
 }  // namespace engine

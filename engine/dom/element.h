@@ -269,6 +269,23 @@ class Element : public ParentNode {
   // (1 left to right, 0 right to left).
   bool HasDirAuto() const;
   int32_t AutoDirectionality() const;
+
+  // Inline style: the parsed form of the style attribute (styled elements only; none for the
+  // rest). Script edits change the set and mark the attribute text stale; the text is serialised
+  // back when the attribute is next read. A changed attribute text is parsed at once, subject to
+  // the document's content security policy.
+  PropertySet* InlineStyle() const;
+  // The element's own mutable set (made unique and created or copied on first write).
+  PropertySet* EnsureMutableInlineStyle();
+  // After every change of the inline style set.
+  void InlineStyleChanged();
+  // Sets one property from text (empty text removes it); whether the inline style changed.
+  bool SetInlineStyleProperty(int32_t property, const RefString& text);
+  bool RemoveInlineStyleProperty(int32_t property);
+  // Writes the serialised inline style into the style attribute, notifying nobody.
+  void SynchronizeStyleAttribute();
+  // A new style attribute text (`reason` as in AttributeChange).
+  void OnStyleTextChanged(const RefString& value, int32_t reason);
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }

@@ -1,0 +1,128 @@
+// The style hooks' part for inline styles: parsing, editing, copying and serialising the property
+// sets that elements keep as their inline style.
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+namespace {
+
+// Bit 8 of ParseAndSetProperty's result word: the set changed.
+inline constexpr uint32_t kParseChangedSet = 0x100;
+
+void TracePropertySet(runtime_base::GcTracer* tracer, void* object) {
+  static_cast<const PropertySet*>(object)->Trace(tracer);
+}
+
+// Element stores trace their property sets through this callback; an inline style may be the
+// first set a store holds.
+void EnsurePropertySetTracer() {
+  static bool registered = (SetPresentationStyleTraceCallback(&TracePropertySet), true);
+  (void)registered;
+}
+
+MutablePropertySet* AsMutable(PropertySet* set) {
+  KILN_CHECK(set != nullptr && set->is_mutable(), "an immutable property set is edited");
+  return static_cast<MutablePropertySet*>(set);
+}
+
+void AppendText(const RefString& text, StringAccumulator* out) {
+  out->AppendSpan(RefStringSpan::FromRefString(text));
+}
+
+void AppendAsciiText(const char* characters, uint32_t length, StringAccumulator* out) {
+  for (uint32_t i = 0; i < length; ++i) out->AppendByte(static_cast<uint8_t>(characters[i]));
+}
+
+}  // namespace
+
+PropertySet* StyleDomHooks::ParseInlineStyle(Element& element, const RefString& text) {
+  EnsurePropertySetTracer();
+  if (element.document() == nullptr) return nullptr;
+  return ParseInlineStyleDeclarations(text, element);
+}
+
+void StyleDomHooks::ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {
+  Document* document = element.document();
+  const StyleParserContext* context =
+      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+  (void)AsMutable(set)->ParseDeclarationList(text, context);
+}
+
+PropertySet* StyleDomHooks::CreateMutableInlineStyle(int32_t mode) {
+  EnsurePropertySetTracer();
+  return MutablePropertySet::Create(mode);
+}
+
+bool StyleDomHooks::IsMutablePropertySet(const PropertySet* set) {
+  return set != nullptr && set->is_mutable();
+}
+
+PropertySet* StyleDomHooks::MutableCopyOfPropertySet(const PropertySet* set) {
+  EnsurePropertySetTracer();
+  return MutablePropertySet::CreateCopy(*set);
+}
+
+PropertySet* StyleDomHooks::ShareablePropertySet(PropertySet* set) {
+  if (set == nullptr || !set->is_mutable()) return set;
+  auto* mutable_set = static_cast<MutablePropertySet*>(set);
+  PropertySetEntryVector entries;
+  for (uint32_t i = 0; i < mutable_set->count(); ++i) entries.Append(mutable_set->entry(i));
+  return ImmutablePropertySet::Create(entries.data(), entries.size(), set->parser_mode());
+}
+
+bool StyleDomHooks::SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                                        const RefString& text) {
+  Document* document = element.document();
+  const StyleParserContext* context =
+      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+  uint32_t result = AsMutable(set)->ParseAndSetProperty(property, text, false, context);
+  return (result & kParseChangedSet) != 0;
+}
+
+bool StyleDomHooks::RemovePropertyFromSet(PropertySet* set, int32_t property) {
+  return AsMutable(set)->RemoveProperty(property, nullptr);
+}
+
+bool StyleDomHooks::ClearPropertySet(PropertySet* set) {
+  MutablePropertySet* mutable_set = AsMutable(set);
+  if (mutable_set->count() == 0) return false;
+  mutable_set->ClearEntries();
+  return true;
+}
+
+RefString StyleDomHooks::SerializePropertySet(const PropertySet* set) {
+  // Each declaration as "name: value;" in the set's order. FIXME: longhands that together make
+  // up a shorthand are written as that shorthand once declaration blocks serialise themselves.
+  StringAccumulator text;
+  uint32_t count = set->size();
+  for (uint32_t i = 0; i < count; ++i) {
+    PropertySetEntry entry = set->EntryAt(i);
+    if (i != 0) text.AppendByte(' ');
+    if (const InternedString* custom = CustomPropertyNameOf(entry.value)) {
+      AppendText(custom->string(), &text);
+    } else {
+      StyleNameText name = PropertyNameText(entry.id());
+      AppendAsciiText(name.characters, name.length, &text);
+    }
+    AppendAsciiText(": ", 2, &text);
+    if (entry.value != nullptr) AppendText(entry.value->ToText(), &text);
+    if (entry.important()) AppendAsciiText(" !important", 11, &text);
+    text.AppendByte(';');
+  }
+  RefString result;
+  text.ToString(&result);
+  if (result.IsNull()) MakeRefString(&result, "");
+  return result;
+}
+
+}  // namespace engine
