@@ -31,8 +31,10 @@ DomStyleHooks& Style() { return *DomServices::Current().style; }
 // Whether the element's tree scope is a built-in shadow tree: the engine's own markup, which no
 // page policy governs.
 bool InBuiltInShadowTree(const Element& element) {
-  ShadowRoot* root = element.ContainingShadowRoot();
-  return root != nullptr && root->kind() == kShadowRootBuiltIn;
+  NodeScope* scope = element.scope();
+  Node* root = scope != nullptr ? scope->root_node() : nullptr;
+  return root != nullptr && root->IsShadowRoot() &&
+         static_cast<ShadowRoot*>(root)->kind() == kShadowRootBuiltIn;
 }
 
 }  // namespace
