@@ -58,6 +58,10 @@ class StyleDomHooks : public DomStyleHooks {
   bool RulesUseId(Document& document, const RefString& id) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
 
+  // FIXME: styles do not yet record which state rules matched, so every style counts as affected
+  // by every user-action state (a state change restyles the element) until the matcher tells.
+  bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) override { return true; }
+
   // Inline styles are property sets: immutable ones parsed from attribute text, mutable ones
   // edited from script.
   PropertySet* ParseInlineStyle(Element& element, const RefString& text) override;

@@ -23,6 +23,7 @@ namespace engine {
 
 class Document;
 class Element;
+class Node;
 class PropertySet;
 class StyleEngineState;
 
@@ -134,6 +135,26 @@ class DomStyleHooks {
   virtual void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {}
   // The number of items of the style's generated-content list (0: the style has none).
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
+
+  // User-action states and sibling structure. `state` is one ElementStateMap bit (1 active,
+  // 4 hovered, 8 focused, 16 dragged, 32 focus within). Whether rules for that state shaped
+  // `style`; the base (no style layer, no rules) answers false.
+  virtual bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) { return false; }
+  // Whether the style has a first-letter pseudo style (a state change then restyles the subtree)
+  // and an appearance (a themed control, whose look follows its states).
+  virtual bool StyleHasFirstLetter(const ComputedStyle* style) { return false; }
+  virtual bool StyleHasAppearance(const ComputedStyle* style) { return false; }
+  // Invalidations the style state schedules: for pseudo-class `pseudo_id` (2 first child, 4 last
+  // child, 6 only child, 19 hover, 20 drag, 21 focus, 22 focus within, 23 active) on `element`;
+  // for the positional rules of `parent`'s children; for a sibling inserted after `before`, or
+  // removed from between `before` and `after`.
+  virtual void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
+                                                  Element& element) {}
+  virtual void ScheduleNthPositionInvalidation(Document& document, Node& parent) {}
+  virtual void ScheduleSiblingInsertedInvalidation(Document& document, Element* before,
+                                                   Element* changed) {}
+  virtual void ScheduleSiblingRemovedInvalidation(Document& document, Element* before,
+                                                  Element* changed, Element* after) {}
 
   // Inline styles: property sets of the style layer, opaque here (the base: no style layer, so no
   // set is ever made and the rest is never reached with one). Sets are collected objects; a set

@@ -337,6 +337,18 @@ class Element : public ParentNode {
   virtual void Blur();
   // The focused bit of the state map (8), with the hosts and flat-tree ancestors following.
   bool FocusStateFlag() const;
+  // User-action states, kept in the document's ElementStateMap. Each setter changes the bit (and
+  // nothing at all when it already has the value), then restyles the element only as far as its
+  // style, and its parent's restyle flags, depend on the state.
+  bool IsActive() const;
+  bool IsHovered() const;
+  bool IsDragged() const;
+  virtual void SetActive(bool active);
+  virtual void SetHovered(bool hovered);
+  virtual void SetDragged(bool dragged);
+  // After the focused, and the focus-within, bit changed.
+  void FocusStateChanged();
+  void FocusWithinStateChanged();
   virtual void SetFocusedState(bool received, int32_t focus_type);
   virtual void SetFocusWithinState(bool received);
   // The focus events of a focus change (not bubbling) and the focus-transition ones (bubbling,
