@@ -75,6 +75,9 @@ class StyleDomHooks : public DomStyleHooks {
   bool RemovePropertyFromSet(PropertySet* set, int32_t property) override;
   bool ClearPropertySet(PropertySet* set) override;
   RefString SerializePropertySet(const PropertySet* set) override;
+  int32_t PropertyIdFromName(const RefString& name) override;
+  RefString PropertyTextOf(const PropertySet* set, int32_t property) override;
+  uint32_t PropertySetSize(const PropertySet* set) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
   // FIXME: the resolver matches no pseudo-element rules and styles have no generated content

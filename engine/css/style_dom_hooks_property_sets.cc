@@ -5,6 +5,7 @@
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
@@ -123,6 +124,28 @@ RefString StyleDomHooks::SerializePropertySet(const PropertySet* set) {
   text.ToString(&result);
   if (result.IsNull()) MakeRefString(&result, "");
   return result;
+}
+
+int32_t StyleDomHooks::PropertyIdFromName(const RefString& name) {
+  RefStringRecord* record = name.record();
+  if (record == nullptr) return 0;
+  int32_t id = record->Is8Bit()
+                   ? StylePropertyIdFromName(reinterpret_cast<const char*>(record->Characters8()),
+                                             record->length)
+                   : StylePropertyIdFromName(record->Characters16(), record->length);
+  // Custom properties are named by their values, not by an id.
+  return id == kPropertyVariable ? 0 : id;
+}
+
+RefString StyleDomHooks::PropertyTextOf(const PropertySet* set, int32_t property) {
+  RefString text = set != nullptr ? set->GetPropertyText(property & ~kPropertyIdAliasBit)
+                                  : RefString();
+  if (text.IsNull()) MakeRefString(&text, "");
+  return text;
+}
+
+uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {
+  return set != nullptr ? set->size() : 0;
 }
 
 }  // namespace engine

@@ -182,6 +182,11 @@ class DomStyleHooks {
   virtual bool ClearPropertySet(PropertySet* set) { return false; }
   // The declaration text of a set ("color: red; width: 1px;").
   virtual RefString SerializePropertySet(const PropertySet* set) { return RefString(); }
+  // The id of a property name (0 for a name that names none), and a set's text for a property
+  // (the empty text when the set does not give it).
+  virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
+  virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
+  virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
 class ElementShadow;
+class InlineStyleDeclaration;
 class NodeScope;
 class PseudoElement;
 class ShadowRoot;
@@ -282,6 +283,9 @@ class Element : public ParentNode {
   // Sets one property from text (empty text removes it); whether the inline style changed.
   bool SetInlineStyleProperty(int32_t property, const RefString& text);
   bool RemoveInlineStyleProperty(int32_t property);
+  // The script-facing declaration of the inline style (element.style), made on first request;
+  // null for elements that are not styled.
+  InlineStyleDeclaration* InlineStyleDeclarationObject();
   // Writes the serialised inline style into the style attribute, notifying nobody.
   void SynchronizeStyleAttribute();
   // A new style attribute text (`reason` as in AttributeChange).

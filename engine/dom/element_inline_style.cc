@@ -15,8 +15,11 @@
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
+#include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -60,6 +63,15 @@ PropertySet* Element::EnsureMutableInlineStyle() {
     store->set_inline_style(set);
   }
   return set;
+}
+
+InlineStyleDeclaration* Element::InlineStyleDeclarationObject() {
+  if (!IsStyledElement()) return nullptr;
+  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
+  if (extra->inline_style_declaration() == nullptr) {
+    extra->set_inline_style_declaration(MakeGarbageCollected<InlineStyleDeclaration>(this));
+  }
+  return extra->inline_style_declaration();
 }
 
 void Element::InlineStyleChanged() {

@@ -28,6 +28,7 @@ namespace engine {
 
 class ChildrenNodeList;
 class ElementShadow;
+class InlineStyleDeclaration;
 class PseudoElementSlots;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
@@ -116,6 +117,9 @@ class ElementExtraData final : public NodeExtraData {
   // The host's shadow record, null until it hosts a root.
   ElementShadow* shadow() const { return shadow_; }
   void set_shadow(ElementShadow* shadow) { shadow_ = shadow; }
+  // The script-facing declaration of the inline style, null until first asked for.
+  InlineStyleDeclaration* inline_style_declaration() const { return inline_style_declaration_; }
+  void set_inline_style_declaration(InlineStyleDeclaration* declaration);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -123,6 +127,7 @@ class ElementExtraData final : public NodeExtraData {
   int32_t second_value_ = 0x7FFFFFFF;
   ComputedStyle* non_attached_style_ = nullptr;
   PseudoElementSlots* pseudo_elements_ = nullptr;
+  InlineStyleDeclaration* inline_style_declaration_ = nullptr;
 };
 
 }  // namespace engine

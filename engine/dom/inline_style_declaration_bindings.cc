@@ -1,0 +1,114 @@
+// The script interface of an element's inline style declaration (CSSStyleDeclaration):
+// getPropertyValue, setProperty, removeProperty, cssText and length.
+
+#include <v8.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/dom/custom_element_reactions_stack.h"
+#include "engine/dom/inline_style_declaration.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+constexpr char kInterfaceName[] = "CSSStyleDeclaration";
+
+InlineStyleDeclaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnText(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+// The string argument at `index`: a type error when it is missing.
+bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                  BindingErrorState* errors, RefString* out) {
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  *out = ConvertToRefString(info.GetIsolate(), info[index], *errors);
+  return !errors->HadError();
+}
+
+void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "getPropertyValue");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  ReturnText(info, Holder(info)->GetPropertyValue(name));
+}
+
+void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
+  RefString name;
+  RefString value;
+  if (!TextArgument(info, 0, &errors, &name) || !TextArgument(info, 1, &errors, &value)) return;
+  Holder(info)->SetProperty(name, value);
+}
+
+void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "removeProperty");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  ReturnText(info, Holder(info)->RemoveProperty(name));
+}
+
+void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, Holder(info)->CssText());
+}
+
+void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "cssText");
+  RefString text;
+  if (!TextArgument(info, 0, &errors, &text)) return;
+  Holder(info)->SetCssText(text);
+}
+
+void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(Holder(info)->Length());
+}
+
+const MemberEntry kAccessors[] = {
+    {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
+    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kMethods[] = {
+    {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
+    {"setProperty", &SetPropertyMethod, 2, kMethod},
+    {"removeProperty", &RemovePropertyMethod, 1, kMethod},
+};
+
+void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kInterfaceName, {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
+}
+
+v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
+                                                    const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &InlineStyleDeclaration::kWrapperTypeRecord,
+                                       &Install);
+}
+
+}  // namespace
+
+const WrapperTypeRecord InlineStyleDeclaration::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &DeclarationTemplate,  nullptr, nullptr, nullptr,
+    "CSSStyleDeclaration",  kWrapperClassIdOther << 1};
+
+}  // namespace engine
