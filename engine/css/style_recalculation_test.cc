@@ -28,6 +28,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_collection.h"
@@ -418,6 +419,21 @@ TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
   EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
   Update();
   EXPECT_FALSE(plain->MayShareStyle());
+}
+
+TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
+  Element* div = Add(body_, "div");
+  Update();
+  // No rule gives the element a before style: nothing to answer.
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), nullptr);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
+  before->InsertedInto(div);
+  div->SetPseudoElement(kPseudoBefore, before);
+  runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+  before->StoreNonAttachedStyle(style);
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), style);
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoAfter), nullptr);
+  div->SetPseudoElement(kPseudoBefore, nullptr);
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ void StoreStyle(Element& element, ComputedStyle* style, bool with_diff) {
   services.style->ReleaseStyle(style);
 }
 
+// The style of the element's parent for layout: the nearest flat-tree ancestor that is not an
+// element kept without a box.
+ComputedStyle* LayoutParentStyleOf(const Element& element) {
+  for (Node* node = FlatTreeParent(&element); node != nullptr; node = FlatTreeParent(node)) {
+    if (!node->IsElementNode()) return nullptr;
+    auto* ancestor = static_cast<Element*>(node);
+    if (ancestor->IsBoxlessWithStoredStyle()) continue;
+    return ancestor->CurrentComputedStyle();
+  }
+  return nullptr;
+}
+
 // Whether any rule gives `style`'s element a pseudo style (the kinds with a rule bit).
 bool HasAnyPseudoStyleRules(const ComputedStyle* style) {
   if (style == nullptr) return false;
@@ -308,10 +320,28 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
 }
 
 ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
-  // FIXME: other kinds descend to the element's pseudo-elements once elements keep them.
-  if (kind != 0) return nullptr;
+  // A pseudo-element that exists answers for its kind.
+  if (kind != 0) {
+    if (PseudoElement* pseudo = GetPseudoElement(kind)) return pseudo->ComputedStyleForQuery(0);
+  }
   Document* document = this->document();
   if (!IsConnected() || document == nullptr || !document->IsActive()) return nullptr;
+  if (kind != 0) {
+    ComputedStyle* own = ComputedStyleForQuery(0);
+    if (own == nullptr) return nullptr;
+    DomStyleHooks& hooks = *DomServices::Current().style;
+    // A pseudo style has no pseudo styles of its own.
+    if (hooks.PseudoKindOfStyle(own) != 0) return nullptr;
+    if (ComputedStyle* cached = hooks.CachedPseudoStyleOf(own, kind)) return cached;
+    ComputedStyle* parent = IsBoxlessWithStoredStyle() ? LayoutParentStyleOf(*this) : own;
+    if (parent == nullptr) return nullptr;
+    ComputedStyle* pseudo_style = hooks.ResolvePseudoStyleFor(*this, kind, parent);
+    if (pseudo_style == nullptr) return nullptr;
+    // The element's style keeps its own reference.
+    hooks.AddCachedPseudoStyle(own, pseudo_style);
+    hooks.ReleaseStyle(pseudo_style);
+    return pseudo_style;
+  }
   if (ComputedStyle* style = CurrentComputedStyle()) return style;
   Node* parent = FlatTreeParent(this);
   ComputedStyle* parent_style = nullptr;
