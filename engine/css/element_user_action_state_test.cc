@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
@@ -34,8 +35,8 @@ class StateStyle final : public StyleDomHooks {
   }
   void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
                                           Element& element) override {
-    log.push_back(std::to_string(pseudo_id) + " " + NodeLabel(&element) + " in state " +
-                  std::to_string(document.lifecycle_state()));
+    log.push_back(std::to_string(pseudo_id) + " " + NodeLabel(&element));
+    states.push_back(document.lifecycle_state());
   }
   ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override {
     if (during_resolution) std::exchange(during_resolution, nullptr)();
@@ -43,6 +44,7 @@ class StateStyle final : public StyleDomHooks {
   }
   uint32_t affected_states = 0;
   DomLog log;
+  std::vector<int32_t> states;
   std::function<void()> during_resolution;
 };
 
@@ -151,7 +153,8 @@ TEST_F(UserActionStateTest, ChildrenAffectedByAStateAreInvalidatedButNotDuringTh
   EXPECT_TRUE(list->IsHovered());
   EXPECT_TRUE(style_.log.empty());
   list->SetHovered(false);
-  EXPECT_EQ(style_.log, DomLog({"19 ul in state " + std::to_string(document()->lifecycle_state())}));
+  EXPECT_EQ(style_.log, DomLog({"19 ul"}));
+  EXPECT_NE(style_.states[0], kLifecycleStyleRecalcRunning);
 }
 
 TEST_F(UserActionStateTest, TheOldFirstChildIsInvalidatedOnlyWhenFirstChildRulesReachIt) {
@@ -166,14 +169,13 @@ TEST_F(UserActionStateTest, TheOldFirstChildIsInvalidatedOnlyWhenFirstChildRules
     if (flagged) old_first->EnsureExtraData()->SetFlag(kExtraAffectedByFirstChildRules);
     Element* new_first = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get());
     list->InsertBefore(new_first, old_first, &errors_);
-    Update();  // the insertion's own coarse restyle
-    list->CheckForSiblingStyleChanges(1, new_first, nullptr, old_first);
-    DomLog expected;
-    if (flagged) {
-      std::string state = " in state " + std::to_string(document()->lifecycle_state());
-      expected = {"2 li" + state, "6 li" + state};
-    }
-    EXPECT_EQ(style_.log, expected);
+    EXPECT_EQ(style_.log, flagged ? DomLog({"2 li", "6 li"}) : DomLog());
+    // A new last child leaves the first-child rules alone.
+    style_.log.clear();
+    list->AppendChild(
+        document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get()), &errors_);
+    EXPECT_TRUE(style_.log.empty());
+    Update();
   }
   // A detached container checks nothing.
   Element* loose = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("ul")).get());
