@@ -140,8 +140,7 @@ TEST_F(ElementInlineStyleTest, AStyleObserverGetsTheTextFromBeforeEachEdit) {
   div->SetInlineStyleProperty(kPropertyColor, Str("blue"));
   EXPECT_EQ(records, DomLog({"style was color: red", "style was color: red; width: 1px;"}));
   EXPECT_FALSE(div->attribute_store()->HasFlag(kStoreStyleTextStale));
-  EXPECT_EQ(Utf8(div->GetStoredAttribute(GetDomNames().style_attr)),
-            "color: blue; width: 1px;");
+  EXPECT_EQ(Utf8(div->GetStoredAttribute(GetDomNames().style_attr)), "color: blue; width: 1px;");
 }
 
 TEST_F(ElementInlineStyleTest, ThePolicyGovernsStyleAttributesOfThePageOnly) {

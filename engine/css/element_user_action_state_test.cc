@@ -119,8 +119,7 @@ TEST_F(UserActionStateTest, AStateChangeMarksOnlyWhenItChangesAndTheStyleDepends
     style_.affected_states = 0;
     (div->*c.set)(true);
     EXPECT_TRUE((div->*c.get)());
-    EXPECT_EQ(div->StyleChangeType(),
-              c.state == kElementStateActive ? kNodeLocalStyleChange : 0u);
+    EXPECT_EQ(div->StyleChangeType(), c.state == kElementStateActive ? kNodeLocalStyleChange : 0u);
     Update();
     style_.affected_states = c.state;
     (div->*c.set)(true);
@@ -167,13 +166,14 @@ TEST_F(UserActionStateTest, TheOldFirstChildIsInvalidatedOnlyWhenFirstChildRules
     Update();
     list->EnsureExtraData()->SetFlag(kExtraChildrenAffectedByFirstChildRules);
     if (flagged) old_first->EnsureExtraData()->SetFlag(kExtraAffectedByFirstChildRules);
-    Element* new_first = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get());
+    Element* new_first =
+        document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get());
     list->InsertBefore(new_first, old_first, &errors_);
     EXPECT_EQ(style_.log, flagged ? DomLog({"2 li", "6 li"}) : DomLog());
     // A new last child leaves the first-child rules alone.
     style_.log.clear();
-    list->AppendChild(
-        document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get()), &errors_);
+    list->AppendChild(document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get()),
+                      &errors_);
     EXPECT_TRUE(style_.log.empty());
     Update();
   }

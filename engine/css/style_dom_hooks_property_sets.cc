@@ -138,8 +138,8 @@ int32_t StyleDomHooks::PropertyIdFromName(const RefString& name) {
 }
 
 RefString StyleDomHooks::PropertyTextOf(const PropertySet* set, int32_t property) {
-  RefString text = set != nullptr ? set->GetPropertyText(property & ~kPropertyIdAliasBit)
-                                  : RefString();
+  RefString text =
+      set != nullptr ? set->GetPropertyText(property & ~kPropertyIdAliasBit) : RefString();
   if (text.IsNull()) MakeRefString(&text, "");
   return text;
 }

@@ -81,8 +81,7 @@ TEST_F(DocumentTracingTest, AContextDocumentIsClearedOnlyByPassesThatRegisterWea
       for (const auto& weak : heap.weak_slots()) weak.callback(nullptr, weak.slot);
       runtime_base::ClearGcMarks(CurrentGcThreadData());
     }
-    EXPECT_EQ(made->context_document() == nullptr,
-              mode == runtime_base::kGcPlainMarking);
+    EXPECT_EQ(made->context_document() == nullptr, mode == runtime_base::kGcPlainMarking);
   }
 }
 

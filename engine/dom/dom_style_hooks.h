@@ -160,9 +160,7 @@ class DomStyleHooks {
   // set is ever made and the rest is never reached with one). Sets are collected objects; a set
   // is mutable (an element's own, edited in place) or immutable (shareable between elements).
   // An immutable set parsed from an element's style attribute text in its document's mode.
-  virtual PropertySet* ParseInlineStyle(Element& element, const RefString& text) {
-    return nullptr;
-  }
+  virtual PropertySet* ParseInlineStyle(Element& element, const RefString& text) { return nullptr; }
   // Replaces a mutable set's declarations with those of `text`.
   virtual void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {}
   // An empty mutable set in parser mode `mode` (0 standard, 1 quirks).

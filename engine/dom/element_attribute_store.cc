@@ -48,7 +48,8 @@ void SetPresentationStyleTraceCallback(runtime_base::GcTraceCallback callback) {
 
 void ElementAttributeStore::Trace(runtime_base::GcTracer* tracer) const {
   // Both styles are property sets of the style layer, traced by the same callback.
-  for (const PropertySet* style : {presentation_style_, const_cast<const PropertySet*>(inline_style_)}) {
+  for (const PropertySet* style :
+       {presentation_style_, const_cast<const PropertySet*>(inline_style_)}) {
     if (style == nullptr) continue;
     KILN_CHECK(g_presentation_style_trace != nullptr, "a property set without its tracer");
     tracer->MarkAndPush(style, g_presentation_style_trace);

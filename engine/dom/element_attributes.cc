@@ -9,8 +9,8 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
-#include "engine/dom/element_attribute_store.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
 #include "engine/heap/string_concatenation.h"
 
 namespace engine {

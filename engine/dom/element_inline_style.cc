@@ -96,9 +96,8 @@ void Element::InlineStyleChanged() {
 bool Element::SetInlineStyleProperty(int32_t property, const RefString& text) {
   if (!IsStyledElement()) return false;
   PropertySet* set = EnsureMutableInlineStyle();
-  bool changed = text.IsEmpty()
-                     ? Style().RemovePropertyFromSet(set, property & ~kPropertyAliasBit)
-                     : Style().SetPropertyFromText(*this, set, property, text);
+  bool changed = text.IsEmpty() ? Style().RemovePropertyFromSet(set, property & ~kPropertyAliasBit)
+                                : Style().SetPropertyFromText(*this, set, property, text);
   if (changed) InlineStyleChanged();
   return changed;
 }
@@ -132,8 +131,8 @@ void Element::OnStyleTextChanged(const RefString& value, int32_t reason) {
     // own shadow trees are not the page's to police.
     bool allowed = reason == kAttributeCopiedByCloning || InBuiltInShadowTree(*this);
     if (!allowed && document != nullptr) {
-      allowed = document->policy().AllowsInlineStyleAttribute(document->url(),
-                                                              document->parser_line());
+      allowed =
+          document->policy().AllowsInlineStyleAttribute(document->url(), document->parser_line());
     }
     if (allowed) {
       ElementAttributeStore* store = store_;

@@ -65,7 +65,7 @@ ComputedStyle* StyleForStates(const Element& element) {
 // A first-letter style is drawn from the element's text, so a state change restyles the subtree.
 uint32_t ChangeTypeFor(const ComputedStyle* style) {
   return style != nullptr && Style().StyleHasFirstLetter(style) ? kNodeSubtreeStyleChange
-                                                                 : kNodeLocalStyleChange;
+                                                                : kNodeLocalStyleChange;
 }
 
 void InvalidatePseudoState(Element& element, int32_t pseudo_id) {

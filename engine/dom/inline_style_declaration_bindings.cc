@@ -56,8 +56,7 @@ void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   CustomElementReactionsScope reactions;
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
-                           "removeProperty");
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "removeProperty");
   RefString name;
   if (!TextArgument(info, 0, &errors, &name)) return;
   ReturnText(info, Holder(info)->RemoveProperty(name));
@@ -108,7 +107,7 @@ v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
 }  // namespace
 
 const WrapperTypeRecord InlineStyleDeclaration::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DeclarationTemplate,  nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &DeclarationTemplate,     nullptr, nullptr, nullptr,
     "CSSStyleDeclaration",  kWrapperClassIdOther << 1};
 
 }  // namespace engine

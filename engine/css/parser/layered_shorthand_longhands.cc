@@ -10,9 +10,9 @@ namespace {
 
 // The grammar's order: keyword and time longhands before the name, which accepts any identifier.
 constexpr uint16_t kAnimationParseOrder[] = {
-    kPropertyAnimationDuration,  kPropertyAnimationTimingFunction, kPropertyAnimationDelay,
-    kPropertyAnimationIterationCount, kPropertyAnimationDirection, kPropertyAnimationFillMode,
-    kPropertyAnimationPlayState, kPropertyAnimationName,
+    kPropertyAnimationDuration,       kPropertyAnimationTimingFunction, kPropertyAnimationDelay,
+    kPropertyAnimationIterationCount, kPropertyAnimationDirection,      kPropertyAnimationFillMode,
+    kPropertyAnimationPlayState,      kPropertyAnimationName,
 };
 constexpr uint16_t kTransitionParseOrder[] = {
     kPropertyTransitionProperty,

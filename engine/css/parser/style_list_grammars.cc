@@ -356,8 +356,8 @@ bool ParseLayeredListShorthand(StylePropertyParser* parser, int32_t shorthand, b
     }
   }
   for (uint32_t i = 0; i < longhands.count; ++i) {
-    parser->AddProperty(longhands.longhands[i], static_cast<int32_t>(longhands.shorthand),
-                        lists[i], important, false);
+    parser->AddProperty(longhands.longhands[i], static_cast<int32_t>(longhands.shorthand), lists[i],
+                        important, false);
   }
   return range.AtEnd();
 }
