@@ -51,6 +51,10 @@ void InlineStyleDeclaration::SetCssText(const RefString& text) {
   element_->InlineStyleChanged();
 }
 
+bool InlineStyleDeclaration::IsPropertyName(const RefString& name) {
+  return Style().PropertyIdFromName(name) != 0;
+}
+
 uint32_t InlineStyleDeclaration::Length() const {
   return Style().PropertySetSize(element_->InlineStyle());
 }

@@ -41,6 +41,9 @@ class InlineStyleDeclaration final : public WrappableObject {
   RefString CssText() const;
   void SetCssText(const RefString& text);
   uint32_t Length() const;
+  // Whether `name` names a property (what script's named reads and writes of the declaration
+  // may reach).
+  static bool IsPropertyName(const RefString& name);
 
  private:
   Element* element_;

@@ -3,6 +3,8 @@
 
 #include <v8.h>
 
+#include <string>
+
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_string_cache.h"
@@ -78,6 +80,67 @@ void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(Holder(info)->Length());
 }
 
+// The property a script name stands for: a camel-case name ("backgroundColor") in its dashed
+// form ("background-color"), a leading "webkit" as the "-webkit-" prefix, "cssFloat" as "float";
+// a dashed name as it is. The null string for a name that holds anything but ASCII.
+RefString PropertyNameOfScriptName(v8::Isolate* isolate, v8::Local<v8::String> name) {
+  v8::String::Utf8Value utf8(isolate, name);
+  if (*utf8 == nullptr) return RefString();
+  std::string script_name(*utf8, utf8.length());
+  if (script_name == "cssFloat") script_name = "float";
+  std::string dashed;
+  size_t start = 0;
+  for (const char* prefix : {"webkit", "Webkit"}) {
+    if (script_name.rfind(prefix, 0) == 0 && script_name.size() > 6 &&
+        script_name[6] >= 'A' && script_name[6] <= 'Z') {
+      dashed = "-webkit";
+      start = 6;
+    }
+  }
+  for (size_t i = start; i < script_name.size(); ++i) {
+    char c = script_name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return RefString();
+    if (c >= 'A' && c <= 'Z') {
+      dashed += '-';
+      dashed += static_cast<char>(c - 'A' + 'a');
+    } else {
+      dashed += c;
+    }
+  }
+  RefString text;
+  MakeRefStringFromUtf8(&text, dashed.data(), dashed.size());
+  return text;
+}
+
+// Named reads and writes (element.style.color) reach the properties; every other name is left to
+// the object itself, and members of the interface are found before the handler runs.
+void NamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  RefString property = PropertyNameOfScriptName(info.GetIsolate(), name.As<v8::String>());
+  if (property.IsNull() || !InlineStyleDeclaration::IsPropertyName(property)) return;
+  auto* declaration = static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(), RefStringSpan::FromRefString(declaration->GetPropertyValue(property))));
+}
+
+void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                 const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  RefString property = PropertyNameOfScriptName(info.GetIsolate(), name.As<v8::String>());
+  if (property.IsNull() || !InlineStyleDeclaration::IsPropertyName(property)) return;
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "property");
+  RefString text;
+  if (value->IsNullOrUndefined()) {
+    MakeRefString(&text, "");
+  } else {
+    text = ConvertToRefString(info.GetIsolate(), value, errors);
+    if (errors.HadError()) return;
+  }
+  static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()))->SetProperty(property, text);
+  info.GetReturnValue().Set(value);
+}
+
 const MemberEntry kAccessors[] = {
     {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
     {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
@@ -96,6 +159,11 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
                   kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &NamedGetter, &NamedSetter, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,

@@ -57,6 +57,15 @@ TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle)
       {"root.style.cssText = 'margin-top: 1px'; root.getAttribute('style')", "margin-top: 1px;"},
       {"try { root.style.getPropertyValue(); 'no error' } catch (e) { e.constructor.name }",
        "TypeError"},
+      // Named reads and writes in camel case (and dashed), members first, other names untouched.
+      {"root.style.marginTop + '|' + root.style['margin-top'] + '|' + root.style.length",
+       "1px|1px|1"},
+      {"root.style.backgroundColor = 'blue'; root.style.paddingLeft = '4px';"
+       "root.style.paddingLeft = null; root.getAttribute('style')",
+       "margin-top: 1px; background-color: blue;"},
+      {"root.style.cssFloat = 'left'; root.style.getPropertyValue('float')", "left"},
+      {"root.style.notAProperty = 5; root.style.notAProperty + ' ' + typeof root.style.cssText",
+       "5 string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
