@@ -91,8 +91,8 @@ RefString PropertyNameOfScriptName(v8::Isolate* isolate, v8::Local<v8::String> n
   std::string dashed;
   size_t start = 0;
   for (const char* prefix : {"webkit", "Webkit"}) {
-    if (script_name.rfind(prefix, 0) == 0 && script_name.size() > 6 &&
-        script_name[6] >= 'A' && script_name[6] <= 'Z') {
+    if (script_name.rfind(prefix, 0) == 0 && script_name.size() > 6 && script_name[6] >= 'A' &&
+        script_name[6] <= 'Z') {
       dashed = "-webkit";
       start = 6;
     }
