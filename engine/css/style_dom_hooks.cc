@@ -205,6 +205,16 @@ void StyleDomHooks::OfferSharingCandidate(Element& element) {
   }
 }
 
+bool StyleDomHooks::RuleFeaturesAreCurrent(Document& document) {
+  StyleEngineState* state = document.style_engine();
+  return state == nullptr || !state->HasPendingStyleWork();
+}
+
+bool StyleDomHooks::RulesUseId(Document& document, const RefString& id) {
+  StyleEngineState* state = document.style_engine();
+  return state != nullptr && state->ActiveRulesUseId(InternedString(id));
+}
+
 void StyleDomHooks::SetSharingDepth(Document& document, uint32_t depth) {
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) engine->SetSharingDepth(depth);
 }

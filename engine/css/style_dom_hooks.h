@@ -54,7 +54,30 @@ class StyleDomHooks : public DomStyleHooks {
   void EnterStyleFilterScope(Element& parent) override;
   void LeaveStyleFilterScope(Element& parent) override;
   void BeginStyleRecalcWalk(Document& document) override;
+  bool RuleFeaturesAreCurrent(Document& document) override;
+  bool RulesUseId(Document& document, const RefString& id) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
+
+  // FIXME: styles do not yet record which state rules matched, so every style counts as affected
+  // by every user-action state (a state change restyles the element) until the matcher tells.
+  bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) override { return true; }
+
+  // Inline styles are property sets: immutable ones parsed from attribute text, mutable ones
+  // edited from script.
+  PropertySet* ParseInlineStyle(Element& element, const RefString& text) override;
+  void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) override;
+  PropertySet* CreateMutableInlineStyle(int32_t mode) override;
+  bool IsMutablePropertySet(const PropertySet* set) override;
+  PropertySet* MutableCopyOfPropertySet(const PropertySet* set) override;
+  PropertySet* ShareablePropertySet(PropertySet* set) override;
+  bool SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                           const RefString& text) override;
+  bool RemovePropertyFromSet(PropertySet* set, int32_t property) override;
+  bool ClearPropertySet(PropertySet* set) override;
+  RefString SerializePropertySet(const PropertySet* set) override;
+  int32_t PropertyIdFromName(const RefString& name) override;
+  RefString PropertyTextOf(const PropertySet* set, int32_t property) override;
+  uint32_t PropertySetSize(const PropertySet* set) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
   // FIXME: the resolver matches no pseudo-element rules and styles have no generated content

@@ -205,6 +205,24 @@ bool StyleEngineState::HasPendingStyleWork() const {
 
 // --- Active sheets ---
 
+bool StyleEngineState::ActiveRulesUseId(const InternedString& id) const {
+  auto record_uses_id = [&id](const ScopeStyleRecord* record) {
+    if (record == nullptr) return false;
+    for (const ActiveSheetEntry& entry : record->active_sheets()) {
+      if (entry.rules == nullptr) continue;
+      // Rules a sheet received since its last compaction are not in the buckets yet.
+      if (entry.rules->HasPendingRules()) entry.rules->CompactRules();
+      if (entry.rules->IdRules(id) != nullptr) return true;
+    }
+    return false;
+  };
+  if (record_uses_id(document_record_.get())) return true;
+  for (const auto& [scope, record] : scope_records_) {
+    if (record_uses_id(record.get())) return true;
+  }
+  return false;
+}
+
 void StyleEngineState::UpdateActiveStyle() {
   UpdateActiveStyleSheets();
   // The document-wide rule data is the scopes' rule data itself: nothing more to rebuild.

@@ -127,6 +127,8 @@ class StyleEngineState {
   RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
   // The rule data of a scope (null without active sheets).
   ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
+  // Whether a rule of an active sheet (injected ones among the document's) is keyed by `id`.
+  bool ActiveRulesUseId(const InternedString& id) const;
   bool global_rules_dirty() const { return global_rules_dirty_; }
   void clear_global_rules_dirty() { global_rules_dirty_ = false; }
   // How many times the document was marked for a full restyle by a sheet change.

@@ -28,6 +28,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_collection.h"
@@ -413,6 +414,40 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
   EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
   EXPECT_FALSE(own->MayShareStyle());
+}
+
+TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
+  AddStyle(head_, "#named { color: rgb(3, 3, 3) }");
+  Element* div = Add(body_, "div");
+  Element* named = Add(div, "p");
+  Element* plain = Add(div, "p");
+  SetAttr(named, "id", "named");
+  SetAttr(plain, "id", "plain");
+  Update();
+  EXPECT_FALSE(named->MayShareStyle());
+  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_EQ(Computed(named, kPropertyColor), "rgb(3, 3, 3)");
+  // A sheet added since the last update leaves the features stale: asking then is a fault.
+  AddStyle(head_, "#plain { color: rgb(4, 4, 4) }");
+  ASSERT_TRUE(state()->HasPendingStyleWork());
+  EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
+  Update();
+  EXPECT_FALSE(plain->MayShareStyle());
+}
+
+TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
+  Element* div = Add(body_, "div");
+  Update();
+  // No rule gives the element a before style: nothing to answer.
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), nullptr);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
+  before->InsertedInto(div);
+  div->SetPseudoElement(kPseudoBefore, before);
+  runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+  before->StoreNonAttachedStyle(style);
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), style);
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoAfter), nullptr);
+  div->SetPseudoElement(kPseudoBefore, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,12 @@ const ScriptDirective* SecurityPolicy::ScriptGoverningDirective() const {
   return nullptr;
 }
 
+const ScriptDirective* SecurityPolicy::StyleGoverningDirective() const {
+  if (style_directive) return &*style_directive;
+  if (default_directive) return &*default_directive;
+  return nullptr;
+}
+
 bool ContentSecurityPolicy::AllowsEval() const {
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
@@ -51,6 +57,18 @@ bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& documen
     }
     violations_.push_back({"Refused to run an inline script", "script-src", document_url, line,
                            parser_inserted});
+    allowed = false;
+  }
+  return allowed;
+}
+
+bool ContentSecurityPolicy::AllowsInlineStyleAttribute(const std::string& document_url,
+                                                       int32_t line) {
+  bool allowed = true;
+  for (const SecurityPolicy& policy : policies_) {
+    const ScriptDirective* directive = policy.StyleGoverningDirective();
+    if (directive == nullptr || directive->allows_inline) continue;
+    violations_.push_back({"Refused to apply an inline style", "style-src", document_url, line});
     allowed = false;
   }
   return allowed;

@@ -34,10 +34,15 @@ struct ScriptDirective {
 struct SecurityPolicy {
   std::optional<ScriptDirective> script_directive;
   std::optional<ScriptDirective> default_directive;
+  // The directive of style sheets and style attributes (its allows_inline and nonces apply; a
+  // policy without it falls back on the default directive).
+  std::optional<ScriptDirective> style_directive;
   std::string eval_refusal_message;
 
   // The directive that governs scripts: the script directive, else the default one, else null.
   const ScriptDirective* ScriptGoverningDirective() const;
+  // The directive that governs styles: the style directive, else the default one, else null.
+  const ScriptDirective* StyleGoverningDirective() const;
 };
 
 // One refused inline script as it would be reported.
@@ -67,6 +72,9 @@ class ContentSecurityPolicy {
   bool AllowsInlineScriptElement(const std::string& document_url, int32_t line,
                                  const std::string& nonce, bool parser_inserted);
 
+  // The check of a style attribute's text, recording a violation for each refusal; true when
+  // none refuses. Style attributes carry no nonce.
+  bool AllowsInlineStyleAttribute(const std::string& document_url, int32_t line);
   const std::vector<PolicyViolation>& violations() const { return violations_; }
 
  private:

@@ -223,9 +223,12 @@ void Document::Trace(GcTracer* tracer) const {
   TraceScope(tracer);
   tracer->TraceMember(imports_master_);
   tracer->TraceMember(implementation_);
+  // The elements the document remembers stay alive while it does, in the tree or not.
+  tracer->TraceMember(autofocus_element_);
   tracer->TraceMember(focused_element_);
   tracer->TraceMember(sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);
+  tracer->TraceMember(active_element_);
   tracer->TraceMember(document_element_);
   tracer->TraceMember(store_cache_);
   tracer->TraceMember(feature_switches_);
@@ -435,6 +438,16 @@ void Document::set_focused_element(Element* element) {
 
 void Document::set_hover_element(Element* element) {
   hover_element_ = element;
+  HeapWriteBarrier(this, element);
+}
+
+void Document::set_active_element(Element* element) {
+  active_element_ = element;
+  HeapWriteBarrier(this, element);
+}
+
+void Document::set_autofocus_element(Element* element) {
+  autofocus_element_ = element;
   HeapWriteBarrier(this, element);
 }
 

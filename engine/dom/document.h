@@ -232,6 +232,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_focused_element(Element* element);
   Element* hover_element() const { return hover_element_; }
   void set_hover_element(Element* element);
+  // The element being activated (the pointer's button is down on it), and the element that
+  // takes the focus when the document is shown.
+  Element* active_element() const { return active_element_; }
+  void set_active_element(Element* element);
+  Element* autofocus_element() const { return autofocus_element_; }
+  void set_autofocus_element(Element* element);
   // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
   void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
   // The focus change (document_focus.cc): the old element is blurred (blur, then focusout and
@@ -452,6 +458,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* focused_element_ = nullptr;
   Range* sequential_focus_starting_point_ = nullptr;
   Element* hover_element_ = nullptr;
+  Element* active_element_ = nullptr;
+  Element* autofocus_element_ = nullptr;
   Element* document_element_ = nullptr;
   uint64_t tree_version_ = 0;
   uint64_t frame_update_request_count_ = 0;

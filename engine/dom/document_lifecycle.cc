@@ -268,6 +268,7 @@ void Document::TearDown() {
     // FIXME: the page and loader notices, the animation-frame queue, the window's scroll record,
     // legacy registration contexts and the node observer cache are let go here once they exist.
     set_hover_element(nullptr);
+    set_active_element(nullptr);
     set_focused_element(nullptr);
     if (layout_view_ != nullptr) {
       LayoutNode* view = layout_view_;

@@ -90,6 +90,10 @@ class DomLayoutHooks {
   // The generated content below a pseudo-element's layout node (text, quotes and images) takes
   // that node's style as its own.
   virtual void PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) {}
+  // A themed control's box after one of its element's user-action states changed: its control
+  // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
+  virtual void InvalidateControlState(LayoutNode* layout_node) {}
+  virtual bool ThemeShowsHover(LayoutNode* layout_node) { return false; }
 };
 
 }  // namespace engine

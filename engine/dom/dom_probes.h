@@ -39,6 +39,8 @@ class DomProbes {
                                   const RefString& /*value*/) {}
   // After an attribute was removed.
   virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
+  // The element's inline style changed (from script or from its style attribute).
+  virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}

@@ -16,12 +16,15 @@
 #include <stdint.h>
 
 #include "engine/dom/computed_style_forward.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
 class Document;
 class Element;
+class Node;
+class PropertySet;
 class StyleEngineState;
 
 using runtime_base::GcTracer;
@@ -98,6 +101,11 @@ class DomStyleHooks {
   // are missing.
   virtual void EnterStyleFilterScope(Element& parent) {}
   virtual void LeaveStyleFilterScope(Element& parent) {}
+  // The rule features the sharing check reads: whether they follow the active sheets (no sheet
+  // change waits for the next active-style update), and whether a rule's subject names `id`. The
+  // base: no style layer, so no rules and nothing stale.
+  virtual bool RuleFeaturesAreCurrent(Document& document) { return true; }
+  virtual bool RulesUseId(Document& document, const RefString& id) { return false; }
   // A recalculation walk of the document starts (the sharing candidates of an earlier one are
   // dropped).
   virtual void BeginStyleRecalcWalk(Document& document) {}
@@ -127,6 +135,56 @@ class DomStyleHooks {
   virtual void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {}
   // The number of items of the style's generated-content list (0: the style has none).
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
+
+  // User-action states and sibling structure. `state` is one ElementStateMap bit (1 active,
+  // 4 hovered, 8 focused, 16 dragged, 32 focus within). Whether rules for that state shaped
+  // `style`; the base (no style layer, no rules) answers false.
+  virtual bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) { return false; }
+  // Whether the style has a first-letter pseudo style (a state change then restyles the subtree)
+  // and an appearance (a themed control, whose look follows its states).
+  virtual bool StyleHasFirstLetter(const ComputedStyle* style) { return false; }
+  virtual bool StyleHasAppearance(const ComputedStyle* style) { return false; }
+  // Invalidations the style state schedules: for pseudo-class `pseudo_id` (2 first child, 4 last
+  // child, 6 only child, 19 hover, 20 drag, 21 focus, 22 focus within, 23 active) on `element`;
+  // for the positional rules of `parent`'s children; for a sibling inserted after `before`, or
+  // removed from between `before` and `after`.
+  virtual void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
+                                                  Element& element) {}
+  virtual void ScheduleNthPositionInvalidation(Document& document, Node& parent) {}
+  virtual void ScheduleSiblingInsertedInvalidation(Document& document, Element* before,
+                                                   Element* changed) {}
+  virtual void ScheduleSiblingRemovedInvalidation(Document& document, Element* before,
+                                                  Element* changed, Element* after) {}
+
+  // Inline styles: property sets of the style layer, opaque here (the base: no style layer, so no
+  // set is ever made and the rest is never reached with one). Sets are collected objects; a set
+  // is mutable (an element's own, edited in place) or immutable (shareable between elements).
+  // An immutable set parsed from an element's style attribute text in its document's mode.
+  virtual PropertySet* ParseInlineStyle(Element& element, const RefString& text) { return nullptr; }
+  // Replaces a mutable set's declarations with those of `text`.
+  virtual void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {}
+  // An empty mutable set in parser mode `mode` (0 standard, 1 quirks).
+  virtual PropertySet* CreateMutableInlineStyle(int32_t mode) { return nullptr; }
+  virtual bool IsMutablePropertySet(const PropertySet* set) { return false; }
+  // A mutable copy of `set`, and a set that may be shared: `set` itself when immutable, else an
+  // immutable copy.
+  virtual PropertySet* MutableCopyOfPropertySet(const PropertySet* set) { return nullptr; }
+  virtual PropertySet* ShareablePropertySet(PropertySet* set) { return set; }
+  // Edits of a mutable set; each answers whether the set changed. Text is parsed in the context
+  // of `element`'s document; an empty or null text removes the property.
+  virtual bool SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                                   const RefString& text) {
+    return false;
+  }
+  virtual bool RemovePropertyFromSet(PropertySet* set, int32_t property) { return false; }
+  virtual bool ClearPropertySet(PropertySet* set) { return false; }
+  // The declaration text of a set ("color: red; width: 1px;").
+  virtual RefString SerializePropertySet(const PropertySet* set) { return RefString(); }
+  // The id of a property name (0 for a name that names none), and a set's text for a property
+  // (the empty text when the set does not give it).
+  virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
+  virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
+  virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
 };
 
 }  // namespace engine

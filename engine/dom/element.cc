@@ -208,9 +208,9 @@ ElementAttributeStore* Element::EnsureUniqueAttributeStore() {
 }
 
 void Element::SynchronizeAttributeStore() {
-  // FIXME: a stale style attribute is serialised back from the inline style once elements have
-  // inline styles; lazily computed attribute values are the runtime base layer's and none set
-  // their stale bit yet.
+  // A stale style attribute is serialised back from the inline style. FIXME: lazily computed
+  // attribute values are the runtime base layer's and none set their stale bit yet.
+  if (store_ != nullptr && store_->HasFlag(kStoreStyleTextStale)) SynchronizeStyleAttribute();
 }
 
 RefString Element::AdjustAttributeNameCase(const RefString& name) const {
@@ -367,11 +367,13 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
       SetFlag(kNodeHasNameAttribute);
     }
   }
-  // A presentation attribute makes the presentation style stale; the next resolution rebuilds
-  // it. FIXME: the style attribute reaches the inline style once elements have one; the node
-  // observer cache is told once it exists.
-  if (change.name != names.style_attr && IsStyledElement() &&
-      IsPresentationAttribute(change.name)) {
+  // The style attribute's text is parsed into the inline style; a presentation attribute makes
+  // the presentation style stale, and the next resolution rebuilds it. FIXME: the node observer
+  // cache is told once it exists.
+  if (change.name == names.style_attr && IsStyledElement()) {
+    OnStyleTextChanged(change.new_value, change.reason);
+  } else if (change.name != names.style_attr && IsStyledElement() &&
+             IsPresentationAttribute(change.name)) {
     if (store_ != nullptr) store_->SetFlag(kStorePresentationStyleStale);
     MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
   }

@@ -31,6 +31,7 @@ class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
 class ElementShadow;
+class InlineStyleDeclaration;
 class NodeScope;
 class PseudoElement;
 class ShadowRoot;
@@ -269,6 +270,26 @@ class Element : public ParentNode {
   // (1 left to right, 0 right to left).
   bool HasDirAuto() const;
   int32_t AutoDirectionality() const;
+
+  // Inline style: the parsed form of the style attribute (styled elements only; none for the
+  // rest). Script edits change the set and mark the attribute text stale; the text is serialised
+  // back when the attribute is next read. A changed attribute text is parsed at once, subject to
+  // the document's content security policy.
+  PropertySet* InlineStyle() const;
+  // The element's own mutable set (made unique and created or copied on first write).
+  PropertySet* EnsureMutableInlineStyle();
+  // After every change of the inline style set.
+  void InlineStyleChanged();
+  // Sets one property from text (empty text removes it); whether the inline style changed.
+  bool SetInlineStyleProperty(int32_t property, const RefString& text);
+  bool RemoveInlineStyleProperty(int32_t property);
+  // The script-facing declaration of the inline style (element.style), made on first request;
+  // null for elements that are not styled.
+  InlineStyleDeclaration* InlineStyleDeclarationObject();
+  // Writes the serialised inline style into the style attribute, notifying nobody.
+  void SynchronizeStyleAttribute();
+  // A new style attribute text (`reason` as in AttributeChange).
+  void OnStyleTextChanged(const RefString& value, int32_t reason);
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }
@@ -320,6 +341,18 @@ class Element : public ParentNode {
   virtual void Blur();
   // The focused bit of the state map (8), with the hosts and flat-tree ancestors following.
   bool FocusStateFlag() const;
+  // User-action states, kept in the document's ElementStateMap. Each setter changes the bit (and
+  // nothing at all when it already has the value), then restyles the element only as far as its
+  // style, and its parent's restyle flags, depend on the state.
+  bool IsActive() const;
+  bool IsHovered() const;
+  bool IsDragged() const;
+  virtual void SetActive(bool active);
+  virtual void SetHovered(bool hovered);
+  virtual void SetDragged(bool dragged);
+  // After the focused, and the focus-within, bit changed.
+  void FocusStateChanged();
+  void FocusWithinStateChanged();
   virtual void SetFocusedState(bool received, int32_t focus_type);
   virtual void SetFocusWithinState(bool received);
   // The focus events of a focus change (not bubbling) and the focus-transition ones (bubbling,

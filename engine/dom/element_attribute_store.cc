@@ -5,6 +5,8 @@
 #include <new>
 
 #include "base/check/check.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/shared_token_set.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
@@ -45,9 +47,13 @@ void SetPresentationStyleTraceCallback(runtime_base::GcTraceCallback callback) {
 }
 
 void ElementAttributeStore::Trace(runtime_base::GcTracer* tracer) const {
-  if (presentation_style_ == nullptr) return;
-  KILN_CHECK(g_presentation_style_trace != nullptr, "a presentation style without its tracer");
-  tracer->MarkAndPush(presentation_style_, g_presentation_style_trace);
+  // Both styles are property sets of the style layer, traced by the same callback.
+  for (const PropertySet* style :
+       {presentation_style_, const_cast<const PropertySet*>(inline_style_)}) {
+    if (style == nullptr) continue;
+    KILN_CHECK(g_presentation_style_trace != nullptr, "a property set without its tracer");
+    tracer->MarkAndPush(style, g_presentation_style_trace);
+  }
 }
 
 ElementAttributeStore::~ElementAttributeStore() { SharedTokenSet::Release(&class_tokens_); }
@@ -60,6 +66,9 @@ void ElementAttributeStore::CopyDerivedFieldsFrom(const ElementAttributeStore* s
   }
   style_id_ = source->style_id_;
   presentation_style_ = source->presentation_style_;
+  set_inline_style(source->inline_style_ != nullptr
+                       ? DomServices::Current().style->ShareablePropertySet(source->inline_style_)
+                       : nullptr);
 }
 
 AttributeSpan ElementAttributeStore::Entries() const {

@@ -27,6 +27,7 @@
 
 #include "engine/dom/qualified_name.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -36,8 +37,8 @@ namespace engine {
 class PropertySet;
 class SharedTokenSet;
 
-// How the style layer traces a presentation style (a property set of its own), registered by the
-// code that builds them before the first one exists.
+// How the style layer traces its property sets (the presentation and inline styles), registered by
+// the code that builds them before the first one exists.
 void SetPresentationStyleTraceCallback(runtime_base::GcTraceCallback callback);
 
 // One attribute: its name (counted unless static) and its value.
@@ -112,6 +113,14 @@ class ElementAttributeStore {
   // The presentation-attribute style; null until built (or when the element has none).
   const PropertySet* presentation_style() const { return presentation_style_; }
   void set_presentation_style(const PropertySet* style) { presentation_style_ = style; }
+  // The inline style (the parsed form of the style attribute); null when the element has none.
+  // A shared store holds an immutable set; only a unique store holds a mutable one, which no
+  // other store shares (a copy takes an immutable copy of it).
+  PropertySet* inline_style() const { return inline_style_; }
+  void set_inline_style(PropertySet* style) {
+    inline_style_ = style;
+    HeapWriteBarrier(this, style);
+  }
 
  protected:
   explicit ElementAttributeStore(uint32_t header) : header_(header) {}
@@ -125,7 +134,7 @@ class ElementAttributeStore {
   SharedTokenSet* class_tokens_ = nullptr;
   RefString style_id_;
   const PropertySet* presentation_style_ = nullptr;
-  // FIXME: the inline-style property set joins the store with the inline style of elements.
+  PropertySet* inline_style_ = nullptr;
 };
 
 class UniqueAttributeStore final : public ElementAttributeStore {

@@ -7,7 +7,10 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
 #include "engine/heap/string_concatenation.h"
 
 namespace engine {
@@ -99,8 +102,15 @@ void Element::RemoveAttributeByName(const RefString& name) {
   if (attribute_store() == nullptr) return;
   int32_t index = FindAttributeIndexByName(AdjustAttributeNameCase(name));
   if (index >= 0) return RemoveAttributeAt(static_cast<uint32_t>(index));
-  // FIXME: an inline style set from script and not yet serialised into the style attribute is
-  // cleared here once elements have inline styles.
+  // An inline style set from script and not yet serialised has no entry to remove, yet removing
+  // the attribute still clears it.
+  PropertySet* inline_style = InlineStyle();
+  if (inline_style != nullptr && attribute_store()->HasFlag(kStoreStyleTextStale) &&
+      AdjustAttributeNameCase(name) == GetDomNames().style_attr->local_name().string()) {
+    if (DomServices::Current().style->ClearPropertySet(EnsureMutableInlineStyle())) {
+      InlineStyleChanged();
+    }
+  }
 }
 
 bool Element::HasAttributeNS(const RefString& namespace_uri, const RefString& local_name) {

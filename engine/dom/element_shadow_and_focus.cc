@@ -293,8 +293,7 @@ void Element::SetFocusedState(bool received, int32_t focus_type) {
   } else {
     document->element_state_map().ClearFlags(this, kElementStateFocused);
   }
-  // FIXME: the focus pseudo-class invalidation of the element and of its flat-tree ancestors is
-  // told here once the style engine takes pseudo-class invalidations.
+  FocusStateChanged();
   for (Node* node = this; node != nullptr; node = FlatTreeParent(node)) {
     if (node->IsElementNode()) static_cast<Element*>(node)->SetFocusWithinState(received);
   }
@@ -308,11 +307,15 @@ void Element::SetFocusedState(bool received, int32_t focus_type) {
 void Element::SetFocusWithinState(bool received) {
   Document* document = this->document();
   if (document == nullptr) return;
+  bool had = HasFlag(kNodeHasStateMapEntry) &&
+             (document->element_state_map().Flags(this) & kElementStateFocusWithin) != 0;
+  if (had == received) return;
   if (received) {
     document->element_state_map().SetFlags(this, kElementStateFocusWithin);
   } else {
     document->element_state_map().ClearFlags(this, kElementStateFocusWithin);
   }
+  FocusWithinStateChanged();
 }
 
 void Element::FireFocusEvent(Element* related) {

@@ -11,6 +11,7 @@
 // option and optgroup), and, while no layout layer builds element boxes, always, so that a
 // document without boxes still answers what its elements' styles are.
 
+#include "base/check/check.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
@@ -19,6 +20,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
 #include "engine/dom/flat_tree.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
@@ -59,6 +61,28 @@ void StoreStyle(Element& element, ComputedStyle* style, bool with_diff) {
   }
   if (ElementExtraData* extra = element.ElementExtra()) extra->SetNonAttachedStyle(nullptr);
   services.style->ReleaseStyle(style);
+}
+
+// The style of the element's parent for layout: the nearest flat-tree ancestor that is not an
+// element kept without a box.
+ComputedStyle* LayoutParentStyleOf(const Element& element) {
+  for (Node* node = FlatTreeParent(&element); node != nullptr; node = FlatTreeParent(node)) {
+    if (!node->IsElementNode()) return nullptr;
+    auto* ancestor = static_cast<Element*>(node);
+    if (ancestor->IsBoxlessWithStoredStyle()) continue;
+    return ancestor->CurrentComputedStyle();
+  }
+  return nullptr;
+}
+
+// Whether any rule gives `style`'s element a pseudo style (the kinds with a rule bit).
+bool HasAnyPseudoStyleRules(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  for (int32_t kind = 1; kind <= 8; ++kind) {
+    if (hooks.HasPseudoStyleRules(style, kind)) return true;
+  }
+  return false;
 }
 
 uint32_t TreeDepthOf(const Node& node) {
@@ -157,8 +181,21 @@ bool Element::MayShareStyle() const {
   // An element whose direction comes from its text styles by its content, which the sharing
   // lookup does not compare.
   if (HasDirAuto()) return false;
-  // FIXME: an id used by rules, the target and full-screen elements and animation work keep an
-  // element from sharing once they are known here.
+  // An element whose id some rule names is styled by that rule alone. The answer is only sound
+  // against the sheets that are active now: asking while a sheet change still waits for the next
+  // active-style update is a fault of the caller's order.
+  ElementAttributeStore* store = attribute_store();
+  if (store != nullptr && !store->style_id().IsNull()) {
+    Document* document = this->document();
+    if (document != nullptr) {
+      DomStyleHooks& style = *DomServices::Current().style;
+      KILN_CHECK(style.RuleFeaturesAreCurrent(*document),
+                 "style sharing asked while the rule features are stale");
+      if (style.RulesUseId(*document, store->style_id())) return false;
+    }
+  }
+  // FIXME: the target and full-screen elements and animation work keep an element from sharing
+  // once the document knows them.
   return true;
 }
 
@@ -258,6 +295,8 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     ClearFlag(kNodeStyleChangeMask);
     return kRestyleReattach;
   }
+  // Read before the store, which may release the old style.
+  const bool old_has_pseudo_styles = HasAnyPseudoStyleRules(old_style);
   if (local_change == 0 && old_style != nullptr) {
     // The same style: the old one stays in place, nothing is diffed.
     services.style->ReleaseStyle(new_style);
@@ -270,15 +309,39 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     return change > local_change ? change : local_change;
   }
   // FIXME: flags that children set on their parent's style (child-dependent matching) are carried
-  // over, and pseudo styles raise the change to 2, once styles record them.
+  // over once styles record them.
+  if (local_change < kRestyleIndependentInherit &&
+      (old_has_pseudo_styles || HasAnyPseudoStyleRules(CurrentComputedStyle()))) {
+    // The element's own style may be the same while its pseudo styles are not: the walk then
+    // refreshes its pseudo-elements.
+    return kRestyleUpdatePseudoElements;
+  }
   return local_change;
 }
 
 ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
-  // FIXME: other kinds descend to the element's pseudo-elements once elements keep them.
-  if (kind != 0) return nullptr;
+  // A pseudo-element that exists answers for its kind.
+  if (kind != 0) {
+    if (PseudoElement* pseudo = GetPseudoElement(kind)) return pseudo->ComputedStyleForQuery(0);
+  }
   Document* document = this->document();
   if (!IsConnected() || document == nullptr || !document->IsActive()) return nullptr;
+  if (kind != 0) {
+    ComputedStyle* own = ComputedStyleForQuery(0);
+    if (own == nullptr) return nullptr;
+    DomStyleHooks& hooks = *DomServices::Current().style;
+    // A pseudo style has no pseudo styles of its own.
+    if (hooks.PseudoKindOfStyle(own) != 0) return nullptr;
+    if (ComputedStyle* cached = hooks.CachedPseudoStyleOf(own, kind)) return cached;
+    ComputedStyle* parent = IsBoxlessWithStoredStyle() ? LayoutParentStyleOf(*this) : own;
+    if (parent == nullptr) return nullptr;
+    ComputedStyle* pseudo_style = hooks.ResolvePseudoStyleFor(*this, kind, parent);
+    if (pseudo_style == nullptr) return nullptr;
+    // The element's style keeps its own reference.
+    hooks.AddCachedPseudoStyle(own, pseudo_style);
+    hooks.ReleaseStyle(pseudo_style);
+    return pseudo_style;
+  }
   if (ComputedStyle* style = CurrentComputedStyle()) return style;
   Node* parent = FlatTreeParent(this);
   ComputedStyle* parent_style = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
+#include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
 #include "engine/heap/gc_allocation.h"
@@ -383,7 +384,13 @@ ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
 void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(shadow_);
   tracer->TraceMember(pseudo_elements_);
+  tracer->TraceMember(inline_style_declaration_);
   NodeExtraData::Trace(tracer);
+}
+
+void ElementExtraData::set_inline_style_declaration(InlineStyleDeclaration* declaration) {
+  inline_style_declaration_ = declaration;
+  HeapWriteBarrier(this, declaration);
 }
 
 PseudoElementSlots* ElementExtraData::EnsurePseudoElements() {

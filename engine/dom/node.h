@@ -282,6 +282,10 @@ class Node : public EventTarget {
   // kNodeReattachStyleChange; a lower change never lowers it) and, for a node that had none,
   // marks the ancestors. Nothing outside an active document. `reason` names the cause.
   void MarkForStyleRecalc(uint32_t change, const char* reason);
+  // After this node's children changed (`kind`: 0 the parser finished them, 1 `changed` was
+  // inserted, 2 removed, between `before` and `after`): invalidates the siblings whose style
+  // depends on their position, as the restyle flags of this node's extra data say.
+  void CheckForSiblingStyleChanges(int32_t kind, Element* changed, Node* before, Node* after);
   void MarkAncestorsForDistribution();
   // Brings the distribution of the node's whole tree up to date: from the outermost root, every
   // host marked as needing it distributes its shadow content, descending through nodes marked

@@ -23,6 +23,7 @@
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/element.h"
+#include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
@@ -457,8 +458,16 @@ void ShadowRootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderElement(info)->ShadowRootForScript());
 }
 
+void StyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InlineStyleDeclaration* style = HolderElement(info)->InlineStyleDeclarationObject();
+  if (style == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(style, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MemberEntry kElementAccessors[] = {
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
+    {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kElementMethods[] = {

@@ -28,10 +28,29 @@ namespace engine {
 
 class ChildrenNodeList;
 class ElementShadow;
+class InlineStyleDeclaration;
 class PseudoElementSlots;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
+// Restyle flags, set by style resolution on a parent: its children (or their siblings) are
+// affected by focus, hover, active, drag or focus within; its children match first-child,
+// last-child, adjacent-sibling or positional rules; and, on a child, that it is affected by
+// first-child or last-child rules.
+inline constexpr uint32_t kExtraChildrenAffectedByFocus = 0x40000;
+inline constexpr uint32_t kExtraChildrenAffectedByHover = 0x80000;
+inline constexpr uint32_t kExtraChildrenAffectedByActive = 0x100000;
+inline constexpr uint32_t kExtraChildrenAffectedByDrag = 0x200000;
+inline constexpr uint32_t kExtraChildrenAffectedByFirstChildRules = 0x400000;
+inline constexpr uint32_t kExtraChildrenAffectedByLastChildRules = 0x800000;
+inline constexpr uint32_t kExtraChildrenAffectedByDirectAdjacentRules = 0x1000000;
+inline constexpr uint32_t kExtraChildrenAffectedByIndirectAdjacentRules = 0x2000000;
+inline constexpr uint32_t kExtraChildrenAffectedByForwardPositionalRules = 0x4000000;
+inline constexpr uint32_t kExtraChildrenAffectedByBackwardPositionalRules = 0x8000000;
+inline constexpr uint32_t kExtraAffectedByFirstChildRules = 0x10000000;
+inline constexpr uint32_t kExtraAffectedByLastChildRules = 0x20000000;
+inline constexpr uint32_t kExtraChildrenAffectedByFocusWithin = 0x40000000;
+inline constexpr uint32_t kExtraStructuralRestyleFlags = 0xFC00000;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
 // The live lists cached on a node.
@@ -98,6 +117,9 @@ class ElementExtraData final : public NodeExtraData {
   // The host's shadow record, null until it hosts a root.
   ElementShadow* shadow() const { return shadow_; }
   void set_shadow(ElementShadow* shadow) { shadow_ = shadow; }
+  // The script-facing declaration of the inline style, null until first asked for.
+  InlineStyleDeclaration* inline_style_declaration() const { return inline_style_declaration_; }
+  void set_inline_style_declaration(InlineStyleDeclaration* declaration);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -105,6 +127,7 @@ class ElementExtraData final : public NodeExtraData {
   int32_t second_value_ = 0x7FFFFFFF;
   ComputedStyle* non_attached_style_ = nullptr;
   PseudoElementSlots* pseudo_elements_ = nullptr;
+  InlineStyleDeclaration* inline_style_declaration_ = nullptr;
 };
 
 }  // namespace engine

@@ -553,6 +553,13 @@ void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
     SetFlag(kNodeChildNeedsStyleRecalc);
     MarkAncestorsChildNeedsStyleRecalc();
   }
+  // An element in or out changes the positions its siblings' rules may depend on.
+  if (change.type == ChildrenChangeRecord::kElementInserted ||
+      change.type == ChildrenChangeRecord::kElementRemoved) {
+    CheckForSiblingStyleChanges(change.IsInsertion() ? 1 : 2,
+                                static_cast<Element*>(change.changed_node), change.sibling_before,
+                                change.sibling_after);
+  }
   // Style invalidation is coarse: an inserted or removed child can change what matches any child
   // (structural pseudo-classes, sibling combinators), so the whole subtree is restyled.
   // FIXME: targeted invalidation by the rules' features replaces this once it exists.

@@ -36,6 +36,7 @@ class PseudoRuleStyle final : public StyleDomHooks {
   std::map<int32_t, PseudoRule> rules;
   std::map<const ComputedStyle*, uint32_t> content;
   int32_t resolutions = 0;
+  int32_t own_resolutions = 0;
 
   ComputedStyle* ResolvePseudoStyleFor(Element&, int32_t kind, ComputedStyle* parent) override {
     auto rule = rules.find(kind);
@@ -56,6 +57,7 @@ class PseudoRuleStyle final : public StyleDomHooks {
   }
   // An element's own style: a fresh block style under any parent.
   ComputedStyle* ResolveStyleFor(Element&, ComputedStyle*) override {
+    ++own_resolutions;
     return ComputedStyle::Create();
   }
 };
@@ -422,6 +424,39 @@ TEST_F(PseudoElementTest, AFirstLetterFollowsItsTextSource) {
   layout_.first_letter_source = nullptr;
   div->RecalculateStyle(2);  // no source left: cleared
   EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
+}
+
+TEST_F(PseudoElementTest, AMarkedElementWithPseudoRulesRefreshesItsPseudoElements) {
+  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
+  Element* div = AttachedDiv();
+  ASSERT_NE(div->GetPseudoElement(kPseudoBefore), nullptr);
+  // The element's own style comes back the same, yet its pseudo style is resolved again.
+  int32_t resolutions = style_.resolutions;
+  div->SetFlag(kNodeLocalStyleChange);
+  div->RecalculateStyle(0);
+  EXPECT_EQ(div->StyleChangeType(), 0u);
+  EXPECT_EQ(style_.resolutions, resolutions + 1);
+  // Without pseudo rules an unchanged element leaves its children's walk alone.
+  style_.rules.clear();
+  Element* plain = AttachedDiv();
+  plain->SetFlag(kNodeLocalStyleChange);
+  plain->RecalculateStyle(0);
+  EXPECT_EQ(style_.resolutions, resolutions + 1);
+}
+
+TEST_F(PseudoElementTest, AReattachUnderAnUnstyledParentOnlyMarksTheRebuild) {
+  Element* outer = NewElement("div");
+  Element* inner = NewElement("span");
+  document()->AppendChild(outer, &errors_);
+  outer->AppendChild(inner, &errors_);
+  inner->SetFlag(kNodeReattachStyleChange);
+  int32_t resolutions = style_.own_resolutions;
+  inner->RecalculateStyle(0);
+  EXPECT_EQ(style_.own_resolutions, resolutions);
+  EXPECT_EQ(inner->CurrentComputedStyle(), nullptr);
+  EXPECT_TRUE(inner->HasFlag(kNodeNeedsLayoutReattach));
+  EXPECT_TRUE(outer->HasFlag(kNodeChildNeedsLayoutReattach));
+  EXPECT_TRUE(document()->HasFlag(kNodeChildNeedsLayoutReattach));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/css/parser/layered_shorthand_longhands.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/style_function_names.h"
@@ -317,7 +318,10 @@ const StyleValue* ParseItemList(int32_t property, StyleTokenRange& range,
 
 bool ParseLayeredListShorthand(StylePropertyParser* parser, int32_t shorthand, bool allow_strings,
                                bool important) {
-  LonghandList longhands = ShorthandLonghands(shorthand);
+  // The parser's own lists set the order in which a layer's longhands are offered a value.
+  LonghandList longhands = shorthand == kPropertyAnimation    ? AnimationParseLonghands()
+                           : shorthand == kPropertyTransition ? TransitionParseLonghands()
+                                                              : ShorthandLonghands(shorthand);
   constexpr uint32_t kMaxLonghands = 8;
   if (longhands.count == 0 || longhands.count > kMaxLonghands) return false;
   StyleTokenRange& range = parser->range();
@@ -352,7 +356,8 @@ bool ParseLayeredListShorthand(StylePropertyParser* parser, int32_t shorthand, b
     }
   }
   for (uint32_t i = 0; i < longhands.count; ++i) {
-    parser->AddProperty(longhands.longhands[i], shorthand, lists[i], important, false);
+    parser->AddProperty(longhands.longhands[i], static_cast<int32_t>(longhands.shorthand), lists[i],
+                        important, false);
   }
   return range.AtEnd();
 }

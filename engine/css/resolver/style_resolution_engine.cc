@@ -182,7 +182,7 @@ const PropertySet* StyleResolutionEngine::InlineStyleForText(const RefString& te
 }
 
 const PropertySet* StyleResolutionEngine::InlineStyleFor(Element& element) {
-  return InlineStyleForText(element.GetAttributeByQualifiedName(GetDomNames().style_attr));
+  return element.InlineStyle();
 }
 
 void StyleResolutionEngine::Trace(GcTracer* tracer) const {

@@ -128,10 +128,11 @@ class StyleResolutionEngine {
   bool has_viewport_units() const { return has_viewport_units_; }
   bool uses_root_font_units() const { return uses_root_font_units_; }
 
-  // The element's inline style: the `style` attribute's declarations, parsed once per text and
-  // shared by elements with the same text (an immutable set, so lists holding it stay
-  // cacheable); null without the attribute.
+  // The element's inline style (the set it keeps for its style attribute and script edits);
+  // null without one.
   const PropertySet* InlineStyleFor(Element& element);
+  // Declarations parsed once per text and shared by callers with the same text (an immutable
+  // set, so lists holding it stay cacheable); null for the null text.
   const PropertySet* InlineStyleForText(const RefString& text);
 
   void Trace(GcTracer* tracer) const;

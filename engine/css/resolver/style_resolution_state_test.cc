@@ -6,6 +6,7 @@
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/document.h"
@@ -47,6 +48,8 @@ TEST_F(StyleResolutionStateTest, LinkStatesFollowTheTarget) {
 }
 
 TEST_F(StyleResolutionStateTest, TheRootIsBlockifiedAndTheStyleAttributeIsTheInlineStyle) {
+  // The style layer parses the style attribute into the element's inline style.
+  ScopedDomServices style({.style = GetStyleDomHooks()});
   Element* root = NewElement("div");
   document()->AppendChild(root, &errors_);
   Element* child = NewElement("span");

@@ -1,0 +1,196 @@
+// The inline style of elements through the real style layer: the style attribute's text and the
+// parsed set follow each other, serialising only when read.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_ids.h"
+#include "engine/dom/attribute_record_sink.h"
+#include "engine/dom/content_security_policy.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+// The real style hooks, counting serialisations.
+class CountingStyle final : public StyleDomHooks {
+ public:
+  RefString SerializePropertySet(const PropertySet* set) override {
+    ++serializations;
+    return StyleDomHooks::SerializePropertySet(set);
+  }
+  int serializations = 0;
+};
+
+DomLog* g_records = nullptr;
+class RecordingSink final : public AttributeRecordSink {
+ public:
+  void EnqueueAttributeRecord(Element*, const QualifiedName* name,
+                              const RefString& old_value) override {
+    g_records->push_back(Utf8(name->ToString()) + " was " +
+                         (old_value.IsNull() ? "null" : Utf8(old_value)));
+  }
+};
+AttributeRecordSink* FindRecordingSink(Element*, const QualifiedName*) {
+  static RecordingSink sink;
+  return &sink;
+}
+
+class ElementInlineStyleTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    services_ = std::make_unique<ScopedDomServices>(DomServices{.style = &style_});
+    root_ = NewElement("html");
+    document()->AppendChild(root_, &errors_);
+  }
+  void TearDown() override {
+    SetAttributeObserverFinder(previous_finder_);
+    g_records = nullptr;
+    DomTest::TearDown();
+    services_.reset();
+  }
+  Element* ConnectedDiv() {
+    Element* div = NewElement("div");
+    root_->AppendChild(div, &errors_);
+    EXPECT_EQ(errors_.code(), 0);
+    return div;
+  }
+  std::string StyleAttr(Element* element) {
+    RefString text = element->GetAttributeByName(Str("style"));
+    return text.IsNull() ? "(null)" : Utf8(text);
+  }
+  void RefuseInlineStyle() {
+    SecurityPolicy policy;
+    policy.style_directive = ScriptDirective{.allows_inline = false};
+    document()->policy().policies().push_back(policy);
+  }
+
+  CountingStyle style_;
+  Element* root_ = nullptr;
+  std::unique_ptr<ScopedDomServices> services_;
+  AttributeObserverFinder previous_finder_ = GetAttributeObserverFinder();
+};
+
+TEST_F(ElementInlineStyleTest, EditsAreSerialisedOnceWhenTheAttributeIsRead) {
+  Element* div = ConnectedDiv();
+  EXPECT_TRUE(div->SetInlineStyleProperty(kPropertyColor, Str("red")));
+  EXPECT_TRUE(div->SetInlineStyleProperty(kPropertyWidth, Str("1px")));
+  EXPECT_TRUE(div->SetInlineStyleProperty(kPropertyColor, Str("blue")));
+  EXPECT_FALSE(div->SetInlineStyleProperty(kPropertyColor, Str("blue")));  // no change
+  EXPECT_TRUE(div->attribute_store()->HasFlag(kStoreStyleTextStale));
+  EXPECT_EQ(style_.serializations, 0);
+  EXPECT_EQ(StyleAttr(div), "color: blue; width: 1px;");
+  EXPECT_EQ(StyleAttr(div), "color: blue; width: 1px;");
+  EXPECT_EQ(style_.serializations, 1);
+  // An empty text removes the property, an alias id naming the property it stands for.
+  EXPECT_TRUE(div->SetInlineStyleProperty(kPropertyAnimationDelay, Str("2s")));
+  EXPECT_TRUE(div->SetInlineStyleProperty(kPropertyAnimationDelay | 0x200, Str("")));
+  EXPECT_TRUE(div->RemoveInlineStyleProperty(kPropertyWidth));
+  EXPECT_FALSE(div->RemoveInlineStyleProperty(kPropertyWidth));
+  EXPECT_EQ(StyleAttr(div), "color: blue;");
+  EXPECT_EQ(style_.serializations, 2);
+}
+
+TEST_F(ElementInlineStyleTest, TheAttributeTextAndTheSetFollowEachOther) {
+  Element* div = ConnectedDiv();
+  div->SetAttributeByName(Str("style"), Str("color: red; width: 3px"), &errors_);
+  PropertySet* parsed = div->InlineStyle();
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_EQ(parsed->size(), 2u);
+  // The first edit works on the element's own mutable copy; the attribute keeps its text until
+  // read.
+  div->SetInlineStyleProperty(kPropertyWidth, Str("4px"));
+  EXPECT_TRUE(div->InlineStyle()->is_mutable());
+  EXPECT_EQ(Utf8(div->GetStoredAttribute(GetDomNames().style_attr)), "color: red; width: 3px");
+  EXPECT_EQ(StyleAttr(div), "color: red; width: 4px;");
+  // A new text replaces the edited set's contents.
+  div->SetAttributeByName(Str("style"), Str("height: 1px"), &errors_);
+  EXPECT_EQ(div->InlineStyle()->size(), 1u);
+  // Removing the attribute drops the set, even while an edit was never serialised.
+  div->SetInlineStyleProperty(kPropertyColor, Str("red"));
+  div->RemoveAttributeByName(Str("style"));
+  EXPECT_EQ(StyleAttr(div), "(null)");
+  EXPECT_TRUE(div->InlineStyle() == nullptr || div->InlineStyle()->size() == 0u);
+  Element* edited = ConnectedDiv();
+  edited->SetInlineStyleProperty(kPropertyColor, Str("red"));
+  edited->RemoveAttributeByName(Str("style"));
+  EXPECT_EQ(edited->InlineStyle()->size(), 0u);
+  EXPECT_EQ(StyleAttr(edited), "");
+}
+
+TEST_F(ElementInlineStyleTest, AStyleObserverGetsTheTextFromBeforeEachEdit) {
+  DomLog records;
+  g_records = &records;
+  SetAttributeObserverFinder(&FindRecordingSink);
+  Element* div = ConnectedDiv();
+  div->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  document()->AddMutationObserverTypes(kAttributeObservers);
+  records.clear();
+  div->SetInlineStyleProperty(kPropertyWidth, Str("1px"));
+  div->SetInlineStyleProperty(kPropertyColor, Str("blue"));
+  EXPECT_EQ(records, DomLog({"style was color: red", "style was color: red; width: 1px;"}));
+  EXPECT_FALSE(div->attribute_store()->HasFlag(kStoreStyleTextStale));
+  EXPECT_EQ(Utf8(div->GetStoredAttribute(GetDomNames().style_attr)), "color: blue; width: 1px;");
+}
+
+TEST_F(ElementInlineStyleTest, ThePolicyGovernsStyleAttributesOfThePageOnly) {
+  Element* before = ConnectedDiv();
+  before->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  RefuseInlineStyle();
+  // Refused: the attribute holds the text, the old inline style stays, a violation is recorded.
+  before->SetAttributeByName(Str("style"), Str("color: blue"), &errors_);
+  EXPECT_EQ(StyleAttr(before), "color: blue");
+  EXPECT_EQ(Utf8(before->InlineStyle()->GetPropertyText(kPropertyColor)), "red");
+  Element* page = ConnectedDiv();
+  page->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  EXPECT_EQ(page->InlineStyle(), nullptr);
+  ASSERT_EQ(document()->policy().violations().size(), 2u);
+  EXPECT_EQ(document()->policy().violations()[0].directive_kind, "style-src");
+
+  // The engine's own shadow tree is not the page's to police.
+  Element* host = ConnectedDiv();
+  ShadowRoot* root = host->EnsureBuiltInShadowRoot();
+  Element* inner = NewElement("span");
+  root->AppendChild(inner, &errors_);
+  inner->SetAttributeByName(Str("style"), Str("color: green"), &errors_);
+  ASSERT_NE(inner->InlineStyle(), nullptr);
+  EXPECT_EQ(Utf8(inner->InlineStyle()->GetPropertyText(kPropertyColor)), "green");
+
+  // A clone copies the inline style without asking again.
+  auto* clone = static_cast<Element*>(inner->Clone(false));
+  ASSERT_NE(clone->InlineStyle(), nullptr);
+  EXPECT_EQ(Utf8(clone->InlineStyle()->GetPropertyText(kPropertyColor)), "green");
+  EXPECT_EQ(document()->policy().violations().size(), 2u);
+}
+
+TEST_F(ElementInlineStyleTest, ACopiedStoreNeverSharesAMutableSet) {
+  Element* div = ConnectedDiv();
+  div->SetInlineStyleProperty(kPropertyColor, Str("red"));
+  auto* clone = static_cast<Element*>(div->Clone(false));
+  ASSERT_NE(clone->InlineStyle(), nullptr);
+  EXPECT_FALSE(clone->InlineStyle()->is_mutable());
+  clone->SetInlineStyleProperty(kPropertyColor, Str("blue"));
+  EXPECT_EQ(StyleAttr(div), "color: red;");
+  EXPECT_EQ(StyleAttr(clone), "color: blue;");
+}
+
+TEST_F(ElementInlineStyleTest, OnlyHtmlElementsOfStandardDocumentsParseInStandardMode) {
+  Element* div = ConnectedDiv();
+  EXPECT_EQ(div->EnsureMutableInlineStyle()->parser_mode(), 0);
+  document()->SetCompatibilityMode(0);
+  Element* quirky = ConnectedDiv();
+  EXPECT_EQ(quirky->EnsureMutableInlineStyle()->parser_mode(), 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,189 @@
+// User-action states through the style walk of a document shown in a test frame: which state
+// changes mark the element, which schedule pseudo-class invalidations, and the sibling check.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element_state_map.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/html/html_element_classes.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+// The real style hooks, with the state rules a test names and a log of the pseudo-class
+// invalidations scheduled (the style state schedules none of its own yet).
+class StateStyle final : public StyleDomHooks {
+ public:
+  bool StyleAffectedByState(const ComputedStyle*, uint32_t state) override {
+    return (affected_states & state) != 0;
+  }
+  void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
+                                          Element& element) override {
+    log.push_back(std::to_string(pseudo_id) + " " + NodeLabel(&element));
+    states.push_back(document.lifecycle_state());
+  }
+  ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override {
+    if (during_resolution) std::exchange(during_resolution, nullptr)();
+    return StyleDomHooks::ResolveStyleFor(element, parent_style);
+  }
+  uint32_t affected_states = 0;
+  DomLog log;
+  std::vector<int32_t> states;
+  std::function<void()> during_resolution;
+};
+
+class UserActionStateTest : public testing::Test {
+ protected:
+  UserActionStateTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        layout_(&log_),
+        services_({.style = &style_,
+                   .layout = &layout_,
+                   .frame = &frames_,
+                   .html = GetHtmlElementFactoryHooks()}) {
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+  }
+  void SetUp() override {
+    frame_ = frames_.NewFrame("a");
+    document()->Initialize();
+    html_ = Add(document(), "html");
+    body_ = Add(html_, "body");
+  }
+  void TearDown() override {
+    for (Node* node = html_; node != nullptr; node = TreeTraversal::NextWithin(node, html_)) {
+      if (!node->IsElementNode()) continue;
+      if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    frames_.Clear();
+    CollectGarbageNow();
+    SetStyleResolutionEngineHooks(nullptr);
+  }
+  Document* document() const { return frame_->document; }
+  Element* Add(Node* parent, const char* tag) {
+    Element* element = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+    parent->AppendChild(element, &errors_);
+    return element;
+  }
+  void Update() { document()->RunStyleUpdate(); }
+
+  int heap_;
+  DomLog log_;
+  StateStyle style_;
+  TestFrameHooks frames_;
+  FakeLayoutEngine layout_;
+  ScopedDomServices services_;
+  BindingErrorState errors_;
+  TestFrame* frame_ = nullptr;
+  Element* html_ = nullptr;
+  Element* body_ = nullptr;
+};
+
+TEST_F(UserActionStateTest, AStateChangeMarksOnlyWhenItChangesAndTheStyleDependsOnIt) {
+  Element* div = Add(body_, "div");
+  Update();
+  ASSERT_NE(div->CurrentComputedStyle(), nullptr);
+  struct Case {
+    void (Element::*set)(bool);
+    bool (Element::*get)() const;
+    uint32_t state;
+  };
+  for (const Case& c : {Case{&Element::SetHovered, &Element::IsHovered, kElementStateHovered},
+                        Case{&Element::SetActive, &Element::IsActive, kElementStateActive}}) {
+    SCOPED_TRACE(c.state);
+    // The same value: nothing at all.
+    (div->*c.set)(false);
+    EXPECT_EQ(div->StyleChangeType(), 0u);
+    EXPECT_FALSE(div->HasFlag(kNodeHasStateMapEntry));
+    // Rules for the state did not shape the style: only the map changes (active without a box
+    // restyles itself, as it cannot tell).
+    style_.affected_states = 0;
+    (div->*c.set)(true);
+    EXPECT_TRUE((div->*c.get)());
+    EXPECT_EQ(div->StyleChangeType(), c.state == kElementStateActive ? kNodeLocalStyleChange : 0u);
+    Update();
+    style_.affected_states = c.state;
+    (div->*c.set)(true);
+    EXPECT_EQ(div->StyleChangeType(), 0u);
+    (div->*c.set)(false);
+    EXPECT_EQ(div->StyleChangeType(), kNodeLocalStyleChange);
+    Update();
+  }
+  // Dragging an element without a box changes only the map; ending the drag restyles it.
+  div->SetDragged(true);
+  EXPECT_TRUE(div->IsDragged());
+  EXPECT_EQ(div->StyleChangeType(), 0u);
+  div->SetDragged(false);
+  EXPECT_EQ(div->StyleChangeType(), kNodeLocalStyleChange);
+  EXPECT_TRUE(style_.log.empty());
+}
+
+TEST_F(UserActionStateTest, ChildrenAffectedByAStateAreInvalidatedButNotDuringTheWalk) {
+  Element* list = Add(body_, "ul");
+  Add(list, "li");
+  Update();
+  list->EnsureExtraData()->SetFlag(kExtraChildrenAffectedByHover);
+  // During the recalculation (state 3) the walk sees the state itself.
+  style_.during_resolution = [&] {
+    EXPECT_EQ(document()->lifecycle_state(), kLifecycleStyleRecalcRunning);
+    list->SetHovered(true);
+  };
+  html_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "test");
+  Update();
+  EXPECT_TRUE(list->IsHovered());
+  EXPECT_TRUE(style_.log.empty());
+  list->SetHovered(false);
+  EXPECT_EQ(style_.log, DomLog({"19 ul"}));
+  EXPECT_NE(style_.states[0], kLifecycleStyleRecalcRunning);
+}
+
+TEST_F(UserActionStateTest, TheOldFirstChildIsInvalidatedOnlyWhenFirstChildRulesReachIt) {
+  for (bool flagged : {false, true}) {
+    SCOPED_TRACE(flagged);
+    style_.log.clear();
+    Element* list = Add(body_, "ul");
+    Element* old_first = Add(list, "li");
+    Add(list, "li");
+    Update();
+    list->EnsureExtraData()->SetFlag(kExtraChildrenAffectedByFirstChildRules);
+    if (flagged) old_first->EnsureExtraData()->SetFlag(kExtraAffectedByFirstChildRules);
+    Element* new_first =
+        document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get());
+    list->InsertBefore(new_first, old_first, &errors_);
+    EXPECT_EQ(style_.log, flagged ? DomLog({"2 li", "6 li"}) : DomLog());
+    // A new last child leaves the first-child rules alone.
+    style_.log.clear();
+    list->AppendChild(document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get()),
+                      &errors_);
+    EXPECT_TRUE(style_.log.empty());
+    Update();
+  }
+  // A detached container checks nothing.
+  Element* loose = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("ul")).get());
+  loose->EnsureExtraData()->SetFlag(kExtraChildrenAffectedByFirstChildRules);
+  style_.log.clear();
+  loose->CheckForSiblingStyleChanges(1, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(style_.log.empty());
+}
+
+}  // namespace
+}  // namespace engine

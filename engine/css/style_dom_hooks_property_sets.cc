@@ -1,0 +1,125 @@
+// The style hooks' part for inline styles: parsing, editing, copying and serialising the property
+// sets that elements keep as their inline style.
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+
+namespace engine {
+namespace {
+
+// Bit 8 of ParseAndSetProperty's result word: the set changed.
+inline constexpr uint32_t kParseChangedSet = 0x100;
+
+void TracePropertySet(runtime_base::GcTracer* tracer, void* object) {
+  static_cast<const PropertySet*>(object)->Trace(tracer);
+}
+
+// Element stores trace their property sets through this callback; an inline style may be the
+// first set a store holds.
+void EnsurePropertySetTracer() {
+  static bool registered = (SetPresentationStyleTraceCallback(&TracePropertySet), true);
+  (void)registered;
+}
+
+MutablePropertySet* AsMutable(PropertySet* set) {
+  KILN_CHECK(set != nullptr && set->is_mutable(), "an immutable property set is edited");
+  return static_cast<MutablePropertySet*>(set);
+}
+
+}  // namespace
+
+PropertySet* StyleDomHooks::ParseInlineStyle(Element& element, const RefString& text) {
+  EnsurePropertySetTracer();
+  if (element.document() == nullptr) return nullptr;
+  return ParseInlineStyleDeclarations(text, element);
+}
+
+void StyleDomHooks::ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {
+  Document* document = element.document();
+  const StyleParserContext* context =
+      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+  (void)AsMutable(set)->ParseDeclarationList(text, context);
+}
+
+PropertySet* StyleDomHooks::CreateMutableInlineStyle(int32_t mode) {
+  EnsurePropertySetTracer();
+  return MutablePropertySet::Create(mode);
+}
+
+bool StyleDomHooks::IsMutablePropertySet(const PropertySet* set) {
+  return set != nullptr && set->is_mutable();
+}
+
+PropertySet* StyleDomHooks::MutableCopyOfPropertySet(const PropertySet* set) {
+  EnsurePropertySetTracer();
+  return MutablePropertySet::CreateCopy(*set);
+}
+
+PropertySet* StyleDomHooks::ShareablePropertySet(PropertySet* set) {
+  if (set == nullptr || !set->is_mutable()) return set;
+  auto* mutable_set = static_cast<MutablePropertySet*>(set);
+  PropertySetEntryVector entries;
+  for (uint32_t i = 0; i < mutable_set->count(); ++i) entries.Append(mutable_set->entry(i));
+  return ImmutablePropertySet::Create(entries.data(), entries.size(), set->parser_mode());
+}
+
+bool StyleDomHooks::SetPropertyFromText(Element& element, PropertySet* set, int32_t property,
+                                        const RefString& text) {
+  Document* document = element.document();
+  const StyleParserContext* context =
+      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+  uint32_t result = AsMutable(set)->ParseAndSetProperty(property, text, false, context);
+  return (result & kParseChangedSet) != 0;
+}
+
+bool StyleDomHooks::RemovePropertyFromSet(PropertySet* set, int32_t property) {
+  return AsMutable(set)->RemoveProperty(property, nullptr);
+}
+
+bool StyleDomHooks::ClearPropertySet(PropertySet* set) {
+  MutablePropertySet* mutable_set = AsMutable(set);
+  if (mutable_set->count() == 0) return false;
+  mutable_set->ClearEntries();
+  return true;
+}
+
+RefString StyleDomHooks::SerializePropertySet(const PropertySet* set) {
+  // The declaration block's own text: longhands that together make up a shorthand are written
+  // as that shorthand, custom properties and importance as declared.
+  RefString result = set != nullptr ? set->AsText() : RefString();
+  if (result.IsNull()) MakeRefString(&result, "");
+  return result;
+}
+
+int32_t StyleDomHooks::PropertyIdFromName(const RefString& name) {
+  RefStringRecord* record = name.record();
+  if (record == nullptr) return 0;
+  int32_t id = record->Is8Bit()
+                   ? StylePropertyIdFromName(reinterpret_cast<const char*>(record->Characters8()),
+                                             record->length)
+                   : StylePropertyIdFromName(record->Characters16(), record->length);
+  // Custom properties are named by their values, not by an id.
+  return id == kPropertyVariable ? 0 : id;
+}
+
+RefString StyleDomHooks::PropertyTextOf(const PropertySet* set, int32_t property) {
+  RefString text =
+      set != nullptr ? set->GetPropertyText(property & ~kPropertyIdAliasBit) : RefString();
+  if (text.IsNull()) MakeRefString(&text, "");
+  return text;
+}
+
+uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {
+  return set != nullptr ? set->size() : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/dom/inline_style_declaration.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/css/style_dom_hooks.h"
+
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class InlineStyleDeclarationTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    // The style layer parses and serialises inline styles.
+    style_ = std::make_unique<ScopedDomServices>(DomServices{.style = GetStyleDomHooks()});
+    frame_ = NewFrame("https", "a.example");
+    BindingErrorState errors;
+    Document* document = frame_->document();
+    document->AppendChild(
+        document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get()), &errors);
+    ASSERT_FALSE(errors.HadError());
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    style_.reset();
+  }
+  std::unique_ptr<ScopedDomServices> style_;
+  LocalFrame* frame_ = nullptr;
+};
+
+TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const root = document.documentElement; root.style === root.style", "true"},
+      {"root.style.constructor.name", "CSSStyleDeclaration"},
+      {"root.style.setProperty('color', 'red'); root.style.setProperty('width', '2px');"
+       "root.style.getPropertyValue('COLOR') + ' ' + root.style.length",
+       "red 2"},
+      {"root.getAttribute('style')", "color: red; width: 2px;"},
+      {"root.style.setProperty('width', 'not a width'); root.style.setProperty('nope', '1');"
+       "root.style.cssText",
+       "color: red; width: 2px;"},
+      {"root.style.removeProperty('color') + '|' + root.getAttribute('style')", "red|width: 2px;"},
+      {"root.setAttribute('style', 'height: 3px'); root.style.getPropertyValue('height') + ' ' +"
+       "root.style.getPropertyValue('width')",
+       "3px "},
+      {"root.style.cssText = 'margin-top: 1px'; root.getAttribute('style')", "margin-top: 1px;"},
+      {"try { root.style.getPropertyValue(); 'no error' } catch (e) { e.constructor.name }",
+       "TypeError"},
+      // Named reads and writes in camel case (and dashed), members first, other names untouched.
+      {"root.style.marginTop + '|' + root.style['margin-top'] + '|' + root.style.length",
+       "1px|1px|1"},
+      {"root.style.backgroundColor = 'blue'; root.style.paddingLeft = '4px';"
+       "root.style.paddingLeft = null; root.getAttribute('style')",
+       "margin-top: 1px; background-color: blue;"},
+      {"root.style.cssFloat = 'left'; root.style.getPropertyValue('float')", "left"},
+      {"root.style.notAProperty = 5; root.style.notAProperty + ' ' + typeof root.style.cssText",
+       "5 string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace engine
