@@ -193,6 +193,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* CreateElement(const RefString& local_name, BindingErrorState* errors);
   Element* CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
                            BindingErrorState* errors);
+  // The forms with an options dictionary's is value (null: none): with customized built-ins on,
+  // an HTML element made for it finds its customized definition, keeps the value and carries it
+  // as its is attribute (an autonomous custom element does not).
+  Element* CreateElement(const RefString& local_name, const RefString& is_value,
+                         BindingErrorState* errors);
+  Element* CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
+                           const RefString& is_value, BindingErrorState* errors);
   // The element factory every creation ends in: the HTML or vector-graphics classes for their
   // namespaces, a generic element for any other; the requested prefix is kept.
   Element* CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags);

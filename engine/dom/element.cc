@@ -544,8 +544,8 @@ Element* Element::CreateBareClone() {
   if (document == nullptr) return Create(tag_.get(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
   if (tag_->namespace_uri() == GetDomNames().html_namespace &&
-      IsValidCustomElementName(tag_->local_name().string())) {
-    return CreateElementForCustomNameAsync(document, tag_.get());
+      IsCustomElementCreation(tag_->local_name(), is_value())) {
+    return CreateElementForCustomNameAsync(document, tag_.get(), is_value());
   }
   return document->CreateElement(tag_.get(), kCreatedByCloning);
 }
@@ -609,8 +609,8 @@ Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
-  if (IsValidCustomElementName(localName().string())) {
-    return CreateElementForCustomNameAsync(document, TagQName());
+  if (IsCustomElementCreation(localName(), is_value())) {
+    return CreateElementForCustomNameAsync(document, TagQName(), is_value());
   }
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }
