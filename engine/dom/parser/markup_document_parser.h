@@ -44,6 +44,7 @@
 #include "runtime_base/markup/parser_script_runner.h"
 #include "runtime_base/markup/preload_scanner.h"
 #include "runtime_base/markup/tokenized_chunk.h"
+#include "engine/dom/parser/background_markup_parser.h"
 
 namespace engine {
 
@@ -145,6 +146,12 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   void StartBackgroundParser();
   void StopBackgroundParser();
   bool have_background_parser() const { return have_background_parser_; }
+  // The threaded policy, chosen before the first bytes: from the first bytes on, the look-ahead
+  // thread decodes and tokenizes, and its chunk notifications and the pump's continuations run
+  // as tasks of `parser_runner`, which must be this thread's and take posts from any thread.
+  void UseThreading(base::RefPtr<base::TaskRunner> parser_runner);
+  bool uses_threading() const { return parser_runner_ != nullptr; }
+  BackgroundMarkupParser* background_parser() const { return background_.get(); }
   void NotifyPendingTokenizedChunks();
   void PumpPendingSpeculations();
   uint64_t ProcessTokenizedChunk(std::unique_ptr<runtime_base::TokenizedChunk> chunk);
@@ -224,7 +231,8 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t ignored_encoding_declarations_ = 0;
 
   // Speculation.
-  void ScheduleContinuation() { ++continuations_scheduled_; }
+  void ScheduleContinuation();
+  void RunContinuation();
   void Preload(std::vector<runtime_base::PreloadRequest> requests);
   std::vector<uint32_t> SimulatedTreeBuilderState() const;
   bool have_background_parser_ = false;
@@ -241,6 +249,10 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t document_write_scripts_considered_ = 0;
   std::vector<uint64_t> discarded_token_counts_;
   std::unique_ptr<BackgroundParserCheckpoint> resume_checkpoint_;
+  base::RefPtr<base::TaskRunner> parser_runner_;
+  std::unique_ptr<BackgroundMarkupParser> background_;
+  // Continuations outlive discards (which invalidate weak_links_), not the parser.
+  base::WeakLinkIssuerFor<MarkupDocumentParser> continuation_links_{this};
   base::WeakLinkIssuerFor<MarkupDocumentParser> weak_links_{this};
 };
 
