@@ -17,6 +17,8 @@
 
 #include "base/tasks/task_runner.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/node_tree_dump.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -90,6 +92,7 @@ class BackgroundMarkupParserTest : public DomTest {
     for (auto& parser : parsers_) parser->Detach();
     parsers_.clear();
     documents_.clear();
+    if (saved_html_hooks_ != nullptr) DomServices::Current().html = saved_html_hooks_;
     DomTest::TearDown();
   }
 
@@ -149,6 +152,7 @@ class BackgroundMarkupParserTest : public DomTest {
 
   base::RefPtr<LockedTaskRunner> runner_ = base::MakeRefCounted<LockedTaskRunner>();
   std::vector<GcRootHandle<Document>> documents_;
+  DomHtmlHooks* saved_html_hooks_ = nullptr;
   std::vector<GcRootHandle<MarkupDocumentParser>> parsers_;
 };
 
@@ -195,6 +199,36 @@ TEST_F(BackgroundMarkupParserTest, AThreadedDocumentGetsTheTreeOfTheParsersOwnTh
     SCOPED_TRACE(piece);
     EXPECT_EQ(ParseAndDump(markup, /*threaded=*/true, piece), expected);
   }
+}
+
+// The HTML hooks in place, with each preload the parser dispatches recorded.
+class PreloadLog final : public DomHtmlHooks {
+ public:
+  explicit PreloadLog(DomHtmlHooks* base) : base_(base) {}
+  Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override {
+    return base_->CreateHtmlElement(tag, document, flags);
+  }
+  Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override {
+    return base_->CreateSvgElement(tag, document, flags);
+  }
+  void PreloadResource(Document&, const std::string& url, int32_t kind) override {
+    preloads.push_back(url + " " + std::to_string(kind));
+  }
+  std::vector<std::string> preloads;
+
+ private:
+  DomHtmlHooks* base_;
+};
+
+TEST_F(BackgroundMarkupParserTest, PreloadsTheLookAheadFoundGoToTheDocumentsFrameOnce) {
+  saved_html_hooks_ = DomServices::Current().html;
+  PreloadLog log(saved_html_hooks_);
+  DomServices::Current().html = &log;
+  // Found before the document element exists, held until it does.
+  ParseAndDump("<script src=a.js></script><body><img src=b.png>", /*threaded=*/true, 5);
+  DomServices::Current().html = saved_html_hooks_;
+  EXPECT_EQ(log.preloads,
+            (std::vector<std::string>{"https://a.test/d/a.js 0", "https://a.test/d/b.png 3"}));
 }
 
 TEST_F(BackgroundMarkupParserTest, AWriteThatLeavesATagOpenRestartsTheLookAheadFromIt) {

@@ -11,6 +11,8 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/parser/markup_document_parser.h"
 
 namespace engine {
@@ -90,9 +92,12 @@ void MarkupDocumentParser::StopBackgroundParser() {
 }
 
 void MarkupDocumentParser::Preload(std::vector<runtime_base::PreloadRequest> requests) {
-  // FIXME: nothing keeps a response fetched ahead yet (scripts are fetched by their elements
-  // through the frame's hooks, style sheets by theirs), so a preload is recorded and not fetched.
+  // Fetched ahead through the document's frame (scripts; the elements of the other kinds fetch
+  // for themselves), and recorded.
   for (runtime_base::PreloadRequest& request : requests) {
+    if (document_ != nullptr) {
+      DomServices::Current().html->PreloadResource(*document_, request.url, request.kind);
+    }
     dispatched_preloads_.push_back(std::move(request));
   }
 }
