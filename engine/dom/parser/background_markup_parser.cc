@@ -323,8 +323,9 @@ void BackgroundMarkupParser::FollowToken(const MarkupToken& token) {
   tokenizer_->set_allow_cdata(foreign_depth_ > 0);
 }
 
-void BackgroundMarkupParser::NotePreloads(const MarkupToken& token) {
-  if (token.type() != runtime_base::kStartTagToken || foreign_depth_ != 0) return;
+bool FindPreloadOfTag(const MarkupToken& token, const std::string& base_url,
+                      runtime_base::PreloadRequest* request) {
+  if (token.type() != runtime_base::kStartTagToken) return false;
   const std::u16string& name = token.characters();
   const std::u16string* url = nullptr;
   int32_t kind = -1;
@@ -342,18 +343,27 @@ void BackgroundMarkupParser::NotePreloads(const MarkupToken& token) {
     } else if (rel != nullptr && ListHas(*rel, "preload")) {
       kind = runtime_base::kPreloadLink;
     }
-  } else if (Is(name, "meta")) {
+  }
+  if (url == nullptr || kind < 0 || url->empty()) return false;
+  runtime_base::ParsedUrl resolved = runtime_base::ParsedUrl(base_url).Resolve(Utf8Of(*url));
+  if (!resolved.is_valid()) return false;
+  *request = runtime_base::PreloadRequest{resolved.text(), kind};
+  return true;
+}
+
+void BackgroundMarkupParser::NotePreloads(const MarkupToken& token) {
+  if (token.type() != runtime_base::kStartTagToken || foreign_depth_ != 0) return;
+  if (Is(token.characters(), "meta")) {
     const std::u16string* equiv = AttributeValue(token, "http-equiv");
     if (equiv != nullptr && EqualsIgnoringAsciiCase(*equiv, "content-security-policy")) {
       chunk_->pending_meta_policy_token_index = static_cast<int32_t>(chunk_->tokens.size());
     }
     return;
   }
-  if (url == nullptr || kind < 0 || url->empty()) return;
-  runtime_base::ParsedUrl resolved =
-      runtime_base::ParsedUrl(config_.document_url).Resolve(Utf8Of(*url));
-  if (!resolved.is_valid()) return;
-  chunk_->preloads.push_back(runtime_base::PreloadRequest{resolved.text(), kind});
+  runtime_base::PreloadRequest request;
+  if (FindPreloadOfTag(token, config_.document_url, &request)) {
+    chunk_->preloads.push_back(std::move(request));
+  }
 }
 
 void BackgroundMarkupParser::SendChunk() {

@@ -61,6 +61,11 @@ struct BackgroundParserConfig {
   std::string document_url;
 };
 
+// The resource a start tag outside foreign content asks for (script and image sources, style
+// sheet and preload links), resolved against `base_url`; false when it asks for none.
+bool FindPreloadOfTag(const runtime_base::MarkupToken& token, const std::string& base_url,
+                      runtime_base::PreloadRequest* request);
+
 class BackgroundMarkupParser {
  public:
   // Starts the look-ahead thread.

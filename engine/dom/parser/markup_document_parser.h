@@ -45,6 +45,7 @@
 #include "runtime_base/markup/preload_scanner.h"
 #include "runtime_base/markup/tokenized_chunk.h"
 #include "engine/dom/parser/background_markup_parser.h"
+#include "engine/dom/parser/document_write_evaluator.h"
 
 namespace engine {
 
@@ -188,6 +189,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
     return queued_document_write_scripts_;
   }
   uint32_t document_write_scripts_considered() const { return document_write_scripts_considered_; }
+  // Scripts evaluated apart (the switch on) and the preloads their written markup gave.
+  uint32_t document_write_scripts_evaluated() const { return document_write_scripts_evaluated_; }
+  uint64_t document_write_preloads_found() const { return document_write_preloads_found_; }
   bool HasPendingMetaPolicyToken() const { return pending_meta_policy_token_ != nullptr; }
 
   // Style sheets in the body hold the parser while they load.
@@ -247,6 +251,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t speculation_pump_nesting_level_ = 0;
   uint32_t continuations_scheduled_ = 0;
   uint32_t document_write_scripts_considered_ = 0;
+  uint32_t document_write_scripts_evaluated_ = 0;
+  uint64_t document_write_preloads_found_ = 0;
+  std::unique_ptr<DocumentWriteEvaluator> document_write_evaluator_;
   std::vector<uint64_t> discarded_token_counts_;
   std::unique_ptr<BackgroundParserCheckpoint> resume_checkpoint_;
   base::RefPtr<base::TaskRunner> parser_runner_;

@@ -13,7 +13,9 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "runtime_base/markup/markup_text.h"
 
 namespace engine {
 namespace {
@@ -287,9 +289,38 @@ void MarkupDocumentParser::FetchQueuedPreloads() {
 
 void MarkupDocumentParser::PreloadFromDocumentWriteScript(const std::u16string& source) {
   ++document_write_scripts_considered_;
-  // FIXME: evaluating a script apart for what it would write needs a separate script context
-  // that captured the document's texts; without one there is nothing to evaluate against.
-  (void)source;
+  if (document_ == nullptr) return;
+  if (!document_write_evaluator_) {
+    document_write_evaluator_ = std::make_unique<DocumentWriteEvaluator>(*document_);
+  }
+  if (!document_write_evaluator_->HasCapturedTexts()) return;
+  if (!DocumentWriteEvaluationEnabled()) return;
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (isolate == nullptr) return;
+  document_write_evaluator_->EnsureEvaluationContext(isolate);
+  std::u16string written = document_write_evaluator_->Evaluate(isolate, source);
+  ++document_write_scripts_evaluated_;
+  // The written markup is scanned for what its tags ask for, as the look-ahead scans the
+  // document's own.
+  runtime_base::MarkupParseErrors errors;
+  auto tokenizer = runtime_base::MarkupTokenizer::Create(options_, &errors);
+  runtime_base::MarkupInputString input;
+  if (!written.empty()) {
+    RefString text = RefString::Adopt(runtime_base::MakeMarkupRecord(
+        written.data(), static_cast<uint32_t>(written.size()), false));
+    input.Init(text.record());
+  }
+  input.Close();
+  runtime_base::MarkupToken token;
+  std::vector<runtime_base::PreloadRequest> found;
+  while (tokenizer->NextToken(&input, &token)) {
+    if (token.type() == runtime_base::kEndOfFileToken) break;
+    runtime_base::PreloadRequest request;
+    if (FindPreloadOfTag(token, document_->url(), &request)) found.push_back(std::move(request));
+    token.Clear();
+  }
+  document_write_preloads_found_ += found.size();
+  Preload(std::move(found));
 }
 
 }  // namespace engine
