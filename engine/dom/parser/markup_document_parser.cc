@@ -303,6 +303,8 @@ void MarkupDocumentParser::AttemptToRunDeferredScriptsAndEnd() {
 
 void MarkupDocumentParser::End() {
   if (have_background_parser_) StopBackgroundParser();
+  // The evaluation context goes while its isolate surely lives.
+  document_write_evaluator_.reset();
   sink_.FlushPendingText();
   tree_builder_->Finish();
   state_ = kParserStopped;
@@ -351,12 +353,14 @@ void MarkupDocumentParser::ScanAndPreload(runtime_base::PreloadScanner* scanner)
 
 void MarkupDocumentParser::StopParsing() {
   StopBackgroundParser();
+  document_write_evaluator_.reset();
   if (state_ < kParserStopped) state_ = kParserStopped;
 }
 
 void MarkupDocumentParser::Detach() {
   state_ = kParserDetached;
   StopBackgroundParser();
+  document_write_evaluator_.reset();
   if (script_runner_) script_runner_->Detach();
   preload_scanner_.reset();
   insertion_preload_scanner_.reset();
