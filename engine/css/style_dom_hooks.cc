@@ -64,6 +64,14 @@ ComputedStyle* StyleDomHooks::StyleForDocument(Document& document) {
   return engine != nullptr ? engine->CreateDocumentStyle() : nullptr;
 }
 
+std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& document,
+                                                                  NodeScope* scope) {
+  StyleEngineState* state = document.style_engine();
+  const ScopeStyleRecord* record = state != nullptr ? state->FindScopeStyleRecord(scope) : nullptr;
+  if (record == nullptr) return {};
+  return std::vector<const void*>(record->sheets().begin(), record->sheets().end());
+}
+
 int32_t StyleDomHooks::DisplayOf(const ComputedStyle* style) {
   return style != nullptr ? static_cast<int32_t>(style->BoxKind()) : 0;
 }

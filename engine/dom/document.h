@@ -203,6 +203,14 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The element factory every creation ends in: the HTML or vector-graphics classes for their
   // namespaces, a generic element for any other; the requested prefix is kept.
   Element* CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags);
+
+  // The top layer (document_top_layer.cc): elements shown above everything else, in order. An
+  // element is added once (before `before`, which must be in the layer, or last) and marked in
+  // its extra data; adding and removing detach it for a reattachment in its new place.
+  void AddToTopLayer(Element* element, Element* before = nullptr);
+  void RemoveFromTopLayer(Element* element);
+  Element* TopLayerLast() const { return top_layer_.empty() ? nullptr : top_layer_.back(); }
+  const std::vector<Element*>& top_layer() const { return top_layer_; }
   ProcessingInstruction* CreateProcessingInstruction(const RefString& target, const RefString& data,
                                                      BindingErrorState* errors);
   // A text node flagged as made by editing.
@@ -479,6 +487,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool may_contain_legacy_roots_ = false;
   uint32_t hosts_using_features_ = 0;
   MarkupDocumentParser* parser_ = nullptr;
+  std::vector<Element*> top_layer_;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
   LayoutNode* layout_view_ = nullptr;

@@ -15,12 +15,15 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/computed_style_forward.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
 class Document;
+class NodeScope;
 class Element;
 class StyleEngineState;
 
@@ -127,6 +130,12 @@ class DomStyleHooks {
   virtual void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) {}
   // The number of items of the style's generated-content list (0: the style has none).
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
+  // The contents of the style sheets of a tree scope, in the scope's order (none without a
+  // style engine or sheets).
+  virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document,
+                                                             NodeScope* scope) {
+    return {};
+  }
 };
 
 }  // namespace engine

@@ -174,6 +174,8 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
   }
   if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   ParentNode::RemovedFrom(insertion_point);
+  // An element that leaves the tree leaves the top layer.
+  if (Document* document = this->document()) document->RemoveFromTopLayer(this);
 }
 
 // Attributes. -------------------------------------------------------------------------------------
