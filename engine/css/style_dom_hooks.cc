@@ -176,7 +176,8 @@ void StyleDomHooks::SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {
 }
 
 ComputedStyle* StyleDomHooks::CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) {
-  const runtime_base::DerivedStyleList* derived = style != nullptr ? style->derived_styles() : nullptr;
+  const runtime_base::DerivedStyleList* derived =
+      style != nullptr ? style->derived_styles() : nullptr;
   if (derived == nullptr) return nullptr;
   for (uint32_t i = 0; i < derived->size(); ++i) {
     ComputedStyle* entry = derived->at(i);

@@ -96,9 +96,9 @@ CustomElementDefinition* LookUpCustomElementDefinition(Document* document, Quali
   CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
   if (registry == nullptr) return nullptr;
   // Without the switch an is value names nothing.
-  const InternedString& name =
-      !is_value.string().IsNull() && CustomizedBuiltInElementsEnabled() ? is_value
-                                                                        : tag->local_name();
+  const InternedString& name = !is_value.string().IsNull() && CustomizedBuiltInElementsEnabled()
+                                   ? is_value
+                                   : tag->local_name();
   return registry->DefinitionFor(name, tag->local_name());
 }
 

@@ -132,8 +132,7 @@ class DomStyleHooks {
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
   // The contents of the style sheets of a tree scope, in the scope's order (none without a
   // style engine or sheets).
-  virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document,
-                                                             NodeScope* scope) {
+  virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {
     return {};
   }
 };

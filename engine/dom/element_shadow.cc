@@ -5,10 +5,10 @@
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/shadow_slot_table.h"
@@ -159,9 +159,8 @@ bool ElementShadow::HasSameStyles(const ElementShadow* a, const ElementShadow* b
         left_document != nullptr ? style.StyleSheetContentsOfScope(*left_document, left->scope())
                                  : std::vector<const void*>();
     std::vector<const void*> right_sheets =
-        right_document != nullptr
-            ? style.StyleSheetContentsOfScope(*right_document, right->scope())
-            : std::vector<const void*>();
+        right_document != nullptr ? style.StyleSheetContentsOfScope(*right_document, right->scope())
+                                  : std::vector<const void*>();
     if (left_sheets.size() != right_sheets.size()) return false;
     for (size_t i = left_sheets.size(); i-- > 0;) {
       if (left_sheets[i] != right_sheets[i]) return false;

@@ -282,10 +282,11 @@ TEST_F(CustomElementsInFrameTest, CustomizedBuiltInsAreMadeFromTheirIsValue) {
             "false,true");
   // Switched off, an is value names nothing and leaves no attribute.
   SetCustomizedBuiltInElementsEnabled(false);
-  EXPECT_EQ(Run(frame,
-                "var off = document.createElement('button', {is: 'x-btn'});"
-                "[off instanceof Btn, off.hasAttribute('is'), off.cloneNode() instanceof Btn].join()"),
-            "false,false,false");
+  EXPECT_EQ(
+      Run(frame,
+          "var off = document.createElement('button', {is: 'x-btn'});"
+          "[off instanceof Btn, off.hasAttribute('is'), off.cloneNode() instanceof Btn].join()"),
+      "false,false,false");
 }
 
 TEST_F(CustomElementsInFrameTest, TheDocumentParserConstructsDefinedElementsAtOnce) {

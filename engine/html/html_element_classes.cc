@@ -19,7 +19,6 @@
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_frame_hooks.h"
-#include "runtime_base/markup/tokenized_chunk.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
@@ -27,6 +26,7 @@
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "runtime_base/markup/html_element_factory.h"
+#include "runtime_base/markup/tokenized_chunk.h"
 
 namespace engine {
 namespace {

@@ -87,8 +87,8 @@ std::string Utf8Of(const std::u16string& text) {
 
 RefString RefStringOf(const std::u16string& text) {
   bool fits_8bit = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
-  return RefString::Adopt(runtime_base::MakeMarkupRecord(
-      text.data(), static_cast<uint32_t>(text.size()), fits_8bit));
+  return RefString::Adopt(
+      runtime_base::MakeMarkupRecord(text.data(), static_cast<uint32_t>(text.size()), fits_8bit));
 }
 
 }  // namespace
@@ -206,7 +206,8 @@ void BackgroundMarkupParser::Finish() {
 }
 
 void BackgroundMarkupParser::ResumeFrom(std::unique_ptr<BackgroundParserCheckpoint> checkpoint) {
-  auto shared = std::make_shared<std::unique_ptr<BackgroundParserCheckpoint>>(std::move(checkpoint));
+  auto shared =
+      std::make_shared<std::unique_ptr<BackgroundParserCheckpoint>>(std::move(checkpoint));
   Post([this, shared] {
     BackgroundParserCheckpoint& from = **shared;
     // Chunks of the abandoned run still waiting are dropped, and notifications go through the
@@ -257,9 +258,8 @@ void BackgroundMarkupParser::AppendTextOnly(const RefString& text) {
 uint64_t BackgroundMarkupParser::InputOffset() const {
   // Text written by a script sits in front of the document's own; what is left of the latter
   // is the tail of the input.
-  uint64_t decoded_left =
-      std::min<uint64_t>(input_.Length(), decoded_.size() - std::min<uint64_t>(resume_base_,
-                                                                               decoded_.size()));
+  uint64_t decoded_left = std::min<uint64_t>(
+      input_.Length(), decoded_.size() - std::min<uint64_t>(resume_base_, decoded_.size()));
   return decoded_.size() - decoded_left;
 }
 

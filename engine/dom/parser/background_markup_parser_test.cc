@@ -32,8 +32,7 @@ using runtime_base::TokenizedChunk;
 // A task runner for the test's thread that takes posts from any thread.
 class LockedTaskRunner final : public base::TaskRunner {
  public:
-  bool PostTaskAfter(const base::CodeLocation&, base::BoundCallback task,
-                     base::Duration) override {
+  bool PostTaskAfter(const base::CodeLocation&, base::BoundCallback task, base::Duration) override {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
     return true;
@@ -97,7 +96,8 @@ class BackgroundMarkupParserTest : public DomTest {
   }
 
   Document* NewDocument() {
-    documents_.emplace_back(HtmlDocument::Create(DocumentInit::Create("https://a.test/d/", nullptr)));
+    documents_.emplace_back(
+        HtmlDocument::Create(DocumentInit::Create("https://a.test/d/", nullptr)));
     return documents_.back().Get();
   }
 

@@ -104,8 +104,7 @@ bool DocumentWriteEvaluator::EnsureEvaluationContext(v8::Isolate* isolate) {
   return true;
 }
 
-void DocumentWriteEvaluator::Append(const v8::FunctionCallbackInfo<v8::Value>& info,
-                                    bool newline) {
+void DocumentWriteEvaluator::Append(const v8::FunctionCallbackInfo<v8::Value>& info, bool newline) {
   auto* self = static_cast<DocumentWriteEvaluator*>(info.Data().As<v8::External>()->Value());
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

@@ -111,9 +111,8 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
     element = document_->CreateElement(tag.get(), kCreatedByParser);
     if (count != 0) element->SetInitialAttributesFromParser(span);
   } else if (CustomElementDefinition* definition =
-                 root_ == document_
-                     ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
-                     : nullptr) {
+                 root_ == document_ ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
+                                    : nullptr) {
     // Building a document, a defined element is constructed at once; its reactions, those of
     // its attributes included, run before it joins the tree.
     CustomElementReactionsScope reactions;

@@ -32,7 +32,9 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
+#include "engine/dom/parser/background_markup_parser.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/dom_tree_sink.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -44,8 +46,6 @@
 #include "runtime_base/markup/parser_script_runner.h"
 #include "runtime_base/markup/preload_scanner.h"
 #include "runtime_base/markup/tokenized_chunk.h"
-#include "engine/dom/parser/background_markup_parser.h"
-#include "engine/dom/parser/document_write_evaluator.h"
 
 namespace engine {
 

@@ -19,8 +19,8 @@
 #define ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
 
 #include <functional>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
