@@ -38,14 +38,15 @@ class EvaluationWatchdog {
     }
     wake_.notify_one();
     thread_.join();
-    // A termination that arrived as the script ended must not reach the page's scripts.
-    if (isolate_->IsExecutionTerminating()) isolate_->CancelTerminateExecution();
+    // A termination requested as the script ended must not reach the page's scripts.
+    if (fired_ || isolate_->IsExecutionTerminating()) isolate_->CancelTerminateExecution();
   }
 
  private:
   void Watch() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!wake_.wait_for(lock, kEvaluationBudget, [this] { return done_; })) {
+      fired_ = true;
       isolate_->TerminateExecution();
     }
   }
@@ -54,6 +55,7 @@ class EvaluationWatchdog {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
+  bool fired_ = false;  // written under the lock, read after the join
   std::thread thread_;
 };
 
