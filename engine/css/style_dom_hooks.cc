@@ -64,6 +64,14 @@ ComputedStyle* StyleDomHooks::StyleForDocument(Document& document) {
   return engine != nullptr ? engine->CreateDocumentStyle() : nullptr;
 }
 
+std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& document,
+                                                                  NodeScope* scope) {
+  StyleEngineState* state = document.style_engine();
+  const ScopeStyleRecord* record = state != nullptr ? state->FindScopeStyleRecord(scope) : nullptr;
+  if (record == nullptr) return {};
+  return std::vector<const void*>(record->sheets().begin(), record->sheets().end());
+}
+
 int32_t StyleDomHooks::DisplayOf(const ComputedStyle* style) {
   return style != nullptr ? static_cast<int32_t>(style->BoxKind()) : 0;
 }
@@ -168,7 +176,8 @@ void StyleDomHooks::SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {
 }
 
 ComputedStyle* StyleDomHooks::CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) {
-  const runtime_base::DerivedStyleList* derived = style != nullptr ? style->derived_styles() : nullptr;
+  const runtime_base::DerivedStyleList* derived =
+      style != nullptr ? style->derived_styles() : nullptr;
   if (derived == nullptr) return nullptr;
   for (uint32_t i = 0; i < derived->size(); ++i) {
     ComputedStyle* entry = derived->at(i);

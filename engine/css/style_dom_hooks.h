@@ -87,6 +87,7 @@ class StyleDomHooks : public DomStyleHooks {
   ComputedStyle* CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) override;
   void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) override;
   void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
+  std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) override;
 
   // The filter, when it describes every ancestor of `element` (else null).
   const AncestorFilter* FilterFor(const Element& element) const;

@@ -142,6 +142,8 @@ Element* CreateElementForConstructor(CustomElementDefinition* definition, Docume
 Element* CreateElementAsync(CustomElementDefinition* definition, Document* document,
                             QualifiedName* tag) {
   Element* element = CreateElementInUndefinedState(document, tag);
+  const CustomElementDescriptor& descriptor = definition->descriptor();
+  if (!(descriptor.name == descriptor.local_name)) element->set_is_value(descriptor.name);
   EnqueueUpgradeReaction(definition, element);
   return element;
 }
@@ -158,7 +160,9 @@ Element* CreateElementWithDefinition(Document* document, QualifiedName* tag,
     }
     return element;
   }
+  // A customized built-in: the tag's own element, upgraded at once.
   Element* element = CreateElementInUndefinedState(document, tag);
+  element->set_is_value(descriptor.name);
   UpgradeElement(definition, element);
   return element;
 }

@@ -73,26 +73,73 @@ ScriptCustomElementDefinition* CustomElementRegistry::DefinitionForLocalName(
   return definition;
 }
 
-Element* CreateElementForCustomName(Document* document, QualifiedName* tag) {
-  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
-  CustomElementDefinition* definition =
-      registry != nullptr ? registry->DefinitionForLocalName(tag->local_name()) : nullptr;
-  return CreateElementWithDefinition(document, tag, definition);
+ScriptCustomElementDefinition* CustomElementRegistry::DefinitionFor(
+    const InternedString& name, const InternedString& local_name) const {
+  if (ScriptCustomElementDefinition* definition = DefinitionForLocalName(local_name)) {
+    return definition;
+  }
+  ScriptCustomElementDefinition* definition = Find(name);
+  if (definition == nullptr || !(definition->descriptor().local_name == local_name)) {
+    return nullptr;
+  }
+  return definition;
 }
 
-Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag) {
+bool IsCustomElementCreation(const InternedString& local_name, const InternedString& is_value) {
+  return IsValidCustomElementName(local_name.string()) ||
+         (!is_value.string().IsNull() && CustomizedBuiltInElementsEnabled());
+}
+
+CustomElementDefinition* LookUpCustomElementDefinition(Document* document, QualifiedName* tag,
+                                                       const InternedString& is_value) {
+  if (!(tag->namespace_uri() == GetDomNames().html_namespace)) return nullptr;
   CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
-  CustomElementDefinition* definition =
-      registry != nullptr ? registry->DefinitionForLocalName(tag->local_name()) : nullptr;
-  if (definition != nullptr) return CreateElementAsync(definition, document, tag);
-  return CreateElementInUndefinedState(document, tag);
+  if (registry == nullptr) return nullptr;
+  // Without the switch an is value names nothing.
+  const InternedString& name = !is_value.string().IsNull() && CustomizedBuiltInElementsEnabled()
+                                   ? is_value
+                                   : tag->local_name();
+  return registry->DefinitionFor(name, tag->local_name());
+}
+
+namespace {
+
+// An element that waits for a definition of its is value: the tag's own class, undefined.
+Element* CreateUndefinedWithIsValue(Document* document, QualifiedName* tag,
+                                    const InternedString& is_value) {
+  Element* element = CreateElementInUndefinedState(document, tag);
+  if (!is_value.string().IsNull() && CustomizedBuiltInElementsEnabled()) {
+    element->set_is_value(is_value);
+  }
+  return element;
+}
+
+}  // namespace
+
+Element* CreateElementForCustomName(Document* document, QualifiedName* tag,
+                                    const InternedString& is_value) {
+  if (CustomElementDefinition* definition =
+          LookUpCustomElementDefinition(document, tag, is_value)) {
+    return CreateElementWithDefinition(document, tag, definition);
+  }
+  return CreateUndefinedWithIsValue(document, tag, is_value);
+}
+
+Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag,
+                                         const InternedString& is_value) {
+  if (CustomElementDefinition* definition =
+          LookUpCustomElementDefinition(document, tag, is_value)) {
+    return CreateElementAsync(definition, document, tag);
+  }
+  return CreateUndefinedWithIsValue(document, tag, is_value);
 }
 
 void TryToUpgradeElement(Element* element) {
-  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(element->document());
+  Document* document = element->document();
+  CustomElementRegistry* registry = CustomElementRegistry::OfDocument(document);
   if (registry == nullptr) return;
   if (CustomElementDefinition* definition =
-          registry->DefinitionForLocalName(element->localName())) {
+          LookUpCustomElementDefinition(document, element->TagQName(), element->is_value())) {
     EnqueueUpgradeReaction(definition, element);
     return;
   }

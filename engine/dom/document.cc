@@ -234,6 +234,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(feature_switches_);
   tracer->TraceMember(feature_cache_);
   tracer->TraceMember(parser_);
+  for (const Element* element : top_layer_) tracer->TraceMember(element);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);

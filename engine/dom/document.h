@@ -193,9 +193,24 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* CreateElement(const RefString& local_name, BindingErrorState* errors);
   Element* CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
                            BindingErrorState* errors);
+  // The forms with an options dictionary's is value (null: none): with customized built-ins on,
+  // an HTML element made for it finds its customized definition, keeps the value and carries it
+  // as its is attribute (an autonomous custom element does not).
+  Element* CreateElement(const RefString& local_name, const RefString& is_value,
+                         BindingErrorState* errors);
+  Element* CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
+                           const RefString& is_value, BindingErrorState* errors);
   // The element factory every creation ends in: the HTML or vector-graphics classes for their
   // namespaces, a generic element for any other; the requested prefix is kept.
   Element* CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags);
+
+  // The top layer (document_top_layer.cc): elements shown above everything else, in order. An
+  // element is added once (before `before`, which must be in the layer, or last) and marked in
+  // its extra data; adding and removing detach it for a reattachment in its new place.
+  void AddToTopLayer(Element* element, Element* before = nullptr);
+  void RemoveFromTopLayer(Element* element);
+  Element* TopLayerLast() const { return top_layer_.empty() ? nullptr : top_layer_.back(); }
+  const std::vector<Element*>& top_layer() const { return top_layer_; }
   ProcessingInstruction* CreateProcessingInstruction(const RefString& target, const RefString& data,
                                                      BindingErrorState* errors);
   // A text node flagged as made by editing.
@@ -480,6 +495,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool may_contain_legacy_roots_ = false;
   uint32_t hosts_using_features_ = 0;
   MarkupDocumentParser* parser_ = nullptr;
+  std::vector<Element*> top_layer_;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
   LayoutNode* layout_view_ = nullptr;

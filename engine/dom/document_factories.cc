@@ -253,6 +253,52 @@ Element* Document::CreateElementNS(const RefString& namespace_uri, const RefStri
   return CreateElementForQualifiedName(name.get(), 0);
 }
 
+namespace {
+
+// The is value's part after creation: the attribute, unless the element became an autonomous
+// custom element.
+Element* CarryIsValue(Element* element, const RefString& is_value) {
+  if (element == nullptr) return nullptr;
+  CustomElementDefinition* definition = element->custom_element_definition();
+  if (GetCustomElementState(element) == CustomElementState::kCustom && definition != nullptr &&
+      definition->descriptor().name == definition->descriptor().local_name) {
+    return element;
+  }
+  element->SetAttribute(GetDomNames().is_attr, is_value);
+  return element;
+}
+
+}  // namespace
+
+Element* Document::CreateElement(const RefString& local_name, const RefString& is_value,
+                                 BindingErrorState* errors) {
+  if (is_value.IsNull() || !CustomizedBuiltInElementsEnabled() ||
+      (class_flags_ & (kDocumentClassHtml | kDocumentClassXhtml)) == 0 ||
+      !IsValidName(local_name)) {
+    return CreateElement(local_name, errors);
+  }
+  RefString name_text = IsHtmlDocument() ? AsciiLowerCase(local_name) : local_name;
+  QualifiedNameRef name = QualifiedNameRef::Adopt(QualifiedName::Create(
+      InternedString(), InternedString(name_text), GetDomNames().html_namespace));
+  return CarryIsValue(CreateElementForCustomName(this, name.get(), InternedString(is_value)),
+                      is_value);
+}
+
+Element* Document::CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
+                                   const RefString& is_value, BindingErrorState* errors) {
+  if (is_value.IsNull() || !CustomizedBuiltInElementsEnabled()) {
+    return CreateElementNS(namespace_uri, qualified_name, errors);
+  }
+  QualifiedNameRef name = QualifiedNameRef::Adopt(
+      ValidateQualifiedNameForNamespace(namespace_uri, qualified_name, errors));
+  if (name.get() == nullptr) return nullptr;
+  if (!(name->namespace_uri() == GetDomNames().html_namespace)) {
+    return CarryIsValue(CreateElementForQualifiedName(name.get(), 0), is_value);
+  }
+  return CarryIsValue(CreateElementForCustomName(this, name.get(), InternedString(is_value)),
+                      is_value);
+}
+
 Element* Document::CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags) {
   const DomNames& names = GetDomNames();
   DomServices& services = DomServices::Current();

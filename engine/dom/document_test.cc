@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/layout_tree_walks.h"
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
@@ -124,6 +126,36 @@ TEST_F(DocumentTest, DestroyingADocumentLowersTheLiveCount) {
   EXPECT_EQ(Document::LiveDocumentCount(), before + 1);
   CollectGarbageNow();
   EXPECT_EQ(Document::LiveDocumentCount(), before);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(DocumentTest, TheTopLayerKeepsEachElementOnceInOrderUntilItLeavesTheTree) {
+  Element* body = NewElement("body");
+  document()->AppendChild(body, &errors_);
+  Element* a = NewElement("dialog");
+  Element* b = NewElement("dialog");
+  Element* c = NewElement("dialog");
+  for (Element* element : {a, b, c}) body->AppendChild(element, &errors_);
+  document()->AddToTopLayer(a);
+  document()->AddToTopLayer(c);
+  document()->AddToTopLayer(b, c);
+  document()->AddToTopLayer(a);  // already there
+  EXPECT_EQ(document()->top_layer(), (std::vector<Element*>{a, b, c}));
+  EXPECT_EQ(document()->TopLayerLast(), c);
+  EXPECT_TRUE(IsInTopLayer(b));
+  document()->RemoveFromTopLayer(body);  // never there
+  document()->RemoveFromTopLayer(b);
+  EXPECT_FALSE(IsInTopLayer(b));
+  EXPECT_EQ(document()->top_layer(), (std::vector<Element*>{a, c}));
+  // Removal from the tree takes an element out of the top layer.
+  body->RemoveChild(c, &errors_);
+  EXPECT_EQ(document()->top_layer(), (std::vector<Element*>{a}));
+  EXPECT_FALSE(IsInTopLayer(c));
 }
 
 }  // namespace

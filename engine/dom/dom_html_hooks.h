@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 namespace engine {
 
 class CustomElementRegistry;
@@ -68,6 +70,10 @@ class DomHtmlHooks {
   virtual CustomElementRegistry* CustomElementRegistryOf(Document& document) { return nullptr; }
   // The document's load-event delay count fell to 0.
   virtual void LoadEventDelayCountReachedZero(Document& document) {}
+  // The parser's look-ahead found a resource the document will ask for (`kind`: the preload
+  // kinds of runtime_base/markup/tokenized_chunk.h; `url` resolved); nothing without an HTML
+  // layer.
+  virtual void PreloadResource(Document& document, const std::string& url, int32_t kind) {}
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -22,6 +24,7 @@
 namespace engine {
 
 class Document;
+class NodeScope;
 class Element;
 class Node;
 class PropertySet;
@@ -185,6 +188,11 @@ class DomStyleHooks {
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
   virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
+  // The contents of the style sheets of a tree scope, in the scope's order (none without a
+  // style engine or sheets).
+  virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {
+    return {};
+  }
 };
 
 }  // namespace engine

@@ -174,6 +174,8 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
   }
   if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   ParentNode::RemovedFrom(insertion_point);
+  // An element that leaves the tree leaves the top layer.
+  if (Document* document = this->document()) document->RemoveFromTopLayer(this);
 }
 
 // Attributes. -------------------------------------------------------------------------------------
@@ -546,8 +548,8 @@ Element* Element::CreateBareClone() {
   if (document == nullptr) return Create(tag_.get(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
   if (tag_->namespace_uri() == GetDomNames().html_namespace &&
-      IsValidCustomElementName(tag_->local_name().string())) {
-    return CreateElementForCustomNameAsync(document, tag_.get());
+      IsCustomElementCreation(tag_->local_name(), is_value())) {
+    return CreateElementForCustomNameAsync(document, tag_.get(), is_value());
   }
   return document->CreateElement(tag_.get(), kCreatedByCloning);
 }
@@ -611,8 +613,8 @@ Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
-  if (IsValidCustomElementName(localName().string())) {
-    return CreateElementForCustomNameAsync(document, TagQName());
+  if (IsCustomElementCreation(localName(), is_value())) {
+    return CreateElementForCustomNameAsync(document, TagQName(), is_value());
   }
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }

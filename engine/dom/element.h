@@ -370,6 +370,9 @@ class Element : public ParentNode {
   void set_custom_element_definition(CustomElementDefinition* definition) {
     custom_definition_ = definition;
   }
+  // The customized built-in name the element was made for (from `is`), or null.
+  const InternedString& is_value() const { return is_value_; }
+  void set_is_value(const InternedString& value) { is_value_ = value; }
 
  protected:
   void set_attribute_store(ElementAttributeStore* store);
@@ -393,6 +396,7 @@ class Element : public ParentNode {
   QualifiedNameRef tag_;
   ElementAttributeStore* store_ = nullptr;
   CustomElementDefinition* custom_definition_ = nullptr;
+  InternedString is_value_;
 };
 
 // A generic HTML element (flags 0xE101C) of the HTML namespace. The attributes every HTML element

@@ -115,7 +115,8 @@ void Element::MakePseudoElementWhenStyled(int32_t kind) {
     if (text_source == nullptr) return;
   }
   PseudoElement* pseudo = PseudoElement::Create(this, kind);
-  // FIXME: a backdrop joins the document's top layer first once the document keeps one.
+  // A backdrop is shown in the top layer, below what it backs.
+  if (kind == kPseudoBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo);
   pseudo->set_text_source(text_source);
   pseudo->InsertedInto(this);
   pseudo->AttachLayoutTree(LayoutAttachContext{});

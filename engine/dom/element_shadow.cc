@@ -1,8 +1,12 @@
 #include "engine/dom/element_shadow.h"
 
+#include <vector>
+
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/node_flags.h"
@@ -142,6 +146,29 @@ void Node::RecalcDistribution() {
     }
   }
   ClearFlag(kNodeChildNeedsDistribution);
+}
+
+bool ElementShadow::HasSameStyles(const ElementShadow* a, const ElementShadow* b) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  ShadowRoot* left = a->YoungestShadowRoot();
+  ShadowRoot* right = b->YoungestShadowRoot();
+  while (left != nullptr && right != nullptr) {
+    Document* left_document = left->Node::document();
+    Document* right_document = right->Node::document();
+    std::vector<const void*> left_sheets =
+        left_document != nullptr ? style.StyleSheetContentsOfScope(*left_document, left->scope())
+                                 : std::vector<const void*>();
+    std::vector<const void*> right_sheets =
+        right_document != nullptr ? style.StyleSheetContentsOfScope(*right_document, right->scope())
+                                  : std::vector<const void*>();
+    if (left_sheets.size() != right_sheets.size()) return false;
+    for (size_t i = left_sheets.size(); i-- > 0;) {
+      if (left_sheets[i] != right_sheets[i]) return false;
+    }
+    left = left->OlderShadowRoot();
+    right = right->OlderShadowRoot();
+  }
+  return left == nullptr && right == nullptr;
 }
 
 }  // namespace engine

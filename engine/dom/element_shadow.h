@@ -41,6 +41,9 @@ class ElementShadow {
   void MarkDirty();
   bool needs_distribution_recalc() const { return needs_distribution_recalc_; }
   void ClearNeedsDistributionRecalc() { needs_distribution_recalc_ = false; }
+  // Whether two hosts' shadow trees are styled alike: root by root from the youngest (through
+  // older legacy roots), the same number of sheets with the same contents, and as many roots.
+  static bool HasSameStyles(const ElementShadow* a, const ElementShadow* b);
   // The legacy distribution record, made with the first root when that is built-in or legacy.
   ElementShadowV0* legacy() const { return legacy_; }
 

@@ -546,12 +546,32 @@ const MemberEntry kDocumentAccessors[] = {
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
 };
 
+// The is member of an element creation options dictionary at `index`; null when there is none
+// (a string in its place is an old form that names nothing). False when reading it threw.
+bool IsValueArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                     BindingErrorState* errors, RefString* out) {
+  *out = RefString();
+  if (info.Length() <= index || !info[index]->IsObject()) return true;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> is;
+  if (!info[index].As<v8::Object>()->Get(context, MemberName(isolate, "is")).ToLocal(&is)) {
+    return false;
+  }
+  if (is->IsUndefined()) return true;
+  *out = ConvertToRefString(isolate, is, *errors);
+  return !errors->HadError();
+}
+
 void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElement");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
-  Element* element = static_cast<Document*>(HolderNode(info))->CreateElement(name, &errors);
+  RefString is_value;
+  if (!IsValueArgument(info, 1, &errors, &is_value)) return;
+  Element* element =
+      static_cast<Document*>(HolderNode(info))->CreateElement(name, is_value, &errors);
   if (!errors.HadError()) ReturnNode(info, element);
 }
 
@@ -562,8 +582,10 @@ void CreateElementNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
   RefString name = StringArgument(info, 1, &errors);
   if (errors.HadError()) return;
-  Element* element =
-      static_cast<Document*>(HolderNode(info))->CreateElementNS(namespace_uri, name, &errors);
+  RefString is_value;
+  if (!IsValueArgument(info, 2, &errors, &is_value)) return;
+  Element* element = static_cast<Document*>(HolderNode(info))
+                         ->CreateElementNS(namespace_uri, name, is_value, &errors);
   if (!errors.HadError()) ReturnNode(info, element);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/css/style_dom_hooks.h"
+#include "engine/dom/layout_tree_walks.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -333,11 +334,15 @@ TEST_F(PseudoElementTest, AttachMakesStyledPseudoElementsAndDetachDisposesThemIn
   EXPECT_NE(div->GetPseudoElement(kPseudoBackdrop), nullptr);
   EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
   EXPECT_EQ(log_, DomLog({"created <pseudo:before>", "created <pseudo:backdrop>"}));
+  // The backdrop is shown in the document's top layer while it exists.
+  EXPECT_EQ(document()->TopLayerLast(), div->GetPseudoElement(kPseudoBackdrop));
+  EXPECT_TRUE(IsInTopLayer(div->GetPseudoElement(kPseudoBackdrop)));
   log_.clear();
   div->DetachLayoutTree(LayoutAttachContext{});
   attached_.clear();
   EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
   EXPECT_EQ(div->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_TRUE(document()->top_layer().empty());
   EXPECT_EQ(log_,
             DomLog({"destroyed <pseudo:before>", "destroy <pseudo:before>",
                     "destroyed <pseudo:backdrop>", "destroy <pseudo:backdrop>", "destroy div"}));

@@ -118,6 +118,11 @@ class CustomElementRegistry final : public WrappableObject {
                                         const InternedString& extends = InternedString());
   // The definition under the local name, when it is the definition of that local name.
   ScriptCustomElementDefinition* DefinitionForLocalName(const InternedString& local_name) const;
+  // The definition for an element of `local_name` made for `name` (its is value, or the local
+  // name itself): the one under the local name, else the one under the name, and only when its
+  // local name is `local_name`.
+  ScriptCustomElementDefinition* DefinitionFor(const InternedString& name,
+                                               const InternedString& local_name) const;
   // Remembers an element whose local name has no definition yet (none when it has one).
   void AddCandidate(Element* element);
   size_t candidate_count(const InternedString& name) const;
@@ -196,12 +201,22 @@ class ScriptCustomElementDefinition final : public CustomElementDefinition {
 bool CustomizedBuiltInElementsEnabled();
 bool SetCustomizedBuiltInElementsEnabled(bool enabled);
 
-// The element for a tag with a valid custom element name, made by script: the constructor of the
-// definition in the document's registry, else an undefined element. May run script.
-Element* CreateElementForCustomName(Document* document, QualifiedName* tag);
-// The parser's form: an undefined element with an upgrade queued when a definition exists.
-// Runs no script.
-Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag);
+// The element for a tag with a valid custom element name, or for any HTML tag given an is value
+// (customized built-ins switched on), made by script: the constructor of the definition in the
+// document's registry, or the tag's element upgraded by a customized definition, else an
+// undefined element. May run script.
+Element* CreateElementForCustomName(Document* document, QualifiedName* tag,
+                                    const InternedString& is_value = InternedString());
+// The parser's and cloning's form: an undefined element with an upgrade queued when a
+// definition exists. Runs no script.
+Element* CreateElementForCustomNameAsync(Document* document, QualifiedName* tag,
+                                         const InternedString& is_value = InternedString());
+// The definition that element creation in `document` finds for the tag and is value, or null.
+CustomElementDefinition* LookUpCustomElementDefinition(Document* document, QualifiedName* tag,
+                                                       const InternedString& is_value);
+// Whether creating an HTML element of `local_name` with `is_value` goes through the custom
+// element paths: a valid custom element name, or an is value while customized built-ins are on.
+bool IsCustomElementCreation(const InternedString& local_name, const InternedString& is_value);
 // An undefined element that was connected: queues its upgrade when its name is defined in the
 // document's registry, else waits there as a candidate.
 void TryToUpgradeElement(Element* element);

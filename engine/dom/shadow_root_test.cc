@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/bindings/binding_error_state.h"
@@ -135,6 +137,48 @@ TEST_F(ShadowRootTest, CloningARootIsRefused) {
     BindingErrorState errors;
     EXPECT_EQ(root->CloneNode(deep, &errors), nullptr);
     EXPECT_EQ(errors.code(), kNotSupportedErrorCode);
+  }
+}
+
+TEST_F(ShadowRootTest, HostsAreStyledAlikeWhenTheirRootsHaveTheSameSheetsRootByRoot) {
+  DomLog log;
+  FakeStyleEngine style(&log);
+  ScopedDomServices services({.style = &style});
+  static const int kSheets[3] = {};
+  const void* x = &kSheets[0];
+  const void* y = &kSheets[1];
+  const void* z = &kSheets[2];
+  using Sheets = std::vector<const void*>;
+  // Two legacy roots per host unless a case gives the second host one root only: the youngest's
+  // sheets, then the older one's.
+  const struct {
+    const char* name;
+    Sheets first_young, first_old, second_young, second_old;
+    bool second_has_older;
+    bool same;
+  } cases[] = {
+      {"same sheets", {x, y}, {z}, {x, y}, {z}, true, true},
+      {"no sheets anywhere", {}, {}, {}, {}, true, true},
+      {"another count", {x, y}, {z}, {x}, {z}, true, false},
+      {"another last sheet", {x, y}, {z}, {x, z}, {z}, true, false},
+      {"an older root differs", {x}, {y}, {x}, {z}, true, false},
+      {"fewer roots", {x}, {}, {x}, {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make_host = [&](const Sheets& young, const Sheets& old, bool with_older) {
+      Element* host = NewElement("div");
+      ShadowRoot* older =
+          with_older ? host->EnsureShadow()->AddShadowRoot(host, kShadowRootLegacy) : nullptr;
+      ShadowRoot* youngest = host->EnsureShadow()->AddShadowRoot(host, kShadowRootLegacy);
+      style.scope_sheets[youngest->scope()] = young;
+      if (older != nullptr) style.scope_sheets[older->scope()] = old;
+      return host->Shadow();
+    };
+    ElementShadow* first = make_host(c.first_young, c.first_old, true);
+    ElementShadow* second = make_host(c.second_young, c.second_old, c.second_has_older);
+    EXPECT_EQ(ElementShadow::HasSameStyles(first, second), c.same);
+    EXPECT_EQ(ElementShadow::HasSameStyles(second, first), c.same);
   }
 }
 

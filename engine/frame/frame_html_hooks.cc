@@ -183,8 +183,42 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     ++frame->client().view_focus_count;
   }
 
+  void PreloadScript(Document& document, const std::string& url) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr || !frame->script_fetcher()) return;
+    LocalFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
+    if (preloads.count(url) != 0) return;
+    auto preload = std::make_shared<LocalFrame::PreloadedScript>();
+    preloads[url] = preload;
+    frame->script_fetcher()(url, [preload](bool ok, const std::string& text) {
+      preload->done = true;
+      preload->ok = ok;
+      preload->text = text;
+      std::vector<ScriptFetchCallback> waiting = std::move(preload->waiting);
+      for (ScriptFetchCallback& done : waiting) done(ok, text);
+    });
+  }
+
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
     LocalFrame* frame = FrameShowing(document);
+    if (frame != nullptr) {
+      // A preload of the URL answers one fetch: the response when it came, else when it comes.
+      LocalFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
+      auto found = preloads.find(url);
+      if (found != preloads.end()) {
+        std::shared_ptr<LocalFrame::PreloadedScript> preload = std::move(found->second);
+        preloads.erase(found);
+        if (!preload->done) {
+          preload->waiting.push_back(std::move(done));
+          return;
+        }
+        PostTaskForDocument(document, kDomManipulationTaskType,
+                            base::BindOnce([](ScriptFetchCallback done, bool ok,
+                                              std::string text) { done(ok, text); },
+                                           std::move(done), preload->ok, preload->text));
+        return;
+      }
+    }
     if (frame != nullptr && frame->script_fetcher()) {
       frame->script_fetcher()(url, std::move(done));
       return;

@@ -19,6 +19,7 @@
 #include <v8.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -117,6 +118,22 @@ class LocalFrame {
   using ScriptFetcher = std::function<void(const std::string& url, ScriptFetchCallback done)>;
   const ScriptFetcher& script_fetcher() const { return script_fetcher_; }
   void set_script_fetcher(ScriptFetcher fetcher) { script_fetcher_ = std::move(fetcher); }
+  // Scripts fetched ahead for the frame's document, by URL, until a script element takes them.
+  struct PreloadedScript {
+    bool done = false;
+    bool ok = false;
+    std::string text;
+    std::vector<ScriptFetchCallback> waiting;
+  };
+  using ScriptPreloads = std::map<std::string, std::shared_ptr<PreloadedScript>>;
+  // The preloads of `document`; those of an earlier document are dropped.
+  ScriptPreloads& script_preloads_for(const Document* document) {
+    if (script_preloads_document_ != document) {
+      script_preloads_.clear();
+      script_preloads_document_ = document;
+    }
+    return script_preloads_;
+  }
   // The loader's replacement of the document by the text a script URL produced: a new document
   // of the same URL and origin made from `text`.
   void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
@@ -142,6 +159,8 @@ class LocalFrame {
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
   ScriptFetcher script_fetcher_;
+  ScriptPreloads script_preloads_;
+  const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;
   int32_t cache_storage_strategy_ = 0;
 };

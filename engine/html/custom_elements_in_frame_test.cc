@@ -11,7 +11,9 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/element.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -139,8 +141,9 @@ TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameI
       "<x-up id=three></x-up>");
   isolate()->PerformMicrotaskCheckpoint();
   // Each upgrade queues the observed attributes (null old values) and the connection before its
-  // constructor runs; the queued reactions follow it.
-  EXPECT_EQ(Log(frame), "made:one v:null>a in:one made:two in:two made:three in:three");
+  // constructor runs; the queued reactions follow it. The element parsed after the definition is
+  // constructed before its attributes are set.
+  EXPECT_EQ(Log(frame), "made:one v:null>a in:one made:two in:two made:null in:three");
   EXPECT_EQ(RunInFrame(frame,
                        "Array.prototype.filter.call("
                        "document.documentElement.lastChild.childNodes, "
@@ -227,6 +230,104 @@ TEST_F(CustomElementsInFrameTest, ExtendsNamesABuiltInTagOnlyWhenCustomizedBuilt
   // A customized definition does not make elements of its own name.
   EXPECT_EQ(Run(frame, "document.createElement('x-on2') instanceof customElements.get('x-on2')"),
             "false");
+}
+
+// A customized button class; its constructor tells what it found on its element.
+constexpr char kCustomizedButton[] =
+    "class Btn extends HTMLElement {"
+    "  static get observedAttributes() { return ['v']; }"
+    "  constructor() { super(); log.push('made:' + this.nodeName); }"
+    "  attributeChangedCallback(n, o, v) { log.push(n + ':' + o + '>' + v); }"
+    "}"
+    "customElements.define('x-btn', Btn, {extends: 'button'});";
+
+TEST_F(CustomElementsInFrameTest, CustomizedBuiltInsAreMadeFromTheirIsValue) {
+  SetCustomizedBuiltInElementsEnabled(true);
+  LocalFrame* frame = Load("<body></body>");
+  Run(frame, kCustomizedButton);
+  const struct {
+    const char* source;
+    const char* result;
+  } cases[] = {
+      // The tag's own element, upgraded before createElement returns, carrying its is attribute.
+      {"var b = document.createElement('button', {is: 'x-btn'});"
+       "[b instanceof Btn, b.nodeName, b.getAttribute('is'), log.join(' ')].join()",
+       "true,BUTTON,x-btn,made:BUTTON"},
+      {"document.createElementNS('http://www.w3.org/1999/xhtml', 'button', {is: 'x-btn'})"
+       " instanceof Btn",
+       "true"},
+      // Another tag, the definition's own name, a string in place of the options: no definition.
+      {"var d = document.createElement('div', {is: 'x-btn'});"
+       "[d instanceof Btn, d.getAttribute('is')].join()",
+       "false,x-btn"},
+      {"document.createElement('x-btn') instanceof Btn", "false"},
+      {"document.createElement('button', 'x-btn') instanceof Btn", "false"},
+      // A clone keeps the is value even without the attribute, and upgrades before it returns.
+      {"b.setAttribute('v', '1'); b.removeAttribute('is'); log.length = 0;"
+       "var c = b.cloneNode(); [c instanceof Btn, c !== b, log.join(' ')].join()",
+       "true,true,made:BUTTON v:null>1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Run(frame, c.source), c.result);
+  }
+  // An is value named before its definition upgrades the element once it is connected.
+  EXPECT_EQ(Run(frame,
+                "var early = document.createElement('button', {is: 'x-late'});"
+                "customElements.define('x-late', class Late extends HTMLElement {},"
+                "                      {extends: 'button'});"
+                "var before = early instanceof customElements.get('x-late');"
+                "document.documentElement.lastChild.appendChild(early);"
+                "[before, early instanceof customElements.get('x-late')].join()"),
+            "false,true");
+  // Switched off, an is value names nothing and leaves no attribute.
+  SetCustomizedBuiltInElementsEnabled(false);
+  EXPECT_EQ(
+      Run(frame,
+          "var off = document.createElement('button', {is: 'x-btn'});"
+          "[off instanceof Btn, off.hasAttribute('is'), off.cloneNode() instanceof Btn].join()"),
+      "false,false,false");
+}
+
+TEST_F(CustomElementsInFrameTest, TheDocumentParserConstructsDefinedElementsAtOnce) {
+  SetCustomizedBuiltInElementsEnabled(true);
+  LocalFrame* frame = Load(
+      "<body><script>"
+      "class Now extends HTMLElement {"
+      "  static get observedAttributes() { return ['v']; }"
+      "  constructor() { super();"
+      "    log.push('made:' + this.hasAttribute('v') + ',' + this.isConnected); }"
+      "  connectedCallback() { log.push('in'); }"
+      "  attributeChangedCallback(n, o, v) { log.push(n + ':' + o + '>' + v); }"
+      "}"
+      "customElements.define('x-now', Now);" +
+      std::string(kCustomizedButton) +
+      "customElements.define('x-set', class extends HTMLElement {"
+      "  constructor() { super(); this.setAttribute('w', '1'); } }, {extends: 'button'});"
+      "</script><x-now v=a></x-now><button is=x-btn v=b></button>"
+      "<script>log.push('|')</script><button is=x-set v=c></button>");
+  // Constructed before its attributes are set and before it is inserted; its attribute and
+  // connection reactions follow, all before the next script.
+  EXPECT_EQ(Log(frame), "made:false,false v:null>a in made:BUTTON v:null>b |");
+  EXPECT_EQ(RunInFrame(frame,
+                       "var kids = document.documentElement.lastChild.childNodes;"
+                       "[kids[1] instanceof Now, kids[2] instanceof Btn,"
+                       " kids[4].getAttribute('v'), kids[4].getAttribute('w')].join()"),
+            "true,true,c,1");
+
+  // A fragment's elements are made without script and upgrade afterwards.
+  RunInFrame(frame, "log.length = 0");
+  Document* document = frame->document();
+  DocumentFragment* fragment = document->CreateDocumentFragment();
+  MarkupDocumentParser* parser = MarkupDocumentParser::CreateForFragment(fragment, nullptr, 0);
+  RefString markup;
+  MakeRefString(&markup, "<x-now v=c></x-now>");
+  parser->Append(markup);
+  parser->Finish();
+  parser->Detach();
+  EXPECT_EQ(Log(frame), "");
+  isolate()->PerformMicrotaskCheckpoint();
+  EXPECT_EQ(Log(frame), "made:true,false v:null>c");
 }
 
 TEST_F(CustomElementsInFrameTest, ADocumentWithoutAWindowUsesItsImportMastersRegistry) {

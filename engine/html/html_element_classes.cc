@@ -26,6 +26,7 @@
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "runtime_base/markup/html_element_factory.h"
+#include "runtime_base/markup/tokenized_chunk.h"
 
 namespace engine {
 namespace {
@@ -310,6 +311,14 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
 CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
   LocalDomWindow* window = WindowOfDocument(document);
   return window != nullptr ? window->custom_elements() : nullptr;
+}
+
+void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::string& url,
+                                              int32_t kind) {
+  // Scripts are fetched ahead through the document's frame; the other kinds have no fetch of
+  // their own to meet yet.
+  if (kind != runtime_base::kPreloadScript) return;
+  if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->PreloadScript(document, url);
 }
 
 void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {

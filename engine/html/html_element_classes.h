@@ -114,6 +114,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayCountReachedZero(Document& document) override;
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
+  void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
 };
 
 // The hooks above, one per thread.

@@ -55,6 +55,9 @@ class HtmlFrameHooks {
   // never inside the call.
   virtual void FetchScript(Document& document, const std::string& url,
                            ScriptFetchCallback done) = 0;
+  // Starts fetching the script at `url` ahead of its element: the document's next FetchScript of
+  // that URL takes the response instead of fetching again.
+  virtual void PreloadScript(Document& document, const std::string& url) {}
   // The frame tree as a window sees it: the window of its frame's parent and of the top frame
   // (null without a frame or parent), and whether its frame is shown in a page.
   virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }

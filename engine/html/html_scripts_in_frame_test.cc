@@ -65,6 +65,7 @@ class HtmlScriptsInFrameTest : public FrameTest {
   LocalFrame* Load(const std::string& markup) {
     LocalFrame* frame = NewFrame("https", "a.example");
     frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+      ++fetches_[url];
       if (hold_fetches_) {
         held_[url] = std::move(done);
         return;
@@ -119,6 +120,7 @@ class HtmlScriptsInFrameTest : public FrameTest {
   base::TaskRunnerHandle handle_;
   std::map<std::string, std::string> scripts_;
   bool hold_fetches_ = false;
+  std::map<std::string, int> fetches_;
   std::map<std::string, ScriptFetchCallback> held_;
   std::vector<ConsoleMessage> console_;
 };
@@ -145,6 +147,44 @@ TEST_F(HtmlScriptsInFrameTest, ParserBlockingScriptsRunInOrderBeforeTheMarkupAft
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(frame), "a one:2 b:3 two c");
   EXPECT_EQ(frame->document()->ready_state(), kReadyStateComplete);
+}
+
+TEST_F(HtmlScriptsInFrameTest, APreloadedScriptIsFetchedOnceForTheNextElementThatAsksForIt) {
+  scripts_["https://a.example/p.js"] = "log.push('p')";
+  scripts_["https://a.example/q.js"] = "log.push('q')";
+  LocalFrame* frame = Load("<body>");
+  Document& document = *frame->document();
+  constexpr char kAppend[] =
+      "var s = document.createElement('script'); s.setAttribute('src', '%s');"
+      "document.documentElement.lastChild.appendChild(s); 0";
+  auto append = [&](const char* src) {
+    std::string source = kAppend;
+    source.replace(source.find("%s"), 2, src);
+    RunInFrame(frame, source);
+  };
+  // Still on its way when the element asks: the element waits for the same fetch.
+  hold_fetches_ = true;
+  GetFrameHtmlHooks()->PreloadScript(document, "https://a.example/p.js");
+  GetFrameHtmlHooks()->PreloadScript(document, "https://a.example/p.js");
+  EXPECT_EQ(fetches_["https://a.example/p.js"], 1);
+  append("p.js");
+  EXPECT_EQ(fetches_["https://a.example/p.js"], 1);
+  Release("https://a.example/p.js");
+  EXPECT_EQ(Log(frame), "p");
+  // Already answered: the element gets the response on a task of its own.
+  hold_fetches_ = false;
+  GetFrameHtmlHooks()->PreloadScript(document, "https://a.example/q.js");
+  runner_->RunUntilIdle();
+  append("q.js");
+  EXPECT_EQ(Log(frame), "p");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "p q");
+  EXPECT_EQ(fetches_["https://a.example/q.js"], 1);
+  // A preload answers one element only.
+  append("q.js");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(fetches_["https://a.example/q.js"], 2);
+  EXPECT_EQ(Log(frame), "p q q");
 }
 
 TEST_F(HtmlScriptsInFrameTest, AFailedFetchFiresErrorAndAThrowingScriptIsReported) {

@@ -137,6 +137,8 @@ class MarkupTokenizer {
   void set_allow_cdata(bool allow) { allow_cdata_ = allow; }
   bool allow_cdata() const { return allow_cdata_; }
   const MarkupParserOptions& options() const { return options_; }
+  // Where parse errors are recorded from now on (a tokenizer handed to another parser).
+  void set_errors(MarkupParseErrors* errors) { errors_ = errors; }
 
  private:
   bool Step(MarkupInputString* input, MarkupToken* token, bool* emitted);

@@ -1,10 +1,12 @@
 #include "engine/dom/parser/dom_tree_sink.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/dom/character_data.h"
 #include "engine/dom/custom_element.h"
 #include "engine/dom/custom_element_name.h"
+#include "engine/dom/custom_element_reactions_stack.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
@@ -94,23 +96,59 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   FlushPendingText();
   QualifiedNameRef tag = QualifiedNameRef::Adopt(
       QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
-  // Custom names are made without running script; a defined one upgrades when the reactions run.
-  Element* element =
-      ns == MarkupNamespace::kHtml && IsValidCustomElementName(tag->local_name().string())
-          ? CreateElementForCustomNameAsync(document_, tag.get())
-          : document_->CreateElement(tag.get(), kCreatedByParser);
-  if (count != 0) {
-    std::vector<AttributeEntry> entries(count);
-    for (size_t i = 0; i < count; ++i) {
-      entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
-      entries[i].value = ValueOf(attributes[i].value);
+  std::vector<AttributeEntry> entries(count);
+  InternedString is_value;
+  for (size_t i = 0; i < count; ++i) {
+    entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
+    entries[i].value = ValueOf(attributes[i].value);
+    if (entries[i].name.get() == GetDomNames().is_attr && is_value.string().IsNull()) {
+      is_value = InternedString(entries[i].value);
     }
-    element->SetInitialAttributesFromParser(
-        AttributeSpan{entries.data(), static_cast<uint32_t>(count)});
+  }
+  AttributeSpan span{entries.data(), static_cast<uint32_t>(count)};
+  Element* element = nullptr;
+  if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
+    element = document_->CreateElement(tag.get(), kCreatedByParser);
+    if (count != 0) element->SetInitialAttributesFromParser(span);
+  } else if (CustomElementDefinition* definition =
+                 root_ == document_ ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
+                                    : nullptr) {
+    // Building a document, a defined element is constructed at once; its reactions, those of
+    // its attributes included, run before it joins the tree.
+    CustomElementReactionsScope reactions;
+    element = CreateElementWithDefinition(document_, tag.get(), definition);
+    SetAttributesAfterConstruction(element, span);
+  } else {
+    // Fragments and undefined names: no script runs; a defined element upgrades later.
+    element = CreateElementForCustomNameAsync(document_, tag.get(), is_value);
+    if (count != 0) element->SetInitialAttributesFromParser(span);
   }
   // Children arrive until the element is popped.
   element->ClearFlag(kNodeChildrenFinishedParsing);
   return static_cast<Node*>(element);
+}
+
+void DomTreeSink::SetAttributesAfterConstruction(Element* element, AttributeSpan attributes) {
+  if (attributes.count == 0) return;
+  if (element->attribute_store() != nullptr || element->parentNode() != nullptr) {
+    // An upgrade's constructor already changed the element: the parser's attributes are added
+    // as any others, each telling the element's reactions itself.
+    for (const AttributeEntry& entry : attributes) {
+      if (element->GetStoredAttribute(entry.name.get()).IsNull()) {
+        element->SetAttribute(entry.name.get(), entry.value);
+      }
+    }
+    return;
+  }
+  element->SetInitialAttributesFromParser(attributes);
+  // The initial attributes notify no custom element: those it observes are told as if each was
+  // appended after its construction.
+  if (GetCustomElementState(element) == CustomElementState::kCustom) {
+    for (const AttributeEntry& entry : attributes) {
+      EnqueueAttributeChangedReactionIfObserved(element, entry.name.get(), RefString(),
+                                                entry.value);
+    }
+  }
 }
 
 MarkupNode DomTreeSink::CreateComment(const runtime_base::MarkupText& data) {
@@ -118,13 +156,19 @@ MarkupNode DomTreeSink::CreateComment(const runtime_base::MarkupText& data) {
   return static_cast<Node*>(Comment::Create(document_, ValueOf(data)));
 }
 
+// Building a document, the reactions an insertion queues (connection, upgrades) run before the
+// parser goes on; a fragment's wait for the scope of whoever parses it.
 void DomTreeSink::AppendChild(MarkupNode parent, MarkupNode child) {
   FlushPendingText();
+  std::optional<CustomElementReactionsScope> reactions;
+  if (root_ == document_) reactions.emplace();
   AsParent(parent)->ParserAppendChild(AsNode(child));
 }
 
 void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode reference) {
   FlushPendingText();
+  std::optional<CustomElementReactionsScope> reactions;
+  if (root_ == document_) reactions.emplace();
   AsParent(parent)->ParserInsertBefore(AsNode(child), AsNode(reference));
 }
 

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "engine/dom/element_attribute_store.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/markup/markup_tree_sink.h"
@@ -23,6 +24,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class Node;
 class ParentNode;
 
@@ -67,6 +69,9 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   void ChangeEncoding(runtime_base::TextEncoding encoding) override;
 
  private:
+  // The parser's attributes of an element constructed at once by its definition.
+  void SetAttributesAfterConstruction(Element* element, AttributeSpan attributes);
+
   Document* document_;
   ParentNode* root_;
   // Gathered text: where it goes and what it is.

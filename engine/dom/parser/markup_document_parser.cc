@@ -201,15 +201,27 @@ void MarkupDocumentParser::Append(const RefString& text) {
 }
 
 void MarkupDocumentParser::SetDecoder(std::unique_ptr<ByteStreamTextDecoder> decoder) {
+  if (background_) {
+    // The look-ahead decodes from now on.
+    if (decoder) background_->SetDecoder(std::move(decoder));
+    return;
+  }
   decoder_ = std::move(decoder);
   needs_decoder_ = decoder_ == nullptr;
 }
 
 void MarkupDocumentParser::AppendBytes(const uint8_t* bytes, size_t length) {
   if (IsStopped() || length == 0) return;
-  if (!decoder_) {
+  if (!decoder_ && !background_) {
     SetDecoder(std::make_unique<ByteStreamTextDecoder>("text/html", runtime_base::Latin1Encoding(),
                                                        kDetectAll, document_->url()));
+  }
+  if (parser_runner_ && !IsFragmentParser()) {
+    if (!background_) StartBackgroundParser();
+    if (background_) {
+      background_->AppendRawBytes(std::vector<uint8_t>(bytes, bytes + length));
+      return;
+    }
   }
   RefString text = decoder_->Decode(bytes, length);
   if (!text.IsEmpty()) Append(text);
@@ -235,12 +247,21 @@ void MarkupDocumentParser::Insert(const RefString& text) {
 }
 
 void MarkupDocumentParser::Flush() {
+  if (background_) {
+    background_->Flush();
+    return;
+  }
   if (state_ == kParserDetached || needs_decoder_) return;
   RefString rest = decoder_->Flush();
   if (!rest.IsEmpty()) Append(rest);
 }
 
 void MarkupDocumentParser::Finish() {
+  if (background_) {
+    // The end comes with the end-of-file token of the last chunk.
+    background_->Finish();
+    return;
+  }
   Flush();
   if (state_ == kParserDetached) return;
   CreateTokenizerIfNeeded();
@@ -281,6 +302,9 @@ void MarkupDocumentParser::AttemptToRunDeferredScriptsAndEnd() {
 }
 
 void MarkupDocumentParser::End() {
+  if (have_background_parser_) StopBackgroundParser();
+  // The evaluation context goes while its isolate surely lives.
+  document_write_evaluator_.reset();
   sink_.FlushPendingText();
   tree_builder_->Finish();
   state_ = kParserStopped;
@@ -329,12 +353,14 @@ void MarkupDocumentParser::ScanAndPreload(runtime_base::PreloadScanner* scanner)
 
 void MarkupDocumentParser::StopParsing() {
   StopBackgroundParser();
+  document_write_evaluator_.reset();
   if (state_ < kParserStopped) state_ = kParserStopped;
 }
 
 void MarkupDocumentParser::Detach() {
   state_ = kParserDetached;
   StopBackgroundParser();
+  document_write_evaluator_.reset();
   if (script_runner_) script_runner_->Detach();
   preload_scanner_.reset();
   insertion_preload_scanner_.reset();

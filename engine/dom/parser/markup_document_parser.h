@@ -32,7 +32,9 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
+#include "engine/dom/parser/background_markup_parser.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/dom_tree_sink.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -145,6 +147,12 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   void StartBackgroundParser();
   void StopBackgroundParser();
   bool have_background_parser() const { return have_background_parser_; }
+  // The threaded policy, chosen before the first bytes: from the first bytes on, the look-ahead
+  // thread decodes and tokenizes, and its chunk notifications and the pump's continuations run
+  // as tasks of `parser_runner`, which must be this thread's and take posts from any thread.
+  void UseThreading(base::RefPtr<base::TaskRunner> parser_runner);
+  bool uses_threading() const { return parser_runner_ != nullptr; }
+  BackgroundMarkupParser* background_parser() const { return background_.get(); }
   void NotifyPendingTokenizedChunks();
   void PumpPendingSpeculations();
   uint64_t ProcessTokenizedChunk(std::unique_ptr<runtime_base::TokenizedChunk> chunk);
@@ -181,6 +189,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
     return queued_document_write_scripts_;
   }
   uint32_t document_write_scripts_considered() const { return document_write_scripts_considered_; }
+  // Scripts evaluated apart (the switch on) and the preloads their written markup gave.
+  uint32_t document_write_scripts_evaluated() const { return document_write_scripts_evaluated_; }
+  uint64_t document_write_preloads_found() const { return document_write_preloads_found_; }
   bool HasPendingMetaPolicyToken() const { return pending_meta_policy_token_ != nullptr; }
 
   // Style sheets in the body hold the parser while they load.
@@ -224,7 +235,8 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t ignored_encoding_declarations_ = 0;
 
   // Speculation.
-  void ScheduleContinuation() { ++continuations_scheduled_; }
+  void ScheduleContinuation();
+  void RunContinuation();
   void Preload(std::vector<runtime_base::PreloadRequest> requests);
   std::vector<uint32_t> SimulatedTreeBuilderState() const;
   bool have_background_parser_ = false;
@@ -239,8 +251,15 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t speculation_pump_nesting_level_ = 0;
   uint32_t continuations_scheduled_ = 0;
   uint32_t document_write_scripts_considered_ = 0;
+  uint32_t document_write_scripts_evaluated_ = 0;
+  uint64_t document_write_preloads_found_ = 0;
+  std::unique_ptr<DocumentWriteEvaluator> document_write_evaluator_;
   std::vector<uint64_t> discarded_token_counts_;
   std::unique_ptr<BackgroundParserCheckpoint> resume_checkpoint_;
+  base::RefPtr<base::TaskRunner> parser_runner_;
+  std::unique_ptr<BackgroundMarkupParser> background_;
+  // Continuations outlive discards (which invalidate weak_links_), not the parser.
+  base::WeakLinkIssuerFor<MarkupDocumentParser> continuation_links_{this};
   base::WeakLinkIssuerFor<MarkupDocumentParser> weak_links_{this};
 };
 

@@ -8,8 +8,14 @@
 #include <chrono>
 #include <utility>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "runtime_base/markup/markup_text.h"
 
 namespace engine {
 namespace {
@@ -39,27 +45,61 @@ std::vector<uint32_t> MarkupDocumentParser::SimulatedTreeBuilderState() const {
   return {static_cast<uint32_t>(tree_builder_->insertion_mode())};
 }
 
+void MarkupDocumentParser::UseThreading(base::RefPtr<base::TaskRunner> parser_runner) {
+  parser_runner_ = std::move(parser_runner);
+}
+
 void MarkupDocumentParser::StartBackgroundParser() {
   have_background_parser_ = true;
   tree_builder_->set_tokenizer(nullptr);
   tokenizer_.reset();
   token_.reset();
-  // FIXME: the look-ahead tokenizer running on the loading task runner is started here with the
-  // decoder and a link to the parser; until it exists, chunks are put into chunk_queue() by
-  // whoever tokenizes ahead.
+  // Without the threaded policy the chunks are put into chunk_queue() by whoever tokenizes
+  // ahead; with it, the look-ahead thread does.
+  if (!parser_runner_ || background_) return;
+  BackgroundParserConfig config;
+  config.parser = weak_links_.GetWeakLink();
+  config.parser_runner = parser_runner_;
+  config.queue = chunk_queue_;
+  if (!decoder_) {
+    decoder_ = std::make_unique<ByteStreamTextDecoder>("text/html", runtime_base::Latin1Encoding(),
+                                                       kDetectAll, document_->url());
+  }
+  config.decoder = std::move(decoder_);
+  needs_decoder_ = true;
+  config.options = options_;
+  config.document_url = document_ != nullptr ? document_->url() : std::string();
+  background_ = BackgroundMarkupParser::Create(std::move(config));
+}
+
+void MarkupDocumentParser::ScheduleContinuation() {
+  ++continuations_scheduled_;
+  if (!parser_runner_) return;
+  parser_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&MarkupDocumentParser::RunContinuation,
+                                                          continuation_links_.GetWeakLink()));
+}
+
+void MarkupDocumentParser::RunContinuation() {
+  if (state_ != kParserParsing) return;
+  PumpPendingSpeculations();
 }
 
 void MarkupDocumentParser::StopBackgroundParser() {
   have_background_parser_ = false;
+  // Joins the look-ahead thread; what it still had queued is dropped.
+  background_.reset();
   // Every link to the parser, held by work the look-ahead posted or by checkpoints, reads as
   // dead from now on.
   weak_links_.Invalidate();
 }
 
 void MarkupDocumentParser::Preload(std::vector<runtime_base::PreloadRequest> requests) {
-  // FIXME: nothing keeps a response fetched ahead yet (scripts are fetched by their elements
-  // through the frame's hooks, style sheets by theirs), so a preload is recorded and not fetched.
+  // Fetched ahead through the document's frame (scripts; the elements of the other kinds fetch
+  // for themselves), and recorded.
   for (runtime_base::PreloadRequest& request : requests) {
+    if (document_ != nullptr) {
+      DomServices::Current().html->PreloadResource(*document_, request.url, request.kind);
+    }
     dispatched_preloads_.push_back(std::move(request));
   }
 }
@@ -136,6 +176,7 @@ uint64_t MarkupDocumentParser::ProcessTokenizedChunk(
     std::unique_ptr<runtime_base::TokenizedChunk> chunk) {
   std::vector<runtime_base::CompactMarkupToken> tokens = std::move(chunk->tokens);
   chunk->tokens.clear();
+  if (background_) background_->StartedChunk(chunk->input_checkpoint);
   uint64_t element_tokens = 0;
   if (state_ == kParserDetached) return 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -226,8 +267,11 @@ void MarkupDocumentParser::DiscardSpeculationsAndResumeFrom(
     rest.Advance();
   }
   input_ = runtime_base::MarkupInputString();
-  // FIXME: handed to the look-ahead tokenizer once it runs beside the parser; until then the
-  // checkpoint waits here for whoever restarts it.
+  if (background_) {
+    background_->ResumeFrom(std::move(checkpoint));
+    return;
+  }
+  // Without the look-ahead thread the checkpoint waits here for whoever restarts it.
   resume_checkpoint_ = std::move(checkpoint);
 }
 
@@ -245,9 +289,38 @@ void MarkupDocumentParser::FetchQueuedPreloads() {
 
 void MarkupDocumentParser::PreloadFromDocumentWriteScript(const std::u16string& source) {
   ++document_write_scripts_considered_;
-  // FIXME: evaluating a script apart for what it would write needs a separate script context
-  // that captured the document's texts; without one there is nothing to evaluate against.
-  (void)source;
+  if (document_ == nullptr) return;
+  if (!document_write_evaluator_) {
+    document_write_evaluator_ = std::make_unique<DocumentWriteEvaluator>(*document_);
+  }
+  if (!document_write_evaluator_->HasCapturedTexts()) return;
+  if (!DocumentWriteEvaluationEnabled()) return;
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (isolate == nullptr) return;
+  document_write_evaluator_->EnsureEvaluationContext(isolate);
+  std::u16string written = document_write_evaluator_->Evaluate(isolate, source);
+  ++document_write_scripts_evaluated_;
+  // The written markup is scanned for what its tags ask for, as the look-ahead scans the
+  // document's own.
+  runtime_base::MarkupParseErrors errors;
+  auto tokenizer = runtime_base::MarkupTokenizer::Create(options_, &errors);
+  runtime_base::MarkupInputString input;
+  if (!written.empty()) {
+    RefString text = RefString::Adopt(runtime_base::MakeMarkupRecord(
+        written.data(), static_cast<uint32_t>(written.size()), false));
+    input.Init(text.record());
+  }
+  input.Close();
+  runtime_base::MarkupToken token;
+  std::vector<runtime_base::PreloadRequest> found;
+  while (tokenizer->NextToken(&input, &token)) {
+    if (token.type() == runtime_base::kEndOfFileToken) break;
+    runtime_base::PreloadRequest request;
+    if (FindPreloadOfTag(token, document_->url(), &request)) found.push_back(std::move(request));
+    token.Clear();
+  }
+  document_write_preloads_found_ += found.size();
+  Preload(std::move(found));
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,12 @@ class FakeStyleEngine final : public DomStyleHooks {
   // Every style's display kind.
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }
+  // The sheets each tree scope answers.
+  std::map<const NodeScope*, std::vector<const void*>> scope_sheets;
+  std::vector<const void*> StyleSheetContentsOfScope(Document&, NodeScope* scope) override {
+    auto found = scope_sheets.find(scope);
+    return found == scope_sheets.end() ? std::vector<const void*>() : found->second;
+  }
 
  private:
   DomLog* log_;
