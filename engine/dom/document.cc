@@ -621,6 +621,15 @@ bool Document::HasLiveListsOfType(int32_t type) const {
   return false;
 }
 
+bool Document::ShouldInvalidateNodeListCaches(const QualifiedName* name) const {
+  if (name == nullptr) return HasLiveListsOfType(-1);
+  for (uint32_t type = 1; type < kLiveListInvalidationTypes; ++type) {
+    if (live_lists_[1 + type].size() == 0) continue;
+    if (LiveListBase::TypeFollowsAttribute(type, name)) return true;
+  }
+  return false;
+}
+
 // The record script execution reads. --------------------------------------------------------------
 
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {

@@ -128,6 +128,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
  public:
   static constexpr const char* kNodeClassName = "Document";
   static const WrapperTypeRecord kWrapperTypeRecord;
+  // The scope's id map answers for the whole document.
+  using NodeScope::GetElementById;
 
   // One element of a named item; `content_frame` is set for an inline frame element with a frame.
   struct NamedItem {
@@ -370,6 +372,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void InvalidateNodeListCaches(const QualifiedName* name);
   // Whether a list of the invalidation type is registered (any type for `type` < 0).
   bool HasLiveListsOfType(int32_t type) const;
+  // Whether live lists exist whose invalidation type follows a change of `name` (null: whether
+  // any live list exists).
+  bool ShouldInvalidateNodeListCaches(const QualifiedName* name) const;
 
   // The record script execution reads (landed with the frame layer's script controller).
   const std::string& url() const { return url_; }

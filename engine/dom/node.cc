@@ -400,14 +400,8 @@ void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {
   if (old != nullptr) DomServices::Current().style->ReleaseStyle(old);
 }
 
-void NodeListCaches::Trace(GcTracer* tracer) const { tracer->TraceMember(child_node_list_); }
-
 void NodeListCaches::ChildrenChanged() {
   if (child_node_list_ != nullptr) child_node_list_->cache().Invalidate();
-}
-
-void NodeListCaches::InvalidateCaches(const QualifiedName*) {
-  // The child-node list depends on no attribute; the collections of the caches come later.
 }
 
 }  // namespace engine

@@ -39,8 +39,13 @@ class ElementExtraData;
 class LayoutNode;
 class NodeExtraData;
 class NodeScope;
+class ElementCollection;
+class LiveListBase;
+class NodeSequence;
 class ParentNode;
+class QualifiedName;
 class ShadowRoot;
+class StaticNodeList;
 struct ChildrenChangeRecord;
 
 // The layout side of a node: its LayoutNode, or null. Allocated on the operating system's heap
@@ -296,6 +301,17 @@ class Node : public EventTarget {
   // children of a container.
   void TraceWrappers(class WrapperEdgeVisitor* visitor) const;
 
+  // Node lists (parent_node_collections.cc). The node's children as a live list, the same object
+  // every time (for a node that cannot have children, an always-empty list).
+  NodeSequence* ChildNodes();
+  // The insertion points the node is shown at, innermost first, up to the first that lies in a
+  // built-in or closed shadow tree (which stays hidden); a fixed list.
+  StaticNodeList* GetDestinationInsertionPoints();
+  // An attribute `name` of `owner` changed (name null: the children of this node changed): drops
+  // what the live lists of the document and of this node and its ancestors found, when lists
+  // that follow such a change exist.
+  void InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner);
+
  protected:
   Node(NodeScope* scope, uint32_t flags);
 
@@ -352,6 +368,22 @@ class ParentNode : public Node {
 
   // The base of the children-changed operation, which every override calls first.
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+
+  // Collections of the elements below (parent_node_collections.cc), each cached on the node so
+  // that asking twice gives the same live object. getElementsByTagName's: an HTML collection in
+  // an HTML document, else one by qualified name text.
+  ElementCollection* GetElementsByTagName(const InternedString& qualified_name);
+  // By namespace (the null or empty string: no namespace; "*" any) and local name.
+  ElementCollection* GetElementsByTagNameNs(const InternedString& namespace_uri,
+                                            const InternedString& local_name);
+  // The collection of `type` keyed by `name` (the null name for types that take none): types 20
+  // (class names), 21 and 22 (tag names) and 23 (name list) are the DOM's own; the others come
+  // from the creator their element classes registered (SetCollectionCreator).
+  LiveListBase* EnsureCachedCollection(uint32_t type, const InternedString& name);
+  LiveListBase* EnsureCachedCollectionOfType(uint32_t type);
+  // The first element below with `id`: from the scope's id map when this node is in a tree
+  // scope and the element found lies below it, else by a walk of the elements below.
+  Element* GetElementById(const InternedString& id) const;
   void AttachLayoutTree(const LayoutAttachContext& context) override;
   void DetachLayoutTree(const LayoutAttachContext& context) override;
 

@@ -21,12 +21,20 @@
 
 #include <stdint.h>
 
+#include <map>
+#include <unordered_map>
+#include <utility>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 
 class ChildrenNodeList;
+class LiveListBase;
+class NodeSequence;
+class QualifiedName;
+class TagNameCollection;
 class ElementShadow;
 class PseudoElementSlots;
 
@@ -34,21 +42,43 @@ inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
-// The live lists cached on a node.
+// The live lists cached on a node: its child-node list (or, for a node without children, its
+// always-empty list), the collections keyed by (collection type, interned name; the null name for
+// types that take none) and the tag-name collections keyed by qualified name, whose records the
+// cache holds a reference on. Each list is made once and kept for the node's life.
 class NodeListCaches {
  public:
+  NodeListCaches() = default;
+  ~NodeListCaches();
   void Trace(GcTracer* tracer) const;
   // The node's child-node list, null until asked for.
   ChildrenNodeList* child_node_list() const { return child_node_list_; }
   void set_child_node_list(ChildrenNodeList* list) { child_node_list_ = list; }
+  // The list a node without children gives for its children, null until asked for.
+  NodeSequence* empty_list() const { return empty_list_; }
+  void set_empty_list(NodeSequence* list) { empty_list_ = list; }
+  // The collection cached for (type, name), or null; Add stores one for a new key.
+  LiveListBase* FindCollection(uint32_t type, const InternedString& name) const;
+  void AddCollection(uint32_t type, const InternedString& name, LiveListBase* list);
+  // The tag-name collection cached for `name`, or null; Add stores one (and references `name`).
+  TagNameCollection* FindTagNameCollection(QualifiedName* name) const;
+  void AddTagNameCollection(QualifiedName* name, TagNameCollection* list);
+  size_t collection_count() const { return collections_.size() + tag_collections_.size(); }
   // Forgets the cached child and count of the child-node list (a child list changed).
   void ChildrenChanged();
   // Drops what the cached lists found that may depend on attribute `name` (null: any).
   void InvalidateCaches(const class QualifiedName* name);
 
  private:
-  // FIXME: the name-keyed and tag-keyed caches of collections come with the live collections.
+  struct KeyedEntry {
+    // Keeps the record the key holds.
+    InternedString name;
+    LiveListBase* list = nullptr;
+  };
   ChildrenNodeList* child_node_list_ = nullptr;
+  NodeSequence* empty_list_ = nullptr;
+  std::map<std::pair<uint32_t, const void*>, KeyedEntry> collections_;
+  std::unordered_map<QualifiedName*, TagNameCollection*> tag_collections_;
 };
 
 class NodeExtraData {
