@@ -18,6 +18,7 @@ namespace engine {
 
 class CustomElementRegistry;
 class Document;
+class EventTarget;
 class Element;
 class HtmlElement;
 class MutablePropertySet;
@@ -68,6 +69,8 @@ class DomHtmlHooks {
   virtual CustomElementRegistry* CustomElementRegistryOf(Document& document) { return nullptr; }
   // The document's load-event delay count fell to 0.
   virtual void LoadEventDelayCountReachedZero(Document& document) {}
+  // The document's window (the view of the user-interface events made for its nodes), or null.
+  virtual EventTarget* WindowOf(Document& document) { return nullptr; }
 };
 
 }  // namespace engine

@@ -118,6 +118,27 @@ class Node : public EventTarget {
   virtual void DefaultEventHandler(Event* event);
   // Whether an event path for `event` ends at this node.
   virtual bool EndsEventPathFor(const Event& event) const { return false; }
+  // The engine's own dispatches at the node (node_event_dispatch.cc). The activation event after
+  // a click: a bubbling, cancelable UI event with `detail` whose underlying event is `underlying`
+  // (unless already on its chain), composed as that one is; answers 1 when a listener canceled
+  // it, 2 when a default handler handled it, else 0.
+  int32_t DispatchDOMActivateEvent(int32_t detail, Event* underlying);
+  // A mouse event from the platform: for mouse move, down and up the pointer event first, then
+  // the mouse event of `type`; answers the mouse event's dispatch result.
+  DispatchResult DispatchMouseEvent(const struct PlatformMouseEvent& input,
+                                    const InternedString& type, int32_t detail,
+                                    Node* related_target);
+  // The pointer event for a mouse move, down or up of `type` (nothing for other types), with
+  // `window` as its view.
+  void CreateAndDispatchPointerEvent(const InternedString& type,
+                                     const struct PlatformMouseEvent& input, EventTarget* window);
+  // A bubbling input event, scoped.
+  void DispatchInputEvent();
+  // Whether input handling must tell the node of mouse moves, clicks or touches: listeners for
+  // those types (never for a disabled form control).
+  bool WillRespondToMouseMoveEvents() const;
+  bool WillRespondToMouseClickEvents() const;
+  bool WillRespondToTouchEvents() const;
   // Drops the node's listeners; the recursive form does so for the subtree with script
   // forbidden.
   void RemoveAllEventListeners();

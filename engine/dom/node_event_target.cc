@@ -8,6 +8,8 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_dispatcher.h"
 #include "engine/dom/events/event_handler_class_registry.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/ui_event.h"
 #include "engine/dom/node.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_root_handle.h"
@@ -89,9 +91,16 @@ void Node::HandleLocalEvents(Event* event) {
 void Node::DefaultEventHandler(Event* event) {
   // Only events targeted at this node.
   if (event->target() != this) return;
-  // FIXME: keyboard handling, the activation event after a click, context menus, text input, the
-  // middle-click autoscroll and the input event of editable content come with input handling,
-  // the editor and pages.
+  // A click activates: one activation event with the click's detail, the click underlying it.
+  if (event->interned_type() == GetEventTypeNames().click) {
+    int32_t detail = event->IsUIEvent() ? static_cast<UIEvent*>(event)->detail() : 0;
+    if (DispatchDOMActivateEvent(detail, event) != kDispatchNotCanceled) {
+      event->SetFlag(kEventDefaultHandled);
+    }
+    return;
+  }
+  // FIXME: keyboard handling, context menus, text input, the middle-click autoscroll and the
+  // input event of editable content come with input handling, the editor and pages.
 }
 
 void Node::RemoveAllEventListeners() {
