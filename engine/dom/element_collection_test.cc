@@ -217,6 +217,23 @@ TEST_F(ElementCollectionTest, TypedCollectionsAreCachedPerNodeTypeAndName) {
   EXPECT_NE(html_->EnsureCachedCollection(19, InternedString("m")), a);
 }
 
+// A collection moves its registration with its root to another document.
+TEST_F(ElementCollectionTest, AdoptedRootTakesItsCollectionsAlong) {
+  Element* body = Child(html_, "body");
+  ElementCollection* classes = static_cast<ElementCollection*>(
+      body->EnsureCachedCollection(kClassNameCollectionType, InternedString("a")));
+  GcRootHandle<Document> other(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  other->AdoptNode(body, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_FALSE(document()->ShouldInvalidateNodeListCaches(GetDomNames().class_attr));
+  EXPECT_TRUE(other->ShouldInvalidateNodeListCaches(GetDomNames().class_attr));
+  Element* inner = other->CreateElement(Str("i"), &errors_);
+  body->AppendChild(inner, &errors_);
+  EXPECT_EQ(classes->Length(), 0u);
+  inner->SetAttribute(GetDomNames().class_attr, Str("a"));
+  EXPECT_EQ(classes->Length(), 1u);
+}
+
 // A node shown at insertion points lists them up to the first inside a built-in tree.
 TEST_F(ElementCollectionTest, DestinationInsertionPointsStopAtAHiddenTree) {
   Element* host = Child(html_, "div");

@@ -365,7 +365,10 @@ void NodeExtraData::FreeLayoutData() {
   layout_data_ = nullptr;
 }
 
-void NodeExtraData::Trace(GcTracer* tracer) const { tracer->TraceMember(node_lists_); }
+void NodeExtraData::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(node_lists_);
+  tracer->TraceMember(mutation_observer_data_);
+}
 
 NodeListCaches* NodeExtraData::EnsureNodeLists() {
   if (node_lists_ == nullptr) {

@@ -24,8 +24,11 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/mutation_observer_registration.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
 #include "engine/heap/ref_string.h"
@@ -41,6 +44,8 @@ class NodeExtraData;
 class NodeScope;
 class ElementCollection;
 class LiveListBase;
+class MutationObserver;
+class MutationObserverRegistration;
 class NodeSequence;
 class ParentNode;
 class QualifiedName;
@@ -139,10 +144,29 @@ class Node : public EventTarget {
   bool WillRespondToMouseMoveEvents() const;
   bool WillRespondToMouseClickEvents() const;
   bool WillRespondToTouchEvents() const;
+  // Mutation-observer registrations (node_mutation_observers.cc). Registering an observer that
+  // already observes the node gives its registration the new options and filter; the document
+  // learns the mutation types observed.
+  MutationObserverRegistration* RegisterMutationObserver(MutationObserver* observer,
+                                                         uint32_t options,
+                                                         std::vector<InternedString> filter);
+  void UnregisterMutationObserver(MutationObserverRegistration* registration);
+  void RegisterTransientMutationObserver(MutationObserverRegistration* registration);
+  void UnregisterTransientMutationObserver(MutationObserverRegistration* registration);
+  // Adds to `interests` every observer a mutation of `type` at this node (of attribute `name`,
+  // null when unknown) concerns: the node's registrations, then its ancestors' up to and
+  // including a shadow root.
+  void GetRegisteredMutationObserversOfType(MutationObserverInterests* interests, uint32_t type,
+                                            const QualifiedName* name);
+  // The node leaves its parent: the subtree registrations of its ancestors keep observing it.
+  void NotifyMutationObserversNodeWillDetach();
   // Drops the node's listeners; the recursive form does so for the subtree with script
   // forbidden.
   void RemoveAllEventListeners();
   void RemoveAllEventListenersRecursively();
+  // A node moving from `old_document` to `new_document` leaves the old page's handler registry
+  // when the pages differ.
+  void LeaveOldPageRegistry(Document* old_document, Document* new_document);
 
   // Flags.
   uint32_t node_flags() const { return flags_; }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/events/ui_event.h"
@@ -113,6 +114,20 @@ TEST_F(NodeEventDispatchTest, RespondsToInputItListensFor) {
   EXPECT_TRUE(child_->WillRespondToMouseClickEvents());
   EXPECT_TRUE(child_->WillRespondToTouchEvents());
   EXPECT_FALSE(parent_->WillRespondToMouseClickEvents());
+}
+
+TEST_F(NodeEventDispatchTest, RecursiveRemovalReachesShadowTrees) {
+  ShadowRoot* root = child_->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner = NewElement("b");
+  root->AppendChild(inner, &errors_);
+  for (Node* node :
+       {static_cast<Node*>(parent_), static_cast<Node*>(root), static_cast<Node*>(inner)}) {
+    RecordEvents(node, &log_, {"click"});
+  }
+  parent_->RemoveAllEventListenersRecursively();
+  EXPECT_FALSE(parent_->HasEventListeners());
+  EXPECT_FALSE(root->HasEventListeners());
+  EXPECT_FALSE(inner->HasEventListeners());
 }
 
 }  // namespace

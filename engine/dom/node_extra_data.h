@@ -32,6 +32,7 @@ namespace engine {
 
 class ChildrenNodeList;
 class LiveListBase;
+class MutationObserverData;
 class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
@@ -68,6 +69,8 @@ class NodeListCaches {
   void ChildrenChanged();
   // Drops what the cached lists found that may depend on attribute `name` (null: any).
   void InvalidateCaches(const class QualifiedName* name);
+  // The node moved between documents: the collections move their registrations.
+  void AdoptDocument(Document* old_document, Document* new_document);
 
  private:
   struct KeyedEntry {
@@ -92,6 +95,9 @@ class NodeExtraData {
   void set_layout_data(NodeLayoutData* data) { layout_data_ = data; }
   NodeListCaches* node_lists() const { return node_lists_; }
   NodeListCaches* EnsureNodeLists();
+  // The node's mutation-observer registrations, null until the first.
+  MutationObserverData* mutation_observer_data() const { return mutation_observer_data_; }
+  MutationObserverData* EnsureMutationObserverData();
   uint32_t flags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(uint32_t flag) { flags_ |= flag; }
@@ -107,6 +113,7 @@ class NodeExtraData {
  private:
   NodeLayoutData* layout_data_;
   NodeListCaches* node_lists_ = nullptr;
+  MutationObserverData* mutation_observer_data_ = nullptr;
   uint32_t flags_;
 };
 
