@@ -6,6 +6,7 @@
 
 #include "base/check/check.h"
 #include "base/time/time_values.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
@@ -231,6 +232,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(feature_switches_);
   tracer->TraceMember(feature_cache_);
   tracer->TraceMember(parser_);
+  tracer->TraceMember(animation_frame_queue_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);

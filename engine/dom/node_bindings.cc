@@ -24,6 +24,7 @@
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_collection.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
@@ -628,7 +629,39 @@ void AdoptNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!errors.HadError()) ReturnNode(info, adopted);
 }
 
+void CreateAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Attr* attr = static_cast<Document*>(HolderNode(info))->CreateAttribute(name, &errors);
+  if (!errors.HadError()) ReturnNode(info, attr);
+}
+
+void CreateAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  Attr* attr =
+      static_cast<Document*>(HolderNode(info))->CreateAttributeNS(namespace_uri, name, &errors);
+  if (!errors.HadError()) ReturnNode(info, attr);
+}
+
+void CreateEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createEvent");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Event* event = static_cast<Document*>(HolderNode(info))->CreateEventForScript(name, &errors);
+  if (errors.HadError() || event == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(event, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kDocumentMethods[] = {
+    {"createAttribute", &CreateAttributeMethod, 1, kMethod},
+    {"createAttributeNS", &CreateAttributeNSMethod, 2, kMethod},
+    {"createEvent", &CreateEventMethod, 1, kMethod},
     {"importNode", &ImportNodeMethod, 1, kMethod},
     {"adoptNode", &AdoptNodeMethod, 1, kMethod},
     {"createElement", &CreateElementMethod, 1, kMethod},

@@ -90,6 +90,10 @@ TEST_F(NodeBindingsTest, ScriptGetsCachedLiveCollections) {
        " && leaf.length",
        "0"},
       {"document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'em').length", "1"},
+      {"document.createAttribute('data-x').nodeName", "data-x"},
+      {"try { document.createAttributeNS(null, 'p:a') } catch (e) { e.name }", "NamespaceError"},
+      {"try { document.createEvent('NoSuchEvent') } catch (e) { e.name }", "NotSupportedError"},
+      {"document.createEvent('UIEvents').constructor.name", "UIEvent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
