@@ -12,7 +12,6 @@ namespace {
 
 inline constexpr int32_t kPseudoBeforeKind = 3;
 inline constexpr int32_t kPseudoAfterKind = 4;
-inline constexpr uint32_t kExtraInTopLayer = 0x4000;
 
 Node* PseudoOf(const Node* node, int32_t kind) {
   if (node == nullptr || !node->IsElementNode()) return nullptr;

@@ -41,6 +41,7 @@ class PseudoElementSlots;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
+inline constexpr uint32_t kExtraInTopLayer = 0x4000;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
 // The live lists cached on a node: its child-node list (or, for a node without children, its
