@@ -94,6 +94,11 @@ TEST_F(NodeBindingsTest, ScriptGetsCachedLiveCollections) {
       {"try { document.createAttributeNS(null, 'p:a') } catch (e) { e.name }", "NamespaceError"},
       {"try { document.createEvent('NoSuchEvent') } catch (e) { e.name }", "NotSupportedError"},
       {"document.createEvent('UIEvents').constructor.name", "UIEvent"},
+      {"let seen = ''; body.addEventListener('DOMActivate', e => {"
+       "  seen = e.detail + ' ' + e.target.nodeName + ' ' + (e.cancelable && e.bubbles); });"
+       "const click = document.createEvent('Event'); click.initEvent('click', true, true);"
+       "body.firstChild.dispatchEvent(click); seen",
+       "0 p true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -312,6 +312,10 @@ CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document
   return window != nullptr ? window->custom_elements() : nullptr;
 }
 
+EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
+  return WindowOfDocument(document);
+}
+
 void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {
   if (LocalDomWindow* window = WindowOfDocument(document)) window->ScheduleLoadCompletionCheck();
 }

@@ -114,6 +114,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayCountReachedZero(Document& document) override;
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
+  EventTarget* WindowOf(Document& document) override;
 };
 
 // The hooks above, one per thread.
