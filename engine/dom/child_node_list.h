@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/node_sequence.h"
 
 namespace engine {
 
@@ -57,7 +57,7 @@ class NodeListIndexCache {
   uint32_t index_word_ = 0;
 };
 
-class ChildrenNodeList final : public WrappableObject {
+class ChildrenNodeList final : public NodeSequence {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   explicit ChildrenNodeList(ParentNode* parent) : parent_(parent) {}
@@ -65,8 +65,8 @@ class ChildrenNodeList final : public WrappableObject {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
 
-  uint32_t Length();
-  Node* Item(uint32_t index) { return cache_.NodeAt(parent_, index); }
+  uint32_t Length() override;
+  Node* Item(uint32_t index) override { return cache_.NodeAt(parent_, index); }
   ParentNode* parent() const { return parent_; }
   NodeListIndexCache& cache() { return cache_; }
 

@@ -6,6 +6,7 @@
 
 #include "base/check/check.h"
 #include "base/time/time_values.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
@@ -235,6 +236,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(feature_cache_);
   tracer->TraceMember(parser_);
   for (const Element* element : top_layer_) tracer->TraceMember(element);
+  tracer->TraceMember(animation_frame_queue_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);
@@ -631,6 +633,15 @@ bool Document::HasLiveListsOfType(int32_t type) const {
   if (type >= 0) return live_lists_[1 + type].size() != 0;
   for (uint32_t i = 1; i < 9; ++i) {
     if (live_lists_[i].size() != 0) return true;
+  }
+  return false;
+}
+
+bool Document::ShouldInvalidateNodeListCaches(const QualifiedName* name) const {
+  if (name == nullptr) return HasLiveListsOfType(-1);
+  for (uint32_t type = 1; type < kLiveListInvalidationTypes; ++type) {
+    if (live_lists_[1 + type].size() == 0) continue;
+    if (LiveListBase::TypeFollowsAttribute(type, name)) return true;
   }
   return false;
 }

@@ -26,6 +26,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ struct FocusRequest;
 class Event;
 class LayoutNode;
 class LiveListBase;
+class AnimationFrameQueue;
+class Attr;
+class Touch;
 class DomImplementationObject;
 class LocalFrame;
 class MarkupDocumentParser;
@@ -128,6 +132,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
  public:
   static constexpr const char* kNodeClassName = "Document";
   static const WrapperTypeRecord kWrapperTypeRecord;
+  // The scope's id map answers for the whole document.
+  using NodeScope::GetElementById;
 
   // One element of a named item; `content_frame` is set for an inline frame element with a frame.
   struct NamedItem {
@@ -357,6 +363,29 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void AddListenerTypeIfNeeded(const InternedString& type);
   // ORs mutation-event listener bits in, unless the context features disable mutation events.
   void AddMutationEventListenerTypeIfEnabled(uint16_t bits);
+  // Work for the next animation frame (document_frame_events.cc): the queue, made on first use
+  // (suspended once when the document has no frame); a task or an event for it; a scroll event
+  // for `node`, queued once per frame (it bubbles only when `node` is the document); the
+  // window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting change events
+  // of media query lists at once.
+  AnimationFrameQueue* EnsureAnimationFrameQueue();
+  AnimationFrameQueue* animation_frame_queue() const { return animation_frame_queue_; }
+  void EnqueueAnimationFrameTask(std::function<void()> task);
+  void EnqueueAnimationFrameEvent(Event* event);
+  void EnqueueScrollEventForNode(Node* node);
+  void EnqueueResizeEvent();
+  void DispatchQueuedEventsOfOneKind();
+  // The script factories of events, touches and attribute nodes: an event of the class named
+  // by `interface_name` (code 7 when none); a touch whose non-finite numbers become 0; an
+  // attribute named `name` (lower-cased in an HTML document) or by namespace and qualified name
+  // with the DOM Standard's checks (code 4 or 12 when refused, unless `skip_namespace_checks`).
+  Event* CreateEventForScript(const RefString& interface_name, BindingErrorState* errors);
+  Touch* CreateTouch(EventTarget* window, EventTarget* target, int32_t identifier, double page_x,
+                     double page_y, double screen_x, double screen_y, double radius_x,
+                     double radius_y, float rotation_angle, float force);
+  Attr* CreateAttribute(const RefString& name, BindingErrorState* errors);
+  Attr* CreateAttributeNS(const RefString& namespace_uri, const RefString& qualified_name,
+                          BindingErrorState* errors, bool skip_namespace_checks = false);
   uint8_t mutation_observer_types() const { return mutation_observer_types_; }
   void AddMutationObserverTypes(uint8_t types) { mutation_observer_types_ |= types; }
   TreeChangeNotifier& tree_change_notifier() { return tree_change_notifier_; }
@@ -391,6 +420,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void InvalidateNodeListCaches(const QualifiedName* name);
   // Whether a list of the invalidation type is registered (any type for `type` < 0).
   bool HasLiveListsOfType(int32_t type) const;
+  // Whether live lists exist whose invalidation type follows a change of `name` (null: whether
+  // any live list exists).
+  bool ShouldInvalidateNodeListCaches(const QualifiedName* name) const;
 
   // The record script execution reads (landed with the frame layer's script controller).
   const std::string& url() const { return url_; }
@@ -465,6 +497,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool media_queries_changed_ = false;
   int32_t pending_sheet_layout_state_ = 0;
   LocalFrame* frame_ = nullptr;
+  AnimationFrameQueue* animation_frame_queue_ = nullptr;
   Document* context_document_ = nullptr;
   Document* imports_master_ = nullptr;
   DomImplementationObject* implementation_ = nullptr;

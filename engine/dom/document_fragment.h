@@ -52,6 +52,8 @@ inline constexpr int32_t kShadowRootClosed = 3;
 class ShadowRoot final : public DocumentFragment, public NodeScope {
  public:
   static constexpr const char* kNodeClassName = "ShadowRoot";
+  // The scope's id map answers for the whole shadow tree.
+  using NodeScope::GetElementById;
   // A shadow root of `kind` for `host`, in the host's document; its scope's parent is the host's.
   static ShadowRoot* Create(Element* host, int32_t kind);
   ShadowRoot(Element* host, int32_t kind);

@@ -75,6 +75,8 @@ class CountingList final : public LiveListBase {
   CountingList(Node* root, uint32_t type, bool all_lists)
       : LiveListBase(root, 1, type, all_lists) {}
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kRecord; }
+  uint32_t Length() override { return 0; }
+  Node* Item(uint32_t) override { return nullptr; }
   int32_t invalidations = 0;
   static constexpr WrapperTypeRecord kRecord = {
       kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "CountingList", 0};

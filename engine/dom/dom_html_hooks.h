@@ -20,6 +20,7 @@ namespace engine {
 
 class CustomElementRegistry;
 class Document;
+class EventTarget;
 class Element;
 class HtmlElement;
 class MutablePropertySet;
@@ -74,6 +75,8 @@ class DomHtmlHooks {
   // kinds of runtime_base/markup/tokenized_chunk.h; `url` resolved); nothing without an HTML
   // layer.
   virtual void PreloadResource(Document& document, const std::string& url, int32_t kind) {}
+  // The document's window (the view of the user-interface events made for its nodes), or null.
+  virtual EventTarget* WindowOf(Document& document) { return nullptr; }
 };
 
 }  // namespace engine

@@ -379,7 +379,7 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     if (store_ != nullptr) store_->SetFlag(kStorePresentationStyleStale);
     MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
   }
-  if (document != nullptr) document->InvalidateNodeListCaches(change.name);
+  InvalidateNodeListCachesInAncestors(change.name, this);
   if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();

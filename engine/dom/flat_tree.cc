@@ -2,10 +2,16 @@
 
 #include "engine/dom/flat_tree.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
+#include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/shadow_slot_table.h"
 
 namespace engine {
 
@@ -32,19 +38,144 @@ bool InsertionPointMayBeActive(const Node* node) {
   return false;
 }
 
+// The kind of the shadow tree `node` is in, or -1 for the document tree.
+int32_t ShadowKindOf(const Node* node) {
+  if (node->scope() == nullptr) return -1;
+  const Node* root = node->scope()->root_node();
+  if (root == nullptr || !root->IsShadowRoot()) return -1;
+  return static_cast<const ShadowRoot*>(root)->kind();
+}
+
+bool IsOpenOrClosedKind(int32_t kind) {
+  return kind == kShadowRootOpen || kind == kShadowRootClosed;
+}
+
+// A slot that stands for its distributed nodes: one in an open or closed shadow tree.
+bool IsActiveSlot(const Node* node) {
+  return IsSlotElement(node) && IsOpenOrClosedKind(ShadowKindOf(node));
+}
+
+// The shadow root a host shows: from its first root through the younger links of legacy roots.
+ShadowRoot* ShownRootOf(const Node* node) {
+  if (!node->IsElementNode() || !node->HasFlag(kNodeHasExtraData)) return nullptr;
+  ElementShadow* shadow = static_cast<const Element*>(node)->Shadow();
+  if (shadow == nullptr) return nullptr;
+  ShadowRoot* root = shadow->OldestShadowRoot();
+  while (root != nullptr && root->kind() == kShadowRootLegacy &&
+         root->younger_shadow_root() != nullptr) {
+    root = root->younger_shadow_root();
+  }
+  return root;
+}
+
+void AppendDistributed(const Element* container, std::vector<Node*>* out);
+
+// Appends `node`, or the nodes it stands for when it is an active slot or insertion point.
+void AppendFlattened(Node* node, std::vector<Node*>* out) {
+  if (IsActiveSlot(node) ||
+      (node->IsElementNode() && IsActiveInsertionPoint(static_cast<Element*>(node)))) {
+    AppendDistributed(static_cast<Element*>(node), out);
+  } else {
+    out->push_back(node);
+  }
+}
+
+// The distributed-node list of an active slot or insertion point.
+void AppendDistributed(const Element* container, std::vector<Node*>* out) {
+  if (IsActiveSlot(container)) {
+    ShadowRoot* root = container->ContainingShadowRoot();
+    ShadowSlotTable* table = root != nullptr ? root->slot_table() : nullptr;
+    size_t before = out->size();
+    if (table != nullptr) {
+      for (Node* assigned : table->AssignedNodesOf(const_cast<Element*>(container))) {
+        AppendFlattened(assigned, out);
+      }
+    }
+    if (out->size() != before) return;
+    // Fallback content: the slot's text and element children that are no insertion points.
+    for (Node* child = container->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (child->IsTextNode() ||
+          (child->IsElementNode() && !child->HasFlag(kNodeIsInsertionPoint))) {
+        AppendFlattened(child, out);
+      }
+    }
+    return;
+  }
+  // An insertion point shows the children of its host that were distributed to it.
+  ShadowRoot* root = container->ContainingShadowRoot();
+  Node* host = root != nullptr ? root->ParentOrShadowHostNode() : nullptr;
+  if (host == nullptr || !host->IsElementNode()) return;
+  ElementShadow* shadow = static_cast<Element*>(host)->Shadow();
+  ElementShadowV0* legacy = shadow != nullptr ? shadow->legacy() : nullptr;
+  if (legacy == nullptr) return;
+  for (Node* child = host->firstChild(); child != nullptr; child = child->nextSibling()) {
+    const std::vector<Element*>* points = legacy->DestinationsOf(child);
+    if (points != nullptr &&
+        std::find(points->begin(), points->end(), container) != points->end()) {
+      out->push_back(child);
+    }
+  }
+}
+
+std::vector<Node*> DistributedNodes(const Element* container) {
+  std::vector<Node*> nodes;
+  AppendDistributed(container, &nodes);
+  return nodes;
+}
+
+// The slot or insertion point whose distributed-node list shows `node` at the outermost level,
+// or null: for a host child, its final slot or final insertion point; for fallback content, the
+// slot it falls back in (while that slot has no assigned nodes).
+Element* FlatContainerOf(const Node* node, bool* hidden) {
+  *hidden = false;
+  Node* parent = node->ParentOrShadowHostNode();
+  if (parent == nullptr || node->IsShadowRoot()) return nullptr;
+  if (ShadowRoot* shown = ShownRootOf(parent)) {
+    if (IsOpenOrClosedKind(shown->kind())) {
+      Element* slot = FinalAssignedSlot(node);
+      if (slot == nullptr) *hidden = true;
+      return slot;
+    }
+    if (Element* point = FinalInsertionPoint(node)) return point;
+    return nullptr;
+  }
+  if (IsActiveSlot(parent)) {
+    ShadowRoot* root = static_cast<Element*>(parent)->ContainingShadowRoot();
+    ShadowSlotTable* table = root != nullptr ? root->slot_table() : nullptr;
+    if (table != nullptr && !table->AssignedNodesOf(static_cast<Element*>(parent)).empty()) {
+      *hidden = true;
+      return nullptr;
+    }
+    Element* slot = static_cast<Element*>(parent);
+    // Nested fallback: the outermost slot showing this one.
+    while (Element* outer = FinalAssignedSlot(slot)) slot = outer;
+    return slot;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Node* FlatTreeParent(const Node* node, Element** insertion_point) {
-  (void)insertion_point;
   // A pseudo-element hangs off its element.
   if (node->PseudoElementKind() != 0) return node->ParentOrShadowHostNode();
-  // FIXME: slottable children continue at their final slot, fallback content of a slot with
-  // assigned nodes has no parent, and distributed nodes continue at their final insertion point
-  // (recorded in `insertion_point`), once slots and distribution exist.
   if (node->IsShadowRoot()) return nullptr;
+  bool hidden = false;
+  if (Element* container = FlatContainerOf(node, &hidden)) {
+    if (insertion_point != nullptr && *insertion_point == nullptr &&
+        container->HasFlag(kNodeIsInsertionPoint)) {
+      *insertion_point = container;
+    }
+    return FlatTreeParent(container, insertion_point);
+  }
+  if (hidden) return nullptr;
   Node* parent = node->ParentOrShadowHostNode();
   if (parent == nullptr) return nullptr;
-  if (parent->IsShadowRoot()) return parent->ParentOrShadowHostNode();
+  if (parent->IsShadowRoot()) {
+    auto* root = static_cast<ShadowRoot*>(parent);
+    if (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) return nullptr;
+    return root->ParentOrShadowHostNode();
+  }
   return parent;
 }
 
@@ -55,28 +186,56 @@ Node* FlatTreeParentOrHost(const Node* node) {
   Node* parent = node->ParentOrShadowHostNode();
   if (parent == nullptr) return nullptr;
   if (!parent->IsShadowRoot()) return parent;
-  // FIXME: a legacy shadow root with a younger root shows nothing of its own once roots keep
-  // their younger and older roots.
-  return parent->ParentOrShadowHostNode();
+  auto* root = static_cast<ShadowRoot*>(parent);
+  // A legacy root with a younger root shows nothing of its own.
+  if (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) return nullptr;
+  return root->ParentOrShadowHostNode();
 }
 
 Node* FlatTreeFirstChild(const Node* node) {
+  if (ShadowRoot* shown = ShownRootOf(node)) {
+    return FlatTreeResolveSibling(shown->firstChild(), kFlatTreeNext);
+  }
+  if (!node->IsContainerNode()) return nullptr;
   return FlatTreeResolveSibling(node->firstChild(), kFlatTreeNext);
 }
 
 Node* FlatTreeLastChild(const Node* node) {
+  if (ShadowRoot* shown = ShownRootOf(node)) {
+    return FlatTreeResolveSibling(shown->lastChild(), kFlatTreePrevious);
+  }
+  if (!node->IsContainerNode()) return nullptr;
   return FlatTreeResolveSibling(node->lastChild(), kFlatTreePrevious);
 }
 
-Node* FlatTreeResolveSibling(Node* node, FlatTreeDirection) {
-  // FIXME: active slots and insertion points give their distributed nodes in their place once
-  // they exist.
-  return node;
+Node* FlatTreeResolveSibling(Node* node, FlatTreeDirection direction) {
+  for (Node* candidate = node; candidate != nullptr;
+       candidate = direction == kFlatTreeNext ? candidate->nextSibling()
+                                              : candidate->previousSibling()) {
+    bool container =
+        IsActiveSlot(candidate) ||
+        (candidate->IsElementNode() && IsActiveInsertionPoint(static_cast<Element*>(candidate)));
+    if (!container) return candidate;
+    std::vector<Node*> shown = DistributedNodes(static_cast<Element*>(candidate));
+    if (!shown.empty()) return direction == kFlatTreeNext ? shown.front() : shown.back();
+  }
+  return nullptr;
 }
 
 Node* FlatTreeSibling(const Node* node, FlatTreeDirection direction) {
   // A shadow root is nobody's child.
   if (node->IsShadowRoot()) return nullptr;
+  bool hidden = false;
+  if (Element* container = FlatContainerOf(node, &hidden)) {
+    std::vector<Node*> shown = DistributedNodes(container);
+    auto at = std::find(shown.begin(), shown.end(), node);
+    if (at != shown.end()) {
+      if (direction == kFlatTreeNext && at + 1 != shown.end()) return *(at + 1);
+      if (direction == kFlatTreePrevious && at != shown.begin()) return *(at - 1);
+    }
+    return FlatTreeSibling(container, direction);
+  }
+  if (hidden) return nullptr;
   Node* ordinary = direction == kFlatTreeNext ? node->nextSibling() : node->previousSibling();
   return FlatTreeResolveSibling(ordinary, direction);
 }
@@ -128,16 +287,21 @@ bool IsFlatTreeDescendantOf(const Node* node, const Node* ancestor) {
   return false;
 }
 
-Element* FinalAssignedSlot(const Node*) {
-  // FIXME: the slot a node is assigned to, followed through nested assignments, once slot
-  // assignment exists.
-  return nullptr;
+Element* FinalAssignedSlot(const Node* node) {
+  Element* slot = FindSlotForNode(node);
+  if (slot == nullptr) return nullptr;
+  // A slot assigned to a slot of its own host's tree passes its nodes on.
+  while (Element* outer = FindSlotForNode(slot)) slot = outer;
+  return slot;
 }
 
-Element* FinalInsertionPoint(const Node*) {
-  // FIXME: the insertion point a node is distributed to, followed through redistribution, once
-  // distribution exists.
-  return nullptr;
+Element* FinalInsertionPoint(const Node* node) {
+  Node* parent = node->ParentOrShadowHostNode();
+  if (parent == nullptr || !parent->IsElementNode()) return nullptr;
+  ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+  ElementShadowV0* legacy = shadow != nullptr ? shadow->legacy() : nullptr;
+  const std::vector<Element*>* points = legacy != nullptr ? legacy->DestinationsOf(node) : nullptr;
+  return points != nullptr && !points->empty() ? points->back() : nullptr;
 }
 
 bool IsActiveInsertionPoint(const Element* element) {

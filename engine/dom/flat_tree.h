@@ -9,10 +9,13 @@
 // A pseudo-element's flat-tree parent is its element; a shadow root has none, and the children of
 // a shadow root have its host.
 //
-// FIXME: nodes assigned to slots and distributed to insertion points take the place of the slot
-// or insertion point that shows them, and a host shows its shadow tree's children in place of its
-// own, once shadow roots are entered in their host's record and slot assignment and
-// distribution exist. Until then a host's children are its flat-tree children.
+// A host shows the children of its shown shadow root (its first root, or through the younger
+// links of legacy roots the youngest) in place of its own, even when that root has none. Slots in
+// open and closed shadow trees and active insertion points in built-in and legacy ones never
+// appear: each stands for its distributed nodes (a slot's assigned nodes, nested slots flattened,
+// else its fallback text and elements), and one with none contributes nothing. A child of a host
+// whose shown root is open or closed that no slot takes, and fallback content of a slot that has
+// assigned nodes, are outside the flat tree (no parent, no siblings).
 //
 // Main thread only (the thread of the tree).
 

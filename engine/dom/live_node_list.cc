@@ -5,6 +5,27 @@
 #include "engine/dom/dom_names.h"
 
 namespace engine {
+namespace {
+
+// The fixed attribute names of invalidation types 4 to 6, made once and kept for the process.
+const QualifiedName* ForAttribute() {
+  static const QualifiedName* name = AttributeName("for");
+  return name;
+}
+const QualifiedName* FormAttribute() {
+  static const QualifiedName* name = AttributeName("form");
+  return name;
+}
+const QualifiedName* TypeAttribute() {
+  static const QualifiedName* name = AttributeName("type");
+  return name;
+}
+const QualifiedName* HrefAttribute() {
+  static const QualifiedName* name = AttributeName("href");
+  return name;
+}
+
+}  // namespace
 
 LiveListBase::LiveListBase(Node* root, uint32_t kind, uint32_t invalidation_type,
                            bool in_all_lists_set)
@@ -18,9 +39,9 @@ LiveListBase::LiveListBase(Node* root, uint32_t kind, uint32_t invalidation_type
 
 void LiveListBase::Trace(GcTracer* tracer) const { tracer->TraceMember(root_); }
 
-bool LiveListBase::AttributeMatters(const QualifiedName* name) const {
+bool LiveListBase::TypeFollowsAttribute(uint32_t type, const QualifiedName* name) {
   const DomNames& names = GetDomNames();
-  switch (invalidation_type()) {
+  switch (type) {
     case 0:
       return false;
     case 1:
@@ -29,10 +50,13 @@ bool LiveListBase::AttributeMatters(const QualifiedName* name) const {
       return name == names.id_attr || name == names.name_attr;
     case 3:
       return name == names.name_attr;
+    case 4:
+      return name == ForAttribute();
+    case 5:
+      return name == names.name_attr || name == names.id_attr || name == ForAttribute() ||
+             name == FormAttribute() || name == TypeAttribute();
     case 6:
-      // FIXME: types 4, 5 and 6 name the further attributes of the collection kinds that use
-      // them (a link's href and type among them), which come with those collections.
-      return false;
+      return name == HrefAttribute();
     case 7:
       return true;
     default:

@@ -10,15 +10,17 @@
 // changes anywhere in the document); bits 1-4 the invalidation type (0 to 7 name the attribute
 // changes that matter: 0 none, 1 class, 2 id or name, 3 name, 4 and 5 further attribute sets, 6
 // href, 7 any); bits 5-9 the collection kind (23 and above are node lists, below 23 element
-// collections). The document holds its lists weakly; a list stays registered until it dies or
-// moves to another document. Lists live on the collected heap of their thread.
+// collections). The attributes of types 4 and 5 are those of the label and form-control lists:
+// type 4 follows `for`; type 5 follows name, id, `for`, `form` and `type`. The document holds its
+// lists weakly; a list stays registered until it dies or moves to another document. Lists live on
+// the collected heap of their thread.
 
 #ifndef ENGINE_DOM_LIVE_NODE_LIST_H_
 #define ENGINE_DOM_LIVE_NODE_LIST_H_
 
 #include <stdint.h>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/node_sequence.h"
 
 namespace engine {
 
@@ -34,7 +36,7 @@ inline constexpr uint32_t kLiveListKindMask = 0x3E0;
 inline constexpr uint32_t kFirstNodeListKind = 23;
 inline constexpr uint32_t kLiveListInvalidationTypes = 8;
 
-class LiveListBase : public WrappableObject {
+class LiveListBase : public NodeSequence {
  public:
   // Registers the list with the root's document.
   LiveListBase(Node* root, uint32_t kind, uint32_t invalidation_type, bool in_all_lists_set);
@@ -50,7 +52,11 @@ class LiveListBase : public WrappableObject {
   bool InAllListsSet() const { return (flags_ & kLiveListInAllListsSet) != 0; }
 
   // Whether a change of attribute `name` matters to the list's invalidation type.
-  bool AttributeMatters(const QualifiedName* name) const;
+  bool AttributeMatters(const QualifiedName* name) const {
+    return TypeFollowsAttribute(invalidation_type(), name);
+  }
+  // Whether lists of invalidation type `type` follow changes of attribute `name`.
+  static bool TypeFollowsAttribute(uint32_t type, const QualifiedName* name);
   // Drops what the list found when the change of `name` (null: any) matters to it.
   void InvalidateCacheForAttribute(const QualifiedName* name);
   // Moves the list's registration from `old_document` to `new_document`.

@@ -366,7 +366,10 @@ void NodeExtraData::FreeLayoutData() {
   layout_data_ = nullptr;
 }
 
-void NodeExtraData::Trace(GcTracer* tracer) const { tracer->TraceMember(node_lists_); }
+void NodeExtraData::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(node_lists_);
+  tracer->TraceMember(mutation_observer_data_);
+}
 
 NodeListCaches* NodeExtraData::EnsureNodeLists() {
   if (node_lists_ == nullptr) {
@@ -407,14 +410,8 @@ void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {
   if (old != nullptr) DomServices::Current().style->ReleaseStyle(old);
 }
 
-void NodeListCaches::Trace(GcTracer* tracer) const { tracer->TraceMember(child_node_list_); }
-
 void NodeListCaches::ChildrenChanged() {
   if (child_node_list_ != nullptr) child_node_list_->cache().Invalidate();
-}
-
-void NodeListCaches::InvalidateCaches(const QualifiedName*) {
-  // The child-node list depends on no attribute; the collections of the caches come later.
 }
 
 }  // namespace engine

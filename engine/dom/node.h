@@ -24,8 +24,11 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/mutation_observer_registration.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
 #include "engine/heap/ref_string.h"
@@ -39,8 +42,15 @@ class ElementExtraData;
 class LayoutNode;
 class NodeExtraData;
 class NodeScope;
+class ElementCollection;
+class LiveListBase;
+class MutationObserver;
+class MutationObserverRegistration;
+class NodeSequence;
 class ParentNode;
+class QualifiedName;
 class ShadowRoot;
+class StaticNodeList;
 struct ChildrenChangeRecord;
 
 // The layout side of a node: its LayoutNode, or null. Allocated on the operating system's heap
@@ -113,10 +123,50 @@ class Node : public EventTarget {
   virtual void DefaultEventHandler(Event* event);
   // Whether an event path for `event` ends at this node.
   virtual bool EndsEventPathFor(const Event& event) const { return false; }
+  // The engine's own dispatches at the node (node_event_dispatch.cc). The activation event after
+  // a click: a bubbling, cancelable UI event with `detail` whose underlying event is `underlying`
+  // (unless already on its chain), composed as that one is; answers 1 when a listener canceled
+  // it, 2 when a default handler handled it, else 0.
+  int32_t DispatchDOMActivateEvent(int32_t detail, Event* underlying);
+  // A mouse event from the platform: for mouse move, down and up the pointer event first, then
+  // the mouse event of `type`; answers the mouse event's dispatch result.
+  DispatchResult DispatchMouseEvent(const struct PlatformMouseEvent& input,
+                                    const InternedString& type, int32_t detail,
+                                    Node* related_target);
+  // The pointer event for a mouse move, down or up of `type` (nothing for other types), with
+  // `window` as its view.
+  void CreateAndDispatchPointerEvent(const InternedString& type,
+                                     const struct PlatformMouseEvent& input, EventTarget* window);
+  // A bubbling input event, scoped.
+  void DispatchInputEvent();
+  // Whether input handling must tell the node of mouse moves, clicks or touches: listeners for
+  // those types (never for a disabled form control).
+  bool WillRespondToMouseMoveEvents() const;
+  bool WillRespondToMouseClickEvents() const;
+  bool WillRespondToTouchEvents() const;
+  // Mutation-observer registrations (node_mutation_observers.cc). Registering an observer that
+  // already observes the node gives its registration the new options and filter; the document
+  // learns the mutation types observed.
+  MutationObserverRegistration* RegisterMutationObserver(MutationObserver* observer,
+                                                         uint32_t options,
+                                                         std::vector<InternedString> filter);
+  void UnregisterMutationObserver(MutationObserverRegistration* registration);
+  void RegisterTransientMutationObserver(MutationObserverRegistration* registration);
+  void UnregisterTransientMutationObserver(MutationObserverRegistration* registration);
+  // Adds to `interests` every observer a mutation of `type` at this node (of attribute `name`,
+  // null when unknown) concerns: the node's registrations, then its ancestors' up to and
+  // including a shadow root.
+  void GetRegisteredMutationObserversOfType(MutationObserverInterests* interests, uint32_t type,
+                                            const QualifiedName* name);
+  // The node leaves its parent: the subtree registrations of its ancestors keep observing it.
+  void NotifyMutationObserversNodeWillDetach();
   // Drops the node's listeners; the recursive form does so for the subtree with script
   // forbidden.
   void RemoveAllEventListeners();
   void RemoveAllEventListenersRecursively();
+  // A node moving from `old_document` to `new_document` leaves the old page's handler registry
+  // when the pages differ.
+  void LeaveOldPageRegistry(Document* old_document, Document* new_document);
 
   // Flags.
   uint32_t node_flags() const { return flags_; }
@@ -300,6 +350,17 @@ class Node : public EventTarget {
   // children of a container.
   void TraceWrappers(class WrapperEdgeVisitor* visitor) const;
 
+  // Node lists (parent_node_collections.cc). The node's children as a live list, the same object
+  // every time (for a node that cannot have children, an always-empty list).
+  NodeSequence* ChildNodes();
+  // The insertion points the node is shown at, innermost first, up to the first that lies in a
+  // built-in or closed shadow tree (which stays hidden); a fixed list.
+  StaticNodeList* GetDestinationInsertionPoints();
+  // An attribute `name` of `owner` changed (name null: the children of this node changed): drops
+  // what the live lists of the document and of this node and its ancestors found, when lists
+  // that follow such a change exist.
+  void InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner);
+
  protected:
   Node(NodeScope* scope, uint32_t flags);
 
@@ -356,6 +417,22 @@ class ParentNode : public Node {
 
   // The base of the children-changed operation, which every override calls first.
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+
+  // Collections of the elements below (parent_node_collections.cc), each cached on the node so
+  // that asking twice gives the same live object. getElementsByTagName's: an HTML collection in
+  // an HTML document, else one by qualified name text.
+  ElementCollection* GetElementsByTagName(const InternedString& qualified_name);
+  // By namespace (the null or empty string: no namespace; "*" any) and local name.
+  ElementCollection* GetElementsByTagNameNs(const InternedString& namespace_uri,
+                                            const InternedString& local_name);
+  // The collection of `type` keyed by `name` (the null name for types that take none): types 20
+  // (class names), 21 and 22 (tag names) and 23 (name list) are the DOM's own; the others come
+  // from the creator their element classes registered (SetCollectionCreator).
+  LiveListBase* EnsureCachedCollection(uint32_t type, const InternedString& name);
+  LiveListBase* EnsureCachedCollectionOfType(uint32_t type);
+  // The first element below with `id`: from the scope's id map when this node is in a tree
+  // scope and the element found lies below it, else by a walk of the elements below.
+  Element* GetElementById(const InternedString& id) const;
   void AttachLayoutTree(const LayoutAttachContext& context) override;
   void DetachLayoutTree(const LayoutAttachContext& context) override;
 

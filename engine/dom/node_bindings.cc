@@ -24,8 +24,11 @@
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/element.h"
 #include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/element_collection.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/node_sequence.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -101,22 +104,14 @@ void OwnerDocumentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, node->IsDocumentNode() ? nullptr : node->document());
 }
 
-// The node's child-node list, the same object every time.
-ChildrenNodeList* ChildNodesOf(ParentNode* parent) {
-  NodeListCaches* caches = parent->EnsureExtraData()->EnsureNodeLists();
-  if (caches->child_node_list() == nullptr) {
-    caches->set_child_node_list(MakeGarbageCollected<ChildrenNodeList>(parent));
-  }
-  return caches->child_node_list();
+void ReturnList(const v8::FunctionCallbackInfo<v8::Value>& info, NodeSequence* list) {
+  v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The node's child-node list, the same object every time.
 void ChildNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  Node* node = HolderNode(info);
-  // FIXME: a leaf's childNodes is an empty static list once static node lists exist.
-  if (!node->IsContainerNode()) return info.GetReturnValue().SetNull();
-  v8::Local<v8::Value> list =
-      WrapNative(ChildNodesOf(static_cast<ParentNode*>(node)), info.Holder(), info.GetIsolate());
-  if (!list.IsEmpty()) info.GetReturnValue().Set(list);
+  ReturnList(info, HolderNode(info)->ChildNodes());
 }
 
 void HasChildNodesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -465,6 +460,53 @@ void StyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The collections of an element or a document (both parent nodes), cached per argument.
+ParentNode* HolderParent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ParentNode*>(HolderNode(info));
+}
+
+void GetElementsByTagNameMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "getElementsByTagName");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnList(info, HolderParent(info)->GetElementsByTagName(InternedString(name)));
+}
+
+void GetElementsByTagNameNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element",
+                           "getElementsByTagNameNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString local_name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  ReturnList(info, HolderParent(info)->GetElementsByTagNameNs(InternedString(namespace_uri),
+                                                              InternedString(local_name)));
+}
+
+void GetElementsByClassNameMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element",
+                           "getElementsByClassName");
+  RefString names = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnList(info, HolderParent(info)->EnsureCachedCollection(kClassNameCollectionType,
+                                                              InternedString(names)));
+}
+
+void GetElementsByNameMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "getElementsByName");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnList(info,
+             HolderParent(info)->EnsureCachedCollection(kNameNodeListType, InternedString(name)));
+}
+
+void GetElementByIdMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "getElementById");
+  RefString id = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, HolderParent(info)->GetElementById(InternedString(id)));
+}
+
 const MemberEntry kElementAccessors[] = {
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
@@ -478,6 +520,9 @@ const MethodEntry kElementMethods[] = {
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
     {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
     {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},
+    {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
+    {"getElementsByTagNameNS", &GetElementsByTagNameNSMethod, 2, kMethod},
+    {"getElementsByClassName", &GetElementsByClassNameMethod, 1, kMethod},
 };
 
 struct ElementInterface {
@@ -615,12 +660,49 @@ void AdoptNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!errors.HadError()) ReturnNode(info, adopted);
 }
 
+void CreateAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Attr* attr = static_cast<Document*>(HolderNode(info))->CreateAttribute(name, &errors);
+  if (!errors.HadError()) ReturnNode(info, attr);
+}
+
+void CreateAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  Attr* attr =
+      static_cast<Document*>(HolderNode(info))->CreateAttributeNS(namespace_uri, name, &errors);
+  if (!errors.HadError()) ReturnNode(info, attr);
+}
+
+void CreateEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createEvent");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Event* event = static_cast<Document*>(HolderNode(info))->CreateEventForScript(name, &errors);
+  if (errors.HadError() || event == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(event, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kDocumentMethods[] = {
+    {"createAttribute", &CreateAttributeMethod, 1, kMethod},
+    {"createAttributeNS", &CreateAttributeNSMethod, 2, kMethod},
+    {"createEvent", &CreateEventMethod, 1, kMethod},
     {"importNode", &ImportNodeMethod, 1, kMethod},
     {"adoptNode", &AdoptNodeMethod, 1, kMethod},
     {"createElement", &CreateElementMethod, 1, kMethod},
     {"createElementNS", &CreateElementNSMethod, 2, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
+    {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
+    {"getElementsByTagNameNS", &GetElementsByTagNameNSMethod, 2, kMethod},
+    {"getElementsByClassName", &GetElementsByClassNameMethod, 1, kMethod},
+    {"getElementsByName", &GetElementsByNameMethod, 1, kMethod},
+    {"getElementById", &GetElementByIdMethod, 1, kMethod},
 };
 
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
@@ -714,9 +796,9 @@ v8::Local<v8::FunctionTemplate> ImplementationTemplate(v8::Isolate* isolate,
                                        &InstallImplementation);
 }
 
-// NodeList: length, item and indexed reads of a parent's children.
-ChildrenNodeList* HolderList(v8::Local<v8::Object> holder) {
-  return static_cast<ChildrenNodeList*>(NativeOfWrapper(holder));
+// NodeList and HTMLCollection: length, item and indexed reads.
+NodeSequence* HolderList(v8::Local<v8::Object> holder) {
+  return static_cast<NodeSequence*>(NativeOfWrapper(holder));
 }
 
 void ListLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -760,6 +842,23 @@ void InstallNodeList(v8::Isolate* isolate, const ScriptWorld& world,
 v8::Local<v8::FunctionTemplate> NodeListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &ChildrenNodeList::kWrapperTypeRecord,
                                        &InstallNodeList);
+}
+
+void InstallHtmlCollection(v8::Isolate* isolate, const ScriptWorld& world,
+                           v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLCollection", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kListAccessors, std::size(kListAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kListMethods, std::size(kListMethods));
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+}
+
+v8::Local<v8::FunctionTemplate> HtmlCollectionTemplate(v8::Isolate* isolate,
+                                                       const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &HtmlCollectionWrapperRecord(),
+                                       &InstallHtmlCollection);
 }
 
 }  // namespace
@@ -817,5 +916,14 @@ const WrapperTypeRecord DomImplementationObject::kWrapperTypeRecord = {
 const WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &NodeListTemplate, nullptr, nullptr, nullptr, "NodeList",
     kWrapperClassIdOther << 1};
+
+const WrapperTypeRecord& NodeListWrapperRecord() { return ChildrenNodeList::kWrapperTypeRecord; }
+
+const WrapperTypeRecord& HtmlCollectionWrapperRecord() {
+  static const WrapperTypeRecord record = {
+      kEngineOwnedWrapperTag, &HtmlCollectionTemplate,  nullptr, nullptr, nullptr,
+      "HTMLCollection",       kWrapperClassIdOther << 1};
+  return record;
+}
 
 }  // namespace engine

@@ -64,6 +64,48 @@ TEST_F(NodeBindingsTest, ScriptReadsTheTreeTheEngineBuilt) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptGetsCachedLiveCollections) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const ps = document.getElementsByTagName('p');"
+       "ps === document.getElementsByTagName('p') && ps.constructor.name",
+       "HTMLCollection"},
+      {"const body = document.documentElement.firstChild; ps.length + ' ' + (ps[0] === "
+       "body.firstChild)",
+       "1 true"},
+      {"body.appendChild(document.createElement('p')).id = 'ignored'; ps.length", "2"},
+      {"const em = body.getElementsByClassName('b a'); em.length", "0"},
+      {"body.lastChild.setAttribute('class', 'a b'); em.length + ' ' + em.item(0).nodeName", "1 p"},
+      {"const named = document.getElementsByName('n'); body.firstChild.setAttribute('name', 'n');"
+       "named.length + ' ' + named.constructor.name",
+       "1 NodeList"},
+      {"body.lastChild.setAttribute('id', 'last'); document.getElementById('last') === "
+       "body.lastChild",
+       "true"},
+      {"document.getElementById('none')", "null"},
+      {"const leaf = body.firstChild.firstChild.childNodes; leaf === "
+       "body.firstChild.firstChild.childNodes"
+       " && leaf.length",
+       "0"},
+      {"document.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'em').length", "1"},
+      {"document.createAttribute('data-x').nodeName", "data-x"},
+      {"try { document.createAttributeNS(null, 'p:a') } catch (e) { e.name }", "NamespaceError"},
+      {"try { document.createEvent('NoSuchEvent') } catch (e) { e.name }", "NotSupportedError"},
+      {"document.createEvent('UIEvents').constructor.name", "UIEvent"},
+      {"let seen = ''; body.addEventListener('DOMActivate', e => {"
+       "  seen = e.detail + ' ' + e.target.nodeName + ' ' + (e.cancelable && e.bubbles); });"
+       "const click = document.createEvent('Event'); click.initEvent('click', true, true);"
+       "body.firstChild.dispatchEvent(click); seen",
+       "0 p true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 TEST_F(NodeBindingsTest, ScriptChangesTheChildListsWithTheirChecks) {
   EXPECT_EQ(RunInFrame(frame_,
                        "const body = document.documentElement.firstChild;"

@@ -4,11 +4,16 @@
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_dispatcher.h"
 #include "engine/dom/events/event_handler_class_registry.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/ui_event.h"
 #include "engine/dom/node.h"
+#include "engine/dom/node_extra_data.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
@@ -89,34 +94,93 @@ void Node::HandleLocalEvents(Event* event) {
 void Node::DefaultEventHandler(Event* event) {
   // Only events targeted at this node.
   if (event->target() != this) return;
-  // FIXME: keyboard handling, the activation event after a click, context menus, text input, the
-  // middle-click autoscroll and the input event of editable content come with input handling,
-  // the editor and pages.
+  // A click activates: one activation event with the click's detail, the click underlying it.
+  if (event->interned_type() == GetEventTypeNames().click) {
+    int32_t detail = event->IsUIEvent() ? static_cast<UIEvent*>(event)->detail() : 0;
+    if (DispatchDOMActivateEvent(detail, event) != kDispatchNotCanceled) {
+      event->SetFlag(kEventDefaultHandled);
+    }
+    return;
+  }
+  // FIXME: keyboard handling, context menus, text input, the middle-click autoscroll and the
+  // input event of editable content come with input handling, the editor and pages.
 }
 
 void Node::RemoveAllEventListeners() {
-  // FIXME: the node leaves every class of the page's handler-class registry first, once
-  // registries exist.
+  // The node leaves every class of its page's handler registry before its listeners go.
+  if (EventListenerStore* store = GetListenerStore(); store != nullptr && !EventTypes().empty()) {
+    if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+      registry->RemoveTarget(this);
+    }
+  }
   RemoveAllListeners();
 }
 
+namespace {
+
+// Pre-order over the node and its descendants, each element's shadow roots (oldest to youngest)
+// and their trees right after the element.
+void RemoveListenersBelow(Node* node) {
+  node->RemoveAllEventListeners();
+  if (node->IsElementNode()) {
+    if (ElementShadow* shadow = static_cast<Element*>(node)->Shadow()) {
+      for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+           root = root->younger_shadow_root()) {
+        RemoveListenersBelow(root);
+      }
+    }
+  }
+  for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+    RemoveListenersBelow(child);
+  }
+}
+
+}  // namespace
+
 void Node::RemoveAllEventListenersRecursively() {
   ScriptForbiddenCounter::Enter();
-  // FIXME: each element's shadow roots (oldest first) follow it once elements keep them.
-  for (Node* node = this; node != nullptr; node = TreeTraversal::NextWithin(node, this))
-    node->RemoveAllEventListeners();
+  RemoveListenersBelow(this);
   ScriptForbiddenCounter::Leave();
 }
 
-void Node::DidMoveToNewDocument(Document*) {
+void Node::DidMoveToNewDocument(Document* old_document) {
   Document* new_document = document();
   if (new_document == nullptr) return;
   // The new document learns which types the node listens for.
-  for (const RefString& type : EventTypes())
-    new_document->AddListenerTypeIfNeeded(InternedString(type));
-  // FIXME: the node's document markers leave the old document, the new page's handler-class
-  // registry takes its listeners and mutation-observer types reach the new document once
-  // markers, registries and observer registrations exist.
+  BufferVector<RefString> types = EventTypes();
+  for (const RefString& type : types) new_document->AddListenerTypeIfNeeded(InternedString(type));
+  // FIXME: the node's document markers leave the old document once markers exist.
+  // A node that changes pages brings its listeners to the new page's handler registry.
+  EventHandlerClassRegistry* old_registry =
+      old_document != nullptr ? EventHandlerClassRegistry::ForFrame(old_document->frame())
+                              : nullptr;
+  EventHandlerClassRegistry* new_registry =
+      EventHandlerClassRegistry::ForFrame(new_document->frame());
+  if (new_registry != nullptr && new_registry != old_registry && types.size() != 0) {
+    new_registry->ReregisterAllListeners(this);
+  }
+  // The new document learns the mutation types observed at the node.
+  if (NodeExtraData* extra = ExtraData(); extra != nullptr && extra->mutation_observer_data()) {
+    MutationObserverData* data = extra->mutation_observer_data();
+    uint8_t types_observed = 0;
+    for (MutationObserverRegistration* registration : data->registrations()) {
+      types_observed |= registration->options() & kObserveTypeMask;
+    }
+    for (MutationObserverRegistration* registration : data->transient_registrations()) {
+      types_observed |= registration->options() & kObserveTypeMask;
+    }
+    new_document->AddMutationObserverTypes(types_observed);
+  }
+}
+
+void Node::LeaveOldPageRegistry(Document* old_document, Document* new_document) {
+  EventHandlerClassRegistry* old_registry =
+      old_document != nullptr ? EventHandlerClassRegistry::ForFrame(old_document->frame())
+                              : nullptr;
+  EventHandlerClassRegistry* new_registry =
+      new_document != nullptr ? EventHandlerClassRegistry::ForFrame(new_document->frame())
+                              : nullptr;
+  if (old_registry != nullptr && old_registry != new_registry) old_registry->RemoveTarget(this);
 }
 
 }  // namespace engine

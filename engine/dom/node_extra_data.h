@@ -21,12 +21,21 @@
 
 #include <stdint.h>
 
+#include <map>
+#include <unordered_map>
+#include <utility>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 
 class ChildrenNodeList;
+class LiveListBase;
+class MutationObserverData;
+class NodeSequence;
+class QualifiedName;
+class TagNameCollection;
 class ElementShadow;
 class InlineStyleDeclaration;
 class PseudoElementSlots;
@@ -54,21 +63,45 @@ inline constexpr uint32_t kExtraStructuralRestyleFlags = 0xFC00000;
 inline constexpr uint32_t kExtraInTopLayer = 0x4000;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
-// The live lists cached on a node.
+// The live lists cached on a node: its child-node list (or, for a node without children, its
+// always-empty list), the collections keyed by (collection type, interned name; the null name for
+// types that take none) and the tag-name collections keyed by qualified name, whose records the
+// cache holds a reference on. Each list is made once and kept for the node's life.
 class NodeListCaches {
  public:
+  NodeListCaches() = default;
+  ~NodeListCaches();
   void Trace(GcTracer* tracer) const;
   // The node's child-node list, null until asked for.
   ChildrenNodeList* child_node_list() const { return child_node_list_; }
   void set_child_node_list(ChildrenNodeList* list) { child_node_list_ = list; }
+  // The list a node without children gives for its children, null until asked for.
+  NodeSequence* empty_list() const { return empty_list_; }
+  void set_empty_list(NodeSequence* list) { empty_list_ = list; }
+  // The collection cached for (type, name), or null; Add stores one for a new key.
+  LiveListBase* FindCollection(uint32_t type, const InternedString& name) const;
+  void AddCollection(uint32_t type, const InternedString& name, LiveListBase* list);
+  // The tag-name collection cached for `name`, or null; Add stores one (and references `name`).
+  TagNameCollection* FindTagNameCollection(QualifiedName* name) const;
+  void AddTagNameCollection(QualifiedName* name, TagNameCollection* list);
+  size_t collection_count() const { return collections_.size() + tag_collections_.size(); }
   // Forgets the cached child and count of the child-node list (a child list changed).
   void ChildrenChanged();
   // Drops what the cached lists found that may depend on attribute `name` (null: any).
   void InvalidateCaches(const class QualifiedName* name);
+  // The node moved between documents: the collections move their registrations.
+  void AdoptDocument(Document* old_document, Document* new_document);
 
  private:
-  // FIXME: the name-keyed and tag-keyed caches of collections come with the live collections.
+  struct KeyedEntry {
+    // Keeps the record the key holds.
+    InternedString name;
+    LiveListBase* list = nullptr;
+  };
   ChildrenNodeList* child_node_list_ = nullptr;
+  NodeSequence* empty_list_ = nullptr;
+  std::map<std::pair<uint32_t, const void*>, KeyedEntry> collections_;
+  std::unordered_map<QualifiedName*, TagNameCollection*> tag_collections_;
 };
 
 class NodeExtraData {
@@ -82,6 +115,9 @@ class NodeExtraData {
   void set_layout_data(NodeLayoutData* data) { layout_data_ = data; }
   NodeListCaches* node_lists() const { return node_lists_; }
   NodeListCaches* EnsureNodeLists();
+  // The node's mutation-observer registrations, null until the first.
+  MutationObserverData* mutation_observer_data() const { return mutation_observer_data_; }
+  MutationObserverData* EnsureMutationObserverData();
   uint32_t flags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(uint32_t flag) { flags_ |= flag; }
@@ -97,6 +133,7 @@ class NodeExtraData {
  private:
   NodeLayoutData* layout_data_;
   NodeListCaches* node_lists_ = nullptr;
+  MutationObserverData* mutation_observer_data_ = nullptr;
   uint32_t flags_;
 };
 

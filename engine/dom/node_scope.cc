@@ -152,8 +152,12 @@ void ScopeAdopter::MoveTreeToNewScope(Node* root) {
 
 void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
                                          Document* new_document) {
-  // The child-node list is registered with no document; the collections of the node lists
-  // move their registrations once they exist.
+  // The child-node list is registered with no document; the collections move their
+  // registrations.
+  if (NodeExtraData* extra = node->ExtraData(); extra != nullptr && extra->node_lists()) {
+    extra->node_lists()->AdoptDocument(old_document, new_document);
+  }
+  node->LeaveOldPageRegistry(old_document, new_document);
   node->WillMoveToNewDocument(old_document, new_document);
   // FIXME: node iterators of the old document and the adopted reaction of defined custom
   // elements follow once they exist.

@@ -432,8 +432,9 @@ void ParentNode::WillRemoveChild(Node* child) {
     ChildListScope scope(this);
     if (ChildListChangeCollector* collector = scope.observed()) collector->WillRemoveChild(child);
   }
-  // FIXME: transient mutation-observer registrations of the child's ancestors are told once
-  // mutation observers exist; frames below the child are disconnected once frames count them.
+  // The subtree registrations above keep observing the child through transient ones.
+  child->NotifyMutationObserversNodeWillDetach();
+  // FIXME: frames below the child are disconnected once frames count them.
   DispatchChildRemovalEvents(child);
   Document* document = this->document();
   if (document != nullptr && child->document() == document) {
@@ -450,6 +451,7 @@ void ParentNode::WillRemoveChildren(Vector* children) {
   ChildListScope scope(this);
   for (Node* child : *children) {
     if (ChildListChangeCollector* collector = scope.observed()) collector->WillRemoveChild(child);
+    child->NotifyMutationObserversNodeWillDetach();
     DispatchChildRemovalEvents(child);
   }
 }

@@ -150,6 +150,25 @@ class TreeTraversal {
   static bool MatchesHtmlTag(const Node* node, const InternedString& local_name) {
     return node->IsHtmlElement() && static_cast<const Element*>(node)->localName() == local_name;
   }
+
+  // Walks that visit each element's before and after pseudo-elements around its children
+  // (tree_traversal.cc); none goes above a shadow root. The next node in that order, not going
+  // past `stop`; the same past the node's descendants; the node before.
+  static Node* SuccessorIncludingPseudo(const Node* node, const Node* stop);
+  static Node* SuccessorIncludingPseudoPastDescendants(const Node* node, const Node* stop);
+  static Node* PredecessorIncludingPseudo(const Node* node);
+  // The next sibling of the nearest ancestor that has one.
+  static Node* NextSiblingOfAncestor(const Node* node);
+  // The last node reached through last children (the node itself without children).
+  static Node* DeepestLastDescendant(const Node* node);
+  // The node before in pre-order: the previous sibling's deepest last descendant, else the
+  // parent; null at `stop`.
+  static Node* Predecessor(const Node* node, const Node* stop);
+  // The next and previous sibling with pseudo-elements in their places: a before
+  // pseudo-element's next is its element's first child (else its after pseudo-element); a last
+  // child's next is its parent's after pseudo-element.
+  static Node* PseudoAwareNextSibling(const Node* node);
+  static Node* PseudoAwarePreviousSibling(const Node* node);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -91,6 +92,41 @@ TEST_F(TreeTraversalTest, ElementAndFixedTagMembers) {
   Append(root_->lastChild(), other_kind);
   EXPECT_EQ(TreeTraversal::NextElementWithHtmlTagWithin(span_, root_, span_name), nullptr);
   EXPECT_EQ(TreeTraversal::FirstElementWithHtmlTagWithin(NewElement("empty"), span_name), nullptr);
+}
+
+// div > (before, a > (x), b, after): pseudo-elements take their places around the children,
+// forwards and backwards.
+TEST_F(DomTest, WalksIncludingPseudoElementsVisitThemAroundTheChildren) {
+  Element* div = NewElement("div");
+  document()->AppendChild(div, &errors_);
+  Element* a = NewElement("a");
+  Element* x = NewElement("x");
+  Element* b = NewElement("b");
+  div->AppendChild(a, &errors_);
+  a->AppendChild(x, &errors_);
+  div->AppendChild(b, &errors_);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
+  PseudoElement* after = PseudoElement::Create(div, kPseudoAfter);
+  div->SetPseudoElement(kPseudoBefore, before);
+  div->SetPseudoElement(kPseudoAfter, after);
+  std::vector<Node*> forwards;
+  for (Node* node = div; node != nullptr; node = TreeTraversal::SuccessorIncludingPseudo(node, div))
+    forwards.push_back(node);
+  std::vector<Node*> expected = {div, before, a, x, b, after};
+  EXPECT_EQ(forwards, expected);
+  std::vector<Node*> backwards;
+  for (Node* node = after; node != nullptr && node != document();
+       node = TreeTraversal::PredecessorIncludingPseudo(node)) {
+    backwards.insert(backwards.begin(), node);
+  }
+  EXPECT_EQ(backwards, expected);
+  EXPECT_EQ(TreeTraversal::SuccessorIncludingPseudoPastDescendants(a, div), b);
+  EXPECT_EQ(TreeTraversal::NextSiblingOfAncestor(x), b);
+  EXPECT_EQ(TreeTraversal::DeepestLastDescendant(div), b);
+  EXPECT_EQ(TreeTraversal::Predecessor(b, div), x);
+  EXPECT_EQ(TreeTraversal::Predecessor(a, div), div);
+  EXPECT_EQ(TreeTraversal::Predecessor(div, div), nullptr);
+  div->DisposePseudoElements();
 }
 
 }  // namespace

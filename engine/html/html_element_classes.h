@@ -115,6 +115,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void LoadEventDelayCountReachedZero(Document& document) override;
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
+  EventTarget* WindowOf(Document& document) override;
 };
 
 // The hooks above, one per thread.

@@ -192,5 +192,21 @@ TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheir
   EXPECT_EQ(LayoutTreePreviousSiblingLayoutNode(end), start->GetLayoutNode());
 }
 
+// A sibling whose box lives in the top layer is no neighbour of the boxes around it.
+TEST_F(LayoutDomHooksTest, SiblingSearchesSkipTopLayerBoxes) {
+  Element* start = Add(body_, "div");
+  Element* raised = Add(body_, "div");
+  Element* end = Add(body_, "div");
+  Update();
+  ASSERT_NE(raised->GetLayoutNode(), nullptr);
+  int32_t limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextSiblingLayoutNode(start, &limit), raised->GetLayoutNode());
+  raised->EnsureExtraData()->SetFlag(kExtraInTopLayer);
+  limit = kLayoutSiblingVisitLimit;
+  EXPECT_EQ(LayoutTreeNextSiblingLayoutNode(start, &limit), end->GetLayoutNode());
+  EXPECT_EQ(LayoutTreePreviousSiblingLayoutNode(end), start->GetLayoutNode());
+  raised->EnsureExtraData()->ClearFlag(kExtraInTopLayer);
+}
+
 }  // namespace
 }  // namespace engine

@@ -95,6 +95,8 @@ class Event : public WrappableObject {
   virtual void DoneFiringAtCurrentTarget() {}
   virtual bool IsMouseEvent() const { return false; }
   virtual bool IsFocusEvent() const { return false; }
+  // Whether the event is a UIEvent (or of a class derived from it).
+  virtual bool IsUIEvent() const { return false; }
 
   // Resets the event part to the empty event: empty type, all flags clear, time now.
   void ConstructEmpty();

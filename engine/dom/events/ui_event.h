@@ -64,6 +64,7 @@ class UIEvent : public Event {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "UIEvent"; }
+  bool IsUIEvent() const override { return true; }
   void Trace(GcTracer* tracer) const override;
 
   EventTarget* view() const { return view_; }
