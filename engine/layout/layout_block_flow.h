@@ -66,6 +66,9 @@ class BlockFlowBox : public BlockContainerBox {
 
   BlockFlowExtraData* extra_data() const { return extra_.get(); }
 
+  // The lines of its inline children, as the last line layout left them.
+  runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
+
  private:
   BlockFlowExtraData& EnsureExtraData();
   // Moves the inline children into anonymous blocks, one per run, a run ending before
@@ -74,6 +77,7 @@ class BlockFlowBox : public BlockContainerBox {
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;
+  runtime_base::LineBoxList line_boxes_;
 };
 
 }  // namespace engine
