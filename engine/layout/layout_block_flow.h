@@ -66,6 +66,9 @@ class BlockFlowBox : public BlockContainerBox {
 
   BlockFlowExtraData* extra_data() const { return extra_.get(); }
 
+  // The lines of its inline children, as the last line layout left them.
+  runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
+
   // --- Layout ---
   // Lays the block out when it needs it (only while its document is in layout).
   void Layout() override;
@@ -115,6 +118,7 @@ class BlockFlowBox : public BlockContainerBox {
   bool self_collapsing_ = false;
   bool margin_before_quirk_ = false;
   bool margin_after_quirk_ = false;
+  runtime_base::LineBoxList line_boxes_;
 };
 
 }  // namespace engine

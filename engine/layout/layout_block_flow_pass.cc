@@ -10,6 +10,7 @@
 #include "engine/dom/document_lifecycle.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
+#include "runtime_base/layout/inline_children_layout.h"
 
 namespace engine {
 namespace {
@@ -98,9 +99,14 @@ void BlockFlowBox::PrepareForContentPass() {
 }
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
-  // Lines come with the line layout; until then inline content takes no height.
-  (void)relayout_children;
-  SetLogicalHeight(LogicalHeight() + after_edge);
+  (void)relayout_children;  // lines are always laid out again
+  runtime_base::InlineLayoutInput input;
+  // No floats narrow the lines yet: they fill the content width.
+  input.line_width_available = std::max(SubpixelLength(), ContentLogicalWidth());
+  input.content_top = LogicalHeight();
+  input.content_start = BorderAndPaddingLogicalLeft();
+  runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
+  SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {
     node->ClearNeedsLayout();
   }
@@ -136,10 +142,7 @@ bool BlockFlowBox::ComputeSelfCollapsing() const {
       if (height.Value() != 0) return false;
     }
   }
-  if (ChildrenInline()) {
-    // Without line boxes yet: no child that would make a line.
-    return FirstChild() == nullptr;
-  }
+  if (ChildrenInline()) return line_boxes_.empty();
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
     if (child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing()) continue;

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"
@@ -164,6 +165,9 @@ class LayoutNodeBase {
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
   }
+  // The lines of a block that lays out inline children (null for other nodes).
+  virtual LineBoxList* line_boxes() { return nullptr; }
+  const LineBoxList* line_boxes() const { return const_cast<LayoutNodeBase*>(this)->line_boxes(); }
 
  private:
   void SetFieldB(int shift, int width, uint32_t value) {
