@@ -17,9 +17,11 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
+#include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_element_classes.h"
@@ -225,6 +227,33 @@ TEST_F(DocumentLayoutTreeTest, AdjoiningMarginsCollapse) {
   EXPECT_EQ(PageRect(kept_inside), "8,144 784x10");
 }
 
+TEST_F(DocumentLayoutTreeTest, RootsOfFormattingContextsKeepTheirChildrensMargins) {
+  Element* root = Add(body_, "div", "display:flow-root");
+  Element* inside = Add(root, "div", "height:10px;margin:20px 0");
+  Element* clipping = Add(body_, "div", "overflow:hidden");
+  Add(clipping, "div", "height:10px;margin-top:5px");
+  // A block with a minimum height is not self-collapsing: its margins do not meet.
+  Element* tall = Add(body_, "div", "min-height:1px;margin:10px 0");
+  Element* after = Add(body_, "div", "height:10px;margin-top:10px");
+  Lay();
+  EXPECT_EQ(PageRect(root), "8,8 784x50");
+  EXPECT_EQ(PageRect(inside), "8,28 784x10");
+  EXPECT_EQ(PageRect(clipping), "8,58 784x15");
+  EXPECT_EQ(PageRect(tall), "8,83 784x1");
+  EXPECT_EQ(PageRect(after), "8,94 784x10");
+}
+
+TEST_F(DocumentLayoutTreeTest, RightToLeftBlocksPlaceChildrenFromTheRight) {
+  SetStyle(body_, "direction:rtl");
+  Element* div = Add(body_, "div", "width:100px;height:1px;margin-right:30px");
+  Element* over = Add(body_, "div", "width:300px;height:1px;margin:0 100px");
+  Lay();
+  // Total 784 - (start 0 + margin 30) - width 100, after the body's 8 px.
+  EXPECT_EQ(PageRect(div), "662,8 100x1");
+  // Over-constrained in a right-to-left block: the left (end) margin gives way.
+  EXPECT_EQ(PageRect(over), "392,9 300x1");
+}
+
 TEST_F(DocumentLayoutTreeTest, TheBodysMarginCollapsesWithItsFirstChildsAndItsLastChilds) {
   Element* div = Add(body_, "div", "height:10px;margin:20px 0 30px");
   Lay();
@@ -270,6 +299,15 @@ TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {
   view->MarkNeedsLayout();
   EXPECT_EQ(document()->lifecycle_state(), kLifecycleLayoutClean);
   EXPECT_DEATH(view->Layout(), "only while its document is in layout");
+}
+
+TEST(FrameHtmlHooksTest, StartUpInstallsTheLayoutHooksBesideTheFrameHooks) {
+  DomServices saved = DomServices::Current();
+  InstallFrameHtmlHooks();
+  EXPECT_EQ(DomServices::Current().layout, GetLayoutDomHooks());
+  UninstallFrameHtmlHooks();
+  EXPECT_EQ(DomServices::Current().layout, DomServices::Inert().layout);
+  DomServices::Current() = saved;
 }
 
 }  // namespace
