@@ -197,6 +197,20 @@ TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
   EXPECT_TRUE(block->line_boxes()->empty());
 }
 
+TEST_F(InlineChildrenLayoutTest, AVeryLongWordKeepsItsTextInBoxesOfAtMost65535) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), std::u16string(150000, u'a'));
+  Layout(block, 100);
+  ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  std::vector<int32_t> lengths;
+  for (const TextBox& box : line.text_boxes) lengths.push_back(box.length);
+  EXPECT_EQ(lengths, (std::vector<int32_t>{65535, 65535, 18930}));
+  EXPECT_EQ(line.text_boxes[2].start, 131070);
+  EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(1310700));
+  EXPECT_EQ(line.rect.width(), SubpixelFromInt(1500000));
+}
+
 TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
   SetGenericFontFamily(kGenericFamilyNoneKind, "DejaVu Sans");
   Block* block = MakeBlock(16);
