@@ -32,6 +32,7 @@
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
+#include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -116,7 +117,14 @@ class LayoutDomHooksTest : public testing::Test {
   }
   static RefString Str(const std::string& text) { return StyleText(text); }
   void Update() { document()->RunStyleUpdate(); }
+  // The tree laid out in an 800 x 600 viewport, dumped.
   std::string Dump() const {
+    auto* view = static_cast<LayoutView*>(document()->layout_view());
+    int32_t state = document()->lifecycle_state();
+    view->SetViewportSize(800, 600);
+    document()->SetLifecycleState(kLifecycleLayoutRunning);
+    view->Layout();
+    document()->SetLifecycleState(state);
     return DumpLayoutTree(*static_cast<LayoutNode*>(document()->layout_view()));
   }
 
