@@ -34,6 +34,7 @@
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
 namespace {
@@ -84,6 +85,7 @@ class LayoutDomHooksTest : public testing::Test {
   ~LayoutDomHooksTest() override { handle_.Remove(); }
 
   void SetUp() override {
+    EXPECT_TRUE(fonts_.Install());
     frame_ = frames_.NewFrame("a");
     document()->Initialize();
     html_ = Add(document(), "html");
@@ -101,6 +103,7 @@ class LayoutDomHooksTest : public testing::Test {
     frames_.Clear();
     CollectGarbageNow();
     SetStyleResolutionEngineHooks(nullptr);
+    fonts_.Restore();
   }
 
   Document* document() const { return frame_->document; }
@@ -129,6 +132,7 @@ class LayoutDomHooksTest : public testing::Test {
   }
 
   int heap_;
+  runtime_base::TestFontFamilies fonts_;
   DomLog log_;
   TestFrameHooks frames_;
   ScopedDomServices services_;
@@ -183,6 +187,21 @@ TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
   body_->RemoveChild(first, &errors_);
   EXPECT_EQ(first->GetLayoutNode(), nullptr);
   ExpectGolden("later_changes", Dump());
+}
+
+// Text laid out in lines with the test font: wrapping at 40 px, pre, an over-long word,
+// collapsed white space, a taller inline and a line height with leading.
+TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
+  AddText(Add(body_, "div", "width:40px;font-size:10px"), "aa bb");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;white-space:pre"), "aa bb cc\ndd");
+  AddText(Add(body_, "div", "width:30px;font-size:10px"), "a bbbbbb c");
+  AddText(Add(body_, "div", "font-size:10px"), "a  \n b");
+  Element* mixed = Add(body_, "div", "font-size:10px;line-height:20px");
+  AddText(mixed, "x ");
+  AddText(Add(mixed, "span", "font-size:20px"), "Y");
+  AddText(mixed, " z");
+  Update();
+  ExpectGolden("text_lines", Dump());
 }
 
 TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheirLimit) {

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "runtime_base/layout/layout_text_record.h"
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
@@ -164,6 +165,11 @@ class LayoutNodeBase {
   virtual LayoutBoxGeometry* box_geometry() { return nullptr; }
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
+  }
+  // The text of a text layout node (null for other nodes).
+  virtual LayoutTextRecord* layout_text() { return nullptr; }
+  const LayoutTextRecord* layout_text() const {
+    return const_cast<LayoutNodeBase*>(this)->layout_text();
   }
   // The lines of a block that lays out inline children (null for other nodes).
   virtual LineBoxList* line_boxes() { return nullptr; }
