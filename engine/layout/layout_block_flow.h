@@ -69,6 +69,14 @@ class BlockFlowBox : public BlockContainerBox {
   // The lines of its inline children, as the last line layout left them.
   runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
 
+  // --- Line offsets (no floats narrow the lines yet) ---
+  // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
+  // indent applied when `indent` holds; and the width between them, never below 0.
+  SubpixelLength LineLeftEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
+                                    SubpixelLength height) const;
+
   // --- Layout ---
   // Lays the block out when it needs it (only while its document is in layout).
   void Layout() override;
