@@ -138,6 +138,13 @@ TEST_F(DocumentLayoutTreeTest, TheViewFillsTheFrameAndTheBodyKeepsItsMargin) {
   view_->Resize({400, 300});
   Lay();
   EXPECT_EQ(PageRect(body_), "8,8 384x30");
+  // The root's percentage height is of the viewport, also when only the height changes.
+  SetStyle(html_, "height:100%");
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 400x300");
+  view_->Resize({400, 500});
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 400x500");
 }
 
 TEST_F(DocumentLayoutTreeTest, WidthsResolveAgainstTheContainingBlock) {
