@@ -299,6 +299,39 @@ TEST_F(DocumentLayoutTreeTest, AWidowAdjustmentRetriesTheContentOnce) {
   EXPECT_FALSE(block->HasWidowBreakLine());
 }
 
+// A block whose first content pass dirties its preferred widths, as content whose intrinsic
+// width changed during layout would.
+class WidthsChangingBlock final : public BlockFlowBox {
+ public:
+  explicit WidthsChangingBlock(Document* document) : BlockFlowBox(nullptr) {
+    SetAnonymousDocument(document);
+  }
+  int passes = 0;
+  int nested_passes = 0;
+
+ protected:
+  void LayOutContent(bool relayout_children) override {
+    ++passes;
+    if (BlockFlowBox::NestedRelayoutCount() > 0) ++nested_passes;
+    BlockFlowBox::LayOutContent(relayout_children);
+    if (passes == 1) SetFlagA(kPreferredWidthsDirty);
+  }
+};
+
+TEST_F(DocumentLayoutTreeTest, PreferredWidthsDirtiedDuringLayoutCauseOneSecondPass) {
+  Lay();
+  auto* block = new WidthsChangingBlock(document());
+  ComputedStyle* style = ComputedStyle::CreateCopy(*Box(body_)->style());
+  block->SetStyle(style);
+  ComputedStyle::Release(style);
+  Box(body_)->AddChild(block);
+  block->SetFlagA(LayoutNode::kPreferredWidthsDirty, false);
+  Lay();
+  EXPECT_EQ(block->passes, 2);
+  EXPECT_EQ(block->nested_passes, 1);
+  EXPECT_EQ(BlockFlowBox::NestedRelayoutCount(), 0);
+}
+
 TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {
   Add(body_, "div");
   Lay();

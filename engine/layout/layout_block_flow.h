@@ -82,6 +82,9 @@ class BlockFlowBox : public BlockContainerBox {
   void Layout() override;
   // One layout of the block: its width, its content (lines or block children), its height.
   void BlockLayoutPass(bool relayout_children);
+  // The number of second content passes running (process-wide): a pass runs again when the
+  // block's preferred widths were dirtied while its content was laid out.
+  static int32_t NestedRelayoutCount();
   // The line that a widow adjustment asks the next content pass to break before (-1: none).
   void SetWidowBreakLine(int32_t line);
   void ClearWidowBreakLine();

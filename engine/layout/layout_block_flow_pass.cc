@@ -15,12 +15,16 @@
 namespace engine {
 namespace {
 
+int32_t g_nested_relayout_count = 0;
+
 bool InLayoutState(const LayoutNode& node) {
   Document* document = node.GetDocument();
   return document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning;
 }
 
 }  // namespace
+
+int32_t BlockFlowBox::NestedRelayoutCount() { return g_nested_relayout_count; }
 
 void BlockFlowBox::Layout() {
   if (!NeedsLayout()) return;
@@ -95,8 +99,17 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   // line is cleared before that pass, and there is only one: a line the pass never reaches (the
   // page height unknown, fewer lines than before) would otherwise repeat the pass forever.
   bool widow_retry_done = false;
+  bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
   while (true) {
     LayOutContent(relayout_children);
+    // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
+    // box's content) may change its width: one more pass at the new width.
+    if (!preferred_widths_were_dirty && HasFlagA(kPreferredWidthsDirty)) {
+      ++g_nested_relayout_count;
+      if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+      LayOutContent(relayout_children);
+      --g_nested_relayout_count;
+    }
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
       ClearWidowBreakLine();
