@@ -147,6 +147,21 @@ TEST_F(DocumentLayoutTreeTest, TheViewFillsTheFrameAndTheBodyKeepsItsMargin) {
   EXPECT_EQ(PageRect(html_), "0,0 400x500");
 }
 
+TEST_F(DocumentLayoutTreeTest, InQuirksModeTheRootAndTheBodyFillTheViewport) {
+  document()->SetCompatibilityMode(kQuirksMode);
+  Element* div = Add(body_, "div", "height:30px");
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 800x600");
+  // 600 less the body's own 8 px margins.
+  EXPECT_EQ(PageRect(body_), "8,8 784x584");
+  EXPECT_EQ(PageRect(div), "8,8 784x30");
+  // Taller content still wins.
+  SetStyle(div, "height:1000px");
+  Lay();
+  EXPECT_EQ(PageRect(body_), "8,8 784x1000");
+  EXPECT_EQ(PageRect(html_), "0,0 800x1016");
+}
+
 TEST_F(DocumentLayoutTreeTest, WidthsResolveAgainstTheContainingBlock) {
   struct Case {
     const char* style;
