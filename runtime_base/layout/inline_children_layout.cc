@@ -266,10 +266,14 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     int32_t end;
   };
   std::vector<Piece> pieces;
-  for (const ShapedRunPiece& run : runs_) {
-    const int32_t a = std::max(start, run.start);
-    const int32_t b = std::min(content_end, run.end);
-    if (a < b) pieces.push_back({&run, a, b});
+  auto first = std::upper_bound(runs_.begin(), runs_.end(), start,
+                                [](int32_t offset, const ShapedRunPiece& run) {
+                                  return offset < run.end;
+                                });
+  for (auto run = first; run != runs_.end() && run->start < content_end; ++run) {
+    const int32_t a = std::max(start, run->start);
+    const int32_t b = std::min(content_end, run->end);
+    if (a < b) pieces.push_back({&*run, a, b});
   }
   VerticalExtent extent = strut_;
   for (const Piece& piece : pieces) {
