@@ -201,6 +201,10 @@ TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
   AddText(mixed, "x ");
   AddText(Add(mixed, "span", "font-size:20px"), "Y");
   AddText(mixed, " z");
+  // A newline that pre keeps makes an empty first line, even at the start of the block.
+  Element* pre = Add(body_, "div", "font-size:10px;white-space:pre");
+  AddText(pre, "\n");
+  AddText(Add(pre, "span"), "x");
   Update();
   ExpectGolden("text_lines", Dump());
 }
