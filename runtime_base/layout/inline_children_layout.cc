@@ -132,7 +132,19 @@ uint8_t FirstStrongDirection(std::u16string_view text) {
 }
 
 void LineBuilder::MakeRuns() {
+  // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
+  // resolves the level of every character within them, and each stretch of one level is shaped
+  // once.
+  struct WalkedRun {
+    int32_t item;
+    int32_t start;  // in the node's collapsed text
+    int32_t stop;
+    uint8_t level;
+  };
+  std::vector<WalkedRun> walked;
+  std::vector<UBiDiLevel> explicit_levels(text_.size(), 0);
   InlineBidiResolver resolver(&block_);
+  const UBiDiLevel paragraph_level = static_cast<UBiDiLevel>(resolver.context()->level());
   bool end_of_inline = false;
   size_t next_item = 0;
   for (LayoutNodeBase* node = InlineWalkerInit(&block_, &resolver); node != nullptr;
@@ -143,22 +155,50 @@ void LineBuilder::MakeRuns() {
     const std::u16string& text = node->layout_text()->collapsed().text();
     resolver.CommitExplicitEmbedding();
     resolver.set_current_direction(FirstStrongDirection(text));
+    UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
+    if (resolver.context()->override()) level |= UBIDI_LEVEL_OVERRIDE;
+    std::fill(explicit_levels.begin() + item.start,
+              explicit_levels.begin() + item.start + item.length, level);
     resolver.AppendRunsForNode(node, 0, item.length);
     for (DirectionalRun* run = resolver.first_run(); run != nullptr; run = run->next) {
-      ShapedRunPiece piece;
-      piece.item = static_cast<int32_t>(next_item);
-      piece.start = item.start + run->start;
-      piece.end = item.start + run->stop;
-      piece.node_start = run->start;
-      piece.level = run->level;
-      piece.shaped = ShapedText::Shape(
-          *item.font, std::u16string_view(text).substr(run->start, run->stop - run->start),
-          (run->level & 1) != 0);
-      runs_.push_back(std::move(piece));
+      walked.push_back({static_cast<int32_t>(next_item), run->start, run->stop, run->level});
     }
     resolver.ClearRuns();
     ++next_item;
   }
+
+  const UBiDiLevel* levels = nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_open();
+  if (bidi != nullptr && !text_.empty()) {
+    ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,
+                  explicit_levels.data(), &status);
+    if (U_SUCCESS(status)) levels = ubidi_getLevels(bidi, &status);
+    if (U_FAILURE(status)) levels = nullptr;
+  }
+  for (const WalkedRun& run : walked) {
+    const TextItem& item = items_[run.item];
+    const std::u16string_view text(item.node->layout_text()->collapsed().text());
+    int32_t start = run.start;
+    while (start < run.stop) {
+      // Without resolved levels (ICU failed) the run keeps the level it was made with.
+      const UBiDiLevel level = levels != nullptr ? levels[item.start + start] : run.level;
+      int32_t stop = start + 1;
+      while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
+      if (levels == nullptr) stop = run.stop;
+      ShapedRunPiece piece;
+      piece.item = run.item;
+      piece.start = item.start + start;
+      piece.end = item.start + stop;
+      piece.node_start = start;
+      piece.level = level;
+      piece.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
+                                       (level & 1) != 0);
+      runs_.push_back(std::move(piece));
+      start = stop;
+    }
+  }
+  if (bidi != nullptr) ubidi_close(bidi);
 }
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
