@@ -177,8 +177,8 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
     // Bit 0: column width auto; bit 1: column count auto.
     if ((columns.flags & 3) != 3) return true;
   }
-  if (IsFragmentationFlow() || IsOfKind(kLayoutKindTableCell) || IsOfKind(kLayoutKindTableCaption) ||
-      IsOfKind(2)) {
+  if (IsFragmentationFlow() || IsOfKind(kLayoutKindTableCell) ||
+      IsOfKind(kLayoutKindTableCaption) || IsOfKind(2)) {
     return true;
   }
   if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
@@ -189,7 +189,8 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
 
 SubpixelLength BlockContainerBox::PercentHeightBase() const {
   if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
-  if (rare_data() != nullptr && Parent() != nullptr && Parent()->IsOfKind(kLayoutKindGridContainer) &&
+  if (rare_data() != nullptr && Parent() != nullptr &&
+      Parent()->IsOfKind(kLayoutKindGridContainer) &&
       !rare_data()->override_content_logical_height.IsIndefinite()) {
     return rare_data()->override_content_logical_height;
   }
@@ -206,9 +207,8 @@ SubpixelLength BlockContainerBox::PercentHeightBase() const {
   } else {
     return SubpixelLength::Indefinite();
   }
-  return std::max(SubpixelLength(),
-                  ClampContentHeightByMinMax(content - BlockDirectionScrollbar(),
-                                             SubpixelLength::Indefinite()));
+  return std::max(SubpixelLength(), ClampContentHeightByMinMax(content - BlockDirectionScrollbar(),
+                                                               SubpixelLength::Indefinite()));
 }
 
 bool BlockContainerBox::UpdateLogicalWidthReportingChange() {

@@ -19,8 +19,8 @@
 
 namespace engine {
 
-using runtime_base::SubpixelLength;
 using runtime_base::Length;
+using runtime_base::SubpixelLength;
 using runtime_base::SubpixelRect;
 
 class BlockContainerBox;
@@ -38,7 +38,10 @@ struct LogicalExtentValues {
 enum SizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
 
 // Whether an available height counts the box's margins, border and padding.
-enum AvailableHeightKind : int32_t { kExcludeMarginBorderPadding = 0, kIncludeMarginBorderPadding = 1 };
+enum AvailableHeightKind : int32_t {
+  kExcludeMarginBorderPadding = 0,
+  kIncludeMarginBorderPadding = 1
+};
 
 // The fields a box keeps only when a setter asks for one.
 struct BoxRareData {

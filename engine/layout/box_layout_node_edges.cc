@@ -56,7 +56,9 @@ SubpixelLength BoxLayoutNode::MarginEndFor(const BoxLayoutNode& other) const {
 
 // --- Borders ---
 
-SubpixelLength BoxLayoutNode::BorderTop() const { return DrawnWidth(style(), runtime_base::kTopSide); }
+SubpixelLength BoxLayoutNode::BorderTop() const {
+  return DrawnWidth(style(), runtime_base::kTopSide);
+}
 SubpixelLength BoxLayoutNode::BorderBottom() const {
   return DrawnWidth(style(), runtime_base::kBottomSide);
 }
@@ -144,7 +146,8 @@ SubpixelLength BoxLayoutNode::BorderAndPaddingAfter() const {
 }
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalHeight() const {
   // Most boxes have neither: answer without asking the padding getters.
-  if (!HasBorder() && (style() == nullptr || !runtime_base::LengthQuadIsNonZero(style()->box().paddings))) {
+  if (!HasBorder() &&
+      (style() == nullptr || !runtime_base::LengthQuadIsNonZero(style()->box().paddings))) {
     return SubpixelLength();
   }
   return PaddingAfter() + BorderAfter() + (PaddingBefore() + BorderBefore());

@@ -108,7 +108,10 @@ TEST_F(BoxEdgesTest, FormattingContextRoots) {
       {"overflow hidden", [](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); }, true},
       {"a float", [](ComputedStyle* s) { SetFloatKind(s, 1); }, true},
       {"absolute", [](ComputedStyle* s) { SetPositionKind(s, kPositionAbsolute); }, true},
-      {"columns", [](ComputedStyle* s) { runtime_base::ColumnData::MutableAccess(&s->MutableExtra()->columns)->flags &= ~2u; },
+      {"columns",
+       [](ComputedStyle* s) {
+         runtime_base::ColumnData::MutableAccess(&s->MutableExtra()->columns)->flags &= ~2u;
+       },
        true},
   };
   for (const Case& c : cases) {

@@ -95,7 +95,8 @@ SubpixelLength BoxLayoutNode::CrossAxisContainingHeight() const {
   }
   BlockContainerBox* cb = ContainingBlock();
   if (cb == nullptr) return kIndefinite;
-  if (cb->rare_data() != nullptr && !cb->rare_data()->override_content_logical_height.IsIndefinite()) {
+  if (cb->rare_data() != nullptr &&
+      !cb->rare_data()->override_content_logical_height.IsIndefinite()) {
     return cb->rare_data()->override_content_logical_height;
   }
   const Length& cb_height = cb->StyleLogicalHeight();
@@ -105,7 +106,7 @@ SubpixelLength BoxLayoutNode::CrossAxisContainingHeight() const {
     if (node->IsLayoutView()) {
       const auto* view = static_cast<const LayoutView*>(node);
       fallback = SubpixelLength::FromInt(cb->IsHorizontal() ? view->viewport_height()
-                                                             : view->viewport_width());
+                                                            : view->viewport_width());
     }
   }
   SubpixelLength available = cb->ClampContentHeightByMinMax(
@@ -181,7 +182,8 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
   SubpixelLength container_width = Max0(ContainingContentWidth());
   const Length& start_length =
       LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
-  const Length& end_length = LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  const Length& end_length =
+      LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
   if (IsInlineLevel() && !HasFlagA(kAtomicInlineLevel)) {
     values->margin_start = LengthMinimumValue(start_length, container_width);
     values->margin_end = LengthMinimumValue(end_length, container_width);
@@ -247,19 +249,17 @@ SubpixelLength BoxLayoutNode::ClampLogicalWidthByMinMax(SubpixelLength width,
                                                         SubpixelLength available,
                                                         const BlockContainerBox* cb) const {
   if (!StyleLogicalMaxWidth().IsNone()) {
-    width = std::min(width, ResolveLogicalWidthFor(kMaxSize, StyleLogicalMaxWidth(), available, cb));
+    width =
+        std::min(width, ResolveLogicalWidthFor(kMaxSize, StyleLogicalMaxWidth(), available, cb));
   }
   // The minimum is applied last, so it wins over a smaller maximum.
   return std::max(width, ResolveLogicalWidthFor(kMinSize, StyleLogicalMinWidth(), available, cb));
 }
 
-void BoxLayoutNode::ResolveMarginsAlongAxis(int32_t flow, const BlockContainerBox* cb,
-                                            SubpixelLength container_width,
-                                            SubpixelLength child_width,
-                                            SubpixelLength* margin_start,
-                                            SubpixelLength* margin_end,
-                                            const Length& start_length_in,
-                                            const Length& end_length_in) const {
+void BoxLayoutNode::ResolveMarginsAlongAxis(
+    int32_t flow, const BlockContainerBox* cb, SubpixelLength container_width,
+    SubpixelLength child_width, SubpixelLength* margin_start, SubpixelLength* margin_end,
+    const Length& start_length_in, const Length& end_length_in) const {
   if (flow == 0 || IsFloating() || IsInlineLevel()) {
     *margin_start = LengthMinimumValue(start_length_in, container_width);
     *margin_end = LengthMinimumValue(end_length_in, container_width);
@@ -275,16 +275,14 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(int32_t flow, const BlockContainerBo
   SubpixelLength end_width = LengthMinimumValue(end_length, container_width);
   SubpixelLength available = container_width;
   SubpixelLength margin_box_width = child_width;
-  if (!style()->size().width.IsAuto()) margin_box_width = margin_box_width + start_width + end_width;
+  if (!style()->size().width.IsAuto())
+    margin_box_width = margin_box_width + start_width + end_width;
   if (margin_box_width < available) {
-    uint32_t text_align = cb != nullptr && cb->style() != nullptr
-                              ? cb->style()->Bits(1, 17, 4)
-                              : 0;
+    uint32_t text_align = cb != nullptr && cb->style() != nullptr ? cb->style()->Bits(1, 17, 4) : 0;
     bool both_auto = start_length.IsAuto() && end_length.IsAuto();
     bool legacy_centre = !start_length.IsAuto() && !end_length.IsAuto() && text_align == 6;
     if (both_auto || legacy_centre) {
-      SubpixelLength centre =
-          Max0((available - child_width - start_width - end_width).Half());
+      SubpixelLength centre = Max0((available - child_width - start_width - end_width).Half());
       *margin_start = centre + start_width;
       *margin_end = available - child_width - *margin_start + end_width;
       return;
@@ -466,7 +464,8 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
     available = rare_data()->override_containing_block_content_logical_height;
   } else if (cb->IsOfKind(kLayoutKindTableCell)) {
     if (skipped) return kIndefinite;
-    if (cb->rare_data() == nullptr || cb->rare_data()->override_content_logical_height.IsIndefinite()) {
+    if (cb->rare_data() == nullptr ||
+        cb->rare_data()->override_content_logical_height.IsIndefinite()) {
       return kIndefinite;
     }
     available = cb->rare_data()->override_content_logical_height;
@@ -482,10 +481,12 @@ void BoxLayoutNode::ComputeChildBlockMargins(BoxLayoutNode* child) {
   if (child->style() == nullptr) return;
   SubpixelLength base = child->ContainingContentWidth();
   const Length(&margins)[4] = child->style()->box().margins;
-  runtime_base::SetOutsetsLogicalBefore(child->geometry_.margins, child->WritingModeOf(),
-                                        LengthMinimumValue(LengthQuadBefore(margins, child->WritingModeOf()), base));
-  runtime_base::SetOutsetsLogicalAfter(child->geometry_.margins, child->WritingModeOf(),
-                                       LengthMinimumValue(LengthQuadAfter(margins, child->WritingModeOf()), base));
+  runtime_base::SetOutsetsLogicalBefore(
+      child->geometry_.margins, child->WritingModeOf(),
+      LengthMinimumValue(LengthQuadBefore(margins, child->WritingModeOf()), base));
+  runtime_base::SetOutsetsLogicalAfter(
+      child->geometry_.margins, child->WritingModeOf(),
+      LengthMinimumValue(LengthQuadAfter(margins, child->WritingModeOf()), base));
 }
 
 // --- Layout ---

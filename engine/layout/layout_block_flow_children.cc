@@ -94,7 +94,8 @@ void BlockFlowBox::FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength bef
   MarginCollapseState& margins = pass.margins;
   margins.set_at_after_side(true);
   if (last_child != nullptr && margins.last_child_self_collapsing_with_clearance()) {
-    SetLogicalHeight(LogicalHeight() - margins.ChildCollapsedMarginSet(*last_child).positive_before);
+    SetLogicalHeight(LogicalHeight() -
+                     margins.ChildCollapsedMarginSet(*last_child).positive_before);
   }
   if (margins.can_collapse_after_with_children() && !margins.can_collapse_after_with_last_child()) {
     margins.clear_can_collapse_after_with_children();

@@ -94,8 +94,10 @@ void BlockFlowBox::PrepareForContentPass() {
   if (IsOfKind(kLayoutKindTableCell) || style() == nullptr) return;
   ResetRareMarginValues();
   const Length(&margins)[4] = style()->box().margins;
-  SetHasMarginBeforeQuirk((runtime_base::LengthQuadBefore(margins, WritingModeOf()).flags() & 1) != 0);
-  SetHasMarginAfterQuirk((runtime_base::LengthQuadAfter(margins, WritingModeOf()).flags() & 1) != 0);
+  SetHasMarginBeforeQuirk((runtime_base::LengthQuadBefore(margins, WritingModeOf()).flags() & 1) !=
+                          0);
+  SetHasMarginAfterQuirk((runtime_base::LengthQuadAfter(margins, WritingModeOf()).flags() & 1) !=
+                         0);
 }
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {

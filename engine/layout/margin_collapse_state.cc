@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-SubpixelLength PositivePart(SubpixelLength m) { return m > SubpixelLength() ? m : SubpixelLength(); }
+SubpixelLength PositivePart(SubpixelLength m) {
+  return m > SubpixelLength() ? m : SubpixelLength();
+}
 SubpixelLength NegativePart(SubpixelLength m) {
   return m < SubpixelLength() ? -m : SubpixelLength();
 }
@@ -25,14 +27,14 @@ bool IsWritingModeRoot(const BoxLayoutNode& child) {
 MarginCollapseState::MarginCollapseState(BlockFlowBox* box, SubpixelLength before_border_padding,
                                          SubpixelLength after_border_padding)
     : box_(box) {
-  can_collapse_with_children_ = !box->EstablishesFormattingContext() && !box->IsLayoutView() &&
-                                !box->IsFragmentationFlow();
+  can_collapse_with_children_ =
+      !box->EstablishesFormattingContext() && !box->IsLayoutView() && !box->IsFragmentationFlow();
   can_collapse_before_with_children_ =
       can_collapse_with_children_ && before_border_padding == SubpixelLength();
   const Length* height = box->style() != nullptr ? &box->StyleLogicalHeight() : nullptr;
-  can_collapse_after_with_children_ = can_collapse_with_children_ &&
-                                      after_border_padding == SubpixelLength() &&
-                                      (height == nullptr || (height->IsAuto() && height->Value() == 0));
+  can_collapse_after_with_children_ =
+      can_collapse_with_children_ && after_border_padding == SubpixelLength() &&
+      (height == nullptr || (height->IsAuto() && height->Value() == 0));
   quirk_container_ = box->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*box);
   discard_margin_ = can_collapse_before_with_children_ && box->DiscardsMarginBefore();
   if (can_collapse_before_with_children_ && !discard_margin_) {
@@ -186,9 +188,8 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
       box_->SetLogicalHeight(box_->LogicalHeight() + pending + child->MarginBefore());
       top = box_->LogicalHeight();
     } else if (!discard_before) {
-      if (!at_before_side_ ||
-          (!can_collapse_before_with_children_ &&
-           !(quirks && quirk_container_ && has_margin_before_quirk_))) {
+      if (!at_before_side_ || (!can_collapse_before_with_children_ &&
+                               !(quirks && quirk_container_ && has_margin_before_quirk_))) {
         box_->SetLogicalHeight(box_->LogicalHeight() + std::max(positive_margin_, pos_top) -
                                std::max(negative_margin_, neg_top));
         top = box_->LogicalHeight();
