@@ -92,7 +92,7 @@ void LineBuilder::CollectText() {
     const std::u16string& collapsed = record->collapsed().text();
     if (collapsed.empty()) continue;
     after_collapsible_space = record->collapsed().ends_with_collapsible_space();
-    std::shared_ptr<const Font> font = Font::ForDescription(FontDescriptionFor(style));
+    std::shared_ptr<const Font> font = FontForStyle(style);
     // Without any installed font the text takes no room: layout never fails on it.
     if (font == nullptr) continue;
     TextItem item;
@@ -235,7 +235,7 @@ bool LineBuilder::Hangs(int32_t offset) const {
 InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
   const ComputedStyle* block_style = block_.style();
   if (block_style != nullptr) {
-    if (std::shared_ptr<const Font> font = Font::ForDescription(FontDescriptionFor(*block_style))) {
+    if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {
       strut_ = ExtentFor(*block_style, font->metrics());
     }
   }
