@@ -253,18 +253,20 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
     bool line_has_content = false;
     int32_t position = 0;
     while (position < length) {
-      int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, position) : length;
-      if (next == UBRK_DONE || next <= position || next > length) next = length;
-      const int32_t rule = U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
-      bool hard = text_[next - 1] == u'\n' ||
-                  (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+      // The next break opportunity after `from`, and whether a line must end there.
+      auto following = [&](int32_t from, bool* hard) {
+        int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, from) : length;
+        if (next == UBRK_DONE || next <= from || next > length) next = length;
+        const int32_t rule =
+            U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
+        *hard = text_[next - 1] == u'\n' ||
+                (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+        return next;
+      };
+      bool hard = false;
+      int32_t next = following(position, &hard);
       // Text that may not wrap joins the segment after it.
-      while (!hard && next < length && !CanWrapAt(next)) {
-        int32_t further = ubrk_following(breaks, next);
-        if (further == UBRK_DONE || further <= next || further > length) further = length;
-        next = further;
-        hard = text_[next - 1] == u'\n';
-      }
+      while (!hard && next < length && !CanWrapAt(next)) next = following(next, &hard);
       int32_t end = next;
       if (hard && text_[end - 1] == u'\n') --end;  // a kept newline shows nothing
       int32_t content_end = end;
