@@ -35,6 +35,7 @@
 #include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/test/test_font_families.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
@@ -200,8 +201,35 @@ TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
   AddText(mixed, "x ");
   AddText(Add(mixed, "span", "font-size:20px"), "Y");
   AddText(mixed, " z");
+  // A newline that pre keeps makes an empty first line, even at the start of the block.
+  Element* pre = Add(body_, "div", "font-size:10px;white-space:pre");
+  AddText(pre, "\n");
+  AddText(Add(pre, "span"), "x");
   Update();
   ExpectGolden("text_lines", Dump());
+}
+
+// What line layout reads of a resolved style: white space, the generic family's installed
+// family, size, weight and italic.
+TEST_F(LayoutDomHooksTest, TextStylesGiveLineLayoutTheirFontAndWhiteSpace) {
+  runtime_base::SetGenericFontFamily(runtime_base::kGenericFamilyMonospaceKind, "DejaVu Sans Mono");
+  Element* styled = Add(body_, "div",
+                        "font-family:monospace;font-size:12px;font-weight:bold;font-style:italic;"
+                        "white-space:pre-line");
+  Element* plain = Add(body_, "div");
+  Update();
+  const ComputedStyle& style = *styled->GetLayoutNode()->style();
+  const runtime_base::FontDescription description = runtime_base::FontDescriptionFor(style);
+  ASSERT_FALSE(description.families.empty());
+  EXPECT_EQ(description.families[0], "DejaVu Sans Mono");
+  EXPECT_EQ(description.size, 12);
+  EXPECT_EQ(description.weight, 700);
+  EXPECT_TRUE(description.italic);
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(style), runtime_base::WhiteSpace::kPreLine);
+  const ComputedStyle& initial = *plain->GetLayoutNode()->style();
+  EXPECT_EQ(runtime_base::FontDescriptionFor(initial).weight, 400);
+  EXPECT_FALSE(runtime_base::FontDescriptionFor(initial).italic);
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(initial), runtime_base::WhiteSpace::kNormal);
 }
 
 TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheirLimit) {

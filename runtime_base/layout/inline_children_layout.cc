@@ -92,7 +92,7 @@ void LineBuilder::CollectText() {
     const std::u16string& collapsed = record->collapsed().text();
     if (collapsed.empty()) continue;
     after_collapsible_space = record->collapsed().ends_with_collapsible_space();
-    std::shared_ptr<const Font> font = Font::ForDescription(FontDescriptionFor(style));
+    std::shared_ptr<const Font> font = FontForStyle(style);
     // Without any installed font the text takes no room: layout never fails on it.
     if (font == nullptr) continue;
     TextItem item;
@@ -132,7 +132,19 @@ uint8_t FirstStrongDirection(std::u16string_view text) {
 }
 
 void LineBuilder::MakeRuns() {
+  // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
+  // resolves the level of every character within them, and each stretch of one level is shaped
+  // once.
+  struct WalkedRun {
+    int32_t item;
+    int32_t start;  // in the node's collapsed text
+    int32_t stop;
+    uint8_t level;
+  };
+  std::vector<WalkedRun> walked;
+  std::vector<UBiDiLevel> explicit_levels(text_.size(), 0);
   InlineBidiResolver resolver(&block_);
+  const UBiDiLevel paragraph_level = static_cast<UBiDiLevel>(resolver.context()->level());
   bool end_of_inline = false;
   size_t next_item = 0;
   for (LayoutNodeBase* node = InlineWalkerInit(&block_, &resolver); node != nullptr;
@@ -143,22 +155,50 @@ void LineBuilder::MakeRuns() {
     const std::u16string& text = node->layout_text()->collapsed().text();
     resolver.CommitExplicitEmbedding();
     resolver.set_current_direction(FirstStrongDirection(text));
+    UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
+    if (resolver.context()->override()) level |= UBIDI_LEVEL_OVERRIDE;
+    std::fill(explicit_levels.begin() + item.start,
+              explicit_levels.begin() + item.start + item.length, level);
     resolver.AppendRunsForNode(node, 0, item.length);
     for (DirectionalRun* run = resolver.first_run(); run != nullptr; run = run->next) {
-      ShapedRunPiece piece;
-      piece.item = static_cast<int32_t>(next_item);
-      piece.start = item.start + run->start;
-      piece.end = item.start + run->stop;
-      piece.node_start = run->start;
-      piece.level = run->level;
-      piece.shaped = ShapedText::Shape(
-          *item.font, std::u16string_view(text).substr(run->start, run->stop - run->start),
-          (run->level & 1) != 0);
-      runs_.push_back(std::move(piece));
+      walked.push_back({static_cast<int32_t>(next_item), run->start, run->stop, run->level});
     }
     resolver.ClearRuns();
     ++next_item;
   }
+
+  const UBiDiLevel* levels = nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_open();
+  if (bidi != nullptr && !text_.empty()) {
+    ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,
+                  explicit_levels.data(), &status);
+    if (U_SUCCESS(status)) levels = ubidi_getLevels(bidi, &status);
+    if (U_FAILURE(status)) levels = nullptr;
+  }
+  for (const WalkedRun& run : walked) {
+    const TextItem& item = items_[run.item];
+    const std::u16string_view text(item.node->layout_text()->collapsed().text());
+    int32_t start = run.start;
+    while (start < run.stop) {
+      // Without resolved levels (ICU failed) the run keeps the level it was made with.
+      const UBiDiLevel level = levels != nullptr ? levels[item.start + start] : run.level;
+      int32_t stop = start + 1;
+      while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
+      if (levels == nullptr) stop = run.stop;
+      ShapedRunPiece piece;
+      piece.item = run.item;
+      piece.start = item.start + start;
+      piece.end = item.start + stop;
+      piece.node_start = start;
+      piece.level = level;
+      piece.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
+                                       (level & 1) != 0);
+      runs_.push_back(std::move(piece));
+      start = stop;
+    }
+  }
+  if (bidi != nullptr) ubidi_close(bidi);
 }
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
@@ -195,7 +235,7 @@ bool LineBuilder::Hangs(int32_t offset) const {
 InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
   const ComputedStyle* block_style = block_.style();
   if (block_style != nullptr) {
-    if (std::shared_ptr<const Font> font = Font::ForDescription(FontDescriptionFor(*block_style))) {
+    if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {
       strut_ = ExtentFor(*block_style, font->metrics());
     }
   }
@@ -213,18 +253,20 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
     bool line_has_content = false;
     int32_t position = 0;
     while (position < length) {
-      int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, position) : length;
-      if (next == UBRK_DONE || next <= position || next > length) next = length;
-      const int32_t rule = U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
-      bool hard = text_[next - 1] == u'\n' ||
-                  (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+      // The next break opportunity after `from`, and whether a line must end there.
+      auto following = [&](int32_t from, bool* hard) {
+        int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, from) : length;
+        if (next == UBRK_DONE || next <= from || next > length) next = length;
+        const int32_t rule =
+            U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
+        *hard = text_[next - 1] == u'\n' ||
+                (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+        return next;
+      };
+      bool hard = false;
+      int32_t next = following(position, &hard);
       // Text that may not wrap joins the segment after it.
-      while (!hard && next < length && !CanWrapAt(next)) {
-        int32_t further = ubrk_following(breaks, next);
-        if (further == UBRK_DONE || further <= next || further > length) further = length;
-        next = further;
-        hard = text_[next - 1] == u'\n';
-      }
+      while (!hard && next < length && !CanWrapAt(next)) next = following(next, &hard);
       int32_t end = next;
       if (hard && text_[end - 1] == u'\n') --end;  // a kept newline shows nothing
       int32_t content_end = end;
@@ -266,10 +308,14 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     int32_t end;
   };
   std::vector<Piece> pieces;
-  for (const ShapedRunPiece& run : runs_) {
-    const int32_t a = std::max(start, run.start);
-    const int32_t b = std::min(content_end, run.end);
-    if (a < b) pieces.push_back({&run, a, b});
+  auto first = std::upper_bound(runs_.begin(), runs_.end(), start,
+                                [](int32_t offset, const ShapedRunPiece& run) {
+                                  return offset < run.end;
+                                });
+  for (auto run = first; run != runs_.end() && run->start < content_end; ++run) {
+    const int32_t a = std::max(start, run->start);
+    const int32_t b = std::min(content_end, run->end);
+    if (a < b) pieces.push_back({&*run, a, b});
   }
   VerticalExtent extent = strut_;
   for (const Piece& piece : pieces) {

@@ -211,6 +211,51 @@ TEST_F(InlineChildrenLayoutTest, AVeryLongWordKeepsItsTextInBoxesOfAtMost65535) 
   EXPECT_EQ(line.rect.width(), SubpixelFromInt(1500000));
 }
 
+TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
+  {
+    // Within one text node: left-to-right, right-to-left, left-to-right.
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(), u"ab \u05d0\u05d1 \u05d2 cd");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 3u);
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"ab \u05d0\u05d1 \u05d2 cd"}));
+    EXPECT_EQ(line.text_boxes[0].bidi_level, 0);
+    EXPECT_EQ(line.text_boxes[1].bidi_level, 1);
+    EXPECT_EQ(line.text_boxes[1].length, 4);
+    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(30));
+    EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(70));
+  }
+  {
+    // Two right-to-left texts in a row: the second one's box stands to the left.
+    Block* block = MakeBlock();
+    Text* first = Add<Text>(block, Style(), u"\u05d0\u05d1 ");
+    Text* second = Add<Text>(block, Style(), u"\u05d2\u05d3");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 2u);
+    EXPECT_EQ(line.text_boxes[0].node, second);
+    EXPECT_EQ(line.text_boxes[0].rect.x(), SubpixelLength());
+    EXPECT_EQ(line.text_boxes[1].node, first);
+    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(20));
+  }
+  {
+    // An inline box overriding to right-to-left reverses even Latin letters.
+    Block* block = MakeBlock();
+    InlineBox* span = Add<InlineBox>(block, [this] {
+      ComputedStyle* style = Style();
+      style->SetBits(2, 3, 3, 2);  // unicode-bidi: bidi-override
+      style->SetRightToLeft(true);
+      return style;
+    }());
+    Add<Text>(span, Style(), u"abc");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 1u);
+    EXPECT_EQ(line.text_boxes[0].bidi_level, 1);
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
   SetGenericFontFamily(kGenericFamilyNoneKind, "DejaVu Sans");
   Block* block = MakeBlock(16);

@@ -1,11 +1,31 @@
 #include "runtime_base/layout/text_style.h"
 
+#include <unordered_map>
 #include <utility>
+
+#include "win/font_service.h"
 
 namespace runtime_base {
 namespace {
 
 constexpr uint32_t kGenericFamilyCount = 7;
+
+// Bumped whenever a generic family's setting changes.
+uint64_t g_family_generation = 0;
+
+struct FontCache {
+  uint64_t configuration_generation = 0;
+  uint64_t family_generation = 0;
+  std::unordered_map<std::string, std::shared_ptr<const Font>> fonts;
+};
+
+std::string KeyFor(const FontDescription& description) {
+  std::string key;
+  for (const std::string& family : description.families) key += family + '\n';
+  key += std::to_string(description.size) + ' ' + std::to_string(description.weight) +
+         (description.italic ? " i" : " n");
+  return key;
+}
 
 std::string* GenericFamilies() {
   static std::string families[kGenericFamilyCount] = {
@@ -21,6 +41,7 @@ std::string GenericFontFamily(uint32_t generic) {
 
 std::string SetGenericFontFamily(uint32_t generic, std::string family) {
   if (generic >= kGenericFamilyCount) return std::string();
+  ++g_family_generation;
   return std::exchange(GenericFamilies()[generic], std::move(family));
 }
 
@@ -43,6 +64,25 @@ FontDescription FontDescriptionFor(const ComputedStyle& style) {
   description.weight = static_cast<int>(weight <= 8 ? (weight + 1) * 100 : 400);
   description.italic = ((spec.bits_a >> 4) & 3) != 0;
   return description;
+}
+
+std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
+  static FontCache cache;
+  const uint64_t configuration = win::FontConfigurationGeneration();
+  // A bounded cache: past a few hundred descriptions it starts again.
+  if (cache.configuration_generation != configuration ||
+      cache.family_generation != g_family_generation || cache.fonts.size() > 256) {
+    cache.fonts.clear();
+    cache.configuration_generation = configuration;
+    cache.family_generation = g_family_generation;
+  }
+  const FontDescription description = FontDescriptionFor(style);
+  std::string key = KeyFor(description);
+  auto found = cache.fonts.find(key);
+  if (found != cache.fonts.end()) return found->second;
+  std::shared_ptr<const Font> font = Font::ForDescription(description);
+  cache.fonts.emplace(std::move(key), font);
+  return font;
 }
 
 SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics) {

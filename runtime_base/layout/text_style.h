@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 
 #include "runtime_base/fonts/font.h"
@@ -47,6 +48,10 @@ WhiteSpace WhiteSpaceOf(const ComputedStyle& style);
 // Family (through the generic family's setting, then the system's default), size, weight and
 // italic of the style's font.
 FontDescription FontDescriptionFor(const ComputedStyle& style);
+// The font for the style's description (FontDescriptionFor), or null when no font is installed.
+// Answers are kept until the font configuration or a generic family's setting changes, so that
+// laying out many texts of one style matches fonts once.
+std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style);
 // The computed line height: normal gives the font's line spacing, a number (kept as a
 // percentage) multiplies the font size, a length is taken as it is.
 SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics);
