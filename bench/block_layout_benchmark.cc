@@ -1,8 +1,8 @@
 // Style and layout of a document of block boxes with short text: 1,000 and 10,000 `div`s, each
 // with a few words, some with margins, padding or borders from an author sheet. Each iteration
 // builds a fresh document (outside the timing), then times its style update and the layout of
-// its tree in an 800 x 600 viewport. Items are boxes; the time per 1,000 boxes follows from the
-// items-per-second counter.
+// its tree in an 800 x 600 viewport (and, apart, the layout alone). Items are boxes; the time per
+// 1,000 boxes follows from the items-per-second counter.
 
 #include <benchmark/benchmark.h>
 
@@ -96,14 +96,16 @@ engine::Document* BuildDocument(Side& side, int count) {
   return document;
 }
 
-void BM_StyleAndBlockLayout(benchmark::State& state) {
+// Times the style update and layout, or (with `style_timed` false) the layout alone.
+void StyleAndLayout(benchmark::State& state, bool style_timed) {
   static Side side;
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     engine::Document* document = BuildDocument(side, count);
-    state.ResumeTiming();
+    if (style_timed) state.ResumeTiming();
     document->RunStyleUpdate();
+    if (!style_timed) state.ResumeTiming();
     auto* view = static_cast<engine::LayoutView*>(document->layout_view());
     view->SetViewportSize(800, 600);
     int32_t lifecycle = document->lifecycle_state();
@@ -126,7 +128,11 @@ void BM_StyleAndBlockLayout(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+void BM_StyleAndBlockLayout(benchmark::State& state) { StyleAndLayout(state, true); }
+void BM_BlockLayoutAlone(benchmark::State& state) { StyleAndLayout(state, false); }
+
 BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
