@@ -249,6 +249,17 @@ TEST_F(DocumentLayoutTreeTest, AdjoiningMarginsCollapse) {
   EXPECT_EQ(PageRect(kept_inside), "8,144 784x10");
 }
 
+TEST_F(DocumentLayoutTreeTest, HugeSizesSaturateInsteadOfWrapping) {
+  Element* wide = Add(body_, "div", "width:100000000px;height:100000000px;padding:100000000px");
+  Element* after = Add(body_, "div", "height:10px;margin-top:-100000000px");
+  Element* last = Add(body_, "div", "height:10px;margin-top:100000000px");
+  Lay();
+  EXPECT_EQ(Box(wide)->FrameRect().width(), SubpixelLength::Max());
+  EXPECT_EQ(Box(wide)->FrameRect().height(), SubpixelLength::Max());
+  EXPECT_GE(Box(last)->FrameRect().y(), Box(after)->FrameRect().y());
+  EXPECT_EQ(Box(body_)->FrameRect().height(), SubpixelLength::Max());
+}
+
 TEST_F(DocumentLayoutTreeTest, RootsOfFormattingContextsKeepTheirChildrensMargins) {
   Element* root = Add(body_, "div", "display:flow-root");
   Element* inside = Add(root, "div", "height:10px;margin:20px 0");
