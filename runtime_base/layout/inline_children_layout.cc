@@ -67,6 +67,8 @@ class LineBuilder {
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
   void EmitLine(int32_t start, int32_t content_end);
+  // How far text-align moves a line of `line_width` from the start of the content box.
+  SubpixelLength AlignmentShift(SubpixelLength line_width) const;
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
@@ -299,6 +301,41 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
   return result;
 }
 
+SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
+  const ComputedStyle* style = block_.style();
+  if (style == nullptr) return SubpixelLength();
+  // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
+  // first three, start, end. Justified lines sit at the start (spaces are not stretched).
+  const uint32_t align = style->Bits(1, 17, 4);
+  const bool rtl = style->IsRightToLeft();
+  enum { kLeft, kRight, kCenter } side = rtl ? kRight : kLeft;
+  switch (align) {
+    case 0:
+    case 4:
+      side = kLeft;
+      break;
+    case 1:
+    case 5:
+      side = kRight;
+      break;
+    case 2:
+    case 6:
+      side = kCenter;
+      break;
+    case 8:
+      side = rtl ? kLeft : kRight;
+      break;
+    default:
+      break;
+  }
+  const SubpixelLength room = input_.line_width_available - line_width;
+  // A line wider than the block overflows at its end: it keeps to the start side.
+  if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
+  if (side == kRight) return room;
+  if (side == kCenter) return room.Half();
+  return SubpixelLength();
+}
+
 void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   RootLineBox line;
   // The pieces of runs on the line, in logical order.
@@ -359,7 +396,12 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     line.text_boxes.push_back(std::move(box));
   }
   const SubpixelLength height = extent.above + extent.below;
-  line.rect = {{input_.content_start, top}, {x - input_.content_start, height}};
+  const SubpixelLength width = x - input_.content_start;
+  const SubpixelLength shift = AlignmentShift(width);
+  if (shift != SubpixelLength()) {
+    for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
+  }
+  line.rect = {{input_.content_start + shift, top}, {width, height}};
   y_ = top + height;
   lines_.push_back(std::move(line));
 }

@@ -187,6 +187,43 @@ TEST_F(InlineChildrenLayoutTest, LineHeightAddsHalfTheLeadingAboveTheAscent) {
   EXPECT_EQ(line.rect, SubpixelRect::FromInt(3, 5, 10, 15));
 }
 
+TEST_F(InlineChildrenLayoutTest, TextAlignMovesEachLineWithinTheBlock) {
+  struct Case {
+    uint32_t align;  // as styles store text-align
+    bool rtl;
+    int32_t width;
+    int32_t x;
+  };
+  const Case cases[] = {
+      {7, false, 100, 0},   // start
+      {7, true, 100, 70},   // start, right to left
+      {0, true, 100, 0},    // left
+      {1, false, 100, 70},  // right
+      {2, false, 100, 35},  // center
+      {6, false, 101, 35},  // the older center: half of 71 px, in 1/64 px
+      {8, false, 100, 70},  // end
+      {8, true, 100, 0},    // end, right to left
+      {3, false, 100, 0},   // justify: not stretched, at the start
+      {1, false, 20, 0},    // too wide: left-to-right overflows to the right
+      {7, true, 20, -10},   // too wide, right to left: overflows to the left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << " rtl " << c.rtl);
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, c.align);
+    style->SetRightToLeft(c.rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"abc");
+    Layout(block, c.width);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    const SubpixelLength x = c.align == 6 ? SubpixelLength::FromRaw(71 * 32) : SubpixelFromInt(c.x);
+    EXPECT_EQ(line.rect.x(), x);
+    EXPECT_EQ(line.text_boxes[0].rect.x(), x);
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"  \n ");
