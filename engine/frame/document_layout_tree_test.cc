@@ -138,6 +138,28 @@ TEST_F(DocumentLayoutTreeTest, TheViewFillsTheFrameAndTheBodyKeepsItsMargin) {
   view_->Resize({400, 300});
   Lay();
   EXPECT_EQ(PageRect(body_), "8,8 384x30");
+  // The root's percentage height is of the viewport, also when only the height changes.
+  SetStyle(html_, "height:100%");
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 400x300");
+  view_->Resize({400, 500});
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 400x500");
+}
+
+TEST_F(DocumentLayoutTreeTest, InQuirksModeTheRootAndTheBodyFillTheViewport) {
+  document()->SetCompatibilityMode(kQuirksMode);
+  Element* div = Add(body_, "div", "height:30px");
+  Lay();
+  EXPECT_EQ(PageRect(html_), "0,0 800x600");
+  // 600 less the body's own 8 px margins.
+  EXPECT_EQ(PageRect(body_), "8,8 784x584");
+  EXPECT_EQ(PageRect(div), "8,8 784x30");
+  // Taller content still wins.
+  SetStyle(div, "height:1000px");
+  Lay();
+  EXPECT_EQ(PageRect(body_), "8,8 784x1000");
+  EXPECT_EQ(PageRect(html_), "0,0 800x1016");
 }
 
 TEST_F(DocumentLayoutTreeTest, WidthsResolveAgainstTheContainingBlock) {
@@ -290,6 +312,39 @@ TEST_F(DocumentLayoutTreeTest, AWidowAdjustmentRetriesTheContentOnce) {
   EXPECT_EQ(block->passes, 2);
   EXPECT_FALSE(block->NeedsLayout());
   EXPECT_FALSE(block->HasWidowBreakLine());
+}
+
+// A block whose first content pass dirties its preferred widths, as content whose intrinsic
+// width changed during layout would.
+class WidthsChangingBlock final : public BlockFlowBox {
+ public:
+  explicit WidthsChangingBlock(Document* document) : BlockFlowBox(nullptr) {
+    SetAnonymousDocument(document);
+  }
+  int passes = 0;
+  int nested_passes = 0;
+
+ protected:
+  void LayOutContent(bool relayout_children) override {
+    ++passes;
+    if (BlockFlowBox::NestedRelayoutCount() > 0) ++nested_passes;
+    BlockFlowBox::LayOutContent(relayout_children);
+    if (passes == 1) SetFlagA(kPreferredWidthsDirty);
+  }
+};
+
+TEST_F(DocumentLayoutTreeTest, PreferredWidthsDirtiedDuringLayoutCauseOneSecondPass) {
+  Lay();
+  auto* block = new WidthsChangingBlock(document());
+  ComputedStyle* style = ComputedStyle::CreateCopy(*Box(body_)->style());
+  block->SetStyle(style);
+  ComputedStyle::Release(style);
+  Box(body_)->AddChild(block);
+  block->SetFlagA(LayoutNode::kPreferredWidthsDirty, false);
+  Lay();
+  EXPECT_EQ(block->passes, 2);
+  EXPECT_EQ(block->nested_passes, 1);
+  EXPECT_EQ(BlockFlowBox::NestedRelayoutCount(), 0);
 }
 
 TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {

@@ -97,6 +97,21 @@ TEST_F(BoxEdgesTest, BorderBoxSizingConvertsStyleSizes) {
   EXPECT_EQ(box_->BorderBoxLogicalWidthForBoxSizing(50), Px(52));
 }
 
+TEST_F(BoxEdgesTest, LinesGetTheContentWidthLessTheIndentAndNeverLessThanZero) {
+  Style([](ComputedStyle* s) {
+    s->MutableBox()->paddings[kLeftSide] = Length::Fixed(10);
+    s->MutableInheritedExtra()->text_indent = Length::Percent(50);
+  });
+  box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 200, 10);
+  EXPECT_EQ(box_->LineLeftEdge(SubpixelLength(), false, SubpixelLength()), Px(10));
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), false, SubpixelLength()), Px(190));
+  // 50% of the containing block's 200 px.
+  EXPECT_EQ(box_->LineLeftEdge(SubpixelLength(), true, SubpixelLength()), Px(110));
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), Px(90));
+  Style([](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(300); });
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), SubpixelLength());
+}
+
 TEST_F(BoxEdgesTest, FormattingContextRoots) {
   struct Case {
     const char* what;

@@ -344,6 +344,31 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
                           &values->margin_start, &values->margin_end,
                           LengthQuadBefore(style()->box().margins, WritingModeOf()),
                           LengthQuadAfter(style()->box().margins, WritingModeOf()));
+  // In quirks mode the root and the body grow to fill the viewport, less the margins around them.
+  if (FillsViewportInQuirks()) {
+    SubpixelLength margins = CollapsedMarginAfter() + CollapsedMarginBefore();
+    if (!IsDocumentElementBox(*this)) {
+      if (const LayoutNode* parent = Parent(); parent != nullptr && parent->IsBox()) {
+        const auto* parent_box = static_cast<const BoxLayoutNode*>(parent);
+        margins = margins + parent_box->MarginBefore() + parent_box->MarginAfter() +
+                  parent_box->BorderAndPaddingLogicalHeight();
+      }
+    }
+    for (const LayoutNode* node = this; node != nullptr; node = node->Parent()) {
+      if (!node->IsLayoutView()) continue;
+      const auto* view = static_cast<const LayoutView*>(node);
+      SubpixelLength viewport = SubpixelLength::FromInt(IsHorizontal() ? view->viewport_height()
+                                                                       : view->viewport_width());
+      values->extent = std::max(values->extent, viewport - margins);
+    }
+  }
+}
+
+bool BoxLayoutNode::FillsViewportInQuirks() const {
+  if (!InQuirksMode(*this) || IsAnonymous() || style() == nullptr) return false;
+  if (!IsDocumentElementBox(*this) && !IsBodyElementBox(*this)) return false;
+  return StyleLogicalHeight().IsAuto() && !IsFloating() && !IsOutOfFlowPositioned() &&
+         !IsInlineLevel() && !HasFlagA(kInsideFragmentationFlow);
 }
 
 SubpixelLength BoxLayoutNode::ResolveLogicalHeightFor(SizeKind kind, const Length& length,

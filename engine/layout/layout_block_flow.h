@@ -69,11 +69,22 @@ class BlockFlowBox : public BlockContainerBox {
   // The lines of its inline children, as the last line layout left them.
   runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
 
+  // --- Line offsets (no floats narrow the lines yet) ---
+  // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
+  // indent applied when `indent` holds; and the width between them, never below 0.
+  SubpixelLength LineLeftEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
+                                    SubpixelLength height) const;
+
   // --- Layout ---
   // Lays the block out when it needs it (only while its document is in layout).
   void Layout() override;
   // One layout of the block: its width, its content (lines or block children), its height.
   void BlockLayoutPass(bool relayout_children);
+  // The number of second content passes running (process-wide): a pass runs again when the
+  // block's preferred widths were dirtied while its content was laid out.
+  static int32_t NestedRelayoutCount();
   // The line that a widow adjustment asks the next content pass to break before (-1: none).
   void SetWidowBreakLine(int32_t line);
   void ClearWidowBreakLine();

@@ -15,12 +15,16 @@
 namespace engine {
 namespace {
 
+int32_t g_nested_relayout_count = 0;
+
 bool InLayoutState(const LayoutNode& node) {
   Document* document = node.GetDocument();
   return document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning;
 }
 
 }  // namespace
+
+int32_t BlockFlowBox::NestedRelayoutCount() { return g_nested_relayout_count; }
 
 void BlockFlowBox::Layout() {
   if (!NeedsLayout()) return;
@@ -46,6 +50,42 @@ void BlockFlowBox::SetDiscardMarginAfter(bool on) {
   EnsureExtraData().discard_margin_after = on;
 }
 
+namespace {
+
+// The text indent of `block`'s style; a percentage resolves against the containing block's
+// content width.
+SubpixelLength TextIndentOf(const BlockFlowBox& block) {
+  if (block.style() == nullptr) return SubpixelLength();
+  const Length& indent = block.style()->inherited_extra().text_indent;
+  SubpixelLength base;
+  if (runtime_base::IsPercentOrCalculated(indent)) {
+    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->ContentLogicalWidth();
+  }
+  return runtime_base::LengthMinimumValue(indent, base);
+}
+
+}  // namespace
+
+SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
+                                          SubpixelLength height) const {
+  SubpixelLength left = BorderAndPaddingLogicalLeft();
+  if (indent && IsLeftToRight()) left += TextIndentOf(*this);
+  return left;
+}
+
+SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
+                                           SubpixelLength height) const {
+  SubpixelLength right = ContentRightEdge();
+  if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
+  return right;
+}
+
+SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool indent,
+                                                SubpixelLength height) const {
+  return std::max(SubpixelLength(),
+                  LineRightEdge(position, indent, height) - LineLeftEdge(position, indent, height));
+}
+
 void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   if (!relayout_children && SimplifiedLayoutPass()) return;
   KILN_CHECK(InLayoutState(*this), "a block is laid out only while its document is in layout");
@@ -59,8 +99,17 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   // line is cleared before that pass, and there is only one: a line the pass never reaches (the
   // page height unknown, fewer lines than before) would otherwise repeat the pass forever.
   bool widow_retry_done = false;
+  bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
   while (true) {
     LayOutContent(relayout_children);
+    // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
+    // box's content) may change its width: one more pass at the new width.
+    if (!preferred_widths_were_dirty && HasFlagA(kPreferredWidthsDirty)) {
+      ++g_nested_relayout_count;
+      if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+      LayOutContent(relayout_children);
+      --g_nested_relayout_count;
+    }
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
       ClearWidowBreakLine();
@@ -103,10 +152,11 @@ void BlockFlowBox::PrepareForContentPass() {
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
   runtime_base::InlineLayoutInput input;
-  // No floats narrow the lines yet: they fill the content width.
-  input.line_width_available = std::max(SubpixelLength(), ContentLogicalWidth());
+  // No floats narrow the lines yet, and the line layout takes one width for every line, so the
+  // text indent of the first line is not applied: lines fill the content width.
+  input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());
   input.content_top = LogicalHeight();
-  input.content_start = BorderAndPaddingLogicalLeft();
+  input.content_start = LineLeftEdge(LogicalHeight(), false, SubpixelLength());
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {

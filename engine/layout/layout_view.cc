@@ -12,6 +12,9 @@ void LayoutView::SetViewportSize(int32_t width, int32_t height) {
   if (width == viewport_width_ && height == viewport_height_) return;
   viewport_width_ = width;
   viewport_height_ = height;
+  // Percentage heights of the children resolve against the viewport: a new height reaches them
+  // even when the width stays.
+  MarkAvailableSizesChanged(true, true);
   MarkNeedsLayout();
 }
 
