@@ -224,6 +224,30 @@ TEST_F(InlineChildrenLayoutTest, TextAlignMovesEachLineWithinTheBlock) {
   }
 }
 
+TEST_F(InlineChildrenLayoutTest, TheFirstLineIsIndented) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, 7);  // text-align: start
+    style->SetRightToLeft(rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"aa bb cc");
+    InlineLayoutInput input;
+    input.line_width_available = SubpixelFromInt(50);
+    input.content_start = SubpixelFromInt(4);
+    input.first_line_indent = SubpixelFromInt(20);
+    InlineChildrenLayout(*block, input);
+    // "aa bb" (50 px) no longer fits in the first line's 30 px.
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb cc"}));
+    const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rect.x(), SubpixelFromInt(rtl ? 4 + 10 : 4 + 20));
+    EXPECT_EQ(lines[1].rect.x(), SubpixelFromInt(4));
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"  \n ");
