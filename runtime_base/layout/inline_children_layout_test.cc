@@ -272,6 +272,18 @@ TEST_F(InlineChildrenLayoutTest, AVeryLongWordKeepsItsTextInBoxesOfAtMost65535) 
   EXPECT_EQ(line.rect.width(), SubpixelFromInt(1500000));
 }
 
+TEST_F(InlineChildrenLayoutTest, WidthsPastTheLargestLengthSaturate) {
+  // 4,000 characters of 10,000 px: 40,000,000 px, past 2^25 px.
+  Block* block = MakeBlock(10000);
+  Add<Text>(block, Style(10000), std::u16string(4000, u'a'));
+  const InlineLayoutResult result = Layout(block, 800);
+  ASSERT_EQ(result.line_count, 1);
+  EXPECT_EQ(result.height, SubpixelFromInt(10000));
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  EXPECT_EQ(line.rect.width(), SubpixelLength::Max());
+  EXPECT_EQ(line.text_boxes[0].rect.width(), SubpixelLength::Max());
+}
+
 TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
   {
     // Within one text node: left-to-right, right-to-left, left-to-right.
