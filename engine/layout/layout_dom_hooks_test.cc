@@ -191,7 +191,8 @@ TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
 }
 
 // Text laid out in lines with the test font: wrapping at 40 px, pre, an over-long word,
-// collapsed white space, a taller inline and a line height with leading.
+// collapsed white space, a taller inline, a line height with leading, a kept newline at the
+// start and lines aligned to the right.
 TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
   AddText(Add(body_, "div", "width:40px;font-size:10px"), "aa bb");
   AddText(Add(body_, "div", "width:40px;font-size:10px;white-space:pre"), "aa bb cc\ndd");
@@ -205,6 +206,8 @@ TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
   Element* pre = Add(body_, "div", "font-size:10px;white-space:pre");
   AddText(pre, "\n");
   AddText(Add(pre, "span"), "x");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;text-align:right"), "a");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;direction:rtl"), "a");
   Update();
   ExpectGolden("text_lines", Dump());
 }

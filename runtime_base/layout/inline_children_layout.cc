@@ -67,6 +67,18 @@ class LineBuilder {
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
   void EmitLine(int32_t start, int32_t content_end);
+  // The width the next line may fill and where it starts: the first line is indented.
+  SubpixelLength LineWidth() const {
+    return lines_.empty() ? input_.line_width_available - input_.first_line_indent
+                          : input_.line_width_available;
+  }
+  SubpixelLength LineStart() const {
+    const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
+    return lines_.empty() && !rtl ? input_.content_start + input_.first_line_indent
+                                  : input_.content_start;
+  }
+  // How far text-align moves a line of `line_width` from the start of the content box.
+  SubpixelLength AlignmentShift(SubpixelLength line_width) const;
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
@@ -246,7 +258,6 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
   if (length > 0) {
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
-    const SubpixelLength available = input_.line_width_available;
     int32_t line_start = 0;
     int32_t line_content_end = 0;  // without the spaces that hang
     SubpixelLength line_width;     // up to the last opportunity, spaces included
@@ -272,7 +283,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
       int32_t content_end = end;
       while (content_end > position && Hangs(content_end - 1)) --content_end;
       const SubpixelLength content_width = WidthOf(position, content_end);
-      if (line_has_content && line_width + content_width > available) {
+      if (line_has_content && line_width + content_width > LineWidth()) {
         EmitLine(line_start, line_content_end);
         line_start = position;
         line_width = SubpixelLength();
@@ -297,6 +308,41 @@ InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
   result.line_count = static_cast<int32_t>(lines_.size());
   if (lines != nullptr) lines->mutable_lines() = std::move(lines_);
   return result;
+}
+
+SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
+  const ComputedStyle* style = block_.style();
+  if (style == nullptr) return SubpixelLength();
+  // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
+  // first three, start, end. Justified lines sit at the start (spaces are not stretched).
+  const uint32_t align = style->Bits(1, 17, 4);
+  const bool rtl = style->IsRightToLeft();
+  enum { kLeft, kRight, kCenter } side = rtl ? kRight : kLeft;
+  switch (align) {
+    case 0:
+    case 4:
+      side = kLeft;
+      break;
+    case 1:
+    case 5:
+      side = kRight;
+      break;
+    case 2:
+    case 6:
+      side = kCenter;
+      break;
+    case 8:
+      side = rtl ? kLeft : kRight;
+      break;
+    default:
+      break;
+  }
+  const SubpixelLength room = LineWidth() - line_width;
+  // A line wider than the block overflows at its end: it keeps to the start side.
+  if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
+  if (side == kRight) return room;
+  if (side == kCenter) return room.Half();
+  return SubpixelLength();
 }
 
 void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
@@ -333,7 +379,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   if (!pieces.empty()) {
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
   }
-  SubpixelLength x = input_.content_start;
+  const SubpixelLength line_start = LineStart();
+  SubpixelLength x = line_start;
   for (int32_t index : order) {
     const Piece& piece = pieces[index];
     const ShapedRunPiece& run = *piece.run;
@@ -359,7 +406,12 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     line.text_boxes.push_back(std::move(box));
   }
   const SubpixelLength height = extent.above + extent.below;
-  line.rect = {{input_.content_start, top}, {x - input_.content_start, height}};
+  const SubpixelLength width = x - line_start;
+  const SubpixelLength shift = AlignmentShift(width);
+  if (shift != SubpixelLength()) {
+    for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
+  }
+  line.rect = {{line_start + shift, top}, {width, height}};
   y_ = top + height;
   lines_.push_back(std::move(line));
 }

@@ -32,6 +32,9 @@ struct InlineLayoutInput {
   SubpixelLength content_top;
   // Where lines start in the block's space (its border and padding at the start side).
   SubpixelLength content_start;
+  // How far the first line is indented from the start side (text-indent; negative outdents):
+  // it starts that much later and has that much less width.
+  SubpixelLength first_line_indent;
 };
 
 struct InlineLayoutResult {

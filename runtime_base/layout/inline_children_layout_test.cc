@@ -187,6 +187,67 @@ TEST_F(InlineChildrenLayoutTest, LineHeightAddsHalfTheLeadingAboveTheAscent) {
   EXPECT_EQ(line.rect, SubpixelRect::FromInt(3, 5, 10, 15));
 }
 
+TEST_F(InlineChildrenLayoutTest, TextAlignMovesEachLineWithinTheBlock) {
+  struct Case {
+    uint32_t align;  // as styles store text-align
+    bool rtl;
+    int32_t width;
+    int32_t x;
+  };
+  const Case cases[] = {
+      {7, false, 100, 0},   // start
+      {7, true, 100, 70},   // start, right to left
+      {0, true, 100, 0},    // left
+      {1, false, 100, 70},  // right
+      {2, false, 100, 35},  // center
+      {6, false, 101, 35},  // the older center: half of 71 px, in 1/64 px
+      {8, false, 100, 70},  // end
+      {8, true, 100, 0},    // end, right to left
+      {3, false, 100, 0},   // justify: not stretched, at the start
+      {1, false, 20, 0},    // too wide: left-to-right overflows to the right
+      {7, true, 20, -10},   // too wide, right to left: overflows to the left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << " rtl " << c.rtl);
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, c.align);
+    style->SetRightToLeft(c.rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"abc");
+    Layout(block, c.width);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    const SubpixelLength x = c.align == 6 ? SubpixelLength::FromRaw(71 * 32) : SubpixelFromInt(c.x);
+    EXPECT_EQ(line.rect.x(), x);
+    EXPECT_EQ(line.text_boxes[0].rect.x(), x);
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, TheFirstLineIsIndented) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, 7);  // text-align: start
+    style->SetRightToLeft(rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"aa bb cc");
+    InlineLayoutInput input;
+    input.line_width_available = SubpixelFromInt(50);
+    input.content_start = SubpixelFromInt(4);
+    input.first_line_indent = SubpixelFromInt(20);
+    InlineChildrenLayout(*block, input);
+    // "aa bb" (50 px) no longer fits in the first line's 30 px.
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb cc"}));
+    const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rect.x(), SubpixelFromInt(rtl ? 4 + 10 : 4 + 20));
+    EXPECT_EQ(lines[1].rect.x(), SubpixelFromInt(4));
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"  \n ");
@@ -209,6 +270,18 @@ TEST_F(InlineChildrenLayoutTest, AVeryLongWordKeepsItsTextInBoxesOfAtMost65535) 
   EXPECT_EQ(line.text_boxes[2].start, 131070);
   EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(1310700));
   EXPECT_EQ(line.rect.width(), SubpixelFromInt(1500000));
+}
+
+TEST_F(InlineChildrenLayoutTest, WidthsPastTheLargestLengthSaturate) {
+  // 4,000 characters of 10,000 px: 40,000,000 px, past 2^25 px.
+  Block* block = MakeBlock(10000);
+  Add<Text>(block, Style(10000), std::u16string(4000, u'a'));
+  const InlineLayoutResult result = Layout(block, 800);
+  ASSERT_EQ(result.line_count, 1);
+  EXPECT_EQ(result.height, SubpixelFromInt(10000));
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  EXPECT_EQ(line.rect.width(), SubpixelLength::Max());
+  EXPECT_EQ(line.text_boxes[0].rect.width(), SubpixelLength::Max());
 }
 
 TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
