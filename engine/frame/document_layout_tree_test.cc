@@ -30,6 +30,7 @@
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
 namespace {
@@ -55,10 +56,12 @@ class DocumentLayoutTreeTest : public testing::Test {
     document()->Initialize();
     html_ = Add(document(), "html");
     body_ = Add(html_, "body");
+    ASSERT_TRUE(fonts_.Install());
     view_ = std::make_unique<FrameView>(record_->frame, document());
     view_->Resize({800, 600});
   }
   void TearDown() override {
+    fonts_.Restore();
     view_.reset();
     document()->TearDown();
     for (Node* node = html_; node != nullptr; node = TreeTraversal::NextWithin(node, html_)) {
@@ -120,6 +123,7 @@ class DocumentLayoutTreeTest : public testing::Test {
   base::TaskRunnerHandle handle_;
   BindingErrorState errors_;
   TestFrame* record_ = nullptr;
+  runtime_base::TestFontFamilies fonts_;
   std::unique_ptr<FrameView> view_;
   Element* html_ = nullptr;
   Element* body_ = nullptr;
@@ -258,6 +262,20 @@ TEST_F(DocumentLayoutTreeTest, HugeSizesSaturateInsteadOfWrapping) {
   EXPECT_EQ(Box(wide)->FrameRect().height(), SubpixelLength::Max());
   EXPECT_GE(Box(last)->FrameRect().y(), Box(after)->FrameRect().y());
   EXPECT_EQ(Box(body_)->FrameRect().height(), SubpixelLength::Max());
+}
+
+TEST_F(DocumentLayoutTreeTest, LinesSetTheHeightAndTheFirstOneIsIndented) {
+  // Test font: every character 10 px wide and the line 10 px tall at 10 px.
+  Element* div = Add(body_, "div", "width:60px;padding:2px;font-size:10px;text-indent:20px");
+  div->AppendChild(document()->CreateTextNode(StyleText("aa bb cc")), &errors_);
+  Lay();
+  const runtime_base::LineBoxList* lines = Box(div)->line_boxes();
+  ASSERT_NE(lines, nullptr);
+  // "aa bb" does not fit the 40 px the indent leaves on the first line; "bb cc" fits the next.
+  ASSERT_EQ(lines->lines().size(), 2u);
+  EXPECT_EQ(lines->lines()[0].rect, SubpixelRect::FromInt(22, 2, 20, 10));
+  EXPECT_EQ(lines->lines()[1].rect, SubpixelRect::FromInt(2, 12, 50, 10));
+  EXPECT_EQ(PageRect(div), "8,8 64x24");
 }
 
 TEST_F(DocumentLayoutTreeTest, RootsOfFormattingContextsKeepTheirChildrensMargins) {

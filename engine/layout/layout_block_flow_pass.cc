@@ -152,11 +152,12 @@ void BlockFlowBox::PrepareForContentPass() {
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
   runtime_base::InlineLayoutInput input;
-  // No floats narrow the lines yet, and the line layout takes one width for every line, so the
-  // text indent of the first line is not applied: lines fill the content width.
+  // No floats narrow the lines yet: they fill the content width, the first one less the text
+  // indent.
   input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());
   input.content_top = LogicalHeight();
   input.content_start = LineLeftEdge(LogicalHeight(), false, SubpixelLength());
+  input.first_line_indent = TextIndentOf(*this);
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {
