@@ -189,6 +189,11 @@ TEST_F(DocumentLayoutTreeTest, WidthsResolveAgainstTheContainingBlock) {
     EXPECT_EQ(PageRect(div), c.rect) << c.style;
     body_->RemoveChild(div, &errors_);
   }
+  // The containing block's content width: its padding does not count.
+  Element* outer = Add(body_, "div", "padding:0 100px;border-left:4px solid");
+  Element* inner = Add(outer, "div", "width:50%;height:1px");
+  Lay();
+  EXPECT_EQ(PageRect(inner), "112,8 290x1");
 }
 
 TEST_F(DocumentLayoutTreeTest, OverConstrainedMarginsGiveTheSameEndMarginOnEveryLayout) {
