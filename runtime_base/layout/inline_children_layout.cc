@@ -43,7 +43,7 @@ struct TextItem {
 };
 
 // A directional run shaped once.
-struct ShapedRunPiece {
+struct ShapedStretch {
   int32_t item = 0;
   int32_t start = 0;  // in the block's text
   int32_t end = 0;
@@ -84,7 +84,7 @@ class LineBuilder {
   const InlineLayoutInput& input_;
   std::u16string text_;
   std::vector<TextItem> items_;
-  std::vector<ShapedRunPiece> runs_;
+  std::vector<ShapedStretch> runs_;
   VerticalExtent strut_;
   SubpixelLength y_;
   std::vector<RootLineBox> lines_;
@@ -198,15 +198,15 @@ void LineBuilder::MakeRuns() {
       int32_t stop = start + 1;
       while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
       if (levels == nullptr) stop = run.stop;
-      ShapedRunPiece piece;
-      piece.item = run.item;
-      piece.start = item.start + start;
-      piece.end = item.start + stop;
-      piece.node_start = start;
-      piece.level = level;
-      piece.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
+      ShapedStretch slice;
+      slice.item = run.item;
+      slice.start = item.start + start;
+      slice.end = item.start + stop;
+      slice.node_start = start;
+      slice.level = level;
+      slice.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
                                        (level & 1) != 0);
-      runs_.push_back(std::move(piece));
+      runs_.push_back(std::move(slice));
       start = stop;
     }
   }
@@ -216,7 +216,7 @@ void LineBuilder::MakeRuns() {
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
   SubpixelLength width;
   auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
-                             [](int32_t offset, const ShapedRunPiece& run) {
+                             [](int32_t offset, const ShapedStretch& run) {
                                return offset < run.end;
                              });
   for (; it != runs_.end() && it->start < end; ++it) {
@@ -347,25 +347,25 @@ SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
 
 void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   RootLineBox line;
-  // The pieces of runs on the line, in logical order.
-  struct Piece {
-    const ShapedRunPiece* run;
+  // The slices of runs on the line, in logical order.
+  struct Slice {
+    const ShapedStretch* run;
     int32_t start;
     int32_t end;
   };
-  std::vector<Piece> pieces;
+  std::vector<Slice> slices;
   auto first = std::upper_bound(runs_.begin(), runs_.end(), start,
-                                [](int32_t offset, const ShapedRunPiece& run) {
+                                [](int32_t offset, const ShapedStretch& run) {
                                   return offset < run.end;
                                 });
   for (auto run = first; run != runs_.end() && run->start < content_end; ++run) {
     const int32_t a = std::max(start, run->start);
     const int32_t b = std::min(content_end, run->end);
-    if (a < b) pieces.push_back({&*run, a, b});
+    if (a < b) slices.push_back({&*run, a, b});
   }
   VerticalExtent extent = strut_;
-  for (const Piece& piece : pieces) {
-    const VerticalExtent& e = items_[piece.run->item].extent;
+  for (const Slice& slice : slices) {
+    const VerticalExtent& e = items_[slice.run->item].extent;
     extent.above = std::max(extent.above, e.above);
     extent.below = std::max(extent.below, e.below);
   }
@@ -374,25 +374,25 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
 
   // Visual order by level.
   std::vector<UBiDiLevel> levels;
-  for (const Piece& piece : pieces) levels.push_back(piece.run->level);
-  std::vector<int32_t> order(pieces.size());
-  if (!pieces.empty()) {
+  for (const Slice& slice : slices) levels.push_back(slice.run->level);
+  std::vector<int32_t> order(slices.size());
+  if (!slices.empty()) {
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
   }
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
   for (int32_t index : order) {
-    const Piece& piece = pieces[index];
-    const ShapedRunPiece& run = *piece.run;
+    const Slice& slice = slices[index];
+    const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
     TextBox box;
     box.node = item.node;
-    box.start = run.node_start + (piece.start - run.start);
-    box.length = static_cast<uint16_t>(piece.end - piece.start);
+    box.start = run.node_start + (slice.start - run.start);
+    box.length = static_cast<uint16_t>(slice.end - slice.start);
     box.bidi_level = run.level;
     box.font = item.font;
-    const int32_t local_start = piece.start - run.start;
-    const int32_t local_end = piece.end - run.start;
+    const int32_t local_start = slice.start - run.start;
+    const int32_t local_end = slice.end - run.start;
     const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
     const FontMetrics& metrics = item.font->metrics();
     box.baseline = line.baseline;
