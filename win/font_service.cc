@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,14 @@ void SetFontMemoryFunctions(FontAllocFunction alloc, FontFreeFunction free) {
   g_free = free;
 }
 
+namespace {
+std::atomic<uint64_t> g_configuration_generation{0};
+}  // namespace
+
+uint64_t FontConfigurationGeneration() {
+  return g_configuration_generation.load(std::memory_order_acquire);
+}
+
 bool UseFontConfigurationFile(const std::string& path) {
   std::lock_guard<std::mutex> hold(EngineLock());
   FcConfig* replacement = nullptr;
@@ -112,6 +121,7 @@ bool UseFontConfigurationFile(const std::string& path) {
   FcConfig*& config = CurrentConfiguration();
   if (config != nullptr) FcConfigDestroy(config);
   config = replacement;
+  g_configuration_generation.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 

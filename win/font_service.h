@@ -46,6 +46,9 @@ struct FontMatch {
 // Tests point it at tests/fonts/fonts.conf for the fixed-metric test font; a process-wide
 // setting, so they restore it when they are done.
 [[nodiscard]] bool UseFontConfigurationFile(const std::string& path);
+// Counts the configurations put in place, so that a cache of matches can tell when its answers
+// may have changed.
+uint64_t FontConfigurationGeneration();
 
 // The best installed font for `query`. False when the service finds no font at all, or when a
 // family was asked for and the best match belongs to another family.

@@ -37,7 +37,7 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
     case kUnitQuirkyEms:
       return font_size * number;
     case kUnitExs: {
-      const runtime_base::FontMetrics* metrics = font->PrimaryFontMetrics();
+      const runtime_base::PrimaryFaceMetrics* metrics = font->PrimaryFontMetrics();
       if (metrics != nullptr && metrics->has_x_height && metrics->x_height > 0)
         return metrics->x_height * number;
       return font_size * kFallbackXHeightFraction * number;
@@ -67,7 +67,7 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
       style->SetUsesRootFontUnits();
       return root_font_size * number;
     case kUnitChs: {
-      const runtime_base::FontMetrics* metrics = font->PrimaryFontMetrics();
+      const runtime_base::PrimaryFaceMetrics* metrics = font->PrimaryFontMetrics();
       return metrics != nullptr ? metrics->zero_width * number : 0;
     }
     default:

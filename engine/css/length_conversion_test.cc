@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 using runtime_base::ComputedStyle;
-using runtime_base::FontMetrics;
+using runtime_base::PrimaryFaceMetrics;
 
 class LengthConversionTest : public testing::Test {
  protected:
@@ -108,7 +108,7 @@ TEST_F(LengthConversionTest, PrimaryFontMetrics) {
   static int calls = 0;
   calls = 0;
   runtime_base::SetPrimaryFontMetricsProvider(
-      [](const runtime_base::FontSelectionSpec& spec, FontMetrics* metrics) {
+      [](const runtime_base::FontSelectionSpec& spec, PrimaryFaceMetrics* metrics) {
         ++calls;
         metrics->has_x_height = spec.computed_size > 10;
         metrics->x_height = 7;

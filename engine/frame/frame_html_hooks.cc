@@ -18,6 +18,7 @@
 #include "engine/html/html_parser_script_hook.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/script_exception_report.h"
+#include "engine/layout/layout_dom_hooks.h"
 
 namespace engine {
 namespace {
@@ -263,6 +264,7 @@ void InstallFrameHtmlHooks() {
   SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
   InstallStyleDomHooks();
+  InstallLayoutDomHooks();
   (void)InstallHtmlParserScriptHook();
 }
 
@@ -272,6 +274,7 @@ void UninstallFrameHtmlHooks() {
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;
   UninstallStyleDomHooks();
+  UninstallLayoutDomHooks();
   (void)runtime_base::SetParserScriptHook(nullptr);
 }
 

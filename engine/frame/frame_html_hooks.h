@@ -19,8 +19,9 @@ namespace engine {
 // The hooks (one per thread).
 HtmlFrameHooks* GetFrameHtmlHooks();
 // Installs the frame's HTML hooks, the element classes, the style layer's hooks (documents get
-// their style engine state and their elements' styles), the parser's script hook and the event
-// hooks for the calling thread.
+// their style engine state and their elements' styles), the layout layer's hooks (documents and
+// elements get their layout trees), the parser's script hook and the event hooks for the calling
+// thread.
 void InstallFrameHtmlHooks();
 // Removes them again (tests).
 void UninstallFrameHtmlHooks();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/dom/document_lifecycle.h"
+#include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/separate_layout_root_list.h"
@@ -65,7 +66,7 @@ class FrameView {
 
   LocalFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
-  // The layout tree of the document (null: no layout root yet).
+  // The layout tree of the document: its layout view unless another is set (null: none).
   FrameLayoutTree* layout_tree() const { return layout_tree_; }
   void set_layout_tree(FrameLayoutTree* tree) { layout_tree_ = tree; }
   // The page client (shared by the views of a page; null: none).
@@ -155,7 +156,8 @@ class FrameView {
 
   LocalFrame* frame_;
   Document* document_;
-  FrameLayoutTree* layout_tree_ = nullptr;
+  DocumentLayoutTree document_layout_tree_{this};
+  FrameLayoutTree* layout_tree_ = &document_layout_tree_;
   PageClient* page_client_ = nullptr;
   TopBarState top_bar_;
 

@@ -1,8 +1,13 @@
 #include "engine/layout/block_container_box.h"
 
+#include <algorithm>
+
 #include "base/check/check.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
 
 namespace engine {
@@ -145,6 +150,99 @@ bool IsTableInternalBox(const LayoutNode& node) {
   return node.IsOfKind(kLayoutKindTableCell) || node.IsOfKind(9) ||
          node.IsOfKind(kLayoutKindTableCaption) || node.IsOfKind(kLayoutKindTableRow) ||
          node.IsOfKind(kLayoutKindTableSection);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool IsDocumentElementBox(const LayoutNode& node) {
+  Node* dom = node.GetNode();
+  return dom != nullptr && dom->document() != nullptr && dom == dom->document()->documentElement();
+}
+
+bool IsBodyElementBox(const LayoutNode& node) {
+  Node* dom = node.GetNode();
+  return dom != nullptr && dom->IsElementNode() &&
+         static_cast<Element*>(dom)->HasHtmlTagName(GetHtmlNames().body_tag->local_name());
+}
+
+bool BlockContainerBox::EstablishesFormattingContext() const {
+  if (IsInlineLevel() && HasFlagA(kAtomicInlineLevel)) return true;
+  if (IsFloating() || IsOutOfFlowPositioned() || ClipsOverflow()) return true;
+  LayoutNode* parent = Parent();
+  if (parent != nullptr && parent->IsFlexibleBox() && !IsInlineLevel()) return true;
+  if (style() != nullptr) {
+    const runtime_base::ColumnData& columns = *style()->extra().columns;
+    // Bit 0: column width auto; bit 1: column count auto.
+    if ((columns.flags & 3) != 3) return true;
+  }
+  if (IsFragmentationFlow() || IsOfKind(kLayoutKindTableCell) ||
+      IsOfKind(kLayoutKindTableCaption) || IsOfKind(2)) {
+    return true;
+  }
+  if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
+  if (IsDocumentElementBox(*this)) return true;
+  if (parent != nullptr && parent->IsOfKind(kLayoutKindGridContainer)) return true;
+  return IsOfKind(61) || Display() == kDisplayFlowRoot;
+}
+
+SubpixelLength BlockContainerBox::PercentHeightBase() const {
+  if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
+  if (rare_data() != nullptr && Parent() != nullptr &&
+      Parent()->IsOfKind(kLayoutKindGridContainer) &&
+      !rare_data()->override_content_logical_height.IsIndefinite()) {
+    return rare_data()->override_content_logical_height;
+  }
+  if (IsLayoutView()) return AvailableLogicalHeightFor(Length::Auto(), kExcludeMarginBorderPadding);
+  if (style() == nullptr) return SubpixelLength::Indefinite();
+  const Length& height = StyleLogicalHeight();
+  SubpixelLength content;
+  if (height.IsFixed()) {
+    content = ContentLogicalHeightForBoxSizing(height.Value());
+  } else if (runtime_base::IsPercentOrCalculated(height)) {
+    SubpixelLength resolved = PercentageLogicalHeight(height);
+    if (resolved.IsIndefinite()) return resolved;
+    content = ContentLogicalHeightForBoxSizing(resolved.ToFloat());
+  } else {
+    return SubpixelLength::Indefinite();
+  }
+  return std::max(SubpixelLength(), ClampContentHeightByMinMax(content - BlockDirectionScrollbar(),
+                                                               SubpixelLength::Indefinite()));
+}
+
+bool BlockContainerBox::UpdateLogicalWidthReportingChange() {
+  SubpixelLength old_width = LogicalWidth();
+  UpdateLogicalWidth();
+  bool changed = LogicalWidth() != old_width;
+  return TakeWidthAvailabilityChange() || changed;
+}
+
+bool BlockContainerBox::TakeWidthAvailabilityChange() {
+  bool changed = width_availability_changed_;
+  width_availability_changed_ = false;
+  return changed;
+}
+
+bool BlockContainerBox::SimplifiedLayoutPass() {
+  if (HasFlagA(kNeedsSelfLayout | kNormalChildNeedsLayout)) return false;
+  if (!HasFlagA(kNeedsPositionedMovementLayout | kPositionedChildNeedsLayout |
+                kNeedsSimplifiedNormalFlowLayout)) {
+    return false;
+  }
+  MarkLaidOut();
+  return true;
+}
+
+void BlockContainerBox::PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child) {
+  if (child->IsOutOfFlowPositioned()) return;
+  bool relative_height = child->HasPercentLikeLogicalHeight() ||
+                         (child->IsAnonymous() && HasPercentLikeLogicalHeight());
+  bool mark = relayout_children || (relative_height && !IsLayoutView()) ||
+              (height_availability_changed_ && UsesBorderBoxSizing() && IsHorizontal() &&
+               !child->IsHorizontal());
+  if (!mark) return;
+  child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
 }
 
 }  // namespace engine

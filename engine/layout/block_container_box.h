@@ -42,7 +42,41 @@ class BlockContainerBox : public BoxLayoutNode {
   // block until flexible boxes exist) styled from `parent`.
   static BlockContainerBox* MakeAnonymousWrapper(const LayoutNode& parent, uint32_t display);
   BlockContainerBox* CreateAnonymousBoxLike(const LayoutNode& parent) const;
+
+  // --- Layout ---
+  // Whether the block is the root of a block formatting context: its children's margins and
+  // floats stay inside it.
+  bool EstablishesFormattingContext() const;
+  // The definite content height the block offers its children's percentage heights, or -64.
+  SubpixelLength PercentHeightBase() const;
+  // Recomputes the logical width; true when it changed or the width available to the children
+  // did.
+  virtual bool UpdateLogicalWidthReportingChange();
+  bool TakeWidthAvailabilityChange();
+  // Records that the width or height available to the children changed.
+  void MarkAvailableSizesChanged(bool width, bool height) {
+    width_availability_changed_ |= width;
+    height_availability_changed_ |= height;
+  }
+  // A layout of only what moved or overflowed, when nothing in flow needs layout; true when that
+  // was enough (no positioned descendants are registered yet, so only the marks are cleared).
+  bool SimplifiedLayoutPass();
+  // Marks an in-flow child for layout before the block lays it out: always when the children are
+  // relaid out, and when the child's height depends on the block's.
+  void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
+
+ protected:
+  bool height_availability_changed() const { return height_availability_changed_; }
+  void clear_height_availability_changed() { height_availability_changed_ = false; }
+
+ private:
+  bool width_availability_changed_ = false;
+  bool height_availability_changed_ = false;
 };
+
+// Whether `node` is the box of the document element, or of an HTML body element.
+bool IsDocumentElementBox(const LayoutNode& node);
+bool IsBodyElementBox(const LayoutNode& node);
 
 // Whether `node` is a table part (cell, column, caption, row, section).
 bool IsTableInternalBox(const LayoutNode& node);

@@ -13,13 +13,35 @@
 #include <memory>
 
 #include "engine/layout/layout_node.h"
+#include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 
 namespace engine {
 
+using runtime_base::Length;
 using runtime_base::SubpixelLength;
 using runtime_base::SubpixelRect;
+
+class BlockContainerBox;
+
+// What the width and height computations give: the border-box extent, the logical position and
+// the two margins along the axis (start and end for widths, before and after for heights).
+struct LogicalExtentValues {
+  SubpixelLength extent;
+  SubpixelLength position;
+  SubpixelLength margin_start;
+  SubpixelLength margin_end;
+};
+
+// The kinds of a size property: the size itself, its minimum and its maximum.
+enum SizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
+
+// Whether an available height counts the box's margins, border and padding.
+enum AvailableHeightKind : int32_t {
+  kExcludeMarginBorderPadding = 0,
+  kIncludeMarginBorderPadding = 1
+};
 
 // The fields a box keeps only when a setter asks for one.
 struct BoxRareData {
@@ -54,6 +76,145 @@ class BoxLayoutNode : public LayoutNode {
   // The margins after collapsing (blocks override them).
   virtual SubpixelLength CollapsedMarginBefore() const;
   virtual SubpixelLength CollapsedMarginAfter() const;
+
+  // --- Current geometry in the box's writing mode ---
+  bool IsHorizontal() const { return HasFlagA(kHorizontalWritingMode); }
+  uint32_t WritingModeOf() const { return style() ? style()->GetWritingMode() : 0; }
+  bool IsLeftToRight() const { return style() == nullptr || !style()->IsRightToLeft(); }
+  SubpixelLength LogicalTop() const { return IsHorizontal() ? FrameRect().y() : FrameRect().x(); }
+  SubpixelLength LogicalLeft() const { return IsHorizontal() ? FrameRect().x() : FrameRect().y(); }
+  SubpixelLength LogicalWidth() const {
+    return IsHorizontal() ? FrameRect().width() : FrameRect().height();
+  }
+  SubpixelLength LogicalHeight() const {
+    return IsHorizontal() ? FrameRect().height() : FrameRect().width();
+  }
+  SubpixelLength MarginBefore() const;
+  SubpixelLength MarginAfter() const;
+  SubpixelLength MarginStart() const;
+  SubpixelLength MarginEnd() const;
+  // The margin on the start side of `other`'s writing mode and direction.
+  SubpixelLength MarginStartFor(const BoxLayoutNode& other) const;
+  // The margin on the end side of `other`'s writing mode and direction.
+  SubpixelLength MarginEndFor(const BoxLayoutNode& other) const;
+
+  // --- Borders and padding (box_layout_node_edges.cc) ---
+  SubpixelLength BorderTop() const;
+  SubpixelLength BorderBottom() const;
+  SubpixelLength BorderLeft() const;
+  SubpixelLength BorderRight() const;
+  SubpixelLength BorderBefore() const;
+  SubpixelLength BorderAfter() const;
+  SubpixelLength BorderStart() const;
+  SubpixelLength BorderEnd() const;
+  // Whether a side has a non-zero width with a style other than none (hidden counts).
+  bool HasBorder() const;
+  virtual SubpixelLength PaddingTop() const;
+  virtual SubpixelLength PaddingBottom() const;
+  virtual SubpixelLength PaddingLeft() const;
+  virtual SubpixelLength PaddingRight() const;
+  virtual SubpixelLength PaddingBefore() const;
+  virtual SubpixelLength PaddingAfter() const;
+  virtual SubpixelLength PaddingStart() const;
+  virtual SubpixelLength PaddingEnd() const;
+  SubpixelLength BorderAndPaddingBefore() const;
+  SubpixelLength BorderAndPaddingAfter() const;
+  SubpixelLength BorderAndPaddingLogicalHeight() const;
+  SubpixelLength BorderAndPaddingLogicalWidth() const;
+  SubpixelLength PaddingLogicalHeight() const;
+  // Border and padding from the style alone (not through the virtual padding getters).
+  SubpixelLength BorderAndStylePaddingLogicalWidth() const;
+  SubpixelLength BorderAndStylePaddingLogicalHeight() const;
+  SubpixelLength BorderAndPaddingLogicalLeft() const;
+  SubpixelLength ContentRightEdge() const;
+  SubpixelLength StartOffsetForContent() const;
+  SubpixelLength EndOffsetForContent() const;
+  // Box-sizing: a style width (pixels) as a border-box width, and style sizes as content sizes.
+  SubpixelLength BorderBoxLogicalWidthForBoxSizing(float width) const;
+  SubpixelLength ContentLogicalWidthForBoxSizing(float width) const;
+  SubpixelLength ContentLogicalHeightForBoxSizing(float height) const;
+  bool UsesBorderBoxSizing() const;
+
+  // --- Client geometry ---
+  bool ClipsOverflow() const;
+  // Scrollbars take no room yet (there are none): both are 0.
+  int32_t VerticalScrollbarWidth() const { return 0; }
+  int32_t HorizontalScrollbarHeight() const { return 0; }
+  SubpixelLength BlockDirectionScrollbar() const;
+  SubpixelLength ClientWidth() const;
+  SubpixelLength ClientHeight() const;
+  SubpixelLength ContentLogicalWidth() const;
+  SubpixelLength ContentLogicalHeight() const;
+  SubpixelLength ClientLeft() const;
+
+  // --- Containing block (box_layout_node_sizing.cc) ---
+  // The nearest block container above the box (null for the layout view).
+  BlockContainerBox* ContainingBlock() const;
+  SubpixelLength ContainingContentWidth() const;
+  SubpixelLength ContainingBlockContentLogicalHeight() const;
+  SubpixelLength ContainingBlockAvailableLogicalHeight(AvailableHeightKind kind) const;
+  SubpixelLength CrossAxisContainingHeight() const;
+  SubpixelLength AvailableLogicalHeight(AvailableHeightKind kind) const;
+  SubpixelLength AvailableLogicalHeightFor(const Length& length, AvailableHeightKind kind) const;
+  bool HasPercentLikeLogicalWidth() const;
+  bool HasPercentLikeLogicalHeight() const;
+
+  // --- Width ---
+  // Resolves the width and inline margins and stores them (the layout view overrides it).
+  virtual void UpdateLogicalWidth();
+  void ResolveLogicalWidth(LogicalExtentValues* values) const;
+  SubpixelLength ResolveLogicalWidthFor(SizeKind kind, const Length& length,
+                                        SubpixelLength available,
+                                        const BlockContainerBox* cb) const;
+  SubpixelLength ClampLogicalWidthByMinMax(SubpixelLength width, SubpixelLength available,
+                                           const BlockContainerBox* cb) const;
+  // Margins along an axis (0 block direction, 1 inline direction) for a box of `child_width`.
+  void ResolveMarginsAlongAxis(int32_t flow, const BlockContainerBox* cb,
+                               SubpixelLength container_width, SubpixelLength child_width,
+                               SubpixelLength* margin_start, SubpixelLength* margin_end,
+                               const Length& start_length, const Length& end_length) const;
+
+  // --- Height ---
+  // Applies the style's height, min and max to the height the content gave and stores the
+  // result with the block-direction margins (the layout view overrides it).
+  virtual void UpdateLogicalHeight();
+  void ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
+                            LogicalExtentValues* values) const;
+  SubpixelLength ResolveLogicalHeightFor(SizeKind kind, const Length& length,
+                                         SubpixelLength intrinsic_content_height) const;
+  SubpixelLength ClampLogicalHeightByMinMax(SubpixelLength height,
+                                            SubpixelLength intrinsic_content_height) const;
+  SubpixelLength ClampContentHeightByMinMax(SubpixelLength height,
+                                            SubpixelLength intrinsic_content_height) const;
+  SubpixelLength ContentHeightForLength(SizeKind kind, const Length& length,
+                                        SubpixelLength intrinsic_content_height) const;
+  SubpixelLength LogicalHeightFromLength(SizeKind kind, const Length& length,
+                                         SubpixelLength intrinsic_content_height) const;
+  SubpixelLength PercentageLogicalHeight(const Length& length) const;
+  bool SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const;
+  // The root element's box or a body box with an auto height, in flow, of a quirks-mode
+  // document: it is at least as tall as the viewport less the margins around it.
+  bool FillsViewportInQuirks() const;
+  // The before and after margins of `child` from its style, stored into its margin outsets.
+  static void ComputeChildBlockMargins(BoxLayoutNode* child);
+
+  // The style's logical sizes (width and height swap in vertical writing modes).
+  const Length& StyleLogicalWidth() const;
+  const Length& StyleLogicalMinWidth() const;
+  const Length& StyleLogicalMaxWidth() const;
+  const Length& StyleLogicalHeight() const;
+  const Length& StyleLogicalMinHeight() const;
+  const Length& StyleLogicalMaxHeight() const;
+
+  // --- Layout ---
+  // Whether the box lets floats reach into it (blocks override; formatting context roots do not).
+  virtual bool KeepsClearOfFloats() const;
+  bool TreatAsReplaced() const;
+  bool NarrowsBesideFloats() const;
+  // Lays the box out when it needs it; the base only clears its marks.
+  virtual void Layout();
+  // Clears the needs-layout state after a layout.
+  void MarkLaidOut();
 
  private:
   void StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);

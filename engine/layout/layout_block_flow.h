@@ -66,7 +66,60 @@ class BlockFlowBox : public BlockContainerBox {
 
   BlockFlowExtraData* extra_data() const { return extra_.get(); }
 
+  // The lines of its inline children, as the last line layout left them.
+  runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
+
+  // --- Line offsets (no floats narrow the lines yet) ---
+  // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
+  // indent applied when `indent` holds; and the width between them, never below 0.
+  SubpixelLength LineLeftEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
+  SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
+                                    SubpixelLength height) const;
+
+  // --- Layout ---
+  // Lays the block out when it needs it (only while its document is in layout).
+  void Layout() override;
+  // One layout of the block: its width, its content (lines or block children), its height.
+  void BlockLayoutPass(bool relayout_children);
+  // The number of second content passes running (process-wide): a pass runs again when the
+  // block's preferred widths were dirtied while its content was laid out.
+  static int32_t NestedRelayoutCount();
+  // The line that a widow adjustment asks the next content pass to break before (-1: none).
+  void SetWidowBreakLine(int32_t line);
+  void ClearWidowBreakLine();
+  // Whether the margins collapse through the block, as the last layout left it.
+  bool ComputeSelfCollapsing() const;
+  // Whether the block's before and after margins come from quirky lengths (set for each content
+  // pass from the style).
+  bool HasMarginBeforeQuirk() const { return margin_before_quirk_; }
+  bool HasMarginAfterQuirk() const { return margin_after_quirk_; }
+  void SetHasMarginBeforeQuirk(bool on) { margin_before_quirk_ = on; }
+  void SetHasMarginAfterQuirk(bool on) { margin_after_quirk_ = on; }
+  bool DiscardsMarginBefore() const { return extra_ != nullptr && extra_->discard_margin_before; }
+  bool DiscardsMarginAfter() const { return extra_ != nullptr && extra_->discard_margin_after; }
+  void SetDiscardMarginBefore(bool on);
+  void SetDiscardMarginAfter(bool on);
+
+ protected:
+  // One pass over the content: lines for inline children, else the block children.
+  virtual void LayOutContent(bool relayout_children);
+
  private:
+  friend class MarginCollapseState;
+  struct ChildrenPass;
+
+  void PrepareForContentPass();
+  void LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge);
+  // The block children (layout_block_flow_children.cc).
+  void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
+                       SubpixelLength after_edge);
+  void ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass);
+  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top);
+  void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
+  void PlaceChildInline(BoxLayoutNode* child);
+  void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
+                       SubpixelLength after_edge, ChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
   // Moves the inline children into anonymous blocks, one per run, a run ending before
   // `insertion_point`, before the first block child arrives.
@@ -74,6 +127,9 @@ class BlockFlowBox : public BlockContainerBox {
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;
+  bool margin_before_quirk_ = false;
+  bool margin_after_quirk_ = false;
+  runtime_base::LineBoxList line_boxes_;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
@@ -31,6 +32,20 @@ bool IsAllCollapsibleSpace(const RefString& data) {
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
   }
   return true;
+}
+
+// Whether `style`'s white-space keeps any of the spaces, tabs or newlines of `data`.
+bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  const runtime_base::WhiteSpace white_space = runtime_base::WhiteSpaceOf(*style);
+  for (uint32_t i = 0; i < data.Length(); ++i) {
+    const char16_t c = data[i];
+    if ((c == ' ' || c == '\t' || c == '\n') &&
+        !runtime_base::IsCollapsibleWhiteSpace(white_space, c)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
@@ -104,10 +119,10 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   LayoutNode* parent = LayoutTreeParentLayoutNode(&text);
   Document* document = text.document();
   if (parent == nullptr || !parent->CanHaveChildren() || document == nullptr) return nullptr;
-  // FIXME: white space that white-space keeps (pre, pre-wrap) makes a box once text styles
-  // carry it to layout; collapsible white space makes none at the start of a block or after a
-  // block-level box, where it could only collapse away.
-  if (IsAllCollapsibleSpace(text.data())) {
+  // Collapsible white space makes no node at the start of a block or after a block-level box,
+  // where it could only collapse away; white space that the style keeps (spaces under pre and
+  // pre-wrap, newlines under pre-line too) lays out wherever it is.
+  if (IsAllCollapsibleSpace(text.data()) && !KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
     if (!parent->IsInlineBox()) {
       LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
       if (previous == nullptr || !previous->IsInlineLevel() || !previous->IsDescendantOf(parent)) {

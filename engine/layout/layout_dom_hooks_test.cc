@@ -32,7 +32,10 @@
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
+#include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/layout/test/test_font_families.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
@@ -83,6 +86,7 @@ class LayoutDomHooksTest : public testing::Test {
   ~LayoutDomHooksTest() override { handle_.Remove(); }
 
   void SetUp() override {
+    EXPECT_TRUE(fonts_.Install());
     frame_ = frames_.NewFrame("a");
     document()->Initialize();
     html_ = Add(document(), "html");
@@ -100,6 +104,7 @@ class LayoutDomHooksTest : public testing::Test {
     frames_.Clear();
     CollectGarbageNow();
     SetStyleResolutionEngineHooks(nullptr);
+    fonts_.Restore();
   }
 
   Document* document() const { return frame_->document; }
@@ -116,11 +121,19 @@ class LayoutDomHooksTest : public testing::Test {
   }
   static RefString Str(const std::string& text) { return StyleText(text); }
   void Update() { document()->RunStyleUpdate(); }
+  // The tree laid out in an 800 x 600 viewport, dumped.
   std::string Dump() const {
+    auto* view = static_cast<LayoutView*>(document()->layout_view());
+    int32_t state = document()->lifecycle_state();
+    view->SetViewportSize(800, 600);
+    document()->SetLifecycleState(kLifecycleLayoutRunning);
+    view->Layout();
+    document()->SetLifecycleState(state);
     return DumpLayoutTree(*static_cast<LayoutNode*>(document()->layout_view()));
   }
 
   int heap_;
+  runtime_base::TestFontFamilies fonts_;
   DomLog log_;
   TestFrameHooks frames_;
   ScopedDomServices services_;
@@ -175,6 +188,51 @@ TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
   body_->RemoveChild(first, &errors_);
   EXPECT_EQ(first->GetLayoutNode(), nullptr);
   ExpectGolden("later_changes", Dump());
+}
+
+// Text laid out in lines with the test font: wrapping at 40 px, pre, an over-long word,
+// collapsed white space, a taller inline, a line height with leading, a kept newline at the
+// start and lines aligned to the right.
+TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
+  AddText(Add(body_, "div", "width:40px;font-size:10px"), "aa bb");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;white-space:pre"), "aa bb cc\ndd");
+  AddText(Add(body_, "div", "width:30px;font-size:10px"), "a bbbbbb c");
+  AddText(Add(body_, "div", "font-size:10px"), "a  \n b");
+  Element* mixed = Add(body_, "div", "font-size:10px;line-height:20px");
+  AddText(mixed, "x ");
+  AddText(Add(mixed, "span", "font-size:20px"), "Y");
+  AddText(mixed, " z");
+  // A newline that pre keeps makes an empty first line, even at the start of the block.
+  Element* pre = Add(body_, "div", "font-size:10px;white-space:pre");
+  AddText(pre, "\n");
+  AddText(Add(pre, "span"), "x");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;text-align:right"), "a");
+  AddText(Add(body_, "div", "width:40px;font-size:10px;direction:rtl"), "a");
+  Update();
+  ExpectGolden("text_lines", Dump());
+}
+
+// What line layout reads of a resolved style: white space, the generic family's installed
+// family, size, weight and italic.
+TEST_F(LayoutDomHooksTest, TextStylesGiveLineLayoutTheirFontAndWhiteSpace) {
+  runtime_base::SetGenericFontFamily(runtime_base::kGenericFamilyMonospaceKind, "DejaVu Sans Mono");
+  Element* styled = Add(body_, "div",
+                        "font-family:monospace;font-size:12px;font-weight:bold;font-style:italic;"
+                        "white-space:pre-line");
+  Element* plain = Add(body_, "div");
+  Update();
+  const ComputedStyle& style = *styled->GetLayoutNode()->style();
+  const runtime_base::FontDescription description = runtime_base::FontDescriptionFor(style);
+  ASSERT_FALSE(description.families.empty());
+  EXPECT_EQ(description.families[0], "DejaVu Sans Mono");
+  EXPECT_EQ(description.size, 12);
+  EXPECT_EQ(description.weight, 700);
+  EXPECT_TRUE(description.italic);
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(style), runtime_base::WhiteSpace::kPreLine);
+  const ComputedStyle& initial = *plain->GetLayoutNode()->style();
+  EXPECT_EQ(runtime_base::FontDescriptionFor(initial).weight, 400);
+  EXPECT_FALSE(runtime_base::FontDescriptionFor(initial).italic);
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(initial), runtime_base::WhiteSpace::kNormal);
 }
 
 TEST_F(LayoutDomHooksTest, SiblingSearchesLookThroughContentsElementsWithinTheirLimit) {

@@ -71,6 +71,32 @@ std::string Subject(const LayoutNode& node) {
   return "";
 }
 
+std::string RectText(const runtime_base::SubpixelRect& rect) {
+  return std::to_string(rect.x().Raw()) + "," + std::to_string(rect.y().Raw()) + " " +
+         std::to_string(rect.width().Raw()) + "x" + std::to_string(rect.height().Raw());
+}
+
+// A block's lines, one level deeper than the block: each root box, then its text boxes with
+// the text they show.
+void AppendLines(const runtime_base::LineBoxList& lines, int depth, std::string* out) {
+  for (const runtime_base::RootLineBox& line : lines.lines()) {
+    out->append(2 * depth, ' ');
+    *out += "RootLineBox rect=" + RectText(line.rect) +
+            " baseline=" + std::to_string(line.baseline.Raw()) + "\n";
+    for (const runtime_base::TextBox& box : line.text_boxes) {
+      out->append(2 * depth + 2, ' ');
+      *out += "TextBox";
+      if (const runtime_base::LayoutTextRecord* text =
+              box.node != nullptr ? box.node->layout_text() : nullptr) {
+        *out += " " + Quoted(text->collapsed().text().substr(box.start, box.length));
+      }
+      *out += " rect=" + RectText(box.rect);
+      if (box.bidi_level != 0) *out += " level=" + std::to_string(box.bidi_level);
+      *out += "\n";
+    }
+  }
+}
+
 }  // namespace
 
 std::string DumpLayoutTree(const LayoutNode& root) {
@@ -86,11 +112,12 @@ std::string DumpLayoutTree(const LayoutNode& root) {
       out += " " + subject;
     }
     if (const runtime_base::LayoutBoxGeometry* box = node->box_geometry()) {
-      const runtime_base::SubpixelRect& rect = box->frame_rect;
-      out += " rect=" + std::to_string(rect.x().Raw()) + "," + std::to_string(rect.y().Raw()) +
-             " " + std::to_string(rect.width().Raw()) + "x" + std::to_string(rect.height().Raw());
+      out += " rect=" + RectText(box->frame_rect);
     }
     out += "\n";
+    if (const runtime_base::LineBoxList* lines = node->line_boxes()) {
+      AppendLines(*lines, depth + 1, &out);
+    }
   }
   return out;
 }

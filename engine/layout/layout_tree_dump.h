@@ -1,15 +1,19 @@
 // DumpLayoutTree: a text dump of a layout subtree for golden tests, one node per line, indented
 // two spaces per level: the class name, what it stands for (an element's tag, "anonymous", the
 // document) and, for boxes, the frame rectangle in 1/64 px as x,y widthxheight; text nodes show
-// their text in double quotes.
+// their text in double quotes. A block that laid out lines lists them below itself, one level
+// deeper: each root line box (its rectangle and baseline) with its text boxes (the text each
+// shows, its rectangle and, when not 0, its bidi level), all in the block's space.
 //
 //   engine::DumpLayoutTree(*view)
-//   // LayoutView #document rect=0,0 0x0
-//   //   BlockFlowBox <html> rect=0,0 0x0
-//   //     BlockFlowBox <body> rect=0,0 0x0
+//   // LayoutView #document rect=0,0 51200x38400
+//   //   BlockFlowBox <html> rect=0,0 51200x1664
+//   //     BlockFlowBox <body> rect=512,512 50176x640
+//   //       RootLineBox rect=0,0 3200x640 baseline=512
+//   //         TextBox "Hello" rect=0,0 3200x640
 //   //       TextLayoutNode "Hello"
 //
-// Rectangles stay at zero until block layout places boxes. Main thread.
+// Main thread.
 
 #ifndef ENGINE_LAYOUT_LAYOUT_TREE_DUMP_H_
 #define ENGINE_LAYOUT_LAYOUT_TREE_DUMP_H_

@@ -5,14 +5,12 @@
 namespace engine {
 
 TextLayoutNode::TextLayoutNode(Node* node, std::u16string text)
-    : LayoutNode(node), text_(std::move(text)) {
+    : LayoutNode(node), record_(std::move(text)) {
   SetFlagA(kIsText | kInlineLevel);
 }
 
 void TextLayoutNode::SetText(std::u16string text) {
-  if (text == text_) return;
-  text_ = std::move(text);
-  MarkNeedsLayout();
+  if (record_.SetData(std::move(text))) MarkNeedsLayout();
 }
 
 }  // namespace engine

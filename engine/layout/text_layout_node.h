@@ -1,5 +1,6 @@
 // TextLayoutNode: the layout node of a DOM text node: inline-level, childless, holding the text
-// it shows (a copy of the node's data, refreshed when the data changes).
+// it shows (a copy of the node's data, refreshed when the data changes) and, for line layout, that
+// text after white-space collapsing.
 //
 //   auto* text = new engine::TextLayoutNode(text_node, u"Hello");
 //
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "engine/layout/layout_node.h"
+#include "runtime_base/layout/layout_text_record.h"
 
 namespace engine {
 
@@ -19,11 +21,13 @@ class TextLayoutNode final : public LayoutNode {
   TextLayoutNode(Node* node, std::u16string text);
 
   const char* Name() const override { return "TextLayoutNode"; }
-  const std::u16string& text() const { return text_; }
+  const std::u16string& text() const { return record_.data(); }
   void SetText(std::u16string text);
 
+  runtime_base::LayoutTextRecord* layout_text() override { return &record_; }
+
  private:
-  std::u16string text_;
+  runtime_base::LayoutTextRecord record_;
 };
 
 }  // namespace engine

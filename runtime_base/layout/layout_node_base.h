@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include "runtime_base/layout/layout_text_record.h"
+#include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"
@@ -164,6 +166,14 @@ class LayoutNodeBase {
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
   }
+  // The text of a text layout node (null for other nodes).
+  virtual LayoutTextRecord* layout_text() { return nullptr; }
+  const LayoutTextRecord* layout_text() const {
+    return const_cast<LayoutNodeBase*>(this)->layout_text();
+  }
+  // The lines of a block that lays out inline children (null for other nodes).
+  virtual LineBoxList* line_boxes() { return nullptr; }
+  const LineBoxList* line_boxes() const { return const_cast<LayoutNodeBase*>(this)->line_boxes(); }
 
  private:
   void SetFieldB(int shift, int width, uint32_t value) {

@@ -14,7 +14,7 @@ void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider) {
   g_metrics_provider.store(provider, std::memory_order_release);
 }
 
-const FontMetrics* FontSelectionSpec::PrimaryFontMetrics() const {
+const PrimaryFaceMetrics* FontSelectionSpec::PrimaryFontMetrics() const {
   if (cache_.state == 0) {
     PrimaryFontMetricsProvider provider = g_metrics_provider.load(std::memory_order_acquire);
     cache_.state = provider != nullptr && provider(*this, &cache_.metrics) ? 1 : 2;

@@ -212,7 +212,7 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
 };
 
 // What the text layer reports of a font's primary face, as length conversion reads it.
-struct FontMetrics {
+struct PrimaryFaceMetrics {
   bool has_x_height = false;
   float x_height = 0;
   float zero_width = 0;  // the advance of the digit zero
@@ -222,7 +222,7 @@ struct FontSelectionSpec;
 // The text layer's source of primary-font metrics: fills `metrics` and returns true, or returns
 // false when the font has no primary face. Installed at start-up by the text layer; without one,
 // fonts report no metrics.
-using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, FontMetrics* metrics);
+using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, PrimaryFaceMetrics* metrics);
 void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
 // The font description of a style, the fields computed styles read.
@@ -238,7 +238,7 @@ struct FontSelectionSpec {
 
   // The metrics of the primary font, asked of the text layer once and kept; null when it has
   // none.
-  const FontMetrics* PrimaryFontMetrics() const;
+  const PrimaryFaceMetrics* PrimaryFontMetrics() const;
 
   // The description's fields; the kept metrics do not take part.
   bool operator==(const FontSelectionSpec& other) const {
@@ -250,7 +250,7 @@ struct FontSelectionSpec {
  private:
   // Copies start without kept metrics: a copy is made to be changed.
   struct MetricsCache {
-    FontMetrics metrics;
+    PrimaryFaceMetrics metrics;
     uint8_t state = 0;  // 0 not asked, 1 present, 2 none
     MetricsCache() = default;
     MetricsCache(const MetricsCache&) {}

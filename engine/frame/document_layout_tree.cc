@@ -1,0 +1,56 @@
+#include "engine/frame/document_layout_tree.h"
+
+#include "engine/dom/document.h"
+#include "engine/frame/frame_view.h"
+#include "engine/layout/layout_view.h"
+
+namespace engine {
+
+LayoutView* DocumentLayoutTree::View() const {
+  LayoutNode* root = view_->document()->layout_view();
+  return root != nullptr && root->IsLayoutView() ? static_cast<LayoutView*>(root) : nullptr;
+}
+
+LayoutNode* DocumentLayoutTree::Root() { return View(); }
+
+bool DocumentLayoutTree::RootNeedsLayout() {
+  LayoutView* view = View();
+  return view != nullptr && view->NeedsLayout();
+}
+
+bool DocumentLayoutTree::MarkRootNeedsLayout() {
+  LayoutView* view = View();
+  if (view == nullptr) return false;
+  bool was_clear = !view->SelfNeedsLayout();
+  view->MarkNeedsLayout();
+  return was_clear;
+}
+
+bool DocumentLayoutTree::NodeNeedsLayout(LayoutNode* node) {
+  return node != nullptr && node->NeedsLayout();
+}
+
+int32_t DocumentLayoutTree::DepthOf(LayoutNode* node) {
+  int32_t depth = 0;
+  for (LayoutNode* n = node != nullptr ? node->Parent() : nullptr; n != nullptr; n = n->Parent()) {
+    ++depth;
+  }
+  return depth;
+}
+
+void DocumentLayoutTree::PrepareForLayout() {
+  LayoutView* view = View();
+  if (view == nullptr) return;
+  ViewSize visible = view_->VisibleContentSize();
+  view->SetViewportSize(visible.width, visible.height);
+}
+
+void DocumentLayoutTree::LayoutRoot() {
+  if (LayoutView* view = View()) view->Layout();
+}
+
+void DocumentLayoutTree::LayoutSubtree(LayoutNode* root) {
+  if (root != nullptr && root->IsBox()) static_cast<BoxLayoutNode*>(root)->Layout();
+}
+
+}  // namespace engine

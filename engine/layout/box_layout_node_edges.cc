@@ -1,0 +1,238 @@
+// A box's borders, padding and client geometry, read from its style on demand (nothing is cached
+// on the box). Every sum saturates.
+
+#include <algorithm>
+
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+
+namespace engine {
+
+using runtime_base::LengthMinimumValue;
+using runtime_base::LengthQuadAfter;
+using runtime_base::LengthQuadBefore;
+using runtime_base::LengthQuadEnd;
+using runtime_base::LengthQuadStart;
+using runtime_base::PhysicalSide;
+
+namespace {
+
+// The drawn width of one side: 0 for the line styles none and hidden.
+SubpixelLength DrawnWidth(const ComputedStyle* style, int side) {
+  if (style == nullptr) return SubpixelLength();
+  return SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
+}
+
+SubpixelLength BorderOnSide(const ComputedStyle* style, PhysicalSide side) {
+  return DrawnWidth(style, runtime_base::QuadIndexOf(side));
+}
+
+SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
+
+}  // namespace
+
+// --- Margins ---
+
+SubpixelLength BoxLayoutNode::MarginBefore() const {
+  return runtime_base::OutsetsLogicalBefore(geometry_.margins, WritingModeOf());
+}
+SubpixelLength BoxLayoutNode::MarginAfter() const {
+  return runtime_base::OutsetsLogicalAfter(geometry_.margins, WritingModeOf());
+}
+SubpixelLength BoxLayoutNode::MarginStart() const {
+  return runtime_base::OutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight());
+}
+SubpixelLength BoxLayoutNode::MarginEnd() const {
+  return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
+}
+SubpixelLength BoxLayoutNode::MarginStartFor(const BoxLayoutNode& other) const {
+  return runtime_base::OutsetsLogicalStart(geometry_.margins, other.WritingModeOf(),
+                                           other.IsLeftToRight());
+}
+SubpixelLength BoxLayoutNode::MarginEndFor(const BoxLayoutNode& other) const {
+  return runtime_base::OutsetsLogicalEnd(geometry_.margins, other.WritingModeOf(),
+                                         other.IsLeftToRight());
+}
+
+// --- Borders ---
+
+SubpixelLength BoxLayoutNode::BorderTop() const {
+  return DrawnWidth(style(), runtime_base::kTopSide);
+}
+SubpixelLength BoxLayoutNode::BorderBottom() const {
+  return DrawnWidth(style(), runtime_base::kBottomSide);
+}
+SubpixelLength BoxLayoutNode::BorderLeft() const {
+  return DrawnWidth(style(), runtime_base::kLeftSide);
+}
+SubpixelLength BoxLayoutNode::BorderRight() const {
+  return DrawnWidth(style(), runtime_base::kRightSide);
+}
+SubpixelLength BoxLayoutNode::BorderBefore() const {
+  return BorderOnSide(style(), runtime_base::BeforeSide(WritingModeOf()));
+}
+SubpixelLength BoxLayoutNode::BorderAfter() const {
+  return BorderOnSide(style(), runtime_base::AfterSide(WritingModeOf()));
+}
+SubpixelLength BoxLayoutNode::BorderStart() const {
+  return BorderOnSide(style(), runtime_base::StartSide(WritingModeOf(), IsLeftToRight()));
+}
+SubpixelLength BoxLayoutNode::BorderEnd() const {
+  return BorderOnSide(style(), runtime_base::EndSide(WritingModeOf(), IsLeftToRight()));
+}
+
+bool BoxLayoutNode::HasBorder() const {
+  if (style() == nullptr) return false;
+  for (const runtime_base::EdgeRecord& edge : style()->box().edges.edges) {
+    if (edge.WidthUnits() != 0 && edge.LineStyle() != runtime_base::kEdgeStyleNone) return true;
+  }
+  return false;
+}
+
+// --- Padding: percentages on every side resolve against the containing block's width ---
+
+namespace {
+
+SubpixelLength PaddingFrom(const BoxLayoutNode& box, const Length& length) {
+  SubpixelLength base;
+  if (runtime_base::IsPercentOrCalculated(length)) base = box.ContainingContentWidth();
+  return LengthMinimumValue(length, base);
+}
+
+}  // namespace
+
+SubpixelLength BoxLayoutNode::PaddingTop() const {
+  return style() ? PaddingFrom(*this, style()->box().paddings[runtime_base::kTopSide])
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingBottom() const {
+  return style() ? PaddingFrom(*this, style()->box().paddings[runtime_base::kBottomSide])
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingLeft() const {
+  return style() ? PaddingFrom(*this, style()->box().paddings[runtime_base::kLeftSide])
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingRight() const {
+  return style() ? PaddingFrom(*this, style()->box().paddings[runtime_base::kRightSide])
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingBefore() const {
+  return style() ? PaddingFrom(*this, LengthQuadBefore(style()->box().paddings, WritingModeOf()))
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingAfter() const {
+  return style() ? PaddingFrom(*this, LengthQuadAfter(style()->box().paddings, WritingModeOf()))
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingStart() const {
+  return style() ? PaddingFrom(*this, LengthQuadStart(style()->box().paddings, WritingModeOf(),
+                                                      IsLeftToRight()))
+                 : SubpixelLength();
+}
+SubpixelLength BoxLayoutNode::PaddingEnd() const {
+  return style() ? PaddingFrom(*this, LengthQuadEnd(style()->box().paddings, WritingModeOf(),
+                                                    IsLeftToRight()))
+                 : SubpixelLength();
+}
+
+// --- Sums ---
+
+SubpixelLength BoxLayoutNode::BorderAndPaddingBefore() const {
+  return PaddingBefore() + BorderBefore();
+}
+SubpixelLength BoxLayoutNode::BorderAndPaddingAfter() const {
+  return PaddingAfter() + BorderAfter();
+}
+SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalHeight() const {
+  // Most boxes have neither: answer without asking the padding getters.
+  if (!HasBorder() &&
+      (style() == nullptr || !runtime_base::LengthQuadIsNonZero(style()->box().paddings))) {
+    return SubpixelLength();
+  }
+  return PaddingAfter() + BorderAfter() + (PaddingBefore() + BorderBefore());
+}
+SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalWidth() const {
+  return BorderEnd() + BorderStart() + PaddingStart() + PaddingEnd();
+}
+SubpixelLength BoxLayoutNode::PaddingLogicalHeight() const {
+  return PaddingAfter() + PaddingBefore();
+}
+SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalWidth() const {
+  return BoxLayoutNode::PaddingStart() + BoxLayoutNode::PaddingEnd() + BorderStart() + BorderEnd();
+}
+SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalHeight() const {
+  return BoxLayoutNode::PaddingBefore() + BoxLayoutNode::PaddingAfter() + BorderBefore() +
+         BorderAfter();
+}
+
+SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalLeft() const {
+  return IsHorizontal() ? PaddingLeft() + BorderLeft() : PaddingTop() + BorderTop();
+}
+SubpixelLength BoxLayoutNode::ContentRightEdge() const {
+  return BorderAndPaddingLogicalLeft() + ContentLogicalWidth();
+}
+SubpixelLength BoxLayoutNode::StartOffsetForContent() const {
+  return IsLeftToRight() ? BorderAndPaddingLogicalLeft() : LogicalWidth() - ContentRightEdge();
+}
+SubpixelLength BoxLayoutNode::EndOffsetForContent() const {
+  return IsLeftToRight() ? LogicalWidth() - ContentRightEdge() : BorderAndPaddingLogicalLeft();
+}
+
+// --- Box-sizing ---
+
+bool BoxLayoutNode::UsesBorderBoxSizing() const {
+  return style() != nullptr && (style()->size().flags & 2) != 0;
+}
+SubpixelLength BoxLayoutNode::BorderBoxLogicalWidthForBoxSizing(float width) const {
+  SubpixelLength value = SubpixelLength::FromFloat(width);
+  SubpixelLength edges = BorderAndStylePaddingLogicalWidth();
+  return UsesBorderBoxSizing() ? std::max(value, edges) : value + edges;
+}
+SubpixelLength BoxLayoutNode::ContentLogicalWidthForBoxSizing(float width) const {
+  SubpixelLength value = SubpixelLength::FromFloat(width);
+  if (UsesBorderBoxSizing()) value -= BorderAndStylePaddingLogicalWidth();
+  return Max0(value);
+}
+SubpixelLength BoxLayoutNode::ContentLogicalHeightForBoxSizing(float height) const {
+  SubpixelLength value = SubpixelLength::FromFloat(height);
+  if (UsesBorderBoxSizing()) value -= BorderAndStylePaddingLogicalHeight();
+  return Max0(value);
+}
+
+// --- Client geometry ---
+
+bool BoxLayoutNode::ClipsOverflow() const {
+  // overflow-x and overflow-y (word 1 bits 25-27 and 28-30): anything but visible clips.
+  return style() != nullptr && (style()->Bits(1, 25, 3) != 0 || style()->Bits(1, 28, 3) != 0);
+}
+
+SubpixelLength BoxLayoutNode::BlockDirectionScrollbar() const {
+  return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()
+                                                : VerticalScrollbarWidth());
+}
+
+SubpixelLength BoxLayoutNode::ClientWidth() const {
+  return Max0(FrameRect().width() - BorderLeft() - BorderRight() -
+              SubpixelLength::FromInt(VerticalScrollbarWidth()));
+}
+SubpixelLength BoxLayoutNode::ClientHeight() const {
+  return Max0(FrameRect().height() - BorderTop() - BorderBottom() -
+              SubpixelLength::FromInt(HorizontalScrollbarHeight()));
+}
+SubpixelLength BoxLayoutNode::ContentLogicalWidth() const {
+  bool horizontal = style() == nullptr || style()->IsHorizontalWritingMode();
+  return Max0(horizontal ? ClientWidth() - PaddingLeft() - PaddingRight()
+                         : ClientHeight() - PaddingTop() - PaddingBottom());
+}
+SubpixelLength BoxLayoutNode::ContentLogicalHeight() const {
+  bool horizontal = style() == nullptr || style()->IsHorizontalWritingMode();
+  return Max0(horizontal ? ClientHeight() - PaddingTop() - PaddingBottom()
+                         : ClientWidth() - PaddingLeft() - PaddingRight());
+}
+SubpixelLength BoxLayoutNode::ClientLeft() const {
+  // No scrollbar sits on the left while there are none.
+  return BorderLeft();
+}
+
+}  // namespace engine

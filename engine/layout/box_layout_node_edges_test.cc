@@ -1,0 +1,150 @@
+// Borders, padding, client sizes and box-sizing of boxes read from hand-made styles, and which
+// blocks are formatting-context roots.
+
+#include <gtest/gtest.h>
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/layout_block_flow.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::kBottomSide;
+using runtime_base::kLeftSide;
+using runtime_base::kRightSide;
+using runtime_base::kTopSide;
+
+constexpr SubpixelLength Px(int32_t pixels) { return SubpixelLength::FromInt(pixels); }
+
+class BoxEdgesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    container_ = new BlockFlowBox(nullptr);
+    ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, kDisplayBlock);
+    container_->SetStyle(style);
+    ComputedStyle::Release(style);
+    container_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 200, 100);
+    box_ = new BlockFlowBox(nullptr);
+    container_->AddChild(box_);
+  }
+  void TearDown() override { LayoutNode::Destroy(container_); }
+
+  // A copy of the initial style that `edit` changes, given to the box.
+  template <typename Edit>
+  void Style(Edit edit) {
+    ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, kDisplayBlock);
+    edit(style);
+    box_->SetStyle(style);
+    ComputedStyle::Release(style);
+  }
+  static void Border(ComputedStyle* style, int side, int pixels, uint32_t line_style) {
+    runtime_base::EdgeRecord& edge = style->MutableBox()->edges.edges[side];
+    edge.SetWidthUnits(pixels * 64);
+    edge.SetLineStyle(line_style);
+  }
+
+  BlockFlowBox* container_ = nullptr;
+  BlockFlowBox* box_ = nullptr;
+};
+
+TEST_F(BoxEdgesTest, AHiddenBorderIsPresentButHasNoWidth) {
+  Style([](ComputedStyle* s) { Border(s, kLeftSide, 3, runtime_base::kEdgeStyleHidden); });
+  EXPECT_EQ(box_->BorderLeft(), SubpixelLength());
+  EXPECT_TRUE(box_->HasBorder());
+  Style([](ComputedStyle* s) { Border(s, kLeftSide, 3, runtime_base::kEdgeStyleSolid); });
+  EXPECT_EQ(box_->BorderLeft(), Px(3));
+  EXPECT_EQ(box_->BorderStart(), Px(3));
+}
+
+TEST_F(BoxEdgesTest, PaddingPercentagesUseTheContainingBlocksWidthOnEverySide) {
+  Style([](ComputedStyle* s) {
+    for (Length& padding : s->MutableBox()->paddings) padding = Length::Percent(10);
+  });
+  EXPECT_EQ(box_->PaddingBefore(), Px(20));
+  EXPECT_EQ(box_->PaddingStart(), Px(20));
+  EXPECT_EQ(box_->BorderAndPaddingLogicalHeight(), Px(40));
+  EXPECT_EQ(box_->BorderAndPaddingLogicalWidth(), Px(40));
+}
+
+TEST_F(BoxEdgesTest, ClientAndContentSizesNeverGoBelowZero) {
+  Style([](ComputedStyle* s) {
+    Border(s, kLeftSide, 60, runtime_base::kEdgeStyleSolid);
+    Border(s, kRightSide, 60, runtime_base::kEdgeStyleSolid);
+    s->MutableBox()->paddings[kTopSide] = Length::Fixed(30);
+    s->MutableBox()->paddings[kBottomSide] = Length::Fixed(30);
+  });
+  box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 100, 40);
+  EXPECT_EQ(box_->ClientWidth(), SubpixelLength());
+  EXPECT_EQ(box_->ContentLogicalWidth(), SubpixelLength());
+  EXPECT_EQ(box_->ClientHeight(), Px(40));
+  EXPECT_EQ(box_->ContentLogicalHeight(), SubpixelLength());
+}
+
+TEST_F(BoxEdgesTest, BorderBoxSizingConvertsStyleSizes) {
+  Style([](ComputedStyle* s) {
+    Border(s, kLeftSide, 2, runtime_base::kEdgeStyleSolid);
+    s->MutableBox()->paddings[kRightSide] = Length::Fixed(10);
+    s->MutableSize()->flags |= 2;  // border-box
+  });
+  // 12 px of border and padding: a 5 px border box leaves no content, not -7 px.
+  EXPECT_EQ(box_->ContentLogicalWidthForBoxSizing(5), SubpixelLength());
+  EXPECT_EQ(box_->BorderBoxLogicalWidthForBoxSizing(5), Px(12));
+  EXPECT_EQ(box_->BorderBoxLogicalWidthForBoxSizing(50), Px(50));
+  Style([](ComputedStyle* s) { Border(s, kLeftSide, 2, runtime_base::kEdgeStyleSolid); });
+  EXPECT_EQ(box_->BorderBoxLogicalWidthForBoxSizing(50), Px(52));
+}
+
+TEST_F(BoxEdgesTest, LinesGetTheContentWidthLessTheIndentAndNeverLessThanZero) {
+  Style([](ComputedStyle* s) {
+    s->MutableBox()->paddings[kLeftSide] = Length::Fixed(10);
+    s->MutableInheritedExtra()->text_indent = Length::Percent(50);
+  });
+  box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 200, 10);
+  EXPECT_EQ(box_->LineLeftEdge(SubpixelLength(), false, SubpixelLength()), Px(10));
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), false, SubpixelLength()), Px(190));
+  // 50% of the containing block's 200 px.
+  EXPECT_EQ(box_->LineLeftEdge(SubpixelLength(), true, SubpixelLength()), Px(110));
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), Px(90));
+  Style([](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(300); });
+  EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), SubpixelLength());
+}
+
+TEST_F(BoxEdgesTest, FormattingContextRoots) {
+  struct Case {
+    const char* what;
+    void (*edit)(ComputedStyle*);
+    bool root;
+  } cases[] = {
+      {"a plain block", [](ComputedStyle*) {}, false},
+      {"flow-root", [](ComputedStyle* s) { SetDisplayKind(s, kDisplayFlowRoot); }, true},
+      {"overflow hidden", [](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); }, true},
+      {"a float", [](ComputedStyle* s) { SetFloatKind(s, 1); }, true},
+      {"absolute", [](ComputedStyle* s) { SetPositionKind(s, kPositionAbsolute); }, true},
+      {"columns",
+       [](ComputedStyle* s) {
+         runtime_base::ColumnData::MutableAccess(&s->MutableExtra()->columns)->flags &= ~2u;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Style(c.edit);
+    EXPECT_EQ(box_->EstablishesFormattingContext(), c.root) << c.what;
+  }
+  // Only the boxes that clip or make a root of their own keep clear of floats.
+  Style([](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); });
+  EXPECT_TRUE(box_->KeepsClearOfFloats());
+  EXPECT_TRUE(box_->NarrowsBesideFloats());
+  Style([](ComputedStyle* s) {
+    s->SetBits(1, 25, 3, 1);
+    s->MutableSize()->width = Length::Percent(50);
+  });
+  EXPECT_FALSE(box_->NarrowsBesideFloats());
+  Style([](ComputedStyle*) {});
+  EXPECT_FALSE(box_->KeepsClearOfFloats());
+}
+
+}  // namespace
+}  // namespace engine

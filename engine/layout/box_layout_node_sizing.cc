@@ -1,0 +1,540 @@
+// A box's containing-block sizes and its used width and height (CSS 2.1 10.3 and 10.6 for boxes
+// in normal flow, with min and max constraints and box-sizing). Floats, positioned boxes and
+// replaced content are sized as blocks in normal flow until their own layout exists; the
+// intrinsic width keywords (min-content, max-content, fit-content) act like auto until preferred
+// widths are computed. Every sum saturates; -64 marks an indefinite length.
+
+#include <algorithm>
+
+#include "engine/dom/document.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_view.h"
+
+namespace engine {
+
+using runtime_base::IsPercentOrCalculated;
+using runtime_base::LengthMinimumValue;
+using runtime_base::LengthQuadAfter;
+using runtime_base::LengthQuadBefore;
+using runtime_base::LengthQuadEnd;
+using runtime_base::LengthQuadStart;
+using runtime_base::LengthType;
+using runtime_base::ResolveLength;
+
+namespace {
+
+SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
+constexpr SubpixelLength kIndefinite = SubpixelLength::Indefinite();
+
+bool InQuirksMode(const LayoutNode& node) {
+  Document* document = node.GetDocument();
+  return document != nullptr && document->InQuirksMode();
+}
+
+}  // namespace
+
+// --- Style sizes in the logical axes ---
+
+const Length& BoxLayoutNode::StyleLogicalWidth() const {
+  return IsHorizontal() ? style()->size().width : style()->size().height;
+}
+const Length& BoxLayoutNode::StyleLogicalMinWidth() const {
+  return IsHorizontal() ? style()->size().min_width : style()->size().min_height;
+}
+const Length& BoxLayoutNode::StyleLogicalMaxWidth() const {
+  return IsHorizontal() ? style()->size().max_width : style()->size().max_height;
+}
+const Length& BoxLayoutNode::StyleLogicalHeight() const {
+  return IsHorizontal() ? style()->size().height : style()->size().width;
+}
+const Length& BoxLayoutNode::StyleLogicalMinHeight() const {
+  return IsHorizontal() ? style()->size().min_height : style()->size().min_width;
+}
+const Length& BoxLayoutNode::StyleLogicalMaxHeight() const {
+  return IsHorizontal() ? style()->size().max_height : style()->size().max_width;
+}
+
+// --- Containing block ---
+
+BlockContainerBox* BoxLayoutNode::ContainingBlock() const {
+  for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
+    if (node->IsBlockContainer()) return static_cast<BlockContainerBox*>(node);
+  }
+  return nullptr;
+}
+
+SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
+  if (rare_data() != nullptr && (rare_data()->override_flags & 1) != 0) {
+    return rare_data()->override_containing_block_content_logical_width;
+  }
+  BlockContainerBox* cb = ContainingBlock();
+  return cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
+}
+
+SubpixelLength BoxLayoutNode::ContainingBlockContentLogicalHeight() const {
+  if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+    return rare_data()->override_containing_block_content_logical_height;
+  }
+  return ContainingBlockAvailableLogicalHeight(kExcludeMarginBorderPadding);
+}
+
+SubpixelLength BoxLayoutNode::ContainingBlockAvailableLogicalHeight(
+    AvailableHeightKind kind) const {
+  if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+    return rare_data()->override_containing_block_content_logical_height;
+  }
+  BlockContainerBox* cb = ContainingBlock();
+  return cb != nullptr ? cb->AvailableLogicalHeight(kind) : kIndefinite;
+}
+
+SubpixelLength BoxLayoutNode::CrossAxisContainingHeight() const {
+  if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+    return rare_data()->override_containing_block_content_logical_height;
+  }
+  BlockContainerBox* cb = ContainingBlock();
+  if (cb == nullptr) return kIndefinite;
+  if (cb->rare_data() != nullptr &&
+      !cb->rare_data()->override_content_logical_height.IsIndefinite()) {
+    return cb->rare_data()->override_content_logical_height;
+  }
+  const Length& cb_height = cb->StyleLogicalHeight();
+  if (cb_height.IsFixed()) return cb->ContentLogicalHeightForBoxSizing(cb_height.Value());
+  SubpixelLength fallback;
+  for (const LayoutNode* node = cb; node != nullptr; node = node->Parent()) {
+    if (node->IsLayoutView()) {
+      const auto* view = static_cast<const LayoutView*>(node);
+      fallback = SubpixelLength::FromInt(cb->IsHorizontal() ? view->viewport_height()
+                                                            : view->viewport_width());
+    }
+  }
+  SubpixelLength available = cb->ClampContentHeightByMinMax(
+      cb->AvailableLogicalHeightFor(cb_height, kExcludeMarginBorderPadding), kIndefinite);
+  return available.IsIndefinite() ? fallback : std::min(available, fallback);
+}
+
+SubpixelLength BoxLayoutNode::AvailableLogicalHeight(AvailableHeightKind kind) const {
+  return ClampContentHeightByMinMax(AvailableLogicalHeightFor(StyleLogicalHeight(), kind),
+                                    kIndefinite);
+}
+
+SubpixelLength BoxLayoutNode::AvailableLogicalHeightFor(const Length& length,
+                                                        AvailableHeightKind kind) const {
+  if (IsLayoutView()) {
+    const auto* view = static_cast<const LayoutView*>(this);
+    return SubpixelLength::FromInt(IsHorizontal() ? view->viewport_height()
+                                                  : view->viewport_width());
+  }
+  SubpixelLength from_length = LogicalHeightFromLength(kMainSize, length, kIndefinite);
+  if (!from_length.IsIndefinite()) {
+    return Max0(ContentLogicalHeightForBoxSizing(from_length.ToFloat()) -
+                BlockDirectionScrollbar());
+  }
+  if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+    return rare_data()->override_containing_block_content_logical_height;
+  }
+  BlockContainerBox* cb = ContainingBlock();
+  if (cb == nullptr) return kIndefinite;
+  SubpixelLength available = cb->AvailableLogicalHeight(kind);
+  if (available.IsIndefinite() || kind != kExcludeMarginBorderPadding) return available;
+  return available - MarginBefore() - MarginAfter() - BorderAndPaddingLogicalHeight();
+}
+
+bool BoxLayoutNode::HasPercentLikeLogicalWidth() const {
+  if (style() == nullptr) return false;
+  return IsPercentOrCalculated(StyleLogicalWidth()) ||
+         IsPercentOrCalculated(StyleLogicalMinWidth()) ||
+         IsPercentOrCalculated(StyleLogicalMaxWidth());
+}
+
+bool BoxLayoutNode::HasPercentLikeLogicalHeight() const {
+  if (style() == nullptr) return false;
+  return IsPercentOrCalculated(StyleLogicalHeight()) ||
+         IsPercentOrCalculated(StyleLogicalMinHeight()) ||
+         IsPercentOrCalculated(StyleLogicalMaxHeight());
+}
+
+// --- Width ---
+
+void BoxLayoutNode::UpdateLogicalWidth() {
+  LogicalExtentValues values;
+  ResolveLogicalWidth(&values);
+  SetLogicalWidth(values.extent);
+  SetLogicalLeft(values.position);
+  runtime_base::SetOutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight(),
+                                       values.margin_start);
+  runtime_base::SetOutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight(),
+                                     values.margin_end);
+}
+
+void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
+  values->extent = LogicalWidth();
+  values->position = LogicalLeft();
+  values->margin_start = MarginStart();
+  values->margin_end = MarginEnd();
+  if (style() == nullptr) return;
+  if (rare_data() != nullptr && !rare_data()->override_content_logical_width.IsIndefinite()) {
+    values->extent = rare_data()->override_content_logical_width + BorderAndPaddingLogicalWidth();
+    return;
+  }
+  const BlockContainerBox* cb = ContainingBlock();
+  SubpixelLength container_width = Max0(ContainingContentWidth());
+  const Length& start_length =
+      LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  const Length& end_length =
+      LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  if (IsInlineLevel() && !HasFlagA(kAtomicInlineLevel)) {
+    values->margin_start = LengthMinimumValue(start_length, container_width);
+    values->margin_end = LengthMinimumValue(end_length, container_width);
+    return;
+  }
+  bool perpendicular = cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+  SubpixelLength inline_container_width =
+      perpendicular ? CrossAxisContainingHeight() : container_width;
+  values->extent = ClampLogicalWidthByMinMax(
+      ResolveLogicalWidthFor(kMainSize, StyleLogicalWidth(), inline_container_width, cb),
+      inline_container_width, cb);
+  ResolveMarginsAlongAxis(1, cb, container_width, values->extent, &values->margin_start,
+                          &values->margin_end, start_length, end_length);
+
+  // Over-constrained: the margin on the containing block's end side takes what is left. It is
+  // computed from the margin just resolved on the start side, so that the same input gives the
+  // same margins on every layout.
+  if (cb != nullptr && !perpendicular && container_width >= SubpixelLength::FromInt(1) &&
+      values->extent + values->margin_start + values->margin_end != container_width &&
+      !IsFloating() && !IsInlineLevel() && !cb->IsFlexibleBox() &&
+      !cb->IsOfKind(kLayoutKindGridContainer)) {
+    bool directions_differ = cb->IsLeftToRight() != IsLeftToRight();
+    if (directions_differ) {
+      values->margin_start = container_width - values->extent - values->margin_end;
+    } else {
+      values->margin_end = container_width - values->extent - values->margin_start;
+    }
+  }
+}
+
+SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length& length,
+                                                     SubpixelLength available,
+                                                     const BlockContainerBox* cb) const {
+  if (kind == kMinSize && length.IsAuto()) return BorderBoxLogicalWidthForBoxSizing(0);
+  switch (length.type()) {
+    case LengthType::kAuto:
+    case LengthType::kMinContent:
+    case LengthType::kMaxContent:
+    case LengthType::kFitContent: {
+      // The fill-available measure: the room the margins leave.
+      const Length& start_length =
+          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+      const Length& end_length =
+          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+      return Max0(available - LengthMinimumValue(start_length, available) -
+                  LengthMinimumValue(end_length, available));
+    }
+    case LengthType::kFillAvailable: {
+      const Length& start_length =
+          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+      const Length& end_length =
+          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+      return std::max(BorderAndPaddingLogicalWidth(),
+                      Max0(available - LengthMinimumValue(start_length, available) -
+                           LengthMinimumValue(end_length, available)));
+    }
+    default:
+      return BorderBoxLogicalWidthForBoxSizing(ResolveLength(length, available).ToFloat());
+  }
+}
+
+SubpixelLength BoxLayoutNode::ClampLogicalWidthByMinMax(SubpixelLength width,
+                                                        SubpixelLength available,
+                                                        const BlockContainerBox* cb) const {
+  if (!StyleLogicalMaxWidth().IsNone()) {
+    width =
+        std::min(width, ResolveLogicalWidthFor(kMaxSize, StyleLogicalMaxWidth(), available, cb));
+  }
+  // The minimum is applied last, so it wins over a smaller maximum.
+  return std::max(width, ResolveLogicalWidthFor(kMinSize, StyleLogicalMinWidth(), available, cb));
+}
+
+void BoxLayoutNode::ResolveMarginsAlongAxis(
+    int32_t flow, const BlockContainerBox* cb, SubpixelLength container_width,
+    SubpixelLength child_width, SubpixelLength* margin_start, SubpixelLength* margin_end,
+    const Length& start_length_in, const Length& end_length_in) const {
+  if (flow == 0 || IsFloating() || IsInlineLevel()) {
+    *margin_start = LengthMinimumValue(start_length_in, container_width);
+    *margin_end = LengthMinimumValue(end_length_in, container_width);
+    return;
+  }
+  Length start_length = start_length_in;
+  Length end_length = end_length_in;
+  if (cb != nullptr && cb->IsFlexibleBox()) {
+    if (start_length.IsAuto()) start_length = Length::Fixed(0);
+    if (end_length.IsAuto()) end_length = Length::Fixed(0);
+  }
+  SubpixelLength start_width = LengthMinimumValue(start_length, container_width);
+  SubpixelLength end_width = LengthMinimumValue(end_length, container_width);
+  SubpixelLength available = container_width;
+  SubpixelLength margin_box_width = child_width;
+  if (!style()->size().width.IsAuto())
+    margin_box_width = margin_box_width + start_width + end_width;
+  if (margin_box_width < available) {
+    uint32_t text_align = cb != nullptr && cb->style() != nullptr ? cb->style()->Bits(1, 17, 4) : 0;
+    bool both_auto = start_length.IsAuto() && end_length.IsAuto();
+    bool legacy_centre = !start_length.IsAuto() && !end_length.IsAuto() && text_align == 6;
+    if (both_auto || legacy_centre) {
+      SubpixelLength centre = Max0((available - child_width - start_width - end_width).Half());
+      *margin_start = centre + start_width;
+      *margin_end = available - child_width - *margin_start + end_width;
+      return;
+    }
+    bool cb_ltr = cb == nullptr || cb->IsLeftToRight();
+    if ((text_align == 4 && !cb_ltr) || (text_align == 5 && cb_ltr)) {
+      bool directions_differ = cb_ltr != IsLeftToRight();
+      if (directions_differ) {
+        if (!start_length.IsAuto()) end_length = Length::Auto();
+      } else if (!end_length.IsAuto()) {
+        start_length = Length::Auto();
+      }
+    }
+    if (end_length.IsAuto()) {
+      *margin_start = start_width;
+      *margin_end = available - child_width - *margin_start;
+      return;
+    }
+    if (start_length.IsAuto()) {
+      *margin_end = end_width;
+      *margin_start = available - child_width - *margin_end;
+      return;
+    }
+  }
+  *margin_start = start_width;
+  *margin_end = end_width;
+}
+
+// --- Height ---
+
+void BoxLayoutNode::UpdateLogicalHeight() {
+  geometry_.intrinsic_content_logical_height = ContentLogicalHeight();
+  LogicalExtentValues values;
+  ResolveLogicalHeight(LogicalHeight(), LogicalTop(), &values);
+  SetLogicalHeight(values.extent);
+  SetLogicalTop(values.position);
+  runtime_base::SetOutsetsLogicalBefore(geometry_.margins, WritingModeOf(), values.margin_start);
+  runtime_base::SetOutsetsLogicalAfter(geometry_.margins, WritingModeOf(), values.margin_end);
+}
+
+void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
+                                         LogicalExtentValues* values) const {
+  values->extent = logical_height;
+  values->position = logical_top;
+  values->margin_start = MarginBefore();
+  values->margin_end = MarginAfter();
+  if (style() == nullptr || IsOfKind(kLayoutKindTableCell)) return;
+  const BlockContainerBox* cb = ContainingBlock();
+  bool perpendicular = cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+  SubpixelLength content = logical_height - BorderAndPaddingLogicalHeight();
+  if (rare_data() != nullptr && !rare_data()->override_content_logical_height.IsIndefinite()) {
+    values->extent = BorderAndPaddingLogicalHeight() + rare_data()->override_content_logical_height;
+  } else {
+    SubpixelLength resolved = ResolveLogicalHeightFor(kMainSize, StyleLogicalHeight(), content);
+    if (resolved.IsIndefinite()) resolved = logical_height;
+    values->extent = ClampLogicalHeightByMinMax(resolved, content);
+  }
+  ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidth(), values->extent,
+                          &values->margin_start, &values->margin_end,
+                          LengthQuadBefore(style()->box().margins, WritingModeOf()),
+                          LengthQuadAfter(style()->box().margins, WritingModeOf()));
+  // In quirks mode the root and the body grow to fill the viewport, less the margins around them.
+  if (FillsViewportInQuirks()) {
+    SubpixelLength margins = CollapsedMarginAfter() + CollapsedMarginBefore();
+    if (!IsDocumentElementBox(*this)) {
+      if (const LayoutNode* parent = Parent(); parent != nullptr && parent->IsBox()) {
+        const auto* parent_box = static_cast<const BoxLayoutNode*>(parent);
+        margins = margins + parent_box->MarginBefore() + parent_box->MarginAfter() +
+                  parent_box->BorderAndPaddingLogicalHeight();
+      }
+    }
+    for (const LayoutNode* node = this; node != nullptr; node = node->Parent()) {
+      if (!node->IsLayoutView()) continue;
+      const auto* view = static_cast<const LayoutView*>(node);
+      SubpixelLength viewport = SubpixelLength::FromInt(IsHorizontal() ? view->viewport_height()
+                                                                       : view->viewport_width());
+      values->extent = std::max(values->extent, viewport - margins);
+    }
+  }
+}
+
+bool BoxLayoutNode::FillsViewportInQuirks() const {
+  if (!InQuirksMode(*this) || IsAnonymous() || style() == nullptr) return false;
+  if (!IsDocumentElementBox(*this) && !IsBodyElementBox(*this)) return false;
+  return StyleLogicalHeight().IsAuto() && !IsFloating() && !IsOutOfFlowPositioned() &&
+         !IsInlineLevel() && !HasFlagA(kInsideFragmentationFlow);
+}
+
+SubpixelLength BoxLayoutNode::ResolveLogicalHeightFor(SizeKind kind, const Length& length,
+                                                      SubpixelLength intrinsic) const {
+  SubpixelLength r = LogicalHeightFromLength(kind, length, intrinsic);
+  if (r.IsIndefinite()) return r;
+  if (length.IsPercent() || length.IsFixed() || length.IsCalculated()) {
+    SubpixelLength as_pixels = SubpixelLength::FromFloat(r.ToFloat());
+    return UsesBorderBoxSizing() ? std::max(as_pixels, BorderAndStylePaddingLogicalHeight())
+                                 : as_pixels + BorderAndStylePaddingLogicalHeight();
+  }
+  return r + BorderAndPaddingLogicalHeight();
+}
+
+SubpixelLength BoxLayoutNode::ContentHeightForLength(SizeKind kind, const Length& length,
+                                                     SubpixelLength intrinsic) const {
+  SubpixelLength r = LogicalHeightFromLength(kind, length, intrinsic);
+  if (r.IsIndefinite()) return r;
+  if (length.IsPercent() || length.IsFixed() || length.IsCalculated()) {
+    r = ContentLogicalHeightForBoxSizing(r.ToFloat());
+  }
+  return Max0(r - BlockDirectionScrollbar());
+}
+
+SubpixelLength BoxLayoutNode::LogicalHeightFromLength(SizeKind kind, const Length& length,
+                                                      SubpixelLength intrinsic) const {
+  switch (length.type()) {
+    case LengthType::kAuto:
+      return kind == kMinSize ? SubpixelLength() : kIndefinite;
+    case LengthType::kFixed:
+      return SubpixelLength::FromFloat(length.Value());
+    case LengthType::kMinContent:
+    case LengthType::kMaxContent:
+    case LengthType::kFitContent:
+      if (intrinsic.IsIndefinite()) return kIndefinite;
+      return intrinsic + BlockDirectionScrollbar();
+    case LengthType::kFillAvailable: {
+      if (intrinsic.IsIndefinite()) return kIndefinite;
+      const BlockContainerBox* cb = ContainingBlock();
+      if (cb == nullptr) return kIndefinite;
+      SubpixelLength available = cb->ClampContentHeightByMinMax(
+          cb->AvailableLogicalHeightFor(cb->StyleLogicalHeight(), kExcludeMarginBorderPadding),
+          kIndefinite);
+      if (available.IsIndefinite()) return kIndefinite;
+      return available - BorderAndPaddingLogicalHeight() + BlockDirectionScrollbar();
+    }
+    case LengthType::kPercent:
+    case LengthType::kCalculated:
+      return PercentageLogicalHeight(length);
+    default:
+      return kIndefinite;
+  }
+}
+
+SubpixelLength BoxLayoutNode::ClampLogicalHeightByMinMax(SubpixelLength height,
+                                                         SubpixelLength intrinsic) const {
+  if (!StyleLogicalMaxHeight().IsNone()) {
+    SubpixelLength max = ResolveLogicalHeightFor(kMaxSize, StyleLogicalMaxHeight(), intrinsic);
+    if (!max.IsIndefinite()) height = std::min(height, max);
+  }
+  return std::max(height, ResolveLogicalHeightFor(kMinSize, StyleLogicalMinHeight(), intrinsic));
+}
+
+SubpixelLength BoxLayoutNode::ClampContentHeightByMinMax(SubpixelLength height,
+                                                         SubpixelLength intrinsic) const {
+  if (style() == nullptr) return height;
+  const Length& max_length = StyleLogicalMaxHeight();
+  if (!max_length.IsNone()) {
+    const Length& height_length = StyleLogicalHeight();
+    if (max_length.IsPercent() && height_length.IsPercent() && height_length.Value() != 0) {
+      // Both percentages of the same base: recover the base from the height.
+      SubpixelLength base =
+          SubpixelLength::FromFloat(height.ToFloat() / height_length.Value() * 100.0f);
+      height = std::min(height, ResolveLength(max_length, base));
+    } else {
+      SubpixelLength max = ContentHeightForLength(kMaxSize, max_length, intrinsic);
+      if (!max.IsIndefinite()) height = std::min(height, max);
+    }
+  }
+  return std::max(height, ContentHeightForLength(kMinSize, StyleLogicalMinHeight(), intrinsic));
+}
+
+bool BoxLayoutNode::SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const {
+  if (cb.IsHorizontal() != IsHorizontal()) return false;
+  if (cb.IsAnonymous()) {
+    uint32_t display = cb.Display();
+    return display == 1 || display == 3;
+  }
+  return InQuirksMode(cb) && !cb.IsOfKind(kLayoutKindTableCell) && !cb.IsOutOfFlowPositioned() &&
+         !cb.IsOfKind(kLayoutKindGridContainer) && cb.style() != nullptr &&
+         cb.StyleLogicalHeight().IsAuto();
+}
+
+SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) const {
+  const BoxLayoutNode* through = this;
+  BlockContainerBox* cb = ContainingBlock();
+  if (cb == nullptr) return kIndefinite;
+  SubpixelLength root_extra;
+  bool skipped = false;
+  if (!cb->IsLayoutView()) {
+    while (SkipContainingBlockForPercentHeight(*cb)) {
+      if (IsDocumentElementBox(*cb) || IsBodyElementBox(*cb)) {
+        root_extra = root_extra + cb->MarginBefore() + cb->MarginAfter() +
+                     cb->BorderAndPaddingLogicalHeight();
+      }
+      BlockContainerBox* next = cb->ContainingBlock();
+      if (next == nullptr) break;
+      through = cb;
+      cb = next;
+      skipped = true;
+      if (cb->IsLayoutView()) break;
+    }
+  }
+  SubpixelLength available;
+  if (cb->IsHorizontal() != IsHorizontal()) {
+    available = through->ContainingContentWidth();
+  } else if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+    available = rare_data()->override_containing_block_content_logical_height;
+  } else if (cb->IsOfKind(kLayoutKindTableCell)) {
+    if (skipped) return kIndefinite;
+    if (cb->rare_data() == nullptr ||
+        cb->rare_data()->override_content_logical_height.IsIndefinite()) {
+      return kIndefinite;
+    }
+    available = cb->rare_data()->override_content_logical_height;
+  } else {
+    available = cb->PercentHeightBase();
+  }
+  if (available.IsIndefinite()) return kIndefinite;
+  available = available - root_extra;
+  return ResolveLength(length, available);
+}
+
+void BoxLayoutNode::ComputeChildBlockMargins(BoxLayoutNode* child) {
+  if (child->style() == nullptr) return;
+  SubpixelLength base = child->ContainingContentWidth();
+  const Length(&margins)[4] = child->style()->box().margins;
+  runtime_base::SetOutsetsLogicalBefore(
+      child->geometry_.margins, child->WritingModeOf(),
+      LengthMinimumValue(LengthQuadBefore(margins, child->WritingModeOf()), base));
+  runtime_base::SetOutsetsLogicalAfter(
+      child->geometry_.margins, child->WritingModeOf(),
+      LengthMinimumValue(LengthQuadAfter(margins, child->WritingModeOf()), base));
+}
+
+// --- Layout ---
+
+bool BoxLayoutNode::TreatAsReplaced() const { return HasFlagA(kAtomicInlineLevel); }
+
+bool BoxLayoutNode::KeepsClearOfFloats() const {
+  if (TreatAsReplaced() || ClipsOverflow()) return true;
+  if (Display() == 21) return true;
+  BlockContainerBox* cb = ContainingBlock();
+  return cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+}
+
+bool BoxLayoutNode::NarrowsBesideFloats() const {
+  if (IsInlineLevel() || !KeepsClearOfFloats() || IsFloating()) return false;
+  return style() != nullptr && style()->size().width.IsAuto();
+}
+
+void BoxLayoutNode::Layout() { MarkLaidOut(); }
+
+void BoxLayoutNode::MarkLaidOut() {
+  SetFlagA(kNeedsLayoutMask | kLayoutRequestFlag, false);
+  MarkMayNeedPaintInvalidation();
+}
+
+}  // namespace engine

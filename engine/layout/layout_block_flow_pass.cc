@@ -1,0 +1,207 @@
+// One layout of a block-flow box: its width, a content pass inside a pushed layout state (lines
+// for inline children, the children loop for block children), then its height from the style and
+// whether its margins collapse through it. Multi-column flows, pagination, positioned descendants,
+// floats and overflow are not laid out yet; the steps that need them are left out.
+
+#include <algorithm>
+
+#include "base/check/check.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_view.h"
+#include "runtime_base/layout/inline_children_layout.h"
+
+namespace engine {
+namespace {
+
+int32_t g_nested_relayout_count = 0;
+
+bool InLayoutState(const LayoutNode& node) {
+  Document* document = node.GetDocument();
+  return document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning;
+}
+
+}  // namespace
+
+int32_t BlockFlowBox::NestedRelayoutCount() { return g_nested_relayout_count; }
+
+void BlockFlowBox::Layout() {
+  if (!NeedsLayout()) return;
+  BlockLayoutPass(false);
+}
+
+void BlockFlowBox::SetWidowBreakLine(int32_t line) {
+  if (line < 0 && extra_ == nullptr) return;
+  EnsureExtraData().widow_break_line = line;
+}
+
+void BlockFlowBox::ClearWidowBreakLine() {
+  if (extra_ != nullptr) extra_->widow_break_line = -1;
+}
+
+void BlockFlowBox::SetDiscardMarginBefore(bool on) {
+  if (!on && extra_ == nullptr) return;
+  EnsureExtraData().discard_margin_before = on;
+}
+
+void BlockFlowBox::SetDiscardMarginAfter(bool on) {
+  if (!on && extra_ == nullptr) return;
+  EnsureExtraData().discard_margin_after = on;
+}
+
+namespace {
+
+// The text indent of `block`'s style; a percentage resolves against the containing block's
+// content width.
+SubpixelLength TextIndentOf(const BlockFlowBox& block) {
+  if (block.style() == nullptr) return SubpixelLength();
+  const Length& indent = block.style()->inherited_extra().text_indent;
+  SubpixelLength base;
+  if (runtime_base::IsPercentOrCalculated(indent)) {
+    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->ContentLogicalWidth();
+  }
+  return runtime_base::LengthMinimumValue(indent, base);
+}
+
+}  // namespace
+
+SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
+                                          SubpixelLength height) const {
+  SubpixelLength left = BorderAndPaddingLogicalLeft();
+  if (indent && IsLeftToRight()) left += TextIndentOf(*this);
+  return left;
+}
+
+SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
+                                           SubpixelLength height) const {
+  SubpixelLength right = ContentRightEdge();
+  if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
+  return right;
+}
+
+SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool indent,
+                                                SubpixelLength height) const {
+  return std::max(SubpixelLength(),
+                  LineRightEdge(position, indent, height) - LineLeftEdge(position, indent, height));
+}
+
+void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
+  if (!relayout_children && SimplifiedLayoutPass()) return;
+  KILN_CHECK(InLayoutState(*this), "a block is laid out only while its document is in layout");
+  SubpixelLength old_height = LogicalHeight();
+  SubpixelLength old_left = LogicalLeft();
+  (void)old_height;
+  (void)old_left;
+  if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+
+  // A widow adjustment asks for one more content pass, breaking before the line it chose. The
+  // line is cleared before that pass, and there is only one: a line the pass never reaches (the
+  // page height unknown, fewer lines than before) would otherwise repeat the pass forever.
+  bool widow_retry_done = false;
+  bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
+  while (true) {
+    LayOutContent(relayout_children);
+    // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
+    // box's content) may change its width: one more pass at the new width.
+    if (!preferred_widths_were_dirty && HasFlagA(kPreferredWidthsDirty)) {
+      ++g_nested_relayout_count;
+      if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+      LayOutContent(relayout_children);
+      --g_nested_relayout_count;
+    }
+    if (HasWidowBreakLine() && !widow_retry_done) {
+      widow_retry_done = true;
+      ClearWidowBreakLine();
+      continue;
+    }
+    break;
+  }
+  ClearWidowBreakLine();
+
+  UpdateLogicalHeight();
+  SetSelfCollapsing(false);
+  MarkLaidOut();
+  SetSelfCollapsing(ComputeSelfCollapsing());
+  KILN_CHECK(!NeedsLayout(), "a block still needs layout after its layout");
+}
+
+void BlockFlowBox::LayOutContent(bool relayout_children) {
+  PrepareForContentPass();
+  SubpixelLength before_edge = BorderAndPaddingBefore();
+  SubpixelLength after_edge = BorderAndPaddingAfter() + BlockDirectionScrollbar();
+  SetLogicalHeight(before_edge);
+  if (ChildrenInline()) {
+    LayOutInlineChildren(relayout_children, after_edge);
+  } else {
+    RunChildrenLoop(relayout_children, before_edge, after_edge);
+  }
+}
+
+void BlockFlowBox::PrepareForContentPass() {
+  if (FirstChild() == nullptr && !IsAnonymousBlock()) SetChildrenInline(true);
+  if (IsOfKind(kLayoutKindTableCell) || style() == nullptr) return;
+  ResetRareMarginValues();
+  const Length(&margins)[4] = style()->box().margins;
+  SetHasMarginBeforeQuirk((runtime_base::LengthQuadBefore(margins, WritingModeOf()).flags() & 1) !=
+                          0);
+  SetHasMarginAfterQuirk((runtime_base::LengthQuadAfter(margins, WritingModeOf()).flags() & 1) !=
+                         0);
+}
+
+void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
+  (void)relayout_children;  // lines are always laid out again
+  runtime_base::InlineLayoutInput input;
+  // No floats narrow the lines yet: they fill the content width, the first one less the text
+  // indent.
+  input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());
+  input.content_top = LogicalHeight();
+  input.content_start = LineLeftEdge(LogicalHeight(), false, SubpixelLength());
+  input.first_line_indent = TextIndentOf(*this);
+  runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
+  SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
+  for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {
+    node->ClearNeedsLayout();
+  }
+}
+
+bool BlockFlowBox::ComputeSelfCollapsing() const {
+  if (EstablishesFormattingContext()) return false;
+  if (LogicalHeight() > SubpixelLength()) return false;
+  if (BorderAndPaddingLogicalHeight() != SubpixelLength()) return false;
+  if (style() == nullptr) return true;
+  const Length& min_height = StyleLogicalMinHeight();
+  if ((min_height.IsFixed() || min_height.IsPercent()) && min_height.Value() > 0) return false;
+  if (min_height.IsCalculated()) return false;
+  const Length& height = StyleLogicalHeight();
+  if (!height.IsAuto()) {
+    bool as_auto = false;
+    if (runtime_base::IsPercentOrCalculated(height)) {
+      Document* document = GetDocument();
+      if (document != nullptr && !document->InQuirksMode()) {
+        as_auto = true;
+        for (const BlockContainerBox* cb = ContainingBlock(); cb != nullptr && !cb->IsLayoutView();
+             cb = cb->ContainingBlock()) {
+          if ((cb->style() != nullptr && cb->StyleLogicalHeight().IsFixed()) ||
+              cb->IsOfKind(kLayoutKindTableCell)) {
+            as_auto = false;
+            break;
+          }
+        }
+      }
+    }
+    if (!as_auto) {
+      if (!height.IsFixed() && !height.IsPercent()) return false;
+      if (height.Value() != 0) return false;
+    }
+  }
+  if (ChildrenInline()) return line_boxes_.empty();
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    if (child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing()) continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

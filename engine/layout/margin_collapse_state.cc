@@ -1,0 +1,237 @@
+#include "engine/layout/margin_collapse_state.h"
+
+#include <algorithm>
+
+#include "engine/dom/document.h"
+#include "engine/layout/layout_block_flow.h"
+
+namespace engine {
+namespace {
+
+SubpixelLength PositivePart(SubpixelLength m) {
+  return m > SubpixelLength() ? m : SubpixelLength();
+}
+SubpixelLength NegativePart(SubpixelLength m) {
+  return m < SubpixelLength() ? -m : SubpixelLength();
+}
+
+// A child whose writing mode differs from its parent's.
+bool IsWritingModeRoot(const BoxLayoutNode& child) {
+  const LayoutNode* parent = child.Parent();
+  if (parent == nullptr || parent->style() == nullptr || child.style() == nullptr) return true;
+  return parent->style()->GetWritingMode() != child.style()->GetWritingMode();
+}
+
+}  // namespace
+
+MarginCollapseState::MarginCollapseState(BlockFlowBox* box, SubpixelLength before_border_padding,
+                                         SubpixelLength after_border_padding)
+    : box_(box) {
+  can_collapse_with_children_ =
+      !box->EstablishesFormattingContext() && !box->IsLayoutView() && !box->IsFragmentationFlow();
+  can_collapse_before_with_children_ =
+      can_collapse_with_children_ && before_border_padding == SubpixelLength();
+  const Length* height = box->style() != nullptr ? &box->StyleLogicalHeight() : nullptr;
+  can_collapse_after_with_children_ =
+      can_collapse_with_children_ && after_border_padding == SubpixelLength() &&
+      (height == nullptr || (height->IsAuto() && height->Value() == 0));
+  quirk_container_ = box->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*box);
+  discard_margin_ = can_collapse_before_with_children_ && box->DiscardsMarginBefore();
+  if (can_collapse_before_with_children_ && !discard_margin_) {
+    positive_margin_ = box->PositiveBeforeMargin();
+    negative_margin_ = box->NegativeBeforeMargin();
+  }
+}
+
+bool MarginCollapseState::InQuirksMode() const {
+  Document* document = box_->GetDocument();
+  return document != nullptr && document->InQuirksMode();
+}
+
+bool MarginCollapseState::ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const {
+  if (child.IsBlockFlow()) return static_cast<const BlockFlowBox&>(child).HasMarginBeforeQuirk();
+  return child.style() != nullptr &&
+         (runtime_base::LengthQuadBefore(child.style()->box().margins, child.WritingModeOf())
+              .flags() &
+          1) != 0;
+}
+
+bool MarginCollapseState::ChildHasQuirkyAfterMargin(const BoxLayoutNode& child) const {
+  if (child.IsBlockFlow()) return static_cast<const BlockFlowBox&>(child).HasMarginAfterQuirk();
+  return child.style() != nullptr &&
+         (runtime_base::LengthQuadAfter(child.style()->box().margins, child.WritingModeOf())
+              .flags() &
+          1) != 0;
+}
+
+CollapsedMarginSet MarginCollapseState::ChildCollapsedMarginSet(const BoxLayoutNode& child) const {
+  CollapsedMarginSet set;
+  auto split = [](SubpixelLength before, SubpixelLength after) {
+    return CollapsedMarginSet{PositivePart(before), NegativePart(before), PositivePart(after),
+                              NegativePart(after)};
+  };
+  if (!IsWritingModeRoot(child)) {
+    if (child.IsBlockFlow()) {
+      const auto& block = static_cast<const BlockFlowBox&>(child);
+      set = {block.PositiveBeforeMargin(), block.NegativeBeforeMargin(),
+             block.PositiveAfterMargin(), block.NegativeAfterMargin()};
+      return set;
+    }
+    return split(child.MarginBefore(), child.MarginAfter());
+  }
+  if (child.IsHorizontal() != box_->IsHorizontal()) {
+    const runtime_base::BoxOutsets& m = child.geometry().margins;
+    return split(runtime_base::OutsetsLogicalBefore(m, box_->WritingModeOf()),
+                 runtime_base::OutsetsLogicalAfter(m, box_->WritingModeOf()));
+  }
+  // Same orientation, opposite block direction: before and after swap.
+  if (child.IsBlockFlow()) {
+    const auto& block = static_cast<const BlockFlowBox&>(child);
+    set = {block.PositiveAfterMargin(), block.NegativeAfterMargin(), block.PositiveBeforeMargin(),
+           block.NegativeBeforeMargin()};
+    return set;
+  }
+  return split(child.MarginAfter(), child.MarginBefore());
+}
+
+bool MarginCollapseState::ChildDiscardsBeforeMargin(const BoxLayoutNode& child) const {
+  // No style field selects the discard mode yet; a block's stored flag still counts.
+  if (!IsWritingModeRoot(child)) {
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+  }
+  if (child.IsHorizontal() != box_->IsHorizontal()) return false;
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+}
+
+bool MarginCollapseState::ChildDiscardsAfterMargin(const BoxLayoutNode& child) const {
+  if (!IsWritingModeRoot(child)) {
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+  }
+  if (child.IsHorizontal() != box_->IsHorizontal()) return false;
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+}
+
+// Styles carry no margin-collapse mode yet, so no margin is kept separate.
+bool MarginCollapseState::ChildKeepsBeforeMarginSeparate(const BoxLayoutNode&) const {
+  return false;
+}
+bool MarginCollapseState::ChildKeepsAfterMarginSeparate(const BoxLayoutNode&) const {
+  return false;
+}
+
+SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, bool self_collapsing,
+                                                         bool discard_before, bool discard_after) {
+  discard_before = discard_before || (discard_after && self_collapsing);
+  CollapsedMarginSet v = ChildCollapsedMarginSet(*child);
+  SubpixelLength pos_top = v.positive_before;
+  SubpixelLength neg_top = v.negative_before;
+  if (self_collapsing) {
+    pos_top = std::max(pos_top, v.positive_after);
+    neg_top = std::max(neg_top, v.negative_after);
+  }
+  bool top_quirk = ChildHasQuirkyBeforeMargin(*child);
+  bool quirks = InQuirksMode();
+
+  if (CanCollapseWithMarginBefore()) {
+    if (!discard_before && !discard_margin_) {
+      if (!(quirks && quirk_container_ && top_quirk)) {
+        box_->SetMarginBeforeValues(std::max(pos_top, box_->PositiveBeforeMargin()),
+                                    std::max(neg_top, box_->NegativeBeforeMargin()));
+      }
+      if (!determined_margin_before_quirk_) {
+        if (!top_quirk && pos_top - neg_top != SubpixelLength()) {
+          box_->SetHasMarginBeforeQuirk(false);
+          determined_margin_before_quirk_ = true;
+        } else if (top_quirk && box_->MarginBefore() == SubpixelLength()) {
+          box_->SetHasMarginBeforeQuirk(true);
+        }
+      }
+    } else {
+      box_->SetDiscardMarginBefore(true);
+    }
+  }
+  if (discard_before) {
+    discard_margin_ = true;
+    ClearMargin();
+  }
+  if (quirk_container_ && at_before_side_ && pos_top - neg_top != SubpixelLength()) {
+    has_margin_before_quirk_ = top_quirk;
+  }
+
+  SubpixelLength before_collapse = box_->LogicalHeight();
+  SubpixelLength top = before_collapse;
+  LayoutNode* previous_node = child->PreviousSibling();
+  BlockFlowBox* previous = nullptr;
+  if (previous_node != nullptr && previous_node->IsBlockFlow() && !previous_node->IsFloating() &&
+      !previous_node->IsOutOfFlowPositioned()) {
+    previous = static_cast<BlockFlowBox*>(previous_node);
+  }
+  if (!CanCollapseWithMarginBefore() && previous != nullptr &&
+      last_child_self_collapsing_with_clearance_) {
+    box_->SetLogicalHeight(box_->LogicalHeight() -
+                           ChildCollapsedMarginSet(*previous).positive_before);
+  }
+
+  if (self_collapsing) {
+    if (!discard_before && !discard_margin_) {
+      SubpixelLength collapsed_pos = std::max(positive_margin_, v.positive_before);
+      SubpixelLength collapsed_neg = std::max(negative_margin_, v.negative_before);
+      positive_margin_ = std::max(collapsed_pos, v.positive_after);
+      negative_margin_ = std::max(collapsed_neg, v.negative_after);
+      if (!CanCollapseWithMarginBefore()) {
+        top = box_->LogicalHeight() + collapsed_pos - collapsed_neg;
+      }
+    }
+  } else {
+    if (ChildKeepsBeforeMarginSeparate(*child)) {
+      SubpixelLength pending = CanCollapseWithMarginBefore() ? SubpixelLength() : Margin();
+      box_->SetLogicalHeight(box_->LogicalHeight() + pending + child->MarginBefore());
+      top = box_->LogicalHeight();
+    } else if (!discard_before) {
+      if (!at_before_side_ || (!can_collapse_before_with_children_ &&
+                               !(quirks && quirk_container_ && has_margin_before_quirk_))) {
+        box_->SetLogicalHeight(box_->LogicalHeight() + std::max(positive_margin_, pos_top) -
+                               std::max(negative_margin_, neg_top));
+        top = box_->LogicalHeight();
+      }
+    }
+    discard_margin_ = discard_after;
+    if (discard_after) {
+      ClearMargin();
+    } else {
+      positive_margin_ = v.positive_after;
+      negative_margin_ = v.negative_after;
+    }
+    if (Margin() != SubpixelLength()) has_margin_after_quirk_ = ChildHasQuirkyAfterMargin(*child);
+  }
+  return top;
+}
+
+SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
+  SubpixelLength estimate = box_->LogicalHeight();
+  if (!CanCollapseWithMarginBefore()) {
+    CollapsedMarginSet v = ChildCollapsedMarginSet(*child);
+    if (!ChildDiscardsBeforeMargin(*child)) {
+      estimate = estimate + std::max(positive_margin_, v.positive_before) -
+                 std::max(negative_margin_, v.negative_before);
+    }
+  }
+  return estimate;
+}
+
+void MarginCollapseState::StoreCollapsedMarginAfter() {
+  if (!CanCollapseWithMarginAfter() || CanCollapseWithMarginBefore()) return;
+  if (discard_margin_) {
+    box_->SetDiscardMarginAfter(true);
+    return;
+  }
+  box_->SetMarginAfterValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
+                             std::max(box_->NegativeAfterMargin(), negative_margin_));
+  if (!has_margin_after_quirk_) {
+    box_->SetHasMarginAfterQuirk(false);
+  } else if (box_->MarginAfter() == SubpixelLength()) {
+    box_->SetHasMarginAfterQuirk(true);
+  }
+}
+
+}  // namespace engine

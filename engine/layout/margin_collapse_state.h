@@ -1,0 +1,103 @@
+// MarginCollapseState: the running state of margin collapsing while a block lays out its block
+// children (CSS 2.1 8.3.1): whether margins may still collapse through the block's before and
+// after edges, the pending margin as its largest positive and most negative parts, and the quirk
+// and discard flags. CollapsedMarginSet is a child's four collapsing margin parts.
+//
+//   MarginCollapseState state(block, before_border_padding, after_border_padding);
+//   SubpixelLength top = state.CollapseChildMargins(child, self_collapsing, false, false);
+//
+// One per pass over a block's children; main thread.
+
+#ifndef ENGINE_LAYOUT_MARGIN_COLLAPSE_STATE_H_
+#define ENGINE_LAYOUT_MARGIN_COLLAPSE_STATE_H_
+
+#include "engine/layout/box_layout_node.h"
+
+namespace engine {
+
+class BlockFlowBox;
+
+struct CollapsedMarginSet {
+  SubpixelLength positive_before;
+  SubpixelLength negative_before;
+  SubpixelLength positive_after;
+  SubpixelLength negative_after;
+};
+
+class MarginCollapseState {
+ public:
+  MarginCollapseState(BlockFlowBox* box, SubpixelLength before_border_padding,
+                      SubpixelLength after_border_padding);
+
+  // --- The child rules ---
+  // The child's margins as they collapse in the box's writing mode.
+  CollapsedMarginSet ChildCollapsedMarginSet(const BoxLayoutNode& child) const;
+  bool ChildDiscardsBeforeMargin(const BoxLayoutNode& child) const;
+  bool ChildDiscardsAfterMargin(const BoxLayoutNode& child) const;
+  bool ChildKeepsBeforeMarginSeparate(const BoxLayoutNode& child) const;
+  bool ChildKeepsAfterMarginSeparate(const BoxLayoutNode& child) const;
+  // Collapses the child's margins with the pending one: moves the box's logical height and
+  // answers the child's logical top.
+  SubpixelLength CollapseChildMargins(BoxLayoutNode* child, bool self_collapsing,
+                                      bool discard_before, bool discard_after);
+  // The child's logical top before its layout, from its margins as they stand.
+  SubpixelLength EstimateChildTop(BoxLayoutNode* child);
+  // Hands the pending margin to the box's after margin when it collapses through the after edge.
+  void StoreCollapsedMarginAfter();
+
+  // --- Flags ---
+  bool can_collapse_with_children() const { return can_collapse_with_children_; }
+  bool can_collapse_before_with_children() const { return can_collapse_before_with_children_; }
+  bool can_collapse_after_with_children() const { return can_collapse_after_with_children_; }
+  void clear_can_collapse_after_with_children() { can_collapse_after_with_children_ = false; }
+  bool can_collapse_after_with_last_child() const { return can_collapse_after_with_last_child_; }
+  void set_can_collapse_after_with_last_child(bool on) { can_collapse_after_with_last_child_ = on; }
+  bool quirk_container() const { return quirk_container_; }
+  bool at_before_side() const { return at_before_side_; }
+  void set_at_before_side(bool on) { at_before_side_ = on; }
+  bool at_after_side() const { return at_after_side_; }
+  void set_at_after_side(bool on) { at_after_side_ = on; }
+  bool has_margin_after_quirk() const { return has_margin_after_quirk_; }
+  bool discard_margin() const { return discard_margin_; }
+  bool last_child_self_collapsing_with_clearance() const {
+    return last_child_self_collapsing_with_clearance_;
+  }
+
+  bool CanCollapseWithMarginBefore() const {
+    return at_before_side_ && can_collapse_before_with_children_;
+  }
+  bool CanCollapseWithMarginAfter() const {
+    return at_after_side_ && can_collapse_after_with_children_;
+  }
+
+  // --- The pending margin ---
+  SubpixelLength positive_margin() const { return positive_margin_; }
+  SubpixelLength negative_margin() const { return negative_margin_; }
+  SubpixelLength Margin() const { return positive_margin_ - negative_margin_; }
+  void ClearMargin() { positive_margin_ = negative_margin_ = SubpixelLength(); }
+
+ private:
+  bool InQuirksMode() const;
+  bool ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const;
+  bool ChildHasQuirkyAfterMargin(const BoxLayoutNode& child) const;
+
+  BlockFlowBox* box_;
+  bool can_collapse_with_children_ = false;
+  bool can_collapse_before_with_children_ = false;
+  bool can_collapse_after_with_children_ = false;
+  bool can_collapse_after_with_last_child_ = true;
+  bool quirk_container_ = false;
+  bool at_before_side_ = true;
+  bool at_after_side_ = false;
+  bool has_margin_before_quirk_ = false;
+  bool has_margin_after_quirk_ = false;
+  bool determined_margin_before_quirk_ = false;
+  bool discard_margin_ = false;
+  bool last_child_self_collapsing_with_clearance_ = false;
+  SubpixelLength positive_margin_;
+  SubpixelLength negative_margin_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_MARGIN_COLLAPSE_STATE_H_

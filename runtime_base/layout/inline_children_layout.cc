@@ -1,0 +1,426 @@
+#include "runtime_base/layout/inline_children_layout.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime_base/layout/directional_run.h"
+#include "runtime_base/layout/shaped_text.h"
+#include "runtime_base/layout/text_style.h"
+
+namespace runtime_base {
+namespace {
+
+// How far a box reaches above and below the baseline: its font's ascent and descent, each grown
+// by half the leading that its line height leaves.
+struct VerticalExtent {
+  SubpixelLength above;
+  SubpixelLength below;
+};
+
+VerticalExtent ExtentFor(const ComputedStyle& style, const FontMetrics& metrics) {
+  const SubpixelLength ascent = SubpixelLength::FromInt(metrics.ascent);
+  const SubpixelLength content = SubpixelLength::FromInt(metrics.ascent + metrics.descent);
+  const SubpixelLength line_height = LineHeightFor(style, metrics);
+  const SubpixelLength above = ascent + (line_height - content).Half();
+  return {above, line_height - above};
+}
+
+// One text layout node's part of the block's text.
+struct TextItem {
+  LayoutNodeBase* node = nullptr;
+  std::shared_ptr<const Font> font;
+  WhiteSpace white_space = WhiteSpace::kNormal;
+  int32_t start = 0;  // in the block's text
+  int32_t length = 0;
+  VerticalExtent extent;
+};
+
+// A directional run shaped once.
+struct ShapedStretch {
+  int32_t item = 0;
+  int32_t start = 0;  // in the block's text
+  int32_t end = 0;
+  int32_t node_start = 0;  // in the node's collapsed text
+  uint8_t level = 0;
+  ShapedText shaped;
+};
+
+class LineBuilder {
+ public:
+  LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input) : block_(block), input_(input) {}
+
+  InlineLayoutResult Run(LineBoxList* lines);
+
+ private:
+  void CollectText();
+  void MakeRuns();
+  // The advance of [start, end) of the block's text.
+  SubpixelLength WidthOf(int32_t start, int32_t end) const;
+  const TextItem& ItemAt(int32_t offset) const;
+  bool CanWrapAt(int32_t offset) const;
+  bool Hangs(int32_t offset) const;
+  void EmitLine(int32_t start, int32_t content_end);
+  // The width the next line may fill and where it starts: the first line is indented.
+  SubpixelLength LineWidth() const {
+    return lines_.empty() ? input_.line_width_available - input_.first_line_indent
+                          : input_.line_width_available;
+  }
+  SubpixelLength LineStart() const {
+    const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
+    return lines_.empty() && !rtl ? input_.content_start + input_.first_line_indent
+                                  : input_.content_start;
+  }
+  // How far text-align moves a line of `line_width` from the start of the content box.
+  SubpixelLength AlignmentShift(SubpixelLength line_width) const;
+
+  LayoutNodeBase& block_;
+  const InlineLayoutInput& input_;
+  std::u16string text_;
+  std::vector<TextItem> items_;
+  std::vector<ShapedStretch> runs_;
+  VerticalExtent strut_;
+  SubpixelLength y_;
+  std::vector<RootLineBox> lines_;
+};
+
+void LineBuilder::CollectText() {
+  // Leading white space at the start of the block collapses away.
+  bool after_collapsible_space = true;
+  bool end_of_inline = false;
+  for (LayoutNodeBase* node = InlineWalkerInit(&block_, nullptr); node != nullptr;
+       node = NextInlineNode(&block_, node, nullptr, false, &end_of_inline)) {
+    LayoutTextRecord* record = node->layout_text();
+    if (record == nullptr || node->style() == nullptr) continue;
+    const ComputedStyle& style = *node->style();
+    const WhiteSpace white_space = WhiteSpaceOf(style);
+    record->Collapse(white_space, after_collapsible_space);
+    const std::u16string& collapsed = record->collapsed().text();
+    if (collapsed.empty()) continue;
+    after_collapsible_space = record->collapsed().ends_with_collapsible_space();
+    std::shared_ptr<const Font> font = FontForStyle(style);
+    // Without any installed font the text takes no room: layout never fails on it.
+    if (font == nullptr) continue;
+    TextItem item;
+    item.node = node;
+    item.white_space = white_space;
+    item.start = static_cast<int32_t>(text_.size());
+    item.length = static_cast<int32_t>(collapsed.size());
+    item.extent = ExtentFor(style, font->metrics());
+    item.font = std::move(font);
+    text_ += collapsed;
+    items_.push_back(std::move(item));
+  }
+}
+
+// The first strong direction class of `text` (numbers count), or ON when it has none.
+uint8_t FirstStrongDirection(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    UChar32 c = text[i];
+    if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(c, text[++i]);
+    }
+    switch (u_charDirection(c)) {
+      case U_LEFT_TO_RIGHT:
+        return kDirectionL;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+        return kDirectionR;
+      case U_EUROPEAN_NUMBER:
+        return kDirectionEN;
+      case U_ARABIC_NUMBER:
+        return kDirectionAN;
+      default:
+        break;
+    }
+  }
+  return kDirectionON;
+}
+
+void LineBuilder::MakeRuns() {
+  // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
+  // resolves the level of every character within them, and each stretch of one level is shaped
+  // once.
+  struct WalkedRun {
+    int32_t item;
+    int32_t start;  // in the node's collapsed text
+    int32_t stop;
+    uint8_t level;
+  };
+  std::vector<WalkedRun> walked;
+  std::vector<UBiDiLevel> explicit_levels(text_.size(), 0);
+  InlineBidiResolver resolver(&block_);
+  const UBiDiLevel paragraph_level = static_cast<UBiDiLevel>(resolver.context()->level());
+  bool end_of_inline = false;
+  size_t next_item = 0;
+  for (LayoutNodeBase* node = InlineWalkerInit(&block_, &resolver); node != nullptr;
+       node = NextInlineNode(&block_, node, &resolver, false, &end_of_inline)) {
+    if (next_item >= items_.size()) break;
+    if (items_[next_item].node != node) continue;
+    const TextItem& item = items_[next_item];
+    const std::u16string& text = node->layout_text()->collapsed().text();
+    resolver.CommitExplicitEmbedding();
+    resolver.set_current_direction(FirstStrongDirection(text));
+    UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
+    if (resolver.context()->override()) level |= UBIDI_LEVEL_OVERRIDE;
+    std::fill(explicit_levels.begin() + item.start,
+              explicit_levels.begin() + item.start + item.length, level);
+    resolver.AppendRunsForNode(node, 0, item.length);
+    for (DirectionalRun* run = resolver.first_run(); run != nullptr; run = run->next) {
+      walked.push_back({static_cast<int32_t>(next_item), run->start, run->stop, run->level});
+    }
+    resolver.ClearRuns();
+    ++next_item;
+  }
+
+  const UBiDiLevel* levels = nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_open();
+  if (bidi != nullptr && !text_.empty()) {
+    ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,
+                  explicit_levels.data(), &status);
+    if (U_SUCCESS(status)) levels = ubidi_getLevels(bidi, &status);
+    if (U_FAILURE(status)) levels = nullptr;
+  }
+  for (const WalkedRun& run : walked) {
+    const TextItem& item = items_[run.item];
+    const std::u16string_view text(item.node->layout_text()->collapsed().text());
+    int32_t start = run.start;
+    while (start < run.stop) {
+      // Without resolved levels (ICU failed) the run keeps the level it was made with.
+      const UBiDiLevel level = levels != nullptr ? levels[item.start + start] : run.level;
+      int32_t stop = start + 1;
+      while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
+      if (levels == nullptr) stop = run.stop;
+      ShapedStretch slice;
+      slice.item = run.item;
+      slice.start = item.start + start;
+      slice.end = item.start + stop;
+      slice.node_start = start;
+      slice.level = level;
+      slice.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
+                                       (level & 1) != 0);
+      runs_.push_back(std::move(slice));
+      start = stop;
+    }
+  }
+  if (bidi != nullptr) ubidi_close(bidi);
+}
+
+SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
+  SubpixelLength width;
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
+                             [](int32_t offset, const ShapedStretch& run) {
+                               return offset < run.end;
+                             });
+  for (; it != runs_.end() && it->start < end; ++it) {
+    width += it->shaped.WidthOf(std::max(start, it->start) - it->start,
+                                std::min(end, it->end) - it->start);
+  }
+  return width;
+}
+
+const TextItem& LineBuilder::ItemAt(int32_t offset) const {
+  auto it = std::upper_bound(items_.begin(), items_.end(), offset,
+                             [](int32_t o, const TextItem& item) { return o < item.start; });
+  return *(it == items_.begin() ? it : it - 1);
+}
+
+bool LineBuilder::CanWrapAt(int32_t offset) const {
+  // A soft wrap belongs to the text before it.
+  const WhiteSpace ws = ItemAt(offset - 1).white_space;
+  return ws != WhiteSpace::kPre && ws != WhiteSpace::kNoWrap;
+}
+
+bool LineBuilder::Hangs(int32_t offset) const {
+  if (text_[offset] != u' ' && text_[offset] != u'\t') return false;
+  // Collapsible spaces hang at the end of a line, and so do kept ones that may wrap.
+  return ItemAt(offset).white_space != WhiteSpace::kPre;
+}
+
+InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
+  const ComputedStyle* block_style = block_.style();
+  if (block_style != nullptr) {
+    if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {
+      strut_ = ExtentFor(*block_style, font->metrics());
+    }
+  }
+  y_ = input_.content_top;
+  CollectText();
+  MakeRuns();
+  const int32_t length = static_cast<int32_t>(text_.size());
+  if (length > 0) {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
+    int32_t line_start = 0;
+    int32_t line_content_end = 0;  // without the spaces that hang
+    SubpixelLength line_width;     // up to the last opportunity, spaces included
+    bool line_has_content = false;
+    int32_t position = 0;
+    while (position < length) {
+      // The next break opportunity after `from`, and whether a line must end there.
+      auto following = [&](int32_t from, bool* hard) {
+        int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, from) : length;
+        if (next == UBRK_DONE || next <= from || next > length) next = length;
+        const int32_t rule =
+            U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
+        *hard = text_[next - 1] == u'\n' ||
+                (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+        return next;
+      };
+      bool hard = false;
+      int32_t next = following(position, &hard);
+      // Text that may not wrap joins the segment after it.
+      while (!hard && next < length && !CanWrapAt(next)) next = following(next, &hard);
+      int32_t end = next;
+      if (hard && text_[end - 1] == u'\n') --end;  // a kept newline shows nothing
+      int32_t content_end = end;
+      while (content_end > position && Hangs(content_end - 1)) --content_end;
+      const SubpixelLength content_width = WidthOf(position, content_end);
+      if (line_has_content && line_width + content_width > LineWidth()) {
+        EmitLine(line_start, line_content_end);
+        line_start = position;
+        line_width = SubpixelLength();
+        line_has_content = false;
+      }
+      line_width += WidthOf(position, end);
+      // A segment of spaces only keeps the content end of the words before it.
+      if (content_end > position || !line_has_content) line_content_end = content_end;
+      if (end > position) line_has_content = true;
+      position = next;
+      if (hard || position >= length) {
+        EmitLine(line_start, line_content_end);
+        line_start = position;
+        line_width = SubpixelLength();
+        line_has_content = false;
+      }
+    }
+    if (breaks != nullptr) ubrk_close(breaks);
+  }
+  InlineLayoutResult result;
+  result.height = y_ - input_.content_top;
+  result.line_count = static_cast<int32_t>(lines_.size());
+  if (lines != nullptr) lines->mutable_lines() = std::move(lines_);
+  return result;
+}
+
+SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
+  const ComputedStyle* style = block_.style();
+  if (style == nullptr) return SubpixelLength();
+  // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
+  // first three, start, end. Justified lines sit at the start (spaces are not stretched).
+  const uint32_t align = style->Bits(1, 17, 4);
+  const bool rtl = style->IsRightToLeft();
+  enum { kLeft, kRight, kCenter } side = rtl ? kRight : kLeft;
+  switch (align) {
+    case 0:
+    case 4:
+      side = kLeft;
+      break;
+    case 1:
+    case 5:
+      side = kRight;
+      break;
+    case 2:
+    case 6:
+      side = kCenter;
+      break;
+    case 8:
+      side = rtl ? kLeft : kRight;
+      break;
+    default:
+      break;
+  }
+  const SubpixelLength room = LineWidth() - line_width;
+  // A line wider than the block overflows at its end: it keeps to the start side.
+  if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
+  if (side == kRight) return room;
+  if (side == kCenter) return room.Half();
+  return SubpixelLength();
+}
+
+void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
+  RootLineBox line;
+  // The slices of runs on the line, in logical order.
+  struct Slice {
+    const ShapedStretch* run;
+    int32_t start;
+    int32_t end;
+  };
+  std::vector<Slice> slices;
+  auto first = std::upper_bound(runs_.begin(), runs_.end(), start,
+                                [](int32_t offset, const ShapedStretch& run) {
+                                  return offset < run.end;
+                                });
+  for (auto run = first; run != runs_.end() && run->start < content_end; ++run) {
+    const int32_t a = std::max(start, run->start);
+    const int32_t b = std::min(content_end, run->end);
+    if (a < b) slices.push_back({&*run, a, b});
+  }
+  VerticalExtent extent = strut_;
+  for (const Slice& slice : slices) {
+    const VerticalExtent& e = items_[slice.run->item].extent;
+    extent.above = std::max(extent.above, e.above);
+    extent.below = std::max(extent.below, e.below);
+  }
+  const SubpixelLength top = y_;
+  line.baseline = top + extent.above;
+
+  // Visual order by level.
+  std::vector<UBiDiLevel> levels;
+  for (const Slice& slice : slices) levels.push_back(slice.run->level);
+  std::vector<int32_t> order(slices.size());
+  if (!slices.empty()) {
+    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
+  }
+  const SubpixelLength line_start = LineStart();
+  SubpixelLength x = line_start;
+  for (int32_t index : order) {
+    const Slice& slice = slices[index];
+    const ShapedStretch& run = *slice.run;
+    const TextItem& item = items_[run.item];
+    TextBox box;
+    box.node = item.node;
+    box.start = run.node_start + (slice.start - run.start);
+    box.length = static_cast<uint16_t>(slice.end - slice.start);
+    box.bidi_level = run.level;
+    box.font = item.font;
+    const int32_t local_start = slice.start - run.start;
+    const int32_t local_end = slice.end - run.start;
+    const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
+    const FontMetrics& metrics = item.font->metrics();
+    box.baseline = line.baseline;
+    box.rect = {{x, line.baseline - SubpixelLength::FromInt(metrics.ascent)},
+                {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
+    for (const ShapedGlyph& glyph : run.shaped.glyphs()) {
+      const int32_t cluster = static_cast<int32_t>(glyph.cluster);
+      if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
+    }
+    x += width;
+    line.text_boxes.push_back(std::move(box));
+  }
+  const SubpixelLength height = extent.above + extent.below;
+  const SubpixelLength width = x - line_start;
+  const SubpixelLength shift = AlignmentShift(width);
+  if (shift != SubpixelLength()) {
+    for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
+  }
+  line.rect = {{line_start + shift, top}, {width, height}};
+  y_ = top + height;
+  lines_.push_back(std::move(line));
+}
+
+}  // namespace
+
+InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input) {
+  LineBuilder builder(block, input);
+  return builder.Run(block.line_boxes());
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,348 @@
+#include "runtime_base/layout/inline_children_layout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "runtime_base/fonts/test/test_font_configuration.h"
+#include "runtime_base/layout/text_style.h"
+
+namespace runtime_base {
+namespace {
+
+// Small layout nodes of our own: a block that keeps lines, inline boxes and text.
+class Block : public LayoutNodeBase {
+ public:
+  Block() : LayoutNodeBase(nullptr) {
+    SetFlagA(kIsBox);
+    SetChildrenInline(true);
+  }
+  LineBoxList* line_boxes() override { return &lines_; }
+
+ private:
+  LineBoxList lines_;
+};
+
+class InlineBox : public LayoutNodeBase {
+ public:
+  InlineBox() : LayoutNodeBase(nullptr) { SetFlagA(kInlineLevel); }
+};
+
+class Text : public LayoutNodeBase {
+ public:
+  explicit Text(std::u16string data) : LayoutNodeBase(nullptr), record_(std::move(data)) {
+    SetFlagA(kIsText | kInlineLevel);
+  }
+  LayoutTextRecord* layout_text() override { return &record_; }
+
+ private:
+  LayoutTextRecord record_;
+};
+
+class InlineChildrenLayoutTest : public TestFontConfigurationTest {
+ protected:
+  void SetUp() override {
+    TestFontConfigurationTest::SetUp();
+    previous_family_ = SetGenericFontFamily(kGenericFamilyNoneKind, kTestFontFamily);
+  }
+  void TearDown() override {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+      if (LayoutNodeBase* parent = (*it)->parent()) parent->ChildListRemove(it->get());
+    }
+    nodes_.clear();
+    SetGenericFontFamily(kGenericFamilyNoneKind, previous_family_);
+    TestFontConfigurationTest::TearDown();
+  }
+
+  // A style at `size` px in the family that maps to the test font.
+  ComputedStyle* Style(float size = 10, WhiteSpace white_space = WhiteSpace::kNormal) {
+    ComputedStyle* style = ComputedStyle::Create();
+    style->MutableFont()->font.computed_size = size;
+    style->SetBits(2, 6, 3, static_cast<uint32_t>(white_space));
+    return style;
+  }
+
+  template <typename T, typename... Args>
+  T* Add(LayoutNodeBase* parent, ComputedStyle* style, Args&&... args) {
+    auto node = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = node.get();
+    raw->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    if (parent != nullptr) parent->ChildListInsert(raw, nullptr);
+    nodes_.push_back(std::move(node));
+    return raw;
+  }
+
+  Block* MakeBlock(float size = 10) { return Add<Block>(nullptr, Style(size)); }
+
+  InlineLayoutResult Layout(Block* block, int32_t width) {
+    InlineLayoutInput input;
+    input.line_width_available = SubpixelFromInt(width);
+    return InlineChildrenLayout(*block, input);
+  }
+
+  static std::vector<std::u16string> LineTexts(Block* block) {
+    std::vector<std::u16string> out;
+    for (const RootLineBox& line : block->line_boxes()->lines()) {
+      std::u16string text;
+      for (const TextBox& box : line.text_boxes) {
+        text += box.node->layout_text()->collapsed().text().substr(box.start, box.length);
+      }
+      out.push_back(text);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::unique_ptr<LayoutNodeBase>> nodes_;
+  std::string previous_family_;
+};
+
+TEST_F(InlineChildrenLayoutTest, WordsWrapIntoLinesThatStackAndSetTheHeight) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"aa bb");
+  const InlineLayoutResult result = Layout(block, 40);
+  EXPECT_EQ(result.line_count, 2);
+  EXPECT_EQ(result.height, SubpixelFromInt(20));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb"}));
+  // The space at the wrap hangs: the first line is as wide as "aa".
+  EXPECT_EQ(lines[0].rect, SubpixelRect::FromInt(0, 0, 20, 10));
+  EXPECT_EQ(lines[1].rect, SubpixelRect::FromInt(0, 10, 20, 10));
+  // Test font at 10 px: ascent 8, descent 2, no leading.
+  EXPECT_EQ(lines[1].baseline, SubpixelFromInt(18));
+  EXPECT_EQ(lines[1].text_boxes[0].rect, SubpixelRect::FromInt(0, 10, 20, 10));
+  EXPECT_EQ(lines[1].text_boxes[0].glyphs.size(), 2u);
+  EXPECT_EQ(lines[0].selection_bottom(), lines[1].selection_top());
+}
+
+TEST_F(InlineChildrenLayoutTest, BreaksFollowWhiteSpaceAndWidth) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    WhiteSpace white_space;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {"collapsed white space reads as one space", u"a  \n b", WhiteSpace::kNormal, 100, {u"a b"}},
+      {"a line that fits exactly keeps its words", u"aa bb", WhiteSpace::kNormal, 50, {u"aa bb"}},
+      {"trailing spaces never push a word off", u"aa bb   ", WhiteSpace::kNormal, 50, {u"aa bb"}},
+      {"leading spaces of the block vanish", u"   aa", WhiteSpace::kNormal, 20, {u"aa"}},
+      {"an over-long word sits alone", u"a bbbbbb c", WhiteSpace::kNormal, 30,
+       {u"a", u"bbbbbb", u"c"}},
+      {"pre breaks only at newlines", u"aa bb cc\ndd", WhiteSpace::kPre, 20, {u"aa bb cc", u"dd"}},
+      {"pre keeps empty lines", u"a\n\nb", WhiteSpace::kPre, 100, {u"a", u"", u"b"}},
+      {"nowrap never wraps", u"aa bb cc", WhiteSpace::kNoWrap, 20, {u"aa bb cc"}},
+      {"pre-wrap wraps and keeps newlines", u"aa bb\ncc", WhiteSpace::kPreWrap, 30,
+       {u"aa", u"bb", u"cc"}},
+      {"pre-line keeps newlines, collapses spaces", u"a   b \n  c", WhiteSpace::kPreLine, 100,
+       {u"a b", u"c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(10, c.white_space), c.text);
+    const InlineLayoutResult result = Layout(block, c.width);
+    EXPECT_EQ(LineTexts(block), c.lines);
+    EXPECT_EQ(result.height, SubpixelFromInt(10 * static_cast<int32_t>(c.lines.size())));
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, TextInsideInlineBoxesFlowsWithItsNeighbours) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"aa ");
+  InlineBox* span = Add<InlineBox>(block, Style());
+  Add<Text>(span, Style(20), u" bb");  // its leading space collapses into the one before
+  Add<Text>(block, Style(), u" c");
+  Layout(block, 1000);
+  ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa bb c"}));
+  ASSERT_EQ(line.text_boxes.size(), 3u);
+  // 30 + 40 + 20 px; the 20 px text (ascent 16) sets the baseline and the line's height.
+  EXPECT_EQ(line.rect, SubpixelRect::FromInt(0, 0, 90, 20));
+  EXPECT_EQ(line.baseline, SubpixelFromInt(16));
+  EXPECT_EQ(line.text_boxes[1].rect, SubpixelRect::FromInt(30, 0, 40, 20));
+  EXPECT_EQ(line.text_boxes[2].rect, SubpixelRect::FromInt(70, 8, 20, 10));
+}
+
+TEST_F(InlineChildrenLayoutTest, LineHeightAddsHalfTheLeadingAboveTheAscent) {
+  Block* block = MakeBlock();
+  ComputedStyle* style = Style();
+  style->MutableFont()->line_height = Length::Fixed(15);
+  block->SetStyleReference(style);
+  Add<Text>(block, style, u"a");
+  InlineLayoutInput input;
+  input.line_width_available = SubpixelFromInt(100);
+  input.content_top = SubpixelFromInt(5);
+  input.content_start = SubpixelFromInt(3);
+  const InlineLayoutResult result = InlineChildrenLayout(*block, input);
+  EXPECT_EQ(result.height, SubpixelFromInt(15));
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  // top 5 + half-leading 2.5 + ascent 8.
+  EXPECT_EQ(line.baseline, SubpixelLength::FromFloat(15.5f));
+  EXPECT_EQ(line.rect, SubpixelRect::FromInt(3, 5, 10, 15));
+}
+
+TEST_F(InlineChildrenLayoutTest, TextAlignMovesEachLineWithinTheBlock) {
+  struct Case {
+    uint32_t align;  // as styles store text-align
+    bool rtl;
+    int32_t width;
+    int32_t x;
+  };
+  const Case cases[] = {
+      {7, false, 100, 0},   // start
+      {7, true, 100, 70},   // start, right to left
+      {0, true, 100, 0},    // left
+      {1, false, 100, 70},  // right
+      {2, false, 100, 35},  // center
+      {6, false, 101, 35},  // the older center: half of 71 px, in 1/64 px
+      {8, false, 100, 70},  // end
+      {8, true, 100, 0},    // end, right to left
+      {3, false, 100, 0},   // justify: not stretched, at the start
+      {1, false, 20, 0},    // too wide: left-to-right overflows to the right
+      {7, true, 20, -10},   // too wide, right to left: overflows to the left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << " rtl " << c.rtl);
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, c.align);
+    style->SetRightToLeft(c.rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"abc");
+    Layout(block, c.width);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    const SubpixelLength x = c.align == 6 ? SubpixelLength::FromRaw(71 * 32) : SubpixelFromInt(c.x);
+    EXPECT_EQ(line.rect.x(), x);
+    EXPECT_EQ(line.text_boxes[0].rect.x(), x);
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, TheFirstLineIsIndented) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetBits(1, 17, 4, 7);  // text-align: start
+    style->SetRightToLeft(rtl);
+    block->SetStyleReference(style);
+    ComputedStyle::Release(style);
+    Add<Text>(block, Style(), u"aa bb cc");
+    InlineLayoutInput input;
+    input.line_width_available = SubpixelFromInt(50);
+    input.content_start = SubpixelFromInt(4);
+    input.first_line_indent = SubpixelFromInt(20);
+    InlineChildrenLayout(*block, input);
+    // "aa bb" (50 px) no longer fits in the first line's 30 px.
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb cc"}));
+    const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rect.x(), SubpixelFromInt(rtl ? 4 + 10 : 4 + 20));
+    EXPECT_EQ(lines[1].rect.x(), SubpixelFromInt(4));
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"  \n ");
+  Add<InlineBox>(block, Style());
+  const InlineLayoutResult result = Layout(block, 100);
+  EXPECT_EQ(result.line_count, 0);
+  EXPECT_EQ(result.height, SubpixelLength());
+  EXPECT_TRUE(block->line_boxes()->empty());
+}
+
+TEST_F(InlineChildrenLayoutTest, AVeryLongWordKeepsItsTextInBoxesOfAtMost65535) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), std::u16string(150000, u'a'));
+  Layout(block, 100);
+  ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  std::vector<int32_t> lengths;
+  for (const TextBox& box : line.text_boxes) lengths.push_back(box.length);
+  EXPECT_EQ(lengths, (std::vector<int32_t>{65535, 65535, 18930}));
+  EXPECT_EQ(line.text_boxes[2].start, 131070);
+  EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(1310700));
+  EXPECT_EQ(line.rect.width(), SubpixelFromInt(1500000));
+}
+
+TEST_F(InlineChildrenLayoutTest, WidthsPastTheLargestLengthSaturate) {
+  // 4,000 characters of 10,000 px: 40,000,000 px, past 2^25 px.
+  Block* block = MakeBlock(10000);
+  Add<Text>(block, Style(10000), std::u16string(4000, u'a'));
+  const InlineLayoutResult result = Layout(block, 800);
+  ASSERT_EQ(result.line_count, 1);
+  EXPECT_EQ(result.height, SubpixelFromInt(10000));
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  EXPECT_EQ(line.rect.width(), SubpixelLength::Max());
+  EXPECT_EQ(line.text_boxes[0].rect.width(), SubpixelLength::Max());
+}
+
+TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
+  {
+    // Within one text node: left-to-right, right-to-left, left-to-right.
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(), u"ab \u05d0\u05d1 \u05d2 cd");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 3u);
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"ab \u05d0\u05d1 \u05d2 cd"}));
+    EXPECT_EQ(line.text_boxes[0].bidi_level, 0);
+    EXPECT_EQ(line.text_boxes[1].bidi_level, 1);
+    EXPECT_EQ(line.text_boxes[1].length, 4);
+    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(30));
+    EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(70));
+  }
+  {
+    // Two right-to-left texts in a row: the second one's box stands to the left.
+    Block* block = MakeBlock();
+    Text* first = Add<Text>(block, Style(), u"\u05d0\u05d1 ");
+    Text* second = Add<Text>(block, Style(), u"\u05d2\u05d3");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 2u);
+    EXPECT_EQ(line.text_boxes[0].node, second);
+    EXPECT_EQ(line.text_boxes[0].rect.x(), SubpixelLength());
+    EXPECT_EQ(line.text_boxes[1].node, first);
+    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(20));
+  }
+  {
+    // An inline box overriding to right-to-left reverses even Latin letters.
+    Block* block = MakeBlock();
+    InlineBox* span = Add<InlineBox>(block, [this] {
+      ComputedStyle* style = Style();
+      style->SetBits(2, 3, 3, 2);  // unicode-bidi: bidi-override
+      style->SetRightToLeft(true);
+      return style;
+    }());
+    Add<Text>(span, Style(), u"abc");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 1u);
+    EXPECT_EQ(line.text_boxes[0].bidi_level, 1);
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
+  SetGenericFontFamily(kGenericFamilyNoneKind, "DejaVu Sans");
+  Block* block = MakeBlock(16);
+  Add<Text>(block, Style(16), u"office");
+  Layout(block, 1000);
+  ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  ASSERT_EQ(line.text_boxes.size(), 1u);
+  const std::vector<ShapedGlyph>& glyphs = line.text_boxes[0].glyphs;
+  ASSERT_EQ(glyphs.size(), 4u);
+  int32_t sum = 0;
+  for (const ShapedGlyph& glyph : glyphs) sum += glyph.x_advance;
+  EXPECT_EQ(line.rect.width().Raw(), sum);
+}
+
+}  // namespace
+}  // namespace runtime_base

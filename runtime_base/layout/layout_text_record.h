@@ -1,0 +1,56 @@
+// LayoutTextRecord: what the base layer's line layout reads of a text layout node: the node's
+// data (a copy of the DOM text) and the text it lays out after white-space collapsing, with the
+// map between the two. The engine's text layout node owns one and hands it out through
+// LayoutNodeBase::layout_text().
+//
+//   runtime_base::LayoutTextRecord record(u"a  \n b");
+//   record.Collapse(runtime_base::WhiteSpace::kNormal, /*after_collapsible_space=*/false);
+//   record.collapsed().text();                  // u"a b"
+//   record.collapsed().DataOffsetFor(2);        // 5
+//
+// The collapsed text depends on the text laid out before it on the same lines, so line layout
+// collapses it again on each pass; until then it is the data collapsed on its own. Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
+#define RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
+
+#include <string>
+#include <utility>
+
+#include "runtime_base/layout/collapsed_text.h"
+
+namespace runtime_base {
+
+class LayoutTextRecord {
+ public:
+  explicit LayoutTextRecord(std::u16string data = std::u16string()) : data_(std::move(data)) {
+    Collapse(WhiteSpace::kNormal, false);
+  }
+
+  const std::u16string& data() const { return data_; }
+  // Returns whether the data changed.
+  bool SetData(std::u16string data) {
+    if (data == data_) return false;
+    data_ = std::move(data);
+    Collapse(white_space_, false);
+    return true;
+  }
+
+  const CollapsedText& collapsed() const { return collapsed_; }
+  WhiteSpace white_space() const { return white_space_; }
+  // Collapses the data again under `white_space`; `after_collapsible_space` tells that the text
+  // before it on the line ended in a collapsible space.
+  void Collapse(WhiteSpace white_space, bool after_collapsible_space) {
+    white_space_ = white_space;
+    collapsed_ = CollapsedText::Collapse(data_, white_space, after_collapsible_space);
+  }
+
+ private:
+  std::u16string data_;
+  WhiteSpace white_space_ = WhiteSpace::kNormal;
+  CollapsedText collapsed_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_

@@ -1,0 +1,75 @@
+// Line boxes: what laying out a block's inline children leaves behind. A block keeps one
+// RootLineBox per line, top to bottom; each holds the TextBoxes of the text on it in visual
+// order, each with the glyphs it paints.
+//
+//   for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+//     for (const runtime_base::TextBox& box : line.text_boxes) PaintGlyphs(box);
+//   }
+//
+// Every position is in the block's own space (its border box's top-left at 0, 0), in 1/64 px.
+// Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_LINE_BOXES_H_
+#define RUNTIME_BASE_LAYOUT_LINE_BOXES_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "runtime_base/fonts/font.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/layout/subpixel_length.h"
+
+namespace runtime_base {
+
+class LayoutNodeBase;
+
+// The part of one text layout node's text that one line shows in one direction.
+struct TextBox {
+  // The text layout node whose collapsed text the box shows.
+  LayoutNodeBase* node = nullptr;
+  // Offset and length in the node's collapsed text.
+  int32_t start = 0;
+  uint16_t length = 0;
+  // The bidi embedding level (even: left to right).
+  uint8_t bidi_level = 0;
+  // The box's rectangle: its advance wide, its font's ascent plus descent tall.
+  SubpixelRect rect;
+  // The y of the baseline the glyphs sit on.
+  SubpixelLength baseline;
+  // The glyphs in visual order, their advances and offsets in 1/64 px from the box's left edge.
+  std::vector<ShapedGlyph> glyphs;
+  std::shared_ptr<const Font> font;
+};
+
+// One line: its extent with leading, its baseline and the text boxes on it.
+struct RootLineBox {
+  // The line's rectangle: from the start of the line to the end of its content (spaces hanging
+  // at its end are not counted), from line top to line bottom.
+  SubpixelRect rect;
+  SubpixelLength baseline;
+  SubpixelLength line_top() const { return rect.y(); }
+  SubpixelLength line_bottom() const { return rect.MaxY(); }
+  // Selections cover the whole line.
+  SubpixelLength selection_top() const { return line_top(); }
+  SubpixelLength selection_bottom() const { return line_bottom(); }
+  SubpixelLength logical_height() const { return rect.height(); }
+  std::vector<TextBox> text_boxes;
+};
+
+// The lines a block laid out last.
+class LineBoxList {
+ public:
+  const std::vector<RootLineBox>& lines() const { return lines_; }
+  std::vector<RootLineBox>& mutable_lines() { return lines_; }
+  bool empty() const { return lines_.empty(); }
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<RootLineBox> lines_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_LINE_BOXES_H_

@@ -1,0 +1,98 @@
+#include "runtime_base/layout/text_style.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "win/font_service.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr uint32_t kGenericFamilyCount = 7;
+
+// Bumped whenever a generic family's setting changes.
+uint64_t g_family_generation = 0;
+
+struct FontCache {
+  uint64_t configuration_generation = 0;
+  uint64_t family_generation = 0;
+  std::unordered_map<std::string, std::shared_ptr<const Font>> fonts;
+};
+
+std::string KeyFor(const FontDescription& description) {
+  std::string key;
+  for (const std::string& family : description.families) key += family + '\n';
+  key += std::to_string(description.size) + ' ' + std::to_string(description.weight) +
+         (description.italic ? " i" : " n");
+  return key;
+}
+
+std::string* GenericFamilies() {
+  static std::string families[kGenericFamilyCount] = {
+      "sans-serif", "sans-serif", "serif", "sans-serif", "monospace", "cursive", "fantasy"};
+  return families;
+}
+
+}  // namespace
+
+std::string GenericFontFamily(uint32_t generic) {
+  return generic < kGenericFamilyCount ? GenericFamilies()[generic] : std::string();
+}
+
+std::string SetGenericFontFamily(uint32_t generic, std::string family) {
+  if (generic >= kGenericFamilyCount) return std::string();
+  ++g_family_generation;
+  return std::exchange(GenericFamilies()[generic], std::move(family));
+}
+
+WhiteSpace WhiteSpaceOf(const ComputedStyle& style) {
+  // Word 2 bits 6-8: normal, pre, pre-wrap, pre-line, nowrap and the older nowrap keyword.
+  const uint32_t stored = style.Bits(2, 6, 3);
+  if (stored >= 4) return WhiteSpace::kNoWrap;
+  return static_cast<WhiteSpace>(stored);
+}
+
+FontDescription FontDescriptionFor(const ComputedStyle& style) {
+  const FontSelectionSpec& spec = style.FontDescription();
+  FontDescription description;
+  std::string family = GenericFontFamily((spec.bits_a >> 18) & 7);
+  if (!family.empty()) description.families.push_back(std::move(family));
+  description.families.push_back(std::string());  // the system's default
+  description.size = spec.computed_size > 0 ? spec.computed_size : 0;
+  // Weight: bits 10-13 hold 100..900 as 0..8; style: bits 4-5, normal, italic, oblique.
+  const uint32_t weight = (spec.bits_a >> 10) & 0xf;
+  description.weight = static_cast<int>(weight <= 8 ? (weight + 1) * 100 : 400);
+  description.italic = ((spec.bits_a >> 4) & 3) != 0;
+  return description;
+}
+
+std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
+  static FontCache cache;
+  const uint64_t configuration = win::FontConfigurationGeneration();
+  // A bounded cache: past a few hundred descriptions it starts again.
+  if (cache.configuration_generation != configuration ||
+      cache.family_generation != g_family_generation || cache.fonts.size() > 256) {
+    cache.fonts.clear();
+    cache.configuration_generation = configuration;
+    cache.family_generation = g_family_generation;
+  }
+  const FontDescription description = FontDescriptionFor(style);
+  std::string key = KeyFor(description);
+  auto found = cache.fonts.find(key);
+  if (found != cache.fonts.end()) return found->second;
+  std::shared_ptr<const Font> font = Font::ForDescription(description);
+  cache.fonts.emplace(std::move(key), font);
+  return font;
+}
+
+SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics) {
+  const Length& line_height = style.font().line_height;
+  if (line_height.IsPercent()) {
+    if (line_height.Value() < 0) return SubpixelLength::FromInt(metrics.LineSpacing());
+    return SubpixelLength::FromFloat(style.FontSize() * line_height.Value() / 100);
+  }
+  if (line_height.IsFixed()) return SubpixelLength::FromFloat(line_height.Value());
+  return SubpixelLength::FromInt(metrics.LineSpacing());
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,61 @@
+// What line layout reads of a computed style for text: its white-space value, the font it asks
+// for and its line height.
+//
+//   runtime_base::WhiteSpace ws = runtime_base::WhiteSpaceOf(*style);
+//   std::shared_ptr<const runtime_base::Font> font =
+//       runtime_base::Font::ForDescription(runtime_base::FontDescriptionFor(*style));
+//   runtime_base::SubpixelLength line = runtime_base::LineHeightFor(*style, font->metrics());
+//
+// Styles name a generic family only (named family lists come with font loading), so each
+// generic family maps to an installed family through a process-wide setting, as a user's font
+// preferences would: SetGenericFontFamily replaces one and returns the old name, for restoring.
+// Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
+#define RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime_base/fonts/font.h"
+#include "runtime_base/layout/collapsed_text.h"
+#include "runtime_base/layout/subpixel_length.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace runtime_base {
+
+// The generic families a font style names (the style's font bits 18-20).
+enum GenericFontFamilyKind : uint32_t {
+  kGenericFamilyNoneKind = 0,
+  kGenericFamilyStandardKind = 1,
+  kGenericFamilySerifKind = 2,
+  kGenericFamilySansSerifKind = 3,
+  kGenericFamilyMonospaceKind = 4,
+  kGenericFamilyCursiveKind = 5,
+  kGenericFamilyFantasyKind = 6,
+};
+
+// The family a generic family maps to (initially the font configuration's own aliases: "serif",
+// "sans-serif", "monospace", "cursive", "fantasy"; none and standard map to "sans-serif").
+std::string GenericFontFamily(uint32_t generic);
+// Maps `generic` to `family` and returns the family it mapped to before. Unknown kinds are
+// ignored (returning "").
+std::string SetGenericFontFamily(uint32_t generic, std::string family);
+
+WhiteSpace WhiteSpaceOf(const ComputedStyle& style);
+// Family (through the generic family's setting, then the system's default), size, weight and
+// italic of the style's font.
+FontDescription FontDescriptionFor(const ComputedStyle& style);
+// The font for the style's description (FontDescriptionFor), or null when no font is installed.
+// Answers are kept until the font configuration or a generic family's setting changes, so that
+// laying out many texts of one style matches fonts once.
+std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style);
+// The computed line height: normal gives the font's line spacing, a number (kept as a
+// percentage) multiplies the font size, a length is taken as it is.
+SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
