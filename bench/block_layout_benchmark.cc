@@ -1,10 +1,15 @@
 // Style and layout of a document of block boxes with short text: 1,000 and 10,000 `div`s, each
 // with a few words, some with margins, padding or borders from an author sheet. Each iteration
 // builds a fresh document (outside the timing), then times its style update and the layout of
-// its tree in an 800 x 600 viewport (and, apart, the layout alone). Items are boxes; the time per
-// 1,000 boxes follows from the items-per-second counter.
+// its tree in an 800 x 600 viewport (and, apart, the layout alone). Beside it, litehtml builds,
+// styles and renders the same markup with the same default and author sheets, at the same width,
+// through a container with the test font's metrics (every character one em wide, ascent 0.8 em,
+// descent 0.2 em), the font our side lays out with. Items are boxes; the time per 1,000 boxes
+// follows from the items-per-second counter.
 
 #include <benchmark/benchmark.h>
+#include <litehtml/litehtml.h>
+#include <string.h>
 
 #include <fstream>
 #include <optional>
@@ -27,6 +32,7 @@
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/layout/test/test_font_families.h"
 
 namespace {
 
@@ -55,6 +61,8 @@ struct Side {
                                          .frame = &frames,
                                          .html = engine::GetHtmlElementFactoryHooks()});
     handle.Install(runner);
+    // Text lays out in the fixed-metric test font, whose metrics the litehtml side copies.
+    fonts_installed = fonts.Install();
   }
 
   engine::DomLog log;
@@ -63,6 +71,8 @@ struct Side {
   base::RefPtr<base::ManualClockTaskRunner> runner =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle;
+  runtime_base::TestFontFamilies fonts;
+  bool fonts_installed = false;
 };
 
 engine::Element* Add(engine::Document* document, engine::Node* parent, const char* tag,
@@ -99,6 +109,10 @@ engine::Document* BuildDocument(Side& side, int count) {
 // Times the style update and layout, or (with `style_timed` false) the layout alone.
 void StyleAndLayout(benchmark::State& state, bool style_timed) {
   static Side side;
+  if (!side.fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -131,8 +145,111 @@ void StyleAndLayout(benchmark::State& state, bool style_timed) {
 void BM_StyleAndBlockLayout(benchmark::State& state) { StyleAndLayout(state, true); }
 void BM_BlockLayoutAlone(benchmark::State& state) { StyleAndLayout(state, false); }
 
+// The same document as markup, for litehtml.
+std::string Markup(int count) {
+  static const char* const kClasses[] = {nullptr, "m", "p", "m p", "w"};
+  std::string markup = std::string("<html><head><style>") + kAuthorSheet + "</style></head><body>";
+  for (int i = 0; i < count; ++i) {
+    const char* class_name = kClasses[i % 5];
+    markup += class_name != nullptr ? std::string("<div class=\"") + class_name + "\">" : "<div>";
+    markup += "box " + std::to_string(i) + "</div>";
+  }
+  return markup + "</body></html>";
+}
+
+// The least container litehtml needs to lay out: the test font's metrics, nothing drawn or
+// loaded, an 800 x 600 screen.
+class TestFontContainer final : public litehtml::document_container {
+ public:
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style,
+                                 unsigned int, litehtml::font_metrics* fm) override {
+    if (fm != nullptr) {
+      fm->ascent = size * 4 / 5;
+      fm->descent = size - fm->ascent;
+      fm->height = size;
+      fm->x_height = size;
+    }
+    return static_cast<litehtml::uint_ptr>(size);
+  }
+  void delete_font(litehtml::uint_ptr) override {}
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
+    return static_cast<int>(strlen(text) * font);
+  }
+  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr,
+                 litehtml::web_color, const litehtml::position&) override {}
+  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  int get_default_font_size() const override { return 16; }
+  const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
+  void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*,
+                      litehtml::size& sz) override {
+    sz.width = 0;
+    sz.height = 0;
+  }
+  void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+  void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&,
+                    bool) override {}
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t*) override {}
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+  void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+  void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+  void del_clip() override {}
+  void get_client_rect(litehtml::position& client) const override {
+    client.x = 0;
+    client.y = 0;
+    client.width = 800;
+    client.height = 600;
+  }
+  std::shared_ptr<litehtml::element> create_element(
+      const litehtml::tchar_t*, const litehtml::string_map&,
+      const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = 800;
+    media.height = 600;
+    media.device_width = 800;
+    media.device_height = 600;
+    media.color = 8;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture = "";
+  }
+};
+
+// litehtml's document creation (parse and style) and its render at 800 px, per iteration; the
+// markup text is made outside the timing.
+void BM_LitehtmlStyleAndRender(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TestFontContainer container;
+  litehtml::context context;
+  const std::string master = DefaultSheetText();
+  context.load_master_stylesheet(master.c_str());
+  const std::string markup = Markup(count);
+  for (auto _ : state) {
+    litehtml::document::ptr document =
+        litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+    int width = document->render(800);
+    if (width <= 0 || document->height() <= 0) {
+      state.SkipWithError("litehtml laid out nothing");
+      break;
+    }
+    benchmark::DoNotOptimize(width);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitehtmlStyleAndRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

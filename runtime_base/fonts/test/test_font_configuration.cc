@@ -7,12 +7,19 @@
 namespace runtime_base {
 
 std::string TestFontConfigurationPath() {
-  // __FILE__ is absolute, or relative to the build folder, which holds the test executable.
+  // __FILE__ is absolute, or relative to the build folder, which holds the test executable
+  // (benchmarks sit one folder further down, so the folders above the executable are tried too).
   std::filesystem::path here(__FILE__);
   if (here.is_relative()) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) here = executable.parent_path() / here;
+    if (!error) {
+      std::filesystem::path folder = executable.parent_path();
+      while (!std::filesystem::exists(folder / here, error) && folder.has_relative_path()) {
+        folder = folder.parent_path();
+      }
+      here = folder / here;
+    }
   }
   // runtime_base/fonts/test/ -> the source root.
   return (here.parent_path().parent_path().parent_path().parent_path() / "tests" / "fonts" /
