@@ -1,5 +1,8 @@
 #include "engine/dom/layout_tree_walks.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/flat_tree.h"
@@ -66,6 +69,17 @@ bool IsInTopLayer(const Node* node) {
   if (node == nullptr || !node->IsElementNode()) return false;
   ElementExtraData* extra = static_cast<const Element*>(node)->ElementExtra();
   return extra != nullptr && extra->HasFlag(kExtraInTopLayer);
+}
+
+LayoutNode* LayoutTreeNextInTopLayer(const Element* element) {
+  if (!IsInTopLayer(element) || element->document() == nullptr) return nullptr;
+  const std::vector<Element*>& layer = element->document()->top_layer();
+  auto at = std::find(layer.begin(), layer.end(), element);
+  if (at == layer.end()) return nullptr;
+  for (++at; at != layer.end(); ++at) {
+    if (LayoutNode* layout_node = (*at)->GetLayoutNode()) return layout_node;
+  }
+  return nullptr;
 }
 
 Node* LayoutTreeParent(const Node* node, Element** insertion_point) {

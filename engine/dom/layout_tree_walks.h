@@ -56,6 +56,9 @@ Node* LayoutTreePreviousLayoutSibling(const Node* node, int32_t* limit);
 // The layout node of the next (previous) such sibling that has one, skipping top-layer boxes.
 LayoutNode* LayoutTreeNextSiblingLayoutNode(const Node* node, int32_t* limit);
 LayoutNode* LayoutTreePreviousSiblingLayoutNode(const Node* node);
+// The layout node of the first element after `element` in its document's top layer that has
+// one; null when `element` is not in the top layer or none after it has a box.
+LayoutNode* LayoutTreeNextInTopLayer(const Element* element);
 
 }  // namespace engine
 

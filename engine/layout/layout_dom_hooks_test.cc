@@ -266,5 +266,21 @@ TEST_F(LayoutDomHooksTest, SiblingSearchesSkipTopLayerBoxes) {
   raised->EnsureExtraData()->ClearFlag(kExtraInTopLayer);
 }
 
+// The next box in the top layer is that of the first later entry that has one.
+TEST_F(LayoutDomHooksTest, TheNextTopLayerBoxSkipsEntriesWithoutOne) {
+  Element* first = Add(body_, "div");
+  Element* boxless = Add(body_, "div", "display:none");
+  Element* last = Add(body_, "div");
+  Element* outside = Add(body_, "div");
+  Update();
+  ASSERT_NE(last->GetLayoutNode(), nullptr);
+  ASSERT_EQ(boxless->GetLayoutNode(), nullptr);
+  for (Element* element : {first, boxless, last}) document()->AddToTopLayer(element);
+  EXPECT_EQ(LayoutTreeNextInTopLayer(first), last->GetLayoutNode());
+  EXPECT_EQ(LayoutTreeNextInTopLayer(last), nullptr);
+  EXPECT_EQ(LayoutTreeNextInTopLayer(outside), nullptr);
+  for (Element* element : {first, boxless, last}) document()->RemoveFromTopLayer(element);
+}
+
 }  // namespace
 }  // namespace engine
