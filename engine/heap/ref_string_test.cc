@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/heap/host_string_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/strings/string_hasher.h"
 
 namespace engine {
@@ -171,6 +172,28 @@ TEST(HostStringHandleTest, CopiesShareTheText) {
   EXPECT_EQ(runtime_base::HostStringShareCount(title), 1);
   runtime_base::ReleaseHostString(&title);
   EXPECT_EQ(runtime_base::HostStringUtf8(title), "");
+}
+
+TEST(RefStringTest, Utf8TextOfBothWidths) {
+  RefString latin;
+  const uint8_t latin_units[] = {'c', 'a', 'f', 0xE9};
+  latin = RefString::Adopt(runtime_base::MakeStringRecord8(latin_units, 4));
+  EXPECT_EQ(RefStringToUtf8(latin), "caf\xC3\xA9");
+  EXPECT_EQ(RefStringToUtf8(RefString()), "");
+  struct Case {
+    std::u16string units;
+    std::string utf8;
+  } cases[] = {
+      {u"abc", "abc"},
+      {u"\u00E9\u4E2D", "\xC3\xA9\xE4\xB8\xAD"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(1, char16_t{0xD83D}) + u"x", "\xEF\xBF\xBDx"},  // lone lead surrogate
+      {u"x" + std::u16string(1, char16_t{0xDE00}), "x\xEF\xBF\xBD"},  // lone trail surrogate
+  };
+  for (const Case& c : cases) {
+    RefString text = MakeRefString16(c.units.data(), static_cast<uint32_t>(c.units.size()));
+    EXPECT_EQ(RefStringToUtf8(text), c.utf8);
+  }
 }
 
 TEST(HostStringHandleTest, RecordInitialisation) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/dom/dom_names.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -37,36 +38,6 @@ const HtmlNames& GetHtmlNames() {
   return *kNames;
 }
 
-std::string Utf8Text(const RefString& text) {
-  std::string out;
-  out.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    uint32_t c = text[i];
-    // A surrogate pair becomes one code point; a lone surrogate the replacement character.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string Utf8Text(const RefString& text) { return RefStringToUtf8(text); }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/text/utf_conversion.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/url/parsed_url.h"
@@ -56,34 +57,7 @@ bool ListHas(const std::u16string& list, const char* word) {
   return false;
 }
 
-std::string Utf8Of(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string Utf8Of(const std::u16string& text) { return base::ConvertWideToUtf8(text); }
 
 RefString RefStringOf(const std::u16string& text) {
   bool fits_8bit = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
