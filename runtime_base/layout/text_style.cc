@@ -33,6 +33,23 @@ std::string* GenericFamilies() {
   return families;
 }
 
+// The generic family a list entry names, or none for a family name.
+uint32_t GenericFamilyNamed(const std::string& name) {
+  static constexpr struct {
+    const char* name;
+    uint32_t generic;
+  } kGenericNames[] = {{"serif", kGenericFamilySerifKind},
+                       {"sans-serif", kGenericFamilySansSerifKind},
+                       {"monospace", kGenericFamilyMonospaceKind},
+                       {"cursive", kGenericFamilyCursiveKind},
+                       {"fantasy", kGenericFamilyFantasyKind},
+                       {"-webkit-body", kGenericFamilyStandardKind}};
+  for (const auto& entry : kGenericNames) {
+    if (name == entry.name) return entry.generic;
+  }
+  return kGenericFamilyNoneKind;
+}
+
 }  // namespace
 
 std::string GenericFontFamily(uint32_t generic) {
@@ -55,8 +72,17 @@ WhiteSpace WhiteSpaceOf(const ComputedStyle& style) {
 FontDescription FontDescriptionFor(const ComputedStyle& style) {
   const FontSelectionSpec& spec = style.FontDescription();
   FontDescription description;
-  std::string family = GenericFontFamily((spec.bits_a >> 18) & 7);
-  if (!family.empty()) description.families.push_back(std::move(family));
+  // The list's families in order, generic names through their settings; an empty list is the
+  // standard family. The font takes the first that is installed, else the system's default.
+  for (const std::string& name : spec.families.names()) {
+    const uint32_t generic = GenericFamilyNamed(name);
+    std::string family = generic == kGenericFamilyNoneKind ? name : GenericFontFamily(generic);
+    if (!family.empty()) description.families.push_back(std::move(family));
+  }
+  if (spec.families.empty()) {
+    std::string family = GenericFontFamily((spec.bits_a >> 18) & 7);
+    if (!family.empty()) description.families.push_back(std::move(family));
+  }
   description.families.push_back(std::string());  // the system's default
   description.size = spec.computed_size > 0 ? spec.computed_size : 0;
   // Weight: bits 10-13 hold 100..900 as 0..8; style: bits 4-5, normal, italic, oblique.

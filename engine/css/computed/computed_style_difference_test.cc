@@ -69,6 +69,17 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsTheProperty) {
   EXPECT_TRUE(StylePropertiesEqual(kPropertyAnimationDuration, *a, *b));
 }
 
+TEST_F(StyleDifferenceTest, FamilyListsCompareTheirNamesInOrder) {
+  ComputedStyle* a = Resolve("font-family: Alpha, serif");
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyFontFamily, *a, *Resolve("font-family: 'Alpha', serif")));
+  for (const char* other : {"font-family: serif, Alpha", "font-family: Alpha",
+                            "font-family: Alpha, serif, Beta", "font-family: Alpha, monospace"}) {
+    ComputedStyle* b = Resolve(other);
+    EXPECT_FALSE(StylePropertiesEqual(kPropertyFontFamily, *a, *b)) << other;
+    EXPECT_NE(ComputeStyleChange(a, b), kStyleChangeNone) << other;
+  }
+}
+
 TEST_F(StyleDifferenceTest, LayerListsOfDifferentLengthsDiffer) {
   ComputedStyle* a = CreateInitialStyle();
   ComputedStyle* b = CreateInitialStyle();
