@@ -6,9 +6,9 @@
 //       runtime_base::Font::ForDescription(runtime_base::FontDescriptionFor(*style));
 //   runtime_base::SubpixelLength line = runtime_base::LineHeightFor(*style, font->metrics());
 //
-// A style's family list names families and generic families; each generic family maps to an installed family through a process-wide setting, as a user's font
-// preferences would: SetGenericFontFamily replaces one and returns the old name, for restoring.
-// Main thread.
+// A style's family list names families and generic families; each generic family maps to an
+// installed family through a process-wide setting, as a user's font preferences would:
+// SetGenericFontFamily replaces one and returns the old name, for restoring. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
 #define RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_

@@ -12,7 +12,9 @@ namespace {
 
 class TextStyleTest : public testing::Test {
  protected:
-  void SetUp() override { previous_ = SetGenericFontFamily(kGenericFamilyNoneKind, kTestFontFamily); }
+  void SetUp() override {
+    previous_ = SetGenericFontFamily(kGenericFamilyNoneKind, kTestFontFamily);
+  }
   void TearDown() override {
     SetGenericFontFamily(kGenericFamilyNoneKind, previous_);
     EXPECT_TRUE(win::UseFontConfigurationFile(""));
@@ -91,6 +93,22 @@ TEST_F(TextStyleTest, TheFirstInstalledFamilyOfTheListGivesTheFont) {
   }
   SetGenericFontFamily(kGenericFamilyMonospaceKind, previous_monospace);
   ComputedStyle::Release(other);
+}
+
+// A list none of whose families is installed still reaches the style's own generic family before
+// the system's default; a generic family the list already names is not tried twice.
+TEST_F(TextStyleTest, AListWithoutAnInstalledFamilyFallsToTheStylesGenericFamily) {
+  ASSERT_TRUE(win::UseFontConfigurationFile(TestFontConfigurationPath()));
+  style->MutableFont()->font.families = FontFamilyList({"Nowhere Such Sans", "Nor This Serif"});
+  EXPECT_EQ(FontDescriptionFor(*style).families,
+            (std::vector<std::string>{"Nowhere Such Sans", "Nor This Serif", kTestFontFamily, ""}));
+  std::shared_ptr<const Font> font = FontForStyle(*style);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->family(), kTestFontFamily);
+
+  style->MutableFont()->font.families = FontFamilyList({kTestFontFamily, "Nowhere Such Sans"});
+  EXPECT_EQ(FontDescriptionFor(*style).families,
+            (std::vector<std::string>{kTestFontFamily, "Nowhere Such Sans", ""}));
 }
 
 }  // namespace

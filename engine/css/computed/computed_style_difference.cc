@@ -198,8 +198,6 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
     // Text and fonts.
     case kPropertyColor:
       return a.font().color == b.font().color && a.font().visited_color == b.font().visited_color;
-    case kPropertyFontFamily:
-      return a.FontDescription().families == b.FontDescription().families;
     case kPropertyFontSize:
       return FloatsEqual(a.FontDescription().computed_size, b.FontDescription().computed_size);
     case kPropertyFontSizeAdjust:
