@@ -49,8 +49,9 @@ bool InUpdateRange(int32_t state) {
 class EvaluatorAdapter final : public MediaQueryEvaluator {
  public:
   explicit EvaluatorAdapter(const MediaEvaluator& evaluator) : evaluator_(evaluator) {}
-  bool Evaluate(const ParsedMediaQueryList& list) const override {
-    return list.Evaluate(evaluator_);
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                BufferVector<MediaQueryResult>* device) const override {
+    return list.Evaluate(evaluator_, viewport, device);
   }
 
  private:
