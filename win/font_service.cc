@@ -125,6 +125,17 @@ bool UseFontConfigurationFile(const std::string& path) {
   return true;
 }
 
+namespace {
+
+bool IsGenericAlias(const std::string& family) {
+  for (const char* alias : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
+    if (base::EqualIgnoringAsciiCase(family, alias)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool MatchFont(const FontQuery& query, FontMatch* out) {
   std::lock_guard<std::mutex> hold(EngineLock());
   FcPattern* pattern = FcPatternCreate();
@@ -158,8 +169,10 @@ bool MatchFont(const FontQuery& query, FontMatch* out) {
     out->index = index;
     out->weight = WeightFromConfig(weight);
     out->italic = slant != FC_SLANT_ROMAN;
-    // A named family that is not installed is not silently replaced by another one.
-    if (!query.family.empty() && !base::EqualIgnoringAsciiCase(out->family, query.family)) {
+    // A named family that is not installed is not silently replaced by another one; the
+    // configuration's generic aliases stand for whatever family they resolve to.
+    if (!query.family.empty() && !IsGenericAlias(query.family) &&
+        !base::EqualIgnoringAsciiCase(out->family, query.family)) {
       ok = false;
     }
   }

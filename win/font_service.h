@@ -51,7 +51,8 @@ struct FontMatch {
 uint64_t FontConfigurationGeneration();
 
 // The best installed font for `query`. False when the service finds no font at all, or when a
-// family was asked for and the best match belongs to another family.
+// family was asked for and the best match belongs to another family (the generic aliases
+// "serif", "sans-serif", "monospace", "cursive" and "fantasy" match whatever they resolve to).
 bool MatchFont(const FontQuery& query, FontMatch* out);
 
 // The transform a glyph is rendered under, in device pixels with y down: a glyph point (x, y) of

@@ -14,8 +14,9 @@ namespace {
 // The default sheet is written for every medium: its media blocks (none today) all apply.
 class EveryMedium final : public MediaQueryEvaluator {
  public:
-  bool Evaluate(const ParsedMediaQueryList& list) const override {
-    return list.Evaluate(MediaEvaluator(RefString(), nullptr));
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                BufferVector<MediaQueryResult>* device) const override {
+    return list.Evaluate(MediaEvaluator(RefString(), nullptr), viewport, device);
   }
 };
 

@@ -103,11 +103,17 @@ void IndexedRule::Init(StyleRuleStyle* style_rule, uint32_t index, uint32_t posi
 
 RuleIndex* RuleIndex::Create() { return MakeGarbageCollected<RuleIndex>(); }
 
+bool RuleIndex::EvaluateRecording(const MediaQueryEvaluator& evaluator,
+                                  const ParsedMediaQueryList& media) {
+  return evaluator.Evaluate(media, features_.mutable_viewport_dependent_results(),
+                            features_.mutable_device_dependent_results());
+}
+
 void RuleIndex::AddRulesFromSheet(const ParsedStyleSheet& sheet,
                                   const MediaQueryEvaluator& evaluator, uint32_t flags) {
   for (const StyleRuleImport* import : sheet.import_rules()) {
     if (import->imported_sheet() == nullptr) continue;
-    if (import->media() == nullptr || evaluator.Evaluate(*import->media())) {
+    if (import->media() == nullptr || EvaluateRecording(evaluator, *import->media())) {
       AddRulesFromSheet(*import->imported_sheet(), evaluator, flags);
     }
   }
@@ -138,7 +144,8 @@ void RuleIndex::AddChildRules(const StyleRuleVector& rules, const MediaQueryEval
       }
       case kRuleTypeMedia: {
         auto* media = static_cast<StyleRuleMedia*>(rule);
-        if (media->media() == nullptr || evaluator.Evaluate(*media->media())) {
+        // A block whose media do not match adds no rules, but its results are still recorded.
+        if (media->media() == nullptr || EvaluateRecording(evaluator, *media->media())) {
           AddChildRules(media->children(), evaluator, flags);
         }
         break;

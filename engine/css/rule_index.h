@@ -31,11 +31,14 @@ namespace engine {
 class ParsedStyleSheet;
 class ParsedMediaQueryList;
 
-// Answers media queries for the medium being styled.
+// Answers media queries for the medium being styled. The results of the viewport- and
+// device-dependent expressions evaluated on the way are appended to the lists given (either may
+// be null), so that a later change of the viewport or the device can be checked against them.
 class MediaQueryEvaluator {
  public:
   virtual ~MediaQueryEvaluator() = default;
-  virtual bool Evaluate(const ParsedMediaQueryList& list) const = 0;
+  virtual bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                        BufferVector<MediaQueryResult>* device) const = 0;
 };
 
 struct IndexedRule {
@@ -136,6 +139,8 @@ class RuleIndex {
   };
   using BucketMap = std::unordered_map<const RefStringRecord*, Bucket>;
 
+  // Evaluates `media`, recording its dependent results in the feature set.
+  bool EvaluateRecording(const MediaQueryEvaluator& evaluator, const ParsedMediaQueryList& media);
   static const IndexedRule* Find(const BucketMap& map, const InternedString& key);
   static void AddToMap(BucketMap* map, const RefString& key, const IndexedRule& record);
   static void CompactMap(BucketMap* map);

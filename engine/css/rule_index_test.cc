@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_parser_context.h"
@@ -16,7 +17,8 @@ namespace {
 // Matches a query list exactly when its text is "screen" (a stand-in medium for the tests).
 class ScreenOnly : public MediaQueryEvaluator {
  public:
-  bool Evaluate(const ParsedMediaQueryList& list) const override {
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>*,
+                BufferVector<MediaQueryResult>*) const override {
     ++evaluated;
     return EscapeForDump(list.ToText()) == "screen";
   }
@@ -69,6 +71,61 @@ TEST(RuleIndexTest, SubjectFeaturesChooseTheBucket) {
   // A cue pseudo-element stands first in its subject compound.
   ASSERT_EQ(index->cue_rules().size(), 1u);
   EXPECT_EQ(index->cue_rules()[0].restriction_kind(), 1u);
+}
+
+// Answers through a media evaluator, handing on the lists results are recorded in.
+class EnvironmentMedia : public MediaQueryEvaluator {
+ public:
+  explicit EnvironmentMedia(const MediaEvaluator& evaluator) : evaluator_(evaluator) {}
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                BufferVector<MediaQueryResult>* device) const override {
+    return list.Evaluate(evaluator_, viewport, device);
+  }
+
+ private:
+  const MediaEvaluator& evaluator_;
+};
+
+// The index records what the viewport- and device-dependent expressions of its media blocks gave,
+// for blocks that do not match too, so that a later viewport tells whether any of them flipped.
+TEST(RuleIndexTest, MediaBlocksRecordTheirDependentResults) {
+  FixedMediaEnvironment environment;
+  environment.viewport_width = 500;
+  MediaEvaluator media(RefString(), &environment);
+  RuleIndex* index = RuleIndex::Create();
+  index->AddRulesFromSheet(
+      *ParseSheet("@media (max-width: 400px) { a {} } @media (min-width: 100px) { b {} } "
+                  "@media (device-width: 1024px) { c {} } @media print { d {} } e {}"),
+      EnvironmentMedia(media), 0);
+  index->CompactRules();
+  EXPECT_EQ(index->TagRules(InternedString("a")), nullptr);
+  EXPECT_EQ(BucketLength(index->TagRules(InternedString("b"))), 1u);
+  EXPECT_EQ(BucketLength(index->TagRules(InternedString("c"))), 1u);
+  EXPECT_EQ(index->TagRules(InternedString("d")), nullptr);
+
+  const BufferVector<MediaQueryResult>& viewport = index->features().viewport_dependent_results();
+  const BufferVector<MediaQueryResult>& device = index->features().device_dependent_results();
+  ASSERT_EQ(viewport.size(), 2u);
+  EXPECT_EQ(EscapeForDump(viewport[0].expression.ToText()), "(max-width: 400px)");
+  EXPECT_FALSE(viewport[0].result);
+  EXPECT_TRUE(viewport[1].result);
+  ASSERT_EQ(device.size(), 1u);
+  EXPECT_TRUE(device[0].result);
+
+  EXPECT_FALSE(media.ResultsChanged(viewport));
+  environment.viewport_width = 300;  // (max-width: 400px) now holds
+  EXPECT_TRUE(media.ResultsChanged(viewport));
+  EXPECT_FALSE(media.ResultsChanged(device));
+  environment.viewport_width = 50;  // and (min-width: 100px) no longer does
+  EXPECT_TRUE(media.ResultsChanged(viewport));
+
+  // Merged features carry the results along; a reset drops them.
+  InvalidationFeatureSet merged;
+  merged.MergeFrom(index->features());
+  EXPECT_EQ(merged.viewport_dependent_results().size(), 2u);
+  merged.Reset();
+  EXPECT_EQ(merged.viewport_dependent_results().size(), 0u);
+  EXPECT_EQ(merged.device_dependent_results().size(), 0u);
 }
 
 TEST(RuleIndexTest, IdBeatsClassAndBucketsListTheLatestFirst) {

@@ -49,8 +49,9 @@ bool InUpdateRange(int32_t state) {
 class EvaluatorAdapter final : public MediaQueryEvaluator {
  public:
   explicit EvaluatorAdapter(const MediaEvaluator& evaluator) : evaluator_(evaluator) {}
-  bool Evaluate(const ParsedMediaQueryList& list) const override {
-    return list.Evaluate(evaluator_);
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                BufferVector<MediaQueryResult>* device) const override {
+    return list.Evaluate(evaluator_, viewport, device);
   }
 
  private:
@@ -286,6 +287,16 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
     for (const ActiveSheetEntry& entry : old_active) in_old |= entry.sheet == it->first;
     it = (!used && in_old) ? rule_sets_.erase(it) : std::next(it);
   }
+  // So do the media results of owners that are gone.
+  for (auto it = owner_media_results_.begin(); it != owner_media_results_.end();) {
+    bool listed = false;
+    auto lists = [&](const ScopeStyleRecord& r) {
+      for (const ParsedStyleSheet* sheet : r.sheets_) listed |= sheet == it->first;
+    };
+    lists(*document_record_);
+    for (const auto& [scope, other] : scope_records_) lists(*other);
+    it = listed ? std::next(it) : owner_media_results_.erase(it);
+  }
 }
 
 int32_t StyleEngineState::CompareActiveSheets(const std::vector<ActiveSheetEntry>& old_sheets,
@@ -343,7 +354,12 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
 RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
                                              const ParsedMediaQueryList* media) {
   const MediaEvaluator& evaluator = EnsureMediaQueryEvaluator();
-  if (media != nullptr && !media->Evaluate(evaluator)) return nullptr;
+  if (media != nullptr) {
+    OwnerMediaResults& results = owner_media_results_[sheet];
+    results.viewport.ClearAndFree();
+    results.device.ClearAndFree();
+    if (!media->Evaluate(evaluator, &results.viewport, &results.device)) return nullptr;
+  }
   RuleIndex*& rules = rule_sets_[sheet];
   if (rules == nullptr) {
     rules = RuleIndex::Create();
@@ -415,6 +431,7 @@ void StyleEngineState::Detach() {
   active_scopes_.clear();
   document_scope_dirty_ = false;
   rule_sets_.clear();
+  owner_media_results_.clear();
   media_evaluator_.reset();
   media_values_.reset();
 }
@@ -432,6 +449,37 @@ const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {
     media_evaluator_ = std::make_unique<MediaEvaluator>(screen, nullptr);
   }
   return *media_evaluator_;
+}
+
+bool StyleEngineState::RecordedMediaResultsChanged(bool viewport) {
+  // Results are recorded only through the evaluator: without one nothing was evaluated yet (and
+  // making one now could bind it before the document has its frame).
+  if (media_evaluator_ == nullptr) return false;
+  const MediaEvaluator& evaluator = *media_evaluator_;
+  for (const auto& [sheet, results] : owner_media_results_) {
+    if (evaluator.ResultsChanged(viewport ? results.viewport : results.device)) return true;
+  }
+  for (const auto& [sheet, rules] : rule_sets_) {
+    const InvalidationFeatureSet& features = rules->features();
+    if (evaluator.ResultsChanged(viewport ? features.viewport_dependent_results()
+                                          : features.device_dependent_results())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StyleEngineState::ViewportMediaResultsChanged() { return RecordedMediaResultsChanged(true); }
+
+bool StyleEngineState::DeviceMediaResultsChanged() { return RecordedMediaResultsChanged(false); }
+
+bool StyleEngineState::MediaQueryAffectingValueChanged() {
+  if (!ViewportMediaResultsChanged() && !DeviceMediaResultsChanged()) return false;
+  // New rule indexes compare unequal to the old ones, so every scope's rule data is rebuilt and
+  // its tree restyled when the active sheets are next updated.
+  rule_sets_.clear();
+  MarkAllScopesDirty();
+  return true;
 }
 
 void StyleEngineState::Trace(GcTracer* tracer) const {

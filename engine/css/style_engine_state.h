@@ -25,7 +25,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/scoped_rule_data.h"
+#include "engine/heap/buffer_vector.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -156,6 +158,17 @@ class StyleEngineState {
   void Detach();
   const MediaEvaluator& EnsureMediaQueryEvaluator();
 
+  // --- Media-dependent rule sets ---
+  // Whether a media expression recorded while the active sheets were found (their owners' media
+  // lists) or indexed (their imports and media blocks) would now give another answer: of the
+  // viewport-dependent expressions, and of the device-dependent ones.
+  bool ViewportMediaResultsChanged();
+  bool DeviceMediaResultsChanged();
+  // The viewport or the device changed. When a recorded result flips, the rule sets are indexed
+  // again and every scope's active sheets recomputed, which restyles what they style; returns
+  // whether that happened.
+  bool MediaQueryAffectingValueChanged();
+
   // Set by resolution when a style uses root font units; counted by every resolved style.
   bool uses_root_font_units = false;
   int32_t element_style_count = 0;
@@ -204,6 +217,14 @@ class StyleEngineState {
   StyleResolutionEngine* resolution_engine_ = nullptr;
   // How the hooks that made the engine give it back.
   void (*resolution_engine_drop_)(StyleResolutionEngine* engine) = nullptr;
+  // What the media list of each active sheet's owner gave when last checked.
+  struct OwnerMediaResults {
+    BufferVector<MediaQueryResult> viewport;
+    BufferVector<MediaQueryResult> device;
+  };
+  std::unordered_map<const ParsedStyleSheet*, OwnerMediaResults> owner_media_results_;
+  // Walks the recorded results of one kind (`viewport` or the device's).
+  bool RecordedMediaResultsChanged(bool viewport);
   std::unique_ptr<MediaEnvironment> media_values_;
   std::unique_ptr<MediaEvaluator> media_evaluator_;
 };

@@ -9,6 +9,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/css/ancestor_filter.h"
+#include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/declaration_collector.h"
@@ -371,6 +372,63 @@ TEST_F(StyleEngineStateTest, SheetsAreIndexedForTheFrameViewsViewport) {
   const RuleIndex* rules = data->sheet(0).rules;
   EXPECT_NE(rules->ClassRules(InternedString("wide")), nullptr);  // the view is 800 px wide
   EXPECT_EQ(rules->ClassRules(InternedString("narrow")), nullptr);
+}
+
+// A viewport change re-checks the media results the active sheets recorded: one that flips a
+// result indexes the sheets again and restyles the document, one that flips none keeps them.
+TEST_F(StyleEngineStateTest, AViewportChangeThatFlipsAMediaResultIndexesTheSheetsAgain) {
+  Element* body = AddBody();
+  AddStyle(body, "@media (min-width: 700px) { .wide { color: red } }");
+  state()->UpdateActiveStyle();
+  auto rules = [this] { return state()->RuleDataForScope(document())->sheet(0).rules; };
+  const RuleIndex* before = rules();
+  EXPECT_NE(before->ClassRules(InternedString("wide")), nullptr);
+
+  frame_->viewport_width = 750;  // (min-width: 700px) still holds
+  EXPECT_FALSE(state()->MediaQueryAffectingValueChanged());
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(rules(), before);
+
+  frame_->viewport_width = 600;
+  EXPECT_TRUE(state()->ViewportMediaResultsChanged());
+  EXPECT_FALSE(state()->DeviceMediaResultsChanged());
+  document()->ClearFlag(kNodeStyleChangeMask);
+  EXPECT_TRUE(state()->MediaQueryAffectingValueChanged());
+  state()->UpdateActiveStyle();
+  EXPECT_NE(rules(), before);
+  EXPECT_EQ(rules()->ClassRules(InternedString("wide")), nullptr);
+  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+  EXPECT_FALSE(state()->ViewportMediaResultsChanged());
+}
+
+// The media list of a sheet's owner is re-checked too, also while it keeps the sheet inactive.
+ParsedMediaQueryList* g_owner_media = nullptr;
+ParsedStyleSheet* SheetWithOwnerMedia(Node* node, const ParsedMediaQueryList** media) {
+  ParsedStyleSheet* sheet = StyleElement::SheetOfOwner(node, media);
+  if (sheet != nullptr) *media = g_owner_media;
+  return sheet;
+}
+
+TEST_F(StyleEngineStateTest, AnOwnersMediaListIsReCheckedWhenTheViewportChanges) {
+  g_owner_media = ParsedMediaQueryList::ParseText(Str("(max-width: 500px)"));
+  SetSheetOwnerQuery(&SheetWithOwnerMedia);
+  AddStyle(AddBody(), ".narrow { color: green }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  EXPECT_TRUE(data == nullptr || data->sheet_count() == 0);
+  frame_->viewport_width = 640;
+  EXPECT_FALSE(state()->ViewportMediaResultsChanged());
+  frame_->viewport_width = 400;
+  EXPECT_TRUE(state()->MediaQueryAffectingValueChanged());
+  state()->UpdateActiveStyle();
+  data = state()->RuleDataForScope(document());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->sheet_count(), 1u);
+  EXPECT_NE(data->sheet(0).rules->ClassRules(InternedString("narrow")), nullptr);
+  EXPECT_FALSE(state()->ViewportMediaResultsChanged());
+  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+  ParsedMediaQueryList::Release(g_owner_media);
+  g_owner_media = nullptr;
 }
 
 TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKept) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
 #include "engine/frame/local_frame.h"
 
@@ -68,6 +69,10 @@ void FrameView::SetLayoutSize(ViewSize size) {
 }
 
 void FrameView::LayoutSizeChanged() {
+  // Media queries of the document's sheets that read the viewport may answer otherwise now.
+  if (document_ != nullptr && document_->style_engine() != nullptr) {
+    (void)document_->style_engine()->MediaQueryAffectingValueChanged();
+  }
   // Note: no scrollbars, so the contents-resized notification of the scrolling part has nothing
   // to update.
   SetNeedsLayoutOnLayoutRoot();

@@ -33,6 +33,21 @@ std::string* GenericFamilies() {
   return families;
 }
 
+// The generic family a list entry names, or none for a family name.
+uint32_t GenericFamilyNamed(const std::string& name) {
+  static constexpr struct {
+    const char* name;
+    uint32_t generic;
+  } kGenericNames[] = {
+      {"serif", kGenericFamilySerifKind},         {"sans-serif", kGenericFamilySansSerifKind},
+      {"monospace", kGenericFamilyMonospaceKind}, {"cursive", kGenericFamilyCursiveKind},
+      {"fantasy", kGenericFamilyFantasyKind},     {"-webkit-body", kGenericFamilyStandardKind}};
+  for (const auto& entry : kGenericNames) {
+    if (name == entry.name) return entry.generic;
+  }
+  return kGenericFamilyNoneKind;
+}
+
 }  // namespace
 
 std::string GenericFontFamily(uint32_t generic) {
@@ -55,8 +70,22 @@ WhiteSpace WhiteSpaceOf(const ComputedStyle& style) {
 FontDescription FontDescriptionFor(const ComputedStyle& style) {
   const FontSelectionSpec& spec = style.FontDescription();
   FontDescription description;
-  std::string family = GenericFontFamily((spec.bits_a >> 18) & 7);
-  if (!family.empty()) description.families.push_back(std::move(family));
+  // The list's families in order, generic names through their settings, then the style's own
+  // generic family (the list's first generic one, else the standard family), so that a list of
+  // families none of which is installed still gets the user's standard font. The font takes the
+  // first that is installed, else the system's default.
+  auto add = [&description](std::string family) {
+    if (family.empty()) return;
+    for (const std::string& listed : description.families) {
+      if (listed == family) return;
+    }
+    description.families.push_back(std::move(family));
+  };
+  for (const std::string& name : spec.families.names()) {
+    const uint32_t generic = GenericFamilyNamed(name);
+    add(generic == kGenericFamilyNoneKind ? name : GenericFontFamily(generic));
+  }
+  add(GenericFontFamily((spec.bits_a >> 18) & 7));
   description.families.push_back(std::string());  // the system's default
   description.size = spec.computed_size > 0 ? spec.computed_size : 0;
   // Weight: bits 10-13 hold 100..900 as 0..8; style: bits 4-5, normal, italic, oblique.

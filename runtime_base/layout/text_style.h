@@ -6,10 +6,9 @@
 //       runtime_base::Font::ForDescription(runtime_base::FontDescriptionFor(*style));
 //   runtime_base::SubpixelLength line = runtime_base::LineHeightFor(*style, font->metrics());
 //
-// Styles name a generic family only (named family lists come with font loading), so each
-// generic family maps to an installed family through a process-wide setting, as a user's font
-// preferences would: SetGenericFontFamily replaces one and returns the old name, for restoring.
-// Main thread.
+// A style's family list names families and generic families; each generic family maps to an
+// installed family through a process-wide setting, as a user's font preferences would:
+// SetGenericFontFamily replaces one and returns the old name, for restoring. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
 #define RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
@@ -45,8 +44,8 @@ std::string GenericFontFamily(uint32_t generic);
 std::string SetGenericFontFamily(uint32_t generic, std::string family);
 
 WhiteSpace WhiteSpaceOf(const ComputedStyle& style);
-// Family (through the generic family's setting, then the system's default), size, weight and
-// italic of the style's font.
+// Families (the list's names in order, generic ones through their settings, then the system's
+// default), size, weight and italic of the style's font.
 FontDescription FontDescriptionFor(const ComputedStyle& style);
 // The font for the style's description (FontDescriptionFor), or null when no font is installed.
 // Answers are kept until the font configuration or a generic family's setting changes, so that

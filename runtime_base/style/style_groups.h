@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -225,8 +226,34 @@ struct FontSelectionSpec;
 using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, PrimaryFaceMetrics* metrics);
 void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
+// A font's family list in the order written: family names as they stand and the generic
+// families by their keyword names ("serif", "monospace", ...). Copies share one list; the empty
+// list is the initial one (the standard family).
+class FontFamilyList {
+ public:
+  FontFamilyList() = default;
+  explicit FontFamilyList(std::vector<std::string> names)
+      : names_(names.empty() ? nullptr
+                             : std::make_shared<const std::vector<std::string>>(std::move(names))) {}
+
+  bool empty() const { return names_ == nullptr; }
+  size_t size() const { return names_ ? names_->size() : 0; }
+  const std::string& operator[](size_t index) const { return (*names_)[index]; }
+  const std::vector<std::string>& names() const {
+    static const std::vector<std::string> kNone;
+    return names_ ? *names_ : kNone;
+  }
+  // Equal lists name the same families in the same order.
+  bool operator==(const FontFamilyList& other) const {
+    return names_ == other.names_ || names() == other.names();
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> names_;
+};
+
 // The font description of a style, the fields computed styles read.
-// FIXME: the family lists, variation settings and locale arrive with font loading.
+// FIXME: the variation settings and locale arrive with font loading.
 struct FontSelectionSpec {
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
@@ -235,6 +262,7 @@ struct FontSelectionSpec {
   float word_spacing = 0;
   uint32_t bits_a = 0;
   uint32_t bits_b = 0;
+  FontFamilyList families;
 
   // The metrics of the primary font, asked of the text layer once and kept; null when it has
   // none.
@@ -244,7 +272,8 @@ struct FontSelectionSpec {
   bool operator==(const FontSelectionSpec& other) const {
     return specified_size == other.specified_size && computed_size == other.computed_size &&
            size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
-           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
+           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b &&
+           families == other.families;
   }
 
  private:

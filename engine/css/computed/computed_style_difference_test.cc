@@ -69,6 +69,19 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsTheProperty) {
   EXPECT_TRUE(StylePropertiesEqual(kPropertyAnimationDuration, *a, *b));
 }
 
+// Another family list is a change of style (the text is laid out again); the family has no
+// per-property comparison of its own, so it starts no transition.
+TEST_F(StyleDifferenceTest, FamilyListsCompareTheirNamesInOrder) {
+  ComputedStyle* a = Resolve("font-family: Alpha, serif");
+  EXPECT_EQ(ComputeStyleChange(a, Resolve("font-family: 'Alpha', serif")), kStyleChangeNone);
+  for (const char* other : {"font-family: serif, Alpha", "font-family: Alpha",
+                            "font-family: Alpha, serif, Beta", "font-family: Alpha, monospace"}) {
+    ComputedStyle* b = Resolve(other);
+    EXPECT_NE(ComputeStyleChange(a, b), kStyleChangeNone) << other;
+    EXPECT_TRUE(StylePropertiesEqual(kPropertyFontFamily, *a, *b)) << other;
+  }
+}
+
 TEST_F(StyleDifferenceTest, LayerListsOfDifferentLengthsDiffer) {
   ComputedStyle* a = CreateInitialStyle();
   ComputedStyle* b = CreateInitialStyle();

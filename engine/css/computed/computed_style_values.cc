@@ -202,6 +202,31 @@ const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
   return list->size() == 1 ? list->item(0) : list;
 }
 
+// The family list: the well-known generic names read as their keywords, whichever way they were
+// written; any other name is a family name.
+const StyleValue* FontFamilyListValue(const runtime_base::FontFamilyList& families) {
+  static constexpr struct {
+    const char* name;
+    int32_t keyword;
+  } kWellKnown[] = {{"cursive", kKeywordCursive},   {"fantasy", kKeywordFantasy},
+                    {"monospace", kKeywordMonospace}, {"-webkit-pictograph", kKeywordWebkitPictograph},
+                    {"sans-serif", kKeywordSansSerif}, {"serif", kKeywordSerif}};
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const std::string& name : families.names()) {
+    const StyleValue* member = nullptr;
+    for (const auto& known : kWellKnown) {
+      if (name == known.name) member = Keyword(known.keyword);
+    }
+    if (member == nullptr) {
+      RefString text;
+      MakeRefStringFromUtf8(&text, name.data(), name.size());
+      member = Pool().FontFamilyNameValue(text);
+    }
+    list->Append(member);
+  }
+  return list;
+}
+
 }  // namespace
 
 // The value as the style stores it, for the properties that need nothing else.
@@ -248,8 +273,12 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
                                                      kKeywordCursive,
                                                      kKeywordFantasy,
                                                      0};
-      uint32_t family = GenericFamilyOf(style.FontDescription());
-      return Keyword(kGenericKeywords[family] != 0 ? kGenericKeywords[family] : kKeywordSerif);
+      const runtime_base::FontFamilyList& families = style.FontDescription().families;
+      if (families.empty()) {
+        uint32_t family = GenericFamilyOf(style.FontDescription());
+        return Keyword(kGenericKeywords[family] != 0 ? kGenericKeywords[family] : kKeywordSerif);
+      }
+      return FontFamilyListValue(families);
     }
     case kPropertyLineHeight: {
       const Length& line_height = style.font().line_height;

@@ -75,6 +75,29 @@ TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
   }
 }
 
+// Family lists keep their order; names are quoted as declarations write them, and the generic
+// names read as keywords.
+TEST_F(ComputedValuesTest, FamilyListsReadBackInOrder) {
+  const TextCase cases[] = {
+      {kPropertyFontFamily, "", "serif"},
+      {kPropertyFontFamily, "font-family: monospace", "monospace"},
+      {kPropertyFontFamily, "font-family: Alpha Beta, 'Gamma', sans-serif",
+       "\"Alpha Beta\", Gamma, sans-serif"},
+      {kPropertyFontFamily, "font-family: \"1st\", cursive, fantasy", "\"1st\", cursive, fantasy"},
+      {kPropertyFontFamily, "font-family: \"serif\", Delta", "serif, Delta"},
+      {kPropertyFont, "font: 12px/20px Alpha, monospace",
+       "normal normal normal normal 12px / 20px Alpha, monospace"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Inherited, and given back by inherit and initial.
+  ComputedStyle* parent = Resolve("font-family: Alpha, serif");
+  EXPECT_EQ(Text(kPropertyFontFamily, *Resolve("", parent)), "Alpha, serif");
+  EXPECT_EQ(Text(kPropertyFontFamily, *Resolve("font-family: inherit", parent)), "Alpha, serif");
+  EXPECT_EQ(Text(kPropertyFontFamily, *Resolve("font-family: initial", parent)), "serif");
+}
+
 TEST_F(ComputedValuesTest, TextDecorationIsAShorthandOnlyBehindItsSwitch) {
   ComputedStyle* style = Resolve("text-decoration-line: underline");
   EXPECT_EQ(Text(kPropertyTextDecoration, *style), "underline solid rgb(0, 0, 0)");

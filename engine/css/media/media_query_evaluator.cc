@@ -305,8 +305,8 @@ bool MediaEvaluator::EvaluateExpression(const MediaFeatureExpression& expression
 }
 
 bool MediaEvaluator::EvaluateQuery(const MediaQuery& query,
-                                   BufferVector<MediaExpressionResult>* viewport,
-                                   BufferVector<MediaExpressionResult>* device) const {
+                                   BufferVector<MediaQueryResult>* viewport,
+                                   BufferVector<MediaQueryResult>* device) const {
   bool negated = query.restrictor() == kMediaRestrictorNot;
   if (!MediaTypeMatches(query.media_type())) return negated;
   bool all = true;
@@ -314,10 +314,10 @@ bool MediaEvaluator::EvaluateQuery(const MediaQuery& query,
     bool result = EvaluateExpression(expression);
     uint16_t groups = MediaFeatureGroups(expression.position());
     if (viewport != nullptr && (groups & kMediaFeatureViewportDependent) != 0) {
-      viewport->Append(MediaExpressionResult{expression.feature(), expression.value(), result});
+      viewport->Append(MediaQueryResult{expression, result});
     }
     if (device != nullptr && (groups & kMediaFeatureDeviceDependent) != 0) {
-      device->Append(MediaExpressionResult{expression.feature(), expression.value(), result});
+      device->Append(MediaQueryResult{expression, result});
     }
     if (!result) {
       all = false;
@@ -327,9 +327,16 @@ bool MediaEvaluator::EvaluateQuery(const MediaQuery& query,
   return all != negated;
 }
 
+bool MediaEvaluator::ResultsChanged(const BufferVector<MediaQueryResult>& results) const {
+  for (const MediaQueryResult& recorded : results) {
+    if (EvaluateExpression(recorded.expression) != recorded.result) return true;
+  }
+  return false;
+}
+
 bool ParsedMediaQueryList::Evaluate(const MediaEvaluator& evaluator,
-                                    BufferVector<MediaExpressionResult>* viewport,
-                                    BufferVector<MediaExpressionResult>* device) const {
+                                    BufferVector<MediaQueryResult>* viewport,
+                                    BufferVector<MediaQueryResult>* device) const {
   if (queries_.size() == 0) return true;
   for (const MediaQuery* query : queries_) {
     if (evaluator.EvaluateQuery(*query, viewport, device)) return true;

@@ -6,8 +6,10 @@
 //   FixedMediaEnvironment environment;
 //   MediaEvaluator evaluator(RefString(), &environment);
 //   bool matches = list->Evaluate(evaluator);          // an empty list always matches
-//   BufferVector<MediaExpressionResult> viewport;
+//   BufferVector<MediaQueryResult> viewport;
 //   list->Evaluate(evaluator, &viewport, nullptr);
+//   ...                                                // the viewport changes
+//   if (evaluator.ResultsChanged(viewport)) ...        // some recorded expression flipped
 //
 // An evaluator without an environment (or with one that has no values) matches every
 // expression. The feature table is built once and read-only afterwards; evaluation runs on the
@@ -33,9 +35,10 @@ inline constexpr int32_t kMediaComparePlain = 2;
 // Lengths within this many pixels of the expected one still match.
 inline constexpr double kMediaLengthTolerance = 1.0 / 64;
 
-struct MediaExpressionResult {
-  InternedString feature;
-  MediaFeatureValue value;
+// One media feature expression and what it evaluated to, kept so that a later change of the
+// viewport or the device can be checked against it.
+struct MediaQueryResult {
+  MediaFeatureExpression expression;
   bool result = false;
 };
 
@@ -47,8 +50,11 @@ class MediaEvaluator {
 
   bool MediaTypeMatches(const InternedString& type) const;
   bool EvaluateExpression(const MediaFeatureExpression& expression) const;
-  bool EvaluateQuery(const MediaQuery& query, BufferVector<MediaExpressionResult>* viewport,
-                     BufferVector<MediaExpressionResult>* device) const;
+  bool EvaluateQuery(const MediaQuery& query, BufferVector<MediaQueryResult>* viewport,
+                     BufferVector<MediaQueryResult>* device) const;
+  // Whether any recorded expression evaluates otherwise now (checked in order, up to the first
+  // that differs).
+  bool ResultsChanged(const BufferVector<MediaQueryResult>& results) const;
 
  private:
   RefString media_type_;

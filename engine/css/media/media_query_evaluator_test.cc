@@ -133,8 +133,8 @@ TEST(MediaQueryEvaluatorTest, DependentResultsAreCollectedUntilAQueryMatches) {
   ParsedMediaQueryList* list = ParsedMediaQueryList::ParseText(
       StyleText("(max-width: 10px) and (color), (device-width: 1024px), (min-height: 1px)"));
   MediaEvaluator evaluator(RefString(), &environment);
-  BufferVector<MediaExpressionResult> viewport;
-  BufferVector<MediaExpressionResult> device;
+  BufferVector<MediaQueryResult> viewport;
+  BufferVector<MediaQueryResult> device;
   EXPECT_TRUE(list->Evaluate(evaluator, &viewport, &device));
   ASSERT_EQ(viewport.size(), 1u);
   EXPECT_FALSE(viewport[0].result);

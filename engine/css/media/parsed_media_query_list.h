@@ -22,7 +22,7 @@
 namespace engine {
 
 class MediaEvaluator;
-struct MediaExpressionResult;
+struct MediaQueryResult;
 
 class ParsedMediaQueryList {
  public:
@@ -48,9 +48,8 @@ class ParsedMediaQueryList {
   // Whether the list matches: true when it is empty, else when any query matches (evaluation
   // stops at the first). The results of viewport- and device-dependent expressions evaluated on
   // the way are appended to the lists given.
-  bool Evaluate(const MediaEvaluator& evaluator,
-                BufferVector<MediaExpressionResult>* viewport = nullptr,
-                BufferVector<MediaExpressionResult>* device = nullptr) const;
+  bool Evaluate(const MediaEvaluator& evaluator, BufferVector<MediaQueryResult>* viewport = nullptr,
+                BufferVector<MediaQueryResult>* device = nullptr) const;
   // The queries' texts joined by ", ".
   RefString ToText() const;
   int32_t reference_count() const { return count_; }

@@ -19,7 +19,11 @@ namespace {
 
 class AllMedia : public engine::MediaQueryEvaluator {
  public:
-  bool Evaluate(const engine::ParsedMediaQueryList&) const override { return true; }
+  bool Evaluate(const engine::ParsedMediaQueryList&,
+                engine::BufferVector<engine::MediaQueryResult>*,
+                engine::BufferVector<engine::MediaQueryResult>*) const override {
+    return true;
+  }
 };
 
 void Walk(const engine::StyleRuleVector& rules, uint32_t depth);

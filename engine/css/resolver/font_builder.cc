@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -63,6 +64,11 @@ void FontBuilder::SetGenericFamily(uint32_t family) {
   engine::SetGenericFamily(&pending_, family);
 }
 
+void FontBuilder::SetFamilies(runtime_base::FontFamilyList families, uint32_t generic_family) {
+  SetGenericFamily(generic_family);
+  pending_.families = std::move(families);
+}
+
 void FontBuilder::CreateFont(ComputedStyle* style) {
   if (flags_ == 0) return;
   const FontSelectionSpec& old_spec = style->font().font;
@@ -72,7 +78,10 @@ void FontBuilder::CreateFont(ComputedStyle* style) {
     SetAbsoluteFontSize(&spec, IsAbsoluteFontSize(pending_));
     spec.specified_size = ClampSize(pending_.specified_size);
   }
-  if (flags_ & kFamilyChanged) engine::SetGenericFamily(&spec, GenericFamilyOf(pending_));
+  if (flags_ & kFamilyChanged) {
+    engine::SetGenericFamily(&spec, GenericFamilyOf(pending_));
+    spec.families = pending_.families;
+  }
   // A keyword size without a size takes the family's keyword table.
   if (spec.specified_size == 0 && KeywordSizeOf(spec) != 0 && (flags_ & kSizeChanged) &&
       pending_.specified_size == 0) {

@@ -63,6 +63,8 @@ class FontBuilder {
   uint32_t flags() const { return flags_; }
   void SetSize(const FontSizeValue& size);
   void SetGenericFamily(uint32_t family);
+  // The family list and the generic family that decides the font's kind.
+  void SetFamilies(runtime_base::FontFamilyList families, uint32_t generic_family);
   void RaiseFlag(uint32_t flag) { flags_ |= flag; }
 
   // Merges the pending values into the style's font; nothing without a raised flag. The flags

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
+#include "base/text/utf_conversion.h"
 
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
@@ -975,7 +978,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       state.font_builder().SetSize(FontSizeValue{4, false, 0});
       return;
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(kGenericFamilyStandard);
+      state.font_builder().SetFamilies(runtime_base::FontFamilyList(), kGenericFamilyStandard);
       return;
     case ApplierKind::kFontWeight:
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
@@ -1122,7 +1125,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      state.font_builder().SetFamilies(parent->font().font.families,
+                                       GenericFamilyOf(parent->font().font));
       return;
     case ApplierKind::kVerticalAlign:
       SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
@@ -1304,12 +1308,25 @@ uint32_t GenericFamilyForKeyword(int32_t keyword) {
   }
 }
 
-// FIXME: the family names themselves are kept once fonts load; the generic family of the list's
-// first generic entry decides the font's kind until then.
+// Keeps the list's families in order, generic keywords by their names; the list's first generic
+// entry decides the font's kind.
 void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   uint32_t family = kGenericFamilyNone;
+  std::vector<std::string> names;
   auto consider = [&](const StyleValue* item) {
-    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(KeywordOf(item));
+    if (item == nullptr) return;
+    if (item->IsA(StyleValueClass::kFontFamily)) {
+      const RefString& name = To<FontFamilyValue>(*item).name();
+      std::u16string text;
+      for (uint32_t i = 0; i < name.Length(); ++i) text.push_back(static_cast<char16_t>(name[i]));
+      names.push_back(base::ConvertWideToUtf8(text));
+      return;
+    }
+    const int32_t keyword = KeywordOf(item);
+    if (keyword <= 0) return;
+    const StyleNameText keyword_name = KeywordNameText(keyword);
+    names.emplace_back(keyword_name.characters, keyword_name.length);
+    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(keyword);
   };
   if (value != nullptr && value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
@@ -1317,8 +1334,9 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   } else {
     consider(value);
   }
-  state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
-                                                                     : family);
+  state.font_builder().SetFamilies(
+      runtime_base::FontFamilyList(std::move(names)),
+      family == kGenericFamilyNone ? kGenericFamilyStandard : family);
 }
 
 void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {

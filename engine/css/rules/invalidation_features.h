@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include "engine/css/media/media_query.h"
+#include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/rules/invalidation_set.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/open_hash_table.h"
@@ -48,12 +49,6 @@ struct RuleReference {
   StyleRuleStyle* rule = nullptr;
   uint32_t selector_index = 0;
   uint8_t flags = 0;
-};
-
-// One media feature expression and what it evaluated to.
-struct MediaQueryResult {
-  MediaFeatureExpression expression;
-  bool result = false;
 };
 
 // The sets a lookup found, each holding one reference released with the lists.
@@ -136,6 +131,11 @@ class InvalidationFeatureSet {
   const BufferVector<MediaQueryResult>& device_dependent_results() const { return device_results_; }
   void AddViewportDependentResult(const MediaQueryResult& result);
   void AddDeviceDependentResult(const MediaQueryResult& result);
+  // The lists media query evaluation records into (ParsedMediaQueryList::Evaluate).
+  BufferVector<MediaQueryResult>* mutable_viewport_dependent_results() {
+    return &viewport_results_;
+  }
+  BufferVector<MediaQueryResult>* mutable_device_dependent_results() { return &device_results_; }
 
   // Traces the rules of both rule lists.
   void Trace(GcTracer* tracer) const;

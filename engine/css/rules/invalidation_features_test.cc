@@ -25,7 +25,10 @@ namespace {
 
 class AllMedia : public MediaQueryEvaluator {
  public:
-  bool Evaluate(const ParsedMediaQueryList&) const override { return true; }
+  bool Evaluate(const ParsedMediaQueryList&, BufferVector<MediaQueryResult>*,
+                BufferVector<MediaQueryResult>*) const override {
+    return true;
+  }
 };
 
 InternedString Name(const char* text) { return InternedString(text); }
