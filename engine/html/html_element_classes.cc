@@ -319,6 +319,8 @@ void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::str
   // their own to meet yet.
   if (kind != runtime_base::kPreloadScript) return;
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->PreloadScript(document, url);
+}
+
 EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
 }
