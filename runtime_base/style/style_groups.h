@@ -26,6 +26,7 @@
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
+#include "runtime_base/style/style_filter_data.h"
 #include "runtime_base/style/style_grid_data.h"
 #include "runtime_base/style/style_layers.h"
 #include "runtime_base/style/style_length.h"
@@ -170,6 +171,9 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the box has no shadow.
   StyleGroupRef<ShadowList> box_shadows;
   StyleGroupRef<GridData> grid = StyleGroupRef<GridData>::Create();
+  // Null while the style has no filter (backdrop filter).
+  StyleGroupRef<FilterOperationList> filter;
+  StyleGroupRef<FilterOperationList> backdrop_filter;
   bool operator==(const ExtraData& other) const = default;
 };
 

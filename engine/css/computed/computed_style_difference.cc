@@ -413,6 +413,10 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return FloatsEqual(a.extra().transform->origin_z, b.extra().transform->origin_z);
     case kPropertyBoxShadow:
       return a.extra().box_shadows == b.extra().box_shadows;
+    case kPropertyFilter:
+      return a.extra().filter == b.extra().filter;
+    case kPropertyBackdropFilter:
+      return a.extra().backdrop_filter == b.extra().backdrop_filter;
     case kPropertyTextShadow:
       return a.inherited_extra().text_shadows == b.inherited_extra().text_shadows;
     case kPropertyShapeImageThreshold:

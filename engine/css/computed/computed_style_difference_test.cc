@@ -121,6 +121,11 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsOnlyTheListedFields) {
       {kPropertyTransform, "transform: scale(2)", "transform: scale(2) scale(1)", false},
       {kPropertyTransform, "transform: none", "transform: rotate(0deg)", false},
       {kPropertyTransform, "transform: rotate(90deg)", "transform: rotate(0.25turn)", true},
+      // Filters compare operation by operation.
+      {kPropertyFilter, "filter: blur(1px) invert(50%)", "filter: blur(1px) invert(0.5)", true},
+      {kPropertyFilter, "filter: blur(1px)", "filter: blur(1px) blur(1px)", false},
+      {kPropertyBackdropFilter, "backdrop-filter: sepia(1)", "backdrop-filter: grayscale(1)",
+       false},
       // Shadows compare shadow by shadow; one more shadow is a change.
       {kPropertyBoxShadow, "box-shadow: 1px 2px red", "box-shadow: 1px 2px red", true},
       {kPropertyBoxShadow, "box-shadow: 1px 2px red", "box-shadow: 1px 2px red inset", false},

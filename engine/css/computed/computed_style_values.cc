@@ -12,6 +12,7 @@
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/font_builder.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/grid_area_names.h"
@@ -687,6 +688,61 @@ const StyleValue* ShadowListValue(const runtime_base::StyleGroupRef<runtime_base
     values->Append(ShadowValue(shadow, with_spread, style));
   }
   return values;
+}
+
+// --- Filters ---
+
+InternedString InternedText(const std::string& text) {
+  RefString string;
+  MakeRefStringFromUtf8(&string, text.data(), text.size());
+  return InternedString(string);
+}
+
+// One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
+// radius in pixels and a drop shadow without spread.
+const StyleValue* FilterListValue(
+    const runtime_base::StyleGroupRef<runtime_base::FilterOperationList>& filters,
+    const ComputedStyle& style) {
+  using Operation = runtime_base::FilterOperation;
+  if (!filters || filters->operations.empty()) return Keyword(kKeywordNone);
+  static constexpr int32_t kFunctions[] = {
+      0,
+      kFunctionGrayscale,
+      kFunctionSepia,
+      kFunctionSaturate,
+      kFunctionHueRotate,
+      kFunctionInvert,
+      kFunctionOpacity,
+      kFunctionBrightness,
+      kFunctionContrast,
+      kFunctionBlur,
+      kFunctionDropShadow,
+  };
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const Operation& operation : filters->operations) {
+    if (operation.kind == Operation::kReference) {
+      list->Append(MakeStyleValue<UrlStyleValue>(InternedText(operation.url),
+                                                 InternedText(operation.absolute_url)));
+      continue;
+    }
+    FunctionStyleValue* function = FunctionStyleValue::Create(kFunctions[operation.kind]);
+    switch (operation.kind) {
+      case Operation::kDropShadow:
+        function->Append(ShadowValue(operation.shadow, false, style));
+        break;
+      case Operation::kHueRotate:
+        function->Append(Pool().CreateNumeric(operation.amount, kUnitDegrees));
+        break;
+      case Operation::kBlur:
+        function->Append(Pixels(static_cast<float>(operation.amount), style));
+        break;
+      default:
+        function->Append(Pool().CreateNumeric(operation.amount, kUnitNumber));
+        break;
+    }
+    list->Append(function);
+  }
+  return list;
 }
 
 // --- Grid ---
@@ -1481,6 +1537,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyGridColumnStart:
     case kPropertyGridColumnEnd:
       return GridValue(property, style);
+    case kPropertyFilter:
+      return FilterListValue(style.extra().filter, style);
+    case kPropertyBackdropFilter:
+      return FilterListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:
       return ShadowListValue(style.extra().box_shadows, true, style);
     case kPropertyTextShadow:

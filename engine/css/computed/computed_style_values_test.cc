@@ -447,6 +447,33 @@ TEST_F(ComputedValuesTest, ShadowsReadInOrderWithTheirColours) {
   EXPECT_EQ(Text(kPropertyTextShadow, *Resolve("text-shadow: initial", parent)), "none");
 }
 
+TEST_F(ComputedValuesTest, FiltersReadOneFunctionPerOperation) {
+  const TextCase cases[] = {
+      {kPropertyFilter, "", "none"},
+      {kPropertyBackdropFilter, "backdrop-filter: blur(2px); backdrop-filter: none", "none"},
+      // Percentages read as factors; empty functions as their default amounts.
+      {kPropertyFilter, "filter: grayscale(50%) sepia() brightness(1.5)",
+       "grayscale(0.5) sepia(1) brightness(1.5)"},
+      {kPropertyFilter, "filter: hue-rotate(0.5turn) hue-rotate() blur() blur(3px)",
+       "hue-rotate(180deg) hue-rotate(0deg) blur(0px) blur(3px)"},
+      {kPropertyFilter, "zoom: 2; filter: blur(3px) drop-shadow(1px 2px 3px red)",
+       "blur(3px) drop-shadow(rgb(255, 0, 0) 1px 2px 3px)"},
+      {kPropertyBackdropFilter, "color: blue; backdrop-filter: drop-shadow(1px 2px)",
+       "drop-shadow(rgb(0, 0, 255) 1px 2px 0px)"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // A reference keeps its place among the functions.
+  std::string reference =
+      Text(kPropertyFilter, *Resolve("filter: url(#f) invert(0.25) opacity(0)"));
+  EXPECT_NE(reference.find("#f"), std::string::npos) << reference;
+  EXPECT_NE(reference.find(" invert(0.25) opacity(0)"), std::string::npos) << reference;
+  ComputedStyle* parent = Resolve("filter: contrast(2)");
+  EXPECT_EQ(Text(kPropertyFilter, *Resolve("", parent)), "none");
+  EXPECT_EQ(Text(kPropertyFilter, *Resolve("filter: inherit", parent)), "contrast(2)");
+}
+
 TEST_F(ComputedValuesTest, GridTracksPlacementsAndAreasReadAsGiven) {
   const TextCase cases[] = {
       {kPropertyGridTemplateColumns, "", "none"},

@@ -14,6 +14,7 @@
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
@@ -158,6 +159,7 @@ enum class ApplierKind : uint8_t {
   kTransform,
   kShadow,
   kGrid,
+  kFilter,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -239,6 +241,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTransform] = ApplierKind::kTransform;
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
+  table[kPropertyFilter] = ApplierKind::kFilter;
+  table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
                      kPropertyGridRowStart, kPropertyGridRowEnd, kPropertyGridColumnStart,
@@ -655,6 +659,113 @@ void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* val
     data->shadows.push_back(shadow);
   }
   SetShadows(style, id, std::move(shadows));
+}
+
+// --- Filters ---
+
+using FilterListRef = runtime_base::StyleGroupRef<runtime_base::FilterOperationList>;
+
+const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyFilter ? style.extra().filter : style.extra().backdrop_filter;
+}
+
+void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters) {
+  if (FiltersOf(style, id) == filters) return;
+  (id == kPropertyFilter ? style.MutableExtra()->filter : style.MutableExtra()->backdrop_filter) =
+      std::move(filters);
+}
+
+// One filter function; an empty argument list takes the function's default amount.
+bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                       runtime_base::FilterOperation* out) {
+  using Operation = runtime_base::FilterOperation;
+  static constexpr struct {
+    int32_t function;
+    Operation::Kind kind;
+  } kKinds[] = {
+      {kFunctionGrayscale, Operation::kGrayscale},
+      {kFunctionSepia, Operation::kSepia},
+      {kFunctionSaturate, Operation::kSaturate},
+      {kFunctionHueRotate, Operation::kHueRotate},
+      {kFunctionInvert, Operation::kInvert},
+      {kFunctionOpacity, Operation::kOpacity},
+      {kFunctionBrightness, Operation::kBrightness},
+      {kFunctionContrast, Operation::kContrast},
+      {kFunctionBlur, Operation::kBlur},
+      {kFunctionDropShadow, Operation::kDropShadow},
+  };
+  bool found = false;
+  for (const auto& entry : kKinds) {
+    if (entry.function == function.function()) {
+      out->kind = entry.kind;
+      found = true;
+    }
+  }
+  if (!found || function.size() > 1) return false;
+  const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
+  switch (out->kind) {
+    case Operation::kDropShadow:
+      return argument != nullptr && argument->IsA(StyleValueClass::kShadow) &&
+             ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow);
+    case Operation::kHueRotate:
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      if (NumericOf(argument) == nullptr) return false;
+      out->amount = Finite(NumericOf(argument)->ComputeDegrees());
+      return true;
+    case Operation::kBlur: {
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      float pixels = 0;
+      if (NumericOf(argument) == nullptr || !ToPixels(state, *NumericOf(argument), &pixels)) {
+        return false;
+      }
+      out->amount = std::max(pixels, 0.0f);
+      return true;
+    }
+    default: {
+      out->amount = 1;
+      if (argument == nullptr) return true;
+      const NumericStyleValue* numeric = NumericOf(argument);
+      if (numeric == nullptr) return false;
+      double amount = Finite(numeric->DoubleValue());
+      if (numeric->UnitType() == kUnitPercentage) {
+        amount /= 100;
+      } else if (numeric->UnitType() != kUnitNumber && numeric->UnitType() != kUnitInteger) {
+        return false;
+      }
+      out->amount = amount;
+      return true;
+    }
+  }
+}
+
+// "none", or a list of url() references and filter functions; a list with an item that does
+// not convert leaves the style as it was.
+void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetFilters(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  FilterListRef filters = FilterListRef::Create();
+  runtime_base::FilterOperationList* data =
+      runtime_base::FilterOperationList::MutableAccess(&filters);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::FilterOperation operation;
+    if (item != nullptr && item->IsA(StyleValueClass::kUrl)) {
+      const auto& url = To<UrlStyleValue>(*item);
+      operation.kind = runtime_base::FilterOperation::kReference;
+      operation.url = StyleTextUtf8(url.relative().string());
+      operation.absolute_url = StyleTextUtf8(url.absolute().string());
+    } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+               !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return;
+    }
+    data->operations.push_back(std::move(operation));
+  }
+  SetFilters(style, id, std::move(filters));
 }
 
 // --- Grid ---
@@ -1559,6 +1670,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kGrid:
       CopyGridValue(style, id, InitialGrid());
       return;
+    case ApplierKind::kFilter:
+      SetFilters(style, id, {});
+      return;
     case ApplierKind::kZIndex:
       if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
         runtime_base::SizeData* size = style.MutableSize();
@@ -1714,6 +1828,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, *parent->extra().grid);
+      return;
+    case ApplierKind::kFilter:
+      SetFilters(style, id, FiltersOf(*parent, id));
       return;
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
@@ -2058,6 +2175,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kGrid:
       ApplyGridValue(state, id, value);
+      return;
+    case ApplierKind::kFilter:
+      ApplyFilters(state, id, value);
       return;
     case ApplierKind::kOpacity: {
       const NumericStyleValue* numeric = NumericOf(value);
