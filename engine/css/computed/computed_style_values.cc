@@ -1537,6 +1537,9 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyGridColumnStart:
     case kPropertyGridColumnEnd:
       return GridValue(property, style);
+    case kPropertyPerspective:
+      return style.extra().perspective > 0 ? Pixels(style.extra().perspective, style)
+                                           : Keyword(kKeywordNone);
     case kPropertyFilter:
       return FilterListValue(style.extra().filter, style);
     case kPropertyBackdropFilter:

@@ -397,6 +397,20 @@ TEST_F(ComputedValuesTest, TransformsReadAsOneMatrixOfTheLaidOutBox) {
             "matrix(1, 0, 0, 1, 0, 3)");
 }
 
+TEST_F(ComputedValuesTest, PerspectiveIsADistanceOrNone) {
+  const TextCase cases[] = {
+      {kPropertyPerspective, "", "none"},
+      {kPropertyPerspective, "perspective: 100px", "100px"},
+      {kPropertyPerspective, "zoom: 2; perspective: 100px", "100px"},
+      {kPropertyPerspective, "perspective: 100px; perspective: none", "none"},
+      // Zero and negative distances are refused by the parser and leave the value alone.
+      {kPropertyPerspective, "perspective: 5px; perspective: 0px", "5px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
 TEST_F(ComputedValuesTest, TransformsInheritAndResetWithTheirOrigin) {
   FakeLayoutNode node;
   node.frame[2] = 200;

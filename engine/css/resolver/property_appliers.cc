@@ -160,6 +160,7 @@ enum class ApplierKind : uint8_t {
   kShadow,
   kGrid,
   kFilter,
+  kPerspective,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -242,6 +243,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
+  table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
@@ -1673,6 +1675,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kFilter:
       SetFilters(style, id, {});
       return;
+    case ApplierKind::kPerspective:
+      if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
+      return;
     case ApplierKind::kZIndex:
       if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
         runtime_base::SizeData* size = style.MutableSize();
@@ -1831,6 +1836,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFilter:
       SetFilters(style, id, FiltersOf(*parent, id));
+      return;
+    case ApplierKind::kPerspective:
+      if (style.extra().perspective != parent->extra().perspective) {
+        style.MutableExtra()->perspective = parent->extra().perspective;
+      }
       return;
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
@@ -2179,6 +2189,17 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kFilter:
       ApplyFilters(state, id, value);
       return;
+    case ApplierKind::kPerspective: {
+      // "none" or a positive distance in zoomed pixels; 0 stands for none.
+      float distance = 0;
+      if (KeywordOf(value) != kKeywordNone) {
+        const NumericStyleValue* numeric = NumericOf(value);
+        if (numeric == nullptr || !ToPixels(state, *numeric, &distance)) return;
+        distance = std::max(distance, 0.0f);
+      }
+      if (style.extra().perspective != distance) style.MutableExtra()->perspective = distance;
+      return;
+    }
     case ApplierKind::kOpacity: {
       const NumericStyleValue* numeric = NumericOf(value);
       if (numeric == nullptr) return;
