@@ -829,6 +829,70 @@ const StyleValue* GridTrackListValue(const runtime_base::GridTrackList& tracks,
   return list;
 }
 
+void AppendNames(const std::vector<std::string>* names, std::vector<std::string>* out) {
+  if (names != nullptr) out->insert(out->end(), names->begin(), names->end());
+}
+
+// The names of used line `line` once the automatic repetition made `repeated` tracks: the
+// repetition's first line joins the line before it, each further repetition starts with the
+// names of the previous one's last line, and the explicit lines after it move along.
+std::vector<std::string> UsedGridLineNames(const runtime_base::GridTrackList& tracks, int64_t line,
+                                           int64_t repeated) {
+  std::vector<std::string> names;
+  int64_t start = tracks.insertion_point;
+  int64_t period = static_cast<int64_t>(tracks.repeat_tracks.size());
+  if (tracks.repeat == runtime_base::GridTrackList::kNoRepeat || period == 0 || line < start) {
+    AppendNames(GridLineNamesAt(tracks.line_names, line), &names);
+    return names;
+  }
+  if (line > start + repeated) {
+    AppendNames(GridLineNamesAt(tracks.line_names, line - repeated), &names);
+    return names;
+  }
+  if (line == start) AppendNames(GridLineNamesAt(tracks.line_names, start), &names);
+  int64_t offset = line - start;
+  if (offset > 0 && offset % period == 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, period), &names);
+  } else if (offset > 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, offset % period), &names);
+  }
+  if (line == start + repeated) {
+    AppendNames(&tracks.names_after_repeat, &names);
+  } else if (offset % period == 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, 0), &names);
+  }
+  return names;
+}
+
+// The tracks a track container laid out: each used size in pixels with the names of the lines
+// around it.
+const StyleValue* UsedGridTrackListValue(const runtime_base::GridTrackList& tracks,
+                                         const std::vector<SubpixelLength>& sizes, int64_t repeated,
+                                         const ComputedStyle& style) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  int64_t count = static_cast<int64_t>(sizes.size());
+  for (int64_t line = 0; line <= count; ++line) {
+    std::vector<std::string> names = UsedGridLineNames(tracks, line, repeated);
+    AppendGridLineNames(&names, list);
+    if (line < count) list->Append(LayoutPixels(sizes[line], style));
+  }
+  return list;
+}
+
+const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, bool columns,
+                                    const ComputedStyle& style,
+                                    const ComputedValueContext& context) {
+  if (tracks.empty()) return Keyword(kKeywordNone);
+  const ComputedValueLayout* layout = context.layout;
+  std::vector<SubpixelLength> sizes;
+  int64_t repeated = 0;
+  if (layout != nullptr && layout->IsOfKind(ComputedValueLayout::kTrackContainerKind) &&
+      layout->UsedTrackSizes(columns, &sizes, &repeated)) {
+    return UsedGridTrackListValue(tracks, sizes, std::max<int64_t>(repeated, 0), style);
+  }
+  return GridTrackListValue(tracks, style);
+}
+
 const StyleValue* GridPlacementValue(const runtime_base::GridPlacement& placement) {
   using runtime_base::GridPlacement;
   if (placement.kind == GridPlacement::kAuto) return Keyword(kKeywordAuto);
@@ -863,13 +927,14 @@ const StyleValue* GridAreasValue(const runtime_base::GridData& grid) {
                           static_cast<uint64_t>(grid.area_columns));
 }
 
-const StyleValue* GridValue(int32_t property, const ComputedStyle& style) {
+const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
+                            const ComputedValueContext& context) {
   const runtime_base::GridData& grid = *style.extra().grid;
   switch (property) {
     case kPropertyGridTemplateRows:
-      return GridTrackListValue(grid.rows, style);
+      return GridTemplateValue(grid.rows, false, style, context);
     case kPropertyGridTemplateColumns:
-      return GridTrackListValue(grid.columns, style);
+      return GridTemplateValue(grid.columns, true, style, context);
     case kPropertyGridAutoRows:
       return GridTrackSizeListValue(grid.auto_rows, style);
     case kPropertyGridAutoColumns:
@@ -1536,7 +1601,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyGridRowEnd:
     case kPropertyGridColumnStart:
     case kPropertyGridColumnEnd:
-      return GridValue(property, style);
+      return GridValue(property, style, context);
     case kPropertyPerspective:
       return style.extra().perspective > 0 ? Pixels(style.extra().perspective, style)
                                            : Keyword(kKeywordNone);

@@ -537,6 +537,31 @@ TEST_F(ComputedValuesTest, GridTracksPlacementsAndAreasReadAsGiven) {
             "auto");
 }
 
+TEST_F(ComputedValuesTest, ALaidOutGridReportsItsUsedTracks) {
+  FakeLayoutNode grid;
+  grid.box = false;
+  grid.track_container = true;
+  grid.used_columns = {10, 20, 20, 30};
+  grid.repeated_columns = 2;
+  grid.used_rows = {15};
+  const ComputedValueContext context{&grid, nullptr};
+  ComputedStyle* style = Resolve(
+      "grid-template-columns: [a] 10% [b] repeat(auto-fill, [r] 20px [s]) [e] 5em [f]; "
+      "grid-template-rows: [top] auto");
+  // Each repetition starts with the names of the one before it; the lines after it move along.
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *style, context),
+            "[a] 10px [b r] 20px [s r] 20px [s e] 30px [f]");
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *style, context), "[top] 15px");
+  // A repetition that made no tracks leaves its surrounding names on one line.
+  grid.used_columns = {10, 30};
+  grid.repeated_columns = 0;
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *style, context), "[a] 10px [b e] 30px [f]");
+  // Without tracks laid out, and for a style without tracks, the stored lists stand.
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *Resolve(""), context), "none");
+  grid.track_container = false;
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *style, context), "[top] auto");
+}
+
 TEST_F(ComputedValuesTest, AnAutomaticMinimumSizeFollowsTheParentDisplay) {
   struct ParentCase {
     const char* parent;
