@@ -27,8 +27,12 @@
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
+#include "runtime_base/style/style_filter_data.h"
+#include "runtime_base/style/style_grid_data.h"
 #include "runtime_base/style/style_layers.h"
 #include "runtime_base/style/style_length.h"
+#include "runtime_base/style/style_shadow_data.h"
+#include "runtime_base/style/style_transform_data.h"
 
 namespace runtime_base {
 
@@ -129,7 +133,7 @@ inline constexpr int kVisitedOutlineColor = 2;
 inline constexpr int kVisitedBorderColors = 3;  // 3..6: left, right, top, bottom
 
 // Non-inherited properties that most styles leave at their initial values.
-// FIXME: the transform, grid track and placement, shape, clip-path, content, counter, shadow and
+// FIXME: the shape, clip-path, content, counter and
 // other structured records arrive with the computed values that read them; until then the group
 // holds the fields below.
 class ExtraData : public StyleDataGroup<ExtraData> {
@@ -164,6 +168,13 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the style has no animations (transitions).
   StyleGroupRef<AnimationDataList> animations;
   StyleGroupRef<TransitionDataList> transitions;
+  StyleGroupRef<TransformData> transform = StyleGroupRef<TransformData>::Create();
+  // Null while the box has no shadow.
+  StyleGroupRef<ShadowList> box_shadows;
+  StyleGroupRef<GridData> grid = StyleGroupRef<GridData>::Create();
+  // Null while the style has no filter (backdrop filter).
+  StyleGroupRef<FilterOperationList> filter;
+  StyleGroupRef<FilterOperationList> backdrop_filter;
   bool operator==(const ExtraData& other) const = default;
 };
 
@@ -182,7 +193,7 @@ class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
 };
 
 // Inherited properties that most styles leave at their initial values.
-// FIXME: the list-style image, cursor list, quotes, text shadows, emphasis and hyphenation strings
+// FIXME: the list-style image, cursor list, quotes, emphasis and hyphenation strings
 // and the custom property table arrive with the computed values that read them.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
@@ -209,6 +220,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float text_size_adjust = -1;  // negative: auto
   // Null while the style has no custom property.
   StyleGroupRef<CustomPropertyTable> custom_properties;
+  // Null while the text has no shadow.
+  StyleGroupRef<ShadowList> text_shadows;
   bool operator==(const InheritedExtraData& other) const = default;
 };
 

@@ -399,6 +399,26 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.extra().perspective_origin.first == b.extra().perspective_origin.first;
     case kPropertyWebkitPerspectiveOriginY:
       return a.extra().perspective_origin.second == b.extra().perspective_origin.second;
+    case kPropertyTransform:
+      return a.extra().transform->operations == b.extra().transform->operations;
+    case kPropertyTransformOrigin:
+      return a.extra().transform->origin_x == b.extra().transform->origin_x &&
+             a.extra().transform->origin_y == b.extra().transform->origin_y &&
+             FloatsEqual(a.extra().transform->origin_z, b.extra().transform->origin_z);
+    case kPropertyWebkitTransformOriginX:
+      return a.extra().transform->origin_x == b.extra().transform->origin_x;
+    case kPropertyWebkitTransformOriginY:
+      return a.extra().transform->origin_y == b.extra().transform->origin_y;
+    case kPropertyWebkitTransformOriginZ:
+      return FloatsEqual(a.extra().transform->origin_z, b.extra().transform->origin_z);
+    case kPropertyBoxShadow:
+      return a.extra().box_shadows == b.extra().box_shadows;
+    case kPropertyFilter:
+      return a.extra().filter == b.extra().filter;
+    case kPropertyBackdropFilter:
+      return a.extra().backdrop_filter == b.extra().backdrop_filter;
+    case kPropertyTextShadow:
+      return a.inherited_extra().text_shadows == b.inherited_extra().text_shadows;
     case kPropertyShapeImageThreshold:
       return FloatsEqual(a.extra().shape_image_threshold, b.extra().shape_image_threshold);
     case kPropertyShapeMargin:

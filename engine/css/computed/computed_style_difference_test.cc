@@ -127,6 +127,26 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsOnlyTheListedFields) {
       {kPropertyLetterSpacing, "letter-spacing: 1px", "letter-spacing: 2px", false},
       {kPropertyFlexBasis, "flex-basis: 1px", "flex-basis: 2px", false},
       {kPropertyObjectPosition, "object-position: 1px 2px", "object-position: 1px 2px", true},
+      // Transforms compare operation by operation, kinds first.
+      {kPropertyTransform, "transform: translate(1px, 5%)", "transform: translate(1px, 5%)", true},
+      {kPropertyTransform, "transform: translate(1px)", "transform: translate(2px)", false},
+      {kPropertyTransform, "transform: translate(1px)", "transform: translateX(1px)", false},
+      {kPropertyTransform, "transform: scale(2)", "transform: scale(2) scale(1)", false},
+      {kPropertyTransform, "transform: none", "transform: rotate(0deg)", false},
+      {kPropertyTransform, "transform: rotate(90deg)", "transform: rotate(0.25turn)", true},
+      // Filters compare operation by operation.
+      {kPropertyFilter, "filter: blur(1px) invert(50%)", "filter: blur(1px) invert(0.5)", true},
+      {kPropertyFilter, "filter: blur(1px)", "filter: blur(1px) blur(1px)", false},
+      {kPropertyBackdropFilter, "backdrop-filter: sepia(1)", "backdrop-filter: grayscale(1)",
+       false},
+      // Shadows compare shadow by shadow; one more shadow is a change.
+      {kPropertyBoxShadow, "box-shadow: 1px 2px red", "box-shadow: 1px 2px red", true},
+      {kPropertyBoxShadow, "box-shadow: 1px 2px red", "box-shadow: 1px 2px red inset", false},
+      {kPropertyBoxShadow, "box-shadow: 1px 2px", "box-shadow: 1px 2px, 1px 2px", false},
+      {kPropertyBoxShadow, "box-shadow: none", "box-shadow: 0 0", false},
+      {kPropertyTextShadow, "text-shadow: 1px 2px 3px", "text-shadow: 1px 2px 4px", false},
+      {kPropertyTextShadow, "color: red; text-shadow: 1px 1px", "color: blue; text-shadow: 1px 1px",
+       true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StylePropertiesEqual(c.property, *Resolve(c.a), *Resolve(c.b)), c.equal)

@@ -1,5 +1,6 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/font_builder.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/grid_area_names.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 
@@ -629,6 +633,356 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
   SubpixelRect frame = context.layout->IsBox() ? context.layout->FrameRect() : SubpixelRect();
   return PairList(LayoutPixels(ResolveLayoutLength(pair.first, frame.width()), style),
                   LayoutPixels(ResolveLayoutLength(pair.second, frame.height()), style));
+}
+
+// --- Transforms ---
+
+constexpr uint32_t kTransformLayerBit = 1u << 21;
+
+bool StyleHasTransform(const ComputedStyle& style) {
+  return !style.extra().transform->operations.empty() ||
+         (style.extra().bits_a & kTransformLayerBit) != 0;
+}
+
+// The transform as one matrix for the laid-out box: matrix() with six numbers when it stays in
+// the plane, else matrix3d() with sixteen in column order; none until the box is laid out.
+const StyleValue* TransformValue(const ComputedStyle& style, const ComputedValueContext& context) {
+  if (context.layout == nullptr || !StyleHasTransform(style)) return Keyword(kKeywordNone);
+  float width = 0;
+  float height = 0;
+  if (context.layout->IsBox()) {
+    SubpixelRect frame = context.layout->FrameRect();
+    width = static_cast<float>(runtime_base::SnapSizeToPixel(frame.width(), frame.x()));
+    height = static_cast<float>(runtime_base::SnapSizeToPixel(frame.height(), frame.y()));
+  }
+  runtime_base::TransformMatrix matrix;
+  runtime_base::ApplyTransformOperations(style.extra().transform->operations, width, height,
+                                         &matrix);
+  float zoom = style.EffectiveZoom();
+  if (zoom > 0) {
+    for (int row = 0; row < 3; ++row) matrix.m[3][row] /= zoom;
+  }
+  // A composition of huge factors can overflow: keep infinities and the NaN of infinity times
+  // zero out of script-visible text, before deciding whether the matrix stays in the plane.
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  for (auto& column : matrix.m) {
+    for (double& value : column) {
+      value = value == value ? std::clamp(value, -kLargest, kLargest) : 0;
+    }
+  }
+  auto number = [](double value) { return Pool().CreateNumeric(value, kUnitNumber); };
+  FunctionStyleValue* function;
+  if (matrix.IsAffine()) {
+    function = FunctionStyleValue::Create(kKeywordMatrix);
+    for (double value : {matrix.m[0][0], matrix.m[0][1], matrix.m[1][0], matrix.m[1][1],
+                         matrix.m[3][0], matrix.m[3][1]}) {
+      function->Append(number(value));
+    }
+  } else {
+    function = FunctionStyleValue::Create(kKeywordMatrix3d);
+    for (int i = 0; i < 16; ++i) function->Append(number(matrix.m[i / 4][i % 4]));
+  }
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(function);
+  return list;
+}
+
+// The origin's x and y against the box, then z when it is not 0.
+const StyleValue* TransformOriginValue(const ComputedStyle& style,
+                                       const ComputedValueContext& context) {
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  const StyleValue* pair = BoxPairValue({transform.origin_x, transform.origin_y}, style, context);
+  if (pair == nullptr || transform.origin_z == 0) return pair;
+  StyleValueList* list = To<StyleValueList>(*pair).Copy();
+  list->Append(Pixels(transform.origin_z, style));
+  return list;
+}
+
+// --- Shadows ---
+
+// One shadow: colour, offsets and blur, the spread only where the property has one, and inset.
+const StyleValue* ShadowValue(const runtime_base::ShadowData& shadow, bool with_spread,
+                              const ComputedStyle& style) {
+  return CreateShadowValue(
+      Pixels(shadow.x, style), Pixels(shadow.y, style), Pixels(shadow.blur, style),
+      with_spread ? Pixels(shadow.spread, style) : nullptr,
+      shadow.inset ? Keyword(kKeywordInset) : nullptr, StyleColorValue(shadow.color, style));
+}
+
+const StyleValue* ShadowListValue(const runtime_base::StyleGroupRef<runtime_base::ShadowList>& list,
+                                  bool with_spread, const ComputedStyle& style) {
+  if (!list || list->shadows.empty()) return Keyword(kKeywordNone);
+  StyleValueList* values = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::ShadowData& shadow : list->shadows) {
+    values->Append(ShadowValue(shadow, with_spread, style));
+  }
+  return values;
+}
+
+// --- Filters ---
+
+InternedString InternedText(const std::string& text) {
+  RefString string;
+  MakeRefStringFromUtf8(&string, text.data(), text.size());
+  return InternedString(string);
+}
+
+// One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
+// radius in pixels and a drop shadow without spread.
+const StyleValue* FilterListValue(
+    const runtime_base::StyleGroupRef<runtime_base::FilterOperationList>& filters,
+    const ComputedStyle& style) {
+  using Operation = runtime_base::FilterOperation;
+  if (!filters || filters->operations.empty()) return Keyword(kKeywordNone);
+  static constexpr int32_t kFunctions[] = {
+      0,
+      kFunctionGrayscale,
+      kFunctionSepia,
+      kFunctionSaturate,
+      kFunctionHueRotate,
+      kFunctionInvert,
+      kFunctionOpacity,
+      kFunctionBrightness,
+      kFunctionContrast,
+      kFunctionBlur,
+      kFunctionDropShadow,
+  };
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const Operation& operation : filters->operations) {
+    if (operation.kind == Operation::kReference) {
+      list->Append(MakeStyleValue<UrlStyleValue>(InternedText(operation.url),
+                                                 InternedText(operation.absolute_url)));
+      continue;
+    }
+    FunctionStyleValue* function = FunctionStyleValue::Create(kFunctions[operation.kind]);
+    switch (operation.kind) {
+      case Operation::kDropShadow:
+        function->Append(ShadowValue(operation.shadow, false, style));
+        break;
+      case Operation::kHueRotate:
+        function->Append(Pool().CreateNumeric(operation.amount, kUnitDegrees));
+        break;
+      case Operation::kBlur:
+        function->Append(Pixels(static_cast<float>(operation.amount), style));
+        break;
+      default:
+        function->Append(Pool().CreateNumeric(operation.amount, kUnitNumber));
+        break;
+    }
+    list->Append(function);
+  }
+  return list;
+}
+
+// --- Grid ---
+
+const StyleValue* CustomIdent(const std::string& name);
+
+const StyleValue* GridBreadthValue(const runtime_base::GridTrackBreadth& breadth,
+                                   const ComputedStyle& style) {
+  if (breadth.is_flex) return Pool().CreateNumeric(breadth.flex, kUnitFraction);
+  return LengthValue(breadth.length, style);
+}
+
+// A track size; minmax(auto, <flex>) reads as the flexible factor alone.
+const StyleValue* GridTrackSizeValue(const runtime_base::GridTrackSize& size,
+                                     const ComputedStyle& style) {
+  using runtime_base::GridTrackSize;
+  switch (size.kind) {
+    case GridTrackSize::kBreadth:
+      return GridBreadthValue(size.min, style);
+    case GridTrackSize::kMinMax: {
+      if (!size.min.is_flex && size.min.length.IsAuto() && size.max.is_flex) {
+        return GridBreadthValue(size.max, style);
+      }
+      FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordMinmax);
+      function->Append(GridBreadthValue(size.min, style));
+      function->Append(GridBreadthValue(size.max, style));
+      return function;
+    }
+    case GridTrackSize::kFitContent: {
+      FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordFitContent);
+      function->Append(LengthValue(size.fit_content, style));
+      return function;
+    }
+  }
+  return nullptr;
+}
+
+const StyleValue* GridTrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
+                                         const ComputedStyle& style) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const runtime_base::GridTrackSize& size : sizes) {
+    list->Append(GridTrackSizeValue(size, style));
+  }
+  return list;
+}
+
+// Appends "[name ...]" when there are names.
+void AppendGridLineNames(const std::vector<std::string>* names, StyleValueList* list) {
+  if (names == nullptr || names->empty()) return;
+  GridLineNamesValue* value = CreateLineNameList();
+  for (const std::string& name : *names) value->Append(CustomIdent(name));
+  list->Append(value);
+}
+
+const std::vector<std::string>* GridLineNamesAt(const runtime_base::GridLineNameMap& map,
+                                                int64_t line) {
+  auto found = map.find(line);
+  return found != map.end() ? &found->second : nullptr;
+}
+
+// The explicit tracks as given: named lines between the sizes, the automatic repetition at its
+// place.
+const StyleValue* GridTrackListValue(const runtime_base::GridTrackList& tracks,
+                                     const ComputedStyle& style) {
+  if (tracks.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  int64_t count = static_cast<int64_t>(tracks.tracks.size());
+  for (int64_t line = 0; line <= count; ++line) {
+    AppendGridLineNames(GridLineNamesAt(tracks.line_names, line), list);
+    if (tracks.repeat != runtime_base::GridTrackList::kNoRepeat && line == tracks.insertion_point) {
+      auto* repeat = MakeStyleValue<GridAutoRepeatValue>(
+          tracks.repeat == runtime_base::GridTrackList::kAutoFit ? kKeywordAutoFit
+                                                                 : kKeywordAutoFill);
+      int64_t repeat_count = static_cast<int64_t>(tracks.repeat_tracks.size());
+      for (int64_t i = 0; i <= repeat_count; ++i) {
+        AppendGridLineNames(GridLineNamesAt(tracks.repeat_line_names, i), repeat);
+        if (i < repeat_count) repeat->Append(GridTrackSizeValue(tracks.repeat_tracks[i], style));
+      }
+      list->Append(repeat);
+      AppendGridLineNames(&tracks.names_after_repeat, list);
+    }
+    if (line < count) list->Append(GridTrackSizeValue(tracks.tracks[line], style));
+  }
+  return list;
+}
+
+void AppendNames(const std::vector<std::string>* names, std::vector<std::string>* out) {
+  if (names != nullptr) out->insert(out->end(), names->begin(), names->end());
+}
+
+// The names of used line `line` once the automatic repetition made `repeated` tracks: the
+// repetition's first line joins the line before it, each further repetition starts with the
+// names of the previous one's last line, and the explicit lines after it move along.
+std::vector<std::string> UsedGridLineNames(const runtime_base::GridTrackList& tracks, int64_t line,
+                                           int64_t repeated) {
+  std::vector<std::string> names;
+  int64_t start = tracks.insertion_point;
+  int64_t period = static_cast<int64_t>(tracks.repeat_tracks.size());
+  if (tracks.repeat == runtime_base::GridTrackList::kNoRepeat || period == 0 || line < start) {
+    AppendNames(GridLineNamesAt(tracks.line_names, line), &names);
+    return names;
+  }
+  if (line > start + repeated) {
+    AppendNames(GridLineNamesAt(tracks.line_names, line - repeated), &names);
+    return names;
+  }
+  if (line == start) AppendNames(GridLineNamesAt(tracks.line_names, start), &names);
+  int64_t offset = line - start;
+  if (offset > 0 && offset % period == 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, period), &names);
+  } else if (offset > 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, offset % period), &names);
+  }
+  if (line == start + repeated) {
+    AppendNames(&tracks.names_after_repeat, &names);
+  } else if (offset % period == 0) {
+    AppendNames(GridLineNamesAt(tracks.repeat_line_names, 0), &names);
+  }
+  return names;
+}
+
+// The tracks a track container laid out: each used size in pixels with the names of the lines
+// around it.
+const StyleValue* UsedGridTrackListValue(const runtime_base::GridTrackList& tracks,
+                                         const std::vector<SubpixelLength>& sizes, int64_t repeated,
+                                         const ComputedStyle& style) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  int64_t count = static_cast<int64_t>(sizes.size());
+  for (int64_t line = 0; line <= count; ++line) {
+    std::vector<std::string> names = UsedGridLineNames(tracks, line, repeated);
+    AppendGridLineNames(&names, list);
+    if (line < count) list->Append(LayoutPixels(sizes[line], style));
+  }
+  return list;
+}
+
+const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, bool columns,
+                                    const ComputedStyle& style,
+                                    const ComputedValueContext& context) {
+  if (tracks.empty()) return Keyword(kKeywordNone);
+  const ComputedValueLayout* layout = context.layout;
+  std::vector<SubpixelLength> sizes;
+  int64_t repeated = 0;
+  if (layout != nullptr && layout->IsOfKind(ComputedValueLayout::kTrackContainerKind) &&
+      layout->UsedTrackSizes(columns, &sizes, &repeated)) {
+    return UsedGridTrackListValue(tracks, sizes, std::max<int64_t>(repeated, 0), style);
+  }
+  return GridTrackListValue(tracks, style);
+}
+
+const StyleValue* GridPlacementValue(const runtime_base::GridPlacement& placement) {
+  using runtime_base::GridPlacement;
+  if (placement.kind == GridPlacement::kAuto) return Keyword(kKeywordAuto);
+  if (placement.kind == GridPlacement::kName) return CustomIdent(placement.name);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (placement.kind == GridPlacement::kSpan) list->Append(Keyword(kKeywordSpan));
+  list->Append(Pool().CreateNumeric(placement.integer, kUnitNumber));
+  if (!placement.name.empty()) list->Append(CustomIdent(placement.name));
+  return list;
+}
+
+const StyleValue* GridAutoFlowValue(uint8_t flow) {
+  using runtime_base::GridData;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(Keyword((flow & GridData::kFlowColumn) ? kKeywordColumn : kKeywordRow));
+  if (flow & GridData::kFlowDense) list->Append(Keyword(kKeywordDense));
+  return list;
+}
+
+const StyleValue* GridAreasValue(const runtime_base::GridData& grid) {
+  if (grid.areas.empty() || grid.area_rows <= 0 || grid.area_columns <= 0) {
+    return Keyword(kKeywordNone);
+  }
+  NamedGridAreaMap areas;
+  for (const runtime_base::GridArea& area : grid.areas) {
+    RefString name;
+    MakeRefStringFromUtf8(&name, area.name.data(), area.name.size());
+    areas.Add(name, GridCellRect{{area.column_start, area.column_end, true},
+                                 {area.row_start, area.row_end, true}});
+  }
+  return CreateAreasValue(areas, static_cast<uint64_t>(grid.area_rows),
+                          static_cast<uint64_t>(grid.area_columns));
+}
+
+const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
+                            const ComputedValueContext& context) {
+  const runtime_base::GridData& grid = *style.extra().grid;
+  switch (property) {
+    case kPropertyGridTemplateRows:
+      return GridTemplateValue(grid.rows, false, style, context);
+    case kPropertyGridTemplateColumns:
+      return GridTemplateValue(grid.columns, true, style, context);
+    case kPropertyGridAutoRows:
+      return GridTrackSizeListValue(grid.auto_rows, style);
+    case kPropertyGridAutoColumns:
+      return GridTrackSizeListValue(grid.auto_columns, style);
+    case kPropertyGridAutoFlow:
+      return GridAutoFlowValue(grid.flow);
+    case kPropertyGridTemplateAreas:
+      return GridAreasValue(grid);
+    case kPropertyGridRowStart:
+      return GridPlacementValue(grid.row_start);
+    case kPropertyGridRowEnd:
+      return GridPlacementValue(grid.row_end);
+    case kPropertyGridColumnStart:
+      return GridPlacementValue(grid.column_start);
+    case kPropertyGridColumnEnd:
+      return GridPlacementValue(grid.column_end);
+    default:
+      return nullptr;
+  }
 }
 
 // --- Nine-part edge images ---
@@ -1262,6 +1616,32 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyTransform:
+      return TransformValue(style, context);
+    case kPropertyTransformOrigin:
+      return TransformOriginValue(style, context);
+    case kPropertyGridTemplateRows:
+    case kPropertyGridTemplateColumns:
+    case kPropertyGridAutoRows:
+    case kPropertyGridAutoColumns:
+    case kPropertyGridAutoFlow:
+    case kPropertyGridTemplateAreas:
+    case kPropertyGridRowStart:
+    case kPropertyGridRowEnd:
+    case kPropertyGridColumnStart:
+    case kPropertyGridColumnEnd:
+      return GridValue(property, style, context);
+    case kPropertyPerspective:
+      return style.extra().perspective > 0 ? Pixels(style.extra().perspective, style)
+                                           : Keyword(kKeywordNone);
+    case kPropertyFilter:
+      return FilterListValue(style.extra().filter, style);
+    case kPropertyBackdropFilter:
+      return FilterListValue(style.extra().backdrop_filter, style);
+    case kPropertyBoxShadow:
+      return ShadowListValue(style.extra().box_shadows, true, style);
+    case kPropertyTextShadow:
+      return ShadowListValue(style.inherited_extra().text_shadows, false, style);
     case kPropertyFontVariantCaps:
       return FontCapsValue(style);
     case kPropertyFontVariantLigatures:

@@ -374,6 +374,217 @@ TEST_F(ComputedValuesTest, OnlyValuesThatReadTheBoxNeedLayoutFirst) {
   }
 }
 
+TEST_F(ComputedValuesTest, TransformsReadAsOneMatrixOfTheLaidOutBox) {
+  FakeLayoutNode node;
+  node.frame[2] = 200;
+  node.frame[3] = 100;
+  const ComputedValueContext context{&node, nullptr};
+  const TextCase cases[] = {
+      {kPropertyTransform, "transform: none", "none"},
+      // Percentages of translations are of the border box, applied in list order.
+      {kPropertyTransform, "transform: translate(50%, 4px)", "matrix(1, 0, 0, 1, 100, 4)"},
+      {kPropertyTransform, "transform: scale(2) translateX(10px)", "matrix(2, 0, 0, 2, 20, 0)"},
+      {kPropertyTransform, "transform: translateX(10px) scale(2)", "matrix(2, 0, 0, 2, 10, 0)"},
+      {kPropertyTransform, "transform: matrix(1, 2, 3, 4, 5, 6)", "matrix(1, 2, 3, 4, 5, 6)"},
+      {kPropertyTransform, "transform: skewY(45deg) scaleX(3)", "matrix(3, 3, 0, 1, 0, 0)"},
+      // A 3D function that stays in the plane still reads as matrix().
+      {kPropertyTransform, "transform: translate3d(1px, 2px, 0px)", "matrix(1, 0, 0, 1, 1, 2)"},
+      {kPropertyTransform, "transform: scale3d(2, 2, 1)", "matrix(2, 0, 0, 2, 0, 0)"},
+      {kPropertyTransform, "transform: translateZ(5px)",
+       "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1)"},
+      {kPropertyTransform, "transform: perspective(100px)",
+       "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.01, 0, 0, 0, 1)"},
+      {kPropertyTransform, "transform: scaleZ(2)",
+       "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1)"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations), context), c.text) << c.declarations;
+  }
+  // Lengths are stored zoomed and the box is in zoomed pixels: the translation reads unzoomed.
+  ComputedStyle* zoomed = Resolve("transform: translate(20px, 50%) scale(2)");
+  zoomed->MutableInheritedExtra()->effective_zoom = 2;
+  EXPECT_EQ(Text(kPropertyTransform, *zoomed, context), "matrix(2, 0, 0, 2, 10, 25)");
+  // Factors that overflow the composition read as the largest number, never as NaN, and a
+  // plane transform stays one.
+  std::string huge = "transform:";
+  for (int i = 0; i < 10; ++i) huge += " scale(1e38)";
+  std::string overflowed = Text(kPropertyTransform, *Resolve(huge), context);
+  EXPECT_EQ(overflowed.find("nan"), std::string::npos) << overflowed;
+  EXPECT_EQ(overflowed.find("inf"), std::string::npos) << overflowed;
+  EXPECT_EQ(overflowed.rfind("matrix(", 0), 0u) << overflowed;
+  // Before layout there is no box to resolve against.
+  EXPECT_EQ(Text(kPropertyTransform, *Resolve("transform: scale(2)")), "none");
+  // A node that is not a box resolves percentages against nothing.
+  node.box = false;
+  EXPECT_EQ(Text(kPropertyTransform, *Resolve("transform: translate(50%, 3px)"), context),
+            "matrix(1, 0, 0, 1, 0, 3)");
+}
+
+TEST_F(ComputedValuesTest, PerspectiveIsADistanceOrNone) {
+  const TextCase cases[] = {
+      {kPropertyPerspective, "", "none"},
+      {kPropertyPerspective, "perspective: 100px", "100px"},
+      {kPropertyPerspective, "zoom: 2; perspective: 100px", "100px"},
+      {kPropertyPerspective, "perspective: 100px; perspective: none", "none"},
+      // Zero and negative distances are refused by the parser and leave the value alone.
+      {kPropertyPerspective, "perspective: 5px; perspective: 0px", "5px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+TEST_F(ComputedValuesTest, TransformsInheritAndResetWithTheirOrigin) {
+  FakeLayoutNode node;
+  node.frame[2] = 200;
+  node.frame[3] = 100;
+  const ComputedValueContext context{&node, nullptr};
+  ComputedStyle* parent = Resolve("transform: translateY(50%)");
+  EXPECT_EQ(Text(kPropertyTransform, *Resolve("transform: inherit", parent), context),
+            "matrix(1, 0, 0, 1, 0, 50)");
+  EXPECT_EQ(Text(kPropertyTransform, *Resolve("", parent), context), "none");
+  EXPECT_EQ(Text(kPropertyTransform, *Resolve("transform: initial", parent), context), "none");
+  // The origin: x and y against the box, z only when set.
+  ComputedStyle* style = Resolve("");
+  EXPECT_EQ(Text(kPropertyTransformOrigin, *style, context), "100px 50px");
+  EXPECT_EQ(Text(kPropertyTransformOrigin, *style), "50% 50%");
+  runtime_base::TransformData* transform =
+      runtime_base::TransformData::MutableAccess(&style->MutableExtra()->transform);
+  transform->origin_y = runtime_base::Length::Fixed(10);
+  transform->origin_z = 3;
+  EXPECT_EQ(Text(kPropertyTransformOrigin, *style, context), "100px 10px 3px");
+  EXPECT_EQ(Text(kPropertyTransformOrigin, *style), "50% 10px 3px");
+}
+
+TEST_F(ComputedValuesTest, ShadowsReadInOrderWithTheirColours) {
+  const TextCase cases[] = {
+      {kPropertyBoxShadow, "", "none"},
+      {kPropertyBoxShadow, "box-shadow: 1px 2px; box-shadow: none", "none"},
+      // A shadow without a colour takes the current colour; box shadows always say their spread.
+      {kPropertyBoxShadow, "color: red; box-shadow: 1px 2px", "rgb(255, 0, 0) 1px 2px 0px 0px"},
+      {kPropertyBoxShadow, "box-shadow: inset 1px 2px 3px 4px blue, 5px -6px 7px green",
+       "rgb(0, 0, 255) 1px 2px 3px 4px inset, rgb(0, 128, 0) 5px -6px 7px 0px"},
+      {kPropertyBoxShadow, "zoom: 2; box-shadow: 1px 2px 3px 4px blue",
+       "rgb(0, 0, 255) 1px 2px 3px 4px"},
+      // Text shadows have no spread.
+      {kPropertyTextShadow, "", "none"},
+      {kPropertyTextShadow, "text-shadow: 1px 2px 3px red, 0 0 blue",
+       "rgb(255, 0, 0) 1px 2px 3px, rgb(0, 0, 255) 0px 0px 0px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Text shadows inherit, box shadows do not; the current colour is the child's.
+  ComputedStyle* parent = Resolve("box-shadow: 1px 1px red; text-shadow: 2px 2px");
+  ComputedStyle* child = Resolve("color: blue", parent);
+  EXPECT_EQ(Text(kPropertyTextShadow, *child), "rgb(0, 0, 255) 2px 2px 0px");
+  EXPECT_EQ(Text(kPropertyBoxShadow, *child), "none");
+  EXPECT_EQ(Text(kPropertyBoxShadow, *Resolve("box-shadow: inherit", parent)),
+            "rgb(255, 0, 0) 1px 1px 0px 0px");
+  EXPECT_EQ(Text(kPropertyTextShadow, *Resolve("text-shadow: initial", parent)), "none");
+}
+
+TEST_F(ComputedValuesTest, FiltersReadOneFunctionPerOperation) {
+  const TextCase cases[] = {
+      {kPropertyFilter, "", "none"},
+      {kPropertyBackdropFilter, "backdrop-filter: blur(2px); backdrop-filter: none", "none"},
+      // Percentages read as factors; empty functions as their default amounts.
+      {kPropertyFilter, "filter: grayscale(50%) sepia() brightness(1.5)",
+       "grayscale(0.5) sepia(1) brightness(1.5)"},
+      {kPropertyFilter, "filter: hue-rotate(0.5turn) hue-rotate() blur() blur(3px)",
+       "hue-rotate(180deg) hue-rotate(0deg) blur(0px) blur(3px)"},
+      {kPropertyFilter, "zoom: 2; filter: blur(3px) drop-shadow(1px 2px 3px red)",
+       "blur(3px) drop-shadow(rgb(255, 0, 0) 1px 2px 3px)"},
+      {kPropertyBackdropFilter, "color: blue; backdrop-filter: drop-shadow(1px 2px)",
+       "drop-shadow(rgb(0, 0, 255) 1px 2px 0px)"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // A reference keeps its place among the functions.
+  std::string reference =
+      Text(kPropertyFilter, *Resolve("filter: url(#f) invert(0.25) opacity(0)"));
+  EXPECT_NE(reference.find("#f"), std::string::npos) << reference;
+  EXPECT_NE(reference.find(" invert(0.25) opacity(0)"), std::string::npos) << reference;
+  ComputedStyle* parent = Resolve("filter: contrast(2)");
+  EXPECT_EQ(Text(kPropertyFilter, *Resolve("", parent)), "none");
+  EXPECT_EQ(Text(kPropertyFilter, *Resolve("filter: inherit", parent)), "contrast(2)");
+}
+
+TEST_F(ComputedValuesTest, GridTracksPlacementsAndAreasReadAsGiven) {
+  const TextCase cases[] = {
+      {kPropertyGridTemplateColumns, "", "none"},
+      {kPropertyGridTemplateColumns, "grid-template-columns: 100px 1fr 10%", "100px 1fr 10%"},
+      {kPropertyGridTemplateRows, "grid-template-rows: min-content max-content auto",
+       "min-content max-content auto"},
+      // Named lines stay between their tracks; minmax(auto, <flex>) is the factor alone.
+      {kPropertyGridTemplateColumns,
+       "grid-template-columns: [a] 10px [b c] minmax(auto, 2fr) minmax(5px, auto) [d]",
+       "[a] 10px [b c] 2fr minmax(5px, auto) [d]"},
+      {kPropertyGridTemplateColumns, "grid-template-columns: fit-content(20%) 0.5fr",
+       "fit-content(20%) 0.5fr"},
+      // Counted repeats are expanded; an automatic one keeps its place and its own lines.
+      {kPropertyGridTemplateColumns, "grid-template-columns: repeat(2, 5px [x])",
+       "5px [x] 5px [x]"},
+      {kPropertyGridTemplateRows,
+       "grid-template-rows: [s] repeat(auto-fill, [r] 10px [q]) [e] 20px [f]",
+       "[s] repeat(auto-fill, [r] 10px [q]) [e] 20px [f]"},
+      {kPropertyGridTemplateRows, "zoom: 2; grid-template-rows: 10px repeat(auto-fit, 4px)",
+       "10px repeat(auto-fit, 4px)"},
+      {kPropertyGridAutoRows, "", "auto"},
+      {kPropertyGridAutoColumns, "grid-auto-columns: 10px minmax(1px, 1fr)",
+       "10px minmax(1px, 1fr)"},
+      {kPropertyGridAutoFlow, "", "row"},
+      {kPropertyGridAutoFlow, "grid-auto-flow: column dense", "column dense"},
+      {kPropertyGridAutoFlow, "grid-auto-flow: dense", "row dense"},
+      {kPropertyGridTemplateAreas, "", "none"},
+      {kPropertyGridTemplateAreas, "grid-template-areas: 'a a' 'b .'", "\"a a\" \"b .\""},
+      {kPropertyGridRowStart, "", "auto"},
+      {kPropertyGridRowStart, "grid-row-start: 2", "2"},
+      {kPropertyGridRowEnd, "grid-row-end: -1 x", "-1 x"},
+      {kPropertyGridColumnStart, "grid-column-start: span 3 x", "span 3 x"},
+      {kPropertyGridColumnStart, "grid-column-start: span x", "span 1 x"},
+      {kPropertyGridColumnEnd, "grid-column-end: x", "x"},
+      {kPropertyGridRow, "grid-row: 1 / span 2", "1 / span 2"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Grid values are not inherited unless asked.
+  ComputedStyle* parent = Resolve("grid-template-columns: [a] 1fr; grid-row-start: 3");
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *Resolve("", parent)), "none");
+  ComputedStyle* child = Resolve("grid-template-columns: inherit; grid-row-start: inherit", parent);
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *child), "[a] 1fr");
+  EXPECT_EQ(Text(kPropertyGridRowStart, *child), "3");
+  EXPECT_EQ(Text(kPropertyGridRowStart, *Resolve("grid-row-start: 3; grid-row-start: initial")),
+            "auto");
+}
+
+TEST_F(ComputedValuesTest, ALaidOutGridReportsItsUsedTracks) {
+  FakeLayoutNode grid;
+  grid.box = false;
+  grid.track_container = true;
+  grid.used_columns = {10, 20, 20, 30};
+  grid.repeated_columns = 2;
+  grid.used_rows = {15};
+  const ComputedValueContext context{&grid, nullptr};
+  ComputedStyle* style = Resolve(
+      "grid-template-columns: [a] 10% [b] repeat(auto-fill, [r] 20px [s]) [e] 5em [f]; "
+      "grid-template-rows: [top] auto");
+  // Each repetition starts with the names of the one before it; the lines after it move along.
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *style, context),
+            "[a] 10px [b r] 20px [s r] 20px [s e] 30px [f]");
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *style, context), "[top] 15px");
+  // A repetition that made no tracks leaves its surrounding names on one line.
+  grid.used_columns = {10, 30};
+  grid.repeated_columns = 0;
+  EXPECT_EQ(Text(kPropertyGridTemplateColumns, *style, context), "[a] 10px [b e] 30px [f]");
+  // Without tracks laid out, and for a style without tracks, the stored lists stand.
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *Resolve(""), context), "none");
+  grid.track_container = false;
+  EXPECT_EQ(Text(kPropertyGridTemplateRows, *style, context), "[top] auto");
+}
+
 TEST_F(ComputedValuesTest, AnAutomaticMinimumSizeFollowsTheParentDisplay) {
   struct ParentCase {
     const char* parent;

@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/style_length.h"
@@ -70,6 +72,12 @@ class ComputedValueLayout {
   virtual SubpixelLength ClientHeight() const = 0;
   // In whole pixels.
   virtual int32_t VerticalScrollbarWidth() const = 0;
+  // A track container's used column (or row) sizes in order, and how many of those tracks its
+  // automatic repetition made; false when the node has laid out no tracks.
+  virtual bool UsedTrackSizes(bool columns, std::vector<SubpixelLength>* sizes,
+                              int64_t* repeated_tracks) const {
+    return false;
+  }
 
   // The left edge of the client area: the left border, and a scrollbar placed on the left.
   SubpixelLength ClientLeftOffset() const;

@@ -8,18 +8,21 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "base/text/utf_conversion.h"
 
+#include "base/text/utf_conversion.h"
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -156,6 +159,11 @@ enum class ApplierKind : uint8_t {
   kTabSize,
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
+  kTransform,
+  kShadow,
+  kGrid,
+  kFilter,
+  kPerspective,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -234,6 +242,18 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
   table[kPropertyTabSize] = ApplierKind::kTabSize;
+  table[kPropertyTransform] = ApplierKind::kTransform;
+  table[kPropertyBoxShadow] = ApplierKind::kShadow;
+  table[kPropertyTextShadow] = ApplierKind::kShadow;
+  table[kPropertyFilter] = ApplierKind::kFilter;
+  table[kPropertyPerspective] = ApplierKind::kPerspective;
+  table[kPropertyBackdropFilter] = ApplierKind::kFilter;
+  for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
+                     kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
+                     kPropertyGridRowStart, kPropertyGridRowEnd, kPropertyGridColumnStart,
+                     kPropertyGridColumnEnd}) {
+    table[id] = ApplierKind::kGrid;
+  }
   for (int32_t id : {kPropertyAlignContent, kPropertyAlignItems, kPropertyAlignSelf,
                      kPropertyJustifyContent, kPropertyJustifyItems, kPropertyJustifySelf}) {
     table[id] = ApplierKind::kAlignment;
@@ -415,6 +435,663 @@ StyleColor BorderColorOf(const ComputedStyle& style, int edge) {
 
 runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
   return runtime_base::FlexData::MutableAccess(&style.MutableExtra()->flex);
+}
+
+// --- Transforms ---
+
+runtime_base::TransformData* MutableTransform(ComputedStyle& style) {
+  return runtime_base::TransformData::MutableAccess(&style.MutableExtra()->transform);
+}
+
+// One transform function as an operation with zoomed lengths; false when an argument is not of
+// the kind the function takes (the parser lets none through).
+bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                          runtime_base::TransformOperation* out) {
+  using Kind = runtime_base::TransformOperationKind;
+  using Operation = runtime_base::TransformOperation;
+  uint32_t count = function.size();
+  double numbers[16] = {};
+  auto number = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    if (numeric == nullptr) return false;
+    *value = Finite(numeric->DoubleValue());
+    return true;
+  };
+  auto degrees = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    if (numeric == nullptr) return false;
+    *value = Finite(numeric->ComputeDegrees());
+    return true;
+  };
+  auto pixels = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    float px = 0;
+    if (numeric == nullptr || !ToPixels(state, *numeric, &px)) return false;
+    *value = px;
+    return true;
+  };
+  auto length = [&](uint32_t i, Length* value) {
+    return ToLength(state, function.item(i), value) && !value->IsAuto() && !value->IsNone();
+  };
+  Length x = Length::Fixed(0);
+  Length y = Length::Fixed(0);
+  double a = 0, b = 0, c = 0, d = 0;
+  switch (function.function()) {
+    case kKeywordScale:
+      if (!number(0, &a) || (count > 1 && !number(1, &b))) return false;
+      *out = Operation::Scale(Kind::kScale, a, count > 1 ? b : a, 1);
+      return true;
+    case kKeywordScalex:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleX, a, 1, 1);
+      return true;
+    case kKeywordScaley:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleY, 1, a, 1);
+      return true;
+    case kKeywordScalez:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleZ, 1, 1, a);
+      return true;
+    case kKeywordScale3d:
+      if (!number(0, &a) || !number(1, &b) || !number(2, &c)) return false;
+      *out = Operation::Scale(Kind::kScale3D, a, b, c);
+      return true;
+    case kKeywordTranslate:
+      if (!length(0, &x) || (count > 1 && !length(1, &y))) return false;
+      *out = Operation::Translate(Kind::kTranslate, x, y, 0);
+      return true;
+    case kKeywordTranslatex:
+      if (!length(0, &x)) return false;
+      *out = Operation::Translate(Kind::kTranslateX, x, y, 0);
+      return true;
+    case kKeywordTranslatey:
+      if (!length(0, &y)) return false;
+      *out = Operation::Translate(Kind::kTranslateY, x, y, 0);
+      return true;
+    case kKeywordTranslatez:
+      if (!pixels(0, &a)) return false;
+      *out = Operation::Translate(Kind::kTranslateZ, x, y, a);
+      return true;
+    case kKeywordTranslate3d:
+      if (!length(0, &x) || !length(1, &y) || !pixels(2, &a)) return false;
+      *out = Operation::Translate(Kind::kTranslate3D, x, y, a);
+      return true;
+    case kKeywordRotate:
+    case kKeywordRotatez:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotate, 0, 0, 1, a);
+      return true;
+    case kKeywordRotatex:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotateX, 1, 0, 0, a);
+      return true;
+    case kKeywordRotatey:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotateY, 0, 1, 0, a);
+      return true;
+    case kKeywordRotate3d:
+      if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
+      *out = Operation::Rotate(Kind::kRotate3D, a, b, c, d);
+      return true;
+    case kKeywordSkew:
+      if (!degrees(0, &a) || (count > 1 && !degrees(1, &b))) return false;
+      *out = Operation::Skew(Kind::kSkew, a, b);
+      return true;
+    case kKeywordSkewx:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Skew(Kind::kSkewX, a, 0);
+      return true;
+    case kKeywordSkewy:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Skew(Kind::kSkewY, 0, a);
+      return true;
+    case kKeywordMatrix:
+    case kKeywordMatrix3d: {
+      bool flat = function.function() == kKeywordMatrix;
+      uint32_t expected = flat ? 6 : 16;
+      if (count != expected) return false;
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!number(i, &numbers[i])) return false;
+      }
+      // The translation is in pixels and zooms like every other length.
+      double zoom = state.conversion_data().zoom;
+      uint32_t first = flat ? 4 : 12;
+      uint32_t end = flat ? 6 : 15;
+      for (uint32_t i = first; i < end; ++i) numbers[i] = Finite(numbers[i] * zoom);
+      *out = Operation::Matrix(flat ? Kind::kMatrix : Kind::kMatrix3D, numbers);
+      return true;
+    }
+    case kKeywordPerspective:
+      if (!pixels(0, &a)) return false;
+      *out = Operation::Perspective(a);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations) {
+  if (style.extra().transform->operations == operations) return;
+  MutableTransform(style)->operations = std::move(operations);
+}
+
+// "none", or a list of transform functions; a list with an item that gives no operation is
+// dropped whole and leaves the style as it was.
+void ApplyTransform(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  runtime_base::TransformOperationList operations;
+  if (KeywordOf(value) == kKeywordNone) return SetTransformOperations(style, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  operations.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::TransformOperation operation;
+    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+        !ToTransformOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return;
+    }
+    operations.push_back(std::move(operation));
+  }
+  SetTransformOperations(style, std::move(operations));
+}
+
+// --- Shadows ---
+
+// Box shadows live with the box's other rarely set values; text shadows inherit.
+const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
+                                                                       int32_t id) {
+  return id == kPropertyBoxShadow ? style.extra().box_shadows
+                                  : style.inherited_extra().text_shadows;
+}
+
+void SetShadows(ComputedStyle& style, int32_t id,
+                runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows) {
+  if (ShadowsOf(style, id) == shadows) return;
+  if (id == kPropertyBoxShadow) {
+    style.MutableExtra()->box_shadows = std::move(shadows);
+  } else {
+    style.MutableInheritedExtra()->text_shadows = std::move(shadows);
+  }
+}
+
+// One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
+// and a colour that is the current colour when none is given.
+bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
+              runtime_base::ShadowData* out) {
+  float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
+  for (int i = 0; i < 4; ++i) {
+    *lengths[i] = 0;
+    const StyleValue* member = value.member(i);
+    if (member == nullptr) {
+      if (i < 2) return false;
+      continue;
+    }
+    const NumericStyleValue* numeric = NumericOf(member);
+    if (numeric == nullptr || !ToPixels(state, *numeric, lengths[i])) return false;
+  }
+  out->blur = std::max(out->blur, 0.0f);
+  out->inset = KeywordOf(value.member(4)) == kKeywordInset;
+  out->color = StyleColor::CurrentColor();
+  if (const StyleValue* color = value.member(5)) {
+    uint32_t argb = 0;
+    bool current = false;
+    if (!ResolveColor(color, 0, &argb, &current)) return false;
+    if (!current) out->color = StyleColor::FromArgb(argb);
+  }
+  return true;
+}
+
+// "none", or a comma list of shadows; a list with a shadow that does not convert leaves the style
+// as it was.
+void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetShadows(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowList>::Create();
+  runtime_base::ShadowList* data = runtime_base::ShadowList::MutableAccess(&shadows);
+  data->shadows.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::ShadowData shadow;
+    if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
+        !ToShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
+      return;
+    }
+    data->shadows.push_back(shadow);
+  }
+  SetShadows(style, id, std::move(shadows));
+}
+
+// --- Filters ---
+
+using FilterListRef = runtime_base::StyleGroupRef<runtime_base::FilterOperationList>;
+
+const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyFilter ? style.extra().filter : style.extra().backdrop_filter;
+}
+
+void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters) {
+  if (FiltersOf(style, id) == filters) return;
+  (id == kPropertyFilter ? style.MutableExtra()->filter : style.MutableExtra()->backdrop_filter) =
+      std::move(filters);
+}
+
+// One filter function; an empty argument list takes the function's default amount.
+bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                       runtime_base::FilterOperation* out) {
+  using Operation = runtime_base::FilterOperation;
+  static constexpr struct {
+    int32_t function;
+    Operation::Kind kind;
+  } kKinds[] = {
+      {kFunctionGrayscale, Operation::kGrayscale},
+      {kFunctionSepia, Operation::kSepia},
+      {kFunctionSaturate, Operation::kSaturate},
+      {kFunctionHueRotate, Operation::kHueRotate},
+      {kFunctionInvert, Operation::kInvert},
+      {kFunctionOpacity, Operation::kOpacity},
+      {kFunctionBrightness, Operation::kBrightness},
+      {kFunctionContrast, Operation::kContrast},
+      {kFunctionBlur, Operation::kBlur},
+      {kFunctionDropShadow, Operation::kDropShadow},
+  };
+  bool found = false;
+  for (const auto& entry : kKinds) {
+    if (entry.function == function.function()) {
+      out->kind = entry.kind;
+      found = true;
+    }
+  }
+  if (!found || function.size() > 1) return false;
+  const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
+  switch (out->kind) {
+    case Operation::kDropShadow:
+      return argument != nullptr && argument->IsA(StyleValueClass::kShadow) &&
+             ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow);
+    case Operation::kHueRotate:
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      if (NumericOf(argument) == nullptr) return false;
+      out->amount = Finite(NumericOf(argument)->ComputeDegrees());
+      return true;
+    case Operation::kBlur: {
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      float pixels = 0;
+      if (NumericOf(argument) == nullptr || !ToPixels(state, *NumericOf(argument), &pixels)) {
+        return false;
+      }
+      out->amount = std::max(pixels, 0.0f);
+      return true;
+    }
+    default: {
+      out->amount = 1;
+      if (argument == nullptr) return true;
+      const NumericStyleValue* numeric = NumericOf(argument);
+      if (numeric == nullptr) return false;
+      double amount = Finite(numeric->DoubleValue());
+      if (numeric->UnitType() == kUnitPercentage) {
+        amount /= 100;
+      } else if (numeric->UnitType() != kUnitNumber && numeric->UnitType() != kUnitInteger) {
+        return false;
+      }
+      out->amount = amount;
+      return true;
+    }
+  }
+}
+
+// "none", or a list of url() references and filter functions; a list with an item that does
+// not convert leaves the style as it was.
+void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetFilters(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  FilterListRef filters = FilterListRef::Create();
+  runtime_base::FilterOperationList* data =
+      runtime_base::FilterOperationList::MutableAccess(&filters);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::FilterOperation operation;
+    if (item != nullptr && item->IsA(StyleValueClass::kUrl)) {
+      const auto& url = To<UrlStyleValue>(*item);
+      operation.kind = runtime_base::FilterOperation::kReference;
+      operation.url = StyleTextUtf8(url.relative().string());
+      operation.absolute_url = StyleTextUtf8(url.absolute().string());
+    } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+               !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return;
+    }
+    data->operations.push_back(std::move(operation));
+  }
+  SetFilters(style, id, std::move(filters));
+}
+
+// --- Grid ---
+
+runtime_base::GridData* MutableGrid(ComputedStyle& style) {
+  return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
+}
+
+// Copies the one grid value `id` names from `from` (the initial record when null).
+void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from) {
+  const runtime_base::GridData& current = *style.extra().grid;
+  switch (id) {
+    case kPropertyGridTemplateRows:
+      if (!(current.rows == from.rows)) MutableGrid(style)->rows = from.rows;
+      return;
+    case kPropertyGridTemplateColumns:
+      if (!(current.columns == from.columns)) MutableGrid(style)->columns = from.columns;
+      return;
+    case kPropertyGridAutoRows:
+      if (current.auto_rows != from.auto_rows) MutableGrid(style)->auto_rows = from.auto_rows;
+      return;
+    case kPropertyGridAutoColumns:
+      if (current.auto_columns != from.auto_columns) {
+        MutableGrid(style)->auto_columns = from.auto_columns;
+      }
+      return;
+    case kPropertyGridAutoFlow:
+      if (current.flow != from.flow) MutableGrid(style)->flow = from.flow;
+      return;
+    case kPropertyGridTemplateAreas:
+      if (current.areas != from.areas || current.area_rows != from.area_rows ||
+          current.area_columns != from.area_columns) {
+        runtime_base::GridData* grid = MutableGrid(style);
+        grid->areas = from.areas;
+        grid->area_rows = from.area_rows;
+        grid->area_columns = from.area_columns;
+      }
+      return;
+    case kPropertyGridRowStart:
+      if (!(current.row_start == from.row_start)) MutableGrid(style)->row_start = from.row_start;
+      return;
+    case kPropertyGridRowEnd:
+      if (!(current.row_end == from.row_end)) MutableGrid(style)->row_end = from.row_end;
+      return;
+    case kPropertyGridColumnStart:
+      if (!(current.column_start == from.column_start)) {
+        MutableGrid(style)->column_start = from.column_start;
+      }
+      return;
+    case kPropertyGridColumnEnd:
+      if (!(current.column_end == from.column_end)) {
+        MutableGrid(style)->column_end = from.column_end;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+const runtime_base::GridData& InitialGrid() {
+  // Kept for the life of the process.
+  static const auto* initial = new runtime_base::StyleGroupRef<runtime_base::GridData>(
+      runtime_base::StyleGroupRef<runtime_base::GridData>::Create());
+  return **initial;
+}
+
+std::string CustomIdentText(const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kCustomIdent)) return std::string();
+  return StyleTextUtf8(To<CustomIdentStyleValue>(*value).text().string());
+}
+
+bool ToGridBreadth(StyleResolutionState& state, const StyleValue* value,
+                   runtime_base::GridTrackBreadth* out) {
+  switch (KeywordOf(value)) {
+    case kKeywordAuto:
+      *out = runtime_base::GridTrackBreadth::Of(Length::Auto());
+      return true;
+    case kKeywordMinContent:
+      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
+      return true;
+    case kKeywordMaxContent:
+      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
+      return true;
+    default:
+      break;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric != nullptr && numeric->stored_unit() == kUnitFraction) {
+    *out =
+        runtime_base::GridTrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
+    return true;
+  }
+  Length length;
+  if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return false;
+  *out = runtime_base::GridTrackBreadth::Of(length);
+  return true;
+}
+
+bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackSize* out) {
+  using runtime_base::GridTrackSize;
+  if (value != nullptr && value->IsA(StyleValueClass::kFunction)) {
+    const auto& function = To<FunctionStyleValue>(*value);
+    if (function.function() == kKeywordMinmax && function.size() == 2) {
+      runtime_base::GridTrackBreadth min;
+      runtime_base::GridTrackBreadth max;
+      if (!ToGridBreadth(state, function.item(0), &min) ||
+          !ToGridBreadth(state, function.item(1), &max)) {
+        return false;
+      }
+      *out = GridTrackSize::MinMax(min, max);
+      return true;
+    }
+    if (function.function() == kKeywordFitContent && function.size() == 1) {
+      Length limit;
+      if (!ToLength(state, function.item(0), &limit) || limit.IsAuto() || limit.IsNone()) {
+        return false;
+      }
+      *out = GridTrackSize::FitContent(limit);
+      return true;
+    }
+    return false;
+  }
+  runtime_base::GridTrackBreadth breadth;
+  if (!ToGridBreadth(state, value, &breadth)) return false;
+  *out = GridTrackSize::Breadth(breadth);
+  return true;
+}
+
+void AppendLineNames(const StyleValueList& names, int64_t line,
+                     runtime_base::GridLineNameMap* map) {
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    std::string name = CustomIdentText(names.item(i));
+    if (!name.empty()) (*map)[line].push_back(std::move(name));
+  }
+}
+
+// The tracks of one repeat(auto-fill | auto-fit, ...) with the lines between them.
+bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
+                  runtime_base::GridTrackList* out) {
+  out->repeat = value.keyword() == kKeywordAutoFit ? runtime_base::GridTrackList::kAutoFit
+                                                   : runtime_base::GridTrackList::kAutoFill;
+  for (uint32_t i = 0; i < value.size(); ++i) {
+    const StyleValue* item = value.item(i);
+    if (item != nullptr && item->IsA(StyleValueClass::kGridLineNames)) {
+      AppendLineNames(To<StyleValueList>(*item), static_cast<int64_t>(out->repeat_tracks.size()),
+                      &out->repeat_line_names);
+      continue;
+    }
+    runtime_base::GridTrackSize size;
+    if (!ToGridTrackSize(state, item, &size)) return false;
+    out->repeat_tracks.push_back(std::move(size));
+  }
+  return !out->repeat_tracks.empty();
+}
+
+// "none", or tracks with named lines between them and at most one automatic repetition.
+bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackList* out) {
+  if (KeywordOf(value) == kKeywordNone) return true;
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (item == nullptr) return false;
+    int64_t line = static_cast<int64_t>(out->tracks.size());
+    if (item->IsA(StyleValueClass::kGridLineNames)) {
+      const auto& names = To<StyleValueList>(*item);
+      bool after_repeat =
+          out->repeat != runtime_base::GridTrackList::kNoRepeat && line == out->insertion_point;
+      if (!after_repeat) {
+        AppendLineNames(names, line, &out->line_names);
+        continue;
+      }
+      for (uint32_t n = 0; n < names.size(); ++n) {
+        std::string name = CustomIdentText(names.item(n));
+        if (!name.empty()) out->names_after_repeat.push_back(std::move(name));
+      }
+      continue;
+    }
+    if (item->IsA(StyleValueClass::kGridAutoRepeat)) {
+      if (out->repeat != runtime_base::GridTrackList::kNoRepeat) return false;
+      out->insertion_point = line;
+      if (!ToGridRepeat(state, To<GridAutoRepeatValue>(*item), out)) return false;
+      continue;
+    }
+    runtime_base::GridTrackSize size;
+    if (!ToGridTrackSize(state, item, &size)) return false;
+    out->tracks.push_back(std::move(size));
+  }
+  return true;
+}
+
+bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out) {
+  using runtime_base::GridPlacement;
+  *out = GridPlacement();
+  if (KeywordOf(value) == kKeywordAuto) return true;
+  if (value != nullptr && value->IsA(StyleValueClass::kCustomIdent)) {
+    out->kind = GridPlacement::kName;
+    out->name = CustomIdentText(value);
+    return !out->name.empty();
+  }
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  out->kind = GridPlacement::kLine;
+  bool has_integer = false;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (KeywordOf(item) == kKeywordSpan) {
+      out->kind = GridPlacement::kSpan;
+    } else if (const NumericStyleValue* numeric = NumericOf(item)) {
+      out->integer = numeric->IntValueClamped();
+      has_integer = true;
+    } else if (item != nullptr && item->IsA(StyleValueClass::kCustomIdent)) {
+      out->name = CustomIdentText(item);
+    } else {
+      return false;
+    }
+  }
+  // "span name" spans one track to the line of that name.
+  if (!has_integer) {
+    if (out->kind != GridPlacement::kSpan || out->name.empty()) return false;
+    out->integer = 1;
+  }
+  return true;
+}
+
+void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  runtime_base::GridData parsed = *style.extra().grid;
+  switch (id) {
+    case kPropertyGridTemplateRows:
+    case kPropertyGridTemplateColumns: {
+      runtime_base::GridTrackList tracks;
+      if (!ToGridTrackList(state, value, &tracks)) return;
+      (id == kPropertyGridTemplateRows ? parsed.rows : parsed.columns) = std::move(tracks);
+      break;
+    }
+    case kPropertyGridAutoRows:
+    case kPropertyGridAutoColumns: {
+      std::vector<runtime_base::GridTrackSize> sizes;
+      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        for (uint32_t i = 0; i < list.size(); ++i) {
+          runtime_base::GridTrackSize size;
+          if (!ToGridTrackSize(state, list.item(i), &size)) return;
+          sizes.push_back(std::move(size));
+        }
+      } else {
+        runtime_base::GridTrackSize size;
+        if (!ToGridTrackSize(state, value, &size)) return;
+        sizes.push_back(std::move(size));
+      }
+      if (sizes.empty()) return;
+      (id == kPropertyGridAutoRows ? parsed.auto_rows : parsed.auto_columns) = std::move(sizes);
+      break;
+    }
+    case kPropertyGridAutoFlow: {
+      using runtime_base::GridData;
+      uint8_t direction = GridData::kFlowRow;
+      uint8_t packing = GridData::kFlowSparse;
+      auto take = [&](int32_t keyword) {
+        if (keyword == kKeywordRow)
+          direction = GridData::kFlowRow;
+        else if (keyword == kKeywordColumn)
+          direction = GridData::kFlowColumn;
+        else if (keyword == kKeywordDense)
+          packing = GridData::kFlowDense;
+        else
+          return false;
+        return true;
+      };
+      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        for (uint32_t i = 0; i < list.size(); ++i) {
+          if (!take(KeywordOf(list.item(i)))) return;
+        }
+      } else if (!take(KeywordOf(value))) {
+        return;
+      }
+      parsed.flow = direction | packing;
+      break;
+    }
+    case kPropertyGridTemplateAreas: {
+      parsed.areas.clear();
+      parsed.area_rows = 0;
+      parsed.area_columns = 0;
+      if (KeywordOf(value) == kKeywordNone) break;
+      if (value == nullptr || !value->IsA(StyleValueClass::kGridTemplateAreas)) return;
+      const auto& areas = To<GridTemplateAreasValue>(*value);
+      parsed.area_rows = static_cast<int64_t>(areas.row_count());
+      parsed.area_columns = static_cast<int64_t>(areas.column_count());
+      areas.areas().ForEach([&](const RefStringRecord* name, const GridCellRect& rect) {
+        RefString text(const_cast<RefStringRecord*>(name));
+        parsed.areas.push_back({StyleTextUtf8(text), rect.columns.start, rect.columns.end,
+                                rect.rows.start, rect.rows.end});
+      });
+      // Bucket order depends on the table; keep the areas in name order so equal maps compare
+      // equal.
+      std::sort(parsed.areas.begin(), parsed.areas.end(),
+                [](const runtime_base::GridArea& a, const runtime_base::GridArea& b) {
+                  return a.name < b.name;
+                });
+      break;
+    }
+    case kPropertyGridRowStart:
+    case kPropertyGridRowEnd:
+    case kPropertyGridColumnStart:
+    case kPropertyGridColumnEnd: {
+      runtime_base::GridPlacement placement;
+      if (!ToGridPlacement(value, &placement)) return;
+      (id == kPropertyGridRowStart      ? parsed.row_start
+       : id == kPropertyGridRowEnd      ? parsed.row_end
+       : id == kPropertyGridColumnStart ? parsed.column_start
+                                        : parsed.column_end) = std::move(placement);
+      break;
+    }
+    default:
+      return;
+  }
+  CopyGridValue(style, id, parsed);
 }
 
 // The outline's edge word: bit 0 the colour is the current colour, bits 27-30 the line style,
@@ -989,6 +1666,21 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOpacity:
       if (style.extra().opacity != 1) style.MutableExtra()->opacity = 1;
       return;
+    case ApplierKind::kTransform:
+      SetTransformOperations(style, {});
+      return;
+    case ApplierKind::kShadow:
+      SetShadows(style, id, {});
+      return;
+    case ApplierKind::kGrid:
+      CopyGridValue(style, id, InitialGrid());
+      return;
+    case ApplierKind::kFilter:
+      SetFilters(style, id, {});
+      return;
+    case ApplierKind::kPerspective:
+      if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
+      return;
     case ApplierKind::kZIndex:
       if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
         runtime_base::SizeData* size = style.MutableSize();
@@ -1136,6 +1828,23 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kOpacity:
       style.MutableExtra()->opacity = parent->extra().opacity;
+      return;
+    case ApplierKind::kTransform:
+      SetTransformOperations(style, parent->extra().transform->operations);
+      return;
+    case ApplierKind::kShadow:
+      SetShadows(style, id, ShadowsOf(*parent, id));
+      return;
+    case ApplierKind::kGrid:
+      CopyGridValue(style, id, *parent->extra().grid);
+      return;
+    case ApplierKind::kFilter:
+      SetFilters(style, id, FiltersOf(*parent, id));
+      return;
+    case ApplierKind::kPerspective:
+      if (style.extra().perspective != parent->extra().perspective) {
+        style.MutableExtra()->perspective = parent->extra().perspective;
+      }
       return;
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
@@ -1484,6 +2193,29 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       if (!ToLength(state, value, &length)) return;
       style.MutableSize()->vertical_align = length;
       SetVerticalAlignKind(&style, 9);
+      return;
+    }
+    case ApplierKind::kTransform:
+      ApplyTransform(state, value);
+      return;
+    case ApplierKind::kShadow:
+      ApplyShadows(state, id, value);
+      return;
+    case ApplierKind::kGrid:
+      ApplyGridValue(state, id, value);
+      return;
+    case ApplierKind::kFilter:
+      ApplyFilters(state, id, value);
+      return;
+    case ApplierKind::kPerspective: {
+      // "none" or a positive distance in zoomed pixels; 0 stands for none.
+      float distance = 0;
+      if (KeywordOf(value) != kKeywordNone) {
+        const NumericStyleValue* numeric = NumericOf(value);
+        if (numeric == nullptr || !ToPixels(state, *numeric, &distance)) return;
+        distance = std::max(distance, 0.0f);
+      }
+      if (style.extra().perspective != distance) style.MutableExtra()->perspective = distance;
       return;
     }
     case ApplierKind::kOpacity: {

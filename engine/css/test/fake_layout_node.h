@@ -10,6 +10,8 @@
 #ifndef ENGINE_CSS_TEST_FAKE_LAYOUT_NODE_H_
 #define ENGINE_CSS_TEST_FAKE_LAYOUT_NODE_H_
 
+#include <vector>
+
 #include "engine/css/computed/computed_value_layout.h"
 
 namespace engine {
@@ -37,6 +39,12 @@ class FakeLayoutNode : public ComputedValueLayout {
   float client_width = 0;
   float client_height = 0;
   int32_t vertical_scrollbar_width = 0;
+  // Used track sizes of a track container; the repeated counts say how many came from the
+  // automatic repetition.
+  std::vector<float> used_columns;
+  std::vector<float> used_rows;
+  int64_t repeated_columns = 0;
+  int64_t repeated_rows = 0;
 
   bool IsBox() const override { return box; }
   Positioning PositioningKind() const override { return positioning; }
@@ -66,6 +74,13 @@ class FakeLayoutNode : public ComputedValueLayout {
   SubpixelLength ClientWidth() const override { return Px(client_width); }
   SubpixelLength ClientHeight() const override { return Px(client_height); }
   int32_t VerticalScrollbarWidth() const override { return vertical_scrollbar_width; }
+  bool UsedTrackSizes(bool columns, std::vector<SubpixelLength>* sizes,
+                      int64_t* repeated_tracks) const override {
+    if (!track_container) return false;
+    for (float size : columns ? used_columns : used_rows) sizes->push_back(Px(size));
+    *repeated_tracks = columns ? repeated_columns : repeated_rows;
+    return true;
+  }
 
  private:
   static SubpixelLength Px(float pixels) { return SubpixelLength::FromFloat(pixels); }

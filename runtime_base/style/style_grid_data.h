@@ -1,0 +1,119 @@
+// GridData: the grid container and grid item values of a computed style: the explicit track
+// lists of rows and columns with their named lines and automatic repetition, the sizes of
+// implicit tracks, the auto-placement flow, the named areas and the four line placements.
+//
+//   GridTrackSize fixed = GridTrackSize::Breadth(GridTrackBreadth::Of(Length::Fixed(100)));
+//   GridTrackSize flexible = GridTrackSize::Breadth(GridTrackBreadth::Flex(1));
+//   data->columns.tracks = {fixed, flexible};
+//   data->columns.line_names[1] = {"middle"};    // the line between the two tracks
+//
+// Lengths are stored zoomed, like every other length of a style. Line indices count from 0, the
+// line before the first track. Shared between styles like the other groups.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
+#define RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime_base/style/style_data_group.h"
+#include "runtime_base/style/style_length.h"
+
+namespace runtime_base {
+
+// One side of a track size: a length or a flexible factor (fr).
+struct GridTrackBreadth {
+  Length length = Length::Auto();
+  double flex = 0;
+  bool is_flex = false;
+
+  static GridTrackBreadth Of(const Length& length) { return {length, 0, false}; }
+  static GridTrackBreadth Flex(double factor) { return {Length::Auto(), factor, true}; }
+  bool operator==(const GridTrackBreadth& other) const = default;
+};
+
+struct GridTrackSize {
+  enum Kind : int32_t { kBreadth = 0, kMinMax = 1, kFitContent = 2 };
+  Kind kind = kBreadth;
+  GridTrackBreadth min;  // the breadth itself for kBreadth
+  GridTrackBreadth max;
+  Length fit_content = Length::Fixed(0);
+
+  static GridTrackSize Breadth(const GridTrackBreadth& breadth) { return {kBreadth, breadth, {}}; }
+  static GridTrackSize MinMax(const GridTrackBreadth& min, const GridTrackBreadth& max) {
+    return {kMinMax, min, max};
+  }
+  static GridTrackSize FitContent(const Length& limit) { return {kFitContent, {}, {}, limit}; }
+  bool operator==(const GridTrackSize& other) const = default;
+};
+
+// Names of grid lines by line index.
+using GridLineNameMap = std::map<int64_t, std::vector<std::string>>;
+
+// The explicit tracks of one axis. An automatic repetition, when there is one, stands between
+// tracks[insertion_point - 1] and tracks[insertion_point]; its own lines are numbered from 0.
+struct GridTrackList {
+  enum Repeat : int32_t { kNoRepeat = 0, kAutoFill = 1, kAutoFit = 2 };
+  std::vector<GridTrackSize> tracks;
+  GridLineNameMap line_names;
+  Repeat repeat = kNoRepeat;
+  std::vector<GridTrackSize> repeat_tracks;
+  GridLineNameMap repeat_line_names;
+  int64_t insertion_point = 0;
+  // Names given right after the repetition, on the line that ends it.
+  std::vector<std::string> names_after_repeat;
+
+  bool empty() const { return tracks.empty() && repeat_tracks.empty(); }
+  bool operator==(const GridTrackList& other) const = default;
+};
+
+// Where an item starts or ends: automatically, at a line number, spanning a number of tracks, or
+// at a named line or area.
+struct GridPlacement {
+  enum Kind : int32_t { kAuto = 0, kLine = 1, kSpan = 2, kName = 3 };
+  Kind kind = kAuto;
+  int32_t integer = 0;
+  std::string name;  // may accompany kLine and kSpan
+  bool operator==(const GridPlacement& other) const = default;
+};
+
+// One named area: the lines it covers, [start, end) on each axis.
+struct GridArea {
+  std::string name;
+  int32_t column_start = 0;
+  int32_t column_end = 0;
+  int32_t row_start = 0;
+  int32_t row_end = 0;
+  bool operator==(const GridArea& other) const = default;
+};
+
+class GridData : public StyleDataGroup<GridData> {
+ public:
+  // The auto-placement flow: bit 0 sparse, bit 1 dense, bit 2 by rows, bit 3 by columns.
+  static constexpr uint8_t kFlowSparse = 1;
+  static constexpr uint8_t kFlowDense = 2;
+  static constexpr uint8_t kFlowRow = 4;
+  static constexpr uint8_t kFlowColumn = 8;
+
+  GridTrackList rows;
+  GridTrackList columns;
+  std::vector<GridTrackSize> auto_rows = {GridTrackSize()};
+  std::vector<GridTrackSize> auto_columns = {GridTrackSize()};
+  uint8_t flow = kFlowRow | kFlowSparse;
+  std::vector<GridArea> areas;
+  int64_t area_rows = 0;
+  int64_t area_columns = 0;
+  GridPlacement row_start;
+  GridPlacement row_end;
+  GridPlacement column_start;
+  GridPlacement column_end;
+
+  bool operator==(const GridData& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_

@@ -1,0 +1,40 @@
+// ShadowList: the box or text shadows of a computed style, in the order they were given.
+//
+//   StyleGroupRef<ShadowList> shadows = StyleGroupRef<ShadowList>::Create();
+//   ShadowList::MutableAccess(&shadows)->shadows.push_back({2, 2, 4, 0,
+//   StyleColor::CurrentColor()});
+//
+// Offsets, blur and spread are in zoomed pixels. A style without shadows holds no list at all
+// (a null reference), so "none" costs nothing. Shared between styles like the other groups.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_SHADOW_DATA_H_
+#define RUNTIME_BASE_STYLE_STYLE_SHADOW_DATA_H_
+
+#include <vector>
+
+#include "runtime_base/style/style_color.h"
+#include "runtime_base/style/style_data_group.h"
+
+namespace runtime_base {
+
+struct ShadowData {
+  float x = 0;
+  float y = 0;
+  float blur = 0;
+  float spread = 0;
+  StyleColor color = StyleColor::CurrentColor();
+  bool inset = false;
+
+  bool operator==(const ShadowData& other) const = default;
+};
+
+class ShadowList : public StyleDataGroup<ShadowList> {
+ public:
+  std::vector<ShadowData> shadows;
+
+  bool operator==(const ShadowList& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_SHADOW_DATA_H_

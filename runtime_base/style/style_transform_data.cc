@@ -1,0 +1,247 @@
+#include "runtime_base/style/style_transform_data.h"
+
+#include <math.h>
+
+namespace runtime_base {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+
+int NumberCount(TransformOperationKind kind) {
+  switch (kind) {
+    case TransformOperationKind::kMatrix3D:
+      return 16;
+    case TransformOperationKind::kMatrix:
+      return 6;
+    case TransformOperationKind::kRotate:
+    case TransformOperationKind::kRotateX:
+    case TransformOperationKind::kRotateY:
+    case TransformOperationKind::kRotate3D:
+      return 4;
+    case TransformOperationKind::kScaleX:
+    case TransformOperationKind::kScaleY:
+    case TransformOperationKind::kScale:
+    case TransformOperationKind::kScaleZ:
+    case TransformOperationKind::kScale3D:
+      return 3;
+    case TransformOperationKind::kSkewX:
+    case TransformOperationKind::kSkewY:
+    case TransformOperationKind::kSkew:
+      return 2;
+    default:
+      return 1;  // translations (z) and perspective
+  }
+}
+
+bool IsTranslation(TransformOperationKind kind) {
+  return kind == TransformOperationKind::kTranslateX ||
+         kind == TransformOperationKind::kTranslateY ||
+         kind == TransformOperationKind::kTranslate ||
+         kind == TransformOperationKind::kTranslateZ ||
+         kind == TransformOperationKind::kTranslate3D;
+}
+
+// A length of a translation in pixels against `base`.
+double Resolve(const Length& length, float base) {
+  if (length.IsCalculated()) return length.Calculation().Evaluate(base);
+  if (length.IsPercent()) return static_cast<double>(length.Value()) * base / 100;
+  if (length.IsFixed()) return length.Value();
+  return 0;
+}
+
+TransformMatrix RotationMatrix(double x, double y, double z, double degrees) {
+  TransformMatrix r;
+  double length = sqrt(x * x + y * y + z * z);
+  // A zero axis names no direction: the rotation leaves points where they are.
+  if (length == 0 || !(length == length)) return r;
+  x /= length;
+  y /= length;
+  z /= length;
+  double angle = degrees * kRadiansPerDegree;
+  double c = cos(angle);
+  double s = sin(angle);
+  double t = 1 - c;
+  r.m[0][0] = t * x * x + c;
+  r.m[0][1] = t * x * y + s * z;
+  r.m[0][2] = t * x * z - s * y;
+  r.m[1][0] = t * x * y - s * z;
+  r.m[1][1] = t * y * y + c;
+  r.m[1][2] = t * y * z + s * x;
+  r.m[2][0] = t * x * z + s * y;
+  r.m[2][1] = t * y * z - s * x;
+  r.m[2][2] = t * z * z + c;
+  return r;
+}
+
+TransformMatrix OperationMatrix(const TransformOperation& op, float width, float height) {
+  TransformMatrix r;
+  const double* n = op.numbers;
+  switch (op.kind) {
+    case TransformOperationKind::kScaleX:
+    case TransformOperationKind::kScaleY:
+    case TransformOperationKind::kScale:
+    case TransformOperationKind::kScaleZ:
+    case TransformOperationKind::kScale3D:
+      r.m[0][0] = n[0];
+      r.m[1][1] = n[1];
+      r.m[2][2] = n[2];
+      break;
+    case TransformOperationKind::kTranslateX:
+    case TransformOperationKind::kTranslateY:
+    case TransformOperationKind::kTranslate:
+    case TransformOperationKind::kTranslateZ:
+    case TransformOperationKind::kTranslate3D:
+      r.m[3][0] = Resolve(op.x, width);
+      r.m[3][1] = Resolve(op.y, height);
+      r.m[3][2] = n[0];
+      break;
+    case TransformOperationKind::kRotate:
+    case TransformOperationKind::kRotateX:
+    case TransformOperationKind::kRotateY:
+    case TransformOperationKind::kRotate3D:
+      return RotationMatrix(n[0], n[1], n[2], n[3]);
+    case TransformOperationKind::kSkewX:
+    case TransformOperationKind::kSkewY:
+    case TransformOperationKind::kSkew:
+      r.m[1][0] = tan(n[0] * kRadiansPerDegree);
+      r.m[0][1] = tan(n[1] * kRadiansPerDegree);
+      break;
+    case TransformOperationKind::kMatrix:
+      r.m[0][0] = n[0];
+      r.m[0][1] = n[1];
+      r.m[1][0] = n[2];
+      r.m[1][1] = n[3];
+      r.m[3][0] = n[4];
+      r.m[3][1] = n[5];
+      break;
+    case TransformOperationKind::kMatrix3D:
+      for (int i = 0; i < 16; ++i) r.m[i / 4][i % 4] = n[i];
+      break;
+    case TransformOperationKind::kPerspective:
+      // A distance of zero (or less) puts the viewer nowhere: no perspective.
+      if (n[0] > 0) r.m[2][3] = -1 / n[0];
+      break;
+  }
+  return r;
+}
+
+}  // namespace
+
+TransformOperation TransformOperation::Scale(TransformOperationKind kind, double x, double y,
+                                             double z) {
+  TransformOperation op;
+  op.kind = kind;
+  op.numbers[0] = x;
+  op.numbers[1] = y;
+  op.numbers[2] = z;
+  return op;
+}
+
+TransformOperation TransformOperation::Translate(TransformOperationKind kind, const Length& x,
+                                                 const Length& y, double z) {
+  TransformOperation op;
+  op.kind = kind;
+  op.x = x;
+  op.y = y;
+  op.numbers[0] = z;
+  return op;
+}
+
+TransformOperation TransformOperation::Rotate(TransformOperationKind kind, double axis_x,
+                                              double axis_y, double axis_z, double degrees) {
+  TransformOperation op;
+  op.kind = kind;
+  op.numbers[0] = axis_x;
+  op.numbers[1] = axis_y;
+  op.numbers[2] = axis_z;
+  op.numbers[3] = degrees;
+  return op;
+}
+
+TransformOperation TransformOperation::Skew(TransformOperationKind kind, double x_degrees,
+                                            double y_degrees) {
+  TransformOperation op;
+  op.kind = kind;
+  op.numbers[0] = x_degrees;
+  op.numbers[1] = y_degrees;
+  return op;
+}
+
+TransformOperation TransformOperation::Matrix(TransformOperationKind kind, const double* numbers) {
+  TransformOperation op;
+  op.kind = kind;
+  int count = NumberCount(kind);
+  for (int i = 0; i < count; ++i) op.numbers[i] = numbers[i];
+  return op;
+}
+
+TransformOperation TransformOperation::Perspective(double distance) {
+  TransformOperation op;
+  op.kind = TransformOperationKind::kPerspective;
+  op.numbers[0] = distance;
+  return op;
+}
+
+bool TransformOperation::operator==(const TransformOperation& other) const {
+  if (kind != other.kind) return false;
+  if (IsTranslation(kind) && !(x == other.x && y == other.y)) return false;
+  int count = NumberCount(kind);
+  for (int i = 0; i < count; ++i) {
+    if (!(numbers[i] == other.numbers[i])) return false;
+  }
+  return true;
+}
+
+bool TransformOperationsAre3D(const TransformOperationList& operations) {
+  for (const TransformOperation& op : operations) {
+    const double* n = op.numbers;
+    switch (op.kind) {
+      case TransformOperationKind::kScaleZ:
+      case TransformOperationKind::kScale3D:
+        if (n[2] != 1) return true;
+        break;
+      case TransformOperationKind::kTranslateZ:
+      case TransformOperationKind::kTranslate3D:
+        if (n[0] != 0) return true;
+        break;
+      case TransformOperationKind::kRotateX:
+      case TransformOperationKind::kRotateY:
+      case TransformOperationKind::kRotate3D:
+        if (n[0] != 0 || n[1] != 0) return true;
+        break;
+      case TransformOperationKind::kMatrix3D:
+      case TransformOperationKind::kPerspective:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void TransformMatrix::Multiply(const TransformMatrix& other) {
+  TransformMatrix product;
+  for (int column = 0; column < 4; ++column) {
+    for (int row = 0; row < 4; ++row) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += m[k][row] * other.m[column][k];
+      product.m[column][row] = sum;
+    }
+  }
+  *this = product;
+}
+
+bool TransformMatrix::IsAffine() const {
+  return m[0][2] == 0 && m[0][3] == 0 && m[1][2] == 0 && m[1][3] == 0 && m[2][0] == 0 &&
+         m[2][1] == 0 && m[2][2] == 1 && m[2][3] == 0 && m[3][2] == 0 && m[3][3] == 1;
+}
+
+void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,
+                              TransformMatrix* matrix) {
+  for (const TransformOperation& op : operations) {
+    matrix->Multiply(OperationMatrix(op, width, height));
+  }
+}
+
+}  // namespace runtime_base

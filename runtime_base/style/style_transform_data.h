@@ -1,0 +1,106 @@
+// The transform of a computed style: the list of transform operations with their lengths, the
+// transform origin, and the composition of the list into a 4x4 matrix for a box of a given size.
+//
+//   TransformOperation move = TransformOperation::Translate(Length::Percent(50), Length::Fixed(4),
+//   0); TransformMatrix matrix; ApplyTransformOperations(data.operations, 200, 100, &matrix);   //
+//   x: 100px, y: 4px
+//
+// Lengths stay unresolved in the style (a percentage of a translation is of the box's border box
+// size), so the matrix is composed against the size that layout gives. Angles are in degrees,
+// distances in zoomed pixels. Plain values; the record is shared between styles like the other
+// groups.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_TRANSFORM_DATA_H_
+#define RUNTIME_BASE_STYLE_STYLE_TRANSFORM_DATA_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "runtime_base/style/style_data_group.h"
+#include "runtime_base/style/style_length.h"
+
+namespace runtime_base {
+
+enum class TransformOperationKind : int32_t {
+  kScaleX = 0,
+  kScaleY = 1,
+  kScale = 2,
+  kTranslateX = 3,
+  kTranslateY = 4,
+  kTranslate = 5,
+  kRotate = 6,
+  kSkewX = 7,
+  kSkewY = 8,
+  kSkew = 9,
+  kMatrix = 10,
+  kScaleZ = 11,
+  kScale3D = 12,
+  kTranslateZ = 13,
+  kTranslate3D = 14,
+  kRotateX = 15,
+  kRotateY = 16,
+  kRotate3D = 17,
+  kMatrix3D = 18,
+  kPerspective = 19,
+};
+
+// One operation. Which numbers it uses follows from its kind:
+//   scales: numbers[0..2] x, y, z;  rotations: numbers[0..2] the axis, numbers[3] the angle;
+//   skews: numbers[0..1] the x and y angles;  kMatrix: numbers[0..5] a..f;
+//   kMatrix3D: numbers[0..15] in column order;  kPerspective: numbers[0] the distance;
+//   translations: x and y, and numbers[0] the z distance.
+struct TransformOperation {
+  TransformOperationKind kind = TransformOperationKind::kScale;
+  Length x = Length::Fixed(0);
+  Length y = Length::Fixed(0);
+  double numbers[16] = {};
+
+  static TransformOperation Scale(TransformOperationKind kind, double x, double y, double z);
+  static TransformOperation Translate(TransformOperationKind kind, const Length& x, const Length& y,
+                                      double z);
+  static TransformOperation Rotate(TransformOperationKind kind, double axis_x, double axis_y,
+                                   double axis_z, double degrees);
+  static TransformOperation Skew(TransformOperationKind kind, double x_degrees, double y_degrees);
+  // Six numbers for kMatrix, sixteen for kMatrix3D.
+  static TransformOperation Matrix(TransformOperationKind kind, const double* numbers);
+  static TransformOperation Perspective(double distance);
+
+  // Same kind and every parameter equal (a NaN is never equal).
+  bool operator==(const TransformOperation& other) const;
+};
+
+using TransformOperationList = std::vector<TransformOperation>;
+
+// Whether the list moves a point out of the plane or gives it depth.
+bool TransformOperationsAre3D(const TransformOperationList& operations);
+
+// A 4x4 matrix, m[column][row], mapping column vectors.
+struct TransformMatrix {
+  double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+  // this = this x other.
+  void Multiply(const TransformMatrix& other);
+  // Whether the matrix is a 2D affine transform (a, b, c, d, e, f).
+  bool IsAffine() const;
+};
+
+// Multiplies `matrix` by each operation in order; translations resolve percentages against
+// `width` and `height` (pixels).
+void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,
+                              TransformMatrix* matrix);
+
+// The transform of a style (ExtraData::transform): its operations and its origin.
+class TransformData : public StyleDataGroup<TransformData> {
+ public:
+  TransformOperationList operations;
+  Length origin_x = Length::Percent(50);
+  Length origin_y = Length::Percent(50);
+  float origin_z = 0;
+
+  bool operator==(const TransformData& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_TRANSFORM_DATA_H_
