@@ -3,7 +3,8 @@
 // the test font. Our side walks the layout tree into a display list and plays it onto a raster
 // canvas over a bitmap as tall as the page; Cairo, used directly, draws the same rectangles
 // (backgrounds and border sides) and the same glyph runs (glyph ids and positions taken from the
-// same layout, outside the timing) into an image surface of the same size. Items are boxes.
+// same layout, outside the timing) into an image surface of the same size. The walk alone is
+// timed apart. Items are boxes.
 //
 //   build/page_paint_benchmark --benchmark_repetitions=5
 
@@ -243,6 +244,23 @@ void BM_PaintAndRasterPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBoxes);
 }
 BENCHMARK(BM_PaintAndRasterPage)->Unit(benchmark::kMillisecond);
+
+// The walk alone (recording the list, no pixels), to show how the time above divides.
+void BM_PaintWalkOnly(benchmark::State& state) {
+  Page& page = ThePage();
+  if (!page.ready) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  for (auto _ : state) {
+    auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+    runtime_base::PaintLayoutTree(page.view, page.roots, {0, 0, kWidth, page.height}, list.get());
+    list->Finalize();
+    benchmark::DoNotOptimize(list->op_count());
+  }
+  state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_PaintWalkOnly)->Unit(benchmark::kMillisecond);
 
 // Cairo used directly: the same fills and glyph runs into an image surface of the same size.
 void BM_CairoDrawsTheSameScene(benchmark::State& state) {
