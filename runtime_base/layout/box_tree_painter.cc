@@ -235,7 +235,8 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   std::vector<std::pair<const LayoutNodeBase*, SubpixelPair>> line_blocks;
   ForEachBox(*tree_root, [&](const LayoutNodeBase& node, const SubpixelRect& border_box) {
     const bool paints_background = &node != roots.root_box && &node != propagated_body;
-    if (!node.IsInlineLevel() && HasDecorations(node, paints_background)) {
+    // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
+    if (&node != tree_root && !node.IsInlineLevel() && HasDecorations(node, paints_background)) {
       const gfx2d::IntRect rect = PixelSnappedRect(border_box);
       if (!rect.IsEmpty()) {
         gfx2d::PictureRecorder recorder;
