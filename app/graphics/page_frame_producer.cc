@@ -1,5 +1,6 @@
 #include "app/graphics/page_frame_producer.h"
 
+#include <fcntl.h>
 #include <string.h>
 
 #include <algorithm>
@@ -102,7 +103,11 @@ bool PageFrameProducer::MakeBuffer(gfx2d::ISize size) {
   DropBuffer();
   const uint64_t bytes = SharedPixelBuffer::CheckedSizeInBytes(size);
   runtime_base::SharedMemoryRegion region = runtime_base::SharedMemoryRegion::Create(bytes);
-  if (!region.is_valid()) return false;
+  // The main side reads the buffer while the page lives: its size is fixed first.
+  if (!region.is_valid() ||
+      fcntl(region.descriptor(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
+    return false;
+  }
   void* mapping = region.Map(/*writable=*/true);
   if (mapping == nullptr) return false;
   const SharedPixelBufferId id = SharedPixelBufferId::Generate();

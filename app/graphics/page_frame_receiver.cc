@@ -1,5 +1,6 @@
 #include "app/graphics/page_frame_receiver.h"
 
+#include <fcntl.h>
 #include <string.h>
 
 #include <memory>
@@ -69,6 +70,12 @@ bool PageFrameReceiver::AddBuffer(const runtime_base::HostMessage& message) {
   }
   // The memory must hold the whole image: a smaller one would be read past its end.
   if (region.size() < bytes) return Refuse("a pixel buffer smaller than its size");
+  // A memory file the page could still shrink would fault this process when read past its new
+  // end: only a size fixed for good is mapped.
+  const int seals = fcntl(region.descriptor(), F_GET_SEALS);
+  if (seals < 0 || (seals & F_SEAL_SHRINK) == 0 || (seals & F_SEAL_GROW) == 0) {
+    return Refuse("a pixel buffer whose size is not fixed");
+  }
   buffer.region = std::move(region);
   void* mapping = buffer.region.Map(/*writable=*/false);
   if (mapping == nullptr) return Refuse("a pixel buffer that does not map");

@@ -41,7 +41,8 @@ class PageFrameReceiver {
   ~PageFrameReceiver();
 
   // Keeps the buffer a PagePixelBufferMessage announces; false (logged, nothing kept) when the
-  // message does not read, its size is refused or its memory is smaller than that size.
+  // message does not read, its size is refused, its memory is smaller than that size or the
+  // memory's size is not sealed (a page could otherwise shrink it under this process's reads).
   bool AddBuffer(const runtime_base::HostMessage& message);
   // The frame a PageFrameMessage describes, with the buffer's pixels copied out; nullopt
   // (logged) when it is refused. `view_size` is the size the page's view has on this side.

@@ -151,6 +151,11 @@ TEST_F(PageFrameTest, FramesThatDoNotMatchTheirBufferOrTheViewAreRefused) {
   runtime_base::PagePixelBufferMessage small(kRoutingId, unknown, HostSize{40, 30},
                                              runtime_base::SharedMemoryRegion::Create(40 * 30));
   EXPECT_FALSE(receiver_.AddBuffer(small));
+  // Memory of the right size whose size the page could still change is refused too.
+  runtime_base::PagePixelBufferMessage unsealed(
+      kRoutingId, unknown, HostSize{40, 30}, runtime_base::SharedMemoryRegion::Create(40 * 30 * 4));
+  EXPECT_FALSE(receiver_.AddBuffer(unsealed));
+  EXPECT_EQ(receiver_.buffer_count(), 1u);
   // The buffer the page announced still serves its frames.
   runtime_base::PageFrameMessage good(kRoutingId, known, HostSize{40, 30}, whole, whole, whole, 3);
   EXPECT_TRUE(receiver_.ReadFrame(good, size).has_value());
