@@ -1,7 +1,12 @@
 #include "app/api/page_process_client.h"
 
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "app/graphics/page_frame_producer.h"
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
@@ -71,6 +76,15 @@ void PageProcessClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
 
 void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
   controllers_.AttachFrame(frame->page_frame());
+  // The main frame shows the page: its view's frames go to the main side at each begin-frame.
+  if (frame->is_main_frame()) {
+    std::string record_folder;
+    if (line_.HasNamedSwitch(kLayoutRecordSwitch)) {
+      if (const char* dump = getenv("KILN_DESKTOP_DUMP_DIR")) record_folder = dump;
+    }
+    frame->AttachObserver(
+        std::make_unique<PageFramePresenter>(frame->page_frame(), std::move(record_folder)));
+  }
 }
 
 uint32_t PageProcessClient::BackgroundColour() const {

@@ -11,9 +11,9 @@
 // no scrollbars. Until the layers they belong to exist, these are stand-ins, each doing the least
 // real thing: rendering is never throttled, there is no auto-sizing, fragment anchor, print
 // context, size-observation controller or scroll anchoring; post-layout tasks run in the order
-// they were posted; the compositor record does nothing and the paint step only records what it
-// painted (PaintListBuilder). The page and its client come with a later issue (PageClient).
-// Main thread only.
+// they were posted; the compositor record does nothing. The paint step records each view's
+// document whole into its paint controller's display list (FramePaintController). The page and its
+// client come with a later issue (PageClient). Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -28,6 +28,7 @@
 #include "engine/dom/document_lifecycle.h"
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
+#include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/separate_layout_root_list.h"
 
@@ -35,11 +36,6 @@ namespace engine {
 
 class Document;
 class LocalFrame;
-
-// Stand-in of the paint controller until painting exists: what the paint steps asked of it.
-struct PaintListBuilder {
-  std::vector<std::string> records;
-};
 
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
@@ -140,7 +136,8 @@ class FrameView {
   void RunPrePaint();
   void RunPaint();
   void NotifySelectionBounds();
-  PaintListBuilder* paint_controller() const { return paint_controller_.get(); }
+  // The view's paint controller, made by the first pre-paint or paint step (null before).
+  FramePaintController* paint_controller() const { return paint_controller_.get(); }
 
   // The process-wide count of layout entries in progress.
   static int32_t LayoutCounter();
@@ -181,7 +178,7 @@ class FrameView {
   int32_t lifecycle_target_ = 0;
   std::vector<std::function<void()>> post_layout_tasks_;
   std::vector<std::function<void()>> update_observers_;
-  std::unique_ptr<PaintListBuilder> paint_controller_;
+  std::unique_ptr<FramePaintController> paint_controller_;
 };
 
 // Free form of the layout entry, for callers that hold only a view.

@@ -1,6 +1,7 @@
 // FrameView: the lifecycle phases after layout. Paint invalidation, pre-paint and paint move
 // each document of the subtree through states 13 to 18; the compositor and layer records they
-// would update do not exist yet, so those steps do nothing, and painting records what it painted.
+// would update do not exist yet, so those steps do nothing; painting records each view's document
+// into the view's own display list.
 
 #include "base/check/check.h"
 #include "engine/dom/document.h"
@@ -39,7 +40,7 @@ void FrameView::InvalidatePaintForTree() {
 }
 
 void FrameView::RunPrePaint() {
-  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<PaintListBuilder>();
+  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<FramePaintController>();
   ForEachViewInSubtree([](FrameView& view) {
     view.document_->SetLifecycleState(kLifecyclePrePaintRunning);
     view.document_->SetLifecycleState(kLifecyclePrePaintClean);
@@ -47,11 +48,14 @@ void FrameView::RunPrePaint() {
 }
 
 void FrameView::RunPaint() {
-  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<PaintListBuilder>();
-  PaintListBuilder& builder = *paint_controller_;
-  ForEachViewInSubtree([&builder](FrameView& view) {
-    view.document_->SetLifecycleState(kLifecyclePaintRunning);
-    builder.records.push_back("frame " + std::to_string(view.frame_->id()));
+  ForEachViewInSubtree(
+      [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintRunning); });
+  // Painting is whole-view: each view records its document again into its own list.
+  ForEachViewInSubtree([](FrameView& view) {
+    if (view.paint_controller_ == nullptr) {
+      view.paint_controller_ = std::make_unique<FramePaintController>();
+    }
+    view.paint_controller_->CommitDisplayList(PaintViewDocument(view));
   });
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintClean); });

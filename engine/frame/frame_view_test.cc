@@ -189,10 +189,12 @@ TEST_F(FrameViewTest, AFullLifecycleTakesEveryDocumentOfTheTreeToPaintCleanInOrd
                  "client: layers updated", "client: selection cleared"}));
   EXPECT_EQ(main.document()->lifecycle_state(), kLifecyclePaintClean);
   EXPECT_EQ(child.document()->lifecycle_state(), kLifecyclePaintClean);
-  ASSERT_NE(main.view->paint_controller(), nullptr);
-  EXPECT_EQ(main.view->paint_controller()->records,
-            (std::vector<std::string>{"frame " + std::to_string(main.view->frame()->id()),
-                                      "frame " + std::to_string(child.view->frame()->id())}));
+  // Each view of the tree recorded its own document once.
+  for (ViewUnderTest* unit : {&main, &child}) {
+    ASSERT_NE(unit->view->paint_controller(), nullptr);
+    EXPECT_EQ(unit->view->paint_controller()->paint_count(), 1);
+    EXPECT_NE(unit->view->paint_controller()->display_list(), nullptr);
+  }
   EXPECT_EQ(main.view->lifecycle_target(), 0);
   EXPECT_TRUE(main.view->late_invalidation_allowed());
   EXPECT_EQ(main.view->layout_count(), 1);
@@ -231,9 +233,9 @@ TEST_F(FrameViewTest, ShorterTargetsStopAtTheirPhase) {
     ASSERT_GE(log_.size(), 5u);
     EXPECT_EQ(log_[3], std::string(c.name) + ": layout at 8");
     EXPECT_EQ(log_.size() > 5, c.client_told);
-    EXPECT_EQ(
-        unit.view->paint_controller() != nullptr && !unit.view->paint_controller()->records.empty(),
-        c.painted);
+    EXPECT_EQ(unit.view->paint_controller() != nullptr &&
+                  unit.view->paint_controller()->paint_count() > 0,
+              c.painted);
   }
 }
 

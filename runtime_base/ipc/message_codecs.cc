@@ -122,7 +122,8 @@ SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) no
 SharedMemoryRegion::~SharedMemoryRegion() = default;
 
 SharedMemoryRegion SharedMemoryRegion::Create(uint64_t size) {
-  const int descriptor = memfd_create("kiln-shared-region", MFD_CLOEXEC);
+  // Sealing is allowed (none is added here), so an owner can fix the region's size for readers.
+  const int descriptor = memfd_create("kiln-shared-region", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (descriptor < 0) return SharedMemoryRegion();
   if (ftruncate(descriptor, static_cast<off_t>(size)) != 0) {
     close(descriptor);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "gfx2d/display_list.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/page/engine_node.h"
 #include "runtime_base/url/security_origin.h"
@@ -139,6 +140,15 @@ class EngineView {
 
   // Destroys the view with its frames.
   virtual void Close() = 0;
+
+  // Brings the view's frames through style, layout and paint and returns what the view shows
+  // now, finalized, in view pixels from its origin; null when the view paints nothing of its own
+  // (its host then keeps showing the page's background colour). When `layout_record` is given
+  // it receives the painted layout as JSON text (box and line-box rectangles in view pixels with
+  // their colours), for pixel checks. The default paints nothing.
+  virtual base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) {
+    return nullptr;
+  }
 
  protected:
   virtual ~EngineView() = default;

@@ -545,6 +545,9 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnDocumentLoaded(message);
     case ConsoleMessageReport::kType:
       return OnConsoleMessage(message);
+    case PagePixelBufferMessage::kType:
+    case PageFrameMessage::kType:
+      return OnPageFrameMessage(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -647,6 +650,15 @@ bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {
     return support->IsInternalAddress(document);
   }
   return !resource.SchemeIs("file") || document.SchemeIs("file");
+}
+
+void HostedPageContents::OnPageFrameMessage(const HostMessage& message) {
+  // Frames are the main frame's: a child frame has no view of its own to show them in.
+  if (message.routing_id() != routing_id_) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent a frame for a child frame";
+    return;
+  }
+  if (frame_message_handler_ != nullptr) frame_message_handler_->OnPageFrameMessage(message);
 }
 
 void HostedPageContents::OnTitleChanged(const HostMessage& message) {

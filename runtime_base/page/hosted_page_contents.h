@@ -175,6 +175,16 @@ class PageContentsDelegate {
   virtual ~PageContentsDelegate() = default;
 };
 
+// Where a page's frames go on the main side: the pixel buffers and frames its main frame sends
+// (PagePixelBufferMessage, PageFrameMessage), for the view that shows them to check and show.
+class PageFrameMessageHandler {
+ public:
+  virtual void OnPageFrameMessage(const HostMessage& message) = 0;
+
+ protected:
+  virtual ~PageFrameMessageHandler() = default;
+};
+
 // Something kept with a page contents under a key and destroyed with it.
 class PageAttachment {
  public:
@@ -296,6 +306,12 @@ class HostedPageContents final : public PageContents,
   void RemoveLoadObserver(PageLoadObserver* observer);
 
   void set_delegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
+  // The receiver of the page's frame messages (not owned; null drops them). It must clear
+  // itself before it goes.
+  void set_frame_message_handler(PageFrameMessageHandler* handler) {
+    frame_message_handler_ = handler;
+  }
+  PageFrameMessageHandler* frame_message_handler() const { return frame_message_handler_; }
   // The request context the page's documents load through (a second page of the same partition
   // is made with it).
   const base::RefPtr<RequestContextGetter>& request_context_getter() const { return getter_; }
@@ -409,6 +425,8 @@ class HostedPageContents final : public PageContents,
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
   void OnConsoleMessage(const HostMessage& message);
+  // A pixel buffer or frame of the main frame, handed to the frame message handler.
+  void OnPageFrameMessage(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
   // Asks the main process's client whether the navigation to `url` moves to a new process, and
@@ -457,6 +475,7 @@ class HostedPageContents final : public PageContents,
   PagePreferences preferences_;
   EnginePreferences settings_;
   PageContentsDelegate* delegate_ = nullptr;
+  PageFrameMessageHandler* frame_message_handler_ = nullptr;
   std::vector<PageContentsObserver*> observers_;
   std::vector<PageLoadObserver*> load_observers_;
   std::map<const void*, std::unique_ptr<PageAttachment>> attachments_;

@@ -49,6 +49,20 @@ KILN_HOST_MESSAGE(DocumentLoadedMessage, MakeMessageType(kPageMessageClass, 6), 
 KILN_HOST_MESSAGE(ConsoleMessageReport, MakeMessageType(kPageMessageClass, 7), int32_t,
                   std::u16string, int32_t, std::u16string);
 
+// Main to page, routed to the main frame: a begin-frame signal (its sequence number) and the size
+// the page's view has on the main side, which the page's view takes first: the page may answer
+// with a PageFrameMessage when it has something new to show.
+KILN_HOST_MESSAGE(PageBeginFrameMessage, MakeMessageType(kPageMessageClass, 8), uint64_t, HostSize);
+// Page to main, routed to the main frame: a pixel buffer the page's frames will name: its
+// 16-byte identifier, its size in pixels and its shared memory (4 bytes a pixel, no padding).
+KILN_HOST_MESSAGE(PagePixelBufferMessage, MakeMessageType(kPageMessageClass, 9), std::string,
+                  HostSize, SharedMemoryRegion);
+// Page to main, routed to the main frame: a composed frame of one root pass and one texture quad:
+// the buffer the quad shows (identifier and the size the page drew it at), the pass's output
+// rectangle, its damage, the quad's rectangle and the begin-frame sequence it answers.
+KILN_HOST_MESSAGE(PageFrameMessage, MakeMessageType(kPageMessageClass, 10), std::string, HostSize,
+                  HostRect, HostRect, HostRect, uint64_t);
+
 // The levels of console messages.
 inline constexpr int32_t kConsoleVerbose = 0;
 inline constexpr int32_t kConsoleInfo = 1;

@@ -3,12 +3,21 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
+
+#include "runtime_base/page/page_messages.h"
 
 namespace runtime_base {
 
 WidgetHost::WidgetHost(HostedPageContents* contents)
-    : WidgetHost(contents->GetProcessHost()->GetId(), contents->routing_id(), contents->view(),
-                 /*hidden=*/true) {}
+    : process_id_(contents->GetProcessHost()->GetId()),
+      routing_id_(contents->routing_id()),
+      page_(contents->view()),
+      contents_(contents),
+      hidden_(true) {
+  page_->AddFrameObserver(this);
+  contents_->set_frame_message_handler(this);
+}
 
 WidgetHost::WidgetHost(int32_t process_id, int32_t routing_id, SizedPageView* page, bool hidden)
     : process_id_(process_id), routing_id_(routing_id), page_(page), hidden_(hidden) {
@@ -16,6 +25,9 @@ WidgetHost::WidgetHost(int32_t process_id, int32_t routing_id, SizedPageView* pa
 }
 
 WidgetHost::~WidgetHost() {
+  if (contents_ != nullptr && contents_->frame_message_handler() == this) {
+    contents_->set_frame_message_handler(nullptr);
+  }
   if (page_ != nullptr) page_->RemoveFrameObserver(this);
   // A view does not outlive its widget.
   if (view_ != nullptr) ShutdownAndDestroyWidget();
@@ -66,6 +78,12 @@ void WidgetHost::SendBeginFrame(const BeginFrameRecord& args) {
   }
   sent_begin_frames_.push_back(args);
   if (frame_sink_ == nullptr) return;
+  // The page process may answer with a frame of its own (at the view's size on this side).
+  if (contents_ != nullptr && page_ != nullptr) {
+    contents_->Send(std::make_unique<PageBeginFrameMessage>(
+        routing_id_, args.sequence_number, HostSize{page_->width(), page_->height()}));
+  }
+  if (page_paints_) return;
   // A page with nothing new to draw stops asking, as a page at rest does.
   if (!frame_pending_) {
     begin_frames_requested_ = false;
@@ -75,6 +93,21 @@ void WidgetHost::SendBeginFrame(const BeginFrameRecord& args) {
   frame_pending_ = false;
   const gfx2d::Bitmap pixels = CopyPageBitmap();
   frame_sink_->SubmitPageFrame(pixels, {0, 0, pixels.width(), pixels.height()});
+}
+
+void WidgetHost::OnPageFrameMessage(const HostMessage& message) {
+  if (frame_sink_ == nullptr || page_ == nullptr ||
+      !frame_sink_->OnPageFrameMessage(message, {page_->width(), page_->height()}) ||
+      page_paints_) {
+    return;
+  }
+  // The page draws itself from now on: the signals go on for as long as the page shows.
+  page_paints_ = true;
+  frame_pending_ = false;
+  if (!begin_frames_requested_) {
+    begin_frames_requested_ = true;
+    frame_sink_->RequestBeginFrames(true);
+  }
 }
 
 gfx2d::Bitmap WidgetHost::CopyPageBitmap() const {

@@ -7,10 +7,13 @@
 //   widget.SetView(view);                             // the view that shows it
 //   widget.SendBeginFrame(args);                      // the page may submit a frame now
 //
-// Until the document engine paints, the page's frame is its SizedPageView's bitmap: a new frame
-// of that view damages the whole of it and asks for begin-frame signals; at the next signal the
-// bitmap goes to the frame sink with the damage, and a signal with nothing new stops the
-// signals. Input goes to the view's recorded input routes. Main thread only; the widget owns
+// Until the page paints, the page's frame is its SizedPageView's bitmap: a new frame of that view
+// damages the whole of it and asks for begin-frame signals; at the next signal the bitmap goes to
+// the frame sink with the damage, and a signal with nothing new stops the signals. The main
+// widget of a page contents also sends each signal to the page process (with the view's size)
+// and hands the page's frame messages to the sink; once the sink showed a frame of the page,
+// the colour frames stop and the signals keep going, since only the page knows when it has
+// something new. Input goes to the view's recorded input routes. Main thread only; the widget owns
 // neither its view nor its frame sink, and both must outlive their registration (a view clears
 // itself with SetView(nullptr) before it goes).
 
@@ -42,7 +45,7 @@ struct BeginFrameRecord {
   uint8_t flag = 1;
 };
 
-class WidgetHost final : private SizedPageView::FrameObserver {
+class WidgetHost final : private SizedPageView::FrameObserver, private PageFrameMessageHandler {
  public:
   // Where the page's frames and its begin-frame requests go (the widget's view).
   class FrameSink {
@@ -51,6 +54,11 @@ class WidgetHost final : private SizedPageView::FrameObserver {
     virtual void SubmitPageFrame(const gfx2d::Bitmap& pixels, const gfx2d::IntRect& damage) = 0;
     // The page wants begin-frame signals (true) or no longer (false).
     virtual void RequestBeginFrames(bool needed) = 0;
+    // A pixel buffer or frame message of the page process, for a view of `view_size` on this
+    // side; true when it showed a frame of the page. The default shows none.
+    virtual bool OnPageFrameMessage(const HostMessage& message, gfx2d::ISize view_size) {
+      return false;
+    }
 
    protected:
     virtual ~FrameSink() = default;
@@ -61,6 +69,8 @@ class WidgetHost final : private SizedPageView::FrameObserver {
   explicit WidgetHost(HostedPageContents* contents);
   // A widget with its own ids (a popup's, a guest's); `page` draws it and takes its input.
   WidgetHost(int32_t process_id, int32_t routing_id, SizedPageView* page, bool hidden);
+  // Whether a frame of the page process was shown (its frames replace the colour frames).
+  bool page_paints() const { return page_paints_; }
   WidgetHost(const WidgetHost&) = delete;
   WidgetHost& operator=(const WidgetHost&) = delete;
   ~WidgetHost() override;
@@ -113,11 +123,17 @@ class WidgetHost final : private SizedPageView::FrameObserver {
  private:
   // SizedPageView::FrameObserver: the page drew a new frame.
   void OnPageFrame() override;
+  // PageFrameMessageHandler: the page process's own frames.
+  void OnPageFrameMessage(const HostMessage& message) override;
   gfx2d::Bitmap CopyPageBitmap() const;
 
   const int32_t process_id_;
   const int32_t routing_id_;
   SizedPageView* const page_;
+  // The contents whose process paints the page (the main widget's), or null.
+  HostedPageContents* const contents_ = nullptr;
+  // The sink showed a frame the page process drew: its colour frames are over.
+  bool page_paints_ = false;
   bool hidden_;
   WidgetView* view_ = nullptr;
   FrameSink* frame_sink_ = nullptr;

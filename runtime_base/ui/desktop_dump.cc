@@ -20,6 +20,7 @@
 #include "base/values/json_writer.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "win/client_coordinates.h"
 #include "win/clipboard.h"
 #include "win/desktop_snapshot.h"
 #include "win/dialog_responder.h"
@@ -34,6 +35,7 @@
 #include "win/taskbar_state.h"
 #include "win/toast_runtime.h"
 #include "win/window_attributes.h"
+#include "win/window_state.h"
 #include "win/window_surface.h"
 
 namespace runtime_base {
@@ -298,6 +300,20 @@ const char* ShowState(win::DWORD style) {
   return "normal";
 }
 
+// A window's client area in screen pixels [x, y, width, height] (what shows its contents, so
+// pixel checks can find a point of the contents in the window's image); null for a window that
+// went.
+std::unique_ptr<base::Value> ClientAreaRecord(win::HWND window) {
+  win::RECT client;
+  win::POINT origin{0, 0};
+  if (!win::GetClientRect(window, &client) || !win::ScreenToClient(window, &origin)) {
+    return Null();
+  }
+  win::RECT screen{-origin.x, -origin.y, -origin.x + win::RectWidth(client),
+                   -origin.y + win::RectHeight(client)};
+  return Rect(screen);
+}
+
 List WindowsRecord(const win::DesktopSnapshot& snapshot) {
   List list = NewList();
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
@@ -310,6 +326,7 @@ List WindowsRecord(const win::DesktopSnapshot& snapshot) {
     entry->StoreStringForKey("exStyle", Hex(window.ex_style));
     entry->StoreForKey("bounds", Rect(window.bounds));
     entry->StoreForKey("restoredBounds", Rect(window.restored));
+    entry->StoreForKey("clientArea", ClientAreaRecord(window.window));
     entry->StoreStringForKey("showState", ShowState(window.style));
     entry->StoreBooleanForKey("visible", (window.style & win::kWsVisible) != 0);
     entry->StoreBooleanForKey("enabled", (window.style & win::kWsDisabled) == 0);

@@ -167,6 +167,19 @@ TEST_F(DesktopDumpTest, AWindowPresentedRedDumpsAPngWithItsFrameAndIsListed) {
     for (int x = 16; x < 50; ++x) title_pixels += image.At(x, y) != win::kActiveCaptionColor;
   }
   EXPECT_GT(title_pixels, 20);
+  // The client area, in screen pixels, is where the window's image shows what it presented:
+  // its first pixel is the contents', the one before it the frame's.
+  const base::ValueList* area;
+  ASSERT_TRUE(entry->LookupListForKey("clientArea", &area));
+  int area_values[4] = {};
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(area->LookupIntegerAt(i, &area_values[i]));
+  EXPECT_EQ(area_values[2], client.right);
+  EXPECT_EQ(area_values[3], client.bottom);
+  const int in_x = area_values[0] - 100, in_y = area_values[1] - 100;
+  EXPECT_EQ(image.At(in_x, in_y), kRed);
+  EXPECT_EQ(image.At(in_x + client.right - 1, in_y + client.bottom - 1), kRed);
+  EXPECT_NE(image.At(in_x - 1, in_y), kRed);
+  EXPECT_NE(image.At(in_x, in_y - 1), kRed);
 
   // A hidden window is listed without a file.
   const base::ValueDictionary* hidden = WindowEntry(*record, "Hidden");

@@ -33,6 +33,7 @@
 #include "app/api/offscreen/native_input_event.h"
 #include "app/api/offscreen/offscreen_paint_target.h"
 #include "app/api/offscreen/overlay_proxy.h"
+#include "app/graphics/page_frame_receiver.h"
 #include "app/graphics/view_compositor.h"
 #include "app/host/window_observer.h"
 #include "base/callback/callback.h"
@@ -247,6 +248,9 @@ class ViewHost final : public runtime_base::WidgetView,
   // runtime_base::WidgetHost::FrameSink: the stand-in page's frames and requests.
   void SubmitPageFrame(const gfx2d::Bitmap& pixels, const gfx2d::IntRect& damage) override;
   void RequestBeginFrames(bool needed) override;
+  // The page process's own frames, checked by the receiver before the sink shows them.
+  bool OnPageFrameMessage(const runtime_base::HostMessage& message,
+                          gfx2d::ISize view_size) override;
 
   void SetupFrameInterval(bool force);
   void ResizeRootLayer();
@@ -289,6 +293,7 @@ class ViewHost final : public runtime_base::WidgetView,
   std::unique_ptr<ViewRootLayer> root_layer_;
   std::unique_ptr<ViewCompositor> compositor_;
   std::unique_ptr<FrameSinkHost> frame_sink_host_;
+  std::unique_ptr<PageFrameReceiver> page_frames_;
   std::unique_ptr<FrameReadback> frame_readback_;
   std::unique_ptr<FramePacer> frame_pacer_;
   const int32_t begin_frame_source_id_;

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "base/callback/bind.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_scope.h"
+#include "runtime_base/page/page_messages.h"
 
 namespace app {
 namespace {
@@ -85,6 +88,23 @@ void ViewHost::SubmitPageFrame(const gfx2d::Bitmap& pixels, const gfx2d::IntRect
   frame.frame.frame_passes.push_back(std::move(pass));
   frame.contents = pixels;
   SubmitCompositorFrame(next_surface_id_++, std::move(frame), {});
+}
+
+bool ViewHost::OnPageFrameMessage(const runtime_base::HostMessage& message,
+                                  gfx2d::ISize view_size) {
+  if (page_frames_ == nullptr) {
+    page_frames_ =
+        std::make_unique<PageFrameReceiver>("page " + std::to_string(widget_host_->process_id()) +
+                                            "/" + std::to_string(widget_host_->routing_id()));
+  }
+  if (message.type() == runtime_base::PagePixelBufferMessage::kType) {
+    (void)page_frames_->AddBuffer(message);  // a refusal is logged; its frames are refused too
+    return false;
+  }
+  std::optional<PageSurfaceFrame> frame = page_frames_->ReadFrame(message, view_size);
+  if (!frame.has_value()) return false;
+  SubmitCompositorFrame(next_surface_id_++, std::move(*frame), {});
+  return true;
 }
 
 void ViewHost::InvalidateBounds(const gfx2d::IntRect& rect) {

@@ -5,6 +5,9 @@
 #include "app/api/offscreen/frame_readback.h"
 #include "app/api/offscreen/test/offscreen_view_fixture.h"
 #include "app/api/offscreen/view_host.h"
+#include "app/graphics/page_frame_producer.h"
+#include "gfx2d/picture.h"
+#include "runtime_base/page/page_messages.h"
 
 namespace app {
 namespace {
@@ -89,6 +92,42 @@ TEST_F(ViewHostPaintTest, SoftwareFramesReachTheCallbackWithTheirDamage) {
   EXPECT_EQ(paints()[2].copy.GetColor(5, 5), kGreen);
   view->StartPainting();
   EXPECT_EQ(paints().size(), 3u);
+}
+
+TEST_F(ViewHostPaintTest, ThePageProcesssFramesReachTheSinkOnceCheckedAgainstTheirBuffer) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  runtime_base::WidgetHost::FrameSink* sink = view->widget_host()->frame_sink();
+  ASSERT_NE(sink, nullptr);
+  // The page side's messages, as the page process sends them for a 40 x 30 view.
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent;
+  PageFrameProducer producer(view->widget_host()->routing_id(), [&](auto message) {
+    sent.push_back(std::move(message));
+    return true;
+  });
+  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+  gfx2d::PictureRecorder recorder;
+  recorder.BeginRecording(gfx2d::Rect::MakeWH(40, 30))
+      ->DrawRect(gfx2d::Rect::MakeWH(40, 30), gfx2d::Paint(kBlue));
+  list->AppendDrawing(recorder.FinishRecordingAsPicture(), {0, 0, 40, 30});
+  list->Finalize();
+  ASSERT_TRUE(producer.ProduceFrame(1, *list, {40, 30}));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sink->OnPageFrameMessage(*sent[0], {40, 30}));  // the buffer: no frame yet
+  // A frame checked against a view of another size is refused: nothing is shown.
+  EXPECT_FALSE(sink->OnPageFrameMessage(*sent[1], {20, 30}));
+  EXPECT_TRUE(paints().empty());
+  ASSERT_TRUE(sink->OnPageFrameMessage(*sent[1], {40, 30}));
+  ASSERT_EQ(paints().size(), 1u);
+  EXPECT_EQ(paints()[0].damage, (gfx2d::IntRect{0, 0, 40, 30}));
+  EXPECT_EQ(paints()[0].copy.GetColor(20, 15), kBlue);
+  // A frame naming a buffer the page never announced leaves the view as it was.
+  runtime_base::PageFrameMessage forged(
+      view->widget_host()->routing_id(), std::string(16, 'x'), runtime_base::HostSize{40, 30},
+      runtime_base::HostRect{0, 0, 40, 30}, runtime_base::HostRect{0, 0, 40, 30},
+      runtime_base::HostRect{0, 0, 40, 30}, 2);
+  EXPECT_FALSE(sink->OnPageFrameMessage(forged, {40, 30}));
+  EXPECT_EQ(paints().size(), 1u);
 }
 
 TEST_F(ViewHostPaintTest, APopupIsPastedIntoItsParentsFrameForTheCallbackAndTakenOutAfter) {

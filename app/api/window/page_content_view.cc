@@ -2,37 +2,88 @@
 
 #include <stdint.h>
 
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "gfx2d/bitmap.h"
+#include "base/callback/bind.h"
 #include "gfx2d/canvas.h"
+#include "runtime_base/page/page_messages.h"
 
 namespace app {
 
 PageContentView::PageContentView(runtime_base::HostedPageContents* contents) : contents_(contents) {
   set_owned_by_client();
-  if (contents_ != nullptr) contents_->view()->AddFrameObserver(this);
+  if (contents_ == nullptr) return;
+  contents_->view()->AddFrameObserver(this);
+  if (contents_->frame_message_handler() == nullptr) {
+    contents_->set_frame_message_handler(this);
+    receiver_ =
+        std::make_unique<PageFrameReceiver>("page " + std::to_string(contents_->routing_id()));
+  }
 }
 
 PageContentView::~PageContentView() { ForgetContents(); }
 
 void PageContentView::ForgetContents() {
+  frame_timer_.Stop();
   if (contents_ == nullptr) return;
   contents_->view()->RemoveFrameObserver(this);
+  if (contents_->frame_message_handler() == this) contents_->set_frame_message_handler(nullptr);
   contents_ = nullptr;
 }
 
 // Note: a frame made while the window is hidden only marks the widget for painting; it paints
 // when it shows.
-void PageContentView::OnPageFrame() { SchedulePaint(); }
+void PageContentView::OnPageFrame() {
+  SchedulePaint();
+  RequestPageFrame();
+}
 
 void PageContentView::Layout() {
   if (contents_ == nullptr) return;
   contents_->view()->Resize(width(), height());
+  RequestPageFrame();
+}
+
+void PageContentView::RequestPageFrame() {
+  if (contents_ == nullptr || receiver_ == nullptr) return;
+  runtime_base::SizedPageView* page = contents_->view();
+  if (page->width() <= 0 || page->height() <= 0) return;
+  contents_->Send(std::make_unique<runtime_base::PageBeginFrameMessage>(
+      contents_->routing_id(), ++begin_frame_sequence_,
+      runtime_base::HostSize{page->width(), page->height()}));
+}
+
+void PageContentView::OnPageFrameMessage(const runtime_base::HostMessage& message) {
+  if (contents_ == nullptr || receiver_ == nullptr) return;
+  if (message.type() == runtime_base::PagePixelBufferMessage::kType) {
+    (void)receiver_->AddBuffer(message);  // a refusal is logged; its frames are refused too
+    return;
+  }
+  runtime_base::SizedPageView* page = contents_->view();
+  std::optional<PageSurfaceFrame> frame =
+      receiver_->ReadFrame(message, {page->width(), page->height()});
+  if (!frame.has_value()) return;
+  page_frame_ = std::move(frame->contents);
+  SchedulePaint();
+  // Only the page knows when it has something new: from its first frame on it is asked at the
+  // frame rate.
+  // FIXME: ask only while the page has work pending, once the page tells the main side so.
+  if (!frame_timer_.IsRunning()) {
+    frame_timer_.Start(
+        KILN_FROM_HERE, kFrameInterval,
+        base::BindRepeating(&PageContentView::RequestPageFrame, weak_links_.GetWeakLink()));
+  }
 }
 
 void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
   if (contents_ == nullptr) return;
+  if (!page_frame_.IsNull()) {
+    canvas->DrawBitmap(page_frame_, 0, 0);
+    return;
+  }
   runtime_base::SizedPageView* page = contents_->view();
   std::vector<uint32_t> pixels = page->CopyBitmap();
   const int32_t page_width = page->width();

@@ -1,10 +1,17 @@
 // PageContentView: the widget-layer view that shows a hosted page: it keeps the page's view at
-// its own size, paints the page's bitmap, and schedules its paint again at each new frame of the
-// page's view.
+// its own size and paints the page: the frames the page process draws once it sends any, the
+// page's background bitmap until then. It schedules its paint again at each new frame of either.
 //
 //   app::PageContentView view(holder->contents());
 //   root_view->AddChildView(&view);        // view.set_owned_by_client() is set by the constructor
 //   view.SetBoundsRect({0, 20, 800, 580}); // the page's view is resized to 800 x 580 (DIP)
+//
+// The view asks the page process for a frame (a begin-frame signal with the view's size) when it
+// is laid out and when the page's background changes; once the page answers with a frame, it
+// asks every kFrameInterval while it shows the page. Frames are checked against the buffers the
+// page announced and the view's size (app/graphics/page_frame_receiver.h); a refused one is
+// logged and the view keeps what it showed. The view is the contents' frame message handler
+// unless another (an offscreen view's widget) took that place first.
 //
 // The view does not own the page; the contents must outlive it or be forgotten through
 // ForgetContents (a window does so when its page goes). It is owned by whoever made it, never by
@@ -13,14 +20,26 @@
 #ifndef APP_API_WINDOW_PAGE_CONTENT_VIEW_H_
 #define APP_API_WINDOW_PAGE_CONTENT_VIEW_H_
 
+#include <stdint.h>
+
+#include <memory>
+
+#include "app/graphics/page_frame_receiver.h"
+#include "base/memory/weak_link.h"
+#include "base/tasks/loop_timer.h"
+#include "base/time/time_values.h"
+#include "gfx2d/bitmap.h"
 #include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/ui/views/view.h"
 
 namespace app {
 
 class PageContentView final : public runtime_base::View,
-                              private runtime_base::SizedPageView::FrameObserver {
+                              private runtime_base::SizedPageView::FrameObserver,
+                              private runtime_base::PageFrameMessageHandler {
  public:
+  static constexpr base::Duration kFrameInterval = base::Duration::FromMicroseconds(16666);
+
   // `contents` may be null: the view then paints its background only.
   explicit PageContentView(runtime_base::HostedPageContents* contents);
   ~PageContentView() override;
@@ -30,6 +49,9 @@ class PageContentView final : public runtime_base::View,
   // exists (from its destruction notice at the latest).
   void ForgetContents();
 
+  // Whether the view shows frames the page process drew.
+  bool shows_page_frames() const { return !page_frame_.IsNull(); }
+
   // View. Layout keeps the page's view at the view's size; OnPaint draws the page's pixels.
   void Layout() override;
   void OnPaint(gfx2d::Canvas* canvas) override;
@@ -37,8 +59,17 @@ class PageContentView final : public runtime_base::View,
  private:
   // SizedPageView::FrameObserver.
   void OnPageFrame() override;
+  // PageFrameMessageHandler.
+  void OnPageFrameMessage(const runtime_base::HostMessage& message) override;
+  // Sends one begin-frame signal to the page process.
+  void RequestPageFrame();
 
   runtime_base::HostedPageContents* contents_;
+  std::unique_ptr<PageFrameReceiver> receiver_;
+  gfx2d::Bitmap page_frame_;
+  uint64_t begin_frame_sequence_ = 0;
+  base::LoopTimer frame_timer_{/*retain_user_task=*/true, /*repeating=*/true};
+  base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
 };
 
 }  // namespace app

@@ -1,0 +1,310 @@
+// Painting a laid-out page into pixels: a document of 1,000 `div`s, each with a background colour,
+// some with borders, each with a few words of text, styled and laid out once at 800 px wide in
+// the test font. Our side walks the layout tree into a display list and plays it onto a raster
+// canvas over a bitmap as tall as the page; Cairo, used directly, draws the same rectangles
+// (backgrounds and border sides) and the same glyph runs (glyph ids and positions taken from the
+// same layout, outside the timing) into an image surface of the same size. The walk alone is
+// timed apart. Items are boxes.
+//
+//   build/page_paint_benchmark --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/default_style_sheets.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_style_element.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/layout_dom_hooks.h"
+#include "engine/layout/layout_view.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
+#include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/test/test_font_families.h"
+
+namespace {
+
+constexpr int kBoxes = 1000;
+constexpr int kWidth = 800;
+
+std::string DefaultSheetText() {
+  std::ifstream file(std::string(KILN_BENCH_SOURCE_DIR) +
+                     "/../app/startup/resources/html_default_style.css");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+constexpr const char* kAuthorSheet =
+    "div { background-color: #dde4f0; color: #202020 } .b { border: 2px solid #3366cc }"
+    " .m { margin: 4px 10px; background-color: #f0e0d0 } .p { padding: 3px }";
+
+engine::Element* Add(engine::Document* document, engine::Node* parent, const char* tag,
+                     const char* class_name, engine::BindingErrorState* errors) {
+  engine::Element* element =
+      document->CreateElement(engine::QualifiedNameRef::Adopt(engine::HtmlTagName(tag)).get());
+  if (class_name != nullptr) {
+    element->SetAttributeByName(engine::StyleText("class"), engine::StyleText(class_name), errors);
+  }
+  parent->AppendChild(element, errors);
+  return element;
+}
+
+// What Cairo draws: filled rectangles with their colours, then glyph runs with theirs.
+struct CairoScene {
+  struct Fill {
+    double x, y, w, h;
+    uint32_t argb;
+  };
+  struct Run {
+    std::vector<cairo_glyph_t> glyphs;
+    double size;
+    uint32_t argb;
+  };
+  std::vector<Fill> fills;
+  std::vector<Run> runs;
+  std::string font_path;
+};
+
+void SetSource(cairo_t* cr, uint32_t argb) {
+  cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                        (argb & 255) / 255.0, (argb >> 24) / 255.0);
+}
+
+// The laid-out page, made once: the engine heap, the hooks, the document and its layout.
+struct Page {
+  Page() : frames(&log) {
+    runtime_base::SetUpEngineHeap();
+    engine::InstallHtmlElementClasses();
+    engine::InstallStyleDomHooks();
+    engine::DefaultStyleSheets::Get().Load(DefaultSheetText());
+    engine::SetSheetOwnerQuery(&engine::StyleElement::SheetOfOwner);
+    engine::InstallStyleResolutionEngineHooks();
+    services.emplace(engine::DomServices{.style = engine::GetStyleDomHooks(),
+                                         .layout = engine::GetLayoutDomHooks(),
+                                         .frame = &frames,
+                                         .html = engine::GetHtmlElementFactoryHooks()});
+    handle.Install(runner);
+    if (!fonts.Install()) return;
+    engine::Document* document = frames.NewFrame("bench")->document;
+    document->Initialize();
+    engine::BindingErrorState errors;
+    engine::Element* html = Add(document, document, "html", nullptr, &errors);
+    engine::Element* head = Add(document, html, "head", nullptr, &errors);
+    engine::Element* style = Add(document, head, "style", nullptr, &errors);
+    style->AppendChild(document->CreateTextNode(engine::StyleText(kAuthorSheet)), &errors);
+    engine::Element* body = Add(document, html, "body", nullptr, &errors);
+    static const char* const kClasses[] = {nullptr, "b", "m", "b p", "m p"};
+    for (int i = 0; i < kBoxes; ++i) {
+      engine::Element* div = Add(document, body, "div", kClasses[i % 5], &errors);
+      div->AppendChild(
+          document->CreateTextNode(engine::StyleText("box number " + std::to_string(i))), &errors);
+    }
+    document->RunStyleUpdate();
+    view = static_cast<engine::LayoutView*>(document->layout_view());
+    view->SetViewportSize(kWidth, 600);
+    const int32_t lifecycle = document->lifecycle_state();
+    document->SetLifecycleState(engine::kLifecycleLayoutRunning);
+    view->Layout();
+    document->SetLifecycleState(lifecycle);
+    engine::LayoutNode* root = view->FirstChild();
+    roots.root_box = root;
+    roots.body_box = root != nullptr ? root->LastChild() : nullptr;
+    height = root != nullptr
+                 ? static_cast<engine::BoxLayoutNode*>(root)->FrameRect().height().Round()
+                 : 0;
+    BuildCairoScene();
+    ready = height > 0 && !scene.runs.empty();
+  }
+
+  // The same rectangles and glyphs the painter draws, gathered from the layout.
+  void BuildCairoScene() {
+    scene.fills.push_back({0, 0, double(kWidth), double(height), runtime_base::kWhiteColor});
+    struct Pending {
+      const runtime_base::LayoutNodeBase* node;
+      double x, y;
+    };
+    std::vector<Pending> stack{{view, 0, 0}};
+    while (!stack.empty()) {
+      Pending p = stack.back();
+      stack.pop_back();
+      double x = p.x, y = p.y;
+      if (const runtime_base::LayoutBoxGeometry* g = p.node->box_geometry()) {
+        if (p.node != view) {
+          x += g->frame_rect.x().ToFloat();
+          y += g->frame_rect.y().ToFloat();
+        }
+        const double w = g->frame_rect.width().ToFloat(), h = g->frame_rect.height().ToFloat();
+        const runtime_base::ComputedStyle* style = p.node->style();
+        if (style != nullptr && p.node != view && p.node != roots.root_box &&
+            p.node != roots.body_box) {
+          const uint32_t bg = style->layers().color.Resolve(style->font().color);
+          if ((bg >> 24) != 0) scene.fills.push_back({x, y, w, h, bg});
+          const runtime_base::EdgeRecord* e = style->box().edges.edges;
+          const double l = e[runtime_base::kLeftSide].UsedWidth();
+          const double r = e[runtime_base::kRightSide].UsedWidth();
+          const double t = e[runtime_base::kTopSide].UsedWidth();
+          const double b = e[runtime_base::kBottomSide].UsedWidth();
+          auto color = [&](int side) {
+            return e[side].IsCurrentColor() ? style->font().color : e[side].color;
+          };
+          if (t > 0) scene.fills.push_back({x, y, w, t, color(runtime_base::kTopSide)});
+          if (b > 0) scene.fills.push_back({x, y + h - b, w, b, color(runtime_base::kBottomSide)});
+          if (l > 0)
+            scene.fills.push_back({x, y + t, l, h - t - b, color(runtime_base::kLeftSide)});
+          if (r > 0) {
+            scene.fills.push_back(
+                {x + w - r, y + t, r, h - t - b, color(runtime_base::kRightSide)});
+          }
+        }
+        if (const runtime_base::LineBoxList* lines = p.node->line_boxes()) {
+          for (const runtime_base::RootLineBox& line : lines->lines()) {
+            for (const runtime_base::TextBox& box : line.text_boxes) {
+              if (box.font == nullptr) continue;
+              scene.font_path = box.font->face().path();
+              CairoScene::Run run;
+              run.size = box.font->description().size;
+              run.argb = box.node->style()->font().color;
+              double pen = x + box.rect.x().ToFloat();
+              for (const runtime_base::ShapedGlyph& glyph : box.glyphs) {
+                run.glyphs.push_back({glyph.glyph, pen + glyph.x_offset / 64.0,
+                                      y + box.baseline.ToFloat() + glyph.y_offset / 64.0});
+                pen += glyph.x_advance / 64.0;
+              }
+              scene.runs.push_back(std::move(run));
+            }
+          }
+        }
+      }
+      for (const runtime_base::LayoutNodeBase* c = p.node->last_child(); c != nullptr;
+           c = c->previous_sibling()) {
+        stack.push_back({c, x, y});
+      }
+    }
+  }
+
+  engine::DomLog log;
+  engine::TestFrameHooks frames;
+  std::optional<engine::ScopedDomServices> services;
+  base::RefPtr<base::ManualClockTaskRunner> runner =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle;
+  runtime_base::TestFontFamilies fonts;
+  engine::LayoutView* view = nullptr;
+  runtime_base::CanvasRoots roots;
+  int32_t height = 0;
+  CairoScene scene;
+  bool ready = false;
+};
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+// Our side: the paint walk into a display list, then the list played onto a raster canvas.
+void BM_PaintAndRasterPage(benchmark::State& state) {
+  Page& page = ThePage();
+  if (!page.ready) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  gfx2d::Bitmap bitmap;
+  if (!bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kWidth, page.height))) {
+    state.SkipWithError("no bitmap");
+    return;
+  }
+  for (auto _ : state) {
+    auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+    runtime_base::PaintLayoutTree(page.view, page.roots, {0, 0, kWidth, page.height}, list.get());
+    list->Finalize();
+    gfx2d::RasterCanvas canvas(&bitmap);
+    list->Play(&canvas, nullptr);
+    benchmark::DoNotOptimize(bitmap.GetRow32(0)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_PaintAndRasterPage)->Unit(benchmark::kMillisecond);
+
+// The walk alone (recording the list, no pixels), to show how the time above divides.
+void BM_PaintWalkOnly(benchmark::State& state) {
+  Page& page = ThePage();
+  if (!page.ready) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  for (auto _ : state) {
+    auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+    runtime_base::PaintLayoutTree(page.view, page.roots, {0, 0, kWidth, page.height}, list.get());
+    list->Finalize();
+    benchmark::DoNotOptimize(list->op_count());
+  }
+  state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_PaintWalkOnly)->Unit(benchmark::kMillisecond);
+
+// Cairo used directly: the same fills and glyph runs into an image surface of the same size.
+void BM_CairoDrawsTheSameScene(benchmark::State& state) {
+  Page& page = ThePage();
+  if (!page.ready) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  FT_Library library;
+  FT_Face face;
+  if (FT_Init_FreeType(&library) != 0 ||
+      FT_New_Face(library, page.scene.font_path.c_str(), 0, &face) != 0) {
+    state.SkipWithError("the test font does not load");
+    return;
+  }
+  cairo_font_face_t* font_face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, page.height);
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const CairoScene::Fill& fill : page.scene.fills) {
+      SetSource(cr, fill.argb);
+      cairo_rectangle(cr, fill.x, fill.y, fill.w, fill.h);
+      cairo_fill(cr);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_font_face(cr, font_face);
+    for (const CairoScene::Run& run : page.scene.runs) {
+      SetSource(cr, run.argb);
+      cairo_set_font_size(cr, run.size);
+      cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kBoxes);
+  cairo_surface_destroy(surface);
+  cairo_font_face_destroy(font_face);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+BENCHMARK(BM_CairoDrawsTheSameScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+// FramePaintController: the paint controller of a frame view: the display list its last paint
+// step recorded of the view's document, and how many paints there were. PaintViewDocument records
+// one: the canvas, the boxes' backgrounds and borders and the text, in view pixels.
+//
+//   view.RunFullLifecycle();                                   // the paint step records
+//   const base::RefPtr<gfx2d::DisplayList>& list = view.paint_controller()->display_list();
+//   list->Play(&raster_canvas, nullptr);
+//
+//   // Or in one call, for whoever shows the view:
+//   base::RefPtr<gfx2d::DisplayList> list = engine::PaintFrameViewContents(&view);
+//
+// Painting is whole-view: every paint step records the whole document again. Main thread.
+
+#ifndef ENGINE_FRAME_FRAME_PAINT_CONTROLLER_H_
+#define ENGINE_FRAME_FRAME_PAINT_CONTROLLER_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "base/memory/ref_counted_object.h"
+#include "gfx2d/display_list.h"
+
+namespace engine {
+
+class FrameView;
+
+class FramePaintController {
+ public:
+  // The list of the last paint, finalized; null before the first.
+  const base::RefPtr<gfx2d::DisplayList>& display_list() const { return display_list_; }
+  int32_t paint_count() const { return paint_count_; }
+  // Takes the list a paint step recorded (finalized) in place of the last one.
+  void CommitDisplayList(base::RefPtr<gfx2d::DisplayList> list);
+
+ private:
+  base::RefPtr<gfx2d::DisplayList> display_list_;
+  int32_t paint_count_ = 0;
+};
+
+// Records the document of `view` as it was laid out last, over the view's size, into a new
+// finalized list. A document without a layout tree gets the white canvas alone.
+base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view);
+
+// The layout of the view's document as the paint step draws it, as JSON text (see
+// runtime_base::LayoutRecordJson): box and line-box rectangles in view pixels with their colours.
+std::string LayoutRecordOfView(const FrameView& view);
+
+// Brings the view's frame tree to paint clean (laying out and painting again what changed) and
+// returns the view's display list; null when the view has no document.
+base::RefPtr<gfx2d::DisplayList> PaintFrameViewContents(FrameView* view);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_PAINT_CONTROLLER_H_

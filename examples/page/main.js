@@ -1,0 +1,28 @@
+// The page sample of `make run`: it opens a window whose page shows index.html (a styled page of
+// its own, with a 120 x 60 px swatch of #3366cc), prints the page's title once the page has
+// loaded, and quits. With KILN_DESKTOP_DUMP_DIR set, the headless desktop leaves the window's
+// picture there as a PNG when the main loop ends.
+'use strict';
+const path = require('path');
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const { PageViewContainer } = process._linkedBinding('page_view_container');
+
+app.on('ready', () => {
+  const window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
+  window.setCaption('Kiln page sample');
+  const container = new PageViewContainer();
+  container.setPlacement({ x: 0, y: 0, width: 800, height: 600 });
+  container.setResizeBehaviour({ followWidth: true, followHeight: true });
+  window.setAttachedView(container);
+  window.reveal();
+  const page = container.pageView;
+  page.once('load-finished', () => {
+    // The frame that shows the page follows its load; give it a moment before quitting.
+    setTimeout(() => {
+      console.log(`title: ${page.getTitle()}`);
+      app.quit();
+    }, 100);
+  });
+  page.navigate('file://' + path.join(__dirname, 'index.html'));
+});

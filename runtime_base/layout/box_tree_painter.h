@@ -1,0 +1,60 @@
+// PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list, in the
+// painting order of a single stacking context: first the canvas (the root box's background, or
+// the body's when the root's is transparent, else white), then each block box's background
+// colour and borders in tree order, then the text of every line at its baseline in its style's
+// colour.
+//
+//   runtime_base::CanvasRoots roots{root_element_box, body_box};
+//   base::RefPtr<gfx2d::DisplayList> list = base::MakeRefCounted<gfx2d::DisplayList>();
+//   runtime_base::PaintLayoutTree(layout_view, roots, {0, 0, 800, 600}, list.get());
+//   list->Finalize();
+//   list->Play(&raster_canvas, nullptr);
+//
+// Positions are in the coordinates of `tree_root` (its frame rectangle's location is not added),
+// snapped to whole pixels. Every border style that draws is painted solid; boxes that are not
+// block boxes (inline boxes) paint no decoration of their own, their text paints with its line.
+// The walk keeps its own stack, so deep trees do not deepen the call stack. Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_BOX_TREE_PAINTER_H_
+#define RUNTIME_BASE_LAYOUT_BOX_TREE_PAINTER_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "gfx2d/display_list.h"
+#include "gfx2d/geometry.h"
+#include "runtime_base/layout/layout_node_base.h"
+
+namespace runtime_base {
+
+// The boxes whose background the canvas may take: the document element's box and, for an HTML
+// document, the body element's box. Either may be null.
+struct CanvasRoots {
+  const LayoutNodeBase* root_box = nullptr;
+  const LayoutNodeBase* body_box = nullptr;
+};
+
+// The canvas colour (ARGB): the root box's background colour when it is not transparent, else
+// the body box's, else white.
+uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
+
+// Appends the tree's paint to `list` (which must have no open range); `canvas_rect` is the area
+// the canvas colour fills. A null `tree_root` paints the canvas alone. The list is left
+// unfinalized, so callers may add to it.
+void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
+                     const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list);
+
+// The layout the walk paints, as JSON text for pixel checks: the view's size and canvas colour,
+// then every block box in tree order with its border box in tree pixels (snapped as painted), its
+// background colour (null where it paints none), its border sides (top, right, bottom, left:
+// width in pixels and colour), its text colour and its line boxes' rectangles:
+//   {"size": [800, 600], "canvas": "#FFFFFFFF", "boxes": [{"rect": [8, 8, 784, 20],
+//    "background": "#FF3366CC", "borders": [[4, "#FF000000"], ...], "color": "#FF000000",
+//    "lines": [[8, 8, 120, 20]]}, ...]}
+std::string LayoutRecordJson(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
+                             const gfx2d::IntRect& canvas_rect);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_BOX_TREE_PAINTER_H_

@@ -1,0 +1,30 @@
+// A styled page in a window of 800 x 600, then of 400 x 600: it waits for the page's frames at
+// each size, prints one line per step and quits. Run with --layout-record and
+// KILN_DESKTOP_DUMP_DIR; tests/desktop/check_page_pixels.js then checks the dump's picture of the
+// window against the layout records of the first and the last frame.
+'use strict';
+const path = require('path');
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const { PageViewContainer } = process._linkedBinding('page_view_container');
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+app.on('ready', () => {
+  const window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
+  const container = new PageViewContainer();
+  container.setPlacement({ x: 0, y: 0, width: 800, height: 600 });
+  container.setResizeBehaviour({ followWidth: true, followHeight: true });
+  window.setAttachedView(container);
+  window.reveal();
+  const page = container.pageView;
+  page.once('load-finished', async () => {
+    await pause(300);
+    console.log(`loaded: ${page.getTitle()}`);
+    window.setFrameSize(400, 600);
+    await pause(300);
+    console.log('resized');
+    app.quit();
+  });
+  page.navigate('file://' + path.join(__dirname, 'index.html'));
+});
