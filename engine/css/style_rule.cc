@@ -87,6 +87,10 @@ void GroupRule::InsertChild(GroupRule* group, uint32_t index, StyleRule* child) 
   group->children_.Insert(index, child);
 }
 
+void GroupRule::RemoveChild(GroupRule* group, uint32_t index) {
+  group->children_.RemoveAt(index);
+}
+
 void GroupRule::CopyChildren(GroupRule* copy, const GroupRule& source) {
   copy->children_.ReserveCapacity(source.children_.size());
   for (const StyleRule* child : source.children_) {

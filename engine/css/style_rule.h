@@ -120,6 +120,8 @@ class GroupRule : public StyleRule {
   const StyleRuleVector& children() const { return children_; }
   // Inserts `child` before `index` (which may equal the count); a larger index is a fatal trap.
   static void InsertChild(GroupRule* group, uint32_t index, StyleRule* child);
+  // Removes child `index` (below the count), moving the later ones down.
+  static void RemoveChild(GroupRule* group, uint32_t index);
   // `copy`'s children become copies of `source`'s (null where a child is not copied).
   static void CopyChildren(GroupRule* copy, const GroupRule& source);
   void Trace(GcTracer* tracer) const;
