@@ -143,6 +143,11 @@ StyleRuleKeyframe* StyleRuleKeyframe::DeepCopy() const {
   return Create(CopyKeys(keys_), CopyProperties(properties_));
 }
 
+void StyleRuleKeyframe::set_properties(const PropertySet* properties) {
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
+}
+
 void StyleRuleKeyframe::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
 StyleRuleKeyframes* StyleRuleKeyframes::Create(bool prefixed) {

@@ -70,6 +70,8 @@ class StyleRuleStyle : public StyleRule {
   StyleRuleStyle(SelectorList selectors, const PropertySet* properties);
 
   const SelectorList& selectors() const { return selectors_; }
+  // Replaces the selectors (the old list is released).
+  void ReplaceSelectors(SelectorList selectors) { selectors_ = std::move(selectors); }
   // The declarations; a deferred block is parsed here once, the rule keeps the result and drops
   // the token copy.
   const PropertySet* properties() const;
@@ -178,6 +180,8 @@ class StyleRulePage : public StyleRule {
       : StyleRule(kRuleTypePage), properties_(properties), selector_(std::move(selector)) {}
   const PropertySet* properties() const { return properties_; }
   const SelectorList& selector() const { return selector_; }
+  // Replaces the page selector (the old list is released).
+  void ReplaceSelector(SelectorList selector) { selector_ = std::move(selector); }
   void Trace(GcTracer* tracer) const;
 
  private:
@@ -193,6 +197,10 @@ class StyleRuleKeyframe : public StyleRule {
       : StyleRule(kRuleTypeKeyframe), properties_(properties), keys_(std::move(keys)) {}
   const PropertySet* properties() const { return properties_; }
   const BufferVector<double>& keys() const { return keys_; }
+  // Replaces the keys (a non-empty list of fractions 0..1).
+  void set_keys(BufferVector<double> keys) { keys_ = std::move(keys); }
+  // Replaces the declarations (a mutable copy for script edits, say).
+  void set_properties(const PropertySet* properties);
   // A keyframe of the same keys and a mutable copy of the declarations.
   StyleRuleKeyframe* DeepCopy() const;
   void Trace(GcTracer* tracer) const;
@@ -208,6 +216,10 @@ class StyleRuleKeyframes : public StyleRule {
   explicit StyleRuleKeyframes(bool prefixed);
   const StyleRuleVector& keyframes() const { return keyframes_; }
   void AppendKeyframe(StyleRuleKeyframe* keyframe);
+  // Removes keyframe `index` (below the count); later ones move down.
+  void RemoveKeyframe(uint32_t index) { keyframes_.RemoveAt(index); }
+  // Counts a change of the keyframes (modulo 2^31; the prefixed bit stays).
+  void IncrementVersion() { version_ = (version_ & 0x80000000u) | ((version_ + 1) & 0x7FFFFFFF); }
   const InternedString& name() const { return name_; }
   void set_name(const InternedString& name) { name_ = name; }
   bool prefixed() const { return (version_ >> 31) != 0; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/callback/bind.h"
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
@@ -48,8 +49,28 @@ ParsedStyleSheet* StyleElement::SheetOfOwner(Node* node, const ParsedMediaQueryL
       !static_cast<Element*>(node)->HasHtmlTagName(GetHtmlNames().style_tag->local_name())) {
     return nullptr;
   }
+  // A sheet that script disabled takes no part in style.
+  StyleSheet* object = static_cast<StyleElement*>(node)->sheet_object();
+  if (object == nullptr || object->disabled()) return nullptr;
   // FIXME: the media attribute's list applies once the element parses it.
-  return static_cast<StyleElement*>(node)->sheet();
+  return object->contents();
+}
+
+StyleSheet* StyleElement::SheetObjectOfOwner(Node* node) {
+  if (!node->IsElementNode() ||
+      !static_cast<Element*>(node)->HasHtmlTagName(GetHtmlNames().style_tag->local_name())) {
+    return nullptr;
+  }
+  return static_cast<StyleElement*>(node)->sheet_object();
+}
+
+ParsedStyleSheet* StyleElement::sheet() const {
+  return sheet_object_ != nullptr ? sheet_object_->contents() : nullptr;
+}
+
+void StyleElement::DropSheetObject() {
+  if (sheet_object_ != nullptr) sheet_object_->ClearOwnerNode();
+  sheet_object_ = nullptr;
 }
 
 StyleElement* StyleElement::Create(Document& document, int32_t flags) {
@@ -60,7 +81,7 @@ StyleElement::StyleElement(Document* document, bool created_by_parser)
     : HtmlElement(GetHtmlNames().style_tag, document), created_by_parser_(created_by_parser) {}
 
 void StyleElement::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(sheet_);
+  tracer->TraceMember(sheet_object_);
   HtmlElement::Trace(tracer);
 }
 
@@ -81,7 +102,7 @@ void StyleElement::DidNotifySubtreeInsertions() {
 void StyleElement::RemovedFrom(ParentNode* insertion_point) {
   HtmlElement::RemovedFrom(insertion_point);
   if (insertion_point->IsConnected() && !IsConnected()) {
-    sheet_ = nullptr;
+    DropSheetObject();
     if (StyleEngineState* state = StyleStateOf(*insertion_point)) {
       state->RemoveCandidateNode(this, insertion_point->scope());
     }
@@ -104,7 +125,7 @@ void StyleElement::FinishParsingChildren() {
 int32_t StyleElement::Process() {
   Document* document = this->document();
   if (document == nullptr || !IsConnected()) {
-    sheet_ = nullptr;
+    DropSheetObject();
     return 0;
   }
   ParsedStyleSheet* sheet =
@@ -112,8 +133,10 @@ int32_t StyleElement::Process() {
                                StyleParserContext::ForDocument(*document));
   sheet->set_owner_document(document);
   sheet->ParseText(ChildText(*this), /*defer_declarations=*/true);
-  sheet_ = sheet;
-  HeapWriteBarrier(this, sheet_);
+  // A new text makes a new sheet object; the old one keeps its rules, detached.
+  DropSheetObject();
+  sheet_object_ = StyleSheet::CreateInline(sheet, this, 0, 0);
+  HeapWriteBarrier(this, sheet_object_);
   // The scope's active sheets are recomputed at the next style update.
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
   return 0;

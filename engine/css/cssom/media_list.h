@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -25,11 +26,14 @@ class ParsedMediaQueryList;
 class RuleWrapper;
 class StyleSheet;
 
-class MediaList final {
+class MediaList final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   // Adds a reference to `queries`; one of `sheet` and `rule` is the owner.
   MediaList(ParsedMediaQueryList* queries, StyleSheet* sheet, RuleWrapper* rule);
-  ~MediaList();
+  ~MediaList() override;
   MediaList(const MediaList&) = delete;
   MediaList& operator=(const MediaList&) = delete;
 
@@ -44,7 +48,7 @@ class MediaList final {
   void Reattach(ParsedMediaQueryList* queries);
   ParsedMediaQueryList* queries() const { return queries_; }
 
-  void Trace(GcTracer* tracer) const;
+  void Trace(GcTracer* tracer) const override;
 
  private:
   // The sheet whose mutation protocol brackets a change: the owner rule's sheet.

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/css/cssom/declaration_rule_wrappers.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
@@ -41,8 +44,25 @@ RefString QuotedMessage(const char* lead, const RefString& text) {
 RuleWrapper* RuleWrapper::CreateForRule(StyleRule* rule, StyleSheet* sheet,
                                         RuleWrapper* parent_rule) {
   RuleWrapper* object;
-  if (rule->type() == kRuleTypeMedia || rule->type() == kRuleTypeSupports) {
+  if (rule->type() == kRuleTypeStyle) {
+    object = MakeGarbageCollected<StyleRuleWrapper>(static_cast<StyleRuleStyle*>(rule));
+  } else if (rule->type() == kRuleTypeImport) {
+    object = MakeGarbageCollected<ImportRuleWrapper>(static_cast<StyleRuleImport*>(rule));
+  } else if (rule->type() == kRuleTypeMedia) {
+    object = MakeGarbageCollected<MediaRuleWrapper>(static_cast<StyleRuleMedia*>(rule));
+  } else if (rule->type() == kRuleTypeSupports) {
     object = MakeGarbageCollected<GroupingRuleWrapper>(static_cast<GroupRule*>(rule));
+  } else if (rule->type() == kRuleTypeKeyframes) {
+    object = MakeGarbageCollected<KeyframesRuleWrapper>(static_cast<StyleRuleKeyframes*>(rule));
+  } else if (rule->type() == kRuleTypeKeyframe) {
+    object = MakeGarbageCollected<KeyframeRuleWrapper>(static_cast<StyleRuleKeyframe*>(rule));
+  } else if (rule->type() == kRuleTypePage) {
+    object = MakeGarbageCollected<PageRuleWrapper>(static_cast<StyleRulePage*>(rule));
+  } else if (rule->type() == kRuleTypeNamespace) {
+    object = MakeGarbageCollected<NamespaceRuleWrapper>(static_cast<StyleRuleNamespace*>(rule));
+  } else if (rule->type() == kRuleTypeFontFace || rule->type() == kRuleTypeViewport) {
+    object =
+        MakeGarbageCollected<DeclarationRuleWrapper>(static_cast<StyleRuleDeclarations*>(rule));
   } else {
     object = MakeGarbageCollected<PlainRuleWrapper>(rule);
   }
@@ -52,6 +72,12 @@ RuleWrapper* RuleWrapper::CreateForRule(StyleRule* rule, StyleSheet* sheet,
     object->SetParentSheet(sheet);
   }
   return object;
+}
+
+RefString RuleWrapper::CssText() const {
+  RefString text;
+  MakeRefString(&text, "");
+  return text;
 }
 
 void RuleWrapper::Trace(GcTracer* tracer) const {
@@ -168,6 +194,29 @@ void GroupingRuleWrapper::DeleteRule(uint32_t index, BindingErrorState* errors) 
   if (children_[index] != nullptr) children_[index]->Detach();
   children_.RemoveAt(index);
   if (sheet != nullptr) sheet->DidMutateRules();
+}
+
+void GroupingRuleWrapper::AppendChildText(StringAccumulator* out) {
+  for (uint32_t i = 0; i < Length(); ++i) {
+    out->AppendCString("  ");
+    out->AppendSpan(RefStringSpan::FromRefString(Item(i)->CssText()));
+    out->AppendUnit16(u'\n');
+  }
+}
+
+RefString GroupingRuleWrapper::CssText() const {
+  if (type() != kRuleTypeSupports) return RuleWrapper::CssText();
+  StringAccumulator out;
+  out.AppendCString("@supports ");
+  out.AppendSpan(
+      RefStringSpan::FromRefString(static_cast<StyleRuleSupports*>(rule())->condition_text()));
+  out.AppendCString(" {\n");
+  // Writing the children makes their objects on the way, which changes only the cache.
+  const_cast<GroupingRuleWrapper*>(this)->AppendChildText(&out);
+  out.AppendCString("}");
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 void GroupingRuleList::Trace(GcTracer* tracer) const { tracer->TraceMember(owner_); }

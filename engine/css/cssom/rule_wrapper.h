@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/css/style_rule.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
@@ -26,23 +27,33 @@ using runtime_base::GcTracer;
 
 class BindingErrorState;
 class GroupingRuleList;
+class StringAccumulator;
 class StyleSheet;
 
 // `lead`, then `text`, then a closing quote and full stop: the message of an error that quotes
 // what script gave.
 RefString QuotedMessage(const char* lead, const RefString& text);
-class RuleWrapper {
+
+class RuleWrapper : public WrappableObject {
  public:
   static constexpr uint8_t kParentIsRule = 0x02;
 
   // The object of the rule's kind, with `sheet` as parent (or `parent_rule` when given).
   static RuleWrapper* CreateForRule(StyleRule* rule, StyleSheet* sheet, RuleWrapper* parent_rule);
 
-  virtual ~RuleWrapper() = default;
+  // The script interface of the rule's kind (CSSStyleRule, CSSMediaRule, ...).
+  static const WrapperTypeRecord* WrapperTypeRecordForRuleType(int32_t type);
+
+  ~RuleWrapper() override = default;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override {
+    return WrapperTypeRecordForRuleType(type());
+  }
   // Points the object at the replacement of its parsed rule (a copy made by copy-on-write).
   virtual void Reattach(StyleRule* rule) { rule_ = rule; }
-  virtual void Trace(GcTracer* tracer) const;
+  void Trace(GcTracer* tracer) const override;
   virtual bool IsGrouping() const { return false; }
+  // The rule's text as the object model writes it (empty for kinds without a text of their own).
+  virtual RefString CssText() const;
 
   StyleRule* rule() const { return rule_; }
   int32_t type() const { return rule_->type(); }
@@ -66,13 +77,25 @@ class RuleWrapper {
   StyleRule* rule_;
 };
 
+// What a script's cssRules list reads: the rules of a sheet, a grouping rule or a keyframes rule.
+class CssRuleList : public WrappableObject {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  virtual uint32_t Length() const = 0;
+  // Null when `index` is not below the length.
+  virtual RuleWrapper* Item(uint32_t index) const = 0;
+};
+
 // The rule object of a media or supports rule.
-class GroupingRuleWrapper final : public RuleWrapper {
+class GroupingRuleWrapper : public RuleWrapper {
  public:
   explicit GroupingRuleWrapper(GroupRule* rule);
   void Reattach(StyleRule* rule) override;
   void Trace(GcTracer* tracer) const override;
   bool IsGrouping() const override { return true; }
+  // A supports rule's text; a media rule object writes its own.
+  RefString CssText() const override;
 
   GroupRule* group() const { return static_cast<GroupRule*>(rule()); }
   uint32_t Length() const { return group()->children().size(); }
@@ -81,6 +104,8 @@ class GroupingRuleWrapper final : public RuleWrapper {
   GroupingRuleList* CssRules();
   uint32_t InsertRule(const RefString& text, uint32_t index, BindingErrorState* errors);
   void DeleteRule(uint32_t index, BindingErrorState* errors);
+  // Each child's text on its own indented line.
+  void AppendChildText(StringAccumulator* out);
 
  private:
   GcHeapVector<RuleWrapper*> children_;
@@ -88,13 +113,13 @@ class GroupingRuleWrapper final : public RuleWrapper {
 };
 
 // The cssRules list of a grouping rule object.
-class GroupingRuleList final {
+class GroupingRuleList final : public CssRuleList {
  public:
   explicit GroupingRuleList(GroupingRuleWrapper* owner) : owner_(owner) {}
-  uint32_t Length() const { return owner_->Length(); }
-  RuleWrapper* Item(uint32_t index) const { return owner_->Item(index); }
+  uint32_t Length() const override { return owner_->Length(); }
+  RuleWrapper* Item(uint32_t index) const override { return owner_->Item(index); }
   StyleSheet* ParentStyleSheet() const { return owner_->ParentStyleSheet(); }
-  void Trace(GcTracer* tracer) const;
+  void Trace(GcTracer* tracer) const override;
 
  private:
   GroupingRuleWrapper* owner_;

@@ -48,7 +48,10 @@ StyleSheet* StyleSheet::CreateInline(ParsedStyleSheet* contents, Node* owner_nod
 
 StyleSheet::StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule,
                        bool inline_sheet)
-    : contents_(contents), inline_(inline_sheet), owner_node_(owner_node), owner_rule_(owner_rule) {}
+    : contents_(contents),
+      inline_(inline_sheet),
+      owner_node_(owner_node),
+      owner_rule_(owner_rule) {}
 
 StyleSheet::~StyleSheet() { ParsedMediaQueryList::Release(media_queries_); }
 
@@ -136,8 +139,8 @@ void StyleSheet::DeleteRule(uint32_t index, BindingErrorState* errors) {
   if (index >= count) {
     // An empty sheet has no allowed index; its message names -1 as the largest.
     if (count == 0) {
-      std::string message = "The index " + std::to_string(index) +
-                            " is larger than the largest allowed index, -1.";
+      std::string message =
+          "The index " + std::to_string(index) + " is larger than the largest allowed index, -1.";
       errors->ThrowDomException(kIndexSizeErrorCode, message.c_str());
     } else {
       ReportIndexError(errors, index, count - 1);
@@ -155,8 +158,8 @@ void StyleSheet::DeleteRule(uint32_t index, BindingErrorState* errors) {
   DidMutateRules();
 }
 
-int32_t StyleSheet::AddRule(const RefString& selector, const RefString& declarations,
-                            int32_t index, BindingErrorState* errors) {
+int32_t StyleSheet::AddRule(const RefString& selector, const RefString& declarations, int32_t index,
+                            BindingErrorState* errors) {
   StringAccumulator out;
   out.AppendSpan(RefStringSpan::FromRefString(selector));
   out.AppendCString(" { ");
@@ -198,6 +201,10 @@ void StyleSheet::WillMutateRules() {
     for (uint32_t i = 0; i < rule_cache_.size(); ++i) {
       if (rule_cache_[i] != nullptr) rule_cache_[i]->Reattach(copy->RuleAt(i));
     }
+  } else if (Document* document = OwnerDocument();
+             document != nullptr && document->style_engine() != nullptr) {
+    // The rules change in place: the rule set built from them goes stale.
+    document->style_engine()->SheetRulesChanged(contents_);
   }
   contents_->SetFlag(ParsedStyleSheet::kMutable, true);
 }

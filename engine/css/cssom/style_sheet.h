@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include "engine/bindings/wrappable_object.h"
+#include "engine/css/cssom/rule_wrapper.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -33,14 +35,17 @@ class ParsedStyleSheet;
 class RuleWrapper;
 class StyleSheetRuleList;
 
-class StyleSheet final {
+class StyleSheet final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static StyleSheet* CreateWithOwnerRule(ParsedStyleSheet* contents, RuleWrapper* owner_rule);
   static StyleSheet* CreateWithOwnerNode(ParsedStyleSheet* contents, Node* owner_node);
   static StyleSheet* CreateInline(ParsedStyleSheet* contents, Node* owner_node, uint32_t line,
                                   uint32_t column);
   StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule, bool inline_);
-  ~StyleSheet();
+  ~StyleSheet() override;
   StyleSheet(const StyleSheet&) = delete;
   StyleSheet& operator=(const StyleSheet&) = delete;
 
@@ -82,7 +87,7 @@ class StyleSheet final {
   // Tells the style engine that what the sheet applies to changed (media, disabled).
   void DidMutate();
 
-  void Trace(GcTracer* tracer) const;
+  void Trace(GcTracer* tracer) const override;
 
  private:
   ParsedStyleSheet* contents_;
@@ -100,12 +105,12 @@ class StyleSheet final {
 };
 
 // The cssRules list of a style sheet object.
-class StyleSheetRuleList final {
+class StyleSheetRuleList final : public CssRuleList {
  public:
   explicit StyleSheetRuleList(StyleSheet* sheet) : sheet_(sheet) {}
-  uint32_t Length() const { return sheet_->RuleCount(); }
-  RuleWrapper* Item(uint32_t index) const { return sheet_->RuleAt(index); }
-  void Trace(GcTracer* tracer) const { tracer->TraceMember(sheet_); }
+  uint32_t Length() const override { return sheet_->RuleCount(); }
+  RuleWrapper* Item(uint32_t index) const override { return sheet_->RuleAt(index); }
+  void Trace(GcTracer* tracer) const override { tracer->TraceMember(sheet_); }
 
  private:
   StyleSheet* sheet_;
