@@ -51,6 +51,12 @@ const PropertySet* StyleRuleStyle::properties() const {
   return properties_;
 }
 
+void StyleRuleStyle::set_properties(const PropertySet* properties) {
+  deferred_ = nullptr;
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
+}
+
 void StyleRuleStyle::Trace(GcTracer* tracer) const {
   tracer->TraceMember(properties_);
   tracer->TraceMember(deferred_);

@@ -75,6 +75,9 @@ class StyleRuleStyle : public StyleRule {
   // The declarations; a deferred block is parsed here once, the rule keeps the result and drops
   // the token copy.
   const PropertySet* properties() const;
+  // Replaces the declarations (a mutable copy for script edits, say); a waiting deferred block
+  // is dropped.
+  void set_properties(const PropertySet* properties);
   // Whether the rule was built with its declarations (a rule parsed late keeps false).
   bool parsed_eagerly() const { return parsed_ != 0; }
   bool HasDeferredProperties() const { return deferred_ != nullptr; }

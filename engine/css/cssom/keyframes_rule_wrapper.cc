@@ -2,6 +2,7 @@
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/css/cssom/property_set_serializer.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
@@ -58,6 +59,18 @@ bool SameKeys(const BufferVector<double>& a, const BufferVector<double>& b) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// The keyframe's declarations as a mutable set of its own.
+MutablePropertySet* EnsureMutableProperties(StyleRuleKeyframe* keyframe) {
+  const PropertySet* properties = keyframe->properties();
+  if (properties != nullptr && properties->is_mutable()) {
+    return const_cast<MutablePropertySet*>(static_cast<const MutablePropertySet*>(properties));
+  }
+  MutablePropertySet* copy = properties != nullptr ? MutablePropertySet::CreateCopy(*properties)
+                                                   : MutablePropertySet::Create(0);
+  keyframe->set_properties(copy);
+  return copy;
 }
 
 }  // namespace
@@ -157,6 +170,24 @@ void KeyframesRuleWrapper::DeleteRule(const RefString& key_text) {
 KeyframeRuleWrapper* KeyframesRuleWrapper::FindRule(const RefString& key_text) {
   int32_t index = FindKeyframeIndex(key_text);
   return index < 0 ? nullptr : Item(static_cast<uint32_t>(index));
+}
+
+void KeyframeRuleWrapper::Reattach(StyleRule* rule) {
+  RuleWrapper::Reattach(rule);
+  if (style_ != nullptr) style_->SetPropertySet(EnsureMutableProperties(keyframe()));
+}
+
+void KeyframeRuleWrapper::Trace(GcTracer* tracer) const {
+  RuleWrapper::Trace(tracer);
+  tracer->TraceMember(style_);
+}
+
+RulePropertySetDeclaration* KeyframeRuleWrapper::Style() {
+  if (style_ == nullptr) {
+    style_ = RulePropertySetDeclaration::Create(EnsureMutableProperties(keyframe()), this);
+    HeapWriteBarrier(this, style_);
+  }
+  return style_;
 }
 
 RefString KeyframeRuleWrapper::KeyText() const {

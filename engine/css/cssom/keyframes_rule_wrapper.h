@@ -22,6 +22,7 @@ namespace engine {
 
 class KeyframeRuleWrapper;
 class KeyframesRuleList;
+class RulePropertySetDeclaration;
 
 class KeyframesRuleWrapper final : public RuleWrapper {
  public:
@@ -55,12 +56,19 @@ class KeyframeRuleWrapper final : public RuleWrapper {
  public:
   explicit KeyframeRuleWrapper(StyleRuleKeyframe* rule) : RuleWrapper(rule) {}
   StyleRuleKeyframe* keyframe() const { return static_cast<StyleRuleKeyframe*>(rule()); }
+  void Reattach(StyleRule* rule) override;
+  void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
+  // The declaration block (made on first request over a mutable copy of the keyframe's set).
+  RulePropertySetDeclaration* Style();
   // The keys as percentages ("0%, 50%").
   RefString KeyText() const;
   // Replaces the keys by those of `text`; code 10 (keys unchanged) when it is no key list. The
   // parent keyframes rule counts a change either way.
   void SetKeyText(const RefString& text, BindingErrorState* errors);
+
+ private:
+  RulePropertySetDeclaration* style_ = nullptr;
 };
 
 // The cssRules list of a keyframes rule object.

@@ -10,6 +10,7 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/media_list.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
@@ -135,8 +136,13 @@ void StyleSelectorSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Holder<StyleRuleWrapper>(info)->SetSelectorText(text);
 }
 
+void StyleRuleStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnObject(info, Holder<StyleRuleWrapper>(info)->Style());
+}
+
 const MemberEntry kStyleRuleAccessors[] = {
     {"selectorText", &StyleSelectorGetter, &StyleSelectorSetter, nullptr, nullptr, kReader},
+    {"style", &StyleRuleStyleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 // --- CSSImportRule ---
@@ -274,8 +280,13 @@ void KeyTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Holder<KeyframeRuleWrapper>(info)->SetKeyText(text, &errors);
 }
 
+void KeyframeStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnObject(info, Holder<KeyframeRuleWrapper>(info)->Style());
+}
+
 const MemberEntry kKeyframeAccessors[] = {
     {"keyText", &KeyTextGetter, &KeyTextSetter, nullptr, nullptr, kReader},
+    {"style", &KeyframeStyleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 // --- CSSPageRule, CSSNamespaceRule ---

@@ -6,6 +6,7 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/media_list.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
@@ -177,6 +178,38 @@ TEST(MediaRuleWrapperTest, MediaTextAndList) {
   media->Media()->DeleteMedium(StyleText("print"), &errors);
   EXPECT_FALSE(errors.HadError());
   EXPECT_EQ(Utf8(media->CssText()), "@media screen {\n  a { }\n}");
+}
+
+TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
+  ParsedStyleSheet* shared = Parse("a { color: red } @keyframes k { from { opacity: 0 } }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* rule = static_cast<StyleRuleWrapper*>(sheet->RuleAt(0));
+  RulePropertySetDeclaration* style = rule->Style();
+  EXPECT_EQ(rule->Style(), style);
+  EXPECT_EQ(style->parent_rule(), rule);
+
+  style->SetProperty(StyleText("width"), StyleText("2px"), StyleText("IMPORTANT"));
+  style->SetProperty(StyleText("height"), StyleText("not a height"), RefString());
+  style->SetProperty(StyleText("height"), StyleText("3px"), StyleText("loud"));
+  style->SetProperty(StyleText("nonsense"), StyleText("1px"), RefString());
+  EXPECT_EQ(Utf8(style->CssText()), "color: red; width: 2px !important;");
+  EXPECT_EQ(Utf8(style->GetPropertyPriority(StyleText("width"))), "important");
+  // The edit copied the shared rules first; the declaration follows the copy's set.
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(RuleWrapper::CreateForRule(shared->RuleAt(0), nullptr, nullptr)->CssText()),
+            "a { color: red; }");
+  EXPECT_EQ(Utf8(rule->CssText()), "a { color: red; width: 2px !important; }");
+
+  EXPECT_EQ(Utf8(style->RemoveProperty(StyleText("color"))), "red");
+  style->SetCssText(StyleText("margin-top: 1px"));
+  EXPECT_EQ(style->Length(), 1u);
+  EXPECT_EQ(Utf8(style->GetPropertyValue(StyleText("margin-top"))), "1px");
+
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(1));
+  RulePropertySetDeclaration* frame_style = keyframes->Item(0)->Style();
+  frame_style->SetProperty(StyleText("opacity"), StyleText("0.5"), RefString());
+  EXPECT_EQ(Utf8(keyframes->Item(0)->CssText()), "0% { opacity: 0.5; }");
 }
 
 }  // namespace

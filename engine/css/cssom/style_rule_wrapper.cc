@@ -2,6 +2,7 @@
 
 #include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/property_set_serializer.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
@@ -9,6 +10,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -26,9 +28,37 @@ void AppendText(StringAccumulator* out, const RefString& text) {
   out->AppendSpan(RefStringSpan::FromRefString(text));
 }
 
+// The rule's declarations as a mutable set of its own, replacing an immutable one in the rule.
+MutablePropertySet* EnsureMutableProperties(StyleRuleStyle* rule) {
+  const PropertySet* properties = rule->properties();
+  if (properties != nullptr && properties->is_mutable()) {
+    return const_cast<MutablePropertySet*>(static_cast<const MutablePropertySet*>(properties));
+  }
+  MutablePropertySet* copy = properties != nullptr ? MutablePropertySet::CreateCopy(*properties)
+                                                   : MutablePropertySet::Create(0);
+  rule->set_properties(copy);
+  return copy;
+}
+
 }  // namespace
 
-void StyleRuleWrapper::Reattach(StyleRule* rule) { RuleWrapper::Reattach(rule); }
+void StyleRuleWrapper::Reattach(StyleRule* rule) {
+  RuleWrapper::Reattach(rule);
+  if (style_ != nullptr) style_->SetPropertySet(EnsureMutableProperties(style_rule()));
+}
+
+void StyleRuleWrapper::Trace(GcTracer* tracer) const {
+  RuleWrapper::Trace(tracer);
+  tracer->TraceMember(style_);
+}
+
+RulePropertySetDeclaration* StyleRuleWrapper::Style() {
+  if (style_ == nullptr) {
+    style_ = RulePropertySetDeclaration::Create(EnsureMutableProperties(style_rule()), this);
+    HeapWriteBarrier(this, style_);
+  }
+  return style_;
+}
 
 RefString StyleRuleWrapper::SelectorText() const {
   if (!text_cached_) {

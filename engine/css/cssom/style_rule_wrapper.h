@@ -15,13 +15,17 @@
 namespace engine {
 
 class MediaList;
+class RulePropertySetDeclaration;
 
 class StyleRuleWrapper final : public RuleWrapper {
  public:
   explicit StyleRuleWrapper(StyleRuleStyle* rule) : RuleWrapper(rule) {}
   StyleRuleStyle* style_rule() const { return static_cast<StyleRuleStyle*>(rule()); }
   void Reattach(StyleRule* rule) override;
+  void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
+  // The declaration block (made on first request over a mutable copy of the rule's set).
+  RulePropertySetDeclaration* Style();
   RefString SelectorText() const;
   void SetSelectorText(const RefString& text);
   // Whether the selector text is held (built and not yet replaced).
@@ -30,6 +34,7 @@ class StyleRuleWrapper final : public RuleWrapper {
  private:
   mutable RefString selector_text_;
   mutable bool text_cached_ = false;
+  RulePropertySetDeclaration* style_ = nullptr;
 };
 
 class ImportRuleWrapper final : public RuleWrapper {

@@ -102,6 +102,16 @@ TEST_F(StyleSheetBindingsTest, MediaListsAndKeyframes) {
       ",2,100%");
 }
 
+TEST_F(StyleSheetBindingsTest, RuleDeclarations) {
+  Run("const rule = addStyle('a', 'p { color: red }').sheet || document.styleSheets[0].cssRules[0];"
+      "const style = rule.style; style.setProperty('width', '2px', 'important');"
+      "style.setProperty('height', 'oops');"
+      "[style === rule.style, style.parentRule === rule, style.length, style.cssText,"
+      " style.getPropertyPriority('width'), rule.cssText].join('|')",
+      "true|true|2|color: red; width: 2px !important;|important|"
+      "p { color: red; width: 2px !important; }");
+}
+
 TEST_F(StyleSheetBindingsTest, NamedLookupFindsOnlyStyleElements) {
   Run("addStyle('theme', 'p {}'); const div = document.createElementNS(xhtml, 'div');"
       "div.setAttribute('id', 'box');"
