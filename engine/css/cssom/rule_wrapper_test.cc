@@ -180,6 +180,20 @@ TEST(MediaRuleWrapperTest, MediaTextAndList) {
   EXPECT_EQ(Utf8(media->CssText()), "@media screen {\n  a { }\n}");
 }
 
+TEST(MediaRuleWrapperTest, EditingTheMediaOfASharedSheetCopiesItFirst) {
+  ParsedStyleSheet* shared = Parse("@media screen { a {} }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* media = static_cast<MediaRuleWrapper*>(sheet->RuleAt(0));
+  MediaList* list = media->Media();
+  BindingErrorState errors;
+  list->AppendMedium(StyleText("print"), &errors);
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(list->MediaText()), "screen, print");
+  EXPECT_EQ(Utf8(media->MediaText()), "screen, print");
+  EXPECT_EQ(Utf8(static_cast<StyleRuleMedia*>(shared->RuleAt(0))->media()->ToText()), "screen");
+}
+
 TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
   ParsedStyleSheet* shared = Parse("a { color: red } @keyframes k { from { opacity: 0 } }");
   shared->SetFlag(ParsedStyleSheet::kTextCached, true);

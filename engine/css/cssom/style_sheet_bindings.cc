@@ -11,6 +11,7 @@
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/dom/document.h"
 #include "engine/dom/node.h"
 
 namespace engine {
@@ -60,6 +61,15 @@ bool IndexArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, u
 
 constexpr char kSheetName[] = "CSSStyleSheet";
 
+// Uses of the legacy forms, counted in the sheet's document.
+constexpr uint16_t kInsertRuleWithoutIndexFeature = 198;
+constexpr uint16_t kLegacyRulesReadFeature = 219;
+constexpr uint16_t kAddRuleFeature = 220;
+
+void CountSheetFeature(StyleSheet* sheet, uint16_t feature) {
+  if (Document* document = sheet->OwnerDocument()) document->CountFeatureUse(feature);
+}
+
 void SheetTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SetReturnString(info.GetReturnValue(), Holder<StyleSheet>(info)->Type());
 }
@@ -103,6 +113,11 @@ void SheetCssRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnObject(info, Holder<StyleSheet>(info)->CssRules());
 }
 
+void SheetRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CountSheetFeature(Holder<StyleSheet>(info), kLegacyRulesReadFeature);
+  ReturnObject(info, Holder<StyleSheet>(info)->CssRules());
+}
+
 void SheetInsertRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kSheetName, "insertRule");
   RefString text;
@@ -110,6 +125,8 @@ void SheetInsertRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!TextArgument(info, 0, &errors, &text) || !IndexArgument(info, 1, 0, &errors, &index)) {
     return;
   }
+  if (info.Length() < 2)
+    CountSheetFeature(Holder<StyleSheet>(info), kInsertRuleWithoutIndexFeature);
   uint32_t at = Holder<StyleSheet>(info)->InsertRule(text, index, &errors);
   if (!errors.HadError()) SetReturnUnsigned32(info.GetReturnValue(), at);
 }
@@ -128,6 +145,7 @@ void SheetDeleteRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void SheetAddRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kSheetName, "addRule");
   StyleSheet* sheet = Holder<StyleSheet>(info);
+  CountSheetFeature(sheet, kAddRuleFeature);
   RefString selector;
   RefString declarations;
   uint32_t index = 0;
@@ -157,7 +175,7 @@ const MemberEntry kSheetAccessors[] = {
     {"ownerRule", &SheetOwnerRuleGetter, nullptr, nullptr, nullptr, kReader},
     {"media", &SheetMediaGetter, nullptr, nullptr, nullptr, kReader},
     {"cssRules", &SheetCssRulesGetter, nullptr, nullptr, nullptr, kReader},
-    {"rules", &SheetCssRulesGetter, nullptr, nullptr, nullptr, kReader},
+    {"rules", &SheetRulesGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kSheetMethods[] = {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/css/style_dom_hooks.h"
+#include "engine/dom/document.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
@@ -79,6 +80,9 @@ TEST_F(StyleSheetBindingsTest, InsertAndDeleteRaiseTheirErrors) {
   Run("sheet.deleteRule(1); sheet.removeRule();"
       "[first.parentStyleSheet, sheet.cssRules.length, sheet.cssRules[0].selectorText].join()",
       ",2,r");
+  // The legacy forms are counted: insertRule without an index, addRule.
+  EXPECT_GT(frame_->document()->FeatureUseCount(198), 0);
+  EXPECT_EQ(frame_->document()->FeatureUseCount(220), 1);
   Run("sheet.insertRule('@media print { a {} }', 0); const group = sheet.cssRules[0];"
       "[group.insertRule('b {}', 1), code(() => group.insertRule('@import \"y.css\";')),"
       " code(() => group.insertRule('c {}', 9)), group.cssRules.length].join()",
