@@ -282,6 +282,19 @@ TEST_F(StyleRecalculationTest, ScriptEditsOfASheetChangeTheAppliedStyle) {
   EXPECT_NE(Computed(p, kPropertyColor), "rgb(4, 4, 4)");
 }
 
+TEST_F(StyleRecalculationTest, AStyleElementsMediaAttributeDecidesWhetherItsSheetApplies) {
+  Element* p = Add(body_, "p");
+  StyleElement* print = static_cast<StyleElement*>(Add(head_, "style"));
+  SetAttr(print, "media", "print");
+  print->AppendChild(document()->CreateTextNode(Str("p { color: rgb(5, 5, 5) }")), &errors_);
+  StyleElement* screen = static_cast<StyleElement*>(Add(head_, "style"));
+  SetAttr(screen, "media", "screen, print");
+  screen->AppendChild(document()->CreateTextNode(Str("p { width: 7px }")), &errors_);
+  Update();
+  EXPECT_NE(Computed(p, kPropertyColor), "rgb(5, 5, 5)");
+  EXPECT_EQ(Computed(p, kPropertyWidth), "7px");
+}
+
 // Marks the element alone, as a targeted invalidation of its own attribute would (attribute
 // changes still mark the parent's whole subtree).
 void MarkOnly(Element* element) {

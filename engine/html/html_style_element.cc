@@ -4,6 +4,7 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/style_sheet.h"
+#include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
@@ -52,7 +53,7 @@ ParsedStyleSheet* StyleElement::SheetOfOwner(Node* node, const ParsedMediaQueryL
   // A sheet that script disabled takes no part in style.
   StyleSheet* object = static_cast<StyleElement*>(node)->sheet_object();
   if (object == nullptr || object->disabled()) return nullptr;
-  // FIXME: the media attribute's list applies once the element parses it.
+  *media = object->media_queries();
   return object->contents();
 }
 
@@ -137,6 +138,12 @@ int32_t StyleElement::Process() {
   DropSheetObject();
   sheet_object_ = StyleSheet::CreateInline(sheet, this, 0, 0);
   HeapWriteBarrier(this, sheet_object_);
+  // The media attribute's queries, as they stood when the text was processed.
+  // FIXME: a later change of the media attribute alone is not followed yet.
+  if (HasAttribute(GetHtmlNames().media_attr)) {
+    sheet_object_->SetMediaQueries(
+        ParsedMediaQueryList::ParseText(GetAttributeByQualifiedName(GetHtmlNames().media_attr)));
+  }
   // The scope's active sheets are recomputed at the next style update.
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
   return 0;

@@ -9,8 +9,9 @@
 //
 // Notification rules: while a task is scheduled a second success is ignored, but every failure
 // schedules another task; each task fires `load` when the last notification before it ran was a
-// success, else `error`. Media queries and the document's style engine take the sheet once
-// style resolution lands. Main thread only.
+// success, else `error`. Each new sheet gets a new script-facing sheet object carrying the media
+// attribute's queries; the document's style engine applies the object's rules under those
+// queries, unless script disabled it. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_STYLE_ELEMENT_H_
 #define ENGINE_HTML_HTML_STYLE_ELEMENT_H_

@@ -106,6 +106,16 @@ TEST_F(StyleSheetBindingsTest, MediaListsAndKeyframes) {
       ",2,100%");
 }
 
+TEST_F(StyleSheetBindingsTest, TheMediaAttributeGivesTheSheetsMediaList) {
+  Run("const plain = addStyle('a', 'p {}');"
+      "const s = document.createElementNS(xhtml, 'style'); s.setAttribute('media', 'print, tv');"
+      "s.textContent = 'p {}'; document.documentElement.appendChild(s);"
+      "const [first, second] = [document.styleSheets[0], document.styleSheets[1]];"
+      "second.media.deleteMedium('tv');"
+      "[first.media, second.media.mediaText, second.media.length].join('|')",
+      "|print|1");
+}
+
 TEST_F(StyleSheetBindingsTest, RuleDeclarations) {
   Run("const rule = addStyle('a', 'p { color: red }').sheet || document.styleSheets[0].cssRules[0];"
       "const style = rule.style; style.setProperty('width', '2px', 'important');"
