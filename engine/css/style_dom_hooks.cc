@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
@@ -287,6 +288,15 @@ void StyleDomHooks::InvalidateStyle(StyleEngineState* state, Document& document)
 
 void StyleDomHooks::ProcessPendingInvalidations(StyleEngineState* state) {
   if (state != nullptr) state->EnsureStyleResolutionEngine();
+}
+
+WrappableObject* StyleDomHooks::StyleSheetsOf(Document& document) {
+  StyleEngineState* state = document.style_engine();
+  if (state == nullptr) return nullptr;
+  if (state->style_sheet_list() == nullptr) {
+    state->set_style_sheet_list(StyleSheetList::Create(&document));
+  }
+  return state->style_sheet_list();
 }
 
 StyleDomHooks* GetStyleDomHooks() {

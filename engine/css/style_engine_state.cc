@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
@@ -369,6 +370,12 @@ RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
   return rules;
 }
 
+void StyleEngineState::SheetRulesChanged(const ParsedStyleSheet* sheet) {
+  // The active entries keep the old set until their scope's next update, which then sees a
+  // different set and rebuilds the scope's rule data.
+  rule_sets_.erase(sheet);
+}
+
 ScopedRuleData* StyleEngineState::RuleDataForScope(NodeScope* scope) const {
   ScopeStyleRecord* record = FindScopeStyleRecord(scope);
   return record == nullptr ? nullptr : record->rule_data_;
@@ -501,6 +508,7 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
     tracer->TraceMember(sheet);
     tracer->TraceMember(rules);
   }
+  tracer->TraceMember(style_sheet_list_);
   if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
     g_resolution_hooks->trace(resolution_engine_, tracer);
   }

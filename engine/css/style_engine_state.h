@@ -42,6 +42,7 @@ class ParsedMediaQueryList;
 class ParsedStyleSheet;
 class RuleIndex;
 class StyleResolutionEngine;
+class StyleSheetList;
 
 // Bit 0 of a pending sheet's flag byte: the load blocks rendering (it started before the body).
 inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
@@ -127,6 +128,9 @@ class StyleEngineState {
   void UpdateActiveStyleSheets();
   // The rule set of an owner's sheet, or null when its media do not match.
   RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
+  // A sheet's rules changed in place (script edits): its rule set is dropped, so the next update
+  // of the scopes that use it builds a new one.
+  void SheetRulesChanged(const ParsedStyleSheet* sheet);
   // The rule data of a scope (null without active sheets).
   ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
   // Whether a rule of an active sheet (injected ones among the document's) is keyed by `id`.
@@ -147,6 +151,10 @@ class StyleEngineState {
   const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
   // A shadow root's scope goes: its record and rule data are dropped.
   void ShadowRootRemoved(NodeScope* scope);
+
+  // The document's script-facing sheet list, once made.
+  StyleSheetList* style_sheet_list() const { return style_sheet_list_; }
+  void set_style_sheet_list(StyleSheetList* list) { style_sheet_list_ = list; }
 
   // --- Resolution and media ---
   // Updates the active style, then makes the resolution engine when there is none.
@@ -215,6 +223,7 @@ class StyleEngineState {
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;
+  StyleSheetList* style_sheet_list_ = nullptr;
   // How the hooks that made the engine give it back.
   void (*resolution_engine_drop_)(StyleResolutionEngine* engine) = nullptr;
   // What the media list of each active sheet's owner gave when last checked.

@@ -19,6 +19,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/sheet_object_edits.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
 #include "engine/dom/character_data.h"
@@ -258,6 +259,40 @@ TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
   Update();
   EXPECT_EQ(Computed(p, kPropertyColor), "rgb(2, 2, 2)");
   EXPECT_EQ(state()->element_style_count - resolved, static_cast<int32_t>(Elements().size()));
+}
+
+TEST_F(StyleRecalculationTest, ScriptEditsOfASheetChangeTheAppliedStyle) {
+  StyleElement* style = AddStyle(head_, "p { color: rgb(1, 1, 1) }");
+  Element* p = Add(body_, "p");
+  Update();
+  StyleSheet* sheet = style->sheet_object();
+  ASSERT_NE(sheet, nullptr);
+  // Each edit changes the sheet's rules in place; the next update applies them.
+  ASSERT_TRUE(InsertRuleInSheet(sheet, "p { color: rgb(3, 3, 3) }", 1));
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyColor), "rgb(3, 3, 3)");
+  ASSERT_TRUE(SetSelectorTextInSheet(sheet, 1, "b"));
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyColor), "rgb(1, 1, 1)");
+  ASSERT_TRUE(SetRulePropertyInSheet(sheet, 0, "color", "rgb(4, 4, 4)"));
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyColor), "rgb(4, 4, 4)");
+  SetSheetDisabled(sheet, true);
+  Update();
+  EXPECT_NE(Computed(p, kPropertyColor), "rgb(4, 4, 4)");
+}
+
+TEST_F(StyleRecalculationTest, AStyleElementsMediaAttributeDecidesWhetherItsSheetApplies) {
+  Element* p = Add(body_, "p");
+  StyleElement* print = static_cast<StyleElement*>(Add(head_, "style"));
+  SetAttr(print, "media", "print");
+  print->AppendChild(document()->CreateTextNode(Str("p { color: rgb(5, 5, 5) }")), &errors_);
+  StyleElement* screen = static_cast<StyleElement*>(Add(head_, "style"));
+  SetAttr(screen, "media", "screen, print");
+  screen->AppendChild(document()->CreateTextNode(Str("p { width: 7px }")), &errors_);
+  Update();
+  EXPECT_NE(Computed(p, kPropertyColor), "rgb(5, 5, 5)");
+  EXPECT_EQ(Computed(p, kPropertyWidth), "7px");
 }
 
 // Marks the element alone, as a targeted invalidation of its own attribute would (attribute

@@ -51,6 +51,12 @@ const PropertySet* StyleRuleStyle::properties() const {
   return properties_;
 }
 
+void StyleRuleStyle::set_properties(const PropertySet* properties) {
+  deferred_ = nullptr;
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
+}
+
 void StyleRuleStyle::Trace(GcTracer* tracer) const {
   tracer->TraceMember(properties_);
   tracer->TraceMember(deferred_);
@@ -85,6 +91,10 @@ GroupRule::GroupRule(int32_t type, StyleRuleVector* children) : StyleRule(type) 
 
 void GroupRule::InsertChild(GroupRule* group, uint32_t index, StyleRule* child) {
   group->children_.Insert(index, child);
+}
+
+void GroupRule::RemoveChild(GroupRule* group, uint32_t index) {
+  group->children_.RemoveAt(index);
 }
 
 void GroupRule::CopyChildren(GroupRule* copy, const GroupRule& source) {
@@ -137,6 +147,11 @@ StyleRuleKeyframe* StyleRuleKeyframe::Create(BufferVector<double> keys,
 
 StyleRuleKeyframe* StyleRuleKeyframe::DeepCopy() const {
   return Create(CopyKeys(keys_), CopyProperties(properties_));
+}
+
+void StyleRuleKeyframe::set_properties(const PropertySet* properties) {
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
 }
 
 void StyleRuleKeyframe::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }

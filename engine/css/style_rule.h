@@ -70,9 +70,14 @@ class StyleRuleStyle : public StyleRule {
   StyleRuleStyle(SelectorList selectors, const PropertySet* properties);
 
   const SelectorList& selectors() const { return selectors_; }
+  // Replaces the selectors (the old list is released).
+  void ReplaceSelectors(SelectorList selectors) { selectors_ = std::move(selectors); }
   // The declarations; a deferred block is parsed here once, the rule keeps the result and drops
   // the token copy.
   const PropertySet* properties() const;
+  // Replaces the declarations (a mutable copy for script edits, say); a waiting deferred block
+  // is dropped.
+  void set_properties(const PropertySet* properties);
   // Whether the rule was built with its declarations (a rule parsed late keeps false).
   bool parsed_eagerly() const { return parsed_ != 0; }
   bool HasDeferredProperties() const { return deferred_ != nullptr; }
@@ -120,6 +125,8 @@ class GroupRule : public StyleRule {
   const StyleRuleVector& children() const { return children_; }
   // Inserts `child` before `index` (which may equal the count); a larger index is a fatal trap.
   static void InsertChild(GroupRule* group, uint32_t index, StyleRule* child);
+  // Removes child `index` (below the count), moving the later ones down.
+  static void RemoveChild(GroupRule* group, uint32_t index);
   // `copy`'s children become copies of `source`'s (null where a child is not copied).
   static void CopyChildren(GroupRule* copy, const GroupRule& source);
   void Trace(GcTracer* tracer) const;
@@ -176,6 +183,8 @@ class StyleRulePage : public StyleRule {
       : StyleRule(kRuleTypePage), properties_(properties), selector_(std::move(selector)) {}
   const PropertySet* properties() const { return properties_; }
   const SelectorList& selector() const { return selector_; }
+  // Replaces the page selector (the old list is released).
+  void ReplaceSelector(SelectorList selector) { selector_ = std::move(selector); }
   void Trace(GcTracer* tracer) const;
 
  private:
@@ -191,6 +200,10 @@ class StyleRuleKeyframe : public StyleRule {
       : StyleRule(kRuleTypeKeyframe), properties_(properties), keys_(std::move(keys)) {}
   const PropertySet* properties() const { return properties_; }
   const BufferVector<double>& keys() const { return keys_; }
+  // Replaces the keys (a non-empty list of fractions 0..1).
+  void set_keys(BufferVector<double> keys) { keys_ = std::move(keys); }
+  // Replaces the declarations (a mutable copy for script edits, say).
+  void set_properties(const PropertySet* properties);
   // A keyframe of the same keys and a mutable copy of the declarations.
   StyleRuleKeyframe* DeepCopy() const;
   void Trace(GcTracer* tracer) const;
@@ -206,6 +219,10 @@ class StyleRuleKeyframes : public StyleRule {
   explicit StyleRuleKeyframes(bool prefixed);
   const StyleRuleVector& keyframes() const { return keyframes_; }
   void AppendKeyframe(StyleRuleKeyframe* keyframe);
+  // Removes keyframe `index` (below the count); later ones move down.
+  void RemoveKeyframe(uint32_t index) { keyframes_.RemoveAt(index); }
+  // Counts a change of the keyframes (modulo 2^31; the prefixed bit stays).
+  void IncrementVersion() { version_ = (version_ & 0x80000000u) | ((version_ + 1) & 0x7FFFFFFF); }
   const InternedString& name() const { return name_; }
   void set_name(const InternedString& name) { name_ = name; }
   bool prefixed() const { return (version_ >> 31) != 0; }

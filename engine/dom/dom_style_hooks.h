@@ -29,12 +29,17 @@ class Element;
 class Node;
 class PropertySet;
 class StyleEngineState;
+class WrappableObject;
 
 using runtime_base::GcTracer;
 
 class DomStyleHooks {
  public:
   virtual ~DomStyleHooks() = default;
+
+  // The document's list of style sheets that scripts see (document.styleSheets), made on first
+  // request and kept; null without a style layer.
+  virtual WrappableObject* StyleSheetsOf(Document& document) { return nullptr; }
 
   // Computed styles are counted: a retained style stays until its last release.
   virtual void RetainStyle(ComputedStyle* style) = 0;

@@ -22,6 +22,8 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_implementation.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
 #include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/element_collection.h"
@@ -586,9 +588,19 @@ void ImplementationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The list comes from the style layer; without one the attribute reads as undefined.
+void StyleSheetsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WrappableObject* list =
+      DomServices::Current().style->StyleSheetsOf(*static_cast<Document*>(HolderNode(info)));
+  if (list == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
+    {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 // The is member of an element creation options dictionary at `index`; null when there is none

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
@@ -337,6 +338,7 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
 void InstallHtmlElementClasses() {
   DomServices::Current().html = GetHtmlElementFactoryHooks();
   SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/callback/bind.h"
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
@@ -48,8 +50,28 @@ ParsedStyleSheet* StyleElement::SheetOfOwner(Node* node, const ParsedMediaQueryL
       !static_cast<Element*>(node)->HasHtmlTagName(GetHtmlNames().style_tag->local_name())) {
     return nullptr;
   }
-  // FIXME: the media attribute's list applies once the element parses it.
-  return static_cast<StyleElement*>(node)->sheet();
+  // A sheet that script disabled takes no part in style.
+  StyleSheet* object = static_cast<StyleElement*>(node)->sheet_object();
+  if (object == nullptr || object->disabled()) return nullptr;
+  *media = object->media_queries();
+  return object->contents();
+}
+
+StyleSheet* StyleElement::SheetObjectOfOwner(Node* node) {
+  if (!node->IsElementNode() ||
+      !static_cast<Element*>(node)->HasHtmlTagName(GetHtmlNames().style_tag->local_name())) {
+    return nullptr;
+  }
+  return static_cast<StyleElement*>(node)->sheet_object();
+}
+
+ParsedStyleSheet* StyleElement::sheet() const {
+  return sheet_object_ != nullptr ? sheet_object_->contents() : nullptr;
+}
+
+void StyleElement::DropSheetObject() {
+  if (sheet_object_ != nullptr) sheet_object_->ClearOwnerNode();
+  sheet_object_ = nullptr;
 }
 
 StyleElement* StyleElement::Create(Document& document, int32_t flags) {
@@ -60,7 +82,7 @@ StyleElement::StyleElement(Document* document, bool created_by_parser)
     : HtmlElement(GetHtmlNames().style_tag, document), created_by_parser_(created_by_parser) {}
 
 void StyleElement::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(sheet_);
+  tracer->TraceMember(sheet_object_);
   HtmlElement::Trace(tracer);
 }
 
@@ -81,7 +103,7 @@ void StyleElement::DidNotifySubtreeInsertions() {
 void StyleElement::RemovedFrom(ParentNode* insertion_point) {
   HtmlElement::RemovedFrom(insertion_point);
   if (insertion_point->IsConnected() && !IsConnected()) {
-    sheet_ = nullptr;
+    DropSheetObject();
     if (StyleEngineState* state = StyleStateOf(*insertion_point)) {
       state->RemoveCandidateNode(this, insertion_point->scope());
     }
@@ -104,7 +126,7 @@ void StyleElement::FinishParsingChildren() {
 int32_t StyleElement::Process() {
   Document* document = this->document();
   if (document == nullptr || !IsConnected()) {
-    sheet_ = nullptr;
+    DropSheetObject();
     return 0;
   }
   ParsedStyleSheet* sheet =
@@ -112,8 +134,16 @@ int32_t StyleElement::Process() {
                                StyleParserContext::ForDocument(*document));
   sheet->set_owner_document(document);
   sheet->ParseText(ChildText(*this), /*defer_declarations=*/true);
-  sheet_ = sheet;
-  HeapWriteBarrier(this, sheet_);
+  // A new text makes a new sheet object; the old one keeps its rules, detached.
+  DropSheetObject();
+  sheet_object_ = StyleSheet::CreateInline(sheet, this, 0, 0);
+  HeapWriteBarrier(this, sheet_object_);
+  // The media attribute's queries, as they stood when the text was processed.
+  // FIXME: a later change of the media attribute alone is not followed yet.
+  if (HasAttribute(GetHtmlNames().media_attr)) {
+    sheet_object_->SetMediaQueries(
+        ParsedMediaQueryList::ParseText(GetAttributeByQualifiedName(GetHtmlNames().media_attr)));
+  }
   // The scope's active sheets are recomputed at the next style update.
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
   return 0;

@@ -9,8 +9,9 @@
 //
 // Notification rules: while a task is scheduled a second success is ignored, but every failure
 // schedules another task; each task fires `load` when the last notification before it ran was a
-// success, else `error`. Media queries and the document's style engine take the sheet once
-// style resolution lands. Main thread only.
+// success, else `error`. Each new sheet gets a new script-facing sheet object carrying the media
+// attribute's queries; the document's style engine applies the object's rules under those
+// queries, unless script disabled it. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_STYLE_ELEMENT_H_
 #define ENGINE_HTML_HTML_STYLE_ELEMENT_H_
@@ -23,6 +24,7 @@ namespace engine {
 
 class ParsedMediaQueryList;
 class ParsedStyleSheet;
+class StyleSheet;
 
 class StyleElement final : public HtmlElement {
  public:
@@ -36,8 +38,14 @@ class StyleElement final : public HtmlElement {
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
   void FinishParsingChildren() override;
 
-  // The sheet of the element's text, or null while it has none.
-  ParsedStyleSheet* sheet() const { return sheet_; }
+  // The sheet of the element's text, or null while it has none: the rules of its sheet object,
+  // which script edits may have replaced by a copy of their own.
+  ParsedStyleSheet* sheet() const;
+  // The script-facing sheet object (element.sheet), made with each new sheet; null while the
+  // element has none.
+  StyleSheet* sheet_object() const { return sheet_object_; }
+  // The sheet object of a style element; null for any other node.
+  static StyleSheet* SheetObjectOfOwner(Node* node);
   // The sheet a style-sheet owner node gives the document's style engine (null for nodes that
   // are not style elements, and while the element has none).
   static ParsedStyleSheet* SheetOfOwner(Node* node, const ParsedMediaQueryList** media);
@@ -51,7 +59,10 @@ class StyleElement final : public HtmlElement {
   // Fires the event, then releases the delay `token_document` holds for it.
   void DispatchLoadOrErrorEvent(Document* token_document);
 
-  ParsedStyleSheet* sheet_ = nullptr;
+  // Detaches the sheet object from the element (its rules stay with it).
+  void DropSheetObject();
+
+  StyleSheet* sheet_object_ = nullptr;
   bool created_by_parser_;
   bool load_event_scheduled_ = false;
   bool sheet_loaded_successfully_ = false;

@@ -277,6 +277,59 @@ ParsedMediaQueryList::~ParsedMediaQueryList() {
   for (uint32_t i = 0; i < queries_.size(); ++i) MediaQuery::Destroy(queries_[i]);
 }
 
+void ParsedMediaQueryList::RemoveAt(uint32_t index) {
+  MediaQuery::Destroy(queries_[index]);
+  queries_.RemoveAt(index);
+}
+
+void ParsedMediaQueryList::Set(const RefString& text) {
+  ParsedMediaQueryList* parsed = text.IsEmpty() ? Create() : ParseText(text);
+  for (uint32_t i = 0; i < queries_.size(); ++i) MediaQuery::Destroy(queries_[i]);
+  queries_.Clear();
+  for (uint32_t i = 0; i < parsed->queries_.size(); ++i) queries_.Append(parsed->queries_[i]);
+  parsed->queries_.Clear();
+  Release(parsed);
+}
+
+void ParsedMediaQueryList::Add(const RefString& text) {
+  ParsedMediaQueryList* parsed = ParseText(text);
+  if (parsed->queries_.size() == 1) {
+    MediaQuery* query = parsed->queries_[0];
+    parsed->queries_.Clear();
+    RefString query_text = query->ToText();
+    bool present = false;
+    for (uint32_t i = 0; i < queries_.size() && !present; ++i) {
+      present = queries_[i]->ToText() == query_text;
+    }
+    if (present) {
+      MediaQuery::Destroy(query);
+    } else {
+      queries_.Append(query);
+    }
+  }
+  Release(parsed);
+}
+
+bool ParsedMediaQueryList::Remove(const RefString& text) {
+  ParsedMediaQueryList* parsed = ParseText(text);
+  if (parsed->queries_.size() != 1) {
+    Release(parsed);
+    return true;
+  }
+  RefString query_text = parsed->queries_[0]->ToText();
+  bool removed = false;
+  for (uint32_t i = 0; i < queries_.size();) {
+    if (queries_[i]->ToText() == query_text) {
+      RemoveAt(i);
+      removed = true;
+    } else {
+      ++i;
+    }
+  }
+  Release(parsed);
+  return removed;
+}
+
 RefString ParsedMediaQueryList::ToText() const {
   StringAccumulator out;
   for (uint32_t i = 0; i < queries_.size(); ++i) {

@@ -45,6 +45,16 @@ class ParsedMediaQueryList {
   uint32_t size() const { return queries_.size(); }
   const MediaQuery& query(uint32_t i) const { return *queries_[i]; }
   void Append(MediaQuery* query) { queries_.Append(query); }
+  // Destroys query `index` and moves the later ones down.
+  void RemoveAt(uint32_t index);
+  // Replaces the queries by those of `text` (an empty text gives an empty list).
+  void Set(const RefString& text);
+  // Appends the one query of `text` unless a query of equal text is there already; a text that
+  // does not hold exactly one query changes nothing.
+  void Add(const RefString& text);
+  // Removes every query whose text equals that of the one query of `text`; false when `text`
+  // holds one query and none matched (a text of several queries removes nothing, and is true).
+  bool Remove(const RefString& text);
   // Whether the list matches: true when it is empty, else when any query matches (evaluation
   // stops at the first). The results of viewport- and device-dependent expressions evaluated on
   // the way are appended to the lists given.

@@ -492,4 +492,17 @@ StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& cont
   return rule;
 }
 
+bool ParseKeyframeKeyText(const RefString& text, BufferVector<double>* keys) {
+  StyleTokenizer tokenizer(text);
+  BufferVector<double> parsed;
+  if (!ParseKeyframeKeyList(tokenizer.Range(), &parsed) || parsed.size() == 0) return false;
+  *keys = std::move(parsed);
+  return true;
+}
+
+SelectorList ParsePageSelectorText(const RefString& text, const ParsedStyleSheet* sheet) {
+  StyleTokenizer tokenizer(text);
+  return ParsePageSelector(tokenizer.Range(), sheet);
+}
+
 }  // namespace engine

@@ -139,6 +139,12 @@ void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserCo
 // The one rule the text holds (whitespace around it allowed), or null.
 StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& context,
                            ParsedStyleSheet* sheet, int32_t allowed);
+// The keys of a keyframe selector ("from", "to" and percentages 0..100, comma-separated) as
+// fractions; false (and `keys` untouched) for any other text.
+[[nodiscard]] bool ParseKeyframeKeyText(const RefString& text, BufferVector<double>* keys);
+// The selector of a page rule's prelude ("name:pseudo", either part optional); an invalid list
+// for any other text. An empty text gives the selector that matches every page.
+SelectorList ParsePageSelectorText(const RefString& text, const ParsedStyleSheet* sheet);
 
 // The immutable property set of a stored style-rule block, parsed in `context`'s mode.
 ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,

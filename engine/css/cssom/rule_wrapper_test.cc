@@ -1,0 +1,230 @@
+#include "engine/css/cssom/rule_wrapper.h"
+
+#include <string>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/css/cssom/declaration_rule_wrappers.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/media_list.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/test/style_dump.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+ParsedStyleSheet* Parse(const std::string& text) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  sheet->ParseText(StyleText(text));
+  return sheet;
+}
+
+StyleSheet* Sheet(const std::string& text) {
+  return StyleSheet::CreateWithOwnerNode(Parse(text), nullptr);
+}
+
+std::string Utf8(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text[i]);
+  return out;
+}
+
+TEST(RuleWrapperTextTest, EachKindWritesItsText) {
+  struct Case {
+    const char* sheet;
+    const char* text;
+  } cases[] = {
+      {"a, b > c { color: red }", "a, b > c { color: red; }"},
+      {"a {}", "a { }"},
+      {"@import url(x.css);", "@import url(\"x.css\");"},
+      {"@import 'x.css' screen, print;", "@import url(\"x.css\") screen, print;"},
+      {"@media screen { a { color: red } b {} }",
+       "@media screen {\n  a { color: red; }\n  b { }\n}"},
+      {"@media { }", "@media {\n}"},
+      {"@keyframes spin { from { opacity: 0 } 50%, to { opacity: 1 } }",
+       "@keyframes spin { \n  0% { opacity: 0; }\n  50%, 100% { opacity: 1; }\n}"},
+      {"@page { margin: 1px }", "@page { margin: 1px; }"},
+      {"@page :first { }", "@page :first { }"},
+      {"@namespace url(http://x);", "@namespace url(\"http://x\");"},
+      {"@namespace svg url(http://x);", "@namespace svg url(\"http://x\");"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    StyleSheet* sheet = Sheet(c.sheet);
+    ASSERT_EQ(sheet->RuleCount(), 1u);
+    EXPECT_EQ(Utf8(sheet->RuleAt(0)->CssText()), c.text);
+  }
+}
+
+TEST(StyleRuleWrapperTest, SelectorTextIsKeptUntilAValidTextReplacesIt) {
+  StyleSheet* sheet = Sheet("a.x { color: red }");
+  auto* rule = static_cast<StyleRuleWrapper*>(sheet->RuleAt(0));
+  EXPECT_FALSE(rule->has_cached_selector_text());
+  EXPECT_EQ(Utf8(rule->SelectorText()), "a.x");
+  EXPECT_TRUE(rule->has_cached_selector_text());
+  // The same text comes back without a rebuild.
+  EXPECT_EQ(rule->SelectorText().record(), rule->SelectorText().record());
+
+  for (const char* refused : {"a {", "a b )", "", "p, ", "1x"}) {
+    SCOPED_TRACE(refused);
+    rule->SetSelectorText(StyleText(refused));
+    EXPECT_TRUE(rule->has_cached_selector_text());
+    EXPECT_EQ(Utf8(rule->SelectorText()), "a.x");
+  }
+  rule->SetSelectorText(StyleText("  div > p  "));
+  EXPECT_FALSE(rule->has_cached_selector_text());
+  EXPECT_EQ(Utf8(rule->SelectorText()), "div > p");
+  EXPECT_EQ(Utf8(rule->CssText()), "div > p { color: red; }");
+}
+
+TEST(KeyframesRuleWrapperTest, FindAndDeleteActOnTheLastEqualKeys) {
+  StyleSheet* sheet =
+      Sheet("@keyframes k { 50% { opacity: 0 } 0%, 100% { opacity: 1 } 50% { opacity: 1 } }");
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(0));
+  ASSERT_EQ(keyframes->Length(), 3u);
+  EXPECT_EQ(Utf8(keyframes->Name()), "k");
+  EXPECT_EQ(keyframes->FindKeyframeIndex(StyleText("50%")), 2);
+  EXPECT_EQ(keyframes->FindKeyframeIndex(StyleText("from, to")), 1);
+  EXPECT_EQ(keyframes->FindKeyframeIndex(StyleText("to, from")), -1);
+  EXPECT_EQ(keyframes->FindKeyframeIndex(StyleText("nonsense")), -1);
+  EXPECT_EQ(keyframes->FindRule(StyleText("50%")), keyframes->Item(2));
+  EXPECT_EQ(keyframes->Item(3), nullptr);
+
+  KeyframeRuleWrapper* later = keyframes->Item(2);
+  KeyframeRuleWrapper* first = keyframes->Item(0);
+  uint32_t version = keyframes->keyframes()->version();
+  keyframes->DeleteRule(StyleText("50%"));
+  EXPECT_EQ(keyframes->Length(), 2u);
+  EXPECT_EQ(keyframes->keyframes()->version(), version + 1);
+  EXPECT_EQ(later->ParentRule(), nullptr);
+  EXPECT_EQ(Utf8(later->CssText()), "50% { opacity: 1; }");  // detached, still usable
+  EXPECT_EQ(keyframes->Item(0), first);
+  keyframes->DeleteRule(StyleText("70%"));
+  keyframes->DeleteRule(StyleText("bad"));
+  EXPECT_EQ(keyframes->Length(), 2u);
+
+  keyframes->AppendRule(StyleText("75% { opacity: 0.5 }"));
+  keyframes->AppendRule(StyleText("a { color: red }"));
+  keyframes->AppendRule(StyleText("80% {} 90% {}"));
+  ASSERT_EQ(keyframes->Length(), 3u);
+  EXPECT_EQ(Utf8(keyframes->Item(2)->KeyText()), "75%");
+  EXPECT_EQ(keyframes->CssRules()->Item(2), keyframes->Item(2));
+}
+
+TEST(KeyframeRuleWrapperTest, KeyTextErrorsKeepTheKeysAndStillCountAChange) {
+  StyleSheet* sheet = Sheet("@keyframes k { 0%, 50% { opacity: 0 } }");
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(0));
+  KeyframeRuleWrapper* keyframe = keyframes->Item(0);
+  EXPECT_EQ(Utf8(keyframe->KeyText()), "0%, 50%");
+
+  uint32_t version = keyframes->keyframes()->version();
+  for (const char* refused : {"", "120%", "50", "from,", "middle"}) {
+    SCOPED_TRACE(refused);
+    BindingErrorState errors;
+    keyframe->SetKeyText(StyleText(refused), &errors);
+    EXPECT_EQ(errors.code(), kSyntaxErrorCode);
+    EXPECT_EQ(Utf8(keyframe->KeyText()), "0%, 50%");
+    EXPECT_EQ(keyframes->keyframes()->version(), ++version);
+  }
+  BindingErrorState errors;
+  keyframe->SetKeyText(StyleText("to, 12.5%"), &errors);
+  EXPECT_FALSE(errors.HadError());
+  EXPECT_EQ(Utf8(keyframe->KeyText()), "100%, 12.5%");
+  EXPECT_EQ(keyframes->keyframes()->version(), version + 1);
+}
+
+TEST(KeyframesRuleWrapperTest, KeyframeObjectsFollowACopiedSheet) {
+  ParsedStyleSheet* shared = Parse("@keyframes k { from { opacity: 0 } }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(0));
+  KeyframeRuleWrapper* keyframe = keyframes->Item(0);
+  BindingErrorState errors;
+  keyframe->SetKeyText(StyleText("25%"), &errors);
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(keyframe->KeyText()), "25%");
+  // The shared rules keep their key.
+  auto* original = static_cast<StyleRuleKeyframes*>(shared->RuleAt(0));
+  EXPECT_EQ(static_cast<StyleRuleKeyframe*>(original->keyframes().data()[0])->keys()[0], 0.0);
+}
+
+TEST(PageRuleWrapperTest, InvalidOrEmptySelectorTextIsIgnored) {
+  StyleSheet* sheet = Sheet("@page :left { margin: 1px }");
+  auto* page = static_cast<PageRuleWrapper*>(sheet->RuleAt(0));
+  EXPECT_EQ(Utf8(page->SelectorText()), ":left");
+  for (const char* refused : {"", "  ", ":nonsense", "a b", "::first"}) {
+    SCOPED_TRACE(refused);
+    page->SetSelectorText(StyleText(refused));
+    EXPECT_EQ(Utf8(page->SelectorText()), ":left");
+  }
+  page->SetSelectorText(StyleText("named:first"));
+  EXPECT_EQ(Utf8(page->SelectorText()), "named:first");
+  EXPECT_EQ(Utf8(page->CssText()), "@page named:first { margin: 1px; }");
+}
+
+TEST(MediaRuleWrapperTest, MediaTextAndList) {
+  StyleSheet* sheet = Sheet("@media screen, print { a {} }");
+  auto* media = static_cast<MediaRuleWrapper*>(sheet->RuleAt(0));
+  EXPECT_EQ(Utf8(media->MediaText()), "screen, print");
+  ASSERT_NE(media->Media(), nullptr);
+  EXPECT_EQ(media->Media(), media->Media());
+  BindingErrorState errors;
+  media->Media()->DeleteMedium(StyleText("print"), &errors);
+  EXPECT_FALSE(errors.HadError());
+  EXPECT_EQ(Utf8(media->CssText()), "@media screen {\n  a { }\n}");
+}
+
+TEST(MediaRuleWrapperTest, EditingTheMediaOfASharedSheetCopiesItFirst) {
+  ParsedStyleSheet* shared = Parse("@media screen { a {} }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* media = static_cast<MediaRuleWrapper*>(sheet->RuleAt(0));
+  MediaList* list = media->Media();
+  BindingErrorState errors;
+  list->AppendMedium(StyleText("print"), &errors);
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(list->MediaText()), "screen, print");
+  EXPECT_EQ(Utf8(media->MediaText()), "screen, print");
+  EXPECT_EQ(Utf8(static_cast<StyleRuleMedia*>(shared->RuleAt(0))->media()->ToText()), "screen");
+}
+
+TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
+  ParsedStyleSheet* shared = Parse("a { color: red } @keyframes k { from { opacity: 0 } }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* rule = static_cast<StyleRuleWrapper*>(sheet->RuleAt(0));
+  RulePropertySetDeclaration* style = rule->Style();
+  EXPECT_EQ(rule->Style(), style);
+  EXPECT_EQ(style->parent_rule(), rule);
+
+  style->SetProperty(StyleText("width"), StyleText("2px"), StyleText("IMPORTANT"));
+  style->SetProperty(StyleText("height"), StyleText("not a height"), RefString());
+  style->SetProperty(StyleText("height"), StyleText("3px"), StyleText("loud"));
+  style->SetProperty(StyleText("nonsense"), StyleText("1px"), RefString());
+  EXPECT_EQ(Utf8(style->CssText()), "color: red; width: 2px !important;");
+  EXPECT_EQ(Utf8(style->GetPropertyPriority(StyleText("width"))), "important");
+  // The edit copied the shared rules first; the declaration follows the copy's set.
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(RuleWrapper::CreateForRule(shared->RuleAt(0), nullptr, nullptr)->CssText()),
+            "a { color: red; }");
+  EXPECT_EQ(Utf8(rule->CssText()), "a { color: red; width: 2px !important; }");
+
+  EXPECT_EQ(Utf8(style->RemoveProperty(StyleText("color"))), "red");
+  style->SetCssText(StyleText("margin-top: 1px"));
+  EXPECT_EQ(style->Length(), 1u);
+  EXPECT_EQ(Utf8(style->GetPropertyValue(StyleText("margin-top"))), "1px");
+
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(1));
+  RulePropertySetDeclaration* frame_style = keyframes->Item(0)->Style();
+  frame_style->SetProperty(StyleText("opacity"), StyleText("0.5"), RefString());
+  EXPECT_EQ(Utf8(keyframes->Item(0)->CssText()), "0% { opacity: 0.5; }");
+}
+
+}  // namespace
+}  // namespace engine

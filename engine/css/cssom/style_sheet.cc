@@ -1,0 +1,231 @@
+#include "engine/css/cssom/style_sheet.h"
+
+#include <string>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/css/cssom/media_list.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_tracing.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+
+namespace {
+
+void ReportIndexError(BindingErrorState* errors, uint32_t index, uint32_t largest) {
+  std::string message = "The index " + std::to_string(index) +
+                        " is larger than the largest allowed index, " + std::to_string(largest) +
+                        ".";
+  errors->ThrowDomException(kIndexSizeErrorCode, message.c_str());
+}
+
+}  // namespace
+
+StyleSheet* StyleSheet::CreateWithOwnerRule(ParsedStyleSheet* contents, RuleWrapper* owner_rule) {
+  return MakeGarbageCollected<StyleSheet>(contents, nullptr, owner_rule, false);
+}
+
+StyleSheet* StyleSheet::CreateWithOwnerNode(ParsedStyleSheet* contents, Node* owner_node) {
+  return MakeGarbageCollected<StyleSheet>(contents, owner_node, nullptr, false);
+}
+
+StyleSheet* StyleSheet::CreateInline(ParsedStyleSheet* contents, Node* owner_node, uint32_t line,
+                                     uint32_t column) {
+  StyleSheet* sheet = MakeGarbageCollected<StyleSheet>(contents, owner_node, nullptr, true);
+  sheet->start_line_ = line;
+  sheet->start_column_ = column;
+  return sheet;
+}
+
+StyleSheet::StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule,
+                       bool inline_sheet)
+    : contents_(contents),
+      inline_(inline_sheet),
+      owner_node_(owner_node),
+      owner_rule_(owner_rule) {}
+
+StyleSheet::~StyleSheet() { ParsedMediaQueryList::Release(media_queries_); }
+
+RefString StyleSheet::Type() const {
+  RefString type;
+  MakeRefString(&type, "text/css");
+  return type;
+}
+
+RefString StyleSheet::Href() const { return contents_->url(); }
+
+StyleSheet* StyleSheet::ParentStyleSheet() const {
+  return owner_rule_ != nullptr ? owner_rule_->ParentStyleSheet() : nullptr;
+}
+
+Document* StyleSheet::OwnerDocument() const {
+  const StyleSheet* current = this;
+  while (current->owner_rule_ != nullptr && current->owner_rule_->ParentStyleSheet() != nullptr) {
+    current = current->owner_rule_->ParentStyleSheet();
+  }
+  return current->owner_node_ != nullptr ? current->owner_node_->document() : nullptr;
+}
+
+MediaList* StyleSheet::Media() {
+  if (media_queries_ == nullptr) return nullptr;
+  if (media_list_ == nullptr) {
+    media_list_ = MakeGarbageCollected<MediaList>(media_queries_, this, nullptr);
+  }
+  return media_list_;
+}
+
+uint32_t StyleSheet::RuleCount() const { return contents_->RuleCount(); }
+
+RuleWrapper* StyleSheet::RuleAt(uint32_t index) {
+  uint32_t count = RuleCount();
+  if (index >= count) return nullptr;
+  if (rule_cache_.size() == 0) {
+    rule_cache_.ReserveCapacity(count);
+    for (uint32_t i = 0; i < count; ++i) rule_cache_.Append(nullptr);
+  }
+  if (rule_cache_[index] == nullptr) {
+    rule_cache_[index] = RuleWrapper::CreateForRule(contents_->RuleAt(index), this, nullptr);
+  }
+  return rule_cache_[index];
+}
+
+StyleSheetRuleList* StyleSheet::CssRules() {
+  if (rule_list_ == nullptr) rule_list_ = MakeGarbageCollected<StyleSheetRuleList>(this);
+  return rule_list_;
+}
+
+uint32_t StyleSheet::InsertRule(const RefString& text, uint32_t index, BindingErrorState* errors) {
+  uint32_t count = RuleCount();
+  if (index > count) {
+    ReportIndexError(errors, index, count);
+    return 0;
+  }
+  const StyleParserContext* context =
+      contents_->context() != nullptr ? contents_->context() : StyleParserContext::Default();
+  StyleRule* rule = ParseSingleRule(text, *context, contents_, kAllowImportRules);
+  if (rule == nullptr) {
+    errors->ThrowDomException(kSyntaxErrorCode, QuotedMessage("Failed to parse the rule '", text));
+    return 0;
+  }
+  WillMutateRules();
+  uint32_t result = 0;
+  if (!contents_->WrapperInsertRule(rule, index)) {
+    if (rule->type() == kRuleTypeNamespace) {
+      errors->ThrowDomException(kInvalidStateErrorCode,
+                                "A namespace rule may only follow import and namespace rules.");
+    } else {
+      errors->ThrowDomException(kHierarchyRequestErrorCode,
+                                "The rule cannot be inserted at that index.");
+    }
+  } else {
+    if (rule_cache_.size() != 0) rule_cache_.Insert(index, nullptr);
+    result = index;
+  }
+  DidMutateRules();
+  return result;
+}
+
+void StyleSheet::DeleteRule(uint32_t index, BindingErrorState* errors) {
+  uint32_t count = RuleCount();
+  if (index >= count) {
+    // An empty sheet has no allowed index; its message names -1 as the largest.
+    if (count == 0) {
+      std::string message =
+          "The index " + std::to_string(index) + " is larger than the largest allowed index, -1.";
+      errors->ThrowDomException(kIndexSizeErrorCode, message.c_str());
+    } else {
+      ReportIndexError(errors, index, count - 1);
+    }
+    return;
+  }
+  WillMutateRules();
+  if (!contents_->WrapperDeleteRule(index)) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              "A namespace rule cannot be deleted while other rules follow it.");
+  } else if (rule_cache_.size() != 0) {
+    if (rule_cache_[index] != nullptr) rule_cache_[index]->Detach();
+    rule_cache_.RemoveAt(index);
+  }
+  DidMutateRules();
+}
+
+int32_t StyleSheet::AddRule(const RefString& selector, const RefString& declarations, int32_t index,
+                            BindingErrorState* errors) {
+  StringAccumulator out;
+  out.AppendSpan(RefStringSpan::FromRefString(selector));
+  out.AppendCString(" { ");
+  if (!declarations.IsEmpty()) {
+    out.AppendSpan(RefStringSpan::FromRefString(declarations));
+    out.AppendCString(" ");
+  }
+  out.AppendCString("}");
+  RefString text;
+  out.ToString(&text);
+  InsertRule(text, static_cast<uint32_t>(index), errors);
+  return -1;
+}
+
+void StyleSheet::SetMediaQueries(ParsedMediaQueryList* queries) {
+  ParsedMediaQueryList::Release(media_queries_);
+  media_queries_ = queries;
+  if (media_list_ != nullptr && queries != nullptr) media_list_->Reattach(queries);
+}
+
+void StyleSheet::SetDisabled(bool disabled) {
+  if (disabled == disabled_) return;
+  disabled_ = disabled;
+  DidMutate();
+}
+
+void StyleSheet::ClearOwnerNode() {
+  DidMutate();
+  owner_node_ = nullptr;
+}
+
+void StyleSheet::WillMutateRules() {
+  if ((contents_->flags() & ParsedStyleSheet::kTextCached) != 0) {
+    // Other sheet objects may share these rules: change a copy of our own, and point the rule
+    // objects already handed out at the copy's rules.
+    ParsedStyleSheet* copy = ParsedStyleSheet::CopyConstruct(*contents_);
+    copy->set_owner_document(OwnerDocument());
+    contents_ = copy;
+    for (uint32_t i = 0; i < rule_cache_.size(); ++i) {
+      if (rule_cache_[i] != nullptr) rule_cache_[i]->Reattach(copy->RuleAt(i));
+    }
+  } else if (Document* document = OwnerDocument();
+             document != nullptr && document->style_engine() != nullptr) {
+    // The rules change in place: the rule set built from them goes stale.
+    document->style_engine()->SheetRulesChanged(contents_);
+  }
+  contents_->SetFlag(ParsedStyleSheet::kMutable, true);
+}
+
+void StyleSheet::DidMutateRules() { DidMutate(); }
+
+void StyleSheet::DidMutate() {
+  Document* document = OwnerDocument();
+  if (document == nullptr || owner_node_ == nullptr || !owner_node_->IsConnected()) return;
+  if (document->style_engine() != nullptr) {
+    document->style_engine()->MarkNodeScopeDirty(owner_node_->scope());
+  }
+}
+
+void StyleSheet::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(contents_);
+  tracer->TraceMember(owner_node_);
+  tracer->TraceMember(owner_rule_);
+  tracer->TraceMember(media_list_);
+  TraceVectorMember(rule_cache_, tracer);
+  tracer->TraceMember(rule_list_);
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/css/cssom/style_sheet_list.h"
+
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+namespace {
+
+StyleSheetObjectQuery g_sheet_object_query = nullptr;
+
+// Counted when a script looks a sheet up by name.
+constexpr uint16_t kNamedStyleSheetLookupFeature = 763;
+
+}  // namespace
+
+void SetStyleSheetObjectQuery(StyleSheetObjectQuery query) { g_sheet_object_query = query; }
+
+StyleSheetList* StyleSheetList::Create(Document* document) {
+  return MakeGarbageCollected<StyleSheetList>(document);
+}
+
+std::vector<StyleSheet*> StyleSheetList::Sheets() const {
+  std::vector<StyleSheet*> sheets;
+  StyleEngineState* state = document_->style_engine();
+  if (state == nullptr || g_sheet_object_query == nullptr) return sheets;
+  ScopeStyleRecord* record = state->FindScopeStyleRecord(document_->scope());
+  if (record == nullptr) return sheets;
+  // The owners are kept in tree order; those without a sheet are left out.
+  for (Node* node : record->candidates()) {
+    if (StyleSheet* sheet = g_sheet_object_query(node)) sheets.push_back(sheet);
+  }
+  return sheets;
+}
+
+uint32_t StyleSheetList::Length() const { return static_cast<uint32_t>(Sheets().size()); }
+
+StyleSheet* StyleSheetList::Item(uint32_t index) const {
+  std::vector<StyleSheet*> sheets = Sheets();
+  return index < sheets.size() ? sheets[index] : nullptr;
+}
+
+StyleSheet* StyleSheetList::NamedItem(const RefString& name) const {
+  if (document_->frame() != nullptr) document_->CountFeatureUse(kNamedStyleSheetLookupFeature);
+  if (name.IsNull() || name.IsEmpty() || g_sheet_object_query == nullptr) return nullptr;
+  Element* element = document_->scope()->GetElementById(InternedString(name));
+  if (element == nullptr) return nullptr;
+  return g_sheet_object_query(element);
+}
+
+void StyleSheetList::Trace(GcTracer* tracer) const { tracer->TraceMember(document_); }
+
+}  // namespace engine
