@@ -585,8 +585,26 @@ struct ElementInterface {
     return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);
   }
 };
-using FragmentInterface =
-    SubInterface<&DocumentFragment::kWrapperTypeRecord, kFragmentName, &NodeTemplate>;
+// DocumentFragment (and shadow roots, seen as fragments): a Node with the selector queries.
+const MethodEntry kFragmentMethods[] = {
+    {"querySelector", &QuerySelectorMethod, 1, kMethod},
+    {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
+    {"getElementById", &GetElementByIdMethod, 1, kMethod},
+};
+
+struct FragmentInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kFragmentName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kFragmentMethods, std::size(kFragmentMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &DocumentFragment::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
 using DocumentTypeInterface =
     SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
 using AttrInterface = SubInterface<&Attr::kWrapperTypeRecord, kAttrName, &NodeTemplate>;

@@ -306,6 +306,15 @@ TEST_F(NodeBindingsTest, ScriptQueriesWalksAndCollects) {
       {"try { document.querySelector('p[') } catch (e) { e.name }", "SyntaxError"},
       {"try { p.matches('') } catch (e) { e.name }", "SyntaxError"},
       {"body.children.length + ' ' + body.children.constructor.name", "2 HTMLCollection"},
+      {"const host = document.createElement('div'); body.appendChild(host);"
+       "const shadow = host.attachShadow({mode: 'open'});"
+       "shadow.appendChild(document.createElement('span')).id = 'in';"
+       "shadow.firstChild.setAttribute('id', 'in');"
+       "const found = (shadow.querySelector('span') === shadow.firstChild) + ' ' +"
+       "shadow.querySelectorAll('#in').length + ' ' + (document.querySelector('span') === null)"
+       " + ' ' + (shadow.getElementById('in') === shadow.firstChild);"
+       "body.removeChild(host); found",
+       "true 1 true true"},
       {"p.id = 'x'; p.setAttribute('id', 'x'); body.children.namedItem('x') === p", "true"},
       {"const walker = document.createTreeWalker(body, 1, n => n.nodeName === 'em' ? 1 : 3);"
        "walker.firstChild().nodeName + ' ' + (walker.currentNode === body.lastChild)",

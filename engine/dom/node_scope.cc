@@ -1,11 +1,14 @@
 #include "engine/dom/node_scope.h"
 
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/scope_adopter.h"
 #include "engine/dom/tree_traversal.h"
@@ -145,8 +148,40 @@ void ScopeAdopter::MoveTreeToNewScope(Node* root) {
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     node->scope_ = new_scope_;
     if (old_document_ != new_document_) MoveNodeToNewDocument(node, old_document_, new_document_);
-    // FIXME: an element's attribute nodes and the shadow roots it hosts follow once elements
-    // hand out attribute nodes and keep a shadow record.
+    MoveHostedShadowRoots(node);
+    // FIXME: an element's attribute nodes follow once elements hand out attribute nodes.
+  }
+}
+
+namespace {
+
+// The shadow roots an element hosts, youngest first (the younger links run from the oldest).
+std::vector<ShadowRoot*> HostedShadowRoots(Node* node) {
+  std::vector<ShadowRoot*> roots;
+  if (!node->IsElementNode()) return roots;
+  ElementShadow* shadow = static_cast<Element*>(node)->Shadow();
+  if (shadow == nullptr) return roots;
+  for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+       root = root->younger_shadow_root()) {
+    roots.insert(roots.begin(), root);
+  }
+  return roots;
+}
+
+}  // namespace
+
+void ScopeAdopter::MoveHostedShadowRoots(Node* node) {
+  for (ShadowRoot* root : HostedShadowRoots(node)) {
+    root->set_parent_scope(new_scope_);
+    if (old_document_ != new_document_) MoveShadowTreeToNewDocument(root);
+  }
+}
+
+void ScopeAdopter::MoveShadowTreeToNewDocument(ShadowRoot* root) {
+  // The scopes inside the shadow tree stay; only the document changes.
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    MoveNodeToNewDocument(node, old_document_, new_document_);
+    for (ShadowRoot* nested : HostedShadowRoots(node)) MoveShadowTreeToNewDocument(nested);
   }
 }
 
