@@ -913,6 +913,22 @@ void CollectionNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   ReturnNode(info, collection->NamedItem(InternedString(name)));
 }
 
+// Named reads (`collection.name`): the item namedItem gives; names the interface itself has
+// (length, item) and array indexes are not intercepted.
+void CollectionNamedGetter(v8::Local<v8::Name> name,
+                           const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "HTMLCollection", "namedItem");
+  RefString key = ConvertToRefString(isolate, name, errors);
+  if (errors.HadError() || key.IsEmpty()) return;
+  auto* collection = static_cast<ElementCollection*>(HolderList(info.Holder()));
+  Element* found = collection->NamedItem(InternedString(key));
+  if (found == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(found, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kCollectionMethods[] = {
     {"item", &ListItemMethod, 1, kMethod},
     {"namedItem", &CollectionNamedItemMethod, 1, kMethod},
@@ -943,6 +959,11 @@ void InstallHtmlCollection(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kCollectionMethods, std::size(kCollectionMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &CollectionNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 v8::Local<v8::FunctionTemplate> HtmlCollectionTemplate(v8::Isolate* isolate,

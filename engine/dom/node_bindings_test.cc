@@ -315,7 +315,9 @@ TEST_F(NodeBindingsTest, ScriptQueriesWalksAndCollects) {
        " + ' ' + (shadow.getElementById('in') === shadow.firstChild);"
        "body.removeChild(host); found",
        "true 1 true true"},
-      {"p.id = 'x'; p.setAttribute('id', 'x'); body.children.namedItem('x') === p", "true"},
+      {"p.setAttribute('id', 'x'); body.children.namedItem('x') === p && body.children.x === p"
+       " && body.children.length === 2 && body.children.none === undefined",
+       "true"},
       {"const walker = document.createTreeWalker(body, 1, n => n.nodeName === 'em' ? 1 : 3);"
        "walker.firstChild().nodeName + ' ' + (walker.currentNode === body.lastChild)",
        "em true"},
