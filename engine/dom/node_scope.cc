@@ -194,8 +194,8 @@ void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
   }
   node->LeaveOldPageRegistry(old_document, new_document);
   node->WillMoveToNewDocument(old_document, new_document);
-  // FIXME: node iterators of the old document and the adopted reaction of defined custom
-  // elements follow once they exist.
+  // FIXME: the old document's node iterators rooted in the subtree stay attached to it (they
+  // should follow to the new document). The adopted reaction is the element's own step.
   if (node->IsShadowRoot()) static_cast<ShadowRoot*>(node)->set_document(new_document);
   node->DidMoveToNewDocument(old_document);
 }
