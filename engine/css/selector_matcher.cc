@@ -8,6 +8,7 @@
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/qualified_name.h"
 #include "engine/dom/shared_token_set.h"
+#include "engine/dom/sibling_position_cache.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
@@ -33,11 +34,12 @@ bool TagMatches(const QualifiedName& name, const Element& element) {
   const RefString& local = name.local_name().string();
   if (local.EqualsCString("*")) return true;
   if (name.local_name() == element.localName()) return true;
-  return FoldsCase(element) && EqualIgnoringCase(local, element.localName().string());
-}
-
-bool SameType(const Element& a, const Element& b) {
-  return a.localName() == b.localName() && a.namespaceURI() == b.namespaceURI();
+  // In an HTML document type selectors are lower-cased by the parser, so elements of other
+  // namespaces (an SVG foreignObject) compare without regard to ASCII case too, or mixed-case
+  // names could never match.
+  Document* document = element.document();
+  if (document == nullptr || !document->IsHtmlDocument()) return false;
+  return EqualIgnoringCase(local, element.localName().string());
 }
 
 // The text of an attribute value matched by the operator of `selector`.
@@ -133,13 +135,27 @@ const Element* NextElementSibling(const Element& element) {
 // The 1-based position of the element among its element siblings (of its type when `of_type`),
 // counted from the start or, with `from_end`, from the end.
 int32_t ChildPosition(const Element& element, bool of_type, bool from_end) {
-  int32_t position = 1;
-  const Element* sibling = from_end ? NextElementSibling(element) : PreviousElementSibling(element);
-  while (sibling != nullptr) {
-    if (!of_type || SameType(*sibling, element)) ++position;
-    sibling = from_end ? NextElementSibling(*sibling) : PreviousElementSibling(*sibling);
+  uint32_t position;
+  if (of_type) {
+    position = from_end ? SiblingPositionCache::PositionFromEndAmongSameType(element)
+                        : SiblingPositionCache::PositionAmongSameType(element);
+  } else {
+    position = from_end ? SiblingPositionCache::PositionFromEnd(element)
+                        : SiblingPositionCache::PositionAmongSiblings(element);
   }
-  return position;
+  return static_cast<int32_t>(position);
+}
+
+// The scoping root of the selector query being matched (a query sets it; null otherwise).
+thread_local const Node* g_query_scope = nullptr;
+thread_local bool g_in_query = false;
+
+bool MatchesScope(const Element& element) {
+  const Node* scope = g_in_query ? g_query_scope : nullptr;
+  if (scope != nullptr && scope->IsElementNode()) return scope == &element;
+  if (scope != nullptr && !scope->IsDocumentNode()) return false;
+  Document* document = element.document();
+  return document != nullptr && document->documentElement() == &element;
 }
 
 bool HasElementParent(const Element& element) { return element.parentElement() != nullptr; }
@@ -213,6 +229,8 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       bool from_end = type == kPseudoNthLastChild || type == kPseudoNthLastOfType;
       return extra->MatchesAnPlusB(ChildPosition(element, of_type, from_end));
     }
+    case kPseudoScope:
+      return MatchesScope(element);
     case kPseudoLink:
     case kPseudoAnyLink:
       return SelectorMatcher::IsLink(element);
@@ -285,6 +303,18 @@ uint32_t SelectorMatcher::ContextDependentChecks() { return g_context_dependent_
 
 SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
   return MatchFrom(first, element);
+}
+
+SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const Element& element,
+                                                   const Node* scope) {
+  const Node* saved_scope = g_query_scope;
+  bool saved_in_query = g_in_query;
+  g_query_scope = scope;
+  g_in_query = true;
+  SelectorMatchStatus status = MatchFrom(first, element);
+  g_query_scope = saved_scope;
+  g_in_query = saved_in_query;
+  return status;
 }
 
 bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) {

@@ -7,7 +7,8 @@
 //
 // What matches: type, universal, id, class and attribute selectors (with the case-insensitive
 // flag), the four combinators, :not() and :-webkit-any() over their nested lists, :root, :empty,
-// the child-indexed pseudo-classes (first/last/only child and of-type, the nth forms), :link and
+// the child-indexed pseudo-classes (first/last/only child and of-type, the nth forms, positions
+// from the document's sibling position cache while one is installed), :scope, :link and
 // :any-link (:visited never matches), and :hover, :active, :focus and :focus-within from the
 // document's element state map. Every other pseudo-class never matches yet, and neither does a
 // compound with a pseudo-element or a shadow-crossing combinator. Main thread; reads the tree.
@@ -20,6 +21,7 @@
 namespace engine {
 
 class Element;
+class Node;
 class Selector;
 
 // The result of a match (0 is a match). The failures say how far the failure reaches, so that a
@@ -36,6 +38,10 @@ class SelectorMatcher {
  public:
   // Matches the complex selector that starts at `first` with `element` as its subject.
   static SelectorMatchStatus Match(const Selector* first, const Element& element);
+  // The same for a selector query: :scope stands for `scope` (the document element when the
+  // scope is a document or null; nothing when it is a fragment).
+  static SelectorMatchStatus MatchForQuery(const Selector* first, const Element& element,
+                                           const Node* scope);
   // Whether any complex selector of the list starting at `first` matches `element`.
   static bool MatchesAny(const Selector* first, const Element& element);
   // One simple selector against one element.

@@ -90,6 +90,16 @@ class StyleDomHooks : public DomStyleHooks {
   void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
   std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) override;
 
+  // Selector queries run through the document's compiled selector cache.
+  Element* QuerySelector(Node& root, const InternedString& text,
+                         BindingErrorState* errors) override;
+  std::vector<Element*> QuerySelectorAll(Node& root, const InternedString& text,
+                                         BindingErrorState* errors) override;
+  bool MatchesSelector(Element& element, const InternedString& text,
+                       BindingErrorState* errors) override;
+  Element* ClosestMatching(Element& element, const InternedString& text,
+                           BindingErrorState* errors) override;
+
   // The filter, when it describes every ancestor of `element` (else null).
   const AncestorFilter* FilterFor(const Element& element) const;
 

@@ -20,6 +20,7 @@
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/node_iterator.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
 #include "engine/heap/gc_allocation.h"
@@ -243,6 +244,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(template_document_);
   tracer->TraceMember(template_host_);
   TraceWeakTable(live_ranges_, tracer);
+  TraceWeakTable(node_iterators_, tracer);
   TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
@@ -459,7 +461,7 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
-  // FIXME: node iterators are fixed up here, before the ranges, once they exist.
+  ForEachNodeIterator([node](NodeIterator* iterator) { iterator->NodeWillBeRemoved(node); });
   if (node->parentNode() != nullptr &&
       !(node->scope() != nullptr && node->scope()->root_node() == node)) {
     ForEachLiveRange([node](Range* range) {
@@ -471,11 +473,32 @@ void Document::NodeWillBeRemoved(Node* node) {
 }
 
 void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
+  if (node_iterators_.size() != 0) {
+    for (Node* child = container->firstChild(); child != nullptr; child = child->nextSibling()) {
+      ForEachNodeIterator([child](NodeIterator* iterator) { iterator->NodeWillBeRemoved(child); });
+    }
+  }
   ForEachLiveRange([container](Range* range) {
     range->start().ChildrenWillBeRemoved(container);
     range->end().ChildrenWillBeRemoved(container);
   });
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+}
+
+void Document::AttachNodeIterator(NodeIterator* iterator) {
+  PointerHashSetInsert(node_iterators_, iterator);
+}
+
+void Document::DetachNodeIterator(NodeIterator* iterator) {
+  PointerHashSetRemove(node_iterators_, iterator);
+}
+
+template <typename Function>
+void Document::ForEachNodeIterator(Function&& function) {
+  for (uint32_t i = 0; i < node_iterators_.table_size(); ++i) {
+    auto& bucket = node_iterators_.buckets()[i];
+    if (GcPointerHashSet<NodeIterator>::IsLive(bucket)) function(bucket.key);
+  }
 }
 
 void Document::RegisterLiveRange(Range* range) { PointerHashSetInsert(live_ranges_, range); }

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,14 @@
 namespace engine {
 
 class CharacterData;
+class SiblingPositionCache;
+class NodeIterator;
+
+// The per-document store of compiled selector queries; the style layer defines what it holds.
+class DocumentSelectorCache {
+ public:
+  virtual ~DocumentSelectorCache() = default;
+};
 class ContextFeatureCache;
 class ContextFeatureSwitches;
 class Comment;
@@ -390,6 +399,16 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void AddMutationObserverTypes(uint8_t types) { mutation_observer_types_ |= types; }
   TreeChangeNotifier& tree_change_notifier() { return tree_change_notifier_; }
   ElementStateMap& element_state_map() { return element_state_map_; }
+  // The sibling position cache of the selector batch under way (null outside one); installed and
+  // cleared by SiblingPositionCache::Scope.
+  SiblingPositionCache* sibling_position_cache() const { return sibling_position_cache_; }
+  void set_sibling_position_cache(SiblingPositionCache* cache) { sibling_position_cache_ = cache; }
+  // The compiled selector texts of the document's queries: made by the style layer on first use,
+  // owned and destroyed by the document.
+  DocumentSelectorCache* compiled_selector_cache() const { return compiled_selector_cache_.get(); }
+  void set_compiled_selector_cache(std::unique_ptr<DocumentSelectorCache> cache) {
+    compiled_selector_cache_ = std::move(cache);
+  }
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
   // Character data changed: the document's live ranges are told (live_range_hooks.h).
@@ -400,6 +419,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The fix-ups before `node` is removed, and before all children of `container` are.
   void NodeWillBeRemoved(Node* node);
   void NodeChildrenWillBeRemoved(ParentNode* container);
+  // Node iterators hear of removals before they happen (held weakly).
+  void AttachNodeIterator(NodeIterator* iterator);
+  void DetachNodeIterator(NodeIterator* iterator);
+  uint32_t attached_node_iterator_count() const { return node_iterators_.size(); }
   SharedAttributeStoreCache* EnsureSharedAttributeStoreCache();
   // The context feature switches the document uses (the default ones until its page provides
   // its own) and its cache of their answers.
@@ -489,6 +512,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void UpdateDocumentElement();
   template <typename Function>
   void ForEachLiveRange(Function&& function);
+  template <typename Function>
+  void ForEachNodeIterator(Function&& function);
   void ClearFocusIfNotFocusable();
 
   uint8_t class_flags_;
@@ -540,7 +565,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   TreeChangeNotifier tree_change_notifier_;
   LifecycleNotifier<DocumentObserver> shutdown_notifier_;
   GcPointerHashSet<Range> live_ranges_;
+  GcPointerHashSet<NodeIterator> node_iterators_;
   ElementStateMap element_state_map_;
+  SiblingPositionCache* sibling_position_cache_ = nullptr;
+  std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
 

@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class BindingErrorState;
 class Document;
 class NodeScope;
 class Element;
@@ -193,6 +194,28 @@ class DomStyleHooks {
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
   virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
+  // Selector queries, with the selector text as the script passed it. A text that is empty or
+  // does not parse records a SyntaxError (code 10) in `errors` and gives no result. The query
+  // operations look at `root`'s descendants only, in tree order. The base (no style layer, so no
+  // selector parser) finds nothing.
+  virtual Element* QuerySelector(Node& root, const InternedString& text,
+                                 BindingErrorState* errors) {
+    return nullptr;
+  }
+  virtual std::vector<Element*> QuerySelectorAll(Node& root, const InternedString& text,
+                                                 BindingErrorState* errors) {
+    return {};
+  }
+  virtual bool MatchesSelector(Element& element, const InternedString& text,
+                               BindingErrorState* errors) {
+    return false;
+  }
+  // The element or its nearest ancestor element that matches, or null.
+  virtual Element* ClosestMatching(Element& element, const InternedString& text,
+                                   BindingErrorState* errors) {
+    return nullptr;
+  }
+
   // The contents of the style sheets of a tree scope, in the scope's order (none without a
   // style engine or sheets).
   virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {

@@ -242,6 +242,11 @@ class Element : public ParentNode {
 
   // Cloning.
   Element* CloneWithoutChildren();
+
+  // Whether the element matches the selector text, and the element or its nearest ancestor
+  // element that does (parent_node_queries.cc); a bad text records a SyntaxError in `errors`.
+  bool Matches(const RefString& selectors, BindingErrorState* errors);
+  Element* Closest(const RefString& selectors, BindingErrorState* errors);
   Element* CloneTagOnly() { return CreateBareClone(); }
 
   // Attribute-change steps of the element classes.

@@ -48,6 +48,7 @@ class MutationObserver;
 class MutationObserverRegistration;
 class NodeSequence;
 class ParentNode;
+class StaticNodeList;
 class QualifiedName;
 class ShadowRoot;
 class StaticNodeList;
@@ -433,6 +434,11 @@ class ParentNode : public Node {
   // The first element below with `id`: from the scope's id map when this node is in a tree
   // scope and the element found lies below it, else by a walk of the elements below.
   Element* GetElementById(const InternedString& id) const;
+  // Selector queries over the elements below (parent_node_queries.cc): the first match, and
+  // every match in tree order as a static list. An empty or invalid selector text records a
+  // SyntaxError in `errors` and returns null.
+  Element* QuerySelector(const RefString& selectors, BindingErrorState* errors);
+  StaticNodeList* QuerySelectorAll(const RefString& selectors, BindingErrorState* errors);
   void AttachLayoutTree(const LayoutAttachContext& context) override;
   void DetachLayoutTree(const LayoutAttachContext& context) override;
 

@@ -25,12 +25,14 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
-#include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/element_collection.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
+#include "engine/dom/static_node_list.h"
+#include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -509,7 +511,47 @@ void GetElementByIdMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderParent(info)->GetElementById(InternedString(id)));
 }
 
+// Selector queries of elements and documents; a bad selector text throws a SyntaxError.
+void QuerySelectorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "querySelector");
+  RefString selectors = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Element* found = HolderParent(info)->QuerySelector(selectors, &errors);
+  if (!errors.HadError()) ReturnNode(info, found);
+}
+
+void QuerySelectorAllMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "querySelectorAll");
+  RefString selectors = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  StaticNodeList* list = HolderParent(info)->QuerySelectorAll(selectors, &errors);
+  if (!errors.HadError() && list != nullptr) ReturnList(info, list);
+}
+
+void MatchesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "matches");
+  RefString selectors = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  bool matches = HolderElement(info)->Matches(selectors, &errors);
+  if (!errors.HadError()) info.GetReturnValue().Set(matches);
+}
+
+void ClosestMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "closest");
+  RefString selectors = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Element* found = HolderElement(info)->Closest(selectors, &errors);
+  if (!errors.HadError()) ReturnNode(info, found);
+}
+
+// The HTML Standard's collections of a node, one cached object per node and kind.
+template <uint32_t kKind>
+void CollectionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnList(info, HolderParent(info)->EnsureCachedCollectionOfType(kKind));
+}
+
 const MemberEntry kElementAccessors[] = {
+    {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };
@@ -525,6 +567,10 @@ const MethodEntry kElementMethods[] = {
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
     {"getElementsByTagNameNS", &GetElementsByTagNameNSMethod, 2, kMethod},
     {"getElementsByClassName", &GetElementsByClassNameMethod, 1, kMethod},
+    {"querySelector", &QuerySelectorMethod, 1, kMethod},
+    {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
+    {"matches", &MatchesMethod, 1, kMethod},
+    {"closest", &ClosestMethod, 1, kMethod},
 };
 
 struct ElementInterface {
@@ -541,8 +587,26 @@ struct ElementInterface {
     return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);
   }
 };
-using FragmentInterface =
-    SubInterface<&DocumentFragment::kWrapperTypeRecord, kFragmentName, &NodeTemplate>;
+// DocumentFragment (and shadow roots, seen as fragments): a Node with the selector queries.
+const MethodEntry kFragmentMethods[] = {
+    {"querySelector", &QuerySelectorMethod, 1, kMethod},
+    {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
+    {"getElementById", &GetElementByIdMethod, 1, kMethod},
+};
+
+struct FragmentInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kFragmentName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kFragmentMethods, std::size(kFragmentMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &DocumentFragment::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
 using DocumentTypeInterface =
     SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
 using AttrInterface = SubInterface<&Attr::kWrapperTypeRecord, kAttrName, &NodeTemplate>;
@@ -601,6 +665,14 @@ const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
+    {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
+    {"images", &CollectionGetter<kDocumentImagesCollection>, nullptr, nullptr, nullptr, kReader},
+    {"embeds", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
+    {"plugins", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
+    {"forms", &CollectionGetter<kDocumentFormsCollection>, nullptr, nullptr, nullptr, kReader},
+    {"links", &CollectionGetter<kDocumentLinksCollection>, nullptr, nullptr, nullptr, kReader},
+    {"anchors", &CollectionGetter<kDocumentAnchorsCollection>, nullptr, nullptr, nullptr, kReader},
+    {"scripts", &CollectionGetter<kDocumentScriptsCollection>, nullptr, nullptr, nullptr, kReader},
 };
 
 // The is member of an element creation options dictionary at `index`; null when there is none
@@ -709,7 +781,11 @@ const MethodEntry kDocumentMethods[] = {
     {"adoptNode", &AdoptNodeMethod, 1, kMethod},
     {"createElement", &CreateElementMethod, 1, kMethod},
     {"createElementNS", &CreateElementNSMethod, 2, kMethod},
+    {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
+    {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
+    {"querySelector", &QuerySelectorMethod, 1, kMethod},
+    {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
     {"getElementsByTagNameNS", &GetElementsByTagNameNSMethod, 2, kMethod},
     {"getElementsByClassName", &GetElementsByClassNameMethod, 1, kMethod},
@@ -840,6 +916,36 @@ const MethodEntry kListMethods[] = {
     {"item", &ListItemMethod, 1, kMethod},
 };
 
+// namedItem of an HTML collection: the first item with that id, else with that name.
+void CollectionNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLCollection", "namedItem");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  auto* collection = static_cast<ElementCollection*>(HolderList(info.Holder()));
+  ReturnNode(info, collection->NamedItem(InternedString(name)));
+}
+
+// Named reads (`collection.name`): the item namedItem gives; names the interface itself has
+// (length, item) and array indexes are not intercepted.
+void CollectionNamedGetter(v8::Local<v8::Name> name,
+                           const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "HTMLCollection", "namedItem");
+  RefString key = ConvertToRefString(isolate, name, errors);
+  if (errors.HadError() || key.IsEmpty()) return;
+  auto* collection = static_cast<ElementCollection*>(HolderList(info.Holder()));
+  Element* found = collection->NamedItem(InternedString(key));
+  if (found == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(found, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+const MethodEntry kCollectionMethods[] = {
+    {"item", &ListItemMethod, 1, kMethod},
+    {"namedItem", &CollectionNamedItemMethod, 1, kMethod},
+};
+
 void InstallNodeList(v8::Isolate* isolate, const ScriptWorld& world,
                      v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "NodeList", {}, 2);
@@ -863,8 +969,13 @@ void InstallHtmlCollection(v8::Isolate* isolate, const ScriptWorld& world,
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kListAccessors, std::size(kListAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kListMethods, std::size(kListMethods));
+                kCollectionMethods, std::size(kCollectionMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &CollectionNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 v8::Local<v8::FunctionTemplate> HtmlCollectionTemplate(v8::Isolate* isolate,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/wrappable_object.h"
+#include "engine/css/style_dom_hooks.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_tree_dump.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -278,6 +280,55 @@ TEST_F(NodeBindingsTest, ScriptClonesNodesAndShadowRootsRefuse) {
        "try { root.cloneNode(true) } catch (e) { e.name }",
        "NotSupportedError"},
       {"host.cloneNode(true).shadowRoot", "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+// Selector queries, the HTML collections and the traversal objects, as page scripts see them.
+TEST_F(NodeBindingsTest, ScriptQueriesWalksAndCollects) {
+  ScopedDomServices services({.style = GetStyleDomHooks()});
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const body = document.documentElement.firstChild; const p = body.firstChild;"
+       "document.querySelector('body > p') === p && body.querySelector('em').nodeName",
+       "em"},
+      {"document.querySelectorAll('p, em').length + ' ' +"
+       "document.querySelectorAll('*').constructor.name",
+       "2 NodeList"},
+      {"p.matches('body p') + ' ' + p.matches('em') + ' ' + (p.closest('html') === "
+       "document.documentElement)",
+       "true false true"},
+      {"try { document.querySelector('p[') } catch (e) { e.name }", "SyntaxError"},
+      {"try { p.matches('') } catch (e) { e.name }", "SyntaxError"},
+      {"body.children.length + ' ' + body.children.constructor.name", "2 HTMLCollection"},
+      {"const host = document.createElement('div'); body.appendChild(host);"
+       "const shadow = host.attachShadow({mode: 'open'});"
+       "shadow.appendChild(document.createElement('span')).id = 'in';"
+       "shadow.firstChild.setAttribute('id', 'in');"
+       "const found = (shadow.querySelector('span') === shadow.firstChild) + ' ' +"
+       "shadow.querySelectorAll('#in').length + ' ' + (document.querySelector('span') === null)"
+       " + ' ' + (shadow.getElementById('in') === shadow.firstChild);"
+       "body.removeChild(host); found",
+       "true 1 true true"},
+      {"p.setAttribute('id', 'x'); body.children.namedItem('x') === p && body.children.x === p"
+       " && body.children.length === 2 && body.children.none === undefined",
+       "true"},
+      {"const walker = document.createTreeWalker(body, 1, n => n.nodeName === 'em' ? 1 : 3);"
+       "walker.firstChild().nodeName + ' ' + (walker.currentNode === body.lastChild)",
+       "em true"},
+      {"walker.currentNode = p; walker.nextSibling().nodeName", "em"},
+      {"try { walker.currentNode = 5 } catch (e) { e instanceof TypeError }", "true"},
+      {"const it = document.createNodeIterator(body, 0xFFFFFFFF, { acceptNode() { return 1; } });"
+       "[it.nextNode(), it.nextNode(), it.nextNode()].map(n => n.nodeName).join()",
+       "body,p,#text"},
+      {"const thrower = document.createTreeWalker(body, 0xFFFFFFFF, () => { throw 'no'; });"
+       "try { thrower.nextNode() } catch (e) { e + ' ' + (thrower.currentNode === body) }",
+       "no true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

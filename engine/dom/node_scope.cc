@@ -1,11 +1,14 @@
 #include "engine/dom/node_scope.h"
 
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/scope_adopter.h"
 #include "engine/dom/tree_traversal.h"
@@ -145,8 +148,40 @@ void ScopeAdopter::MoveTreeToNewScope(Node* root) {
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     node->scope_ = new_scope_;
     if (old_document_ != new_document_) MoveNodeToNewDocument(node, old_document_, new_document_);
-    // FIXME: an element's attribute nodes and the shadow roots it hosts follow once elements
-    // hand out attribute nodes and keep a shadow record.
+    MoveHostedShadowRoots(node);
+    // FIXME: an element's attribute nodes follow once elements hand out attribute nodes.
+  }
+}
+
+namespace {
+
+// The shadow roots an element hosts, youngest first (the younger links run from the oldest).
+std::vector<ShadowRoot*> HostedShadowRoots(Node* node) {
+  std::vector<ShadowRoot*> roots;
+  if (!node->IsElementNode()) return roots;
+  ElementShadow* shadow = static_cast<Element*>(node)->Shadow();
+  if (shadow == nullptr) return roots;
+  for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+       root = root->younger_shadow_root()) {
+    roots.insert(roots.begin(), root);
+  }
+  return roots;
+}
+
+}  // namespace
+
+void ScopeAdopter::MoveHostedShadowRoots(Node* node) {
+  for (ShadowRoot* root : HostedShadowRoots(node)) {
+    root->set_parent_scope(new_scope_);
+    if (old_document_ != new_document_) MoveShadowTreeToNewDocument(root);
+  }
+}
+
+void ScopeAdopter::MoveShadowTreeToNewDocument(ShadowRoot* root) {
+  // The scopes inside the shadow tree stay; only the document changes.
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    MoveNodeToNewDocument(node, old_document_, new_document_);
+    for (ShadowRoot* nested : HostedShadowRoots(node)) MoveShadowTreeToNewDocument(nested);
   }
 }
 
@@ -159,8 +194,8 @@ void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
   }
   node->LeaveOldPageRegistry(old_document, new_document);
   node->WillMoveToNewDocument(old_document, new_document);
-  // FIXME: node iterators of the old document and the adopted reaction of defined custom
-  // elements follow once they exist.
+  // FIXME: the old document's node iterators rooted in the subtree stay attached to it (they
+  // should follow to the new document). The adopted reaction is the element's own step.
   if (node->IsShadowRoot()) static_cast<ShadowRoot*>(node)->set_document(new_document);
   node->DidMoveToNewDocument(old_document);
 }

@@ -45,6 +45,12 @@ LiveListBase* CreateCollection(ParentNode* root, uint32_t type, const InternedSt
       break;
   }
   CollectionCreator creator = CreatorSlot(type);
+  if (creator == nullptr && type == kTableRowsCollection) {
+    return MakeGarbageCollected<TableRowsCollection>(root);
+  }
+  if (creator == nullptr && type < kClassNameCollectionType) {
+    return MakeGarbageCollected<HtmlElementCollection>(root, type, name);
+  }
   KILN_CHECK(creator != nullptr, "a collection type whose element class registered no creator");
   return creator(root, type, name);
 }

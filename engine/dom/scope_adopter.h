@@ -7,7 +7,9 @@
 // The walk is pre-order below the root and ends at shadow roots. Within one document only the
 // scope pointers change; across documents each node is told before and after it moves
 // (Node::WillMoveToNewDocument, Node::DidMoveToNewDocument) and its cached lists move their
-// registrations. Callers build one on the stack only when the two scopes differ; main thread.
+// registrations. The shadow roots a moved element hosts (youngest first) take the new scope as
+// their parent scope and, across documents, move with every node of their trees, which keep
+// their own scopes. Callers build one on the stack only when the two scopes differ; main thread.
 
 #ifndef ENGINE_DOM_SCOPE_ADOPTER_H_
 #define ENGINE_DOM_SCOPE_ADOPTER_H_
@@ -17,6 +19,7 @@ namespace engine {
 class Document;
 class Node;
 class NodeScope;
+class ShadowRoot;
 
 class ScopeAdopter {
  public:
@@ -24,8 +27,14 @@ class ScopeAdopter {
 
   void MoveTreeToNewScope(Node* root);
   static void MoveNodeToNewDocument(Node* node, Document* old_document, Document* new_document);
+  // Every node of the shadow tree of `root`, and of the shadow trees its elements host, moves
+  // to the new document.
+  void MoveShadowTreeToNewDocument(ShadowRoot* root);
 
  private:
+  // The shadow roots `node` hosts, when it is an element with any.
+  void MoveHostedShadowRoots(Node* node);
+
   [[maybe_unused]] Node* root_;
   NodeScope* new_scope_;
   [[maybe_unused]] NodeScope* old_scope_;

@@ -33,6 +33,7 @@
 #include "engine/html/local_dom_window.h"
 #include "engine/html/script_execution_queue.h"
 #include "engine/html/script_timer.h"
+#include "runtime_base/threads/idle_tasks.h"
 
 namespace engine {
 namespace {
@@ -270,6 +271,37 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
   // An interval still running when the frame closes is stopped with it.
   RunInFrame(frame, "setInterval(function () { log.push('tick') }, 1000)");
   EXPECT_EQ(frame->window()->timers().size(), 1u);
+}
+
+TEST_F(HtmlScriptsInFrameTest, IdleCallbacksRunOnceWithTheirDeadline) {
+  LocalFrame* frame = Load(
+      "<script>"
+      "var a = requestIdleCallback(function (d) {"
+      "  log.push('idle:' + d.didTimeout + ':' + (d.timeRemaining() >= 0)) });"
+      "var b = requestIdleCallback(function (d) { log.push('cancelled') });"
+      "cancelIdleCallback(b); cancelIdleCallback(b); cancelIdleCallback(0);"
+      "var c = requestIdleCallback(function (d) { log.push('late:' + d.didTimeout) },"
+      "                            {timeout: 5});"
+      "log.push('ids:' + a + ',' + b + ',' + c);"
+      "</script>");
+  EXPECT_EQ(Log(frame), "ids:1,2,3");
+  EXPECT_EQ(
+      RunInFrame(frame, "try { requestIdleCallback(1) } catch (e) { e instanceof TypeError }"),
+      "true");
+  // The thread's idle periods, then the timeout.
+  if (runtime_base::IdleTaskQueue* idle = runtime_base::CurrentIdleTaskQueue()) {
+    while (idle->RunIdleWork()) {
+    }
+  }
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  runner_->RunUntilIdle();
+  std::string log = Log(frame);
+  EXPECT_NE(log.find("idle:false:true"), std::string::npos) << log;
+  EXPECT_EQ(log.find("cancelled"), std::string::npos) << log;
+  // Whichever came first ran it; the other found it gone.
+  size_t late = log.find("late:");
+  ASSERT_NE(late, std::string::npos) << log;
+  EXPECT_EQ(log.find("late:", late + 1), std::string::npos) << log;
 }
 
 TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {

@@ -12,6 +12,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -41,6 +42,7 @@ void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(location_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
 
@@ -66,6 +68,8 @@ void LocalDomWindow::DetachFrame() {
 
 void LocalDomWindow::StopTimers() {
   if (timers_) timers_->StopAll();
+  // A closing frame's idle callbacks never run.
+  if (idle_callbacks_) idle_callbacks_->DropAllCallbacks();
 }
 
 namespace {
@@ -246,6 +250,24 @@ void LocalDomWindow::PostTask(int32_t type, base::BoundCallback task) {
   }
   (void)type;
   (void)runner->PostTask(KILN_FROM_HERE, std::move(task));
+}
+
+void LocalDomWindow::PauseTimers() {
+  timers_paused_ = true;
+  timers().PauseAll();
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Pause();
+}
+
+void LocalDomWindow::ResumeTimers() {
+  timers_paused_ = false;
+  timers().ResumeAll();
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Unpause();
+}
+
+IdleCallbackController& LocalDomWindow::idle_callbacks() {
+  if (!idle_callbacks_)
+    idle_callbacks_ = std::make_unique<IdleCallbackController>(task_runner(), timers_paused_);
+  return *idle_callbacks_;
 }
 
 ScriptTimerRegistry& LocalDomWindow::timers() {

@@ -51,6 +51,7 @@ class Document;
 class LocalFrame;
 class Location;
 class ScriptTimerRegistry;
+class IdleCallbackController;
 class ScriptWorld;
 
 // Task types of the window's tasks.
@@ -89,8 +90,9 @@ class LocalDomWindow : public EventTargetWithStore {
   // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
   void StopTimers();
   // The window's context is paused (its timers keep the rest of their delays) or resumes.
-  void PauseTimers() { timers().PauseAll(); }
-  void ResumeTimers() { timers().ResumeAll(); }
+  // Idle callbacks are held back the same way.
+  void PauseTimers();
+  void ResumeTimers();
   // True for a window whose document lives in this process.
   virtual bool IsLocalWindow() const { return true; }
 
@@ -131,6 +133,8 @@ class LocalDomWindow : public EventTargetWithStore {
   base::RefPtr<base::TaskRunner> task_runner() const;
   void PostTask(int32_t type, base::BoundCallback task);
   ScriptTimerRegistry& timers();
+  // The window's idle callbacks (requestIdleCallback), made on first use.
+  IdleCallbackController& idle_callbacks();
 
   // Loading.
   // The document dispatched DOMContentLoaded: the load follows when nothing delays it.
@@ -159,6 +163,8 @@ class LocalDomWindow : public EventTargetWithStore {
   std::deque<ConsoleMessage> console_;
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;
+  std::unique_ptr<IdleCallbackController> idle_callbacks_;
+  bool timers_paused_ = false;
   bool load_event_dispatched_ = false;
   bool closing_ = false;
   bool load_check_posted_ = false;

@@ -11,6 +11,7 @@
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_callback_function.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
@@ -19,6 +20,7 @@
 #include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -389,8 +391,63 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
                       std::move(url), line);
 }
 
+// requestIdleCallback's callback: the script's function, called with the deadline; what it
+// throws is reported, as for other callbacks the page registered.
+class ScriptIdleCallback final : public IdleRequestCallback {
+ public:
+  explicit ScriptIdleCallback(ScriptCallbackFunction* function) : function_(function) {}
+  void Trace(runtime_base::GcTracer* tracer) const override { tracer->TraceMember(function_); }
+  void Invoke(IdleDeadline* deadline) override {
+    function_->InvokeWith([&](v8::Local<v8::Context> context, v8::Local<v8::Value>* receiver,
+                              v8::Local<v8::Value>* argv) {
+      v8::Isolate* isolate = context->GetIsolate();
+      *receiver = v8::Undefined(isolate);
+      argv[0] = WrapNative(deadline, context->Global(), isolate);
+      return 1;
+    });
+  }
+
+ private:
+  ScriptCallbackFunction* function_;
+};
+
+void RequestIdleCallbackMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = CalledWindow(info);
+  if (window == nullptr) return;
+  BindingErrorState errors(isolate, kOperationContext, "Window", "requestIdleCallback");
+  if (info.Length() < 1 || !info[0]->IsFunction()) {
+    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  // IdleRequestOptions: timeout, an unsigned long of milliseconds.
+  uint32_t timeout = 0;
+  if (info.Length() > 1 && info[1]->IsObject()) {
+    v8::Local<v8::Value> value;
+    if (!info[1].As<v8::Object>()->Get(context, MemberName(isolate, "timeout")).ToLocal(&value)) {
+      return;
+    }
+    if (!value->IsUndefined() && !value->Uint32Value(context).To(&timeout)) return;
+  }
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  auto* callback =
+      MakeGarbageCollected<ScriptIdleCallback>(ScriptCallbackFunction::Create(state, info[0]));
+  info.GetReturnValue().Set(window->idle_callbacks().RegisterCallback(callback, timeout));
+}
+
+void CancelIdleCallbackMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = CalledWindow(info);
+  if (window == nullptr || info.Length() < 1) return;
+  uint32_t id = 0;
+  if (!info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).To(&id)) return;
+  window->idle_callbacks().CancelCallback(id);
+}
+
 constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
 const MethodEntry kWindowMethods[] = {
+    {"requestIdleCallback", &RequestIdleCallbackMethod, 1, kWindowMethod},
+    {"cancelIdleCallback", &CancelIdleCallbackMethod, 1, kWindowMethod},
     {"setTimeout", &SetTimeoutMethod, 1, kWindowMethod},
     {"setInterval", &SetIntervalMethod, 1, kWindowMethod},
     {"clearTimeout", &ClearTimerMethod, 0, kWindowMethod},

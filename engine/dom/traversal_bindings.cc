@@ -1,0 +1,258 @@
+#include "engine/dom/traversal_bindings.h"
+
+#include <iterator>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/traced_script_handle.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/node.h"
+#include "engine/dom/node_iterator.h"
+#include "engine/dom/tree_walker.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+
+// The script's filter: called as a function, or through its acceptNode method.
+class ScriptNodeFilter final : public NodeFilter {
+ public:
+  ScriptNodeFilter(v8::Isolate* isolate, v8::Local<v8::Value> callback) : callback_(this) {
+    callback_.Set(isolate, callback);
+  }
+  void Trace(runtime_base::GcTracer* tracer) const override { callback_.Trace(tracer); }
+
+  uint32_t AcceptNode(Node* node, BindingErrorState* errors) override {
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::Local<v8::Value> callback = callback_.Get(isolate);
+    if (callback.IsEmpty() || context.IsEmpty()) return kFilterSkip;
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> function = callback;
+    v8::Local<v8::Value> receiver = v8::Undefined(isolate);
+    if (!callback->IsFunction()) {
+      receiver = callback;
+      v8::Local<v8::String> name =
+          v8::String::NewFromUtf8Literal(isolate, "acceptNode", v8::NewStringType::kInternalized);
+      if (!callback.As<v8::Object>()->Get(context, name).ToLocal(&function)) {
+        errors->RethrowValue(try_catch.Exception());
+        return kFilterReject;
+      }
+      if (!function->IsFunction()) {
+        errors->ThrowTypeError("The provided callback is no function and has no acceptNode.");
+        return kFilterReject;
+      }
+    }
+    v8::Local<v8::Value> argument = WrapNative(node, context->Global(), isolate);
+    v8::Local<v8::Value> result;
+    if (!function.As<v8::Function>()->Call(context, receiver, 1, &argument).ToLocal(&result)) {
+      if (try_catch.HasCaught()) errors->RethrowValue(try_catch.Exception());
+      return kFilterReject;
+    }
+    // Converted as an unsigned short.
+    uint32_t value = 0;
+    if (!result->Uint32Value(context).To(&value)) {
+      if (try_catch.HasCaught()) errors->RethrowValue(try_catch.Exception());
+      return kFilterReject;
+    }
+    return value & 0xFFFF;
+  }
+
+ private:
+  TracedScriptHandle callback_;
+};
+
+Node* NodeOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (!IsWrapperObject(isolate, value)) return nullptr;
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  auto* record =
+      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
+  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
+  return static_cast<Node*>(NativeOfWrapper(object));
+}
+
+void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
+  if (node == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void ReturnObject(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
+  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// The three arguments of both create methods: root, whatToShow (every type by default), filter.
+bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors,
+                        Node** root, uint32_t* what_to_show, NodeFilter** filter) {
+  v8::Isolate* isolate = info.GetIsolate();
+  *root = info.Length() > 0 ? NodeOfValue(isolate, info[0]) : nullptr;
+  if (*root == nullptr) {
+    errors->ThrowTypeError("parameter 1 is not of type 'Node'.");
+    return false;
+  }
+  *what_to_show = kShowAll;
+  if (info.Length() > 1 && !info[1]->IsUndefined()) {
+    if (!info[1]->Uint32Value(isolate->GetCurrentContext()).To(what_to_show)) return false;
+  }
+  *filter = nullptr;
+  if (info.Length() > 2 && !info[2]->IsNullOrUndefined()) {
+    if (!info[2]->IsObject()) {
+      errors->ThrowTypeError("parameter 3 is not of type 'NodeFilter'.");
+      return false;
+    }
+    *filter = MakeGarbageCollected<ScriptNodeFilter>(isolate, info[2]);
+  }
+  return true;
+}
+
+TreeWalker* HolderWalker(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<TreeWalker*>(NativeOfWrapper(info.Holder()));
+}
+
+void WalkerRootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderWalker(info)->root());
+}
+void WalkerWhatToShowGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderWalker(info)->what_to_show());
+}
+void WalkerCurrentNodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderWalker(info)->current_node());
+}
+void WalkerCurrentNodeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "TreeWalker", "currentNode");
+  Node* node = info.Length() > 0 ? NodeOfValue(info.GetIsolate(), info[0]) : nullptr;
+  if (node == nullptr) {
+    errors.ThrowTypeError("The provided value is not of type 'Node'.");
+    return;
+  }
+  HolderWalker(info)->set_current_node(node);
+}
+
+template <Node* (TreeWalker::*kMove)(BindingErrorState*)>
+void WalkerMove(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "TreeWalker", "move");
+  Node* node = (HolderWalker(info)->*kMove)(&errors);
+  if (!errors.HadError()) ReturnNode(info, node);
+}
+
+const MemberEntry kWalkerAccessors[] = {
+    {"root", &WalkerRootGetter, nullptr, nullptr, nullptr, kReader},
+    {"whatToShow", &WalkerWhatToShowGetter, nullptr, nullptr, nullptr, kReader},
+    {"currentNode", &WalkerCurrentNodeGetter, &WalkerCurrentNodeSetter, nullptr, nullptr, kReader},
+};
+const MethodEntry kWalkerMethods[] = {
+    {"parentNode", &WalkerMove<&TreeWalker::ParentNode>, 0, kMethod},
+    {"firstChild", &WalkerMove<&TreeWalker::FirstChild>, 0, kMethod},
+    {"lastChild", &WalkerMove<&TreeWalker::LastChild>, 0, kMethod},
+    {"previousSibling", &WalkerMove<&TreeWalker::PreviousSibling>, 0, kMethod},
+    {"nextSibling", &WalkerMove<&TreeWalker::NextSibling>, 0, kMethod},
+    {"previousNode", &WalkerMove<&TreeWalker::PreviousNode>, 0, kMethod},
+    {"nextNode", &WalkerMove<&TreeWalker::NextNode>, 0, kMethod},
+};
+
+void InstallTreeWalker(v8::Isolate* isolate, const ScriptWorld& world,
+                       v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "TreeWalker", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kWalkerAccessors, std::size(kWalkerAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kWalkerMethods, std::size(kWalkerMethods));
+}
+
+v8::Local<v8::FunctionTemplate> TreeWalkerTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &TreeWalker::kWrapperTypeRecord,
+                                       &InstallTreeWalker);
+}
+
+NodeIterator* HolderIterator(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<NodeIterator*>(NativeOfWrapper(info.Holder()));
+}
+
+void IteratorRootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderIterator(info)->root());
+}
+void IteratorWhatToShowGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderIterator(info)->what_to_show());
+}
+void IteratorReferenceGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderIterator(info)->reference().node);
+}
+void IteratorPointerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderIterator(info)->pointer_before_reference_node());
+}
+
+template <Node* (NodeIterator::*kMove)(BindingErrorState*)>
+void IteratorMove(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "NodeIterator", "move");
+  Node* node = (HolderIterator(info)->*kMove)(&errors);
+  if (!errors.HadError()) ReturnNode(info, node);
+}
+
+void IteratorDetach(const v8::FunctionCallbackInfo<v8::Value>&) {}
+
+const MemberEntry kIteratorAccessors[] = {
+    {"root", &IteratorRootGetter, nullptr, nullptr, nullptr, kReader},
+    {"whatToShow", &IteratorWhatToShowGetter, nullptr, nullptr, nullptr, kReader},
+    {"referenceNode", &IteratorReferenceGetter, nullptr, nullptr, nullptr, kReader},
+    {"pointerBeforeReferenceNode", &IteratorPointerGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kIteratorMethods[] = {
+    {"nextNode", &IteratorMove<&NodeIterator::NextNode>, 0, kMethod},
+    {"previousNode", &IteratorMove<&NodeIterator::PreviousNode>, 0, kMethod},
+    // detach() does nothing, as the DOM Standard now says.
+    {"detach", &IteratorDetach, 0, kMethod},
+};
+
+void InstallNodeIterator(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "NodeIterator", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kIteratorAccessors, std::size(kIteratorAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kIteratorMethods, std::size(kIteratorMethods));
+}
+
+v8::Local<v8::FunctionTemplate> NodeIteratorTemplate(v8::Isolate* isolate,
+                                                     const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &NodeIterator::kWrapperTypeRecord,
+                                       &InstallNodeIterator);
+}
+
+}  // namespace
+
+void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createTreeWalker");
+  Node* root = nullptr;
+  uint32_t what_to_show = 0;
+  NodeFilter* filter = nullptr;
+  if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
+  ReturnObject(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, filter));
+}
+
+void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createNodeIterator");
+  Node* root = nullptr;
+  uint32_t what_to_show = 0;
+  NodeFilter* filter = nullptr;
+  if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
+  ReturnObject(info, NodeIterator::Create(root, what_to_show, filter));
+}
+
+const WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &TreeWalkerTemplate,      nullptr, nullptr, nullptr,
+    "TreeWalker",           kWrapperClassIdOther << 1};
+const WrapperTypeRecord NodeIterator::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &NodeIteratorTemplate,    nullptr, nullptr, nullptr,
+    "NodeIterator",         kWrapperClassIdOther << 1};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+// The script side of tree walkers and node iterators: document.createTreeWalker and
+// document.createNodeIterator (installed with the other Document methods), the TreeWalker and
+// NodeIterator interfaces, and the script filter behind them: a function, or an object with an
+// acceptNode method, whose exception is thrown on from the move that called it. Main thread.
+
+#ifndef ENGINE_DOM_TRAVERSAL_BINDINGS_H_
+#define ENGINE_DOM_TRAVERSAL_BINDINGS_H_
+
+#include <v8.h>
+
+namespace engine {
+
+void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info);
+void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_TRAVERSAL_BINDINGS_H_
