@@ -188,6 +188,10 @@ class DomStyleHooks {
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
   virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
+  // The property id a script name of a declaration object stands for ("marginTop"), 0 for none
+  // (custom properties included), and the sorted script names an enumeration lists.
+  virtual int32_t PropertyIdFromScriptName(const RefString& name) { return 0; }
+  virtual std::vector<RefString> PropertyScriptNames() { return {}; }
   // The contents of the style sheets of a tree scope, in the scope's order (none without a
   // style engine or sheets).
   virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {
