@@ -138,6 +138,11 @@ TEST_F(WindowStyleBindingsTest, RegisterPropertyChecksItsRequest) {
        "ok ok"},
       {"[{syntax: '*', inherits: false}, {name: '--e'}].map(attempt).join(' ')",
        "TypeError: TypeError:"},
+      // A registered property that nothing sets computes to its initial value.
+      {"const computed = getComputedStyle(document.documentElement);"
+       "computed.getPropertyValue('--size') + '|' + computed.getPropertyValue('--any') + '|' +"
+       "computed.getPropertyValue('--unknown')",
+       "10px||"},
   });
 }
 

@@ -6,7 +6,9 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/property_predicates.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/resolver/property_appliers.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
@@ -213,12 +215,19 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
   ComputedStyle* style = StyleOf(StyledNode());
   if (style == nullptr) return RefString();
   const auto& table = style->inherited_extra().custom_properties;
-  if (!table) return RefString();
-  const std::string* text = table->Find(StyleTextUtf8(name));
-  if (text == nullptr) return RefString();
-  RefString out;
-  MakeRefStringFromUtf8(&out, text->data(), text->size());
-  return out;
+  const std::string* text = table ? table->Find(StyleTextUtf8(name)) : nullptr;
+  if (text != nullptr) {
+    RefString out;
+    MakeRefStringFromUtf8(&out, text->data(), text->size());
+    return out;
+  }
+  // A registered property that no declaration sets has its initial value.
+  StyleEngineState* state = document->style_engine();
+  const PropertyRegistry* registry = state != nullptr ? state->property_registry() : nullptr;
+  const PropertyRegistration* registration =
+      registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
+  if (registration == nullptr || registration->initial_value() == nullptr) return RefString();
+  return registration->initial_value()->ToText();
 }
 
 RefString ComputedStyleDeclaration::GetPropertyValueText(const RefString& name) const {
