@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
@@ -226,8 +227,11 @@ using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, Prima
 void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
 // The font description of a style, the fields computed styles read.
-// FIXME: the family lists, variation settings and locale arrive with font loading.
+// FIXME: the setting lists, variation settings and locale arrive with font loading, and the
+// cascade fills the family list once the font builder keeps family names.
 struct FontSelectionSpec {
+  // The families asked for, in order (shared with the descriptions this one was copied from).
+  FontFamilyList family_list;
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
   float size_adjust = -1;  // negative: none
@@ -242,9 +246,10 @@ struct FontSelectionSpec {
 
   // The description's fields; the kept metrics do not take part.
   bool operator==(const FontSelectionSpec& other) const {
-    return specified_size == other.specified_size && computed_size == other.computed_size &&
-           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
-           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
+    return family_list == other.family_list && specified_size == other.specified_size &&
+           computed_size == other.computed_size && size_adjust == other.size_adjust &&
+           letter_spacing == other.letter_spacing && word_spacing == other.word_spacing &&
+           bits_a == other.bits_a && bits_b == other.bits_b;
   }
 
  private:

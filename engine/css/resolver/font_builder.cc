@@ -63,6 +63,12 @@ void FontBuilder::SetGenericFamily(uint32_t family) {
   engine::SetGenericFamily(&pending_, family);
 }
 
+void FontBuilder::SetFamilies(runtime_base::FontFamilyList families) {
+  flags_ |= kFamilyChanged;
+  families_set_ = true;
+  pending_.family_list = std::move(families);
+}
+
 void FontBuilder::CreateFont(ComputedStyle* style) {
   if (flags_ == 0) return;
   const FontSelectionSpec& old_spec = style->font().font;
@@ -73,6 +79,7 @@ void FontBuilder::CreateFont(ComputedStyle* style) {
     spec.specified_size = ClampSize(pending_.specified_size);
   }
   if (flags_ & kFamilyChanged) engine::SetGenericFamily(&spec, GenericFamilyOf(pending_));
+  if (families_set_) spec.family_list = pending_.family_list;
   // A keyword size without a size takes the family's keyword table.
   if (spec.specified_size == 0 && KeywordSizeOf(spec) != 0 && (flags_ & kSizeChanged) &&
       pending_.specified_size == 0) {
@@ -84,6 +91,7 @@ void FontBuilder::CreateFont(ComputedStyle* style) {
   if (fabsf(size) < std::numeric_limits<float>::epsilon()) size = 0;
   spec.computed_size = ClampSize(size * style->EffectiveZoom());
   flags_ = 0;
+  families_set_ = false;
   pending_ = FontSelectionSpec();
   if (spec == old_spec) return;
   style->MutableFont()->font = spec;

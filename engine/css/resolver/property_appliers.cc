@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/css/computed/computed_style_difference.h"
@@ -975,6 +976,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontFamily:
       state.font_builder().SetGenericFamily(kGenericFamilyStandard);
+      state.font_builder().SetFamilies(runtime_base::FontFamilyList());
       return;
     case ApplierKind::kFontWeight:
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
@@ -1122,6 +1124,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     }
     case ApplierKind::kFontFamily:
       state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      state.font_builder().SetFamilies(parent->font().font.family_list);
       return;
     case ApplierKind::kVerticalAlign:
       SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
@@ -1307,8 +1310,16 @@ uint32_t GenericFamilyForKeyword(int32_t keyword) {
 // first generic entry decides the font's kind until then.
 void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   uint32_t family = kGenericFamilyNone;
+  std::vector<std::string> names;
   auto consider = [&](const StyleValue* item) {
     if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(KeywordOf(item));
+    if (item == nullptr) return;
+    if (item->IsA(StyleValueClass::kFontFamily)) {
+      names.push_back(StyleTextUtf8(To<FontFamilyValue>(*item).name()));
+    } else if (int32_t keyword = KeywordOf(item); keyword != 0) {
+      StyleNameText name = KeywordNameText(keyword);
+      names.emplace_back(name.characters, name.length);
+    }
   };
   if (value != nullptr && value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
@@ -1318,6 +1329,7 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   }
   state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
                                                                      : family);
+  state.font_builder().SetFamilies(runtime_base::FontFamilyList::FromNames(names));
 }
 
 void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {
