@@ -9,6 +9,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
@@ -50,7 +51,12 @@ MediaQueryList* DocumentMediaMatcher::MatchMedia(const RefString& text) {
 }
 
 void DocumentMediaMatcher::AddList(MediaQueryList* list) {
+  DropCollectedLists();
   if (std::find(lists_.begin(), lists_.end(), list) == lists_.end()) lists_.push_back(list);
+}
+
+void DocumentMediaMatcher::DropCollectedLists() {
+  lists_.erase(std::remove(lists_.begin(), lists_.end(), nullptr), lists_.end());
 }
 
 void DocumentMediaMatcher::RemoveList(MediaQueryList* list) {
@@ -63,10 +69,13 @@ void DocumentMediaMatcher::MediaFeaturesChanged() {
   std::vector<MediaQueryListListener*> legacy;
   std::vector<MediaQueryList*> legacy_lists;
   std::vector<MediaQueryList*> with_events;
-  std::vector<MediaQueryList*> lists = lists_;
-  for (MediaQueryList* list : lists) {
-    if (list->MediaStateChanged(&legacy)) with_events.push_back(list);
-    legacy_lists.resize(legacy.size(), list);
+  DropCollectedLists();
+  // Rooted for the walk: listeners run script, and a collection then must not take a list that
+  // lost its listeners on the way.
+  std::vector<GcRootHandle<MediaQueryList>> lists(lists_.begin(), lists_.end());
+  for (const GcRootHandle<MediaQueryList>& list : lists) {
+    if (list->MediaStateChanged(&legacy)) with_events.push_back(list.Get());
+    legacy_lists.resize(legacy.size(), list.Get());
   }
   for (MediaQueryList* list : with_events) {
     list->DispatchTrustedEvent(
@@ -83,7 +92,17 @@ void DocumentMediaMatcher::MediaFeaturesChanged() {
 
 void DocumentMediaMatcher::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
-  for (MediaQueryList* list : lists_) tracer->TraceMember(list);
+  // Note: a list that nothing but this registry reaches and that has no listener can never be
+  // observed again, so it is held weakly (its slot is cleared when it is collected); lists with
+  // listeners are kept, so that their listeners still hear changes.
+  for (MediaQueryList* const& list : lists_) {
+    if (list == nullptr) continue;
+    if (list->HasPendingActivity()) {
+      tracer->TraceMember(list);
+    } else {
+      tracer->TraceWeakMember(&list);
+    }
+  }
 }
 
 }  // namespace engine

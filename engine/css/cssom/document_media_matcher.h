@@ -7,9 +7,11 @@
 //   MediaQueryList* list = matcher->MatchMedia(text);      // "" gives an empty set: matches
 //   matcher->MediaFeaturesChanged();                        // events, then legacy listeners
 //
-// The matcher keeps its lists (so their listeners keep working while the document lives) and is
-// kept by the document's style record. The evaluator is the document's (the frame's live values)
-// unless a test gives an environment. Collected; main thread only.
+// The matcher keeps the lists that have listeners (so their listeners keep working while the
+// document lives) and holds the others weakly, so lists nobody can observe any more go with the
+// next collection. The matcher is kept by the document's style record. The evaluator is the
+// document's (the frame's live values) unless a test gives an environment. Collected; main thread
+// only.
 
 #ifndef ENGINE_CSS_CSSOM_DOCUMENT_MEDIA_MATCHER_H_
 #define ENGINE_CSS_CSSOM_DOCUMENT_MEDIA_MATCHER_H_
@@ -46,6 +48,7 @@ class DocumentMediaMatcher {
   MediaQueryList* MatchMedia(const RefString& text);
   void AddList(MediaQueryList* list);
   void RemoveList(MediaQueryList* list);
+  // The registered lists; collected ones leave null slots until the next registration or change.
   const std::vector<MediaQueryList*>& lists() const { return lists_; }
 
   // Re-evaluates every list after a media feature changed; see the top of the file.
@@ -54,6 +57,8 @@ class DocumentMediaMatcher {
   void Trace(GcTracer* tracer) const;
 
  private:
+  void DropCollectedLists();
+
   Document* document_;
   std::vector<MediaQueryList*> lists_;
   std::unique_ptr<MediaEvaluator> test_evaluator_;

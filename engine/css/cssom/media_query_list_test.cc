@@ -13,6 +13,7 @@
 #include "engine/dom/execution_context.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -41,8 +42,13 @@ class MediaQueryListTest : public testing::Test {
     matcher_->SetEnvironmentForTesting(&environment_);
   }
   void TearDown() override { SetContextLifecycleHooks(nullptr); }
-  // A list of `text` for the document, which hears the matcher's changes.
-  MediaQueryList* List(const char* text) { return matcher_->MatchMedia(StyleText(text)); }
+  // A list of `text` for the document, which hears the matcher's changes (rooted for the test,
+  // as a script's reference would keep it).
+  MediaQueryList* List(const char* text) {
+    MediaQueryList* list = matcher_->MatchMedia(StyleText(text));
+    kept_.emplace_back(list);
+    return list;
+  }
   LoggingListener* Listener(const char* name) {
     return MakeGarbageCollected<LoggingListener>(&log_, name);
   }
@@ -51,6 +57,7 @@ class MediaQueryListTest : public testing::Test {
   GcRootHandle<Document> document_;
   GcRootHandle<DocumentMediaMatcher> matcher_;
   std::vector<std::string> log_;
+  std::vector<GcRootHandle<MediaQueryList>> kept_;
 };
 
 TEST_F(MediaQueryListTest, ResultsFollowTheEnvironment) {
@@ -140,6 +147,21 @@ TEST_F(MediaQueryListTest, ListenersKeepTheListActiveUntilItsContextGoes) {
     EXPECT_TRUE(list->listeners().empty());
     EXPECT_FALSE(list->HasEventListeners());
   }
+}
+
+TEST_F(MediaQueryListTest, ListsNobodyCanObserveAreNotKept) {
+  // Asked for and dropped at once, as `matchMedia(q).matches` leaves them.
+  for (int i = 0; i < 20; ++i)
+    (void)matcher_->MatchMedia(StyleText("(min-width: 500px)"))->Matches();
+  MediaQueryList* heard = matcher_->MatchMedia(StyleText("(min-width: 500px)"));
+  heard->AddListener(Listener("kept"));
+  EXPECT_EQ(matcher_->lists().size(), 21u);
+  CollectGarbageNow();
+  environment_.viewport_width = 300;
+  matcher_->MediaFeaturesChanged();
+  ASSERT_EQ(matcher_->lists().size(), 1u);
+  EXPECT_EQ(matcher_->lists()[0], heard);
+  EXPECT_EQ(log_, std::vector<std::string>{"kept (min-width: 500px)"});
 }
 
 }  // namespace
