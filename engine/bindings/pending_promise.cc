@@ -9,6 +9,7 @@
 #include "base/trace/trace_recorder.h"
 #include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/wrappable_object.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -67,7 +68,8 @@ bool PendingPromise::ContextGoneOrDestroyed() const {
   return notifier != nullptr && notifier->destroyed();
 }
 
-void PendingPromise::Settle(WrappableObject* value, State state) {
+template <typename MakeValue>
+void PendingPromise::SettleWith(State state, MakeValue make_value) {
   if (state_ != kPending || ContextGoneOrDestroyed()) return;
   state_ = state;
   v8::Isolate* isolate = script_state_->isolate();
@@ -76,7 +78,7 @@ void PendingPromise::Settle(WrappableObject* value, State state) {
   v8::Context::Scope enter(context);
   {
     ScriptPermitScope permit;
-    value_.Reset(isolate, WrapNative(value, context->Global(), isolate));
+    value_.Reset(isolate, make_value(isolate, context));
   }
   ContextLifecycleNotifier* notifier = this->notifier();
   if (notifier != nullptr && notifier->paused()) {
@@ -89,6 +91,18 @@ void PendingPromise::Settle(WrappableObject* value, State state) {
     return;
   }
   RunSettleTask();
+}
+
+void PendingPromise::Settle(WrappableObject* value, State state) {
+  SettleWith(state, [value](v8::Isolate* isolate, v8::Local<v8::Context> context) {
+    return WrapNative(value, context->Global(), isolate);
+  });
+}
+
+void PendingPromise::ResolveWithList(const std::vector<WrappableObject*>& values) {
+  SettleWith(kToBeResolved, [&values](v8::Isolate* isolate, v8::Local<v8::Context> context) {
+    return NativeSequenceToScriptArray(isolate, values, context->Global());
+  });
 }
 
 void PendingPromise::ScheduleSettle() {

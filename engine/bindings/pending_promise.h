@@ -21,6 +21,8 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <vector>
+
 #include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/promise_handle.h"
@@ -46,6 +48,8 @@ class PendingPromise final : public LifecycleObserver {
   // Records the outcome (`state` 1 or 2) with `value`'s wrapper (null for a null object).
   // Nothing when an outcome is recorded already, or the context is gone, destroyed or missing.
   void Settle(WrappableObject* value, State state);
+  // Resolves with a new script array of the objects' wrappers, in order (under the same rules).
+  void ResolveWithList(const std::vector<WrappableObject*>& values);
   // Abandons the promise; later calls do nothing.
   void Detach();
 
@@ -61,6 +65,9 @@ class PendingPromise final : public LifecycleObserver {
   static int64_t LiveCount();
 
  private:
+  // Settle's steps after the guards, with the value made by `make_value` in the entered context.
+  template <typename MakeValue>
+  void SettleWith(State state, MakeValue make_value);
   void ScheduleSettle();
   void StartTimer();
   void StopTimer();

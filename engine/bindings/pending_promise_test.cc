@@ -112,6 +112,32 @@ TEST_F(PendingPromiseTest, SettlesAtOnceWhenScriptMayRun) {
   EXPECT_EQ(tasks_->started, 1);
 }
 
+TEST_F(PendingPromiseTest, ListsResolveAsArraysAndOnlyTheFirstOutcomeCounts) {
+  GcRootHandle<PendingPromise> listed(MakeGarbageCollected<PendingPromise>(state()));
+  PromiseHandle promise = listed->Promise();
+  listed->ResolveWithList({result_.Get(), nullptr, result_.Get()});
+  // Later outcomes change nothing.
+  listed->Settle(nullptr, PendingPromise::kToBeRejected);
+  listed->ResolveWithList({});
+  ASSERT_EQ(StateOf(promise), v8::Promise::kFulfilled);
+  v8::Local<v8::Value> value = promise.V8Promise(isolate())->Result();
+  ASSERT_TRUE(value->IsArray());
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Local<v8::Context> context = isolate()->GetCurrentContext();
+  ASSERT_EQ(array->Length(), 3u);
+  v8::Local<v8::Value> wrapper = FindWrapperOfNative(result_.Get(), isolate());
+  EXPECT_EQ(array->Get(context, 0).ToLocalChecked(), wrapper);
+  EXPECT_TRUE(array->Get(context, 1).ToLocalChecked()->IsNull());
+  EXPECT_EQ(array->Get(context, 2).ToLocalChecked(), wrapper);
+
+  GcRootHandle<PendingPromise> empty(MakeGarbageCollected<PendingPromise>(state()));
+  PromiseHandle empty_promise = empty->Promise();
+  empty->ResolveWithList({});
+  ASSERT_EQ(StateOf(empty_promise), v8::Promise::kFulfilled);
+  ASSERT_TRUE(empty_promise.V8Promise(isolate())->Result()->IsArray());
+  EXPECT_EQ(empty_promise.V8Promise(isolate())->Result().As<v8::Array>()->Length(), 0u);
+}
+
 TEST_F(PendingPromiseTest, EachSettlementEndsItsTraceFlow) {
   GcRootHandle<PendingPromise> first(MakeGarbageCollected<PendingPromise>(state()));
   GcRootHandle<PendingPromise> second(MakeGarbageCollected<PendingPromise>(state()));

@@ -78,6 +78,8 @@ class StyleDomHooks : public DomStyleHooks {
   RefString SerializePropertySet(const PropertySet* set) override;
   int32_t PropertyIdFromName(const RefString& name) override;
   RefString PropertyTextOf(const PropertySet* set, int32_t property) override;
+  int32_t PropertyIdFromScriptName(const RefString& name) override;
+  std::vector<RefString> PropertyScriptNames() override;
   uint32_t PropertySetSize(const PropertySet* set) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.

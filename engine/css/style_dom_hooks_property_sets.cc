@@ -2,6 +2,7 @@
 // sets that elements keep as their inline style.
 
 #include "base/check/check.h"
+#include "engine/css/cssom/script_property_names.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
@@ -116,6 +117,14 @@ RefString StyleDomHooks::PropertyTextOf(const PropertySet* set, int32_t property
       set != nullptr ? set->GetPropertyText(property & ~kPropertyIdAliasBit) : RefString();
   if (text.IsNull()) MakeRefString(&text, "");
   return text;
+}
+
+int32_t StyleDomHooks::PropertyIdFromScriptName(const RefString& name) {
+  return CachedScriptNameToPropertyId(name);
+}
+
+std::vector<RefString> StyleDomHooks::PropertyScriptNames() {
+  return DeclarationPropertyScriptNames();
 }
 
 uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {

@@ -4,11 +4,13 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/rule_index.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
@@ -489,8 +491,22 @@ bool StyleEngineState::MediaQueryAffectingValueChanged() {
   return true;
 }
 
+DocumentMediaMatcher* StyleEngineState::EnsureMediaMatcher() {
+  if (media_matcher_ == nullptr) {
+    media_matcher_ = MakeGarbageCollected<DocumentMediaMatcher>(document_);
+  }
+  return media_matcher_;
+}
+
+PropertyRegistry* StyleEngineState::EnsurePropertyRegistry() {
+  if (property_registry_ == nullptr) property_registry_ = PropertyRegistry::Create();
+  return property_registry_;
+}
+
 void StyleEngineState::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
+  tracer->TraceMember(media_matcher_);
+  tracer->TraceMember(property_registry_);
   auto trace_record = [tracer](const ScopeStyleRecord& record) {
     for (Node* node : record.candidates_) tracer->TraceMember(node);
     for (ParsedStyleSheet* sheet : record.sheets_) tracer->TraceMember(sheet);

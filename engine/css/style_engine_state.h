@@ -33,6 +33,7 @@
 namespace engine {
 
 class Document;
+class DocumentMediaMatcher;
 class MediaEnvironment;
 class MediaEvaluator;
 class Node;
@@ -40,6 +41,7 @@ class NodeScope;
 class ParentNode;
 class ParsedMediaQueryList;
 class ParsedStyleSheet;
+class PropertyRegistry;
 class RuleIndex;
 class StyleResolutionEngine;
 class StyleSheetList;
@@ -177,6 +179,13 @@ class StyleEngineState {
   // whether that happened.
   bool MediaQueryAffectingValueChanged();
 
+  // --- What scripts reach of the document's style ---
+  // The document's media query lists (matchMedia) and its registered custom properties, each
+  // made on first use and kept for the document's life.
+  DocumentMediaMatcher* EnsureMediaMatcher();
+  PropertyRegistry* EnsurePropertyRegistry();
+  PropertyRegistry* property_registry() const { return property_registry_; }
+
   // Set by resolution when a style uses root font units; counted by every resolved style.
   bool uses_root_font_units = false;
   int32_t element_style_count = 0;
@@ -236,6 +245,8 @@ class StyleEngineState {
   bool RecordedMediaResultsChanged(bool viewport);
   std::unique_ptr<MediaEnvironment> media_values_;
   std::unique_ptr<MediaEvaluator> media_evaluator_;
+  DocumentMediaMatcher* media_matcher_ = nullptr;
+  PropertyRegistry* property_registry_ = nullptr;
 };
 
 }  // namespace engine

@@ -94,6 +94,10 @@ class DomLayoutHooks {
   // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
   virtual void InvalidateControlState(LayoutNode* layout_node) {}
   virtual bool ThemeShowsHover(LayoutNode* layout_node) { return false; }
+  // What a read of a used value asks of an element's layout node: its first flag word (bit
+  // 0x10000: a box) and whether it is of a layout kind (22: a node that holds grid tracks).
+  virtual uint32_t LayoutNodeFlags(LayoutNode* layout_node) { return 0; }
+  virtual bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) { return false; }
 };
 
 }  // namespace engine

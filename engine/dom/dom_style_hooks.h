@@ -216,6 +216,10 @@ class DomStyleHooks {
     return nullptr;
   }
 
+  // The property id a script name of a declaration object stands for ("marginTop"), 0 for none
+  // (custom properties included), and the sorted script names an enumeration lists.
+  virtual int32_t PropertyIdFromScriptName(const RefString& name) { return 0; }
+  virtual std::vector<RefString> PropertyScriptNames() { return {}; }
   // The contents of the style sheets of a tree scope, in the scope's order (none without a
   // style engine or sheets).
   virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {

@@ -26,6 +26,17 @@ RefString InlineStyleDeclaration::GetPropertyValue(const RefString& name) const 
   return Style().PropertyTextOf(set, property);
 }
 
+RefString InlineStyleDeclaration::GetPropertyTextById(int32_t property) const {
+  PropertySet* set = element_->InlineStyle();
+  if (property == 0 || set == nullptr) return EmptyText();
+  return Style().PropertyTextOf(set, property);
+}
+
+void InlineStyleDeclaration::SetPropertyById(int32_t property, const RefString& value) {
+  if (property == 0) return;
+  element_->SetInlineStyleProperty(property, value);
+}
+
 void InlineStyleDeclaration::SetProperty(const RefString& name, const RefString& value) {
   int32_t property = Style().PropertyIdFromName(name);
   if (property == 0) return;

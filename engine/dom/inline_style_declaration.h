@@ -41,6 +41,10 @@ class InlineStyleDeclaration final : public WrappableObject {
   RefString CssText() const;
   void SetCssText(const RefString& text);
   uint32_t Length() const;
+  // The same reads and writes for a property id (the alias bit is ignored), as script's named
+  // reads and writes of the declaration reach them.
+  RefString GetPropertyTextById(int32_t property) const;
+  void SetPropertyById(int32_t property, const RefString& value);
   // Whether `name` names a property (what script's named reads and writes of the declaration
   // may reach).
   static bool IsPropertyName(const RefString& name);

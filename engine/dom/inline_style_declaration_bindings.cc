@@ -4,12 +4,15 @@
 #include <v8.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/dom/custom_element_reactions_stack.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/inline_style_declaration.h"
 
 namespace engine {
@@ -80,54 +83,34 @@ void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(Holder(info)->Length());
 }
 
-// The property a script name stands for: a camel-case name ("backgroundColor") in its dashed
-// form ("background-color"), a leading "webkit" as the "-webkit-" prefix, "cssFloat" as "float";
-// a dashed name as it is. The null string for a name that holds anything but ASCII.
-RefString PropertyNameOfScriptName(v8::Isolate* isolate, v8::Local<v8::String> name) {
-  v8::String::Utf8Value utf8(isolate, name);
-  if (*utf8 == nullptr) return RefString();
-  std::string script_name(*utf8, utf8.length());
-  if (script_name == "cssFloat") script_name = "float";
-  std::string dashed;
-  size_t start = 0;
-  for (const char* prefix : {"webkit", "Webkit"}) {
-    if (script_name.rfind(prefix, 0) == 0 && script_name.size() > 6 && script_name[6] >= 'A' &&
-        script_name[6] <= 'Z') {
-      dashed = "-webkit";
-      start = 6;
-    }
-  }
-  for (size_t i = start; i < script_name.size(); ++i) {
-    char c = script_name[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return RefString();
-    if (c >= 'A' && c <= 'Z') {
-      dashed += '-';
-      dashed += static_cast<char>(c - 'A' + 'a');
-    } else {
-      dashed += c;
-    }
-  }
-  RefString text;
-  MakeRefStringFromUtf8(&text, dashed.data(), dashed.size());
-  return text;
+// The property id a script name stands for ("backgroundColor", "webkitBoxFlex", "float" as
+// "cssFloat", a dashed name as it is); 0 for a name that is no property or holds a lone surrogate.
+int32_t PropertyIdOfScriptName(v8::Isolate* isolate, v8::Local<v8::Name> name) {
+  if (!name->IsString()) return 0;
+  BindingErrorState ignored(isolate, kSetterContext, kInterfaceName, "property");
+  RefString text = ConvertToRefString(isolate, name, ignored);
+  if (ignored.HadError() || text.IsNull()) return 0;
+  return DomServices::Current().style->PropertyIdFromScriptName(text);
+}
+
+InlineStyleDeclaration* NamedHolder(const v8::PropertyCallbackInfo<v8::Value>& info) {
+  return static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()));
 }
 
 // Named reads and writes (element.style.color) reach the properties; every other name is left to
 // the object itself, and members of the interface are found before the handler runs.
 void NamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  if (!name->IsString()) return;
-  RefString property = PropertyNameOfScriptName(info.GetIsolate(), name.As<v8::String>());
-  if (property.IsNull() || !InlineStyleDeclaration::IsPropertyName(property)) return;
-  auto* declaration = static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
   info.GetReturnValue().Set(RefStringToEngineString(
-      info.GetIsolate(), RefStringSpan::FromRefString(declaration->GetPropertyValue(property))));
+      info.GetIsolate(),
+      RefStringSpan::FromRefString(NamedHolder(info)->GetPropertyTextById(property))));
 }
 
 void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                  const v8::PropertyCallbackInfo<v8::Value>& info) {
-  if (!name->IsString()) return;
-  RefString property = PropertyNameOfScriptName(info.GetIsolate(), name.As<v8::String>());
-  if (property.IsNull() || !InlineStyleDeclaration::IsPropertyName(property)) return;
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
   CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "property");
   RefString text;
@@ -137,8 +120,28 @@ void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
     text = ConvertToRefString(info.GetIsolate(), value, errors);
     if (errors.HadError()) return;
   }
-  static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()))->SetProperty(property, text);
+  NamedHolder(info)->SetPropertyById(property, text);
   info.GetReturnValue().Set(value);
+}
+
+// `"marginTop" in element.style` holds for every property name.
+void NamedQuery(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  if (PropertyIdOfScriptName(info.GetIsolate(), name) == 0) return;
+  info.GetReturnValue().Set(static_cast<int32_t>(v8::None));
+}
+
+// Enumeration lists every property's script name, sorted by code unit.
+void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<RefString> names = DomServices::Current().style->PropertyScriptNames();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    v8::Local<v8::String> item =
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
+    if (!array->Set(context, i, item).FromMaybe(false)) return;
+  }
+  info.GetReturnValue().Set(array);
 }
 
 const MemberEntry kAccessors[] = {
@@ -160,7 +163,7 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
-      &NamedGetter, &NamedSetter, nullptr, nullptr, nullptr, {},
+      &NamedGetter, &NamedSetter, &NamedQuery, nullptr, &NamedEnumerator, {},
       static_cast<v8::PropertyHandlerFlags>(
           static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
           static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));

@@ -66,6 +66,17 @@ TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle)
       {"root.style.cssFloat = 'left'; root.style.getPropertyValue('float')", "left"},
       {"root.style.notAProperty = 5; root.style.notAProperty + ' ' + typeof root.style.cssText",
        "5 string"},
+      // Named properties are listed sorted and answer `in`; invalid script names are not theirs.
+      {"'marginTop' in root.style && 'webkitLocale' in root.style && !('MarginTop' in root.style)"
+       " && !('margin-Top' in root.style) && !('--x' in root.style)",
+       "true"},
+      {"const listed = Object.keys(root.style).filter(n => n != 'notAProperty'); "
+       "listed.includes('backgroundColor') + ' ' +"
+       "listed.includes('background-color') + ' ' + listed.every((n, i) => i == 0 ||"
+       "listed[i - 1] < n)",
+       "true false true"},
+      {"root.style.MarginTop = '9px'; root.style['--x'] = 'y'; root.getAttribute('style')",
+       "margin-top: 1px; background-color: blue; float: left;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -29,6 +29,7 @@
 #include "engine/html/location.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_style_bindings.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -487,6 +488,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildWindowGetter));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
+  InstallWindowStyleMembers(isolate, world, t);
 }
 
 }  // namespace

@@ -166,6 +166,12 @@ bool LayoutDomHooks::IsAnonymousLayoutNode(LayoutNode* layout_node) {
   return layout_node->IsAnonymous();
 }
 
+uint32_t LayoutDomHooks::LayoutNodeFlags(LayoutNode* layout_node) { return layout_node->flags_a(); }
+
+bool LayoutDomHooks::IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) {
+  return layout_node->IsOfKind(kind);
+}
+
 Node* LayoutDomHooks::NodeOfLayoutNode(LayoutNode* layout_node) { return layout_node->GetNode(); }
 
 bool LayoutDomHooks::IsChildAllowed(LayoutNode* parent, LayoutNode* child,

@@ -35,6 +35,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool BuildsElementBoxes() override { return true; }
   LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
+  uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;
+  bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;

@@ -81,7 +81,7 @@ FontDescription FontDescriptionFor(const ComputedStyle& style) {
     }
     description.families.push_back(std::move(family));
   };
-  for (const std::string& name : spec.families.names()) {
+  for (const std::string& name : spec.family_list.Names()) {
     const uint32_t generic = GenericFamilyNamed(name);
     add(generic == kGenericFamilyNoneKind ? name : GenericFontFamily(generic));
   }

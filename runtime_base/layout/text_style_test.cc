@@ -77,7 +77,7 @@ TEST_F(TextStyleTest, TheFirstInstalledFamilyOfTheListGivesTheFont) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.families[0] + ", " + c.families[1]);
-    style->MutableFont()->font.families = FontFamilyList(c.families);
+    style->MutableFont()->font.family_list = FontFamilyList::FromNames(c.families);
     EXPECT_EQ(FontDescriptionFor(*style).families.back(), "");  // the system's default last
     std::shared_ptr<const Font> font = FontForStyle(*style);
     ASSERT_TRUE(font);
@@ -85,7 +85,7 @@ TEST_F(TextStyleTest, TheFirstInstalledFamilyOfTheListGivesTheFont) {
     EXPECT_EQ(font->family(), c.expected);
 
     // The kept font of one list is not handed to a style with another list.
-    other->MutableFont()->font.families = FontFamilyList({"Nowhere Such Sans", "DejaVu Sans"});
+    other->MutableFont()->font.family_list = FontFamilyList::FromNames({"Nowhere Such Sans", "DejaVu Sans"});
     std::shared_ptr<const Font> dejavu = FontForStyle(*other);
     if (dejavu && dejavu->family() == "DejaVu Sans") {
       EXPECT_NE(dejavu, font);
@@ -99,14 +99,14 @@ TEST_F(TextStyleTest, TheFirstInstalledFamilyOfTheListGivesTheFont) {
 // the system's default; a generic family the list already names is not tried twice.
 TEST_F(TextStyleTest, AListWithoutAnInstalledFamilyFallsToTheStylesGenericFamily) {
   ASSERT_TRUE(win::UseFontConfigurationFile(TestFontConfigurationPath()));
-  style->MutableFont()->font.families = FontFamilyList({"Nowhere Such Sans", "Nor This Serif"});
+  style->MutableFont()->font.family_list = FontFamilyList::FromNames({"Nowhere Such Sans", "Nor This Serif"});
   EXPECT_EQ(FontDescriptionFor(*style).families,
             (std::vector<std::string>{"Nowhere Such Sans", "Nor This Serif", kTestFontFamily, ""}));
   std::shared_ptr<const Font> font = FontForStyle(*style);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->family(), kTestFontFamily);
 
-  style->MutableFont()->font.families = FontFamilyList({kTestFontFamily, "Nowhere Such Sans"});
+  style->MutableFont()->font.family_list = FontFamilyList::FromNames({kTestFontFamily, "Nowhere Such Sans"});
   EXPECT_EQ(FontDescriptionFor(*style).families,
             (std::vector<std::string>{kTestFontFamily, "Nowhere Such Sans", ""}));
 }

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
@@ -239,35 +240,12 @@ struct FontSelectionSpec;
 using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, PrimaryFaceMetrics* metrics);
 void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
-// A font's family list in the order written: family names as they stand and the generic
-// families by their keyword names ("serif", "monospace", ...). Copies share one list; the empty
-// list is the initial one (the standard family).
-class FontFamilyList {
- public:
-  FontFamilyList() = default;
-  explicit FontFamilyList(std::vector<std::string> names)
-      : names_(names.empty() ? nullptr
-                             : std::make_shared<const std::vector<std::string>>(std::move(names))) {}
-
-  bool empty() const { return names_ == nullptr; }
-  size_t size() const { return names_ ? names_->size() : 0; }
-  const std::string& operator[](size_t index) const { return (*names_)[index]; }
-  const std::vector<std::string>& names() const {
-    static const std::vector<std::string> kNone;
-    return names_ ? *names_ : kNone;
-  }
-  // Equal lists name the same families in the same order.
-  bool operator==(const FontFamilyList& other) const {
-    return names_ == other.names_ || names() == other.names();
-  }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> names_;
-};
-
 // The font description of a style, the fields computed styles read.
-// FIXME: the variation settings and locale arrive with font loading.
+// FIXME: the setting lists, variation settings and locale arrive with font loading, and the
+// cascade fills the family list once the font builder keeps family names.
 struct FontSelectionSpec {
+  // The families asked for, in order (shared with the descriptions this one was copied from).
+  FontFamilyList family_list;
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
   float size_adjust = -1;  // negative: none
@@ -275,7 +253,6 @@ struct FontSelectionSpec {
   float word_spacing = 0;
   uint32_t bits_a = 0;
   uint32_t bits_b = 0;
-  FontFamilyList families;
 
   // The metrics of the primary font, asked of the text layer once and kept; null when it has
   // none.
@@ -283,10 +260,10 @@ struct FontSelectionSpec {
 
   // The description's fields; the kept metrics do not take part.
   bool operator==(const FontSelectionSpec& other) const {
-    return specified_size == other.specified_size && computed_size == other.computed_size &&
-           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
-           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b &&
-           families == other.families;
+    return family_list == other.family_list && specified_size == other.specified_size &&
+           computed_size == other.computed_size && size_adjust == other.size_adjust &&
+           letter_spacing == other.letter_spacing && word_spacing == other.word_spacing &&
+           bits_a == other.bits_a && bits_b == other.bits_b;
   }
 
  private:

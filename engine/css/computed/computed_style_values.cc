@@ -216,7 +216,7 @@ const StyleValue* FontFamilyListValue(const runtime_base::FontFamilyList& famili
                     {"monospace", kKeywordMonospace}, {"-webkit-pictograph", kKeywordWebkitPictograph},
                     {"sans-serif", kKeywordSansSerif}, {"serif", kKeywordSerif}};
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
-  for (const std::string& name : families.names()) {
+  for (const std::string& name : families.Names()) {
     const StyleValue* member = nullptr;
     for (const auto& known : kWellKnown) {
       if (name == known.name) member = Keyword(known.keyword);
@@ -277,8 +277,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
                                                      kKeywordCursive,
                                                      kKeywordFantasy,
                                                      0};
-      const runtime_base::FontFamilyList& families = style.FontDescription().families;
-      if (families.empty()) {
+      const runtime_base::FontFamilyList& families = style.FontDescription().family_list;
+      if (families.Names().empty()) {
         uint32_t family = GenericFamilyOf(style.FontDescription());
         return Keyword(kGenericKeywords[family] != 0 ? kGenericKeywords[family] : kKeywordSerif);
       }

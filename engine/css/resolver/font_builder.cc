@@ -64,9 +64,10 @@ void FontBuilder::SetGenericFamily(uint32_t family) {
   engine::SetGenericFamily(&pending_, family);
 }
 
-void FontBuilder::SetFamilies(runtime_base::FontFamilyList families, uint32_t generic_family) {
-  SetGenericFamily(generic_family);
-  pending_.families = std::move(families);
+void FontBuilder::SetFamilies(runtime_base::FontFamilyList families) {
+  flags_ |= kFamilyChanged;
+  families_set_ = true;
+  pending_.family_list = std::move(families);
 }
 
 void FontBuilder::CreateFont(ComputedStyle* style) {
@@ -78,10 +79,8 @@ void FontBuilder::CreateFont(ComputedStyle* style) {
     SetAbsoluteFontSize(&spec, IsAbsoluteFontSize(pending_));
     spec.specified_size = ClampSize(pending_.specified_size);
   }
-  if (flags_ & kFamilyChanged) {
-    engine::SetGenericFamily(&spec, GenericFamilyOf(pending_));
-    spec.families = pending_.families;
-  }
+  if (flags_ & kFamilyChanged) engine::SetGenericFamily(&spec, GenericFamilyOf(pending_));
+  if (families_set_) spec.family_list = pending_.family_list;
   // A keyword size without a size takes the family's keyword table.
   if (spec.specified_size == 0 && KeywordSizeOf(spec) != 0 && (flags_ & kSizeChanged) &&
       pending_.specified_size == 0) {
@@ -93,6 +92,7 @@ void FontBuilder::CreateFont(ComputedStyle* style) {
   if (fabsf(size) < std::numeric_limits<float>::epsilon()) size = 0;
   spec.computed_size = ClampSize(size * style->EffectiveZoom());
   flags_ = 0;
+  families_set_ = false;
   pending_ = FontSelectionSpec();
   if (spec == old_spec) return;
   style->MutableFont()->font = spec;

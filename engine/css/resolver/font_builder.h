@@ -63,8 +63,8 @@ class FontBuilder {
   uint32_t flags() const { return flags_; }
   void SetSize(const FontSizeValue& size);
   void SetGenericFamily(uint32_t family);
-  // The family list and the generic family that decides the font's kind.
-  void SetFamilies(runtime_base::FontFamilyList families, uint32_t generic_family);
+  // The family names asked for, in order (generic families by their keyword names).
+  void SetFamilies(runtime_base::FontFamilyList families);
   void RaiseFlag(uint32_t flag) { flags_ |= flag; }
 
   // Merges the pending values into the style's font; nothing without a raised flag. The flags
@@ -74,6 +74,7 @@ class FontBuilder {
  private:
   FontSelectionSpec pending_;
   uint32_t flags_ = 0;
+  bool families_set_ = false;
 };
 
 }  // namespace engine

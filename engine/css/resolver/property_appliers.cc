@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/text/utf_conversion.h"
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
@@ -1655,7 +1654,8 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       state.font_builder().SetSize(FontSizeValue{4, false, 0});
       return;
     case ApplierKind::kFontFamily:
-      state.font_builder().SetFamilies(runtime_base::FontFamilyList(), kGenericFamilyStandard);
+      state.font_builder().SetGenericFamily(kGenericFamilyStandard);
+      state.font_builder().SetFamilies(runtime_base::FontFamilyList());
       return;
     case ApplierKind::kFontWeight:
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
@@ -1817,8 +1817,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kFontFamily:
-      state.font_builder().SetFamilies(parent->font().font.families,
-                                       GenericFamilyOf(parent->font().font));
+      state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      state.font_builder().SetFamilies(parent->font().font.family_list);
       return;
     case ApplierKind::kVerticalAlign:
       SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
@@ -2024,18 +2024,13 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   std::vector<std::string> names;
   auto consider = [&](const StyleValue* item) {
     if (item == nullptr) return;
+    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(KeywordOf(item));
     if (item->IsA(StyleValueClass::kFontFamily)) {
-      const RefString& name = To<FontFamilyValue>(*item).name();
-      std::u16string text;
-      for (uint32_t i = 0; i < name.Length(); ++i) text.push_back(static_cast<char16_t>(name[i]));
-      names.push_back(base::ConvertWideToUtf8(text));
-      return;
+      names.push_back(StyleTextUtf8(To<FontFamilyValue>(*item).name()));
+    } else if (int32_t keyword = KeywordOf(item); keyword != 0) {
+      StyleNameText name = KeywordNameText(keyword);
+      names.emplace_back(name.characters, name.length);
     }
-    const int32_t keyword = KeywordOf(item);
-    if (keyword <= 0) return;
-    const StyleNameText keyword_name = KeywordNameText(keyword);
-    names.emplace_back(keyword_name.characters, keyword_name.length);
-    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(keyword);
   };
   if (value != nullptr && value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
@@ -2043,9 +2038,9 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   } else {
     consider(value);
   }
-  state.font_builder().SetFamilies(
-      runtime_base::FontFamilyList(std::move(names)),
-      family == kGenericFamilyNone ? kGenericFamilyStandard : family);
+  state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
+                                                                     : family);
+  state.font_builder().SetFamilies(runtime_base::FontFamilyList::FromNames(names));
 }
 
 void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {

@@ -123,6 +123,8 @@ class CalcBinaryNode final : public CalcExpressionNode {
   }
 
   bool IsLeaf() const override { return false; }
+  const CalcExpressionNode* left() const { return left_; }
+  const CalcExpressionNode* right() const { return right_; }
   bool IsZero() const override { return DoubleValue() == 0; }
   double DoubleValue() const override {
     return EvaluateCalcOperator(left_->DoubleValue(), right_->DoubleValue(), op_);
@@ -320,6 +322,21 @@ double CalcValue::DoubleValue() const {
   double value = root_->DoubleValue();
   if (non_negative_ && value < 0) return 0;
   return value;
+}
+
+namespace {
+
+bool AllLeafUnitsOf(const CalcExpressionNode* node, bool (*accept)(int32_t unit)) {
+  if (node == nullptr) return true;
+  if (node->IsLeaf()) return accept(node->ResolvedUnitType());
+  const auto* binary = static_cast<const CalcBinaryNode*>(node);
+  return AllLeafUnitsOf(binary->left(), accept) && AllLeafUnitsOf(binary->right(), accept);
+}
+
+}  // namespace
+
+bool CalcValue::AllLeafUnits(bool (*accept)(int32_t unit)) const {
+  return AllLeafUnitsOf(root_, accept);
 }
 
 RefString CalcValue::Text() const {

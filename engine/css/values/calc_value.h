@@ -67,6 +67,8 @@ class CalcValue {
   bool is_integer() const { return root_->is_integer(); }
   double DoubleValue() const;
   RefString Text() const;
+  // Whether `accept` holds for the unit of every number in the expression.
+  bool AllLeafUnits(bool (*accept)(int32_t unit)) const;
   void Trace(GcTracer* tracer) const { tracer->TraceMember(root_); }
 
  private:

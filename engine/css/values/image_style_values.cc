@@ -5,6 +5,7 @@
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_image.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -278,6 +279,9 @@ void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
 
 void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
   switch (value.value_class()) {
+    case StyleValueClass::kImage:
+      tracer->TraceMember(To<ImageStyleValue>(value).cached_image());
+      return;
     case StyleValueClass::kCrossFade: {
       const auto& fade = To<CrossFadeImageValue>(value);
       tracer->TraceMember(fade.from());

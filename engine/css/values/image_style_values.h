@@ -20,7 +20,9 @@
 
 namespace engine {
 
+class Document;
 class StringAccumulator;
+class StyleImage;
 class TokenSequenceData;
 
 // --- Class 13: an image named by a URL ---
@@ -37,12 +39,29 @@ class ImageStyleValue : public StyleValue {
   const InternedString& absolute() const { return absolute_; }
   const InternedString& referrer() const { return referrer_; }
   int32_t referrer_policy() const { return referrer_policy_; }
+  // Empty: the default style initiator name.
+  const InternedString& initiator_name() const { return initiator_name_; }
+  void set_initiator_name(InternedString name) { initiator_name_ = std::move(name); }
+
+  // Fetching (style_image.cc). The value keeps the image its first fetch made, the invalid
+  // image when the fetch gave no content; later calls answer it without fetching again.
+  const StyleImage* CacheImage(Document& document, int32_t cross_origin) const;
+  // Completes the relative URL against the document again; a different result replaces the
+  // absolute URL and drops the kept image (the next CacheImage fetches again).
+  void ReResolveUrl(Document& document) const;
+  // Tells the document's fetcher of the load the kept image stands for (for inspection tools).
+  void RestoreCachedResourceIfNeeded(Document& document) const;
+  const StyleImage* cached_image() const { return cached_image_; }
 
  private:
   InternedString relative_;
-  InternedString absolute_;
+  // Note: the resolved URL and the fetched image are a cache of the value, not part of it:
+  // equality and text read only the URLs as parsed.
+  mutable InternedString absolute_;
   InternedString referrer_;
   int32_t referrer_policy_;
+  InternedString initiator_name_;
+  mutable const StyleImage* cached_image_ = nullptr;
 };
 
 // --- Class 15: two images and the amount of the second (a number 0..1) ---

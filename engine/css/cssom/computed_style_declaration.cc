@@ -1,0 +1,317 @@
+#include "engine/css/cssom/computed_style_declaration.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/property_predicates.h"
+#include "engine/css/property_registry.h"
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/pseudo_element.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/string_accumulator.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_groups.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::ComputedStyle;
+using runtime_base::Length;
+
+// Box flag of a layout node's flag word, and the kind of a node that holds grid tracks.
+constexpr uint32_t kLayoutBoxFlag = 0x10000;
+constexpr int32_t kTrackContainerKind = 22;
+
+// Pseudo ids that have a generated pseudo-element slot of their own.
+bool IsGeneratedPseudoId(int32_t id) { return id >= 2 && id <= 5; }
+
+std::vector<int32_t>& UnsupportedList() {
+  static auto* list = new std::vector<int32_t>();
+  return *list;
+}
+
+void ReportUnsupportedProperty(int32_t property) {
+  std::vector<int32_t>& list = UnsupportedList();
+  if (std::find(list.begin(), list.end(), property) == list.end()) list.push_back(property);
+}
+
+// Whether a length is not fixed, reading side `side` of a four-side group of `style`; without a
+// style every side counts as not fixed.
+bool SideNotFixed(const ComputedStyle* style, bool margins, int side) {
+  if (style == nullptr) return true;
+  const Length* sides = margins ? style->box().margins : style->box().paddings;
+  return !sides[side].IsFixed();
+}
+
+bool AnySideNotFixed(const ComputedStyle* style, bool margins) {
+  if (style == nullptr) return true;
+  for (int side = 0; side < 4; ++side) {
+    if (SideNotFixed(style, margins, side)) return true;
+  }
+  return false;
+}
+
+LayoutObjectFacts FactsOf(Node* node) {
+  LayoutObjectFacts facts;
+  if (node == nullptr) return facts;
+  LayoutNode* layout = node->GetLayoutNode();
+  if (layout == nullptr) return facts;
+  DomLayoutHooks& hooks = *DomServices::Current().layout;
+  facts.present = true;
+  facts.is_box = (hooks.LayoutNodeFlags(layout) & kLayoutBoxFlag) != 0;
+  facts.is_track_container = hooks.IsLayoutNodeOfKind(layout, kTrackContainerKind);
+  return facts;
+}
+
+bool InActiveDocument(const Node* node) {
+  if (node == nullptr || !node->IsConnected()) return false;
+  Document* document = node->document();
+  return document != nullptr && IsActiveLifecycleState(document->lifecycle_state());
+}
+
+RefString Text(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+RefString EmptyText() { return Text(""); }
+
+void ReportReadOnly(BindingErrorState* errors, const RefString& property) {
+  if (errors == nullptr) return;
+  StringAccumulator message;
+  message.AppendCString("Failed to set the '");
+  message.AppendSpan(RefStringSpan::FromRefString(property));
+  message.AppendCString("' property: the computed style declaration is read-only.");
+  RefString text;
+  message.ToString(&text);
+  errors->ThrowDomException(kNoModificationAllowedErrorCode, text);
+}
+
+}  // namespace
+
+bool IsLayoutDependentProperty(int32_t property, const ComputedStyle* style,
+                               const LayoutObjectFacts& layout) {
+  if (!layout.present) return false;
+  switch (property) {
+    case kPropertyBottom:
+    case kPropertyHeight:
+    case kPropertyLeft:
+    case kPropertyPerspectiveOrigin:
+    case kPropertyRight:
+    case kPropertyTop:
+    case kPropertyTransform:
+    case kPropertyTransformOrigin:
+    case kPropertyTranslate:
+    case kPropertyWidth:
+      return layout.is_box;
+    case kPropertyGrid:
+    case kPropertyGridTemplate:
+    case kPropertyGridTemplateColumns:
+    case kPropertyGridTemplateRows:
+      return layout.is_track_container;
+    case kPropertyMargin:
+      return layout.is_box && AnySideNotFixed(style, true);
+    case kPropertyPadding:
+      return layout.is_box && AnySideNotFixed(style, false);
+    case kPropertyMarginTop:
+      return layout.is_box && SideNotFixed(style, true, runtime_base::kTopSide);
+    case kPropertyMarginRight:
+      return layout.is_box && SideNotFixed(style, true, runtime_base::kRightSide);
+    case kPropertyMarginBottom:
+      return layout.is_box && SideNotFixed(style, true, runtime_base::kBottomSide);
+    case kPropertyMarginLeft:
+      return layout.is_box && SideNotFixed(style, true, runtime_base::kLeftSide);
+    case kPropertyPaddingTop:
+      return layout.is_box && SideNotFixed(style, false, runtime_base::kTopSide);
+    case kPropertyPaddingRight:
+      return layout.is_box && SideNotFixed(style, false, runtime_base::kRightSide);
+    case kPropertyPaddingBottom:
+      return layout.is_box && SideNotFixed(style, false, runtime_base::kBottomSide);
+    case kPropertyPaddingLeft:
+      return layout.is_box && SideNotFixed(style, false, runtime_base::kLeftSide);
+    default:
+      return false;
+  }
+}
+
+const std::vector<int32_t>& ResolvableProperties() {
+  static const std::vector<int32_t>* list = [] {
+    auto* ids = new std::vector<int32_t>();
+    for (int32_t id = 3; id <= 421; ++id) {
+      if (IsPropertyEnabled(id) && !IsShorthandProperty(id)) ids->push_back(id);
+    }
+    return ids;
+  }();
+  return *list;
+}
+
+void ComputedStyleDeclaration::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(node_);
+  WrappableObject::Trace(tracer);
+}
+
+Node* ComputedStyleDeclaration::StyledNode() const {
+  if (node_ == nullptr) return nullptr;
+  if (node_->IsElementNode() && IsGeneratedPseudoId(pseudo_id_)) {
+    if (PseudoElement* pseudo = static_cast<Element*>(node_)->GetPseudoElement(pseudo_id_)) {
+      return pseudo;
+    }
+  }
+  return node_;
+}
+
+ComputedStyle* ComputedStyleDeclaration::StyleOf(Node* styled) const {
+  if (styled == nullptr || !styled->IsElementNode()) return nullptr;
+  auto* element = static_cast<Element*>(styled);
+  // A pseudo-element stands for its own kind.
+  int32_t kind = styled != node_ ? 0 : pseudo_id_;
+  return element->ComputedStyleForQuery(kind);
+}
+
+const StyleValue* ComputedStyleDeclaration::GetPropertyValue(int32_t property) const {
+  property &= ~kPropertyIdAliasBit;
+  Node* styled = StyledNode();
+  if (styled == nullptr) return nullptr;
+  Document* document = styled->document();
+  if (document == nullptr) return nullptr;
+  // Style first.
+  if (document->NodeNeedsStyleUpdate(styled)) document->RunStyleUpdate();
+  styled = StyledNode();
+  ComputedStyle* style = StyleOf(styled);
+  // Then layout, for the values that report what layout made of the element.
+  bool needs_layout =
+      IsLayoutDependentProperty(property, style, FactsOf(styled)) || styled->IsInShadowTree();
+  if (needs_layout) {
+    if (styled->IsConnected() && IsActiveLifecycleState(document->lifecycle_state())) {
+      document->RunStyleUpdateForPendingSheets();
+      document->RunStyleAndLayoutUpdate();
+    }
+    styled = StyledNode();
+    style = StyleOf(styled);
+  }
+  if (style == nullptr) return nullptr;
+  const StyleValue* value = StyleValueForProperty(property, *style);
+  if (value == nullptr) ReportUnsupportedProperty(property);
+  return value;
+}
+
+RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) const {
+  Node* styled = StyledNode();
+  if (styled == nullptr || styled->document() == nullptr) return RefString();
+  Document* document = styled->document();
+  if (document->NodeNeedsStyleUpdate(styled)) document->RunStyleUpdate();
+  ComputedStyle* style = StyleOf(StyledNode());
+  if (style == nullptr) return RefString();
+  const auto& table = style->inherited_extra().custom_properties;
+  const std::string* text = table ? table->Find(StyleTextUtf8(name)) : nullptr;
+  if (text != nullptr) {
+    RefString out;
+    MakeRefStringFromUtf8(&out, text->data(), text->size());
+    return out;
+  }
+  // A registered property that no declaration sets has its initial value.
+  StyleEngineState* state = document->style_engine();
+  const PropertyRegistry* registry = state != nullptr ? state->property_registry() : nullptr;
+  const PropertyRegistration* registration =
+      registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
+  if (registration == nullptr || registration->initial_value() == nullptr) return RefString();
+  return registration->initial_value()->ToText();
+}
+
+RefString ComputedStyleDeclaration::GetPropertyValueText(const RefString& name) const {
+  int32_t property = PropertyIdFromString(name) & ~kPropertyIdAliasBit;
+  if (property == 0) {
+    // Custom property names are kept as they are written.
+    if (name.Length() >= 2 && name[0] == '-' && name[1] == '-') return GetVariableValue(name);
+    return RefString();
+  }
+  if (property == kPropertyVariable) return GetVariableValue(name);
+  return GetPropertyTextById(property);
+}
+
+RefString ComputedStyleDeclaration::GetPropertyTextById(int32_t property) const {
+  const StyleValue* value = GetPropertyValue(property);
+  if (value == nullptr) return EmptyText();
+  RefString text = value->ToText();
+  return text.IsNull() ? EmptyText() : text;
+}
+
+RefString ComputedStyleDeclaration::GetPropertyPriority(const RefString&) const {
+  return EmptyText();
+}
+
+uint32_t ComputedStyleDeclaration::Length() const {
+  if (!InActiveDocument(node_)) return 0;
+  return static_cast<uint32_t>(ResolvableProperties().size());
+}
+
+RefString ComputedStyleDeclaration::Item(uint32_t index) const {
+  if (!InActiveDocument(node_) || index >= ResolvableProperties().size()) return EmptyText();
+  return PropertyNameString(ResolvableProperties()[index]);
+}
+
+RefString ComputedStyleDeclaration::CssText() const {
+  StringAccumulator text;
+  bool first = true;
+  for (int32_t property : ResolvableProperties()) {
+    if (!first) text.AppendByte(' ');
+    first = false;
+    text.AppendSpan(RefStringSpan::FromRefString(PropertyNameString(property)));
+    text.AppendCString(": ");
+    RefString value = GetPropertyTextById(property);
+    text.AppendSpan(RefStringSpan::FromRefString(value));
+    text.AppendByte(';');
+  }
+  RefString out;
+  text.ToString(&out);
+  return out.IsNull() ? EmptyText() : out;
+}
+
+void ComputedStyleDeclaration::SetCssText(const RefString&, BindingErrorState* errors) {
+  if (errors == nullptr) return;
+  errors->ThrowDomException(
+      kNoModificationAllowedErrorCode,
+      "Failed to set the 'cssText' property: the computed style declaration is read-only.");
+}
+
+void ComputedStyleDeclaration::SetProperty(const RefString& name, const RefString&,
+                                           const RefString&, BindingErrorState* errors) {
+  ReportReadOnly(errors, name);
+}
+
+RefString ComputedStyleDeclaration::RemoveProperty(const RefString& name,
+                                                   BindingErrorState* errors) {
+  ReportReadOnly(errors, name);
+  return RefString();
+}
+
+void ComputedStyleDeclaration::SetPropertyInternal(int32_t property, const RefString& custom_name,
+                                                   const RefString&, bool,
+                                                   BindingErrorState* errors) {
+  int32_t id = property & ~kPropertyIdAliasBit;
+  ReportReadOnly(errors, id == kPropertyVariable || id == 0 ? custom_name : PropertyNameString(id));
+}
+
+bool ComputedStyleDeclaration::PropertyMatches(int32_t property, const StyleValue* value) const {
+  const StyleValue* current = GetPropertyValue(property);
+  if (current == value) return true;
+  return current != nullptr && value != nullptr && StyleValue::Equals(*current, *value);
+}
+
+const std::vector<int32_t>& ComputedStyleDeclaration::UnsupportedProperties() {
+  return UnsupportedList();
+}
+
+}  // namespace engine

@@ -1,0 +1,227 @@
+// The script interface of a computed style declaration (CSSStyleDeclaration, read-only):
+// getPropertyValue, getPropertyPriority, item, cssText, length, indexed and named reads; every
+// write throws the no-modification error.
+
+#include <v8.h>
+
+#include <vector>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/css/cssom/computed_style_declaration.h"
+#include "engine/css/cssom/script_property_names.h"
+#include "engine/css/parser/selector.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/custom_element_reactions_stack.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+constexpr char kInterfaceName[] = "CSSStyleDeclaration";
+
+ComputedStyleDeclaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ComputedStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+}
+
+template <typename Info>
+void ReturnText(const Info& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+// The string argument at `index`: a type error when it is missing.
+bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                  BindingErrorState* errors, RefString* out) {
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  *out = ConvertToRefString(info.GetIsolate(), info[index], *errors);
+  return !errors->HadError();
+}
+
+void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "getPropertyValue");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  RefString text = Holder(info)->GetPropertyValueText(name);
+  // A name of no property reads as the empty string, as getPropertyValue never gives null.
+  if (text.IsNull()) MakeRefString(&text, "");
+  ReturnText(info, text);
+}
+
+void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "getPropertyPriority");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  ReturnText(info, Holder(info)->GetPropertyPriority(name));
+}
+
+void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  ReturnText(info, Holder(info)->Item(index));
+}
+
+void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
+  RefString name;
+  RefString value;
+  if (!TextArgument(info, 0, &errors, &name) || !TextArgument(info, 1, &errors, &value)) return;
+  Holder(info)->SetProperty(name, value, RefString(), &errors);
+}
+
+void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "removeProperty");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  RefString removed = Holder(info)->RemoveProperty(name, &errors);
+  if (!errors.HadError()) ReturnText(info, removed);
+}
+
+void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, Holder(info)->CssText());
+}
+
+void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "cssText");
+  Holder(info)->SetCssText(RefString(), &errors);
+}
+
+void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(Holder(info)->Length());
+}
+
+template <typename T>
+ComputedStyleDeclaration* PropertyHolder(const v8::PropertyCallbackInfo<T>& info) {
+  return static_cast<ComputedStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+}
+
+int32_t PropertyIdOfScriptName(v8::Isolate* isolate, v8::Local<v8::Name> name) {
+  if (!name->IsString()) return 0;
+  BindingErrorState ignored(isolate, kGetterContext, kInterfaceName, "property");
+  RefString text = ConvertToRefString(isolate, name, ignored);
+  if (ignored.HadError() || text.IsNull()) return 0;
+  return CachedScriptNameToPropertyId(text);
+}
+
+// Named reads (getComputedStyle(e).marginTop): the value's text, null when its text is null,
+// the empty string when there is no value.
+void NamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
+  ComputedStyleDeclaration* declaration = PropertyHolder(info);
+  int32_t id = property & ~kPropertyIdAliasBit;
+  if (const StyleValue* value = declaration->GetPropertyValue(id)) {
+    ReturnText(info, value->ToText());
+    return;
+  }
+  ReturnText(info, declaration->GetPropertyTextById(id));
+}
+
+void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                 const v8::PropertyCallbackInfo<v8::Value>& info) {
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "property");
+  RefString text = ConvertToRefString(info.GetIsolate(), value, errors);
+  if (errors.HadError()) return;
+  PropertyHolder(info)->SetPropertyInternal(property, RefString(), text, false, &errors);
+  info.GetReturnValue().Set(value);
+}
+
+void NamedQuery(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  if (PropertyIdOfScriptName(info.GetIsolate(), name) == 0) return;
+  info.GetReturnValue().Set(static_cast<int32_t>(v8::None));
+}
+
+void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  const std::vector<RefString>& names = DeclarationPropertyScriptNames();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    v8::Local<v8::String> item =
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
+    if (!array->Set(context, i, item).FromMaybe(false)) return;
+  }
+  info.GetReturnValue().Set(array);
+}
+
+// style[i]: the name of the i-th listed property; past the end the lookup goes on as usual.
+void IndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  ComputedStyleDeclaration* declaration = PropertyHolder(info);
+  if (index >= declaration->Length()) return;
+  ReturnText(info, declaration->Item(index));
+}
+
+const MemberEntry kAccessors[] = {
+    {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
+    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kMethods[] = {
+    {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
+    {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
+    {"item", &ItemMethod, 1, kMethod},
+    {"setProperty", &SetPropertyMethod, 2, kMethod},
+    {"removeProperty", &RemovePropertyMethod, 1, kMethod},
+};
+
+void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kInterfaceName, {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &NamedGetter, &NamedSetter, &NamedQuery, nullptr, &NamedEnumerator, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
+}
+
+v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
+                                                    const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world,
+                                       &ComputedStyleDeclaration::kWrapperTypeRecord, &Install);
+}
+
+}  // namespace
+
+// Note: made here, beside the script interface, because the pseudo-element names of selectors
+// and the pseudo-element kinds of the node tree share their short names.
+ComputedStyleDeclaration* ComputedStyleDeclaration::Construct(Node* node, bool allow_visited,
+                                                              const RefString& pseudo_name) {
+  int32_t pseudo_id =
+      pseudo_name.IsNull() || pseudo_name.IsEmpty() ? 0 : PseudoElementIdFromName(pseudo_name);
+  return MakeGarbageCollected<ComputedStyleDeclaration>(node, pseudo_id, allow_visited);
+}
+
+const WrapperTypeRecord ComputedStyleDeclaration::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &DeclarationTemplate,     nullptr, nullptr, nullptr,
+    "CSSStyleDeclaration",  kWrapperClassIdOther << 1};
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/css/cssom/custom_property_registration.h"
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/css/parser/style_token.h"
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/property_registry.h"
+#include "engine/css/property_syntax.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/values/calc_value.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value.h"
+#include "engine/css/values/token_sequence.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node_flags.h"
+
+namespace engine {
+namespace {
+
+// Units whose values are the same for every element: everything but lengths, and the absolute
+// lengths, which convert to pixels by a fixed factor.
+bool IsIndependentUnit(int32_t unit) {
+  if (!IsLengthUnit(unit)) return unit < 32 || unit > 35;
+  return unit >= kUnitPixels && unit <= kUnitPicas;
+}
+
+// Whether tokens hold a reference that is resolved per element (var() or env()).
+bool HoldsVariableReference(const TokenSequenceData& data) {
+  StyleTokenRange range = data.Range();
+  for (const StyleToken* token = range.begin(); token != range.end(); ++token) {
+    if (token->type() != kFunctionToken) continue;
+    if (token->TextEqualsIgnoringCase("var") || token->TextEqualsIgnoringCase("env")) return true;
+  }
+  return false;
+}
+
+bool Fail(BindingErrorState* errors, int32_t code, const char* message) {
+  if (errors != nullptr) errors->ThrowDomException(code, message);
+  return false;
+}
+
+}  // namespace
+
+bool IsComputationallyIndependent(const StyleValue& value) {
+  StyleValueClass c = value.value_class();
+  if (c == StyleValueClass::kVariableReference) {
+    const TokenSequenceData* data = static_cast<const VariableReferenceValue&>(value).data();
+    return data == nullptr || !HoldsVariableReference(*data);
+  }
+  if (static_cast<int32_t>(c) >= static_cast<int32_t>(StyleValueClass::kList)) {
+    const auto& list = static_cast<const StyleValueList&>(value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      if (item != nullptr && !IsComputationallyIndependent(*item)) return false;
+    }
+    return true;
+  }
+  if (c != StyleValueClass::kNumeric) return true;
+  const auto& numeric = static_cast<const NumericStyleValue&>(value);
+  if (const CalcValue* calc = numeric.calc()) return calc->AllLeafUnits(&IsIndependentUnit);
+  return IsIndependentUnit(numeric.UnitType());
+}
+
+bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& descriptor,
+                            BindingErrorState* errors) {
+  const RefString& name = descriptor.name;
+  if (name.IsNull() || name.Length() < 2 || name[0] != '-' || name[1] != '-') {
+    return Fail(errors, kSyntaxErrorCode, "The name provided is not a custom property name.");
+  }
+  StyleEngineState* state = document.style_engine();
+  if (state == nullptr) {
+    return Fail(errors, kInvalidStateErrorCode, "The document has no style to register with.");
+  }
+  PropertyRegistry* registry = state->EnsurePropertyRegistry();
+  InternedString key(name);
+  if (registry->Find(key) != nullptr) {
+    return Fail(errors, kPropertyAlreadyRegisteredCode,
+                "The name provided has already been registered.");
+  }
+  RefString syntax_text = descriptor.syntax;
+  if (syntax_text.IsNull()) MakeRefString(&syntax_text, "*");
+  PropertySyntax syntax = PropertySyntax::Parse(syntax_text);
+  if (!syntax.IsValid()) {
+    return Fail(errors, kSyntaxErrorCode,
+                "The syntax provided is not a valid custom property syntax.");
+  }
+  // FIXME: the interpolation types of the syntax are built here once animations read them.
+
+  const StyleValue* initial = nullptr;
+  TokenSequenceData* initial_tokens = nullptr;
+  if (!descriptor.initial_value.IsNull()) {
+    StyleTokenizer tokenizer(descriptor.initial_value);
+    const StyleParserContext* context = StyleParserContext::ForDocument(document);
+    initial = syntax.ParseValue(tokenizer.Range(), *context);
+    if (initial == nullptr) {
+      return Fail(errors, kSyntaxErrorCode,
+                  "The initial value provided does not parse for the given syntax.");
+    }
+    if (!IsComputationallyIndependent(*initial)) {
+      return Fail(errors, kSyntaxErrorCode,
+                  "The initial value provided is not computationally independent.");
+    }
+    // FIXME: the initial value is kept as parsed; lengths other than pixels (absolute units and
+    // calculations of them) convert to their computed form once conversion runs without an
+    // element.
+    initial_tokens = TokenSequenceData::Create(tokenizer.Range());
+  } else if (!syntax.IsUniversal()) {
+    return Fail(errors, kSyntaxErrorCode,
+                "An initial value must be provided if the syntax is not '*'.");
+  }
+  registry->Set(key, std::move(syntax), descriptor.inherits, initial, initial_tokens);
+  document.MarkForStyleRecalc(kNodeSubtreeStyleChange, "a custom property was registered");
+  return true;
+}
+
+}  // namespace engine

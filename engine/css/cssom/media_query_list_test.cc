@@ -1,0 +1,168 @@
+#include "engine/css/cssom/media_query_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/media/media_environment.h"
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/dom/document.h"
+#include "engine/dom/execution_context.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+namespace {
+
+// A legacy listener that logs the media of the list it is called with.
+class LoggingListener final : public MediaQueryListListener {
+ public:
+  LoggingListener(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+  void Call(MediaQueryList* list) override {
+    log_->push_back(name_ + " " + EscapeForDumpText(list->Media()));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+class MediaQueryListTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallExecutionContextLifecycleHooks();
+    document_ = Document::Create(DocumentInit::Create("https://a.example/", nullptr));
+    matcher_ = MakeGarbageCollected<DocumentMediaMatcher>(document_.Get());
+    environment_.viewport_width = 800;
+    matcher_->SetEnvironmentForTesting(&environment_);
+  }
+  void TearDown() override { SetContextLifecycleHooks(nullptr); }
+  // A list of `text` for the document, which hears the matcher's changes (rooted for the test,
+  // as a script's reference would keep it).
+  MediaQueryList* List(const char* text) {
+    MediaQueryList* list = matcher_->MatchMedia(StyleText(text));
+    kept_.emplace_back(list);
+    return list;
+  }
+  LoggingListener* Listener(const char* name) {
+    return MakeGarbageCollected<LoggingListener>(&log_, name);
+  }
+
+  FixedMediaEnvironment environment_;
+  GcRootHandle<Document> document_;
+  GcRootHandle<DocumentMediaMatcher> matcher_;
+  std::vector<std::string> log_;
+  std::vector<GcRootHandle<MediaQueryList>> kept_;
+};
+
+TEST_F(MediaQueryListTest, ResultsFollowTheEnvironment) {
+  struct Case {
+    const char* media;
+    bool wide;    // viewport 800
+    bool narrow;  // viewport 300
+  } cases[] = {
+      {"", true, true},  // an empty list matches every medium
+      {"(min-width: 500px)", true, false},
+      {"(max-width: 500px)", false, true},
+      {"print", false, false},
+      {"screen, (max-width: 1px)", true, true},
+      {"not all and (monochrome)", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.media);
+    environment_.viewport_width = 800;
+    MediaQueryList* list = List(c.media);
+    EXPECT_EQ(list->Matches(), c.wide);
+    environment_.viewport_width = 300;
+    EXPECT_EQ(list->Matches(), c.narrow);
+  }
+}
+
+TEST_F(MediaQueryListTest, ListenersAreKeptOnceInOrder) {
+  MediaQueryList* list = List("(min-width: 500px)");
+  LoggingListener* a = Listener("a");
+  LoggingListener* b = Listener("b");
+  list->AddListener(a);
+  list->AddListener(b);
+  list->AddListener(a);
+  list->AddListener(nullptr);
+  list->RemoveListener(Listener("never added"));
+  list->RemoveListener(nullptr);
+  ASSERT_EQ(list->listeners().size(), 2u);
+  EXPECT_EQ(list->listeners()[0], a);
+  EXPECT_EQ(list->listeners()[1], b);
+  list->RemoveListener(a);
+  ASSERT_EQ(list->listeners().size(), 1u);
+  EXPECT_EQ(list->listeners()[0], b);
+}
+
+TEST_F(MediaQueryListTest, OnlyAFlippedResultCollectsListenersAndFiresChange) {
+  MediaQueryList* flips = List("(min-width: 500px)");
+  MediaQueryList* steady = List("screen");
+  MediaQueryList* empty = List("");
+  for (MediaQueryList* list : {flips, steady, empty}) list->AddListener(Listener("legacy"));
+
+  // Without change event listeners a flip still collects the legacy listeners.
+  std::vector<MediaQueryListListener*> collected;
+  environment_.viewport_width = 300;
+  EXPECT_FALSE(flips->MediaStateChanged(&collected));
+  EXPECT_EQ(collected.size(), 1u);
+  EXPECT_FALSE(steady->MediaStateChanged(&collected));
+  EXPECT_FALSE(empty->MediaStateChanged(&collected));
+  EXPECT_EQ(collected.size(), 1u);
+
+  // Through the matcher: the change event first, then the legacy listeners.
+  DomLog events;
+  RecordEvents(flips, &events, {"change"});
+  environment_.viewport_width = 900;
+  matcher_->MediaFeaturesChanged();
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(log_, std::vector<std::string>{"legacy (min-width: 500px)"});
+  // No flip, no event and no call.
+  matcher_->MediaFeaturesChanged();
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(empty->Matches());
+}
+
+TEST_F(MediaQueryListTest, ListenersKeepTheListActiveUntilItsContextGoes) {
+  MediaQueryList* quiet = List("(min-width: 500px)");
+  EXPECT_FALSE(quiet->HasPendingActivity());
+  MediaQueryList* legacy = List("(min-width: 500px)");
+  legacy->AddListener(Listener("a"));
+  EXPECT_TRUE(legacy->HasPendingActivity());
+  MediaQueryList* evented = List("(min-width: 500px)");
+  DomLog events;
+  RecordEvents(evented, &events, {"change"});
+  EXPECT_TRUE(evented->HasPendingActivity());
+
+  document_->SignalContextDestroyed();
+  for (MediaQueryList* list : {quiet, legacy, evented}) {
+    EXPECT_FALSE(list->HasPendingActivity());
+    EXPECT_TRUE(list->listeners().empty());
+    EXPECT_FALSE(list->HasEventListeners());
+  }
+}
+
+TEST_F(MediaQueryListTest, ListsNobodyCanObserveAreNotKept) {
+  // Asked for and dropped at once, as `matchMedia(q).matches` leaves them.
+  for (int i = 0; i < 20; ++i)
+    (void)matcher_->MatchMedia(StyleText("(min-width: 500px)"))->Matches();
+  MediaQueryList* heard = matcher_->MatchMedia(StyleText("(min-width: 500px)"));
+  heard->AddListener(Listener("kept"));
+  EXPECT_EQ(matcher_->lists().size(), 21u);
+  CollectGarbageNow();
+  environment_.viewport_width = 300;
+  matcher_->MediaFeaturesChanged();
+  ASSERT_EQ(matcher_->lists().size(), 1u);
+  EXPECT_EQ(matcher_->lists()[0], heard);
+  EXPECT_EQ(log_, std::vector<std::string>{"kept (min-width: 500px)"});
+}
+
+}  // namespace
+}  // namespace engine

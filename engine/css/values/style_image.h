@@ -1,0 +1,123 @@
+// StyleImage: the image a style paints for an image value named by URL: a fetched image over the
+// content the document's fetcher gave, or the invalid image that only keeps its URL (so a later
+// serialisation or inspection still names what was asked for). And StyleImageFetcher, the
+// document's image fetching as the style code asks for it.
+//
+//   const StyleImage* image = url_value->CacheImage(*document, kNoCrossOrigin);   // fetched once
+//   if (image->IsInvalid()) ...                  // the fetch gave no content
+//
+// The loader installs the fetcher at start-up (SetStyleImageFetcher); without one every fetch
+// gives no content, so each image is the invalid image of its URL. Style images are collected;
+// main thread only.
+
+#ifndef ENGINE_CSS_VALUES_STYLE_IMAGE_H_
+#define ENGINE_CSS_VALUES_STYLE_IMAGE_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+using runtime_base::GcTracer;
+
+class Document;
+
+// The content a fetch gave (decoded image data, owned by the loader). Collected.
+class StyleImageContent {
+ public:
+  virtual ~StyleImageContent() = default;
+  // Tells the document's fetcher of a load served from this content (for inspection tools).
+  virtual void ReportCachedLoad(Document& document, const InternedString& url,
+                                const InternedString& initiator) {}
+  virtual void Trace(GcTracer* tracer) const {}
+};
+
+class StyleImage {
+ public:
+  // Bit 0x10 of the flags byte: the invalid image.
+  static constexpr uint8_t kInvalidImageFlag = 0x10;
+
+  virtual ~StyleImage() = default;
+  bool IsInvalid() const { return (flags_ & kInvalidImageFlag) != 0; }
+  uint8_t flags() const { return flags_; }
+  // The content behind the image; null for the invalid image.
+  virtual StyleImageContent* Content() const { return nullptr; }
+  // The URL the image was asked for.
+  virtual const InternedString& Url() const = 0;
+  virtual void Trace(GcTracer* tracer) const {}
+
+ protected:
+  uint8_t flags_ = 0;
+};
+
+// An image whose fetch gave content: the content, the document it was fetched for and the URL of
+// the request.
+class FetchedStyleImage final : public StyleImage {
+ public:
+  FetchedStyleImage(StyleImageContent* content, Document* document, InternedString url)
+      : content_(content), document_(document), url_(std::move(url)) {}
+  StyleImageContent* Content() const override { return content_; }
+  const InternedString& Url() const override { return url_; }
+  Document* document() const { return document_; }
+  void Trace(GcTracer* tracer) const override;
+
+ private:
+  StyleImageContent* content_;
+  Document* document_;
+  InternedString url_;
+};
+
+// An image whose fetch gave nothing: its URL alone, with the invalid-image flag (the low six
+// bits of the flags cleared first, the top two kept).
+class InvalidStyleImage final : public StyleImage {
+ public:
+  explicit InvalidStyleImage(InternedString url) : url_(std::move(url)) {
+    flags_ = static_cast<uint8_t>((flags_ & 0xC0) | kInvalidImageFlag);
+  }
+  const InternedString& Url() const override { return url_; }
+
+ private:
+  InternedString url_;
+};
+
+// Cross-origin modes of an image fetch.
+inline constexpr int32_t kNoCrossOrigin = 0;
+inline constexpr int32_t kCrossOriginAnonymous = 1;
+inline constexpr int32_t kCrossOriginUseCredentials = 2;
+
+// What an image value asks the fetcher for.
+struct StyleImageRequest {
+  std::string url;
+  // The value's referrer (empty: none) and its policy code, which the fetcher applies to it for
+  // the request URL.
+  std::string referrer;
+  int32_t referrer_policy = 0;
+  // Who asked, for the fetcher's records ("css" unless the value names another initiator).
+  InternedString initiator;
+  // With a mode other than kNoCrossOrigin the fetch checks access for the document's origin.
+  int32_t cross_origin = kNoCrossOrigin;
+};
+
+class StyleImageFetcher {
+ public:
+  virtual ~StyleImageFetcher() = default;
+  // The content for the request, or null when the fetch gives none (failed, refused, no image).
+  virtual StyleImageContent* FetchImage(Document& document, const StyleImageRequest& request) = 0;
+  // Whether the document has a fetcher at all (a detached document has none).
+  virtual bool HasFetcher(Document& document) { return true; }
+};
+
+// Installs the fetcher (null removes it). The caller keeps it alive while installed.
+void SetStyleImageFetcher(StyleImageFetcher* fetcher);
+StyleImageFetcher* GetStyleImageFetcher();
+
+// The initiator name fetches of style images report by default.
+const InternedString& DefaultStyleInitiatorName();
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_STYLE_IMAGE_H_

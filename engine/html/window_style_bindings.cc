@@ -1,0 +1,155 @@
+#include "engine/html/window_style_bindings.h"
+
+#include <string>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/css/cssom/computed_style_declaration.h"
+#include "engine/css/cssom/custom_property_registration.h"
+#include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/media_query_list.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/html/local_dom_window.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
+
+// The window an operation was called on: its receiver, else the calling context's window.
+LocalDomWindow* CalledWindow(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WrappableObject* object = ToWindowObject(info.GetIsolate(), info.This());
+  if (object == nullptr) object = WindowObjectOfContext(info.GetIsolate()->GetCurrentContext());
+  return object != nullptr && IsWindowObject(object) ? static_cast<LocalDomWindow*>(object)
+                                                     : nullptr;
+}
+
+void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
+  v8::Local<v8::Value> wrapper =
+      WrapNative(object, info.GetIsolate()->GetCurrentContext()->Global(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// getComputedStyle(element, pseudoElement): a new read-only declaration of the element's style.
+void GetComputedStyleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Window", "getComputedStyle");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  if (!EngineInstanceData::From(isolate)->HasInstance(&Element::kWrapperTypeRecord, info[0])) {
+    errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
+    return;
+  }
+  auto* element = static_cast<Element*>(NativeOfWrapper(info[0].As<v8::Object>()));
+  RefString pseudo;
+  if (info.Length() >= 2 && !info[1]->IsUndefined() && !info[1]->IsNull()) {
+    pseudo = ConvertToRefString(isolate, info[1], errors);
+    if (errors.HadError()) return;
+  }
+  ReturnWrapper(info, ComputedStyleDeclaration::Construct(element, false, pseudo));
+}
+
+// matchMedia(query): a new media query list of the window's document.
+void MatchMediaMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Window", "matchMedia");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString text = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  LocalDomWindow* window = CalledWindow(info);
+  Document* document = window != nullptr ? window->document() : nullptr;
+  DocumentMediaMatcher* matcher =
+      document != nullptr ? DocumentMediaMatcher::For(*document) : nullptr;
+  if (matcher == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  ReturnWrapper(info, matcher->MatchMedia(text));
+}
+
+// A member of a dictionary argument: 1 present, 0 absent, -1 failed (the getter threw, or a
+// required member is absent and a type error is thrown).
+int DictionaryMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
+                     bool required, BindingErrorState* errors, v8::Local<v8::Value>* out) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (!dictionary->Get(context, MemberName(isolate, name)).ToLocal(out)) return -1;
+  if (!(*out)->IsUndefined()) return 1;
+  if (!required) return 0;
+  std::string message = std::string("required member ") + name + " is undefined.";
+  errors->ThrowTypeError(message.c_str());
+  return -1;
+}
+
+// CSS.registerProperty({name, syntax, inherits, initialValue}).
+void RegisterPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "CSS", "registerProperty");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  if (!info[0]->IsObject()) {
+    errors.ThrowTypeError("parameter 1 is not of type 'PropertyDefinition'.");
+    return;
+  }
+  v8::Local<v8::Object> dictionary = info[0].As<v8::Object>();
+  CustomPropertyDescriptor descriptor;
+  v8::Local<v8::Value> value;
+  // Members are read in their dictionary's order: inherits, initialValue, name, syntax.
+  if (DictionaryMember(isolate, dictionary, "inherits", true, &errors, &value) < 0) return;
+  descriptor.inherits = value->BooleanValue(isolate);
+  int found = DictionaryMember(isolate, dictionary, "initialValue", false, &errors, &value);
+  if (found < 0) return;
+  if (found > 0) {
+    descriptor.initial_value = ConvertToRefString(isolate, value, errors);
+    if (errors.HadError()) return;
+  }
+  if (DictionaryMember(isolate, dictionary, "name", true, &errors, &value) < 0) return;
+  descriptor.name = ConvertToRefString(isolate, value, errors);
+  if (errors.HadError()) return;
+  found = DictionaryMember(isolate, dictionary, "syntax", false, &errors, &value);
+  if (found < 0) return;
+  if (found > 0) {
+    descriptor.syntax = ConvertToRefString(isolate, value, errors);
+    if (errors.HadError()) return;
+  }
+  WrappableObject* global = WindowObjectOfContext(isolate->GetCurrentContext());
+  LocalDomWindow* window =
+      global != nullptr && IsWindowObject(global) ? static_cast<LocalDomWindow*>(global) : nullptr;
+  Document* document = window != nullptr ? window->document() : nullptr;
+  if (document == nullptr) {
+    errors.ThrowDomException(kInvalidStateErrorCode, "The window has no document.");
+    return;
+  }
+  (void)RegisterCustomProperty(*document, descriptor, &errors);
+}
+
+const MethodEntry kStyleMethods[] = {
+    {"getComputedStyle", &GetComputedStyleMethod, 1, kWindowMethod},
+    {"matchMedia", &MatchMediaMethod, 1, kWindowMethod},
+};
+
+}  // namespace
+
+void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
+                               v8::Local<v8::FunctionTemplate> window_template) {
+  v8::Local<v8::ObjectTemplate> instance_template = window_template->InstanceTemplate();
+  DefineMethods(isolate, world, instance_template, window_template->PrototypeTemplate(),
+                window_template, {}, kStyleMethods, std::size(kStyleMethods));
+  // The CSS namespace: a plain object per global.
+  v8::Local<v8::ObjectTemplate> css = v8::ObjectTemplate::New(isolate);
+  css->Set(MemberName(isolate, "registerProperty"),
+           v8::FunctionTemplate::New(isolate, &RegisterPropertyMethod, {}, {}, 1));
+  instance_template->Set(MemberName(isolate, "CSS"), css, v8::DontEnum);
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// What scripts reach of the document's style through the window: getComputedStyle, matchMedia
+// and CSS.registerProperty.
+
+#include "engine/html/window_style_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/script_property_names.h"
+#include "engine/css/media/media_environment.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class WindowStyleBindingsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    DefaultStyleSheetsForTesting();
+    InstallStyleResolutionEngineHooks();
+    style_ = std::make_unique<ScopedDomServices>(DomServices{.style = GetStyleDomHooks()});
+    frame_ = NewFrame("https", "a.example");
+    BindingErrorState errors;
+    Document* document = frame_->document();
+    document->Initialize();
+    Element* html = document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get());
+    document->AppendChild(html, &errors);
+    html->AppendChild(document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get()),
+                      &errors);
+    ASSERT_FALSE(errors.HadError());
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    style_.reset();
+    SetStyleResolutionEngineHooks(nullptr);
+  }
+
+  void RunCases(const std::vector<std::pair<const char*, const char*>>& cases) {
+    for (const auto& [script, result] : cases) {
+      SCOPED_TRACE(script);
+      EXPECT_EQ(RunInFrame(frame_, script), result);
+    }
+  }
+
+  std::unique_ptr<ScopedDomServices> style_;
+  LocalFrame* frame_ = nullptr;
+};
+
+TEST_F(WindowStyleBindingsTest, ComputedStyleIsReadOnly) {
+  RunCases({
+      {"const div = document.documentElement.firstChild;"
+       "div.style.marginTop = '7px'; const cs = getComputedStyle(div);"
+       "cs.constructor.name + ' ' + (cs !== getComputedStyle(div))",
+       "CSSStyleDeclaration true"},
+      {"cs.getPropertyValue('margin-top') + '|' + cs.marginTop + '|' + cs['margin-top']",
+       "7px|7px|7px"},
+      // A name of no property reads empty; priorities are always empty.
+      {"cs.getPropertyValue('no-such') + '|' + cs.getPropertyPriority('margin-top') + '|' +"
+       "cs.noSuch",
+       "||undefined"},
+      // Every write throws the no-modification error and changes nothing.
+      {"const codes = [];"
+       "for (const write of [() => cs.setProperty('color', 'red'), () => "
+       "cs.removeProperty('color'),"
+       "    () => { cs.cssText = 'color: red' }, () => { cs.marginTop = '1px' }]) {"
+       "  try { write(); codes.push('none') } catch (e) { codes.push(e.name + ':' + e.code) } }"
+       "codes.join(' ') + ' ' + div.getAttribute('style')",
+       "NoModificationAllowedError:7 NoModificationAllowedError:7 "
+       "NoModificationAllowedError:7 NoModificationAllowedError:7 margin-top: 7px;"},
+      // The declaration lists its properties while the element is in the document.
+      {"cs.length > 100 && cs.item(0) == cs[0] && cs.item(100000) === ''", "true"},
+      {"const lone = getComputedStyle(document.createElement('p'));"
+       "lone.length + '|' + lone.item(0) + '|' + lone[0]",
+       "0||undefined"},
+      {"try { getComputedStyle({}) } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
+TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
+  FixedMediaEnvironment environment;
+  environment.viewport_width = 900;
+  DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*frame_->document());
+  ASSERT_NE(matcher, nullptr);
+  matcher->SetEnvironmentForTesting(&environment);
+  RunCases({
+      {"const all = matchMedia(''); all.constructor.name + ' ' + all.matches + ' [' + all.media +"
+       "']'",
+       "MediaQueryList true []"},
+      {"matchMedia('print').matches + ' ' + matchMedia('screen, print').media",
+       "false screen, print"},
+      {"const list = matchMedia('(min-width: 500px)'); const heard = [];"
+       "const f = (l) => heard.push('legacy ' + (l === list) + ' ' + l.matches);"
+       "list.addListener(f); list.addListener(f); list.removeListener(() => 0);"
+       "list.onchange = (e) => heard.push(e.type + ' ' + (e.target === list));"
+       "(list.onchange !== null) + ' ' + typeof list.addEventListener + ' ' + list.matches",
+       "true function true"},
+  });
+  // The viewport narrows: the change event, then the legacy listener (once).
+  environment.viewport_width = 300;
+  matcher->MediaFeaturesChanged();
+  RunCases({
+      {"heard.join(', ')", "change true, legacy true false"},
+      {"list.removeListener(f); list.onchange = null; heard.length = 0; heard.length", "0"},
+  });
+  environment.viewport_width = 900;
+  matcher->MediaFeaturesChanged();
+  RunCases({{"heard.length + ' ' + list.matches", "0 true"}});
+  matcher->SetEnvironmentForTesting(nullptr);
+}
+
+TEST_F(WindowStyleBindingsTest, RegisterPropertyChecksItsRequest) {
+  RunCases({
+      {"function attempt(definition) {"
+       "  try { CSS.registerProperty(definition); return 'ok' }"
+       "  catch (e) { return e.name + ':' + (e.code ?? '') } }"
+       "attempt({name: '--size', syntax: '<length>', inherits: false, initialValue: '10px'})",
+       "ok"},
+      {"attempt({name: '--size', syntax: '<length>', inherits: false, initialValue: '1px'})",
+       "InvalidModificationError:13"},
+      {"[{name: '-x', inherits: false}, {name: 'x', inherits: false},"
+       " {name: '--a', syntax: '<lenth>', inherits: false, initialValue: '1px'},"
+       " {name: '--b', syntax: '<length>', inherits: false, initialValue: 'red'},"
+       " {name: '--c', syntax: '<length>', inherits: false, initialValue: '1em'},"
+       " {name: '--d', syntax: '<length>', inherits: false}].map(attempt).join(' ')",
+       "SyntaxError:12 SyntaxError:12 SyntaxError:12 SyntaxError:12 SyntaxError:12 "
+       "SyntaxError:12"},
+      {"[{name: '--', inherits: true}, {name: '--any', inherits: false}].map(attempt).join(' ')",
+       "ok ok"},
+      {"[{syntax: '*', inherits: false}, {name: '--e'}].map(attempt).join(' ')",
+       "TypeError: TypeError:"},
+      // A registered property that nothing sets computes to its initial value.
+      {"const computed = getComputedStyle(document.documentElement);"
+       "computed.getPropertyValue('--size') + '|' + computed.getPropertyValue('--any') + '|' +"
+       "computed.getPropertyValue('--unknown')",
+       "10px||"},
+  });
+}
+
+}  // namespace
+}  // namespace engine
