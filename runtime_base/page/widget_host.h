@@ -10,7 +10,8 @@
 // Until the document engine paints, the page's frame is its SizedPageView's bitmap: a new frame
 // of that view damages the whole of it and asks for begin-frame signals; at the next signal the
 // bitmap goes to the frame sink with the damage, and a signal with nothing new stops the
-// signals. Input goes to the view's recorded input routes. Main thread only; the widget owns
+// signals. Input goes to the view's recorded input routes, which hand the mouse records of a
+// hosted page on to its page process. Main thread only; the widget owns
 // neither its view nor its frame sink, and both must outlive their registration (a view clears
 // itself with SetView(nullptr) before it goes).
 

@@ -57,11 +57,18 @@ class MouseEvent : public KeyStateUIEvent {
   static MouseEvent* Create(const RefString& type, EventTarget* view,
                             const runtime_base::NativeMouseInput& input, int32_t detail,
                             const RefString& region, EventTarget* related_target);
+  // The button, buttons, modifiers and related target of `other`, with its screen and client
+  // positions cut to whole numbers.
+  void CopyInputFrom(const MouseEvent& other);
   // The script constructor's event: the dictionary's members, real mouse input.
   void ConstructFromInit(const RefString& type, const MouseEventInit& init);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "MouseEvent"; }
+  // The mouse kind of dispatch: a trusted event never reaches a disabled form control (3, nothing
+  // dispatched), and a trusted click of detail 2 is followed at the same node by one dblclick
+  // with the click's integer positions, whose result, when not 0, is the click's.
+  EventDispatchRecord* CreateDispatchRecord() override;
   bool IsMouseEvent() const override { return true; }
   void Trace(GcTracer* tracer) const override;
   // The legacy `which`: the button plus one (0 for no button).

@@ -4,6 +4,9 @@
 
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_string_cache.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/events/event_target.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -77,6 +80,35 @@ TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
     EXPECT_EQ(event->which(), 0u);  // no button
     EXPECT_EQ(event->time_stamp(), 2000000);
   }
+}
+
+// A trusted click of detail 2 is followed by one dblclick at the same node with the click's whole
+// positions; a script's click of detail 2 is not, nor is a trusted click of detail 1.
+TEST_F(MouseEventTest, OnlyATrustedSecondClickIsFollowedByADoubleClick) {
+  Run("var log = []; var target = document.createElement('div');"
+      "for (const type of ['click', 'dblclick']) target.addEventListener(type, e =>"
+      " log.push(e.type + ' ' + e.detail + ' ' + e.clientX + ',' + e.screenY + ' ' + e.isTrusted));"
+      "target.dispatchEvent(new MouseEvent('click', {detail: 2, clientX: 3}));");
+  EXPECT_EQ(Run("log.splice(0).join(' | ')"), "click 2 3,0 false");
+
+  v8::Local<v8::Context> context = MainContextOf(frame_);
+  v8::Context::Scope scope(context);
+  Run("document.appendChild(document.createElement('html'))");
+  Node* target = frame_->document()->documentElement();
+  ASSERT_NE(target, nullptr);
+  Run("document.documentElement.addEventListener('click', e => log.push(e.type + ' ' + e.detail +"
+      " ' ' + e.clientX + ',' + e.screenY + ' ' + e.isTrusted));"
+      "document.documentElement.addEventListener('dblclick', e => log.push(e.type + ' ' +"
+      " e.detail + ' ' + e.clientX + ',' + e.screenY + ' ' + e.isTrusted))");
+  for (int32_t detail : {1, 2}) {
+    runtime_base::NativeMouseInput input =
+        runtime_base::MakeNativeMouseInput(runtime_base::kInputButtonUp, 7.f, 8.f, 9.f, 10.f,
+                                           runtime_base::kMouseButtonLeft, detail, 0, 1.0);
+    MouseEvent* click = MouseEvent::Create(InternedString("click").string(), nullptr, input, detail,
+                                           RefString(), nullptr);
+    EXPECT_EQ(target->DispatchTrustedEvent(click), kDispatchNotCanceled);
+  }
+  EXPECT_EQ(Run("log.join(' | ')"), "click 1 7,10 true | click 2 7,10 true | dblclick 2 7,10 true");
 }
 
 }  // namespace
