@@ -22,15 +22,16 @@
 #include <vector>
 
 #include "app/api/main_process_client.h"
-#include "app/api/page_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/page_process_client.h"
 #include "app/api/session/page_preferences.h"
 #include "app/api/session/permission_manager.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
+#include "app/api/window/page_content_view.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
 #include "app/host/request_context_provider.h"
@@ -333,6 +334,43 @@ TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
   recorder.RunUntil("finish data");
   EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title Sandboxed", "finish data"}));
   EXPECT_EQ(contents->process()->exited(), false);
+  contents.reset();
+}
+
+// A window's content view hands its press and release to the page as mouse records: the page's
+// view keeps them and the page process's view answers each (the text page takes in no input).
+TEST_F(PageRuntimeProcessTest, TheContentViewRoutesPressesAndReleasesToThePage) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("data:text/html,<title>One</title>"), {}));
+  recorder.RunUntil("finish data");
+  {
+    PageContentView view(contents.get());
+    view.SetBoundsRect({0, 0, 200, 100});
+    EXPECT_TRUE(view.OnMousePressed({30, 40}));
+    view.OnMouseReleased({31, 41}, runtime_base::View::kLeftMouseButton);
+  }
+  const std::vector<runtime_base::RecordedPageInput::Event>& routed = contents->view()->events();
+  ASSERT_EQ(routed.size(), 2u);
+  EXPECT_EQ(routed[0].mouse.header.kind, runtime_base::kInputButtonDown);
+  EXPECT_EQ(routed[0].mouse.header.modifiers, runtime_base::kModifierLeftButton);
+  EXPECT_EQ(routed[0].mouse.x, 30.f);
+  EXPECT_EQ(routed[0].mouse.y, 40.f);
+  EXPECT_EQ(routed[0].mouse.click_count, 1);
+  EXPECT_EQ(routed[1].mouse.header.kind, runtime_base::kInputButtonUp);
+  EXPECT_EQ(routed[1].mouse.button, runtime_base::kMouseButtonLeft);
+  EXPECT_EQ(routed[1].mouse.x, 31.f);
+
+  // The answers come back in order, before the next document's load ends.
+  recorder.Take();
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("data:text/html,<title>Two</title>"), {}));
+  recorder.RunUntil("finish data");
+  ASSERT_EQ(contents->mouse_input_results().size(), 2u);
+  EXPECT_EQ(contents->mouse_input_results()[0].kind, runtime_base::kInputButtonDown);
+  EXPECT_EQ(contents->mouse_input_results()[1].kind, runtime_base::kInputButtonUp);
+  EXPECT_EQ(contents->mouse_input_results()[1].result, 0);
+  contents->RemoveLoadObserver(&recorder);
   contents.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/dom/events/event_dispatcher.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/events/ui_event.h"
 #include "engine/dom/geometry_conversions.h"
@@ -103,21 +104,21 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
   init.view = window;
   init.detail = 0;
   // The ten key states, bit for bit as the platform gives them.
-  init.modifiers =
-      input.modifiers &
-      (kModifierShift | kModifierControl | kModifierAlt | kModifierMeta | kModifierCapsLock |
-       kModifierNumLock | kModifierAltGraph | kModifierFn | kModifierSymbol | kModifierScrollLock);
+  uint32_t modifiers = static_cast<uint32_t>(input.header.modifiers);
+  init.modifiers = modifiers & (kModifierShift | kModifierControl | kModifierAlt | kModifierMeta |
+                                kModifierCapsLock | kModifierNumLock | kModifierAltGraph |
+                                kModifierFn | kModifierSymbol | kModifierScrollLock);
   auto* pointer = MakeGarbageCollected<PointerEvent>();
   pointer->ConstructFromInit(pointer_type.string(), init);
   pointer->pointer_id = 1;
   pointer->pointer_type = names.mouse;
   pointer->is_primary = true;
-  pointer->buttons = ButtonsOfModifiers(input.modifiers);
-  pointer->button = type == names.mousemove ? -1 : input.button;
+  pointer->buttons = ButtonsOfModifiers(modifiers);
+  pointer->button = type == names.mousemove ? -1 : static_cast<int16_t>(input.button);
   // FIXME: the frame view's scroll offset and page zoom map root-frame positions to the
   // document's once frame views keep them; until then the root-frame position stands.
-  pointer->client_x = SaturatedFloor(static_cast<float>(input.root_x));
-  pointer->client_y = SaturatedFloor(static_cast<float>(input.root_y));
+  pointer->client_x = SaturatedFloor(input.x);
+  pointer->client_y = SaturatedFloor(input.y);
   pointer->SetTrusted();
   DispatchTrustedEvent(pointer);
 }
@@ -125,11 +126,8 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
 DispatchResult Node::DispatchMouseEvent(const PlatformMouseEvent& input, const InternedString& type,
                                         int32_t detail, Node* related_target) {
   CreateAndDispatchPointerEvent(type, input, WindowOfDocument(document()));
-  // The mouse event record is the bare event until input handling brings its members (detail,
-  // positions, the related target).
-  auto* mouse = MakeGarbageCollected<MouseEvent>();
-  mouse->InitEvent(type.string(), /*bubbles=*/true, /*cancelable=*/true);
-  mouse->SetFlag(kEventComposed);
+  MouseEvent* mouse = MouseEvent::Create(type.string(), WindowOfDocument(document()), input, detail,
+                                         RefString(), related_target);
   mouse->SetTrusted();
   return DispatchTrustedEvent(mouse);
 }

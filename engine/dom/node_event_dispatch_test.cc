@@ -74,10 +74,10 @@ TEST_F(NodeEventDispatchTest, PointerEventsPrecedeOnlyMoveDownAndUp) {
     }
   };
   PlatformMouseEvent input;
-  input.modifiers = kModifierLeftButton | kModifierRightButton | kModifierShift;
+  input.header.modifiers = kModifierLeftButton | kModifierRightButton | kModifierShift;
   input.button = 0;
-  input.root_x = 10.75;
-  input.root_y = -2.5;
+  input.x = 10.75;
+  input.y = -2.5;
   struct Case {
     const char* type;
     std::vector<std::string> heard;

@@ -5,6 +5,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/local_dom_window.h"
@@ -20,7 +21,8 @@ LocalFrame::LocalFrame(v8::Isolate* isolate, LocalFrame* parent)
     : isolate_(isolate),
       parent_(parent),
       id_(g_next_frame_id++),
-      script_(std::make_unique<FrameScriptController>(this)) {
+      script_(std::make_unique<FrameScriptController>(this)),
+      event_handler_(std::make_unique<FrameEventHandler>(this)) {
   if (parent_ == nullptr) return;
   if (parent_->last_child_ != nullptr) {
     parent_->last_child_->next_sibling_ = this;
@@ -48,9 +50,12 @@ void LocalFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
+  event_handler_->Trace(tracer);
 }
 
 void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
+  // Nothing of the old document's input state reaches the new one.
+  event_handler_->Clear();
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
@@ -101,6 +106,7 @@ void LocalFrame::Detach() {
   if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
   script_->window_proxies().DestroyAll();
+  event_handler_->Clear();
   has_page_ = false;
   detached_ = true;
   // The frame leaves its parent's children.

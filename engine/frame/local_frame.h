@@ -34,6 +34,7 @@
 namespace engine {
 
 class Document;
+class FrameEventHandler;
 class FrameScriptController;
 class FrameView;
 class LocalDomWindow;
@@ -90,6 +91,8 @@ class LocalFrame {
   // Cuts the frame from its page: script URLs stop before running.
   void set_has_page(bool has_page) { has_page_ = has_page; }
   FrameScriptController& script() const { return *script_; }
+  // Where the frame's mouse input enters the engine (made with the frame, cleared at detach).
+  FrameEventHandler& event_handler() const { return *event_handler_; }
   FrameLoaderRecord& loader() { return loader_; }
   FrameClientRecord& client() { return client_; }
   // The popup controller when the frame's page is a page popup (the page client's answer), else
@@ -156,6 +159,7 @@ class LocalFrame {
   bool has_page_ = true;
   bool detached_ = false;
   std::unique_ptr<FrameScriptController> script_;
+  std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
   ScriptFetcher script_fetcher_;

@@ -8,6 +8,7 @@
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/page/page_console.h"
+#include "runtime_base/page/page_input_router.h"
 #include "runtime_base/page/page_messages.h"
 
 namespace runtime_base {
@@ -57,6 +58,10 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
       calls_(parent != nullptr ? parent->calls()->main_frame() : nullptr, &page_frame_,
              routing_id) {
   observers_.push_back(std::make_unique<DocumentCommitter>(&page_frame_, this));
+  // The page's input arrives at its main frame and goes to the page's view.
+  if (parent == nullptr) {
+    observers_.push_back(std::make_unique<PageInputRouter>(&page_frame_, page->view()));
+  }
 }
 
 DocumentFrame::~DocumentFrame() {

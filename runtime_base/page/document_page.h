@@ -18,7 +18,8 @@
 // through the main process; one that fails is logged, reported to the main process as an error of
 // the frame's console, and the next runs), a frame element becomes a child frame whose routing id
 // the main process grants and which loads its srcdoc, or its src through the main process, or
-// nothing. Frames nest at most kMaxFrameDepth deep. Last the observers hear that the document
+// nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process sends to
+// the main frame go to the page's view (runtime_base/page/page_input_router.h). Last the observers hear that the document
 // finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
 // thread of the page process; DocumentPages owns the pages and the script engine, a page its
 // frames, a frame its children and the frame observers attached to it.

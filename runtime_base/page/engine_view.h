@@ -29,6 +29,7 @@
 #include "gfx2d/display_list.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/page/engine_node.h"
+#include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace runtime_base {
@@ -149,6 +150,11 @@ class EngineView {
   virtual base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) {
     return nullptr;
   }
+
+  // Hands the view one mouse record (its position in the view's pixels) and answers the input
+  // result: 0 not handled, 1 handled and suppressed, 2 handled by script, 3 handled by the engine.
+  // A view without input handling (the text page) takes in nothing and answers 0.
+  virtual int32_t HandleMouseInput(const NativeMouseInput& input) { return 0; }
 
  protected:
   virtual ~EngineView() = default;

@@ -84,6 +84,12 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
       process_(NewPageProcessHost(ChildProcessHost::ReserveChildId())) {
   frames_.insert(routing_id_);
   process_->GrantFrame(routing_id_);
+  // The view's mouse records go to the page once its process has the page; earlier ones reach
+  // no page, as input to a page that is not there yet.
+  view_.set_mouse_sink([this](const MouseEventRecord& record) {
+    if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    (void)Send(std::make_unique<MouseInputMessage>(routing_id_, record));
+  });
   if (before_launch) before_launch.RunOnce(this);
   process_->Launch();  // a failure is logged; loads then fail to commit
 }
@@ -96,6 +102,7 @@ void PageContentsDelegate::SaveFrameContent(HostedPageContents* contents, const 
 
 HostedPageContents::~HostedPageContents() {
   being_destroyed_ = true;
+  view_.set_mouse_sink({});
   weak_links_.Invalidate();
   // The internal pages go first (each controller before its router), then the observers left
   // hear that the contents goes.
@@ -548,6 +555,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
     case PagePixelBufferMessage::kType:
     case PageFrameMessage::kType:
       return OnPageFrameMessage(message);
+    case MouseInputHandledMessage::kType:
+      return OnMouseInputHandled(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -667,6 +676,18 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   title_ = std::get<0>(fields);
   navigator_.SetTitle(title_);
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
+}
+
+void HostedPageContents::OnMouseInputHandled(const HostMessage& message) {
+  MouseInputHandledMessage::Params fields;
+  if (message.routing_id() != routing_id_ || !MouseInputHandledMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << "a mouse input answer of the page did not read; dropped";
+    return;
+  }
+  if (mouse_input_results_.size() == kMaxKeptInputResults) {
+    mouse_input_results_.erase(mouse_input_results_.begin());
+  }
+  mouse_input_results_.push_back({std::get<0>(fields), std::get<1>(fields)});
 }
 
 class HostedPageContents::FrameHost final : public HostedFrame {

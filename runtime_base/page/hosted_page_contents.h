@@ -326,6 +326,14 @@ class HostedPageContents final : public PageContents,
 
   PageNavigator* navigator() { return &navigator_; }
   SizedPageView* view() { return &view_; }
+  // What the page's view answered for the mouse records its view routed to the page process,
+  // oldest first (the last kMaxKeptInputResults): the record's kind and the input result.
+  struct MouseInputResult {
+    int32_t kind = 0;
+    int32_t result = 0;
+  };
+  const std::vector<MouseInputResult>& mouse_input_results() const { return mouse_input_results_; }
+  static constexpr size_t kMaxKeptInputResults = 64;
   // The editing, search and focus requests and the flags the page was given.
   RecordedPageCommands* commands() { return &commands_; }
   // The settings the page is rendered with.
@@ -421,6 +429,7 @@ class HostedPageContents final : public PageContents,
   void OnCreateChildFrame(const HostMessage& message);
   void OnFetchResource(const HostMessage& message);
   void OnTitleChanged(const HostMessage& message);
+  void OnMouseInputHandled(const HostMessage& message);
   void OnDocumentLoaded(const HostMessage& message);
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
@@ -471,6 +480,7 @@ class HostedPageContents final : public PageContents,
   bool being_destroyed_ = false;
   PageNavigator navigator_{this};
   SizedPageView view_;
+  std::vector<MouseInputResult> mouse_input_results_;
   RecordedPageCommands commands_;
   PagePreferences preferences_;
   EnginePreferences settings_;

@@ -309,11 +309,21 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
       ASSERT_NE(contents->site_instance(), nullptr);
       EXPECT_EQ(contents->site_instance()->site_url().text(), "http://127.0.0.1/");
 
+      // A press routed to the view reaches the page process, whose view answers it (the text
+      // page takes in no input: 0). The answer comes back before the next document's load ends.
+      contents->view()->RouteMouseEvent(
+          MakeNativeMouseInput(kInputButtonDown, 5, 6, 5, 6, kMouseButtonLeft, 1,
+                               kModifierLeftButton, CurrentInputTimeStamp()),
+          InputLatencyRecord());
+
       // A second document: the old contexts are released (children first) and the new one sees
       // nothing of the old one's globals; a script that does not load or throws is skipped.
       const int32_t child_route = routes[2];
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/second")), {}));
       recorder.RunUntil("finish /second");
+      ASSERT_EQ(contents->mouse_input_results().size(), 1u);
+      EXPECT_EQ(contents->mouse_input_results()[0].kind, kInputButtonDown);
+      EXPECT_EQ(contents->mouse_input_results()[0].result, 0);
       const std::vector<std::string> second = {"start /second",
                                                "commit /second",
                                                "frame released about:srcdoc",

@@ -21,10 +21,21 @@
 #include <string>
 
 #include "runtime_base/ipc/message_codecs.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace runtime_base {
 
 inline constexpr uint16_t kPageMessageClass = 0x5a;
+
+// A mouse record travels as the fields the page reads: kind, modifiers, time stamp, button,
+// click count, movement, position and screen position; the rest takes a new record's defaults.
+template <>
+struct FieldCodec<MouseEventRecord> {
+  static constexpr size_t kMinimumWireSize = 11 * 4 + 8;  // eleven 32-bit fields and a double
+  static void Write(HostMessage* message, const MouseEventRecord& value);
+  static bool Read(base::MessageReader* reader, const HostMessage& message,
+                   MouseEventRecord* value);
+};
 
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
@@ -62,6 +73,13 @@ KILN_HOST_MESSAGE(PagePixelBufferMessage, MakeMessageType(kPageMessageClass, 9),
 // rectangle, its damage, the quad's rectangle and the begin-frame sequence it answers.
 KILN_HOST_MESSAGE(PageFrameMessage, MakeMessageType(kPageMessageClass, 10), std::string, HostSize,
                   HostRect, HostRect, HostRect, uint64_t);
+// Main to page, routed to the main frame: a mouse record for the page's view (the routing of
+// runtime_base/page/page_input_router.h).
+KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), MouseEventRecord);
+// Page to main, routed to the main frame: what the view answered for a mouse record of this
+// kind (an input result, 0 to 3).
+KILN_HOST_MESSAGE(MouseInputHandledMessage, MakeMessageType(kPageMessageClass, 12), int32_t,
+                  int32_t);
 
 // The levels of console messages.
 inline constexpr int32_t kConsoleVerbose = 0;

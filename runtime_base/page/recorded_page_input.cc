@@ -6,6 +6,7 @@ void RecordedPageInput::RouteMouseEvent(const MouseEventRecord& record, const In
   Event& event = Append();
   event.route = kMouse;
   event.mouse = record;
+  if (mouse_sink_) mouse_sink_(record);
 }
 
 void RecordedPageInput::RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord&) {

@@ -6,13 +6,17 @@
 //   input->events().back().kind == runtime_base::RecordedPageInput::kMouse;
 //
 // A stand-in for the page widget's input routing: the routing of the engine's page view
-// (overlays, popups, then the page's widget) replaces it. Until then the page takes in no input
-// and the most recent kMaxKeptEvents records are kept, so a page's owner can see what reached it
-// without a long run growing without end. Main thread only.
+// (overlays, popups, then the page's widget) replaces it. Mouse records also go to the mouse
+// sink when one is set (a hosted page's contents sends them to its page process, whose engine
+// view takes them in); wheel and key records reach no page yet. The most recent kMaxKeptEvents
+// records are kept, so a page's owner can see what reached it without a long run growing without
+// end. Main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
 #define RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/ui/input_event_records.h"
@@ -36,6 +40,9 @@ class RecordedPageInput {
   };
 
   void RouteMouseEvent(const MouseEventRecord& record, const InputLatencyRecord& latency);
+  // Where mouse records go once kept; empty: nowhere.
+  using MouseSink = std::function<void(const MouseEventRecord&)>;
+  void set_mouse_sink(MouseSink sink) { mouse_sink_ = std::move(sink); }
   void RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord& latency);
   void RouteKeyboardEvent(const KeyEventRecord& record);
 
@@ -48,6 +55,7 @@ class RecordedPageInput {
   Event& Append();
 
   std::vector<Event> events_;
+  MouseSink mouse_sink_;
 };
 
 }  // namespace runtime_base

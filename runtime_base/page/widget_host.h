@@ -13,7 +13,8 @@
 // widget of a page contents also sends each signal to the page process (with the view's size)
 // and hands the page's frame messages to the sink; once the sink showed a frame of the page,
 // the colour frames stop and the signals keep going, since only the page knows when it has
-// something new. Input goes to the view's recorded input routes. Main thread only; the widget owns
+// something new. Input goes to the view's recorded input routes, which hand the mouse records
+// of a hosted page on to its page process. Main thread only; the widget owns
 // neither its view nor its frame sink, and both must outlive their registration (a view clears
 // itself with SetView(nullptr) before it goes).
 

@@ -1,5 +1,7 @@
 #include "runtime_base/ui/input_event_records.h"
 
+#include <math.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -82,6 +84,22 @@ MouseEventRecord MakeMouseEventRecord() {
   MouseEventRecord record;
   record.header.size = sizeof(MouseEventRecord);
   record.pressure = kDefaultPointerPressure;
+  return record;
+}
+
+NativeMouseInput MakeNativeMouseInput(int32_t kind, float x, float y, float screen_x,
+                                      float screen_y, int32_t button, int32_t click_count,
+                                      int32_t modifiers, double time_stamp) {
+  NativeMouseInput record = MakeMouseEventRecord();
+  record.header.kind = kind;
+  record.header.modifiers = modifiers;
+  record.header.time_stamp = time_stamp;
+  record.button = button;
+  record.click_count = click_count;
+  record.x = floorf(x);
+  record.y = floorf(y);
+  record.screen_x = floorf(screen_x);
+  record.screen_y = floorf(screen_y);
   return record;
 }
 

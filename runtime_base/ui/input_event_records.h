@@ -132,6 +132,17 @@ static_assert(sizeof(WheelEventRecord) == 140);
 // The pressure a new mouse record starts with.
 inline constexpr float kDefaultPointerPressure = 0.5f;
 
+// The mouse record as the document engine's input handling takes it: the same 92 bytes, its
+// position (x, y) in the root frame's pixels, its click count the events' detail.
+using NativeMouseInput = MouseEventRecord;
+
+// A mouse record as the engine makes its own (and tests make theirs): `kind`, the position and
+// the screen position (each coordinate floored to a whole number), `button`, `click_count`,
+// `modifiers` and `time_stamp` (seconds), the rest at the defaults of MakeMouseEventRecord.
+NativeMouseInput MakeNativeMouseInput(int32_t kind, float x, float y, float screen_x,
+                                      float screen_y, int32_t button, int32_t click_count,
+                                      int32_t modifiers, double time_stamp);
+
 // New records with their defaults (size set, kind -1). A new key record is a press (kind 7) at
 // the current time, without modifiers.
 MouseEventRecord MakeMouseEventRecord();

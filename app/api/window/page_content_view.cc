@@ -10,6 +10,7 @@
 #include "base/callback/bind.h"
 #include "gfx2d/canvas.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace app {
 
@@ -98,6 +99,38 @@ void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
     return;
   }
   canvas->DrawBitmap(bitmap, 0, 0);
+}
+
+bool PageContentView::OnMousePressed(const runtime_base::UiPoint& point) {
+  if (contents_ == nullptr) return false;
+  pressed_ = true;
+  RouteMouse(runtime_base::kInputButtonDown, point, runtime_base::kMouseButtonLeft,
+             runtime_base::kModifierLeftButton, /*click_count=*/1);
+  return true;
+}
+
+void PageContentView::OnMouseMoved(const runtime_base::UiPoint& point) {
+  RouteMouse(runtime_base::kInputPointerMove, point, runtime_base::kMouseButtonNone,
+             pressed_ ? runtime_base::kModifierLeftButton : 0, /*click_count=*/0);
+}
+
+void PageContentView::OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) {
+  int32_t button = runtime_base::kMouseButtonLeft;
+  if ((button_flags & kMiddleMouseButton) != 0) button = runtime_base::kMouseButtonMiddle;
+  if ((button_flags & kRightMouseButton) != 0) button = runtime_base::kMouseButtonRight;
+  pressed_ = false;
+  RouteMouse(runtime_base::kInputButtonUp, point, button, 0, /*click_count=*/1);
+}
+
+void PageContentView::RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
+                                 int32_t modifiers, int32_t click_count) {
+  if (contents_ == nullptr) return;
+  runtime_base::UiRect screen = GetBoundsInScreen();
+  runtime_base::MouseEventRecord record = runtime_base::MakeNativeMouseInput(
+      kind, static_cast<float>(point.x), static_cast<float>(point.y),
+      static_cast<float>(screen.x + point.x), static_cast<float>(screen.y + point.y), button,
+      click_count, modifiers, runtime_base::CurrentInputTimeStamp());
+  contents_->view()->RouteMouseEvent(record, runtime_base::InputLatencyRecord());
 }
 
 }  // namespace app

@@ -1,6 +1,9 @@
 // PageContentView: the widget-layer view that shows a hosted page: it keeps the page's view at
 // its own size and paints the page: the frames the page process draws once it sends any, the
-// page's background bitmap until then. It schedules its paint again at each new frame of either.
+// page's background bitmap until then. It schedules its paint again at each new frame of either,
+// and routes the mouse presses, moves and releases it receives to the page's view as mouse
+// records (positions relative to the view, which are the page's), the way a script's
+// pushInputEvent routes them.
 //
 //   app::PageContentView view(holder->contents());
 //   root_view->AddChildView(&view);        // view.set_owned_by_client() is set by the constructor
@@ -55,6 +58,10 @@ class PageContentView final : public runtime_base::View,
   // View. Layout keeps the page's view at the view's size; OnPaint draws the page's pixels.
   void Layout() override;
   void OnPaint(gfx2d::Canvas* canvas) override;
+  // A press is taken (true) whenever there is a page, so the release comes here as well.
+  bool OnMousePressed(const runtime_base::UiPoint& point) override;
+  void OnMouseMoved(const runtime_base::UiPoint& point) override;
+  void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) override;
 
  private:
   // SizedPageView::FrameObserver.
@@ -64,12 +71,18 @@ class PageContentView final : public runtime_base::View,
   // Sends one begin-frame signal to the page process.
   void RequestPageFrame();
 
+  // Hands the page a mouse record of `kind` at `point`.
+  void RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
+                  int32_t modifiers, int32_t click_count);
+
   runtime_base::HostedPageContents* contents_;
   std::unique_ptr<PageFrameReceiver> receiver_;
   gfx2d::Bitmap page_frame_;
   uint64_t begin_frame_sequence_ = 0;
   base::LoopTimer frame_timer_{/*retain_user_task=*/true, /*repeating=*/true};
   base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
+  // The primary button went down here and has not come up yet.
+  bool pressed_ = false;
 };
 
 }  // namespace app

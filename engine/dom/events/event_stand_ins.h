@@ -1,15 +1,15 @@
 // The event classes that event creation by interface name makes before their own interfaces are
 // built: each is the bare Event record with the name of its interface, made empty.
 //
-//   engine::Event* event = engine::MakeGarbageCollected<engine::MouseEvent>();
-//   event->InterfaceName();   // "MouseEvent"
+//   engine::Event* event = engine::MakeGarbageCollected<engine::FocusEvent>();
+//   event->InterfaceName();   // "FocusEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (MouseEvent, FocusEvent, TouchEvent, WheelEvent, InputEvent,
+// interface events (FocusEvent, TouchEvent, WheelEvent, InputEvent,
 // CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the document and
 // window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent) by the window object
 // and the loaders; the animation and transition events by the animation engine. MutationEvent,
-// MessageEvent, UIEvent, KeyboardEvent and ProgressEvent have headers of their own.
+// MessageEvent, UIEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world) and an empty record
 // of its source position until the console's error events replace it. Objects live on the
 // collected heap of their thread.
@@ -26,6 +26,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/events/progress_event.h"
 #include "engine/dom/events/ui_event.h"
@@ -44,7 +45,6 @@ inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kFocusEventName[] = "FocusEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
-inline constexpr char kMouseEventName[] = "MouseEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
 inline constexpr char kTouchEventName[] = "TouchEvent";
@@ -58,7 +58,6 @@ using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using FocusEvent = EventStandIn<kFocusEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
-using MouseEvent = EventStandIn<kMouseEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using TextEvent = EventStandIn<kTextEventName>;
 using TouchEvent = EventStandIn<kTouchEventName>;

@@ -1,8 +1,9 @@
-// PlatformMouseEvent: a mouse event as input handling receives it from the platform (its type,
-// modifier bits, position in the root frame, movement, button, click count and time stamp); and
-// PointerEvent: the pointer event made for the mouse before the mouse event itself.
+// PlatformMouseEvent: the native mouse record (runtime_base::NativeMouseInput: its kind,
+// modifier bits, position in the root frame, movement, button, click count and time stamp) as
+// the node tree's dispatches take it; and PointerEvent: the pointer event made for the mouse
+// before the mouse event itself.
 //
-//   engine::PlatformMouseEvent input{.type = engine::kPlatformMousePressed, .button = 0};
+//   runtime_base::NativeMouseInput input = runtime_base::MakeNativeMouseInput(...);
 //   node->DispatchMouseEvent(input, mousedown, /*detail=*/1, nullptr);   // pointerdown first
 //
 // Modifier bits: the key states of ui_event.h (0x1 shift, 0x2 control, 0x4 alt, 0x8 meta,
@@ -20,6 +21,7 @@
 #include <stdint.h>
 
 #include "engine/dom/events/ui_event.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 
@@ -29,17 +31,11 @@ inline constexpr uint32_t kModifierRightButton = 0x100;
 inline constexpr uint32_t kModifierBackButton = 0x100000;
 inline constexpr uint32_t kModifierForwardButton = 0x200000;
 
-struct PlatformMouseEvent {
-  uint32_t modifiers = 0;
-  // The position in the root frame and the movement since the last event, in pixels.
-  double root_x = 0;
-  double root_y = 0;
-  double movement_x = 0;
-  double movement_y = 0;
-  // 0 left, 1 middle, 2 right; -1 none.
-  int16_t button = -1;
-  int32_t click_count = 0;
-  int64_t time_stamp = 0;
+struct PlatformMouseEvent : runtime_base::NativeMouseInput {
+  PlatformMouseEvent() : runtime_base::NativeMouseInput(runtime_base::MakeMouseEventRecord()) {}
+  // Every native record converts.
+  PlatformMouseEvent(const runtime_base::NativeMouseInput& input)  // NOLINT(runtime/explicit)
+      : runtime_base::NativeMouseInput(input) {}
 };
 
 // The buttons member of a pointer or mouse event for the held-button modifier bits.

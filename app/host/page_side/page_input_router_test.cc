@@ -1,0 +1,110 @@
+// The page process's end of a page's mouse input: a record sent to the main frame reaches the
+// page's view whole, the view's answer goes back to the main side, and a record that does not
+// read reaches no view.
+
+#include "runtime_base/page/page_input_router.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/host/test/page_side_fixture.h"
+#include "runtime_base/page/page_frame.h"
+#include "runtime_base/page/page_messages.h"
+#include "runtime_base/page/text_page.h"
+
+namespace app {
+namespace {
+
+using runtime_base::MouseEventRecord;
+
+// A view that keeps the records it is handed and answers "handled by the engine".
+class AnsweringView final : public runtime_base::EngineView {
+ public:
+  runtime_base::EngineFrame* MainFrame() override { return nullptr; }
+  runtime_base::EngineFrame* CreateMainFrame(runtime_base::EngineFrameClient*) override {
+    return nullptr;
+  }
+  int32_t width() const override { return 800; }
+  int32_t height() const override { return 600; }
+  void Resize(int32_t, int32_t) override {}
+  void SetPrintingViewFlag(bool) override {}
+  bool printing_view_flag() const override { return false; }
+  void ApplyPreferences(const runtime_base::EnginePreferences&) override {}
+  const runtime_base::EnginePreferences& preferences() const override { return preferences_; }
+  void Close() override {}
+  int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override {
+    received.push_back(input);
+    return 3;
+  }
+
+  std::vector<MouseEventRecord> received;
+
+ private:
+  runtime_base::EnginePreferences preferences_;
+};
+
+class PageInputRouterTest : public PageSideTest {
+ protected:
+  void SetUp() override {
+    PageSideTest::SetUp();
+    text_view_ = runtime_base::TextView::CreateText(nullptr);
+    frame_ = std::make_unique<runtime_base::PageFrame>(7, text_view_->CreateTextMainFrame(nullptr));
+    router_ = std::make_unique<runtime_base::PageInputRouter>(frame_.get(), &view_);
+  }
+  void TearDown() override {
+    RunUntilIdle();
+    router_.reset();
+    frame_.reset();
+    text_view_->Close();
+    PageSideTest::TearDown();
+  }
+
+  AnsweringView view_;
+  runtime_base::TextView* text_view_ = nullptr;
+  std::unique_ptr<runtime_base::PageFrame> frame_;
+  std::unique_ptr<runtime_base::PageInputRouter> router_;
+};
+
+TEST_F(PageInputRouterTest, ARecordReachesTheViewAndItsAnswerGoesBack) {
+  MouseEventRecord press = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputButtonDown, 70.75f, 45.25f, 170.f, 245.f, runtime_base::kMouseButtonLeft,
+      2, runtime_base::kModifierLeftButton | 0x1, 12.5);
+  press.movement_x = -3;
+  EXPECT_TRUE(frame_->OnMessageReceived(runtime_base::MouseInputMessage(7, press)));
+
+  ASSERT_EQ(view_.received.size(), 1u);
+  const MouseEventRecord& got = view_.received[0];
+  EXPECT_EQ(got.header.kind, runtime_base::kInputButtonDown);
+  EXPECT_EQ(got.header.modifiers, runtime_base::kModifierLeftButton | 0x1);
+  EXPECT_EQ(got.header.time_stamp, 12.5);
+  EXPECT_EQ(got.header.size, sizeof(MouseEventRecord));
+  EXPECT_EQ(got.button, runtime_base::kMouseButtonLeft);
+  EXPECT_EQ(got.click_count, 2);
+  EXPECT_EQ(got.movement_x, -3);
+  EXPECT_EQ(got.x, 70.f);  // positions come floored to whole pixels
+  EXPECT_EQ(got.y, 45.f);
+  EXPECT_EQ(got.screen_x, 170.f);
+  EXPECT_EQ(got.screen_y, 245.f);
+
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->routing_id(), 7);
+  runtime_base::MouseInputHandledMessage::Params fields;
+  ASSERT_TRUE(runtime_base::MouseInputHandledMessage::Read(*sent[0], &fields));
+  EXPECT_EQ(std::get<0>(fields), runtime_base::kInputButtonDown);
+  EXPECT_EQ(std::get<1>(fields), 3);
+}
+
+TEST_F(PageInputRouterTest, ARecordThatDoesNotReadReachesNoView) {
+  runtime_base::HostMessage truncated(7, runtime_base::MouseInputMessage::kType);
+  truncated.WriteInt32(runtime_base::kInputButtonDown);  // the rest of the record is missing
+  EXPECT_TRUE(frame_->OnMessageReceived(truncated));
+  EXPECT_TRUE(truncated.dispatch_error());
+  EXPECT_TRUE(view_.received.empty());
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,117 @@
+// MouseEvent: the UI Events mouse event: where it happened (screen, client, page, offset and the
+// absolute position), the movement, the button that changed and the buttons held, the related
+// target and whether it came from real mouse input; with its script interface ("MouseEvent": the
+// constructor from a type and a MouseEventInit dictionary, the coordinate, button and modifier
+// getters).
+//
+//   runtime_base::NativeMouseInput input = ...;   // from the frame's input handling
+//   engine::MouseEvent* event = engine::MouseEvent::Create(mousedown, window, input,
+//                                                          /*detail=*/1, RefString(), nullptr);
+//   event->client_x();   // the root-frame position in the window's document
+//
+// Positions come from the native record's root-frame position: the frame view of this engine
+// keeps no scroll offset and no zoom yet, so the client, page and absolute positions of a main
+// frame's event are that position. Collected; main thread only.
+
+#ifndef ENGINE_DOM_EVENTS_MOUSE_EVENT_H_
+#define ENGINE_DOM_EVENTS_MOUSE_EVENT_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include "engine/dom/events/ui_event.h"
+#include "runtime_base/ui/input_event_records.h"
+
+namespace engine {
+
+// What a mouse event came from.
+inline constexpr int32_t kMouseSourceReal = 0;
+inline constexpr int32_t kMouseSourceTouch = 1;
+inline constexpr int32_t kMouseSourceSimulated = 2;
+
+// The members of MouseEventInit beyond EventModifierInit.
+struct MouseEventInit : EventModifierInit {
+  double screen_x = 0;
+  double screen_y = 0;
+  double client_x = 0;
+  double client_y = 0;
+  int32_t movement_x = 0;
+  int32_t movement_y = 0;
+  int16_t button = 0;
+  uint16_t buttons = 0;
+  EventTarget* related_target = nullptr;
+};
+
+class MouseEvent : public KeyStateUIEvent {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  // The empty event of document.createEvent: every position zero, button 0, no related target.
+  MouseEvent() = default;
+  // The UIEvent part of an event made by the engine; positions as for the empty event.
+  MouseEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
+      : KeyStateUIEvent(type, init, time_stamp) {}
+
+  // An event of `type` from native input: mouseenter and mouseleave neither bubble nor cancel,
+  // every other type does both; composed; stamped with the record's time. `view` may be null.
+  static MouseEvent* Create(const RefString& type, EventTarget* view,
+                            const runtime_base::NativeMouseInput& input, int32_t detail,
+                            const RefString& region, EventTarget* related_target);
+  // The button, buttons, modifiers and related target of `other`, with its screen and client
+  // positions cut to whole numbers.
+  void CopyInputFrom(const MouseEvent& other);
+  // The script constructor's event: the dictionary's members, real mouse input.
+  void ConstructFromInit(const RefString& type, const MouseEventInit& init);
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  const char* InterfaceName() const override { return "MouseEvent"; }
+  // The mouse kind of dispatch: a trusted event never reaches a disabled form control (3, nothing
+  // dispatched), and a trusted click of detail 2 is followed at the same node by one dblclick
+  // with the click's integer positions, whose result, when not 0, is the click's.
+  EventDispatchRecord* CreateDispatchRecord() override;
+  bool IsMouseEvent() const override { return true; }
+  void Trace(GcTracer* tracer) const override;
+  // The legacy `which`: the button plus one (0 for no button).
+  uint32_t which() const override { return static_cast<uint32_t>(button_ + 1); }
+
+  double screen_x() const { return screen_x_; }
+  double screen_y() const { return screen_y_; }
+  double client_x() const { return client_x_; }
+  double client_y() const { return client_y_; }
+  double page_x() const { return page_x_; }
+  double page_y() const { return page_y_; }
+  double movement_x() const { return movement_x_; }
+  double movement_y() const { return movement_y_; }
+  int16_t button() const { return button_; }
+  uint16_t buttons() const { return buttons_; }
+  EventTarget* related_target() const { return related_target_; }
+  int32_t synthetic_source() const { return synthetic_source_; }
+  const RefString& region() const { return region_; }
+
+ private:
+  // The client position (x, y) with the page and absolute positions following it.
+  void InitCoordinates(double client_x, double client_y);
+
+  double screen_x_ = 0;
+  double screen_y_ = 0;
+  double client_x_ = 0;
+  double client_y_ = 0;
+  double movement_x_ = 0;
+  double movement_y_ = 0;
+  double page_x_ = 0;
+  double page_y_ = 0;
+  double absolute_x_ = 0;
+  double absolute_y_ = 0;
+  bool no_position_ = false;
+  int16_t button_ = 0;
+  uint16_t buttons_ = 0;
+  EventTarget* related_target_ = nullptr;
+  int32_t synthetic_source_ = kMouseSourceReal;
+  RefString region_;
+};
+
+v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_MOUSE_EVENT_H_

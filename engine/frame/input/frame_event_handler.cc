@@ -1,0 +1,120 @@
+#include "engine/frame/input/frame_event_handler.h"
+
+#include <algorithm>
+
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
+#include "engine/dom/node.h"
+#include "engine/frame/local_frame.h"
+
+namespace engine {
+namespace {
+
+const RefString& MouseTypeName(int which) {
+  static const InternedString* const kDown = new InternedString("mousedown");
+  static const InternedString* const kUp = new InternedString("mouseup");
+  return which == 0 ? kDown->string() : kUp->string();
+}
+
+}  // namespace
+
+FrameEventHandler::FrameEventHandler(LocalFrame* frame) : frame_(frame), mouse_(frame) {}
+
+void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(capture_node_);
+  mouse_.Trace(tracer);
+}
+
+void FrameEventHandler::Clear() {
+  capture_node_ = nullptr;
+  capture_from_subframe_ = false;
+  mouse_.Clear();
+}
+
+EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
+  if (capture_node_ != nullptr) return capture_node_;
+  if (target != nullptr && target->IsTextNode()) return FlatTreeParent(target);
+  return target;
+}
+
+InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeMouseInput& event) {
+  switch (event.header.kind) {
+    case runtime_base::kInputButtonDown:
+      return HandleMousePressEvent(event);
+    case runtime_base::kInputButtonUp:
+      return HandleMouseReleaseEvent(event);
+    case runtime_base::kInputPointerMove:
+      // FIXME: moves dispatch mousemove and boundary events and update hover with the move path.
+      mouse_.RememberMousePosition(event);
+      return kInputNotHandled;
+    default:
+      return kInputNotHandled;
+  }
+}
+
+InputEventResult FrameEventHandler::HandleMousePressEvent(
+    const runtime_base::NativeMouseInput& event) {
+  if (event.button == runtime_base::kMouseButtonNone) return kInputHandledSuppressed;
+  if (capture_from_subframe_) capture_node_ = nullptr;
+  mouse_.HandleMousePressBookkeeping(event);
+  if (frame_->view() == nullptr) return kInputNotHandled;
+
+  MouseEventHitRecord record = PerformMouseHitTestInFrame(*frame_, kHitTestActive, event);
+  Node* target = record.result.inner_node();
+  if (target == nullptr) {
+    mouse_.InvalidateClick();
+    return kInputNotHandled;
+  }
+  mouse_.set_press_node(target);
+  // FIXME: a press over a child frame's content goes to the child frame's handler once frames
+  // show their children; a user-gesture scope wraps the dispatch once frames track activation.
+
+  // The click, if any, is sent to the element pressed (a text node's parent element).
+  mouse_.set_click_count(event.click_count);
+  if (target->IsElementNode()) {
+    mouse_.SetClickTarget(static_cast<Element*>(target));
+  } else {
+    Node* parent = FlatTreeParent(target);
+    mouse_.SetClickTarget(
+        parent != nullptr && parent->IsElementNode() ? static_cast<Element*>(parent) : nullptr);
+  }
+
+  InputEventResult result = mouse_.DispatchMouseEvent(
+      CaptureOrTarget(target), MouseTypeName(0), event, record.result.canvas_region_id(), nullptr,
+      /*check_for_listeners=*/false);
+  // FIXME: resize corners, focus on press, scrollbars and the page client's pressed-node
+  // notice join the press with their own parts.
+  mouse_.SetFlags(kMouseCapturesDragging, result == kInputNotHandled);
+  if (result != kInputNotHandled) return result;
+  return mouse_.HandleMousePressEvent(record);
+}
+
+InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
+    const runtime_base::NativeMouseInput& event) {
+  // Every release ends the press, so later moves never act as drags; even one without a button.
+  mouse_.SetFlags(
+      kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging | kMouseMayStartDrag,
+      false);
+  if (event.button == runtime_base::kMouseButtonNone) return kInputHandledSuppressed;
+  mouse_.RememberMousePosition(event);
+
+  MouseEventHitRecord record = PerformMouseHitTestInFrame(*frame_, kHitTestRelease, event);
+  Element* release_target = ParentOrSelfElement(record.result.inner_node());
+  if (capture_from_subframe_) capture_node_ = nullptr;
+  // FIXME: a release over a child frame's content goes to that frame's handler once frames
+  // show their children.
+
+  InputEventResult result =
+      mouse_.DispatchMouseEvent(CaptureOrTarget(record.result.inner_node()), MouseTypeName(1),
+                                event, record.result.canvas_region_id(), nullptr,
+                                /*check_for_listeners=*/false);
+  InputEventResult click = release_target != nullptr
+                               ? mouse_.DispatchClickAfterRelease(record, release_target)
+                               : kInputNotHandled;
+  if (result == kInputNotHandled) result = mouse_.HandleMouseReleaseEvent(record);
+  mouse_.InvalidateClick();
+  return std::max(click, result);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// FrameEventHandler: where platform mouse input enters the document engine for one in-process
+// frame: a press hit-tests the frame and dispatches mousedown at the node under it, a release
+// dispatches mouseup and, when it ends a press on the same element (or under a common
+// ancestor), click. Each entry point answers an input result (0 not handled, 1 handled and
+// suppressed, 2 handled by script, 3 handled by the engine).
+//
+//   runtime_base::NativeMouseInput press = runtime_base::MakeNativeMouseInput(
+//       runtime_base::kInputButtonDown, 40, 30, 40, 30, runtime_base::kMouseButtonLeft, 1,
+//       runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp());
+//   frame->event_handler().HandleMouseInput(press);     // mousedown at the box under (40, 30)
+//
+// Owned by its LocalFrame, which traces it. Moves, hover, drags, scrollbars, child frames, focus
+// on press and selection come with their own input paths; until then a move only remembers the
+// position. Main thread only.
+
+#ifndef ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
+#define ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
+
+#include <stdint.h>
+
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/mouse_input_handler.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class LocalFrame;
+class Node;
+
+class FrameEventHandler {
+ public:
+  explicit FrameEventHandler(LocalFrame* frame);
+
+  void Trace(runtime_base::GcTracer* tracer) const;
+  // Back to the state of a new frame (before and after a view is replaced, and at detach).
+  void Clear();
+
+  // One mouse record: a button down is a press, a button up a release, a move only updates the
+  // known position (0); other kinds are not handled (0).
+  InputEventResult HandleMouseInput(const runtime_base::NativeMouseInput& event);
+  InputEventResult HandleMousePressEvent(const runtime_base::NativeMouseInput& event);
+  InputEventResult HandleMouseReleaseEvent(const runtime_base::NativeMouseInput& event);
+
+  MouseInputHandler& mouse() { return mouse_; }
+  Node* capture_node() const { return capture_node_; }
+
+ private:
+  // The capture node when set, else `target` (a text node's flat-tree parent in its place).
+  EventTarget* CaptureOrTarget(Node* target) const;
+
+  LocalFrame* frame_;
+  Node* capture_node_ = nullptr;
+  bool capture_from_subframe_ = false;
+  MouseInputHandler mouse_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_

@@ -1,0 +1,94 @@
+#include "engine/frame/input/frame_hit_testing.h"
+
+#include <math.h>
+
+#include <limits>
+
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/local_frame.h"
+#include "engine/layout/layout_hit_testing.h"
+#include "engine/layout/layout_view.h"
+
+namespace engine {
+namespace {
+
+// The floor of `value` saturated to the 32-bit range (NaN gives 0).
+int32_t FloorToInt(float value) {
+  if (!(value == value)) return 0;
+  float floored = floorf(value);
+  if (floored >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (floored <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(floored);
+}
+
+}  // namespace
+
+SubpixelPair ContentPointOfRootFramePosition(const LocalFrame& frame, float x, float y) {
+  // FIXME: the frame view's root-frame conversion and scroll offset apply once views are placed
+  // inside their parents and scroll; a main frame's view is the root frame, unscrolled.
+  (void)frame;
+  return {LayoutOfPixel(FloorToInt(x)), LayoutOfPixel(FloorToInt(y))};
+}
+
+HitTestResult HitTestFrameAtContentPoint(LocalFrame& frame, const SubpixelPair& point,
+                                         uint32_t request_flags) {
+  HitTestResult result(HitTestPoint::FromLayoutPoint(point), request_flags);
+  Document* document = frame.document();
+  if (document == nullptr || document->layout_view() == nullptr) return result;
+  if (FrameView* view = frame.view()) {
+    // The point rounded to whole pixels must lie in the visible content.
+    auto round = [](SubpixelLength v) {
+      int32_t raw = v.Raw();
+      return raw >= std::numeric_limits<int32_t>::max() - 32 ? raw >> 6 : (raw + 32) >> 6;
+    };
+    int32_t x = round(point.x());
+    int32_t y = round(point.y());
+    ViewSize size = view->size();
+    if (x < 0 || y < 0 || x >= size.width || y >= size.height) return result;
+    view->UpdateLifecycleToState(kLifecycleCompositingClean);
+  }
+  HitTestLayoutView(*static_cast<LayoutView*>(document->layout_view()), result);
+  return result;
+}
+
+MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t request_flags,
+                                             const SubpixelPair& point,
+                                             const runtime_base::NativeMouseInput& event) {
+  MouseEventHitRecord record{event,
+                             HitTestResult(HitTestPoint::FromLayoutPoint(point), request_flags)};
+  LocalFrame* frame = document.frame();
+  if (document.layout_view() == nullptr || frame == nullptr || frame->view() == nullptr) {
+    return record;
+  }
+  frame->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
+  // The update may have replaced the layout tree.
+  if (document.layout_view() == nullptr) return record;
+  HitTestLayoutView(*static_cast<LayoutView*>(document.layout_view()), record.result);
+  return record;
+}
+
+MouseEventHitRecord PerformMouseHitTestInFrame(LocalFrame& frame, uint32_t request_flags,
+                                               const runtime_base::NativeMouseInput& event) {
+  SubpixelPair point = ContentPointOfRootFramePosition(frame, event.x, event.y);
+  if (frame.document() == nullptr || frame.window() == nullptr) {
+    return {event, HitTestResult(HitTestPoint::FromLayoutPoint(point), request_flags)};
+  }
+  return PerformMouseEventHitTest(*frame.document(), request_flags, point, event);
+}
+
+Element* ParentOrSelfElement(Node* node) {
+  if (node == nullptr) return nullptr;
+  if (node->IsElementNode()) return static_cast<Element*>(node);
+  Node* parent = FlatTreeParent(node);
+  return parent != nullptr && parent->IsElementNode() ? static_cast<Element*>(parent) : nullptr;
+}
+
+Node* ClickAncestryParent(const Node* node) {
+  // FIXME: HTML elements that bar clicks from their ancestors stop the walk once they answer.
+  return FlatTreeParent(node);
+}
+
+}  // namespace engine

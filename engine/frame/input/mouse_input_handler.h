@@ -1,0 +1,118 @@
+// MouseInputHandler: the mouse state of one frame between input events: where the mouse was
+// last, whether a button is pressed and what the press may start, the press's node, click count
+// and click element, and the press record; it dispatches the DOM mouse events with the right
+// detail and decides whether a release becomes a click.
+//
+//   handler.HandleMousePressBookkeeping(input);        // from the frame's press path
+//   handler.SetClickTarget(element);
+//   handler.DispatchMouseEvent(node, mousedown, input, RefString(), nullptr, false);
+//
+// Flags: 0x1 no known position, 0x2 a button is pressed, 0x4 may start autoscroll, 0x8 SVG pan in
+// progress, 0x10 captures dragging, 0x20 may start a drag. Owned by the frame's event handler;
+// its nodes are traced through it. Main thread only.
+
+#ifndef ENGINE_FRAME_INPUT_MOUSE_INPUT_HANDLER_H_
+#define ENGINE_FRAME_INPUT_MOUSE_INPUT_HANDLER_H_
+
+#include <stdint.h>
+
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class Element;
+class EventTarget;
+class LocalFrame;
+class Node;
+
+inline constexpr uint32_t kMouseNoKnownPosition = 0x1;
+inline constexpr uint32_t kMousePressed = 0x2;
+inline constexpr uint32_t kMouseMayStartAutoscroll = 0x4;
+inline constexpr uint32_t kMouseSvgPan = 0x8;
+inline constexpr uint32_t kMouseCapturesDragging = 0x10;
+inline constexpr uint32_t kMouseMayStartDrag = 0x20;
+
+// What an input entry point answers.
+enum InputEventResult : int32_t {
+  kInputNotHandled = 0,
+  kInputHandledSuppressed = 1,
+  kInputHandledByScript = 2,
+  kInputHandledByEngine = 3,
+};
+
+// The input result of an event target's dispatch result (0, 1, 2, 3 give 0, 2, 3, 1).
+InputEventResult InputEventResultOfDispatch(int32_t dispatch_result);
+
+class MouseInputHandler {
+ public:
+  explicit MouseInputHandler(LocalFrame* frame);
+
+  void Trace(runtime_base::GcTracer* tracer) const;
+
+  // Back to the start: no known position, nothing pressed, no click possible.
+  void Clear();
+  // The record's root-frame position (floored) and screen position become the last known.
+  void RememberMousePosition(const runtime_base::NativeMouseInput& event);
+  // The start of a press: pressed and captures-dragging set, the position and time remembered,
+  // drag and autoscroll not yet allowed; without a view, no click follows.
+  void HandleMousePressBookkeeping(const runtime_base::NativeMouseInput& event);
+  // The element that took the press (a click may follow at it).
+  void SetClickTarget(Element* element);
+  // Forgets the click: no click follows the next release.
+  void InvalidateClick() {
+    click_count_ = 0;
+    click_element_ = nullptr;
+  }
+  // The mouse event of `type` at `target` (the pointer event first for move, down and up), its
+  // detail the click count for the press, release and click types and 0 for others; nothing and
+  // 0 when the target is no node, or, with `check_for_listeners`, has no listener for `type`.
+  InputEventResult DispatchMouseEvent(EventTarget* target, const RefString& type,
+                                      const runtime_base::NativeMouseInput& event,
+                                      const RefString& region, Node* related_target,
+                                      bool check_for_listeners);
+  // The click after a release at `release_target`: at the click element when the release is on
+  // it, else at the nearest common ancestor of both in one document; none without a click
+  // count, a click element still in the document, or for a right-button release.
+  InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
+                                             Element* release_target);
+  // The engine's own press handling after mousedown was not cancelled: the press node and its
+  // layout position remembered. Selection by click count comes with the selection controller.
+  InputEventResult HandleMousePressEvent(const MouseEventHitRecord& record);
+  // The engine's own release handling: nothing yet changes a selection.
+  InputEventResult HandleMouseReleaseEvent(const MouseEventHitRecord& record) {
+    return kInputNotHandled;
+  }
+
+  uint32_t flags() const { return flags_; }
+  void SetFlags(uint32_t flags, bool on) { flags_ = on ? (flags_ | flags) : (flags_ & ~flags); }
+  int32_t click_count() const { return click_count_; }
+  void set_click_count(int32_t count) { click_count_ = count; }
+  Element* click_element() const { return click_element_; }
+  Node* press_node() const { return press_node_; }
+  void set_press_node(Node* node);
+  int32_t last_known_x() const { return last_known_x_; }
+  int32_t last_known_y() const { return last_known_y_; }
+
+ private:
+  LocalFrame* frame_;
+  Node* node_under_mouse_ = nullptr;
+  int32_t last_known_x_ = 0;
+  int32_t last_known_y_ = 0;
+  float last_known_screen_x_ = 0;
+  float last_known_screen_y_ = 0;
+  uint32_t flags_ = kMouseNoKnownPosition;
+  Node* press_node_ = nullptr;
+  int32_t click_count_ = 0;
+  Element* click_element_ = nullptr;
+  int32_t mouse_down_x_ = 0;
+  int32_t mouse_down_y_ = 0;
+  int64_t mouse_down_time_ = 0;
+  runtime_base::NativeMouseInput mouse_down_event_ = runtime_base::MakeMouseEventRecord();
+  SubpixelPair mouse_down_layout_position_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_INPUT_MOUSE_INPUT_HANDLER_H_

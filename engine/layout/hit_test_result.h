@@ -1,0 +1,76 @@
+// HitTestResult: what a hit test found: where it looked and what was asked, the node hit (and the
+// node before pseudo-elements were resolved), the point in the inner node's frame and in its box,
+// the link around it and whether the point is over embedded content.
+//
+//   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), kHitTestActive);
+//   engine::HitTestLayoutView(*view, result);
+//   result.inner_node();   // the innermost box's node under the point
+//
+// Request flags: 0x2 read-only (no hover or active change), 0x4 active (a press), 0x8 move, 0x10
+// release, 0x80 touch or gesture, 0x100 child-frame content allowed, 0x800 list-based, 0x1000
+// penetrating list. A result lives on the stack of one input event; the nodes it names are held
+// by their document while the event runs. Main thread only.
+
+#ifndef ENGINE_LAYOUT_HIT_TEST_RESULT_H_
+#define ENGINE_LAYOUT_HIT_TEST_RESULT_H_
+
+#include <stdint.h>
+
+#include "engine/heap/ref_string.h"
+#include "engine/layout/hit_test_point.h"
+
+namespace engine {
+
+class Element;
+class Node;
+
+inline constexpr uint32_t kHitTestReadOnly = 0x2;
+inline constexpr uint32_t kHitTestActive = 0x4;
+inline constexpr uint32_t kHitTestMove = 0x8;
+inline constexpr uint32_t kHitTestRelease = 0x10;
+inline constexpr uint32_t kHitTestTouch = 0x80;
+inline constexpr uint32_t kHitTestAllowChildFrameContent = 0x100;
+inline constexpr uint32_t kHitTestListBased = 0x800;
+inline constexpr uint32_t kHitTestPenetratingList = 0x1000;
+
+class HitTestResult {
+ public:
+  HitTestResult() = default;
+  // A fresh result for `location` and `request_flags`: nothing hit, the point in the frame the
+  // location's point.
+  HitTestResult(const HitTestPoint& location, uint32_t request_flags)
+      : location_(location), request_flags_(request_flags), point_in_frame_(location.point) {}
+
+  const HitTestPoint& location() const { return location_; }
+  uint32_t request_flags() const { return request_flags_; }
+  Node* inner_node() const { return inner_node_; }
+  Node* inner_possibly_pseudo_node() const { return inner_possibly_pseudo_node_; }
+  Element* url_element() const { return url_element_; }
+  const SubpixelPair& point_in_frame() const { return point_in_frame_; }
+  const SubpixelPair& local_point() const { return local_point_; }
+  void set_local_point(const SubpixelPair& point) { local_point_ = point; }
+  bool over_embedded_content() const { return over_embedded_content_; }
+  void set_over_embedded_content(bool over) { over_embedded_content_ = over; }
+  const RefString& canvas_region_id() const { return canvas_region_id_; }
+
+  // The node hit: the possibly-pseudo node is `node` as given; a pseudo-element stands for its
+  // host element as the inner node. Null clears both.
+  void SetInnerNode(Node* node);
+  // Takes what `other` found where this result found nothing.
+  void Append(const HitTestResult& other);
+
+ private:
+  HitTestPoint location_;
+  uint32_t request_flags_ = 0;
+  Node* inner_node_ = nullptr;
+  Node* inner_possibly_pseudo_node_ = nullptr;
+  SubpixelPair point_in_frame_;
+  SubpixelPair local_point_;
+  Element* url_element_ = nullptr;
+  bool over_embedded_content_ = false;
+  RefString canvas_region_id_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_HIT_TEST_RESULT_H_

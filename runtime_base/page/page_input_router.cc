@@ -1,0 +1,24 @@
+#include "runtime_base/page/page_input_router.h"
+
+#include <memory>
+
+#include "runtime_base/ipc/message_dispatch.h"
+#include "runtime_base/page/page_messages.h"
+
+namespace runtime_base {
+
+PageInputRouter::PageInputRouter(PageFrame* frame, EngineView* view)
+    : FrameObserver(frame), view_(view) {}
+
+bool PageInputRouter::OnMessageReceived(const HostMessage& message) {
+  if (message.type() != MouseInputMessage::kType) return false;
+  KILN_DISPATCH_HOST_MESSAGE(MouseInputMessage, message, this, &PageInputRouter::OnMouseInput);
+  return true;
+}
+
+void PageInputRouter::OnMouseInput(const MouseEventRecord& record) {
+  int32_t result = view_->HandleMouseInput(record);
+  (void)Send(std::make_unique<MouseInputHandledMessage>(routing_id(), record.header.kind, result));
+}
+
+}  // namespace runtime_base
