@@ -3,6 +3,7 @@
 #include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -68,20 +69,8 @@ bool StyleParserContext::Equals(const StyleParserContext& a, const StyleParserCo
 }
 
 std::string StyleParserContext::CompleteUrl(const RefString& relative) const {
-  std::string text;
-  for (uint32_t i = 0; i < relative.Length(); ++i) {
-    char16_t c = relative[i];
-    if (c < 0x80) {
-      text.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  // Characters outside the basic plane stay one code point (a pair of units in the text).
+  std::string text = RefStringToUtf8(relative);
   if (!base_url_.is_valid()) {
     runtime_base::ParsedUrl absolute(text);
     return absolute.is_valid() ? absolute.text() : text;
