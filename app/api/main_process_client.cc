@@ -29,8 +29,8 @@ namespace {
 
 // The switches of this process that its page processes get too.
 const char* const kCopiedSwitches[] = {
-    kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule",
-    kPageTestCollectionSwitch};
+    kLoggingSwitch, kPlainPageSwitch,          kRuntimePageSwitch, kLocaleSwitch, "v",
+    "vmodule",      kPageTestCollectionSwitch, kEnginePagesSwitch};
 
 // True when `page` is the page of a page view that is alive.
 bool IsLivePageViewsPage(runtime_base::HostedPage* page) {
@@ -123,14 +123,16 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
   // engine made, whose view is made just after its process launches. Observers serve a process
   // once.
   NotifyPageProcessCreated(child->child_id(), GetPageForChild(child->child_id()), child);
-  runtime_base::PostTaskToThread(
-      runtime_base::kHostThreadMain, KILN_FROM_HERE,
-      base::BindOnce(
-          [](base::WeakLink<runtime_base::ChildProcessHost> host) {
-            // No page: observers then look for the view that shows the process by now.
-            if (host) NotifyPageProcessCreated(host->child_id(), nullptr, host.get());
-          },
-          child->GetWeakLink()));
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(
+                                     [](base::WeakLink<runtime_base::ChildProcessHost> host) {
+                                       // No page: observers then look for the view that shows the
+                                       // process by now.
+                                       if (host)
+                                         NotifyPageProcessCreated(host->child_id(), nullptr,
+                                                                  host.get());
+                                     },
+                                     child->GetWeakLink()));
 }
 
 runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {

@@ -12,7 +12,8 @@
 //   };
 //
 // The pages of the process are runtime_base::DocumentPages, made when the process starts; the
-// client observes them. Main thread of the page process.
+// client observes them. With the engine-pages switch the document engine is started first and
+// the pages show their documents with it. Main thread of the page process.
 
 #ifndef APP_API_PAGE_PROCESS_CLIENT_H_
 #define APP_API_PAGE_PROCESS_CLIENT_H_
@@ -29,6 +30,10 @@
 #include "base/process/command_line.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/process/process_clients.h"
+
+namespace engine {
+class PageDocumentEngine;
+}  // namespace engine
 
 namespace app {
 
@@ -47,6 +52,8 @@ inline constexpr char kTransparentPagesSwitch[] = "transparent-pages";
 inline constexpr char kBackgroundColorSwitch[] = "background-color";
 // Every request of the pages is left to the engine's own decision.
 inline constexpr char kUnfilteredRequestsSwitch[] = "unfiltered-requests";
+// The pages show their documents with the document engine instead of the text page.
+inline constexpr char kEnginePagesSwitch[] = "engine-pages";
 
 // The application's fixed scheme names.
 inline constexpr char kApplicationScheme[] = "kiln-application";
@@ -103,6 +110,8 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   base::CommandLine line_;
   const bool isolated_world_;
   PageSideControllers controllers_;
+  // With the engine-pages switch: made before the pages, which use its script engine instance.
+  std::unique_ptr<engine::PageDocumentEngine> document_engine_;
   std::unique_ptr<runtime_base::DocumentPages> pages_;
 };
 

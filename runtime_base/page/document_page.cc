@@ -57,6 +57,11 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
       calls_(parent != nullptr ? parent->calls()->main_frame() : nullptr, &page_frame_,
              routing_id) {
   observers_.push_back(std::make_unique<DocumentCommitter>(&page_frame_, this));
+  if (parent_ == nullptr) {
+    if (EngineView* view = page_->engine_view()) engine_frame_ = view->CreateMainFrame(this);
+  } else if (parent_->engine_frame_ != nullptr) {
+    engine_frame_ = parent_->engine_frame_->AppendChild(this);
+  }
 }
 
 DocumentFrame::~DocumentFrame() {
@@ -91,7 +96,8 @@ int DocumentFrame::depth() const {
 }
 
 v8::Local<v8::Context> DocumentFrame::GetScriptContext() const {
-  return context_.Get(page_->pages()->engine()->isolate());
+  return context_.Get(context_isolate_ != nullptr ? context_isolate_
+                                                  : page_->pages()->engine()->isolate());
 }
 
 void DocumentFrame::ReleaseDocument() {
@@ -99,11 +105,13 @@ void DocumentFrame::ReleaseDocument() {
     std::unique_ptr<DocumentFrame> child = std::move(children_.back());
     children_.pop_back();
     TextFrame* text = child->text_frame();
+    EngineFrame* engine = child->engine_frame();
     child.reset();
     text_frame_->RemoveChild(text);
+    if (engine != nullptr) engine_frame_->RemoveChild(engine);
   }
   if (context_.IsEmpty()) return;
-  v8::Isolate* isolate = page_->pages()->engine()->isolate();
+  v8::Isolate* isolate = context_isolate_;
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> context = context_.Get(isolate);
   // A copy: an observer may remove itself.
@@ -111,37 +119,32 @@ void DocumentFrame::ReleaseDocument() {
   for (DocumentObserver* observer : observers) observer->WillReleaseScriptContext(this, context);
   context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
   context_.Reset();
+  context_isolate_ = nullptr;
 }
 
 void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes) {
   ReleaseDocument();
   url_ = url;
+  text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
+  if (engine_frame_ != nullptr) {
+    // The engine reports back through the frame client operations below.
+    text_frame_->SetText({});
+    EngineDocumentCommit commit;
+    commit.url = url.text();
+    commit.bytes = std::string(bytes);
+    engine_frame_->CommitDocument(commit);
+    return;
+  }
   DocumentOutline outline = ReadDocumentOutline(bytes);
   text_frame_->SetText(outline.text);
-  text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
 
   PageScriptEngine* engine = page_->pages()->engine();
-  v8::Isolate* isolate = engine->isolate();
   {
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = engine->NewDocumentContext();
-    context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
-    context_.Reset(isolate, context);
-    calls_.SetScriptContext(isolate, context);
-    calls_.set_security_origin(SecurityOrigin::ForUrl(url)->ToString());
-    std::vector<DocumentObserver*> observers = page_->pages()->observers();
-    for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
-    // After the clients set the context up: the console reports to this frame, whichever console
-    // object they left in it.
-    InstallPageConsole(context);
-    page_frame_.NotifyScriptContextCreated(0);
+    v8::HandleScope scope(engine->isolate());
+    AdoptScriptContext(engine->NewDocumentContext());
   }
-  NotifyObservers(&DocumentObserver::DidStartDocument);
 
-  if (outline.title) {
-    title_ = *outline.title;
-    if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
-  }
+  if (outline.title) DidChangeTitle(*outline.title);
   for (const DocumentItem& item : outline.items) {
     switch (item.kind) {
       case DocumentItem::Kind::kScript:
@@ -154,6 +157,66 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
   }
   NotifyObservers(&DocumentObserver::DidFinishDocument);
   Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+}
+
+void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+  context_.Reset(isolate, context);
+  context_isolate_ = isolate;
+  calls_.SetScriptContext(isolate, context);
+  calls_.set_security_origin(SecurityOrigin::ForUrl(url_)->ToString());
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
+  // After the clients set the context up: the console reports to this frame, whichever console
+  // object they left in it.
+  InstallPageConsole(context);
+  page_frame_.NotifyScriptContextCreated(0);
+  NotifyObservers(&DocumentObserver::DidStartDocument);
+}
+
+void DocumentFrame::DidCreateDocumentContext(v8::Local<v8::Context> context) {
+  v8::HandleScope scope(context->GetIsolate());
+  AdoptScriptContext(context);
+}
+
+void DocumentFrame::DidStopLoading() {
+  text_frame_->SetText(engine_frame_->DocumentText());
+  NotifyObservers(&DocumentObserver::DidFinishDocument);
+  Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+}
+
+void DocumentFrame::FetchResource(const std::string& url, FetchDone done) {
+  std::string bytes;
+  ParsedUrl source(url);
+  if (!source.is_valid() || !FetchThroughMainProcess(source, &bytes)) {
+    KILN_LOG(base::kLogError) << "the script " << url << " of " << url_.text() << " did not load";
+    return done(false, {});
+  }
+  done(true, std::move(bytes));
+}
+
+void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
+  DocumentItem item;
+  item.kind = DocumentItem::Kind::kFrame;
+  item.src = element.src;
+  item.has_src = element.has_src;
+  item.srcdoc = element.srcdoc;
+  item.has_srcdoc = element.has_srcdoc;
+  CreateChild(item);
+}
+
+void DocumentFrame::DidChangeTitle(const std::u16string& title) {
+  title_ = title;
+  if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
+}
+
+void DocumentFrame::DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                                         const std::u16string& source) {
+  if (level == kConsoleError) {
+    KILN_LOG(base::kLogError) << "in " << url_.text() << ": " << base::ConvertWideToUtf8(text);
+  }
+  SendConsoleMessage(this, level, text, line, source);
 }
 
 void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {
@@ -225,13 +288,16 @@ bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* b
 // --- DocumentPage ---
 
 DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
-    : pages_(pages), view_(TextView::CreateText(nullptr)) {
+    : pages_(pages),
+      view_(TextView::CreateText(nullptr)),
+      engine_view_(HasEngineViewFactory() ? EngineView::Create(nullptr) : nullptr) {
   TextFrame* text = view_->CreateTextMainFrame(nullptr);
   main_frame_ = std::make_unique<DocumentFrame>(this, nullptr, main_routing_id, text);
 }
 
 DocumentPage::~DocumentPage() {
   main_frame_.reset();
+  if (engine_view_ != nullptr) engine_view_->Close();
   view_->Close();
 }
 

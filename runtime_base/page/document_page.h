@@ -7,10 +7,14 @@
 //   pages.AddObserver(&client);      // told of frames and script contexts
 //   // the main process sends CreatePageMessage, then CommitDocumentMessage to the main frame
 //
-// A stand-in for the document engine and its frame loader: the page's frames are the text frames
-// of runtime_base/page/text_page.h, the markup is read by runtime_base/page/document_outline.h,
-// and a context has no document object yet. The engine's frames, documents and loader replace
-// it. A commit releases the frame's children and its old context (observers hear
+// Each frame has a text frame of runtime_base/page/text_page.h, which prints its document's text.
+// When the document engine registered its view factory, a page also has an engine view and each
+// frame an engine frame (runtime_base/page/engine_view.h), through which commits show documents:
+// the engine decodes and parses the bytes and runs the scripts, and the frame answers it as below
+// (the context, fetches through the main process, frame elements, title, console, the load's
+// end). Without the engine the frame reads the markup itself (runtime_base/page/document_outline.h,
+// which goes once the engine always shows documents) into a context with no document object.
+// A commit releases the frame's children and its old context (observers hear
 // WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
 // before any script runs; then the context gets the page console,
 // runtime_base/page/page_console.h), tells them the document starts (DidStartDocument), sends the
@@ -104,7 +108,8 @@ class DocumentFrame final : private EngineFrameClient {
   // The frame of the script that runs now, or null.
   static DocumentFrame* Current(v8::Isolate* isolate);
 
-  // Replaces the frame's document (see the header comment).
+  // Replaces the frame's document (see the header comment). With the engine the document may
+  // finish loading later, on a task of its own.
   void CommitDocument(const ParsedUrl& url, std::string_view bytes);
 
   // Attaches an observer owned by the frame from now on (destroyed before the frame).
@@ -118,6 +123,8 @@ class DocumentFrame final : private EngineFrameClient {
   // The engine operations scripts reach through the document frame module.
   FrameCallRecorder* calls() { return &calls_; }
   TextFrame* text_frame() const { return text_frame_; }
+  // The engine's frame showing the documents, or null without the engine.
+  EngineFrame* engine_frame() const { return engine_frame_; }
   DocumentPage* page() const { return page_; }
   DocumentFrame* parent() const { return parent_; }
   bool is_main_frame() const { return parent_ == nullptr; }
@@ -138,10 +145,22 @@ class DocumentFrame final : private EngineFrameClient {
   void CreateChild(const DocumentItem& item);
   // The bytes of `url` through the main process; false when it could not load them.
   bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
+  // The new document's context: observers hear of it, then the document starts.
+  void AdoptScriptContext(v8::Local<v8::Context> context);
+
+  // EngineFrameClient: the engine's frame reports on the document it shows.
+  void DidStopLoading() override;
+  void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
+  void FetchResource(const std::string& url, FetchDone done) override;
+  void DidReachFrameElement(const EngineFrameElement& element) override;
+  void DidChangeTitle(const std::u16string& title) override;
+  void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                            const std::u16string& source) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;
   TextFrame* const text_frame_;
+  EngineFrame* engine_frame_ = nullptr;
   PageFrame page_frame_;
   // Outlives the observers and the children, which may hold it.
   FrameCallRecorder calls_;
@@ -150,6 +169,7 @@ class DocumentFrame final : private EngineFrameClient {
   ParsedUrl url_;
   std::u16string title_;
   v8::Global<v8::Context> context_;
+  v8::Isolate* context_isolate_ = nullptr;
 };
 
 class DocumentPage {
@@ -162,10 +182,13 @@ class DocumentPage {
   DocumentFrame* main_frame() const { return main_frame_.get(); }
   DocumentPages* pages() const { return pages_; }
   TextView* view() const { return view_; }
+  // The engine's view of the page, or null without the engine.
+  EngineView* engine_view() const { return engine_view_; }
 
  private:
   DocumentPages* const pages_;
   TextView* view_;
+  EngineView* engine_view_ = nullptr;
   std::unique_ptr<DocumentFrame> main_frame_;
 };
 
