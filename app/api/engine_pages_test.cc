@@ -117,12 +117,13 @@ TEST_F(EnginePagesTest, ADocumentRunsItsScriptsAndFramesAndReportsItsLoadInnermo
   EXPECT_EQ(observer_.log,
             (std::vector<std::string>{"frame 1", "context 1", "start 1", "frame 100", "context 100",
                                       "start 100", "finish 100", "finish 1"}));
-  EXPECT_EQ(Sent(), (std::vector<std::string>{
-                        "console 3 100 1 about:srcdoc", "loaded 100 about:srcdoc",
-                        // The title's line break counts: the call is on the document's fourth line.
-                        "console 3 Uncaught ReferenceError: notDefined is not defined 4 "
-                        "https://a.example/",
-                        "title Engine page", "loaded 1 https://a.example/"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                "title Engine page", "console 3 100 1 about:srcdoc", "loaded 100 about:srcdoc",
+                // The title's line break counts: the call is on the document's fourth line.
+                "console 3 Uncaught ReferenceError: notDefined is not defined 4 "
+                "https://a.example/",
+                "loaded 1 https://a.example/"}));
   EXPECT_EQ(main_->title(), u"Engine page");
   EXPECT_EQ(main_->text_frame()->text(), "shown text");
   ASSERT_EQ(main_->children().size(), 1u);

@@ -29,8 +29,8 @@ namespace {
 
 // The switches of this process that its page processes get too.
 const char* const kCopiedSwitches[] = {
-    kLoggingSwitch, kPlainPageSwitch,          kRuntimePageSwitch, kLocaleSwitch, "v",
-    "vmodule",      kPageTestCollectionSwitch, kEnginePagesSwitch};
+    kLoggingSwitch, kPlainPageSwitch,         kRuntimePageSwitch, kLocaleSwitch, "v",
+    "vmodule",      kPageTestCollectionSwitch};
 
 // True when `page` is the page of a page view that is alive.
 bool IsLivePageViewsPage(runtime_base::HostedPage* page) {

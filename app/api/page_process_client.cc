@@ -60,7 +60,7 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     registry->Add(SchemeKind::kBypassesContentPolicy, scheme);
   }
   controllers_.OnProcessStarted(thread);
-  if (line_.HasNamedSwitch(kEnginePagesSwitch) && document_engine_ == nullptr) {
+  if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }

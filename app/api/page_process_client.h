@@ -12,8 +12,8 @@
 //   };
 //
 // The pages of the process are runtime_base::DocumentPages, made when the process starts; the
-// client observes them. With the engine-pages switch the document engine is started first and
-// the pages show their documents with it. Main thread of the page process.
+// client observes them. The document engine is started first and the pages show their documents
+// with it. Main thread of the page process.
 
 #ifndef APP_API_PAGE_PROCESS_CLIENT_H_
 #define APP_API_PAGE_PROCESS_CLIENT_H_
@@ -52,8 +52,6 @@ inline constexpr char kTransparentPagesSwitch[] = "transparent-pages";
 inline constexpr char kBackgroundColorSwitch[] = "background-color";
 // Every request of the pages is left to the engine's own decision.
 inline constexpr char kUnfilteredRequestsSwitch[] = "unfiltered-requests";
-// The pages show their documents with the document engine instead of the text page.
-inline constexpr char kEnginePagesSwitch[] = "engine-pages";
 
 // The application's fixed scheme names.
 inline constexpr char kApplicationScheme[] = "kiln-application";
@@ -80,8 +78,9 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   PageProcessClient& operator=(const PageProcessClient&) = delete;
   ~PageProcessClient() override;
 
-  // Registers the fixed schemes and their policies, makes the process's pages, attaches the
-  // controllers' preference receiver and sets the shell identity from its switch.
+  // Registers the fixed schemes and their policies, starts the document engine, makes the
+  // process's pages, attaches the controllers' preference receiver and sets the shell identity
+  // from its switch.
   void OnProcessStarted(runtime_base::PageProcessThread* thread) override;
   // Destroys the pages (their frames detach their companions first).
   void OnProcessEnding() override;
@@ -110,7 +109,7 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   base::CommandLine line_;
   const bool isolated_world_;
   PageSideControllers controllers_;
-  // With the engine-pages switch: made before the pages, which use its script engine instance.
+  // Made before the pages, which use its script engine instance.
   std::unique_ptr<engine::PageDocumentEngine> document_engine_;
   std::unique_ptr<runtime_base::DocumentPages> pages_;
 };

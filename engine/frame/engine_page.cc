@@ -122,19 +122,43 @@ void* MakeFrameOwnerElement(void* tag_name, void* document, int32_t flags) {
                                      static_cast<Document*>(document));
 }
 
-void RegisterFrameOwnerElements(bool on) {
-  for (const char16_t* tag : {u"iframe", u"frame"}) {
-    runtime_base::MarkupName name = runtime_base::InternMarkupName(
-        tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
-    runtime_base::RegisterHtmlElementFactory(name, on ? &MakeFrameOwnerElement : nullptr);
+// The title element the parser makes: once parsed, the page's title is known before the scripts
+// after it run.
+class TitleElement final : public HtmlElement {
+ public:
+  TitleElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+
+  void FinishParsingChildren() override {
+    HtmlElement::FinishParsingChildren();
+    Document* owner = document();
+    EnginePageFrame* frame =
+        owner != nullptr ? EnginePageFrame::FromLocalFrame(owner->frame()) : nullptr;
+    if (frame != nullptr) frame->ReportTitle();
   }
+};
+
+void* MakeTitleElement(void* tag_name, void* document, int32_t flags) {
+  return MakeNode<TitleElement>(static_cast<QualifiedName*>(tag_name),
+                                static_cast<Document*>(document));
+}
+
+void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
+  runtime_base::MarkupName name = runtime_base::InternMarkupName(
+      tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
+  runtime_base::RegisterHtmlElementFactory(name, factory);
+}
+
+void RegisterPageElements(bool on) {
+  RegisterElement(u"iframe", on ? &MakeFrameOwnerElement : nullptr);
+  RegisterElement(u"frame", on ? &MakeFrameOwnerElement : nullptr);
+  RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
 }
 
 }  // namespace
 
 void InstallEnginePages(v8::Isolate* isolate) {
   g_isolate = isolate;
-  RegisterFrameOwnerElements(isolate != nullptr);
+  RegisterPageElements(isolate != nullptr);
   runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
 }
 
@@ -263,6 +287,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   ++commit_serial_;
   loading_ = true;
   load_event_done_ = false;
+  title_.reset();
   runtime_base::ParsedUrl url(commit.url);
   origin_ = runtime_base::SecurityOrigin::ForUrl(url);
 
@@ -332,6 +357,19 @@ void EnginePageFrame::UpdateLayout() {
   frame_view_->UpdateLifecycleToState(kLifecycleLayoutClean);
 }
 
+void EnginePageFrame::ReportTitle() {
+  Document* document = frame_->document();
+  Node* root = document != nullptr ? document->documentElement() : nullptr;
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    if (!IsNamed(node, "title")) continue;
+    std::u16string title = CollapseWhiteSpace(ToUtf16(node->TextContent()));
+    if (title_ == title) return;
+    title_ = title;
+    if (client_ != nullptr) client_->DidChangeTitle(title);
+    return;
+  }
+}
+
 void EnginePageFrame::DidAddConsoleMessage(const ConsoleMessage& message) {
   if (client_ == nullptr) return;
   std::string source = message.url;
@@ -353,16 +391,8 @@ void EnginePageFrame::MaybeFinishLoading() {
     if (child->IsLoading()) return;
   }
   loading_ = false;
-  if (client_ != nullptr) {
-    Document* document = frame_->document();
-    Node* root = document != nullptr ? document->documentElement() : nullptr;
-    for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
-      if (!IsNamed(node, "title")) continue;
-      client_->DidChangeTitle(CollapseWhiteSpace(ToUtf16(node->TextContent())));
-      break;
-    }
-    client_->DidStopLoading();
-  }
+  ReportTitle();
+  if (client_ != nullptr) client_->DidStopLoading();
   if (parent_ != nullptr) parent_->MaybeFinishLoading();
 }
 

@@ -19,7 +19,8 @@
 // client for its content frame; the client appends it with AppendChild and commits its document.
 // The frame stops loading once its window dispatched the load event and every child frame
 // stopped loading, so frames finish innermost first. The title (the first title element's text,
-// white space collapsed) is told before the end of the load. Printing, selection and focus are
+// white space collapsed) is told once the parser finished that element, and again before the
+// end of the load if it changed. Printing, selection and focus are
 // the text page's (runtime_base/page/text_page.h) until the engine prints. Main thread of the
 // page process, in the isolate given at installation; a view owns its frames.
 
@@ -30,6 +31,7 @@
 #include <v8.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame, private WindowEm
   runtime_base::EngineFrameClient* client() const { return client_; }
   // Tells the client of a frame element the parser finished.
   void FrameElementReached(const runtime_base::EngineFrameElement& element);
+  // Tells the client the document's title (the first title element's text, white space
+  // collapsed) when it has one that was not told yet.
+  void ReportTitle();
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
 
@@ -163,6 +168,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame, private WindowEm
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;
+  // The title last told for the current document.
+  std::optional<std::u16string> title_;
   // Bumped by every commit: fetch answers of an earlier document are dropped.
   uint64_t commit_serial_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -124,8 +124,10 @@ TEST_F(EnginePageTest, ScriptsRunInOrderInTheContextTheClientSetUpAndTheLoadEnds
       "<title>  A \n  page </title><script>var log = ['inline ' + fromClient];</script>"
       "<script src='lib.js'></script><script>log.push('after')</script><p>text</p>");
   EXPECT_EQ(RunInFrame(MainLocalFrame(), "log.join()"), "inline yes,lib yes,after");
-  EXPECT_EQ(log_, (std::vector<std::string>{"main: context", "main: fetch https://a.example/lib.js",
-                                            "main: title A page", "main: stopped"}));
+  // The title is known as soon as its element is parsed, before the scripts after it.
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"main: context", "main: title A page",
+                                      "main: fetch https://a.example/lib.js", "main: stopped"}));
   EXPECT_EQ(main_.frame->DocumentText(), "text");
   EXPECT_FALSE(main_.frame->IsLoading());
 }
@@ -179,10 +181,10 @@ TEST_F(EnginePageTest, FrameElementsAskForFramesInDocumentOrderAndFramesFinishIn
       "main: context",
       "main: frame element <title>inner</title><iframe srcdoc='<p>deep'></iframe>",
       "main.child: context",
+      "main.child: title inner",
       "main.child: frame element <p>deep",
       "main.child.child: context",
       "main.child.child: stopped",
-      "main.child: title inner",
       "main.child: stopped",
       "main: frame element ",
       "main: stopped",

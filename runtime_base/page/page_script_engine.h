@@ -37,6 +37,9 @@ class PageScriptEngine {
   static void AdoptInstance(v8::Isolate* isolate);
 
   v8::Isolate* isolate() const { return isolate_; }
+  // Whether the instance is the document engine's (AdoptInstance), not one made here for the
+  // script runtime.
+  bool adopted() const { return adopted_; }
 
   // A new context; requires a handle scope.
   v8::Local<v8::Context> NewDocumentContext();
