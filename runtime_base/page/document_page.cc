@@ -126,37 +126,13 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
   ReleaseDocument();
   url_ = url;
   text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
-  if (engine_frame_ != nullptr) {
-    // The engine reports back through the frame client operations below.
-    text_frame_->SetText({});
-    EngineDocumentCommit commit;
-    commit.url = url.text();
-    commit.bytes = std::string(bytes);
-    engine_frame_->CommitDocument(commit);
-    return;
-  }
-  DocumentOutline outline = ReadDocumentOutline(bytes);
-  text_frame_->SetText(outline.text);
-
-  PageScriptEngine* engine = page_->pages()->engine();
-  {
-    v8::HandleScope scope(engine->isolate());
-    AdoptScriptContext(engine->NewDocumentContext());
-  }
-
-  if (outline.title) DidChangeTitle(*outline.title);
-  for (const DocumentItem& item : outline.items) {
-    switch (item.kind) {
-      case DocumentItem::Kind::kScript:
-        RunScript(item);
-        break;
-      case DocumentItem::Kind::kFrame:
-        CreateChild(item);
-        break;
-    }
-  }
-  NotifyObservers(&DocumentObserver::DidFinishDocument);
-  Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+  if (engine_frame_ == nullptr) return;
+  // The engine reports back through the frame client operations below.
+  text_frame_->SetText({});
+  EngineDocumentCommit commit;
+  commit.url = url.text();
+  commit.bytes = std::string(bytes);
+  engine_frame_->CommitDocument(commit);
 }
 
 void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
@@ -197,13 +173,31 @@ void DocumentFrame::FetchResource(const std::string& url, FetchDone done) {
 }
 
 void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
-  DocumentItem item;
-  item.kind = DocumentItem::Kind::kFrame;
-  item.src = element.src;
-  item.has_src = element.has_src;
-  item.srcdoc = element.srcdoc;
-  item.has_srcdoc = element.has_srcdoc;
-  CreateChild(item);
+  if (depth() + 1 >= kMaxFrameDepth) {
+    KILN_LOG(base::kLogWarning) << "a frame of " << url_.text() << " nests too deep; not made";
+    return;
+  }
+  int32_t child_id = 0;
+  if (!Send(std::make_unique<CreateChildFrameMessage>(routing_id(), &child_id)) || child_id == 0) {
+    KILN_LOG(base::kLogError) << "the main process refused a child frame of " << url_.text();
+    return;
+  }
+  TextFrame* text = text_frame_->AppendTextChild(this);
+  children_.push_back(std::make_unique<DocumentFrame>(page_, this, child_id, text));
+  DocumentFrame* child = children_.back().get();
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->DidCreateFrame(child);
+
+  std::string bytes;
+  ParsedUrl url("about:blank");
+  if (element.has_srcdoc) {
+    url = ParsedUrl("about:srcdoc");
+    bytes = element.srcdoc;
+  } else if (element.has_src) {
+    ParsedUrl source = url_.Resolve(element.src);
+    if (source.is_valid() && FetchThroughMainProcess(source, &bytes)) url = source;
+  }
+  child->CommitDocument(url, bytes);
 }
 
 void DocumentFrame::DidChangeTitle(const std::u16string& title) {
@@ -225,60 +219,6 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
   for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
-void DocumentFrame::RunScript(const DocumentItem& item) {
-  std::string fetched;
-  std::string name = url_.text();
-  if (item.has_src) {
-    ParsedUrl source = url_.Resolve(item.src);
-    if (!source.is_valid() || !FetchThroughMainProcess(source, &fetched)) {
-      KILN_LOG(base::kLogError) << "the script " << item.src << " of " << url_.text()
-                                << " did not load";
-      return;
-    }
-    name = source.text();
-  }
-  if (context_.IsEmpty()) return;  // a script of this document replaced it already
-  PageScriptEngine* engine = page_->pages()->engine();
-  v8::HandleScope scope(engine->isolate());
-  std::string error;
-  int32_t line = 0;
-  if (!engine->RunScript(GetScriptContext(), item.has_src ? fetched : item.text, name, &error,
-                         item.has_src ? 0 : item.line, &line)) {
-    KILN_LOG(base::kLogError) << "uncaught script error in " << name << ": " << error;
-    // The main process hears it as an error of this frame's console.
-    SendConsoleMessage(this, kConsoleError, base::ConvertUtf8ToWide("Uncaught " + error), line,
-                       base::ConvertUtf8ToWide(name));
-  }
-}
-
-void DocumentFrame::CreateChild(const DocumentItem& item) {
-  if (depth() + 1 >= kMaxFrameDepth) {
-    KILN_LOG(base::kLogWarning) << "a frame of " << url_.text() << " nests too deep; not made";
-    return;
-  }
-  int32_t child_id = 0;
-  if (!Send(std::make_unique<CreateChildFrameMessage>(routing_id(), &child_id)) || child_id == 0) {
-    KILN_LOG(base::kLogError) << "the main process refused a child frame of " << url_.text();
-    return;
-  }
-  TextFrame* text = text_frame_->AppendTextChild(this);
-  children_.push_back(std::make_unique<DocumentFrame>(page_, this, child_id, text));
-  DocumentFrame* child = children_.back().get();
-  std::vector<DocumentObserver*> observers = page_->pages()->observers();
-  for (DocumentObserver* observer : observers) observer->DidCreateFrame(child);
-
-  std::string bytes;
-  ParsedUrl url("about:blank");
-  if (item.has_srcdoc) {
-    url = ParsedUrl("about:srcdoc");
-    bytes = item.srcdoc;
-  } else if (item.has_src) {
-    ParsedUrl source = url_.Resolve(item.src);
-    if (source.is_valid() && FetchThroughMainProcess(source, &bytes)) url = source;
-  }
-  child->CommitDocument(url, bytes);
-}
-
 bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes) {
   bool loaded = false;
   auto request = std::make_unique<FetchResourceMessage>(routing_id(), url.text(), &loaded, bytes);
@@ -288,9 +228,9 @@ bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* b
 // --- DocumentPage ---
 
 DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
-    : pages_(pages),
-      view_(TextView::CreateText(nullptr)),
-      engine_view_(HasEngineViewFactory() ? EngineView::Create(nullptr) : nullptr) {
+    : pages_(pages), view_(TextView::CreateText(nullptr)) {
+  KILN_CHECK(HasEngineViewFactory(), "the document engine is started before the pages are made");
+  engine_view_ = EngineView::Create(nullptr);
   TextFrame* text = view_->CreateTextMainFrame(nullptr);
   main_frame_ = std::make_unique<DocumentFrame>(this, nullptr, main_routing_id, text);
 }

@@ -7,25 +7,24 @@
 //   pages.AddObserver(&client);      // told of frames and script contexts
 //   // the main process sends CreatePageMessage, then CommitDocumentMessage to the main frame
 //
-// Each frame has a text frame of runtime_base/page/text_page.h, which prints its document's text.
-// When the document engine registered its view factory, a page also has an engine view and each
-// frame an engine frame (runtime_base/page/engine_view.h), through which commits show documents:
-// the engine decodes and parses the bytes and runs the scripts, and the frame answers it as below
-// (the context, fetches through the main process, frame elements, title, console, the load's
-// end). Without the engine the frame reads the markup itself (runtime_base/page/document_outline.h,
-// which goes once the engine always shows documents) into a context with no document object.
-// A commit releases the frame's children and its old context (observers hear
-// WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
-// before any script runs; then the context gets the page console,
-// runtime_base/page/page_console.h), tells them the document starts (DidStartDocument), sends the
-// title, then goes through the document in order: a script runs (one named by URL is fetched
-// through the main process; one that fails is logged, reported to the main process as an error of
-// the frame's console, and the next runs), a frame element becomes a child frame whose routing id
+// The document engine shows the documents: it registers its view factory at start-up, before
+// the pages are made (a page made without it is a fatal trap). A page has an engine view and each
+// frame an engine frame (runtime_base/page/engine_view.h), and each frame also a text frame of
+// runtime_base/page/text_page.h, which prints its document's text. A commit releases the frame's
+// children and its old context (observers hear WillReleaseScriptContext first) and hands the
+// bytes to the engine frame, which decodes, parses and runs them and reports back: the new
+// context (observers hear DidCreateScriptContext before any script runs; then the context gets
+// the page console, runtime_base/page/page_console.h, and observers hear DidStartDocument), the
+// title once its element is parsed (sent to the main process for the main frame), the resources
+// its scripts name (fetched through the main process; one that fails is logged and the document
+// goes on), its console messages and uncaught script errors (sent as the frame's console
+// messages), and each frame element in document order: it becomes a child frame whose routing id
 // the main process grants and which loads its srcdoc, or its src through the main process, or
-// nothing. Frames nest at most kMaxFrameDepth deep. Last the observers hear that the document
-// finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
-// thread of the page process; DocumentPages owns the pages and the script engine, a page its
-// frames, a frame its children and the frame observers attached to it.
+// nothing. Frames nest at most kMaxFrameDepth deep. Once the document and its child frames are
+// loaded (innermost first), the observers hear that it finished (DidFinishDocument) and the frame
+// tells the main process its document is loaded. Main thread of the page process; DocumentPages
+// owns the pages and the script engine, a page its frames, a frame its children and the frame
+// observers attached to it.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
@@ -41,7 +40,7 @@
 #include <v8.h>
 
 #include "runtime_base/ipc/page_process_thread.h"
-#include "runtime_base/page/document_outline.h"
+#include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/frame_call_recorder.h"
 #include "runtime_base/page/page_frame.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -141,8 +140,6 @@ class DocumentFrame final : private EngineFrameClient {
   void ReleaseDocument();
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
-  void RunScript(const DocumentItem& item);
-  void CreateChild(const DocumentItem& item);
   // The bytes of `url` through the main process; false when it could not load them.
   bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
   // The new document's context: observers hear of it, then the document starts.
