@@ -142,5 +142,16 @@ TEST_F(EnginePagesTest, ANewDocumentReleasesTheOldContextAndFramesFirst) {
   EXPECT_EQ(main_->text_frame()->text(), "second");
 }
 
+TEST_F(EnginePagesTest, TheResponsesTypeAndCharsetDecideHowTheBytesRead) {
+  main_->CommitDocument(runtime_base::ParsedUrl("https://a.example/"), "<title>caf\xE9</title>",
+                        "text/html", "iso-8859-1");
+  RunUntilIdle();
+  EXPECT_EQ(main_->title(), u"caf\u00e9");
+  main_->CommitDocument(runtime_base::ParsedUrl("https://a.example/t"), "<title>x</title> & y",
+                        "text/plain", "");
+  RunUntilIdle();
+  EXPECT_EQ(main_->text_frame()->text(), "<title>x</title> & y");
+}
+
 }  // namespace
 }  // namespace app

@@ -32,13 +32,14 @@ class DocumentCommitter final : public FrameObserver {
   }
 
  private:
-  void OnCommit(const std::string& url, const std::string& bytes) {
+  void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
+                const std::string& charset) {
     ParsedUrl parsed(url);
     if (!parsed.is_valid()) {
       KILN_LOG(base::kLogError) << "a document was committed with an invalid URL; refused";
       return;
     }
-    document_->CommitDocument(parsed, bytes);
+    document_->CommitDocument(parsed, bytes, mime_type, charset);
   }
 
   DocumentFrame* const document_;
@@ -122,7 +123,8 @@ void DocumentFrame::ReleaseDocument() {
   context_isolate_ = nullptr;
 }
 
-void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes) {
+void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
+                                   std::string_view mime_type, std::string_view charset) {
   ReleaseDocument();
   url_ = url;
   text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
@@ -132,6 +134,9 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
   EngineDocumentCommit commit;
   commit.url = url.text();
   commit.bytes = std::string(bytes);
+  // An unknown type is read as markup.
+  if (!mime_type.empty()) commit.mime_type = std::string(mime_type);
+  commit.charset = std::string(charset);
   engine_frame_->CommitDocument(commit);
 }
 

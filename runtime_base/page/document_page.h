@@ -109,7 +109,9 @@ class DocumentFrame final : private EngineFrameClient {
 
   // Replaces the frame's document (see the header comment). With the engine the document may
   // finish loading later, on a task of its own.
-  void CommitDocument(const ParsedUrl& url, std::string_view bytes);
+  // `mime_type` and `charset` are the response's (empty: unknown, read as markup).
+  void CommitDocument(const ParsedUrl& url, std::string_view bytes, std::string_view mime_type = {},
+                      std::string_view charset = {});
 
   // Attaches an observer owned by the frame from now on (destroyed before the frame).
   void AttachObserver(std::unique_ptr<FrameObserver> observer);
