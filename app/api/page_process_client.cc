@@ -10,6 +10,8 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/frame/page_document_engine.h"
+#include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
 #include "win/shell/recent_documents.h"
 
@@ -43,6 +45,10 @@ PageProcessClient::~PageProcessClient() { OnProcessEnding(); }
 void PageProcessClient::OnProcessEnding() {
   // The frames go while this client still observes them, so their companions detach first.
   pages_.reset();
+  if (document_engine_ != nullptr) {
+    runtime_base::PageScriptEngine::AdoptInstance(nullptr);
+    document_engine_.reset();
+  }
 }
 
 void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread) {
@@ -59,6 +65,10 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     registry->Add(SchemeKind::kBypassesContentPolicy, scheme);
   }
   controllers_.OnProcessStarted(thread);
+  if (document_engine_ == nullptr) {
+    document_engine_ = std::make_unique<engine::PageDocumentEngine>();
+    runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
+  }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
   pages_->AddObserver(this);
   const std::u16string identity = line_.SwitchValue(kAppUserModelIdSwitch);
@@ -82,8 +92,8 @@ void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
     if (line_.HasNamedSwitch(kLayoutRecordSwitch)) {
       if (const char* dump = getenv("KILN_DESKTOP_DUMP_DIR")) record_folder = dump;
     }
-    frame->AttachObserver(
-        std::make_unique<PageFramePresenter>(frame->page_frame(), std::move(record_folder)));
+    frame->AttachObserver(std::make_unique<PageFramePresenter>(
+        frame->page_frame(), frame->page()->engine_view(), std::move(record_folder)));
   }
 }
 

@@ -12,7 +12,8 @@
 //   };
 //
 // The pages of the process are runtime_base::DocumentPages, made when the process starts; the
-// client observes them. Main thread of the page process.
+// client observes them. The document engine is started first and the pages show their documents
+// with it. Main thread of the page process.
 
 #ifndef APP_API_PAGE_PROCESS_CLIENT_H_
 #define APP_API_PAGE_PROCESS_CLIENT_H_
@@ -29,6 +30,10 @@
 #include "base/process/command_line.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/process/process_clients.h"
+
+namespace engine {
+class PageDocumentEngine;
+}  // namespace engine
 
 namespace app {
 
@@ -73,8 +78,9 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   PageProcessClient& operator=(const PageProcessClient&) = delete;
   ~PageProcessClient() override;
 
-  // Registers the fixed schemes and their policies, makes the process's pages, attaches the
-  // controllers' preference receiver and sets the shell identity from its switch.
+  // Registers the fixed schemes and their policies, starts the document engine, makes the
+  // process's pages, attaches the controllers' preference receiver and sets the shell identity
+  // from its switch.
   void OnProcessStarted(runtime_base::PageProcessThread* thread) override;
   // Destroys the pages (their frames detach their companions first).
   void OnProcessEnding() override;
@@ -103,6 +109,8 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   base::CommandLine line_;
   const bool isolated_world_;
   PageSideControllers controllers_;
+  // Made before the pages, which use its script engine instance.
+  std::unique_ptr<engine::PageDocumentEngine> document_engine_;
   std::unique_ptr<runtime_base::DocumentPages> pages_;
 };
 

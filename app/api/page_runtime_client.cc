@@ -27,6 +27,7 @@
 #include "base/process/logging.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -163,6 +164,9 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     runtime_initialized_ = true;
     std::string error;
     KILN_CHECK(InitializeScriptRuntime(&error), error.c_str());
+    // The document engine's instance was not made by the runtime: it gets the runtime's message,
+    // error and promise callbacks now, so that errors no script catches reach the runtime.
+    if (frame->page()->pages()->engine()->adopted()) node::SetIsolateUpForNode(isolate);
     names_ = node::CreateIsolateData(isolate, bridge_->loop(), runtime_base::GetEnginePlatform(),
                                      runtime_base::GetSharedArrayBufferAllocator());
     process_module_state_.Construct(bridge_->loop());

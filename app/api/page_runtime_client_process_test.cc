@@ -182,8 +182,8 @@ pageChannel.post('missing', ['fault', 'hang', 'put', 'getProcessMemoryInfo', 'ge
                              'getCPUUsage', 'getIOCounters', 'activateUvLoop']
                                 .filter((name) => typeof process[name] !== 'function'));
 pageChannel.post('preferences', process.readPagePreferencesFromMain());
-process.on('drop', () => pageChannel.post('dropped', location));
-var location = 'first';
+process.on('drop', () => pageChannel.post('dropped', place));
+var place = 'first';
 </script>
 <iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.post('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.post(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
 <script>pageChannel.post('loaded')</script>
@@ -205,7 +205,7 @@ void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
                                       R"(sync ask ["question",2])",
                                       R"(answered ["answer:[\"question\",2]"])",
                                       R"(bad channel ["TypeError"])",
-                                      R"(typeof ["undefined","function"])",
+                                      R"(typeof ["object","function"])",
                                       R"(process ["pageview"])",
                                       R"(missing [[]])",
                                       "preferences " + preferences,
@@ -385,12 +385,12 @@ TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
   contents->set_delegate(&recorder);
   const std::string page =
       "data:text/html,<script>"
-      "process.on('document-start', () => pageChannel.post('start', location));"
-      "process.on('document-end', () => pageChannel.post('end', location));"
-      "process.on('drop', () => pageChannel.post('drop', location));"
-      "var location = 'main'; pageChannel.post('first script');"
+      "process.on('document-start', () => pageChannel.post('start', place));"
+      "process.on('document-end', () => pageChannel.post('end', place));"
+      "process.on('drop', () => pageChannel.post('drop', place));"
+      "var place = 'main'; pageChannel.post('first script');"
       "</script>"
-      "<iframe srcdoc=\"<script>var location = 'child'; pageChannel.post('child script', "
+      "<iframe srcdoc=\"<script>var place = 'child'; pageChannel.post('child script', "
       "typeof process)</script>\"></iframe>"
       "<script>pageChannel.post('last script')</script>";
   for (int round = 0; round < 2; ++round) {

@@ -141,8 +141,10 @@ void PageFrameProducer::DropBuffer() {
 }
 
 PageFramePresenter::PageFramePresenter(runtime_base::PageFrame* frame,
+                                       runtime_base::EngineView* view,
                                        std::string layout_record_folder)
     : FrameObserver(frame),
+      view_(view),
       producer_(frame->routing_id(), [this](auto message) { return Send(std::move(message)); }) {
   producer_.set_layout_record_folder(std::move(layout_record_folder));
 }
@@ -152,7 +154,8 @@ bool PageFramePresenter::OnMessageReceived(const runtime_base::HostMessage& mess
   runtime_base::PageBeginFrameMessage::Params fields;
   if (!runtime_base::PageBeginFrameMessage::Read(message, &fields)) return true;
   const auto& [sequence, size] = fields;
-  runtime_base::EngineView* view = engine_frame() != nullptr ? engine_frame()->view() : nullptr;
+  runtime_base::EngineView* view =
+      view_ != nullptr ? view_ : engine_frame() != nullptr ? engine_frame()->view() : nullptr;
   if (view == nullptr) return true;
   if (size.width > 0 && size.height > 0 &&
       (view->width() != size.width || view->height() != size.height)) {

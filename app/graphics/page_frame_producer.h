@@ -79,16 +79,19 @@ class PageFrameProducer {
 };
 
 // The producer of a page's main frame, as an observer of that frame: each PageBeginFrameMessage
-// routed to it gives the frame's view the size the main side has, then paints it.
+// routed to it gives the page's view the size the main side has, then paints it.
 class PageFramePresenter final : public runtime_base::FrameObserver {
  public:
-  // `layout_record_folder`: see PageFrameProducer::set_layout_record_folder.
-  PageFramePresenter(runtime_base::PageFrame* frame, std::string layout_record_folder);
+  // `view` is the view that shows the page (null: the frame's own view); not owned, it must
+  // outlive this object. `layout_record_folder`: see PageFrameProducer::set_layout_record_folder.
+  PageFramePresenter(runtime_base::PageFrame* frame, runtime_base::EngineView* view,
+                     std::string layout_record_folder);
 
   bool OnMessageReceived(const runtime_base::HostMessage& message) override;
   PageFrameProducer* producer() { return &producer_; }
 
  private:
+  runtime_base::EngineView* const view_;
   PageFrameProducer producer_;
 };
 

@@ -1,12 +1,15 @@
 #include "engine/frame/local_frame.h"
 
+#include "engine/bindings/script_world.h"
 #include "engine/dom/document.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/frame/window_proxy.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/local_dom_window.h"
 
@@ -64,11 +67,13 @@ void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOr
   document_->set_frame(this);
   window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
   if (!first) loader_.showing_initial_empty_document = false;
+  window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
 }
 
-void LocalFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
-                          const std::string& markup, base::RefPtr<base::TaskRunner> runner) {
+MarkupDocumentParser* LocalFrame::BeginHtmlDocument(
+    std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+    base::RefPtr<base::TaskRunner> runner) {
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
@@ -78,15 +83,36 @@ void LocalFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOr
   document_ = HtmlDocument::Create(init);
   document_->set_frame(this);
   window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
+  window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
+  return document_->ImplicitOpen();
+}
+
+void LocalFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                          const std::string& markup, base::RefPtr<base::TaskRunner> runner) {
   // The parser pauses at external scripts; Finish waits for them.
-  MarkupDocumentParser* parser = document_->ImplicitOpen();
+  MarkupDocumentParser* parser = BeginHtmlDocument(std::move(url), std::move(origin), runner);
   RefString text;
   MakeRefStringFromUtf8(&text, markup.data(), markup.size());
   parser->Append(text);
   parser->Finish();
+}
+
+void LocalFrame::LoadHtmlBytes(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                               std::unique_ptr<ByteStreamTextDecoder> decoder,
+                               const std::string& bytes, base::RefPtr<base::TaskRunner> runner) {
+  MarkupDocumentParser* parser = BeginHtmlDocument(std::move(url), std::move(origin), runner);
+  (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
+  parser->SetDecoder(std::move(decoder));
+  parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  parser->Finish();
+}
+
+void LocalFrame::set_window_embedder(WindowEmbedder* embedder) {
+  window_embedder_ = embedder;
+  if (window_ != nullptr) window_->set_embedder(embedder);
 }
 
 void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,

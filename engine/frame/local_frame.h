@@ -33,12 +33,15 @@
 
 namespace engine {
 
+class ByteStreamTextDecoder;
 class Document;
 class FrameEventHandler;
 class FrameScriptController;
 class FrameView;
 class LocalDomWindow;
+class MarkupDocumentParser;
 class PagePopupController;
+class WindowEmbedder;
 
 // What the loader was asked by script execution.
 struct FrameLoaderRecord {
@@ -61,6 +64,8 @@ struct FrameClientRecord {
   // focused the frame's view.
   int32_t window_focus_requests = 0;
   int32_t view_focus_count = 0;
+  // Told when the main world's context of a document is made, before any script runs in it.
+  std::function<void(v8::Local<v8::Context>)> main_world_context_created;
 };
 
 class LocalFrame {
@@ -117,6 +122,14 @@ class LocalFrame {
   // window's tasks.
   void LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
                 const std::string& markup, base::RefPtr<base::TaskRunner> runner = nullptr);
+  // Navigates to a new HTML document of `url` made from `bytes` through `decoder`, as LoadHtml
+  // does, except that the main world's context is made before the parser starts (so the client
+  // hears of it even for a document without scripts).
+  void LoadHtmlBytes(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                     std::unique_ptr<ByteStreamTextDecoder> decoder, const std::string& bytes,
+                     base::RefPtr<base::TaskRunner> runner = nullptr);
+  // The embedder every window of the frame tells of its console and load (null: none).
+  void set_window_embedder(WindowEmbedder* embedder);
   // What fetches the frame's scripts (the page process's loader; tests give a fake one).
   using ScriptFetcher = std::function<void(const std::string& url, ScriptFetchCallback done)>;
   const ScriptFetcher& script_fetcher() const { return script_fetcher_; }
@@ -145,6 +158,11 @@ class LocalFrame {
   void Detach();
 
  private:
+  // Replaces the document and window by a new HTML document of `url` and opens its parser.
+  MarkupDocumentParser* BeginHtmlDocument(std::string url,
+                                          base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                          base::RefPtr<base::TaskRunner> runner);
+
   v8::Isolate* isolate_;
   LocalFrame* parent_;
   LocalFrame* first_child_ = nullptr;
@@ -162,6 +180,7 @@ class LocalFrame {
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
+  WindowEmbedder* window_embedder_ = nullptr;
   ScriptFetcher script_fetcher_;
   ScriptPreloads script_preloads_;
   const Document* script_preloads_document_ = nullptr;

@@ -160,6 +160,10 @@ void WindowProxy::InitializeContext() {
   if (world_->IsMainWorld()) {
     RunPerTypeInstallationHook(frame_->window()->GetWrapperTypeRecord(), script_context_.get(), {},
                                {});
+    // Last: the client may set the context up further before the document's scripts run in it.
+    if (frame_->client().main_world_context_created) {
+      frame_->client().main_world_context_created(context);
+    }
   }
 }
 

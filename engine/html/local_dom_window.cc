@@ -200,6 +200,7 @@ void LocalDomWindow::AddConsoleMessage(ConsoleMessage message) {
   if (console_.size() == kConsoleRingSize) console_.pop_front();
   console_.push_back(std::move(message));
   if (g_console_client != nullptr) g_console_client(console_.back());
+  if (embedder_ != nullptr) embedder_->DidAddConsoleMessage(console_.back());
 }
 
 void LocalDomWindow::AddConsoleError(std::string message) {
@@ -320,6 +321,7 @@ void LocalDomWindow::DispatchLoadEventWhenSafe() {
 void LocalDomWindow::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
   (void)DispatchTrustedEvent(event);
+  if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
 }
 
 // Posted messages. --------------------------------------------------------------------------------

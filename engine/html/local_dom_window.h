@@ -58,6 +58,18 @@ class ScriptWorld;
 inline constexpr int32_t kDomManipulationTaskType = 0;
 inline constexpr int32_t kPostedMessageTaskType = 11;
 
+// What a window tells the owner of its frame (the page's embedder): every console message it
+// keeps and the dispatch of its load event. Not owned; it must outlive the windows it serves.
+class WindowEmbedder {
+ public:
+  virtual void DidAddConsoleMessage(const ConsoleMessage& message) {}
+  // The window's load event was dispatched (its listeners ran).
+  virtual void DidDispatchLoadEvent() {}
+
+ protected:
+  virtual ~WindowEmbedder() = default;
+};
+
 class LocalDomWindow : public EventTargetWithStore {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -143,6 +155,8 @@ class LocalDomWindow : public EventTargetWithStore {
   void ScheduleLoadCompletionCheck();
   void CheckLoadCompleted();
   bool load_event_dispatched() const { return load_event_dispatched_; }
+  // The embedder told of the window's console and load (null: none).
+  void set_embedder(WindowEmbedder* embedder) { embedder_ = embedder; }
 
   // Posted messages: `data` arrives as a message event of `source_origin`. An empty
   // `target_origin` accepts any recipient.
@@ -161,6 +175,7 @@ class LocalDomWindow : public EventTargetWithStore {
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;
+  WindowEmbedder* embedder_ = nullptr;
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;
   std::unique_ptr<IdleCallbackController> idle_callbacks_;

@@ -189,6 +189,32 @@ std::string ResponseHeaders::MimeType() const {
   return lower;
 }
 
+std::string ResponseHeaders::Charset() const {
+  std::string value;
+  if (!GetValue("content-type", &value)) return {};
+  // Parameters follow the type, each "name=value" after a ';'.
+  size_t next = value.find(';');
+  while (next != std::string::npos) {
+    const size_t start = next + 1;
+    next = value.find(';', start);
+    std::string_view parameter = TrimHeaderSpaces(std::string_view(value).substr(
+        start, next == std::string::npos ? std::string::npos : next - start));
+    const size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string name;
+    for (char c : TrimHeaderSpaces(parameter.substr(0, equals))) name += base::LowerAsciiUnit(c);
+    if (name != "charset") continue;
+    std::string_view charset = TrimHeaderSpaces(parameter.substr(equals + 1));
+    if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
+      charset = charset.substr(1, charset.size() - 2);
+    }
+    std::string lower;
+    for (char c : charset) lower += base::LowerAsciiUnit(c);
+    return lower;
+  }
+  return {};
+}
+
 int64_t ResponseHeaders::ContentLength() const {
   std::string value;
   if (!GetValue("content-length", &value) || value.empty() || value.size() > 18) return -1;

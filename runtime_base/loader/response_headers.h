@@ -57,6 +57,9 @@ class ResponseHeaders {
   // The MIME type of the content-type header, lower-cased and without parameters; empty when
   // absent.
   std::string MimeType() const;
+  // The charset parameter of the content-type header, lower-cased and unquoted; empty when
+  // absent.
+  std::string Charset() const;
   // The declared content length, or -1.
   int64_t ContentLength() const;
 

@@ -20,6 +20,28 @@ TEST(ResponseHeadersTest, ParsesStatusAndHeaders) {
   EXPECT_EQ(headers.headers().size(), 4u);
 }
 
+TEST(ResponseHeadersTest, TheCharsetIsTheContentTypesParameter) {
+  const struct {
+    const char* content_type;
+    const char* charset;
+  } cases[] = {
+      {"text/html; charset=UTF-8", "utf-8"},
+      {"text/html;charset=\"ISO-8859-1\"", "iso-8859-1"},
+      {"text/html; q=1; Charset = windows-1252 ", "windows-1252"},
+      {"text/html; charsets=x", ""},
+      {"text/html; charset", ""},
+      {"text/html", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + c.content_type +
+                              "\r\n\r\n"));
+    EXPECT_EQ(headers.Charset(), c.charset);
+  }
+  EXPECT_EQ(ResponseHeaders::FromStatus(200).Charset(), "");
+}
+
 TEST(ResponseHeadersTest, RefusesMalformedBlocks) {
   const char* cases[] = {
       "",

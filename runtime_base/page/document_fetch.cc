@@ -99,6 +99,7 @@ void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
   result_.final_url = request->url();
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();
+  result_.charset = request->response_headers().Charset();
   ReadMore();
 }
 

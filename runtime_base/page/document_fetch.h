@@ -39,6 +39,8 @@ struct DocumentFetchResult {
   ParsedUrl final_url;
   int status_code = 0;
   std::string mime_type;
+  // The response's charset parameter; empty when it names none.
+  std::string charset;
   std::string bytes;
   // After a certificate error: the certificate the server showed, when it could be read.
   base::RefPtr<X509Certificate> certificate;

@@ -33,13 +33,14 @@ class DocumentCommitter final : public FrameObserver {
   }
 
  private:
-  void OnCommit(const std::string& url, const std::string& bytes) {
+  void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
+                const std::string& charset) {
     ParsedUrl parsed(url);
     if (!parsed.is_valid()) {
       KILN_LOG(base::kLogError) << "a document was committed with an invalid URL; refused";
       return;
     }
-    document_->CommitDocument(parsed, bytes);
+    document_->CommitDocument(parsed, bytes, mime_type, charset);
   }
 
   DocumentFrame* const document_;
@@ -58,9 +59,14 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
       calls_(parent != nullptr ? parent->calls()->main_frame() : nullptr, &page_frame_,
              routing_id) {
   observers_.push_back(std::make_unique<DocumentCommitter>(&page_frame_, this));
+  if (parent_ == nullptr) {
+    if (EngineView* view = page_->engine_view()) engine_frame_ = view->CreateMainFrame(this);
+  } else if (parent_->engine_frame_ != nullptr) {
+    engine_frame_ = parent_->engine_frame_->AppendChild(this);
+  }
   // The page's input arrives at its main frame and goes to the page's view.
-  if (parent == nullptr) {
-    observers_.push_back(std::make_unique<PageInputRouter>(&page_frame_, page->view()));
+  if (parent_ == nullptr) {
+    observers_.push_back(std::make_unique<PageInputRouter>(&page_frame_, page_->engine_view()));
   }
 }
 
@@ -96,7 +102,8 @@ int DocumentFrame::depth() const {
 }
 
 v8::Local<v8::Context> DocumentFrame::GetScriptContext() const {
-  return context_.Get(page_->pages()->engine()->isolate());
+  return context_.Get(context_isolate_ != nullptr ? context_isolate_
+                                                  : page_->pages()->engine()->isolate());
 }
 
 void DocumentFrame::ReleaseDocument() {
@@ -104,11 +111,13 @@ void DocumentFrame::ReleaseDocument() {
     std::unique_ptr<DocumentFrame> child = std::move(children_.back());
     children_.pop_back();
     TextFrame* text = child->text_frame();
+    EngineFrame* engine = child->engine_frame();
     child.reset();
     text_frame_->RemoveChild(text);
+    if (engine != nullptr) engine_frame_->RemoveChild(engine);
   }
   if (context_.IsEmpty()) return;
-  v8::Isolate* isolate = page_->pages()->engine()->isolate();
+  v8::Isolate* isolate = context_isolate_;
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> context = context_.Get(isolate);
   // A copy: an observer may remove itself.
@@ -116,84 +125,64 @@ void DocumentFrame::ReleaseDocument() {
   for (DocumentObserver* observer : observers) observer->WillReleaseScriptContext(this, context);
   context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
   context_.Reset();
+  context_isolate_ = nullptr;
 }
 
-void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes) {
+void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
+                                   std::string_view mime_type, std::string_view charset) {
   ReleaseDocument();
   url_ = url;
-  DocumentOutline outline = ReadDocumentOutline(bytes);
-  text_frame_->SetText(outline.text);
   text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
+  if (engine_frame_ == nullptr) return;
+  // The engine reports back through the frame client operations below.
+  text_frame_->SetText({});
+  EngineDocumentCommit commit;
+  commit.url = url.text();
+  commit.bytes = std::string(bytes);
+  // An unknown type is read as markup.
+  if (!mime_type.empty()) commit.mime_type = std::string(mime_type);
+  commit.charset = std::string(charset);
+  engine_frame_->CommitDocument(commit);
+}
 
-  PageScriptEngine* engine = page_->pages()->engine();
-  v8::Isolate* isolate = engine->isolate();
-  {
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = engine->NewDocumentContext();
-    context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
-    context_.Reset(isolate, context);
-    calls_.SetScriptContext(isolate, context);
-    calls_.set_security_origin(SecurityOrigin::ForUrl(url)->ToString());
-    std::vector<DocumentObserver*> observers = page_->pages()->observers();
-    for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
-    // After the clients set the context up: the console reports to this frame, whichever console
-    // object they left in it.
-    InstallPageConsole(context);
-    page_frame_.NotifyScriptContextCreated(0);
-  }
+void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+  context_.Reset(isolate, context);
+  context_isolate_ = isolate;
+  calls_.SetScriptContext(isolate, context);
+  calls_.set_security_origin(SecurityOrigin::ForUrl(url_)->ToString());
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
+  // After the clients set the context up: the console reports to this frame, whichever console
+  // object they left in it.
+  InstallPageConsole(context);
+  page_frame_.NotifyScriptContextCreated(0);
   NotifyObservers(&DocumentObserver::DidStartDocument);
+}
 
-  if (outline.title) {
-    title_ = *outline.title;
-    if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
-  }
-  for (const DocumentItem& item : outline.items) {
-    switch (item.kind) {
-      case DocumentItem::Kind::kScript:
-        RunScript(item);
-        break;
-      case DocumentItem::Kind::kFrame:
-        CreateChild(item);
-        break;
-    }
-  }
+void DocumentFrame::DidCreateDocumentContext(v8::Local<v8::Context> context) {
+  v8::HandleScope scope(context->GetIsolate());
+  AdoptScriptContext(context);
+}
+
+void DocumentFrame::DidStopLoading() {
+  text_frame_->SetText(engine_frame_->DocumentText());
   NotifyObservers(&DocumentObserver::DidFinishDocument);
   Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
 }
 
-void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {
-  // A copy: an observer may remove itself.
-  std::vector<DocumentObserver*> observers = page_->pages()->observers();
-  for (DocumentObserver* observer : observers) (observer->*notification)(this);
+void DocumentFrame::FetchResource(const std::string& url, FetchDone done) {
+  std::string bytes;
+  ParsedUrl source(url);
+  if (!source.is_valid() || !FetchThroughMainProcess(source, &bytes)) {
+    KILN_LOG(base::kLogError) << "the script " << url << " of " << url_.text() << " did not load";
+    return done(false, {});
+  }
+  done(true, std::move(bytes));
 }
 
-void DocumentFrame::RunScript(const DocumentItem& item) {
-  std::string fetched;
-  std::string name = url_.text();
-  if (item.has_src) {
-    ParsedUrl source = url_.Resolve(item.src);
-    if (!source.is_valid() || !FetchThroughMainProcess(source, &fetched)) {
-      KILN_LOG(base::kLogError) << "the script " << item.src << " of " << url_.text()
-                                << " did not load";
-      return;
-    }
-    name = source.text();
-  }
-  if (context_.IsEmpty()) return;  // a script of this document replaced it already
-  PageScriptEngine* engine = page_->pages()->engine();
-  v8::HandleScope scope(engine->isolate());
-  std::string error;
-  int32_t line = 0;
-  if (!engine->RunScript(GetScriptContext(), item.has_src ? fetched : item.text, name, &error,
-                         item.has_src ? 0 : item.line, &line)) {
-    KILN_LOG(base::kLogError) << "uncaught script error in " << name << ": " << error;
-    // The main process hears it as an error of this frame's console.
-    SendConsoleMessage(this, kConsoleError, base::ConvertUtf8ToWide("Uncaught " + error), line,
-                       base::ConvertUtf8ToWide(name));
-  }
-}
-
-void DocumentFrame::CreateChild(const DocumentItem& item) {
+void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   if (depth() + 1 >= kMaxFrameDepth) {
     KILN_LOG(base::kLogWarning) << "a frame of " << url_.text() << " nests too deep; not made";
     return;
@@ -211,14 +200,33 @@ void DocumentFrame::CreateChild(const DocumentItem& item) {
 
   std::string bytes;
   ParsedUrl url("about:blank");
-  if (item.has_srcdoc) {
+  if (element.has_srcdoc) {
     url = ParsedUrl("about:srcdoc");
-    bytes = item.srcdoc;
-  } else if (item.has_src) {
-    ParsedUrl source = url_.Resolve(item.src);
+    bytes = element.srcdoc;
+  } else if (element.has_src) {
+    ParsedUrl source = url_.Resolve(element.src);
     if (source.is_valid() && FetchThroughMainProcess(source, &bytes)) url = source;
   }
   child->CommitDocument(url, bytes);
+}
+
+void DocumentFrame::DidChangeTitle(const std::u16string& title) {
+  title_ = title;
+  if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
+}
+
+void DocumentFrame::DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                                         const std::u16string& source) {
+  if (level == kConsoleError) {
+    KILN_LOG(base::kLogError) << "in " << url_.text() << ": " << base::ConvertWideToUtf8(text);
+  }
+  SendConsoleMessage(this, level, text, line, source);
+}
+
+void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {
+  // A copy: an observer may remove itself.
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
 bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes) {
@@ -231,12 +239,15 @@ bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* b
 
 DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
     : pages_(pages), view_(TextView::CreateText(nullptr)) {
+  KILN_CHECK(HasEngineViewFactory(), "the document engine is started before the pages are made");
+  engine_view_ = EngineView::Create(nullptr);
   TextFrame* text = view_->CreateTextMainFrame(nullptr);
   main_frame_ = std::make_unique<DocumentFrame>(this, nullptr, main_routing_id, text);
 }
 
 DocumentPage::~DocumentPage() {
   main_frame_.reset();
+  if (engine_view_ != nullptr) engine_view_->Close();
   view_->Close();
 }
 

@@ -7,22 +7,25 @@
 //   pages.AddObserver(&client);      // told of frames and script contexts
 //   // the main process sends CreatePageMessage, then CommitDocumentMessage to the main frame
 //
-// A stand-in for the document engine and its frame loader: the page's frames are the text frames
-// of runtime_base/page/text_page.h, the markup is read by runtime_base/page/document_outline.h,
-// and a context has no document object yet. The engine's frames, documents and loader replace
-// it. A commit releases the frame's children and its old context (observers hear
-// WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
-// before any script runs; then the context gets the page console,
-// runtime_base/page/page_console.h), tells them the document starts (DidStartDocument), sends the
-// title, then goes through the document in order: a script runs (one named by URL is fetched
-// through the main process; one that fails is logged, reported to the main process as an error of
-// the frame's console, and the next runs), a frame element becomes a child frame whose routing id
+// The document engine shows the documents: it registers its view factory at start-up, before
+// the pages are made (a page made without it is a fatal trap). A page has an engine view and each
+// frame an engine frame (runtime_base/page/engine_view.h), and each frame also a text frame of
+// runtime_base/page/text_page.h, which prints its document's text. A commit releases the frame's
+// children and its old context (observers hear WillReleaseScriptContext first) and hands the
+// bytes to the engine frame, which decodes, parses and runs them and reports back: the new
+// context (observers hear DidCreateScriptContext before any script runs; then the context gets
+// the page console, runtime_base/page/page_console.h, and observers hear DidStartDocument), the
+// title once its element is parsed (sent to the main process for the main frame), the resources
+// its scripts name (fetched through the main process; one that fails is logged and the document
+// goes on), its console messages and uncaught script errors (sent as the frame's console
+// messages), and each frame element in document order: it becomes a child frame whose routing id
 // the main process grants and which loads its srcdoc, or its src through the main process, or
-// nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process sends to
-// the main frame go to the page's view (runtime_base/page/page_input_router.h). Last the observers hear that the document
-// finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
-// thread of the page process; DocumentPages owns the pages and the script engine, a page its
-// frames, a frame its children and the frame observers attached to it.
+// nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process sends to the
+// main frame go to the page's engine view (runtime_base/page/page_input_router.h). Once the document and its child frames are
+// loaded (innermost first), the observers hear that it finished (DidFinishDocument) and the frame
+// tells the main process its document is loaded. Main thread of the page process; DocumentPages
+// owns the pages and the script engine, a page its frames, a frame its children and the frame
+// observers attached to it.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
@@ -38,7 +41,7 @@
 #include <v8.h>
 
 #include "runtime_base/ipc/page_process_thread.h"
-#include "runtime_base/page/document_outline.h"
+#include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/frame_call_recorder.h"
 #include "runtime_base/page/page_frame.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -105,8 +108,11 @@ class DocumentFrame final : private EngineFrameClient {
   // The frame of the script that runs now, or null.
   static DocumentFrame* Current(v8::Isolate* isolate);
 
-  // Replaces the frame's document (see the header comment).
-  void CommitDocument(const ParsedUrl& url, std::string_view bytes);
+  // Replaces the frame's document (see the header comment). With the engine the document may
+  // finish loading later, on a task of its own.
+  // `mime_type` and `charset` are the response's (empty: unknown, read as markup).
+  void CommitDocument(const ParsedUrl& url, std::string_view bytes, std::string_view mime_type = {},
+                      std::string_view charset = {});
 
   // Attaches an observer owned by the frame from now on (destroyed before the frame).
   void AttachObserver(std::unique_ptr<FrameObserver> observer);
@@ -119,6 +125,8 @@ class DocumentFrame final : private EngineFrameClient {
   // The engine operations scripts reach through the document frame module.
   FrameCallRecorder* calls() { return &calls_; }
   TextFrame* text_frame() const { return text_frame_; }
+  // The engine's frame showing the documents, or null without the engine.
+  EngineFrame* engine_frame() const { return engine_frame_; }
   DocumentPage* page() const { return page_; }
   DocumentFrame* parent() const { return parent_; }
   bool is_main_frame() const { return parent_ == nullptr; }
@@ -135,14 +143,24 @@ class DocumentFrame final : private EngineFrameClient {
   void ReleaseDocument();
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
-  void RunScript(const DocumentItem& item);
-  void CreateChild(const DocumentItem& item);
   // The bytes of `url` through the main process; false when it could not load them.
   bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
+  // The new document's context: observers hear of it, then the document starts.
+  void AdoptScriptContext(v8::Local<v8::Context> context);
+
+  // EngineFrameClient: the engine's frame reports on the document it shows.
+  void DidStopLoading() override;
+  void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
+  void FetchResource(const std::string& url, FetchDone done) override;
+  void DidReachFrameElement(const EngineFrameElement& element) override;
+  void DidChangeTitle(const std::u16string& title) override;
+  void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                            const std::u16string& source) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;
   TextFrame* const text_frame_;
+  EngineFrame* engine_frame_ = nullptr;
   PageFrame page_frame_;
   // Outlives the observers and the children, which may hold it.
   FrameCallRecorder calls_;
@@ -151,6 +169,7 @@ class DocumentFrame final : private EngineFrameClient {
   ParsedUrl url_;
   std::u16string title_;
   v8::Global<v8::Context> context_;
+  v8::Isolate* context_isolate_ = nullptr;
 };
 
 class DocumentPage {
@@ -163,10 +182,13 @@ class DocumentPage {
   DocumentFrame* main_frame() const { return main_frame_.get(); }
   DocumentPages* pages() const { return pages_; }
   TextView* view() const { return view_; }
+  // The engine's view of the page, or null without the engine.
+  EngineView* engine_view() const { return engine_view_; }
 
  private:
   DocumentPages* const pages_;
   TextView* view_;
+  EngineView* engine_view_ = nullptr;
   std::unique_ptr<DocumentFrame> main_frame_;
 };
 

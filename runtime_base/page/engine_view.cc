@@ -4,7 +4,20 @@
 
 namespace runtime_base {
 
-EngineView* EngineView::Create(EngineViewClient* client) { return TextView::CreateText(client); }
+namespace {
+
+EngineViewFactory g_factory = nullptr;
+
+}  // namespace
+
+void SetEngineViewFactory(EngineViewFactory factory) { g_factory = factory; }
+
+bool HasEngineViewFactory() { return g_factory != nullptr; }
+
+EngineView* EngineView::Create(EngineViewClient* client) {
+  if (g_factory != nullptr) return g_factory(client);
+  return TextView::CreateText(client);
+}
 
 EngineFrame* EngineFrame::TraverseNext() {
   if (EngineFrame* child = first_child()) return child;

@@ -11,19 +11,25 @@
 //   frame->EndPrinting();
 //   view->Close();                                      // destroys the view and its frames
 //
-// A stand-in for the document engine's view and frame interfaces: the engine's frame and page
-// objects implement them once they exist. Until then EngineView::Create makes the simple text
-// page of runtime_base/page/text_page.h. Main thread of the page process. A view owns its
-// frames; clients are not owned and must outlive what they serve.
+// The document engine implements them with its frames and frame views and registers its factory
+// at start-up (SetEngineViewFactory); without one EngineView::Create makes the simple text page of
+// runtime_base/page/text_page.h, which also stays for printing. Only the engine's frames show
+// documents (ShowsDocuments): CommitDocument decodes the bytes by their MIME type and charset,
+// parses them, runs the document's scripts and tells the frame client of the document's context,
+// fetches, frame elements, title, console messages and the end of the load. Main thread of the
+// page process. A view owns its frames; clients are not owned and must outlive what they serve.
 
 #ifndef RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
 #define RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <v8-forward.h>
 
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/display_list.h"
@@ -78,6 +84,25 @@ class EngineViewClient {
   virtual ~EngineViewClient() = default;
 };
 
+// A document to show: its address, the response's MIME type (without parameters) and charset
+// parameter (empty: none given), and its bytes, which are never refused: bytes invalid in the
+// encoding become U+FFFD and a type that is not markup is shown as text.
+struct EngineDocumentCommit {
+  std::string url;
+  std::string mime_type = "text/html";
+  std::string charset;
+  std::string bytes;
+};
+
+// A frame element of a document, as it asks for its content frame.
+struct EngineFrameElement {
+  // The src attribute (as written) and the srcdoc attribute; `has_*` tell whether each is given.
+  std::string src;
+  bool has_src = false;
+  std::string srcdoc;
+  bool has_srcdoc = false;
+};
+
 // What the engine tells a frame's owner. Every operation has a default.
 class EngineFrameClient {
  public:
@@ -85,6 +110,21 @@ class EngineFrameClient {
   virtual void DidStopLoading() {}
   // A child frame is to be made under `parent`; null refuses it.
   virtual EngineFrame* CreateChildFrame(EngineFrame* parent) { return nullptr; }
+
+  // The document being committed has its main-world context; none of its scripts ran yet.
+  virtual void DidCreateDocumentContext(v8::Local<v8::Context> context) {}
+  // The bytes of `url`, which the document names (a script), through the owner's loader.
+  // `done` runs once, possibly before FetchResource returns; the default fails the fetch.
+  using FetchDone = std::function<void(bool loaded, std::string bytes)>;
+  virtual void FetchResource(const std::string& url, FetchDone done) { done(false, {}); }
+  // The parser reached a frame element of the document (in document order, after the scripts
+  // before it ran): the owner makes its content frame, or not.
+  virtual void DidReachFrameElement(const EngineFrameElement& element) {}
+  // The document's title: the first title element's text, its white space collapsed.
+  virtual void DidChangeTitle(const std::u16string& title) {}
+  // A message of the document's console (levels 0 verbose to 3 error); `line` from 1, 0 unknown.
+  virtual void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                                    const std::u16string& source) {}
 
  protected:
   virtual ~EngineFrameClient() = default;
@@ -118,9 +158,17 @@ class EngineStorageClient {
   virtual ~EngineStorageClient() = default;
 };
 
+class EngineView;
+// Makes a view of the document engine for `client`.
+using EngineViewFactory = EngineView* (*)(EngineViewClient* client);
+// Registers the engine's factory (null: the text page again). Start-up, main thread.
+void SetEngineViewFactory(EngineViewFactory factory);
+// Whether a factory is registered, so that views show documents.
+bool HasEngineViewFactory();
+
 class EngineView {
  public:
-  // A new empty view; destroyed by Close.
+  // A new empty view (the registered factory's, else a text page); destroyed by Close.
   static EngineView* Create(EngineViewClient* client);
 
   virtual EngineFrame* MainFrame() = 0;
@@ -211,6 +259,16 @@ class EngineFrame {
 
   virtual void SetSuggestionClient(EngineSuggestionClient* client) = 0;
   virtual void SetStorageClient(EngineStorageClient* client) = 0;
+
+  // Whether CommitDocument shows documents; the text page's frames show none.
+  virtual bool ShowsDocuments() const { return false; }
+  // Replaces the frame's document by `commit`'s (see the header comment): the client hears of its
+  // context before its scripts run, and DidStopLoading once the document and its scripts are
+  // done, possibly before CommitDocument returns. The frame's children are the owner's to remove
+  // before. Nothing for a frame that shows no documents.
+  virtual void CommitDocument(const EngineDocumentCommit& commit) {}
+  // The text of the document's body (block boundaries as line breaks), for printing.
+  virtual std::string DocumentText() const { return {}; }
 
  protected:
   virtual ~EngineFrame() = default;

@@ -345,7 +345,8 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
                                std::move(result.bytes));
     }
   }
-  CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes));
+  CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes), {}, result.mime_type,
+                 result.charset);
 }
 
 void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
@@ -398,7 +399,8 @@ void HostedPageContents::DropPendingInternalPage() {
 }
 
 void HostedPageContents::CommitDocument(const ParsedUrl& committed, const ParsedUrl& page_url,
-                                        std::string bytes, std::string shown_bytes) {
+                                        std::string bytes, std::string shown_bytes,
+                                        std::string mime_type, std::string charset) {
   DocumentFetchResult result;
   result.final_url = committed;
   result.bytes = std::move(bytes);
@@ -427,7 +429,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
       url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
   document_url_ = page_url.is_valid() ? page_url : rebased ? entry->options.base_url : url_;
   fetch_refusal_logged_ = false;
-  pending_commit_.emplace(document_url_.text(), std::move(result.bytes));
+  pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
+                          std::move(charset));
   if (process_->joined()) CommitToPage();
   if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); })) return;
   if (internal_page_ == nullptr) return;
@@ -513,9 +516,9 @@ void HostedPageContents::CommitToPage() {
   for (int32_t frame : frames_) {
     if (frame != routing_id_) retiring_frames_.insert(frame);
   }
-  auto [url, bytes] = std::move(*pending_commit_);
+  auto [url, bytes, mime_type, charset] = std::move(*pending_commit_);
   pending_commit_.reset();
-  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes));
+  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes, mime_type, charset));
 }
 
 void HostedPageContents::RevokeRetiringFrames() {

@@ -28,6 +28,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
+#include "engine/frame/page_document_engine.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
@@ -35,6 +36,7 @@
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/test/page_child.h"
@@ -76,6 +78,8 @@ void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
 class PageClient final : public PageProcessClientInterface, public DocumentObserver {
  public:
   void OnProcessStarted(PageProcessThread* thread) override {
+    engine_ = std::make_unique<engine::PageDocumentEngine>();
+    PageScriptEngine::AdoptInstance(engine_->isolate());
     pages_ = std::make_unique<DocumentPages>(thread);
     pages_->AddObserver(this);
   }
@@ -96,6 +100,7 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
   }
 
  private:
+  std::unique_ptr<engine::PageDocumentEngine> engine_;
   std::unique_ptr<DocumentPages> pages_;
 };
 
@@ -294,9 +299,9 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
       recorder.RunUntil("finish /page");
       std::vector<int32_t> routes = recorder.routes;
       const std::vector<std::string> first = {
-          "start /page",           "commit /page",      "title Hello page",
-          "main inline|undefined", "main url script",   "frame child",
-          "frame grandchild",      "main after frames", "finish /page"};
+          "start /page",        "commit /page",      "title Hello page",
+          "main inline|object", "main url script",   "frame child",
+          "frame grandchild",   "main after frames", "finish /page"};
       EXPECT_EQ(recorder.Take(), first);
       ASSERT_EQ(routes.size(), 5u);
       // The child and the grandchild have routing ids of their own, granted to this page.

@@ -4,7 +4,8 @@
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
-//   host->Send(std::make_unique<CommitDocumentMessage>(main_frame_id, url, bytes));
+//   host->Send(std::make_unique<CommitDocumentMessage>(main_frame_id, url, bytes, "text/html",
+//   ""));
 //   // page process, for a frame element of the document:
 //   int32_t child_id = 0;
 //   frame->Send(std::make_unique<CreateChildFrameMessage>(frame_id, &child_id));
@@ -39,9 +40,10 @@ struct FieldCodec<MouseEventRecord> {
 
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
-// Main to page, routed to the frame: its new document (URL and bytes).
+// Main to page, routed to the frame: its new document (URL, bytes, and the response's MIME type
+// and charset, each empty when unknown).
 KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), std::string,
-                  std::string);
+                  std::string, std::string, std::string);
 // Page to main, routed to the parent frame, waits: a child frame was made; the reply is its
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),

@@ -11,11 +11,19 @@ namespace runtime_base {
 namespace {
 
 PageScriptEngine* g_engine = nullptr;
+v8::Isolate* g_adopted = nullptr;
 
 }  // namespace
 
 PageScriptEngine::PageScriptEngine() {
   KILN_CHECK(g_engine == nullptr, "one page script engine per process");
+  if (g_adopted != nullptr) {
+    isolate_ = g_adopted;
+    adopted_ = true;
+    isolate_->Enter();
+    g_engine = this;
+    return;
+  }
   if (!IsEngineSupportInitialized()) {
     StartEnginePlatform();
     InstallEngineEntropySource();
@@ -33,11 +41,14 @@ PageScriptEngine::PageScriptEngine() {
 PageScriptEngine::~PageScriptEngine() {
   g_engine = nullptr;
   isolate_->Exit();
+  if (adopted_) return;
   GetEnginePlatform()->UnregisterIsolate(isolate_);
   isolate_->Dispose();
 }
 
 PageScriptEngine* PageScriptEngine::Get() { return g_engine; }
+
+void PageScriptEngine::AdoptInstance(v8::Isolate* isolate) { g_adopted = isolate; }
 
 v8::Local<v8::Context> PageScriptEngine::NewDocumentContext() { return v8::Context::New(isolate_); }
 

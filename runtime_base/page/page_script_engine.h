@@ -6,10 +6,12 @@
 //   v8::Local<v8::Context> context = engine.NewDocumentContext(); // inside a handle scope
 //
 // Making the first engine starts the process's engine support (platform, entropy source,
-// initialisation) when nothing did before. Contexts are plain engine contexts; the application's
-// page clients may set a script-runtime environment up in one. One engine per process at a time,
-// published through Get() while it lives; main thread of the page process. Destroying it disposes
-// of the instance: every context must be released before.
+// initialisation) when nothing did before. When the document engine started its own instance
+// first (AdoptInstance), the pages' engine uses that one: the documents' contexts are then the
+// engine's frames' contexts, in one instance with everything the pages run. Contexts are plain
+// engine contexts; the application's page clients may set a script-runtime environment up in one.
+// One engine per process at a time, published through Get() while it lives; main thread of the page
+// process. Destroying it disposes of the instance: every context must be released before.
 
 #ifndef RUNTIME_BASE_PAGE_PAGE_SCRIPT_ENGINE_H_
 #define RUNTIME_BASE_PAGE_PAGE_SCRIPT_ENGINE_H_
@@ -30,8 +32,14 @@ class PageScriptEngine {
 
   // The engine of this process, or null.
   static PageScriptEngine* Get();
+  // Engines made from now on use `isolate` (kept and disposed of by its maker, which must outlive
+  // them) instead of making an instance; null: they make their own again.
+  static void AdoptInstance(v8::Isolate* isolate);
 
   v8::Isolate* isolate() const { return isolate_; }
+  // Whether the instance is the document engine's (AdoptInstance), not one made here for the
+  // script runtime.
+  bool adopted() const { return adopted_; }
 
   // A new context; requires a handle scope.
   v8::Local<v8::Context> NewDocumentContext();
@@ -45,6 +53,7 @@ class PageScriptEngine {
 
  private:
   v8::Isolate* isolate_ = nullptr;
+  bool adopted_ = false;
 };
 
 }  // namespace runtime_base

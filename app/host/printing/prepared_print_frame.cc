@@ -7,6 +7,7 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/page/text_page.h"
 
 namespace app {
 
@@ -121,10 +122,10 @@ void PreparedPrintFrame::CopySelectionIfNeeded(const runtime_base::EnginePrefere
   std::string address = kSelectionAddressPrefix + EscapeQueryValue(frame->SelectionAsMarkup());
   RestoreSize();
 
-  // The copy runs no scripts: it only shows what was selected.
+  // The copy runs no scripts: it only shows what was selected. It is a text page, which prints.
   runtime_base::EnginePreferences copy = preferences;
   copy.scripts_enabled = false;
-  runtime_base::EngineView* view = runtime_base::EngineView::Create(this);
+  runtime_base::EngineView* view = runtime_base::TextView::CreateText(this);
   owns_view_ = true;
   owned_view_ = view;
   view->ApplyPreferences(copy);

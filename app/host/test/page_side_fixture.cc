@@ -9,6 +9,7 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
 #include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/page/page_messages.h"
 
 namespace app {
 
@@ -53,6 +54,19 @@ void TestMainSide::Answer(const runtime_base::HostMessage& request) {
       WriteField(reply.get(), document_settings);
       WriteField(reply.get(), document_cancelled);
       break;
+    case runtime_base::CreateChildFrameMessage::kType:
+      runtime_base::CreateChildFrameMessage::WriteReply(reply.get(), next_child_frame++);
+      break;
+    case runtime_base::FetchResourceMessage::kType: {
+      runtime_base::FetchResourceMessage::Params fields;
+      auto found = runtime_base::FetchResourceMessage::Read(request, &fields)
+                       ? resources.find(std::get<0>(fields))
+                       : resources.end();
+      const bool loaded = found != resources.end();
+      runtime_base::FetchResourceMessage::WriteReply(reply.get(), loaded,
+                                                     loaded ? found->second : std::string());
+      break;
+    }
     default:
       reply = runtime_base::MakeErrorReply(request);
       break;

@@ -1,6 +1,7 @@
 // For tests of the page side's controllers: a page process's thread object joined by a socket
 // pair to a main side of the test's own, which records every message the page sends and answers
-// the print settings requests with records the test chooses.
+// the print settings requests with records the test chooses, and a document's child frame and
+// resource requests.
 //
 //   class FramePrinterTest : public app::PageSideTest {};
 //   TEST_F(FramePrinterTest, ...) {
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +49,10 @@ class TestMainSide final : public runtime_base::Channel::Listener {
   PrintSettingsWithPages user_settings;
   PrintSettingsWithPages document_settings;
   bool document_cancelled = false;
+  // The resources a frame may fetch, by URL (any other fails), and the routing id the next child
+  // frame gets.
+  std::map<std::string, std::string> resources;
+  int32_t next_child_frame = 100;
 
   // The messages received (without the greeting and the test's own flush requests).
   std::vector<std::unique_ptr<runtime_base::HostMessage>> TakeMessages();

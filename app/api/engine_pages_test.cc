@@ -1,0 +1,157 @@
+// The page process's pages with the document engine behind them: a commit is parsed and run by
+// the engine, the pages' observers hear of frames, contexts and documents as they always did, and
+// the main side gets the title, the resource and child frame requests, the console's errors with
+// their lines and the loads, innermost frame first.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host/test/page_side_fixture.h"
+#include "base/text/utf_conversion.h"
+#include "engine/frame/page_document_engine.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/page/page_messages.h"
+#include "runtime_base/page/page_script_engine.h"
+
+namespace app {
+namespace {
+
+using runtime_base::DocumentFrame;
+
+class LoggingObserver final : public runtime_base::DocumentObserver {
+ public:
+  std::vector<std::string> log;
+
+  void DidCreateFrame(DocumentFrame* frame) override { Log("frame", frame); }
+  void WillDestroyFrame(DocumentFrame* frame) override { Log("destroy", frame); }
+  void DidCreateScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) override {
+    // What a client installs is there for the document's first script.
+    v8::Isolate* isolate = context->GetIsolate();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "installed"),
+              v8::Integer::New(isolate, frame->routing_id()))
+        .Check();
+    Log("context", frame);
+  }
+  void DidStartDocument(DocumentFrame* frame) override { Log("start", frame); }
+  void DidFinishDocument(DocumentFrame* frame) override { Log("finish", frame); }
+  void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
+    Log("release", frame);
+  }
+
+ private:
+  void Log(const char* what, DocumentFrame* frame) {
+    log.push_back(std::string(what) + " " + std::to_string(frame->routing_id()));
+  }
+};
+
+class EnginePagesTest : public PageSideTest {
+ protected:
+  void SetUp() override {
+    PageSideTest::SetUp();
+    engine_.emplace();
+    runtime_base::PageScriptEngine::AdoptInstance(engine_->isolate());
+    pages_ = std::make_unique<runtime_base::DocumentPages>(thread());
+    pages_->AddObserver(&observer_);
+    runtime_base::CreatePageMessage create(runtime_base::kControlRoutingId, 1);
+    ASSERT_TRUE(pages_->OnControlMessageReceived(create));
+    main_ = pages_->FindFrame(1);
+    ASSERT_NE(main_, nullptr);
+    ASSERT_NE(main_->engine_frame(), nullptr);
+  }
+  void TearDown() override {
+    pages_.reset();
+    runtime_base::PageScriptEngine::AdoptInstance(nullptr);
+    engine_.reset();
+    PageSideTest::TearDown();
+  }
+
+  void Commit(const std::string& url, const std::string& bytes) {
+    main_->CommitDocument(runtime_base::ParsedUrl(url), bytes);
+    RunUntilIdle();
+  }
+
+  // The messages sent, as text: "title T", "loaded <routing id> <url>", "console <level> <text>
+  // <line> <source>"; other types are left out.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> sent;
+    for (const auto& message : TakeSent()) {
+      if (message->type() == runtime_base::TitleChangedMessage::kType) {
+        runtime_base::TitleChangedMessage::Params fields;
+        EXPECT_TRUE(runtime_base::TitleChangedMessage::Read(*message, &fields));
+        sent.push_back("title " + base::ConvertWideToUtf8(std::get<0>(fields)));
+      } else if (message->type() == runtime_base::DocumentLoadedMessage::kType) {
+        runtime_base::DocumentLoadedMessage::Params fields;
+        EXPECT_TRUE(runtime_base::DocumentLoadedMessage::Read(*message, &fields));
+        sent.push_back("loaded " + std::to_string(message->routing_id()) + " " +
+                       std::get<0>(fields));
+      } else if (message->type() == runtime_base::ConsoleMessageReport::kType) {
+        runtime_base::ConsoleMessageReport::Params fields;
+        EXPECT_TRUE(runtime_base::ConsoleMessageReport::Read(*message, &fields));
+        sent.push_back("console " + std::to_string(std::get<0>(fields)) + " " +
+                       base::ConvertWideToUtf8(std::get<1>(fields)) + " " +
+                       std::to_string(std::get<2>(fields)) + " " +
+                       base::ConvertWideToUtf8(std::get<3>(fields)));
+      }
+    }
+    return sent;
+  }
+
+  std::optional<engine::PageDocumentEngine> engine_;
+  std::unique_ptr<runtime_base::DocumentPages> pages_;
+  LoggingObserver observer_;
+  DocumentFrame* main_ = nullptr;
+};
+
+TEST_F(EnginePagesTest, ADocumentRunsItsScriptsAndFramesAndReportsItsLoadInnermostFirst) {
+  main_side().resources["https://a.example/lib.js"] = "var fromLib = installed;";
+  Commit("https://a.example/",
+         "<title> Engine\n page </title><script>var order = [installed];</script>"
+         "<script src='lib.js'></script>"
+         "<iframe srcdoc='<script>console.error(installed)</script>'></iframe>"
+         "<script>\n\nnotDefined();\n</script><p>shown text</p>");
+  EXPECT_EQ(observer_.log,
+            (std::vector<std::string>{"frame 1", "context 1", "start 1", "frame 100", "context 100",
+                                      "start 100", "finish 100", "finish 1"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                "title Engine page", "console 3 100 1 about:srcdoc", "loaded 100 about:srcdoc",
+                // The title's line break counts: the call is on the document's fourth line.
+                "console 3 Uncaught ReferenceError: notDefined is not defined 4 "
+                "https://a.example/",
+                "loaded 1 https://a.example/"}));
+  EXPECT_EQ(main_->title(), u"Engine page");
+  EXPECT_EQ(main_->text_frame()->text(), "shown text");
+  ASSERT_EQ(main_->children().size(), 1u);
+  EXPECT_EQ(main_->children()[0]->engine_frame(), main_->engine_frame()->first_child());
+}
+
+TEST_F(EnginePagesTest, ANewDocumentReleasesTheOldContextAndFramesFirst) {
+  Commit("https://a.example/", "<iframe srcdoc='x'></iframe>");
+  observer_.log.clear();
+  (void)Sent();
+  Commit("https://b.example/", "<p>second</p>");
+  EXPECT_EQ(observer_.log, (std::vector<std::string>{"release 100", "destroy 100", "release 1",
+                                                     "context 1", "start 1", "finish 1"}));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"loaded 1 https://b.example/"}));
+  EXPECT_EQ(main_->engine_frame()->first_child(), nullptr);
+  EXPECT_EQ(main_->text_frame()->text(), "second");
+}
+
+TEST_F(EnginePagesTest, TheResponsesTypeAndCharsetDecideHowTheBytesRead) {
+  main_->CommitDocument(runtime_base::ParsedUrl("https://a.example/"), "<title>caf\xE9</title>",
+                        "text/html", "iso-8859-1");
+  RunUntilIdle();
+  EXPECT_EQ(main_->title(), u"caf\u00e9");
+  main_->CommitDocument(runtime_base::ParsedUrl("https://a.example/t"), "<title>x</title> & y",
+                        "text/plain", "");
+  RunUntilIdle();
+  EXPECT_EQ(main_->text_frame()->text(), "<title>x</title> & y");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,419 @@
+#include "engine/frame/engine_page.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/text/utf_conversion.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/html/html_frame_hooks.h"
+#include "runtime_base/markup/html_element_factory.h"
+#include "runtime_base/media/data_url.h"
+#include "runtime_base/text/text_encoding.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace engine {
+namespace {
+
+v8::Isolate* g_isolate = nullptr;
+
+// The page frame of each local frame that has one.
+std::map<const LocalFrame*, EnginePageFrame*>& PageFrames() {
+  static std::map<const LocalFrame*, EnginePageFrame*> frames;
+  return frames;
+}
+
+runtime_base::EngineView* MakeEnginePageView(runtime_base::EngineViewClient* client) {
+  KILN_CHECK(g_isolate != nullptr, "engine pages were installed without an isolate");
+  return new EnginePageView(g_isolate, client);
+}
+
+std::u16string ToUtf16(const RefString& text) {
+  std::u16string out;
+  out.reserve(text.Length());
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
+  return out;
+}
+
+std::string ToUtf8(const RefString& text) { return base::ConvertWideToUtf8(ToUtf16(text)); }
+
+RefString Name(const char* text) {
+  RefString name;
+  MakeRefString(&name, text);
+  return name;
+}
+
+bool IsAsciiSpace(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+std::u16string CollapseWhiteSpace(const std::u16string& text) {
+  std::u16string out;
+  bool pending_space = false;
+  for (char16_t c : text) {
+    if (IsAsciiSpace(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(u' ');
+    pending_space = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool IsNamed(const Node* node, const char* name) {
+  return node->IsElementNode() &&
+         static_cast<const Element*>(node)->localName().string().EqualsCString(name);
+}
+
+// The types whose bytes are parsed as markup; every other type is shown as text.
+bool IsMarkupType(const std::string& mime_type) {
+  return mime_type.empty() || mime_type == "text/html" || mime_type == "application/xhtml+xml";
+}
+
+// `text` escaped as the content of a pre element.
+std::string PreformattedMarkup(const std::u16string& text) {
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'&') {
+      escaped += u"&amp;";
+    } else if (c == u'<') {
+      escaped += u"&lt;";
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  return "<!doctype html><pre>" + base::ConvertWideToUtf8(escaped);
+}
+
+// The frame element the parser makes for iframe and frame tags: once the parser finished it, its
+// frame's owner is asked for its content frame.
+class FrameOwnerElement final : public HtmlElement {
+ public:
+  FrameOwnerElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+
+  void FinishParsingChildren() override {
+    HtmlElement::FinishParsingChildren();
+    Document* owner = document();
+    EnginePageFrame* frame =
+        owner != nullptr ? EnginePageFrame::FromLocalFrame(owner->frame()) : nullptr;
+    if (frame == nullptr) return;
+    runtime_base::EngineFrameElement element;
+    element.has_src = HasAttributeByName(Name("src"));
+    if (element.has_src) element.src = ToUtf8(GetAttributeByName(Name("src")));
+    element.has_srcdoc = HasAttributeByName(Name("srcdoc"));
+    if (element.has_srcdoc) element.srcdoc = ToUtf8(GetAttributeByName(Name("srcdoc")));
+    frame->FrameElementReached(element);
+  }
+};
+
+void* MakeFrameOwnerElement(void* tag_name, void* document, int32_t flags) {
+  return MakeNode<FrameOwnerElement>(static_cast<QualifiedName*>(tag_name),
+                                     static_cast<Document*>(document));
+}
+
+// The title element the parser makes: once parsed, the page's title is known before the scripts
+// after it run.
+class TitleElement final : public HtmlElement {
+ public:
+  TitleElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+
+  void FinishParsingChildren() override {
+    HtmlElement::FinishParsingChildren();
+    Document* owner = document();
+    EnginePageFrame* frame =
+        owner != nullptr ? EnginePageFrame::FromLocalFrame(owner->frame()) : nullptr;
+    if (frame != nullptr) frame->ReportTitle();
+  }
+};
+
+void* MakeTitleElement(void* tag_name, void* document, int32_t flags) {
+  return MakeNode<TitleElement>(static_cast<QualifiedName*>(tag_name),
+                                static_cast<Document*>(document));
+}
+
+void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
+  runtime_base::MarkupName name = runtime_base::InternMarkupName(
+      tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
+  runtime_base::RegisterHtmlElementFactory(name, factory);
+}
+
+void RegisterPageElements(bool on) {
+  RegisterElement(u"iframe", on ? &MakeFrameOwnerElement : nullptr);
+  RegisterElement(u"frame", on ? &MakeFrameOwnerElement : nullptr);
+  RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
+}
+
+}  // namespace
+
+void InstallEnginePages(v8::Isolate* isolate) {
+  g_isolate = isolate;
+  RegisterPageElements(isolate != nullptr);
+  runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
+}
+
+// --- EnginePageView ---
+
+EnginePageView::EnginePageView(v8::Isolate* isolate, runtime_base::EngineViewClient* client)
+    : isolate_(isolate), client_(client) {}
+
+EnginePageView::~EnginePageView() = default;
+
+runtime_base::EngineFrame* EnginePageView::MainFrame() { return main_frame_.get(); }
+
+runtime_base::EngineFrame* EnginePageView::CreateMainFrame(
+    runtime_base::EngineFrameClient* client) {
+  KILN_CHECK(main_frame_ == nullptr, "a view has one main frame");
+  main_frame_ = std::make_unique<EnginePageFrame>(this, nullptr, client);
+  return main_frame_.get();
+}
+
+void EnginePageView::Resize(int32_t width, int32_t height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (main_frame_ != nullptr) main_frame_->SizeChanged(width_, height_);
+}
+
+void EnginePageView::Close() {
+  main_frame_.reset();
+  delete this;
+}
+
+base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layout_record) {
+  FrameView* view = main_frame_ != nullptr ? main_frame_->frame_view() : nullptr;
+  if (view == nullptr) return nullptr;
+  base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view);
+  if (list != nullptr && layout_record != nullptr) *layout_record = LayoutRecordOfView(*view);
+  return list;
+}
+
+int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& input) {
+  if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  return main_frame_->local_frame()->event_handler().HandleMouseInput(input);
+}
+
+// --- EnginePageFrame ---
+
+EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
+                                 runtime_base::EngineFrameClient* client)
+    : view_(view),
+      parent_(parent),
+      client_(client),
+      frame_(MakeGarbageCollected<LocalFrame>(view->isolate(),
+                                              parent != nullptr ? parent->local_frame() : nullptr)),
+      origin_(runtime_base::SecurityOrigin::CreateUnique()) {
+  PageFrames()[frame_.Get()] = this;
+  frame_->set_window_embedder(this);
+  frame_->client().main_world_context_created = [this](v8::Local<v8::Context> context) {
+    if (client_ != nullptr) client_->DidCreateDocumentContext(context);
+  };
+  std::weak_ptr<bool> alive = alive_;
+  frame_->set_script_fetcher([this, alive](const std::string& url, ScriptFetchCallback done) {
+    uint64_t serial = commit_serial_;
+    auto answer = [this, alive, serial, done = std::move(done)](bool loaded,
+                                                                std::string bytes) mutable {
+      // Always on a task of its own: the parser is not re-entered from inside its fetch.
+      base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE, base::BindOnce(
+                              [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                                 ScriptFetchCallback done, bool loaded, std::string bytes) {
+                                if (alive.expired() || frame->commit_serial_ != serial) return;
+                                done(loaded, bytes);
+                              },
+                              this, alive, serial, std::move(done), loaded, std::move(bytes)));
+    };
+    if (client_ == nullptr) return answer(false, {});
+    client_->FetchResource(url, std::move(answer));
+  });
+}
+
+EnginePageFrame::~EnginePageFrame() {
+  *alive_ = false;
+  alive_.reset();
+  while (!children_.empty()) children_.pop_back();
+  // The document lets its layout tree go while its view still exists.
+  if (frame_->document() != nullptr) frame_->document()->TearDown();
+  frame_view_.reset();
+  frame_->set_window_embedder(nullptr);
+  frame_->client().main_world_context_created = nullptr;
+  frame_->set_script_fetcher(nullptr);
+  frame_->Detach();
+  PageFrames().erase(frame_.Get());
+}
+
+EnginePageFrame* EnginePageFrame::FromLocalFrame(const LocalFrame* frame) {
+  auto found = PageFrames().find(frame);
+  return found == PageFrames().end() ? nullptr : found->second;
+}
+
+runtime_base::EngineFrame* EnginePageFrame::first_child() {
+  return children_.empty() ? nullptr : children_.front().get();
+}
+
+runtime_base::EngineFrame* EnginePageFrame::next_sibling() {
+  if (parent_ == nullptr) return nullptr;
+  const auto& siblings = parent_->children_;
+  for (size_t i = 0; i + 1 < siblings.size(); ++i) {
+    if (siblings[i].get() == this) return siblings[i + 1].get();
+  }
+  return nullptr;
+}
+
+runtime_base::EngineFrame* EnginePageFrame::AppendChild(runtime_base::EngineFrameClient* client) {
+  children_.push_back(std::make_unique<EnginePageFrame>(view_, this, client));
+  return children_.back().get();
+}
+
+void EnginePageFrame::RemoveChild(runtime_base::EngineFrame* child) {
+  auto found = std::find_if(children_.begin(), children_.end(),
+                            [child](const auto& own) { return own.get() == child; });
+  if (found == children_.end()) return;
+  std::unique_ptr<EnginePageFrame> removed = std::move(*found);
+  children_.erase(found);
+  removed.reset();
+  MaybeFinishLoading();
+}
+
+void EnginePageFrame::LoadAddress(std::string_view address) {
+  runtime_base::EngineDocumentCommit commit;
+  commit.url = std::string(address);
+  std::string media_type;
+  std::string charset;
+  std::string bytes;
+  if (runtime_base::ParseDataUrl(runtime_base::ParsedUrl(address), &media_type, &charset, &bytes)) {
+    commit.mime_type = media_type;
+    commit.charset = charset;
+    commit.bytes = std::move(bytes);
+  }
+  CommitDocument(commit);
+}
+
+void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& commit) {
+  ++commit_serial_;
+  loading_ = true;
+  load_event_done_ = false;
+  title_.reset();
+  runtime_base::ParsedUrl url(commit.url);
+  origin_ = runtime_base::SecurityOrigin::ForUrl(url);
+
+  // The decoder: the response's charset first, then what the document declares, then UTF-8.
+  const bool markup = IsMarkupType(commit.mime_type);
+  auto decoder = std::make_unique<ByteStreamTextDecoder>(markup ? "text/html" : "text/plain",
+                                                         runtime_base::Utf8Encoding(),
+                                                         kDetectNoContentDetection, commit.url);
+  runtime_base::TextEncoding declared = runtime_base::FindTextEncoding(commit.charset);
+  if (!commit.charset.empty() && declared.IsValid()) {
+    decoder->SetEncoding(declared, kEncodingFromCaller);
+  }
+  std::string bytes = commit.bytes;
+  if (!markup) {
+    // Text of another type is shown as it stands: decoded here, then parsed as a pre element.
+    RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::u16string shown = ToUtf16(text) + ToUtf16(decoder->Flush());
+    bytes = PreformattedMarkup(shown);
+    decoder = std::make_unique<ByteStreamTextDecoder>("text/html", runtime_base::Utf8Encoding(),
+                                                      kDetectNoContentDetection, commit.url);
+    decoder->SetEncoding(runtime_base::Utf8Encoding(), kEncodingFromCaller);
+  }
+
+  if (frame_->document() != nullptr) frame_->document()->TearDown();
+  frame_view_.reset();
+  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes);
+  if (frame_->document() != nullptr) {
+    frame_view_ = std::make_unique<FrameView>(frame_.Get(), frame_->document());
+    // The document gets its layout tree once its frame has a view to lay it out in.
+    frame_->document()->Initialize();
+    frame_view_->Resize({view_->width(), view_->height()});
+  }
+  // The window may have dispatched its load already (a document without external scripts).
+  if (frame_->window() != nullptr && frame_->window()->load_event_dispatched()) {
+    load_event_done_ = true;
+    MaybeFinishLoading();
+  }
+}
+
+std::string EnginePageFrame::DocumentText() const {
+  Document* document = frame_->document();
+  if (document == nullptr || document->documentElement() == nullptr) return {};
+  std::u16string text;
+  Node* root = document->documentElement();
+  for (Node* node = root; node != nullptr;) {
+    if (IsNamed(node, "head") || IsNamed(node, "script") || IsNamed(node, "style") ||
+        IsNamed(node, "title")) {
+      node = TreeTraversal::NextSkippingChildren(node, root);
+      continue;
+    }
+    if (node->IsTextNode()) text += ToUtf16(static_cast<CharacterData*>(node)->data());
+    if (IsNamed(node, "br")) text.push_back(u'\n');
+    node = TreeTraversal::NextWithin(node, root);
+  }
+  return base::ConvertWideToUtf8(text);
+}
+
+void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element) {
+  if (client_ != nullptr) client_->DidReachFrameElement(element);
+}
+
+void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
+  if (frame_view_ == nullptr) return;
+  frame_view_->Resize({width, height});
+  UpdateLayout();
+}
+
+void EnginePageFrame::UpdateLayout() {
+  if (frame_view_ == nullptr || frame_->document() == nullptr) return;
+  frame_view_->UpdateLifecycleToState(kLifecycleLayoutClean);
+}
+
+void EnginePageFrame::ReportTitle() {
+  Document* document = frame_->document();
+  Node* root = document != nullptr ? document->documentElement() : nullptr;
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    if (!IsNamed(node, "title")) continue;
+    std::u16string title = CollapseWhiteSpace(ToUtf16(node->TextContent()));
+    if (title_ == title) return;
+    title_ = title;
+    if (client_ != nullptr) client_->DidChangeTitle(title);
+    return;
+  }
+}
+
+void EnginePageFrame::DidAddConsoleMessage(const ConsoleMessage& message) {
+  if (client_ == nullptr) return;
+  std::string source = message.url;
+  if (source.empty() && frame_->document() != nullptr) source = frame_->document()->url();
+  client_->DidAddConsoleMessage(std::clamp(message.level, kConsoleLevelVerbose, kConsoleLevelError),
+                                base::ConvertUtf8ToWide(message.text),
+                                message.line >= 0 ? message.line + 1 : 0,
+                                base::ConvertUtf8ToWide(source));
+}
+
+void EnginePageFrame::DidDispatchLoadEvent() {
+  load_event_done_ = true;
+  MaybeFinishLoading();
+}
+
+void EnginePageFrame::MaybeFinishLoading() {
+  if (!loading_ || !load_event_done_) return;
+  for (const std::unique_ptr<EnginePageFrame>& child : children_) {
+    if (child->IsLoading()) return;
+  }
+  loading_ = false;
+  ReportTitle();
+  if (client_ != nullptr) client_->DidStopLoading();
+  if (parent_ != nullptr) parent_->MaybeFinishLoading();
+}
+
+}  // namespace engine

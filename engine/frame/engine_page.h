@@ -1,0 +1,185 @@
+// EnginePageView and EnginePageFrame: the page side's views and frames (runtime_base::EngineView,
+// EngineFrame) over the engine's LocalFrame, its window and its FrameView, so the page process
+// shows its documents with the engine.
+//
+//   engine::InstallEnginePages(isolate);         // start-up: EngineView::Create makes these
+//   runtime_base::EngineView* view = runtime_base::EngineView::Create(&view_client);
+//   runtime_base::EngineFrame* frame = view->CreateMainFrame(&frame_client);
+//   frame->CommitDocument({"https://a.example/", "text/html", "utf-8", bytes});
+//   // frame_client hears the context, fetches, frame elements, title, console, DidStopLoading
+//   view->Resize(400, 300);                       // the frame view lays the document out again
+//   view->Close();
+//
+// A commit makes a new HTML document: the bytes go through a decoder for the response's MIME
+// type, whose encoding is the response's charset when it names one, else what the document
+// declares, else UTF-8; a type that is not markup is shown as the text of a pre element. Bytes
+// never fail a load. The main world's context is made before the parser runs and told to the
+// client; scripts run through the script element, external ones fetched through the client (the
+// answer always comes on a task of its own). Each frame element the parser finishes asks the
+// client for its content frame; the client appends it with AppendChild and commits its document.
+// The frame stops loading once its window dispatched the load event and every child frame
+// stopped loading, so frames finish innermost first. The title (the first title element's text,
+// white space collapsed) is told once the parser finished that element, and again before the
+// end of the load if it changed. Printing, selection and focus are
+// the text page's (runtime_base/page/text_page.h) until the engine prints. Main thread of the
+// page process, in the isolate given at installation; a view owns its frames.
+
+#ifndef ENGINE_FRAME_ENGINE_PAGE_H_
+#define ENGINE_FRAME_ENGINE_PAGE_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/frame/frame_view.h"
+#include "engine/frame/local_frame.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/html/local_dom_window.h"
+#include "runtime_base/page/engine_view.h"
+
+namespace engine {
+
+class EnginePageFrame;
+
+// Registers the engine's view factory with the page side: views made from now on make their
+// frames in `isolate`, which must outlive them. Null unregisters (views go back to text pages).
+void InstallEnginePages(v8::Isolate* isolate);
+
+class EnginePageView final : public runtime_base::EngineView {
+ public:
+  EnginePageView(v8::Isolate* isolate, runtime_base::EngineViewClient* client);
+
+  runtime_base::EngineFrame* MainFrame() override;
+  runtime_base::EngineFrame* CreateMainFrame(runtime_base::EngineFrameClient* client) override;
+  int32_t width() const override { return width_; }
+  int32_t height() const override { return height_; }
+  // The main frame's view takes the size and lays its document out again.
+  void Resize(int32_t width, int32_t height) override;
+  void SetPrintingViewFlag(bool value) override { printing_view_flag_ = value; }
+  bool printing_view_flag() const override { return printing_view_flag_; }
+  void ApplyPreferences(const runtime_base::EnginePreferences& preferences) override {
+    preferences_ = preferences;
+  }
+  const runtime_base::EnginePreferences& preferences() const override { return preferences_; }
+  void Close() override;
+  // Brings the main frame's document through style, layout and paint and gives what it shows;
+  // null before the main frame has a document.
+  base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) override;
+  // The main frame's event handler takes the record; 0 (not handled) without a document.
+  int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
+
+  v8::Isolate* isolate() const { return isolate_; }
+  EnginePageFrame* main_frame() const { return main_frame_.get(); }
+
+ private:
+  ~EnginePageView() override;
+
+  v8::Isolate* const isolate_;
+  runtime_base::EngineViewClient* client_;
+  std::unique_ptr<EnginePageFrame> main_frame_;
+  int32_t width_ = 800;
+  int32_t height_ = 600;
+  bool printing_view_flag_ = false;
+  runtime_base::EnginePreferences preferences_;
+};
+
+class EnginePageFrame final : public runtime_base::EngineFrame, private WindowEmbedder {
+ public:
+  EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
+                  runtime_base::EngineFrameClient* client);
+  ~EnginePageFrame() override;
+  EnginePageFrame(const EnginePageFrame&) = delete;
+  EnginePageFrame& operator=(const EnginePageFrame&) = delete;
+
+  // The page frame of `frame`, or null.
+  static EnginePageFrame* FromLocalFrame(const LocalFrame* frame);
+
+  runtime_base::EngineView* view() override { return view_; }
+  runtime_base::EngineFrame* parent() override { return parent_; }
+  runtime_base::EngineFrame* first_child() override;
+  runtime_base::EngineFrame* next_sibling() override;
+  runtime_base::EngineFrame* AppendChild(runtime_base::EngineFrameClient* client) override;
+  void RemoveChild(runtime_base::EngineFrame* child) override;
+
+  bool IsLocal() const override { return true; }
+  int32_t scroll_x() const override { return 0; }
+  int32_t scroll_y() const override { return 0; }
+  // FIXME: the frame view has no scroll offset yet.
+  void SetScrollOffset(int32_t x, int32_t y) override {}
+
+  // FIXME: the engine does not print yet; printing goes through the text page.
+  int32_t BeginPrinting(const runtime_base::EnginePrintParameters& parameters,
+                        runtime_base::EngineNode* node) override {
+    return 0;
+  }
+  void EndPrinting() override {}
+  void GetPageSizeAndMargins(int32_t page_index,
+                             runtime_base::PageSizeAndMargins* in_out) override {}
+  void PrintPage(int32_t page_index, runtime_base::DocumentCanvas* canvas) override {}
+
+  bool HasSelection() const override { return false; }
+  std::string SelectionAsMarkup() const override { return {}; }
+  // A data: address commits its document; any other shows an empty one.
+  void LoadAddress(std::string_view address) override;
+  bool IsLoading() const override { return loading_; }
+
+  bool IsPluginDocumentWithPagedPrinting() const override { return false; }
+  bool IsPrintScalingDisabledForPlugin(runtime_base::EngineNode* node) const override {
+    return false;
+  }
+  runtime_base::EngineElement* FocusedElement() override { return nullptr; }
+  bool IsPasting() const override { return false; }
+  bool IsProcessingUserGesture() const override { return false; }
+  const base::RefPtr<runtime_base::SecurityOrigin>& security_origin() const override {
+    return origin_;
+  }
+  void SetSuggestionClient(runtime_base::EngineSuggestionClient* client) override {}
+  void SetStorageClient(runtime_base::EngineStorageClient* client) override {}
+
+  bool ShowsDocuments() const override { return true; }
+  void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
+  std::string DocumentText() const override;
+
+  LocalFrame* local_frame() const { return frame_.Get(); }
+  FrameView* frame_view() const { return frame_view_.get(); }
+  runtime_base::EngineFrameClient* client() const { return client_; }
+  // Tells the client of a frame element the parser finished.
+  void FrameElementReached(const runtime_base::EngineFrameElement& element);
+  // Tells the client the document's title (the first title element's text, white space
+  // collapsed) when it has one that was not told yet.
+  void ReportTitle();
+  // The view's size reached the frame view: its document is laid out again.
+  void SizeChanged(int32_t width, int32_t height);
+
+ private:
+  // WindowEmbedder.
+  void DidAddConsoleMessage(const ConsoleMessage& message) override;
+  void DidDispatchLoadEvent() override;
+
+  // Stops loading once the window's load is done and every child stopped; tells the parent.
+  void MaybeFinishLoading();
+  void UpdateLayout();
+
+  EnginePageView* const view_;
+  EnginePageFrame* const parent_;
+  runtime_base::EngineFrameClient* const client_;
+  GcRootHandle<LocalFrame> frame_;
+  std::unique_ptr<FrameView> frame_view_;
+  std::vector<std::unique_ptr<EnginePageFrame>> children_;
+  base::RefPtr<runtime_base::SecurityOrigin> origin_;
+  bool loading_ = false;
+  bool load_event_done_ = false;
+  // The title last told for the current document.
+  std::optional<std::u16string> title_;
+  // Bumped by every commit: fetch answers of an earlier document are dropped.
+  uint64_t commit_serial_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_ENGINE_PAGE_H_

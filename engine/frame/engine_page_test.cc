@@ -1,0 +1,255 @@
+// Page views and frames over the engine: commits decode, parse and run their documents, and the
+// frame client hears of the context, fetches, frame elements, title, console and the load's end.
+
+#include "engine/frame/engine_page.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "base/text/utf_conversion.h"
+#include "engine/dom/document.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
+
+namespace engine {
+namespace {
+
+// A frame client that logs what it hears, answers fetches from `resources` and makes a child
+// frame (with a client of its own) for each frame element with a srcdoc.
+class RecordingClient final : public runtime_base::EngineFrameClient {
+ public:
+  RecordingClient(std::vector<std::string>* log, std::string name,
+                  std::map<std::string, std::string>* resources)
+      : log_(log), name_(std::move(name)), resources_(resources) {}
+
+  runtime_base::EngineFrame* frame = nullptr;
+  std::vector<std::unique_ptr<RecordingClient>> children;
+  std::u16string title;
+
+  void DidStopLoading() override { Log("stopped"); }
+  void DidCreateDocumentContext(v8::Local<v8::Context> context) override {
+    // Set up before the document's scripts: they see what the client installs.
+    v8::Isolate* isolate = context->GetIsolate();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "fromClient"),
+              v8::String::NewFromUtf8Literal(isolate, "yes"))
+        .Check();
+    Log("context");
+  }
+  void FetchResource(const std::string& url, FetchDone done) override {
+    Log("fetch " + url);
+    auto found = resources_->find(url);
+    if (found == resources_->end()) return done(false, {});
+    done(true, found->second);
+  }
+  void DidReachFrameElement(const runtime_base::EngineFrameElement& element) override {
+    Log("frame element " + element.srcdoc);
+    if (!element.has_srcdoc) return;
+    children.push_back(std::make_unique<RecordingClient>(log_, name_ + ".child", resources_));
+    RecordingClient* child = children.back().get();
+    child->frame = frame->AppendChild(child);
+    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc});
+  }
+  void DidChangeTitle(const std::u16string& text) override {
+    title = text;
+    Log("title " + base::ConvertWideToUtf8(text));
+  }
+  void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
+                            const std::u16string& source) override {
+    Log("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
+        base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
+  }
+
+ private:
+  void Log(const std::string& what) { log_->push_back(name_ + ": " + what); }
+
+  std::vector<std::string>* log_;
+  std::string name_;
+  std::map<std::string, std::string>* resources_;
+};
+
+class EnginePageTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    handle_.Install(runner_);
+    InstallEnginePages(isolate());
+    view_ = runtime_base::EngineView::Create(nullptr);
+    main_.frame = view_->CreateMainFrame(&main_);
+  }
+  void TearDown() override {
+    view_->Close();
+    InstallEnginePages(nullptr);
+    FrameTest::TearDown();
+    UninstallFrameHtmlHooks();
+    handle_.Remove();
+  }
+
+  // Commits `bytes` as a document of https://a.example/ and runs the tasks that follow.
+  void Commit(const std::string& bytes, const std::string& mime_type = "text/html",
+              const std::string& charset = "") {
+    main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes});
+    runner_->RunUntilIdle();
+  }
+  LocalFrame* MainLocalFrame() { return static_cast<EnginePageFrame*>(main_.frame)->local_frame(); }
+  // The text of the document's body (its root's last child).
+  std::string Body() {
+    return RunInFrame(MainLocalFrame(), "document.documentElement.lastChild.textContent");
+  }
+
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  std::vector<std::string> log_;
+  std::map<std::string, std::string> resources_;
+  RecordingClient main_{&log_, "main", &resources_};
+  runtime_base::EngineView* view_ = nullptr;
+};
+
+TEST_F(EnginePageTest, TheFactoryMakesEngineViewsWhoseFramesShowDocuments) {
+  EXPECT_TRUE(runtime_base::HasEngineViewFactory());
+  EXPECT_TRUE(main_.frame->ShowsDocuments());
+  EXPECT_EQ(view_->MainFrame(), main_.frame);
+}
+
+TEST_F(EnginePageTest, ScriptsRunInOrderInTheContextTheClientSetUpAndTheLoadEndsLast) {
+  resources_["https://a.example/lib.js"] = "log.push('lib ' + fromClient)";
+  Commit(
+      "<title>  A \n  page </title><script>var log = ['inline ' + fromClient];</script>"
+      "<script src='lib.js'></script><script>log.push('after')</script><p>text</p>");
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "log.join()"), "inline yes,lib yes,after");
+  // The title is known as soon as its element is parsed, before the scripts after it.
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"main: context", "main: title A page",
+                                      "main: fetch https://a.example/lib.js", "main: stopped"}));
+  EXPECT_EQ(main_.frame->DocumentText(), "text");
+  EXPECT_FALSE(main_.frame->IsLoading());
+}
+
+TEST_F(EnginePageTest, ScriptErrorsAndFailedFetchesNeverFailTheLoad) {
+  Commit("<script>\n\nmissingFunction();\n</script><script src='gone.js'></script><p>on</p>");
+  ASSERT_EQ(log_.size(), 4u);
+  EXPECT_EQ(log_[1],
+            "main: console 3 Uncaught ReferenceError: missingFunction is not defined "
+            "@https://a.example/:3");
+  EXPECT_EQ(log_[2], "main: fetch https://a.example/gone.js");
+  EXPECT_EQ(log_[3], "main: stopped");
+  EXPECT_EQ(Body(), "on");
+}
+
+TEST_F(EnginePageTest, BytesAreDecodedByTheResponseCharsetThenTheDocumentsThenUtf8) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string mime_type;
+    std::string charset;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"utf-8 by default", "<p>caf\xC3\xA9</p>", "text/html", "", "caf\xC3\xA9"},
+      {"the response's charset", "<p>caf\xE9</p>", "text/html", "iso-8859-1", "caf\xC3\xA9"},
+      {"the response's charset over the document's", "<meta charset=utf-8><p>caf\xE9</p>",
+       "text/html", "windows-1252", "caf\xC3\xA9"},
+      {"the document's declaration", "<meta charset=windows-1252><p>caf\xE9</p>", "text/html", "",
+       "caf\xC3\xA9"},
+      {"an unknown charset falls back", "<p>caf\xC3\xA9</p>", "text/html", "no-such",
+       "caf\xC3\xA9"},
+      {"invalid bytes become replacement characters", "<p>a\xFF\xFEz</p>", "text/html", "",
+       "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"plain text is shown as it stands", "<b>x</b> & y", "text/plain", "", "<b>x</b> & y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Commit(c.bytes, c.mime_type, c.charset);
+    EXPECT_EQ(Body(), c.body);
+    EXPECT_FALSE(main_.frame->IsLoading());
+  }
+}
+
+TEST_F(EnginePageTest, FrameElementsAskForFramesInDocumentOrderAndFramesFinishInnermostFirst) {
+  Commit(
+      "<script>var log = ['before'];</script>"
+      "<iframe srcdoc=\"<title>inner</title><iframe srcdoc='<p>deep'></iframe>\"></iframe>"
+      "<iframe></iframe><script>log.push('after')</script>");
+  std::vector<std::string> expected = {
+      "main: context",
+      "main: frame element <title>inner</title><iframe srcdoc='<p>deep'></iframe>",
+      "main.child: context",
+      "main.child: title inner",
+      "main.child: frame element <p>deep",
+      "main.child.child: context",
+      "main.child.child: stopped",
+      "main.child: stopped",
+      "main: frame element ",
+      "main: stopped",
+  };
+  EXPECT_EQ(log_, expected);
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(main_.frame->first_child(), main_.children[0]->frame);
+  EXPECT_EQ(main_.frame->TraverseNext(), main_.children[0]->frame);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "log.join()"), "before,after");
+}
+
+TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
+  Commit("<iframe srcdoc='x'></iframe>");
+  ASSERT_NE(main_.frame->first_child(), nullptr);
+  main_.frame->RemoveChild(main_.frame->first_child());
+  Commit("<title>second</title><p>two</p>");
+  EXPECT_EQ(main_.title, u"second");
+  EXPECT_EQ(main_.frame->first_child(), nullptr);
+  EXPECT_EQ(Body(), "two");
+  EXPECT_EQ(main_.frame->security_origin()->ToString(), "https://a.example:443");
+}
+
+TEST_F(EnginePageTest, TheViewSizeReachesTheFrameView) {
+  Commit("<p>sized</p>");
+  FrameView* frame_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
+  ASSERT_NE(frame_view, nullptr);
+  EXPECT_EQ(frame_view->size(), (ViewSize{800, 600}));
+  view_->Resize(400, 300);
+  EXPECT_EQ(frame_view->size(), (ViewSize{400, 300}));
+  EXPECT_EQ(view_->width(), 400);
+}
+
+TEST_F(EnginePageTest, ADataAddressLoadsItsDocument) {
+  main_.frame->LoadAddress("data:text/html,<title>d</title><p>from%20data");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(main_.title, u"d");
+  EXPECT_EQ(Body(), "from data");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The view paints its document: a box with a background shows its colour at its centre, the
+// canvas elsewhere.
+TEST_F(EnginePageTest, TheViewPaintsItsDocumentsBoxes) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { background: #3366cc; height: 40px "
+      "}</style><div></div>");
+  std::string record;
+  base::RefPtr<gfx2d::DisplayList> list = view_->PaintContents(&record);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(view_->width(), view_->height())));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF00FF00);
+  list->Play(&canvas, nullptr);
+  EXPECT_EQ(bitmap.GetRow32(20)[400], 0xFF3366CCu);
+  EXPECT_EQ(bitmap.GetRow32(300)[400], 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/frame/page_document_engine.h"
+
+#include <v8.h>
+
+#include "engine/bindings/script_engine_startup.h"
+#include "engine/css/default_style_sheets.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/dom_services.h"
+#include "engine/frame/engine_page.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/window_proxy.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_style_element.h"
+#include "engine/layout/layout_dom_hooks.h"
+#include "runtime_base/heap/gc_collector.h"
+
+namespace engine {
+
+PageDocumentEngine::PageDocumentEngine() {
+  runtime_base::SetUpEngineHeap();
+  InstallFrameScriptHooks();
+  engine_ = StartMainThreadScriptEngine();
+  InstallFrameHtmlHooks();
+  services_ =
+      std::make_unique<ScopedDomServices>(DomServices{.style = GetStyleDomHooks(),
+                                                      .layout = GetLayoutDomHooks(),
+                                                      .html = GetHtmlElementFactoryHooks()});
+  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+  InstallStyleResolutionEngineHooks();
+  (void)DefaultStyleSheets::Get();
+  InstallEnginePages(engine_->isolate());
+}
+
+PageDocumentEngine::~PageDocumentEngine() {
+  InstallEnginePages(nullptr);
+  SetStyleResolutionEngineHooks(nullptr);
+  UninstallFrameHtmlHooks();
+  services_.reset();
+  engine_.reset();
+}
+
+v8::Isolate* PageDocumentEngine::isolate() const { return engine_->isolate(); }
+
+}  // namespace engine
