@@ -90,13 +90,22 @@ struct TransformMatrix {
 void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,
                               TransformMatrix* matrix);
 
-// The transform of a style (ExtraData::transform): its operations and its origin.
+inline constexpr uint32_t kOffsetRotateAuto = 0;
+inline constexpr uint32_t kOffsetRotateFixed = 1;
+
+// The transform of a style (ExtraData::transform): its operations, its origin and the offset
+// rotation.
 class TransformData : public StyleDataGroup<TransformData> {
  public:
   TransformOperationList operations;
   Length origin_x = Length::Percent(50);
   Length origin_y = Length::Percent(50);
   float origin_z = 0;
+  // The rotation of a box placed along its offset path: an angle in degrees and its kind word,
+  // kOffsetRotateAuto (the path's direction plus the angle) or kOffsetRotateFixed (the angle
+  // alone). The initial rotation is the path's direction.
+  float offset_rotate_angle = 0;
+  uint32_t offset_rotate_kind = 0;
 
   bool operator==(const TransformData& other) const = default;
 };

@@ -411,6 +411,12 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.extra().transform->origin_y == b.extra().transform->origin_y;
     case kPropertyWebkitTransformOriginZ:
       return FloatsEqual(a.extra().transform->origin_z, b.extra().transform->origin_z);
+    case kPropertyOffsetRotate:
+    case kPropertyOffsetRotation:
+      // Both names hold one rotation: the angle and whether it follows the path.
+      return FloatsEqual(a.extra().transform->offset_rotate_angle,
+                         b.extra().transform->offset_rotate_angle) &&
+             a.extra().transform->offset_rotate_kind == b.extra().transform->offset_rotate_kind;
     case kPropertyBoxShadow:
       return a.extra().box_shadows == b.extra().box_shadows;
     case kPropertyFilter:

@@ -154,6 +154,39 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsOnlyTheListedFields) {
   }
 }
 
+// Both names of the offset rotation compare the same angle and kind, so either one starts a
+// transition when either field changes, whichever name set it.
+TEST_F(StyleDifferenceTest, OffsetRotationNamesCompareTheSameFields) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"", "offset-rotate: auto", true},
+      {"offset-rotate: 30deg", "offset-rotation: 30deg", true},
+      {"offset-rotate: reverse", "offset-rotate: auto 180deg", true},
+      {"offset-rotate: 0.5turn", "offset-rotate: 180deg", true},
+      {"offset-rotate: 30deg", "offset-rotate: 31deg", false},
+      {"offset-rotate: 30deg", "offset-rotate: auto 30deg", false},
+      {"offset-rotate: auto", "offset-rotate: reverse", false},
+      {"offset-rotation: 0deg", "", false},
+  };
+  for (const Case& c : cases) {
+    ComputedStyle* a = Resolve(c.a);
+    ComputedStyle* b = Resolve(c.b);
+    for (int32_t property : {kPropertyOffsetRotate, kPropertyOffsetRotation}) {
+      EXPECT_EQ(StylePropertiesEqual(property, *a, *b), c.equal)
+          << property << ": " << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(ComputeStyleChange(a, b) == kStyleChangeNone, c.equal) << c.a << " / " << c.b;
+  }
+  // The rotation is no part of the transform list or its origin.
+  ComputedStyle* turned = Resolve("offset-rotate: 45deg");
+  ComputedStyle* plain = Resolve("");
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyTransform, *turned, *plain));
+  EXPECT_TRUE(StylePropertiesEqual(kPropertyTransformOrigin, *turned, *plain));
+}
+
 TEST_F(StyleDifferenceTest, ColoursCompareTheirVisitedTwins) {
   using Mutation = void (*)(ComputedStyle*);
   struct Case {

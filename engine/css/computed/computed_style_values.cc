@@ -698,6 +698,18 @@ const StyleValue* TransformOriginValue(const ComputedStyle& style,
   return list;
 }
 
+// The offset rotation: "auto" first when it follows the path, then the angle in degrees, which
+// is always written ("auto 0deg", "auto 180deg" for reverse, "30deg").
+const StyleValue* OffsetRotateValue(const ComputedStyle& style) {
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (transform.offset_rotate_kind == runtime_base::kOffsetRotateAuto) {
+    list->Append(Keyword(kKeywordAuto));
+  }
+  list->Append(Pool().CreateNumeric(transform.offset_rotate_angle, kUnitDegrees));
+  return list;
+}
+
 // --- Shadows ---
 
 // One shadow: colour, offsets and blur, the spread only where the property has one, and inset.
@@ -1620,6 +1632,9 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return TransformValue(style, context);
     case kPropertyTransformOrigin:
       return TransformOriginValue(style, context);
+    case kPropertyOffsetRotate:
+    case kPropertyOffsetRotation:
+      return OffsetRotateValue(style);
     case kPropertyGridTemplateRows:
     case kPropertyGridTemplateColumns:
     case kPropertyGridAutoRows:

@@ -456,6 +456,39 @@ TEST_F(ComputedValuesTest, TransformsInheritAndResetWithTheirOrigin) {
   EXPECT_EQ(Text(kPropertyTransformOrigin, *style), "50% 10px 3px");
 }
 
+// The rotation along the offset path: both names read and write one stored rotation, and the
+// angle is always written, after "auto" when the rotation follows the path.
+TEST_F(ComputedValuesTest, OffsetRotationNamesTheKindThenTheAngle) {
+  const TextCase cases[] = {
+      {kPropertyOffsetRotate, "", "auto 0deg"},
+      {kPropertyOffsetRotate, "offset-rotate: auto", "auto 0deg"},
+      {kPropertyOffsetRotate, "offset-rotate: auto 30deg", "auto 30deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 30deg auto", "auto 30deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 30deg", "30deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 0.25turn", "90deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 0", "0deg"},
+      // Reverse follows the path turned by half a turn.
+      {kPropertyOffsetRotate, "offset-rotate: reverse", "auto 180deg"},
+      {kPropertyOffsetRotate, "offset-rotate: -45deg reverse", "auto 135deg"},
+      {kPropertyOffsetRotation, "offset-rotate: 30deg", "30deg"},
+      {kPropertyOffsetRotate, "offset-rotation: reverse", "auto 180deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 30deg; offset-rotate: initial", "auto 0deg"},
+      // A refused value leaves the one before it.
+      {kPropertyOffsetRotate, "offset-rotate: 5deg; offset-rotate: auto reverse", "5deg"},
+      {kPropertyOffsetRotate, "offset-rotate: 5deg; offset-rotate: 1px", "5deg"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // The rotation is not inherited unless asked for; the transform beside it is kept.
+  ComputedStyle* parent = Resolve("offset-rotate: reverse 10deg; transform: scale(2)");
+  EXPECT_EQ(Text(kPropertyOffsetRotate, *Resolve("", parent)), "auto 0deg");
+  ComputedStyle* child = Resolve("offset-rotate: inherit", parent);
+  EXPECT_EQ(Text(kPropertyOffsetRotate, *child), "auto 190deg");
+  EXPECT_TRUE(child->extra().transform->operations.empty());
+  EXPECT_EQ(parent->extra().transform->operations.size(), 1u);
+}
+
 TEST_F(ComputedValuesTest, ShadowsReadInOrderWithTheirColours) {
   const TextCase cases[] = {
       {kPropertyBoxShadow, "", "none"},

@@ -159,6 +159,7 @@ enum class ApplierKind : uint8_t {
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
   kTransform,
+  kOffsetRotate,  // offset-rotate, offset-rotation
   kShadow,
   kGrid,
   kFilter,
@@ -242,6 +243,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
   table[kPropertyTabSize] = ApplierKind::kTabSize;
   table[kPropertyTransform] = ApplierKind::kTransform;
+  table[kPropertyOffsetRotate] = ApplierKind::kOffsetRotate;
+  table[kPropertyOffsetRotation] = ApplierKind::kOffsetRotate;
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
@@ -594,6 +597,47 @@ void ApplyTransform(StyleResolutionState& state, const StyleValue* value) {
     operations.push_back(std::move(operation));
   }
   SetTransformOperations(style, std::move(operations));
+}
+
+// --- Offset rotation ---
+
+void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle) {
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  if (transform.offset_rotate_kind == kind && transform.offset_rotate_angle == angle) return;
+  runtime_base::TransformData* mutable_transform = MutableTransform(style);
+  mutable_transform->offset_rotate_kind = kind;
+  mutable_transform->offset_rotate_angle = angle;
+}
+
+// "auto" or "reverse" (the path's direction, reversed by a half turn), an angle, or a keyword
+// with an angle added to it; a value of another shape leaves the style as it was.
+void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  const StyleValueList* list =
+      value->IsA(StyleValueClass::kList) ? &To<StyleValueList>(*value) : nullptr;
+  uint32_t count = list != nullptr ? list->size() : 1;
+  if (count == 0 || count > 2) return;
+  int32_t keyword = 0;
+  const NumericStyleValue* angle = nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const StyleValue* item = list != nullptr ? list->item(i) : value;
+    if (int32_t k = KeywordOf(item); k == kKeywordAuto || k == kKeywordReverse) {
+      if (keyword != 0) return;
+      keyword = k;
+      continue;
+    }
+    const NumericStyleValue* numeric = NumericOf(item);
+    if (numeric == nullptr || angle != nullptr ||
+        UnitCategoryOf(numeric->UnitType()) != kUnitCategoryAngle) {
+      return;
+    }
+    angle = numeric;
+  }
+  float degrees = angle != nullptr ? Finite(angle->ComputeDegrees()) : 0;
+  ComputedStyle& style = *state.style();
+  if (keyword == 0) return SetOffsetRotate(style, runtime_base::kOffsetRotateFixed, degrees);
+  if (keyword == kKeywordReverse) degrees = Finite(static_cast<double>(degrees) + 180);
+  SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, degrees);
 }
 
 // --- Shadows ---
@@ -1669,6 +1713,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kTransform:
       SetTransformOperations(style, {});
       return;
+    case ApplierKind::kOffsetRotate:
+      SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, 0);
+      return;
     case ApplierKind::kShadow:
       SetShadows(style, id, {});
       return;
@@ -1831,6 +1878,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kTransform:
       SetTransformOperations(style, parent->extra().transform->operations);
+      return;
+    case ApplierKind::kOffsetRotate:
+      SetOffsetRotate(style, parent->extra().transform->offset_rotate_kind,
+                      parent->extra().transform->offset_rotate_angle);
       return;
     case ApplierKind::kShadow:
       SetShadows(style, id, ShadowsOf(*parent, id));
@@ -2192,6 +2243,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kTransform:
       ApplyTransform(state, value);
+      return;
+    case ApplierKind::kOffsetRotate:
+      ApplyOffsetRotate(state, value);
       return;
     case ApplierKind::kShadow:
       ApplyShadows(state, id, value);
