@@ -8,7 +8,6 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/dom_exception.h"
-#include "engine/bindings/interface_template.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
@@ -413,23 +412,8 @@ void FontFace::Trace(GcTracer* tracer) const {
     tracer->TraceMember(value);
   }
   tracer->TraceMember(error_);
-  if (loaded_ != nullptr) loaded_->Trace(tracer);
-  for (FontLoadCallback* callback : callbacks_) callback->Trace(tracer);
+  tracer->TraceMember(loaded_);
+  for (FontLoadCallback* callback : callbacks_) tracer->TraceMember(callback);
 }
-
-namespace {
-
-void InstallFontFaceTemplate(v8::Isolate*, const ScriptWorld&, v8::Local<v8::FunctionTemplate>) {}
-
-v8::Local<v8::FunctionTemplate> FontFaceTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &FontFace::kWrapperTypeRecord,
-                                       &InstallFontFaceTemplate);
-}
-
-}  // namespace
-
-const WrapperTypeRecord FontFace::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &FontFaceTemplate, nullptr, nullptr, nullptr, "FontFace",
-    kWrapperClassIdOther << 1};
 
 }  // namespace engine
