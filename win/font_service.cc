@@ -182,6 +182,8 @@ bool MatchFont(const FontQuery& query, FontMatch* out) {
 
 struct FontFace::Handle {
   FT_Face face = nullptr;
+  // The font's bytes for a face opened from memory: the engine reads them for the face's life.
+  std::vector<uint8_t> data;
 };
 
 FontFace::FontFace(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -197,14 +199,43 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
   if (!engine) return nullptr;
   auto handle = std::make_unique<Handle>();
   if (FT_New_Face(engine, path.c_str(), index, &handle->face) != 0) return nullptr;
-  FT_Face face = handle->face;
-  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-    FT_Done_Face(face);
+  if (!FT_IS_SCALABLE(handle->face) || handle->face->units_per_EM == 0) {
+    FT_Done_Face(handle->face);
     return nullptr;
   }
-  std::shared_ptr<FontFace> result(new FontFace(std::move(handle)));
+  std::shared_ptr<FontFace> result = FromOpenedHandle(std::move(handle));
   result->path_ = path;
   result->index_ = index;
+  return result;
+}
+
+std::shared_ptr<FontFace> FontFace::OpenFromData(std::vector<uint8_t> data,
+                                                 std::string* diagnostic) {
+  auto fail = [diagnostic](const char* why) -> std::shared_ptr<FontFace> {
+    if (diagnostic != nullptr) *diagnostic = why;
+    return nullptr;
+  };
+  if (data.empty()) return fail("no font data");
+  std::lock_guard<std::mutex> hold(EngineLock());
+  FT_Library engine = Engine();
+  if (!engine) return fail("the font engine is unavailable");
+  auto handle = std::make_unique<Handle>();
+  handle->data = std::move(data);
+  if (FT_New_Memory_Face(engine, handle->data.data(), static_cast<FT_Long>(handle->data.size()), 0,
+                         &handle->face) != 0) {
+    return fail("the data is not a font the engine can read");
+  }
+  if (!FT_IS_SCALABLE(handle->face) || handle->face->units_per_EM == 0) {
+    FT_Done_Face(handle->face);
+    return fail("the font is not scalable");
+  }
+  if (diagnostic != nullptr) diagnostic->clear();
+  return FromOpenedHandle(std::move(handle));
+}
+
+std::shared_ptr<FontFace> FontFace::FromOpenedHandle(std::unique_ptr<Handle> handle) {
+  FT_Face face = handle->face;
+  std::shared_ptr<FontFace> result(new FontFace(std::move(handle)));
   result->family_ = face->family_name ? face->family_name : "";
   result->italic_ = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

@@ -85,6 +85,9 @@ class FontFace {
  public:
   // Null when the file cannot be read as a font.
   static std::shared_ptr<FontFace> Open(const std::string& path, int index);
+  // The first face of font data held in memory (the face keeps the bytes). Null when the bytes
+  // are not a scalable font; `diagnostic` (may be null) then says why.
+  static std::shared_ptr<FontFace> OpenFromData(std::vector<uint8_t> data, std::string* diagnostic);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -119,6 +122,8 @@ class FontFace {
  private:
   struct Handle;
   explicit FontFace(std::unique_ptr<Handle> handle);
+  // A face over an opened engine face, with the names and metrics read from it (engine lock held).
+  static std::shared_ptr<FontFace> FromOpenedHandle(std::unique_ptr<Handle> handle);
 
   std::unique_ptr<Handle> handle_;
   std::string path_;

@@ -10,6 +10,7 @@
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/custom_property_registration.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
@@ -150,6 +151,9 @@ void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
   css->Set(MemberName(isolate, "registerProperty"),
            v8::FunctionTemplate::New(isolate, &RegisterPropertyMethod, {}, {}, 1));
   instance_template->Set(MemberName(isolate, "CSS"), css, v8::DontEnum);
+  instance_template->Set(MemberName(isolate, "FontFace"),
+                         FontFace::kWrapperTypeRecord.template_getter(isolate, world),
+                         v8::DontEnum);
 }
 
 }  // namespace engine

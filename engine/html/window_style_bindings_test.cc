@@ -146,5 +146,23 @@ TEST_F(WindowStyleBindingsTest, RegisterPropertyChecksItsRequest) {
   });
 }
 
+TEST_F(WindowStyleBindingsTest, FontFacesFromScripts) {
+  RunCases({
+      {"const good = new FontFace('Body', 'local(Body Text)', {weight: 'bold'});"
+       "good.family + ' ' + good.status + ' ' + (good.loaded === good.loaded)",
+       "Body unloaded true"},
+      // A refused descriptor leaves the face in error; its loaded promise rejects.
+      {"let outcome = 'pending';"
+       "const bad = new FontFace('Body', 'local(A)', {style: 'sideways'});"
+       "bad.loaded.then(() => { outcome = 'resolved' }, e => { outcome = e.name });"
+       "bad.status",
+       "error"},
+      {"outcome", "SyntaxError"},
+      // Font data that is no font fails at once.
+      {"new FontFace('Data', new Uint8Array([1, 2, 3]).subarray(1)).status", "error"},
+      {"try { FontFace('a', 'b'); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
 }  // namespace
 }  // namespace engine

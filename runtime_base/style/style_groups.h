@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "runtime_base/style/font_family_list.h"
+#include "runtime_base/style/font_spec_shared.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
@@ -237,15 +238,22 @@ struct FontSelectionSpec;
 // The text layer's source of primary-font metrics: fills `metrics` and returns true, or returns
 // false when the font has no primary face. Installed at start-up by the text layer; without one,
 // fonts report no metrics.
-using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, PrimaryFaceMetrics* metrics);
+using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec,
+                                            PrimaryFaceMetrics* metrics);
 void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
 // The font description of a style, the fields computed styles read.
-// FIXME: the setting lists, variation settings and locale arrive with font loading, and the
-// cascade fills the family list once the font builder keeps family names.
+// Its shared parts (family list, setting lists, auxiliary record) are released in reverse
+// member order: the auxiliary record, the second setting list, the first, the family list.
+// FIXME: the cascade fills the setting lists once the font builder keeps font settings.
 struct FontSelectionSpec {
   // The families asked for, in order (shared with the descriptions this one was copied from).
   FontFamilyList family_list;
+  // Feature settings, then variation settings (null: none).
+  FontSettingListRef settings;
+  FontSettingListRef second_settings;
+  // The font platform's record for this description (null: none).
+  FontSpecAuxRef aux;
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
   float size_adjust = -1;  // negative: none
@@ -260,13 +268,18 @@ struct FontSelectionSpec {
 
   // The description's fields; the kept metrics do not take part.
   bool operator==(const FontSelectionSpec& other) const {
-    return family_list == other.family_list && specified_size == other.specified_size &&
-           computed_size == other.computed_size && size_adjust == other.size_adjust &&
-           letter_spacing == other.letter_spacing && word_spacing == other.word_spacing &&
-           bits_a == other.bits_a && bits_b == other.bits_b;
+    return family_list == other.family_list && SameSettings(settings, other.settings) &&
+           SameSettings(second_settings, other.second_settings) && aux.get() == other.aux.get() &&
+           specified_size == other.specified_size && computed_size == other.computed_size &&
+           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
+           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
   }
 
  private:
+  static bool SameSettings(const FontSettingListRef& a, const FontSettingListRef& b) {
+    if (a.get() == b.get()) return true;
+    return a && b && a->entries() == b->entries();
+  }
   // Copies start without kept metrics: a copy is made to be changed.
   struct MetricsCache {
     PrimaryFaceMetrics metrics;
