@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/child_list_change_collector.h"
 #include "engine/dom/mutation_observer_registration.h"
@@ -62,12 +63,14 @@ struct MutationObserverInit {
   std::optional<std::vector<RefString>> attribute_filter = std::nullopt;
 };
 
-class MutationObserver {
+class MutationObserver final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // A null delegate makes an observer whose records are taken only through TakeRecords.
   static MutationObserver* Create(MutationObserverDelegate* delegate);
   MutationObserver(MutationObserverDelegate* delegate, uint32_t priority);
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
 
   // Registers for `node` with the options `init` resolves to; a TypeError (nothing registered)
   // when they ask for no type of change, or for old values or a filter of a type left out.
@@ -79,7 +82,7 @@ class MutationObserver {
 
   // Appends the record and makes sure a delivery is scheduled.
   void EnqueueRecord(MutationRecord* record);
-  bool HasPendingActivity() const { return !pending_.empty(); }
+  bool HasPendingActivity() const override { return !pending_.empty(); }
   bool IsContextDestroyed() const;
   uint32_t priority() const { return priority_; }
   MutationObserverDelegate* delegate() const { return delegate_; }

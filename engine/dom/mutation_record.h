@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "engine/bindings/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -23,8 +24,11 @@ namespace engine {
 class Node;
 class QualifiedName;
 
-class MutationRecord {
+class MutationRecord final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   // The type codes: the observe option bit of the kind of change.
   static constexpr uint32_t kChildList = 0x1;
   static constexpr uint32_t kAttributes = 0x2;
@@ -40,7 +44,7 @@ class MutationRecord {
   // The same change with a null old value (for observers that did not ask for it).
   static MutationRecord* CreateWithoutOldValue(const MutationRecord* record);
 
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
 
   uint32_t type_code() const { return type_; }
   // "childList", "attributes" or "characterData".
