@@ -1,8 +1,7 @@
 // AttributeRecordSink: where an element's attribute changes go as DOM Standard attributes
-// mutation records: the observers interested in the element and the attribute name. Until the
-// mutation observers exist, the sink comes from an installed finder (tests install one); without
-// one nobody is interested. Asked only while the element's document records attribute observers
-// (kAttributeObservers).
+// mutation records: the observers interested in the element and the attribute name. The sink
+// comes from the installed finder: the mutation observers' own by default, or a test's. Asked only
+// while the element's document records attribute observers (kAttributeObservers).
 //
 //   engine::SetAttributeObserverFinder(&FindObservers);     // the observers' layer, at start-up
 //

@@ -8,6 +8,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/live_range_hooks.h"
+#include "engine/dom/mutation_observer.h"
 #include "engine/dom/node_allocation.h"
 
 namespace engine {
@@ -176,7 +177,7 @@ void CharacterData::SetDataAndUpdate(const RefString& new_data, uint32_t offset,
 }
 
 void CharacterData::DidModifyData(const RefString& old_data, MutationSource source) {
-  // FIXME: character-data mutation records are queued here once mutation observers exist.
+  QueueCharacterDataRecord(this, old_data);
   if (ParentNode* parent = parentNode()) {
     ChildrenChangeRecord change;
     change.type = ChildrenChangeRecord::kTextChanged;

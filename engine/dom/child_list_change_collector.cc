@@ -1,6 +1,7 @@
 #include "engine/dom/child_list_change_collector.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/mutation_observer.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -8,7 +9,7 @@
 namespace engine {
 namespace {
 
-ChildListObserverFinder g_finder = nullptr;
+ChildListObserverFinder g_finder = &FindChildListObservers;
 
 // The collectors of open scopes, by target; a root of the main thread's heap.
 struct CollectorRegistry {
@@ -53,6 +54,7 @@ void ChildListChangeCollector::Trace(GcTracer* tracer) const {
   tracer->TraceMember(previous_sibling_);
   tracer->TraceMember(next_sibling_);
   tracer->TraceMember(last_added_);
+  if (sink_ != nullptr) sink_->TraceAsMember(tracer);
 }
 
 void ChildListChangeCollector::Flush() {

@@ -10,10 +10,9 @@
 // A collector lives from the first ForTarget of a mutation until the LeaveScope that brings its
 // depth back to 0; nested mutations of the same parent reuse it. It asks for the interested
 // observers once, when it is made: only when the document has child-list observers
-// (kChildListObservers) does it get a record sink, which it keeps for its whole life. Until the
-// mutation observers exist, the sink comes from an installed finder (tests install one); without
-// one nobody is interested. Collectors live on the collected heap, rooted by the registry of the
-// main thread.
+// (kChildListObservers) does it get a record sink, which it keeps for its whole life. The sink
+// comes from the installed finder: the mutation observers' own by default, or a test's. Collectors
+// live on the collected heap, rooted by the registry of the main thread.
 
 #ifndef ENGINE_DOM_CHILD_LIST_CHANGE_COLLECTOR_H_
 #define ENGINE_DOM_CHILD_LIST_CHANGE_COLLECTOR_H_
@@ -35,6 +34,8 @@ class ChildListRecordSink {
   virtual void EnqueueChildListRecord(Node* target, const GcHeapVector<Node*>& added,
                                       const GcHeapVector<Node*>& removed, Node* previous_sibling,
                                       Node* next_sibling) = 0;
+  // A sink on the collected heap marks itself here: the collector that keeps it traces it.
+  virtual void TraceAsMember(runtime_base::GcTracer* tracer) const {}
 };
 
 // Finds the observers interested in child-list changes of `target` (null: none).

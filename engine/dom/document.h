@@ -122,6 +122,7 @@ inline constexpr uint16_t kScrollListener = 0x400;
 // The mutation-observer type bits of a document.
 inline constexpr uint8_t kChildListObservers = 0x1;
 inline constexpr uint8_t kAttributeObservers = 0x2;
+inline constexpr uint8_t kCharacterDataObservers = 0x4;
 
 // The creation record of a document.
 struct DocumentInit {

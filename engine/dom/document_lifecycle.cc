@@ -7,6 +7,7 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
+#include "engine/dom/mutation_observer.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/tree_traversal.h"
 
@@ -278,6 +279,7 @@ void Document::TearDown() {
     services.style->DetachStyleEngineState(style_engine_);
     // The observers of the document, then of its execution context, let it go.
     NotifyDocumentShutdown();
+    MutationObserver::CleanSlotChangeList(this);
     SignalContextDestroyed();
     lifecycle_state_ = kLifecycleTornDown;
     frame_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/dom/mutation_observer.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
@@ -25,7 +26,7 @@
 namespace engine {
 namespace {
 
-AttributeObserverFinder g_attribute_observer_finder = nullptr;
+AttributeObserverFinder g_attribute_observer_finder = &FindAttributeObservers;
 
 std::string Utf8Of(const RefString& text) {
   std::string out;

@@ -4,6 +4,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/mutation_observer.h"
 
 namespace engine {
 namespace {
@@ -17,6 +18,12 @@ ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
 }
 
 }  // namespace
+
+void ExecutionContext::SetContextPaused(bool paused) {
+  bool resumed = paused_ && !paused;
+  paused_ = paused;
+  if (resumed) MutationObserver::ResumeSuspendedObservers();
+}
 
 void ExecutionContext::SignalContextDestroyed() {
   destroyed_ = true;

@@ -118,6 +118,10 @@ class ExecutionContext {
   // Destruction: the destroyed byte is set for good and every observer is told once.
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
+  // While paused, the context's tasks wait (mutation observers keep their records); unpausing
+  // lets the waiting observers be delivered at the next microtask.
+  bool IsContextPaused() const { return paused_; }
+  void SetContextPaused(bool paused);
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }
   // For a context collected without being destroyed: its observers forget it untold.
   void DetachLifecycleObservers() { lifecycle_notifier_.DetachObservers(); }
@@ -158,6 +162,7 @@ class ExecutionContext {
   bool in_error_dispatch_ = false;
   BufferVector<ErrorEvent*> pending_error_events_;
   bool destroyed_ = false;
+  bool paused_ = false;
   int32_t window_interaction_tokens_ = 0;
   int32_t referrer_policy_ = 1;
 };

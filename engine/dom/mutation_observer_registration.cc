@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/dom/mutation_observer.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/qualified_name.h"
@@ -16,20 +17,6 @@ void EraseOne(std::vector<T*>* items, const T* item) {
 }
 
 }  // namespace
-
-void MutationObserver::Trace(runtime_base::GcTracer* tracer) const {
-  for (MutationObserverRegistration* registration : registrations_) {
-    tracer->TraceMember(registration);
-  }
-}
-
-void MutationObserver::AddRegistration(MutationObserverRegistration* registration) {
-  registrations_.push_back(registration);
-}
-
-void MutationObserver::RemoveRegistration(MutationObserverRegistration* registration) {
-  EraseOne(&registrations_, registration);
-}
 
 MutationObserverRegistration::MutationObserverRegistration(MutationObserver* observer, Node* node,
                                                            uint32_t options,

@@ -13,9 +13,8 @@
 // that leaves the subtree of a subtree registration keeps a transient registration of the same
 // observer and options until the observer's next delivery.
 //
-// Stand-in: MutationObserver keeps only its registrations until the script-facing observer (its
-// callback, record queue and delivery, a later issue) takes its place. Collected heap; main
-// thread only.
+// The observer itself, with its records and their delivery, is in mutation_observer.h. Collected
+// heap; main thread only.
 
 #ifndef ENGINE_DOM_MUTATION_OBSERVER_REGISTRATION_H_
 #define ENGINE_DOM_MUTATION_OBSERVER_REGISTRATION_H_
@@ -30,6 +29,7 @@
 
 namespace engine {
 
+class MutationObserver;
 class MutationObserverRegistration;
 class Node;
 class QualifiedName;
@@ -43,17 +43,6 @@ inline constexpr uint32_t kObserveAttributeFilter = 0x10;
 inline constexpr uint32_t kObserveAttributeOldValue = 0x20;
 inline constexpr uint32_t kObserveCharacterDataOldValue = 0x40;
 inline constexpr uint32_t kObserveOldValueMask = 0x60;
-
-class MutationObserver {
- public:
-  void Trace(runtime_base::GcTracer* tracer) const;
-  const std::vector<MutationObserverRegistration*>& registrations() const { return registrations_; }
-  void AddRegistration(MutationObserverRegistration* registration);
-  void RemoveRegistration(MutationObserverRegistration* registration);
-
- private:
-  std::vector<MutationObserverRegistration*> registrations_;
-};
 
 class MutationObserverRegistration {
  public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_observer_registration.h"
 #include "engine/dom/qualified_name.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -17,7 +18,7 @@ class NodeMutationObserversTest : public DomTest {
     child_ = NewElement("p");
     document()->AppendChild(parent_, &errors_);
     parent_->AppendChild(child_, &errors_);
-    observer_ = GcRootHandle<MutationObserver>(MakeGarbageCollected<MutationObserver>());
+    observer_ = GcRootHandle<MutationObserver>(MutationObserver::Create(nullptr));
   }
 
   MutationObserverInterests Interests(Node* node, uint32_t type,
@@ -81,7 +82,7 @@ TEST_F(NodeMutationObserversTest, InterestFollowsSubtreeAndFilter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Node* observed = c.on_parent ? static_cast<Node*>(parent_) : child_;
-    GcRootHandle<MutationObserver> observer(MakeGarbageCollected<MutationObserver>());
+    GcRootHandle<MutationObserver> observer(MutationObserver::Create(nullptr));
     MutationObserverRegistration* registration =
         observed->RegisterMutationObserver(observer.Get(), c.options, {InternedString("a")});
     EXPECT_EQ(Interests(child_, c.type, c.name).size(), c.heard ? 1u : 0u);
