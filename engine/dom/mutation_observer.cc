@@ -29,6 +29,8 @@ namespace {
 
 // Creation order of observers: smaller means older.
 uint32_t g_next_priority = 0;
+// A delivery microtask is queued and has not run yet.
+bool g_delivery_scheduled = false;
 
 struct DeliveryQueues {
   void Trace(GcTracer* tracer) const {
@@ -67,14 +69,15 @@ void EraseOne(std::vector<T*>* items, const T* item) {
 
 void RunHeldTask(std::unique_ptr<std::function<void()>> task) { (*task)(); }
 
-void QueueOnCurrentInstance(std::function<void()> task) {
+bool QueueOnCurrentInstance(std::function<void()> task) {
   v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
   // FIXME: without a script instance on the thread no checkpoint comes, and the records wait
-  // until one does; native-only pages would need a task of their own here.
-  if (isolate == nullptr) return;
+  // until a later record finds one; native-only pages would need a task of their own here.
+  if (isolate == nullptr) return false;
   EnqueueMicrotaskClosure(
       isolate,
       base::BindOnce(&RunHeldTask, std::make_unique<std::function<void()>>(std::move(task))));
+  return true;
 }
 
 MutationObserver::MicrotaskQueuer& Queuer() {
@@ -200,9 +203,10 @@ void MutationObserver::EnqueueRecord(MutationRecord* record) {
 }
 
 void MutationObserver::EnsureDeliveryScheduled() {
-  DeliveryQueues* queues = Queues();
-  if (!queues->active.empty() || !queues->slots.empty()) return;
-  Queuer()(&MutationObserver::DeliverAll);
+  // Scheduled by a flag of its own, not by the queues being non-empty: records queued while no
+  // microtask could be queued must not keep every later delivery from being scheduled.
+  if (g_delivery_scheduled) return;
+  g_delivery_scheduled = Queuer()(&MutationObserver::DeliverAll);
 }
 
 void MutationObserver::Deliver() {
@@ -224,6 +228,7 @@ void MutationObserver::Deliver() {
 }
 
 void MutationObserver::DeliverAll() {
+  g_delivery_scheduled = false;
   DeliveryQueues* queues = Queues();
   // Both queues are taken whole: what the callbacks queue goes to the next microtask.
   std::vector<MutationObserver*> observers = std::move(queues->active);
@@ -239,6 +244,13 @@ void MutationObserver::DeliverAll() {
   queues->delivering.insert(queues->delivering.end(), observers.begin(), observers.end());
   queues->delivering_slots.insert(queues->delivering_slots.end(), slots.begin(), slots.end());
   for (MutationObserver* observer : observers) {
+    // An observer whose context is gone gets no callback; its records go with it.
+    MutationObserverDelegate* delegate = observer->delegate();
+    ExecutionContext* context = delegate != nullptr ? delegate->GetExecutionContext() : nullptr;
+    if (context != nullptr && context->IsContextDestroyed()) {
+      (void)observer->TakeRecords();
+      continue;
+    }
     if (IsPaused(observer)) {
       AddOnce(&queues->suspended, observer);
     } else {
@@ -286,6 +298,11 @@ MutationObserver::MicrotaskQueuer MutationObserver::SetMicrotaskQueuerForTesting
     MicrotaskQueuer queuer) {
   MicrotaskQueuer previous = std::move(Queuer());
   Queuer() = queuer ? std::move(queuer) : MicrotaskQueuer(&QueueOnCurrentInstance);
+  DeliveryQueues* queues = Queues();
+  queues->active.clear();
+  queues->suspended.clear();
+  queues->slots.clear();
+  g_delivery_scheduled = false;
   return previous;
 }
 

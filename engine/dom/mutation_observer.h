@@ -102,8 +102,10 @@ class MutationObserver final : public WrappableObject {
   // The document goes away: its slots' pending slotchange events are dropped.
   static void CleanSlotChangeList(Document* document);
 
-  // Where delivery microtasks go; the default queues them on the current script instance.
-  using MicrotaskQueuer = std::function<void(std::function<void()> task)>;
+  // Where delivery microtasks go; the default queues them on the current script instance. A
+  // queuer answers whether it took the task: one that could not (no script instance on the
+  // thread) leaves the next record to try again. Setting one starts from empty queues.
+  using MicrotaskQueuer = std::function<bool(std::function<void()> task)>;
   static MicrotaskQueuer SetMicrotaskQueuerForTesting(MicrotaskQueuer queuer);
 
  private:

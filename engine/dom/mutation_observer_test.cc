@@ -61,8 +61,12 @@ class MutationObserverTest : public DomTest {
  protected:
   void SetUp() override {
     DomTest::SetUp();
-    previous_queuer_ = MutationObserver::SetMicrotaskQueuerForTesting(
-        [this](std::function<void()> task) { microtasks_.push_back(std::move(task)); });
+    previous_queuer_ =
+        MutationObserver::SetMicrotaskQueuerForTesting([this](std::function<void()> task) {
+          if (refuse_microtasks_) return false;
+          microtasks_.push_back(std::move(task));
+          return true;
+        });
     target_ = NewElement("div");
     document()->AppendChild(target_, &errors_);
   }
@@ -103,6 +107,8 @@ class MutationObserverTest : public DomTest {
   DomLog log_;
   std::vector<std::function<void()>> microtasks_;
   MutationObserver::MicrotaskQueuer previous_queuer_;
+  // The queuer answers that it could not queue (no script instance on the thread).
+  bool refuse_microtasks_ = false;
   std::vector<GcRootHandle<MutationObserver>> observers_;
   Element* target_ = nullptr;
 };
@@ -156,6 +162,20 @@ TEST_F(MutationObserverTest, ObserveOptionsFollowTheirRules) {
     }
     observer->Disconnect();
   }
+}
+
+// Records queued while no microtask could be queued wait, and do not keep the next record from
+// scheduling the delivery that brings them all.
+TEST_F(MutationObserverTest, ARefusedMicrotaskLeavesTheNextRecordToScheduleDelivery) {
+  MutationObserver* observer = NewObserver("late");
+  Observe(observer, target_, {.attributes = true});
+  refuse_microtasks_ = true;
+  target_->SetAttributeByName(Str("a"), Str("1"), &errors_);
+  EXPECT_EQ(RunMicrotasks(), 0);
+  refuse_microtasks_ = false;
+  target_->SetAttributeByName(Str("a"), Str("2"), &errors_);
+  EXPECT_EQ(RunMicrotasks(), 1);
+  EXPECT_EQ(log_, (DomLog{"late: [attributes a old=null] [attributes a old=null]"}));
 }
 
 TEST_F(MutationObserverTest, OldValueObserversGetTheRecordOthersShareOneWithout) {

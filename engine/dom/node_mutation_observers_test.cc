@@ -20,6 +20,12 @@ class NodeMutationObserversTest : public DomTest {
     parent_->AppendChild(child_, &errors_);
     observer_ = GcRootHandle<MutationObserver>(MutationObserver::Create(nullptr));
   }
+  void TearDown() override {
+    // Nothing delivers here (no script instance): the records the tests queued would keep their
+    // nodes, and so the document, alive in the delivery queue after the test.
+    observer_->Disconnect();
+    DomTest::TearDown();
+  }
 
   MutationObserverInterests Interests(Node* node, uint32_t type,
                                       const QualifiedName* name = nullptr) {
