@@ -32,6 +32,17 @@ std::string SourcePath(const std::string& name) {
   return root + name;
 }
 
+// The default sheets are made once per process, from the resource store of the first caller:
+// load them before any test runs, so that a test that starts the engine without the test pack
+// (the page engine's start-up asks for them) cannot leave every later test without default
+// style, whatever the order.
+class DefaultStyleSheetsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { (void)DefaultStyleSheetsForTesting(); }
+};
+const testing::Environment* const kDefaultStyleSheetsEnvironment =
+    testing::AddGlobalTestEnvironment(new DefaultStyleSheetsEnvironment);
+
 TEST(DefaultStyleSheetsTest, TheSheetComesFromTheStyleSheetsPackWithEveryRuleKept) {
   DefaultStyleSheets& sheets = DefaultStyleSheetsForTesting();
   ASSERT_TRUE(sheets.loaded());
