@@ -7,6 +7,7 @@
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "engine/bindings/microtask_closure.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ namespace {
 void RunHeldTask(std::unique_ptr<std::function<void()>> task) { (*task)(); }
 
 void QueueOnCurrentInstance(std::function<void()> task) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate == nullptr) {
     // No script instance on this thread, so no microtask checkpoint will come: run now rather
     // than leave the backup queue waiting for good.

@@ -23,6 +23,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -70,7 +71,7 @@ void EraseOne(std::vector<T*>* items, const T* item) {
 void RunHeldTask(std::unique_ptr<std::function<void()>> task) { (*task)(); }
 
 bool QueueOnCurrentInstance(std::function<void()> task) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   // FIXME: without a script instance on the thread no checkpoint comes, and the records wait
   // until a later record finds one; native-only pages would need a task of their own here.
   if (isolate == nullptr) return false;

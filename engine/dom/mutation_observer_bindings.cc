@@ -19,6 +19,7 @@
 #include "engine/dom/node.h"
 #include "engine/dom/static_node_list.h"
 #include "engine/heap/gc_allocation.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -37,7 +38,7 @@ class ScriptMutationCallback final : public MutationObserverDelegate {
   void Trace(GcTracer* tracer) const { callback_.Trace(tracer); }
 
   void Deliver(const std::vector<MutationRecord*>& records, MutationObserver& observer) override {
-    v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+    v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
     if (isolate == nullptr) return;
     v8::HandleScope scope(isolate);
     v8::Local<v8::Value> value = callback_.Get(isolate);

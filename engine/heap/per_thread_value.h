@@ -75,13 +75,20 @@ class ThreadSpecificValue {
     std::call_once(slot_allocated_, [this] { slot_.Allocate(&RunDestroyRecord); });
     // The main thread may have made its cell before the heap was set up; it keeps that one.
     if (auto* record = static_cast<DestroyRecord*>(slot_.Get()); record != nullptr) {
-      if (on_main_stack) main_thread_cell_ = record->cell;
+      if (on_main_stack) {
+        main_thread_cell_ = record->cell;
+        main_thread_record_ = record;
+      }
       return record->cell;
     }
     void* memory = runtime_base::PartitionedAllocator::Allocate(sizeof(T), nullptr);
     T* cell = new (memory) T();
-    if (on_main_stack || runtime_base::IsMainThread()) main_thread_cell_ = cell;
-    slot_.Set(new DestroyRecord{cell, this, &DestroyCell});
+    auto* record = new DestroyRecord{cell, this, &DestroyCell};
+    if (on_main_stack || runtime_base::IsMainThread()) {
+      main_thread_cell_ = cell;
+      main_thread_record_ = record;
+    }
+    slot_.Set(record);
     return cell;
   }
 
@@ -108,6 +115,9 @@ class ThreadSpecificValue {
   base::ThreadSlot slot_;
   std::once_flag slot_allocated_;
   T* main_thread_cell_ = nullptr;
+  // The main thread's record lives for the process; held here too, so that it stays reachable
+  // from this object and not only from the thread's slot.
+  DestroyRecord* main_thread_record_ = nullptr;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -197,14 +198,18 @@ ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
   const hb_glyph_position_t* position = hb->buffer_get_glyph_positions(buffer, &count);
   ShapedRun run;
   run.glyphs.reserve(count);
+  // The width saturates: a run of very many or very wide glyphs stays at the largest width.
+  int64_t width = 0;
   for (unsigned i = 0; i < count; ++i) {
     const uint16_t glyph =
         info[i].codepoint > 0xffff ? 0 : static_cast<uint16_t>(info[i].codepoint);
     // The shaper's y runs up; ours runs down.
     run.glyphs.push_back({glyph, info[i].cluster, position[i].x_advance, position[i].x_offset,
                           -position[i].y_offset});
-    run.width += position[i].x_advance;
+    width += position[i].x_advance;
   }
+  run.width = static_cast<int32_t>(std::clamp<int64_t>(width, std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::max()));
   hb->buffer_destroy(buffer);
   SplitClusterAdvances(text, &run);
   return run;

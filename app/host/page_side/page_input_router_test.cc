@@ -78,7 +78,8 @@ TEST_F(PageInputRouterTest, ARecordReachesTheViewAndItsAnswerGoesBack) {
   const MouseEventRecord& got = view_.received[0];
   EXPECT_EQ(got.header.kind, runtime_base::kInputButtonDown);
   EXPECT_EQ(got.header.modifiers, runtime_base::kModifierLeftButton | 0x1);
-  EXPECT_EQ(got.header.time_stamp, 12.5);
+  const double time_stamp = got.header.time_stamp;  // a packed field: read by value
+  EXPECT_EQ(time_stamp, 12.5);
   EXPECT_EQ(got.header.size, sizeof(MouseEventRecord));
   EXPECT_EQ(got.button, runtime_base::kMouseButtonLeft);
   EXPECT_EQ(got.click_count, 2);

@@ -16,6 +16,7 @@
 #include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "runtime_base/markup/markup_text.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -295,7 +296,7 @@ void MarkupDocumentParser::PreloadFromDocumentWriteScript(const std::u16string& 
   }
   if (!document_write_evaluator_->HasCapturedTexts()) return;
   if (!DocumentWriteEvaluationEnabled()) return;
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate == nullptr) return;
   document_write_evaluator_->EnsureEvaluationContext(isolate);
   std::u16string written = document_write_evaluator_->Evaluate(isolate, source);
