@@ -1,7 +1,9 @@
 #include "app/graphics/page_frame_producer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -125,6 +127,13 @@ bool PageFrameProducer::MakeBuffer(gfx2d::ISize size) {
 }
 
 void PageFrameProducer::WriteLayoutRecord(const std::string& json) const {
+  // The desktop dump makes its folder only at quit, after the frames: the first record makes it
+  // (its parent must exist, as for the dump).
+  if (mkdir(layout_record_folder_.c_str(), 0700) != 0 && errno != EEXIST) {
+    KILN_LOG(base::kLogError) << "could not make the layout record folder "
+                              << layout_record_folder_;
+    return;
+  }
   const std::string path = layout_record_folder_ + "/layout-" + std::to_string(routing_id_) + "-" +
                            std::to_string(frames_sent_) + ".json";
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -154,8 +163,9 @@ bool PageFramePresenter::OnMessageReceived(const runtime_base::HostMessage& mess
   runtime_base::PageBeginFrameMessage::Params fields;
   if (!runtime_base::PageBeginFrameMessage::Read(message, &fields)) return true;
   const auto& [sequence, size] = fields;
-  runtime_base::EngineView* view =
-      view_ != nullptr ? view_ : engine_frame() != nullptr ? engine_frame()->view() : nullptr;
+  runtime_base::EngineView* view = view_ != nullptr            ? view_
+                                   : engine_frame() != nullptr ? engine_frame()->view()
+                                                               : nullptr;
   if (view == nullptr) return true;
   if (size.width > 0 && size.height > 0 &&
       (view->width() != size.width || view->height() != size.height)) {

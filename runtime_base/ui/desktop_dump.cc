@@ -300,24 +300,34 @@ const char* ShowState(win::DWORD style) {
   return "normal";
 }
 
-// A window's client area in screen pixels [x, y, width, height] (what shows its contents, so
-// pixel checks can find a point of the contents in the window's image); null for a window that
-// went.
-std::unique_ptr<base::Value> ClientAreaRecord(win::HWND window) {
+std::optional<win::RECT> ClientAreaInScreen(win::HWND window) {
   win::RECT client;
   win::POINT origin{0, 0};
   if (!win::GetClientRect(window, &client) || !win::ScreenToClient(window, &origin)) {
-    return Null();
+    return std::nullopt;
   }
-  win::RECT screen{-origin.x, -origin.y, -origin.x + win::RectWidth(client),
+  return win::RECT{-origin.x, -origin.y, -origin.x + win::RectWidth(client),
                    -origin.y + win::RectHeight(client)};
-  return Rect(screen);
 }
 
-List WindowsRecord(const win::DesktopSnapshot& snapshot) {
+// A window's client area in screen pixels [x, y, width, height] (what shows its contents, so
+// pixel checks can find a point of the contents in the window's image); null for a window that
+// went. A captured window's is the one it had when captured (it may have gone since).
+std::unique_ptr<base::Value> ClientAreaRecord(win::HWND window,
+                                              const std::optional<win::RECT>* captured) {
+  const std::optional<win::RECT> area =
+      captured != nullptr ? *captured : ClientAreaInScreen(window);
+  return area.has_value() ? Rect(*area) : Null();
+}
+
+List WindowsRecord(const win::DesktopSnapshot& snapshot, const CapturedDesktopWindows* captured) {
   List list = NewList();
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
     const win::WindowSnapshot& window = snapshot.windows[i];
+    const std::optional<win::RECT>* captured_area =
+        captured != nullptr && captured->client_areas.size() == snapshot.windows.size()
+            ? &captured->client_areas[i]
+            : nullptr;
     Dictionary entry = NewDictionary();
     entry->StoreForKey("handle", Handle(window.window));
     entry->StoreString16AtPath("class", window.class_name);
@@ -326,7 +336,7 @@ List WindowsRecord(const win::DesktopSnapshot& snapshot) {
     entry->StoreStringForKey("exStyle", Hex(window.ex_style));
     entry->StoreForKey("bounds", Rect(window.bounds));
     entry->StoreForKey("restoredBounds", Rect(window.restored));
-    entry->StoreForKey("clientArea", ClientAreaRecord(window.window));
+    entry->StoreForKey("clientArea", ClientAreaRecord(window.window, captured_area));
     entry->StoreStringForKey("showState", ShowState(window.style));
     entry->StoreBooleanForKey("visible", (window.style & win::kWsVisible) != 0);
     entry->StoreBooleanForKey("enabled", (window.style & win::kWsDisabled) == 0);
@@ -638,7 +648,7 @@ std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
   record->StoreForKey("powerRequests", PowerRequestsRecord());
   record->StoreForKey("toasts", ToastsRecord());
   record->StoreForKey("unplayedInput", UnplayedRecord(extras));
-  record->StoreForKey("windows", WindowsRecord(snapshot));
+  record->StoreForKey("windows", WindowsRecord(snapshot, extras.windows));
   std::map<std::string, DesktopDumpSection> sections;
   {
     Sections& registered = GetSections();
@@ -670,7 +680,9 @@ CapturedDesktopWindows CaptureDesktopWindows() {
   CapturedDesktopWindows captured;
   captured.snapshot = win::GetDesktopSnapshot();
   captured.images.resize(captured.snapshot.windows.size());
+  captured.client_areas.resize(captured.snapshot.windows.size());
   for (std::size_t i = 0; i < captured.snapshot.windows.size(); ++i) {
+    captured.client_areas[i] = ClientAreaInScreen(captured.snapshot.windows[i].window);
     if (GetsPng(captured.snapshot.windows[i])) {
       win::RenderWindowImage(captured.snapshot.windows[i].window, &captured.images[i]);
     }

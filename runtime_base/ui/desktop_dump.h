@@ -51,6 +51,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,13 @@ inline constexpr char kDesktopDumpDirVariable[] = "KILN_DESKTOP_DUMP_DIR";
 
 // What the desktop alone does not know.
 // The desktop's windows as they were at one moment, for a dump written later: the snapshot, the
-// image of each window that gets a PNG (empty for the others) in the snapshot's order, and each
-// monitor's image with its windows.
+// image of each window that gets a PNG (empty for the others) and its client area in screen
+// pixels (none for a window that had gone), in the snapshot's order, and each monitor's image
+// with its windows.
 struct CapturedDesktopWindows {
   win::DesktopSnapshot snapshot;
   std::vector<win::SurfaceImage> images;
+  std::vector<std::optional<win::RECT>> client_areas;
   std::vector<win::SurfaceImage> monitor_images;
 };
 CapturedDesktopWindows CaptureDesktopWindows();

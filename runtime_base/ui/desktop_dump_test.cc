@@ -502,6 +502,16 @@ TEST_F(DesktopDumpTest, WindowsCapturedBeforeTheyCloseAreDumpedUnlessTheRunWentO
   EXPECT_EQ(access((folder_ + "/window-1.png").c_str(), F_OK), 0);
   std::unique_ptr<base::ValueDictionary> record = ReadRecord();
   ASSERT_NE(record, nullptr);
+  // The closed window's client area is the one it had when captured, so pixel checks can still
+  // find its contents in its picture.
+  const base::ValueDictionary* leaving_entry = WindowEntry(*record, "Leaving");
+  ASSERT_NE(leaving_entry, nullptr);
+  const base::ValueList* area = nullptr;
+  ASSERT_TRUE(leaving_entry->LookupListForKey("clientArea", &area));
+  int area_width = 0;
+  EXPECT_TRUE(area->LookupIntegerAt(2, &area_width));
+  EXPECT_GT(area_width, 0);
+  EXPECT_LT(area_width, 200);
   std::string monitors;
   const base::Value* value;
   ASSERT_TRUE(record->LookupForKey("monitors", &value));

@@ -14,15 +14,76 @@
 
 namespace app {
 
+// The frames of one contents, kept with it for all its views: the buffers the page announced,
+// the last frame shown and the begin-frame sequence.
+class PageFrameStore final : public runtime_base::PageAttachment,
+                             private runtime_base::PageFrameMessageHandler {
+ public:
+  // The store of `contents`, made (and made its frame message handler) when the contents has
+  // none and no other handler; null when another handler takes the frames.
+  static PageFrameStore* For(runtime_base::HostedPageContents* contents) {
+    if (auto* store = static_cast<PageFrameStore*>(contents->GetAttachment(Key()))) {
+      return contents->frame_message_handler() == store ? store : nullptr;
+    }
+    if (contents->frame_message_handler() != nullptr) return nullptr;
+    auto owned = std::make_unique<PageFrameStore>(contents);
+    PageFrameStore* store = owned.get();
+    contents->SetAttachment(Key(), std::move(owned));
+    contents->set_frame_message_handler(store);
+    return store;
+  }
+
+  explicit PageFrameStore(runtime_base::HostedPageContents* contents)
+      : contents_(contents), receiver_("page " + std::to_string(contents->routing_id())) {}
+  ~PageFrameStore() override {
+    for (PageContentView* view : views_) view->store_ = nullptr;
+    if (contents_->frame_message_handler() == this) contents_->set_frame_message_handler(nullptr);
+  }
+
+  void AddView(PageContentView* view) { views_.push_back(view); }
+  void RemoveView(PageContentView* view) { std::erase(views_, view); }
+
+  const gfx2d::Bitmap& frame() const { return frame_; }
+  uint64_t NextSequence() { return ++begin_frame_sequence_; }
+
+ private:
+  static const void* Key() {
+    static const char key = 0;
+    return &key;
+  }
+
+  void OnPageFrameMessage(const runtime_base::HostMessage& message) override {
+    if (message.type() == runtime_base::PagePixelBufferMessage::kType) {
+      (void)receiver_.AddBuffer(message);  // a refusal is logged; its frames are refused too
+      return;
+    }
+    runtime_base::SizedPageView* page = contents_->view();
+    std::optional<PageSurfaceFrame> frame =
+        receiver_.ReadFrame(message, {page->width(), page->height()});
+    if (!frame.has_value()) return;
+    frame_ = std::move(frame->contents);
+    // Copied: a view told of the frame may not add or remove views, but stays safe if one does.
+    const std::vector<PageContentView*> views = views_;
+    for (PageContentView* view : views) view->OnStoredFrame();
+  }
+
+  runtime_base::HostedPageContents* const contents_;
+  PageFrameReceiver receiver_;
+  gfx2d::Bitmap frame_;
+  uint64_t begin_frame_sequence_ = 0;
+  std::vector<PageContentView*> views_;
+};
+
 PageContentView::PageContentView(runtime_base::HostedPageContents* contents) : contents_(contents) {
   set_owned_by_client();
   if (contents_ == nullptr) return;
   contents_->view()->AddFrameObserver(this);
-  if (contents_->frame_message_handler() == nullptr) {
-    contents_->set_frame_message_handler(this);
-    receiver_ =
-        std::make_unique<PageFrameReceiver>("page " + std::to_string(contents_->routing_id()));
-  }
+  store_ = PageFrameStore::For(contents_);
+  if (store_ != nullptr) store_->AddView(this);
+}
+
+bool PageContentView::shows_page_frames() const {
+  return store_ != nullptr && !store_->frame().IsNull();
 }
 
 PageContentView::~PageContentView() { ForgetContents(); }
@@ -31,7 +92,8 @@ void PageContentView::ForgetContents() {
   frame_timer_.Stop();
   if (contents_ == nullptr) return;
   contents_->view()->RemoveFrameObserver(this);
-  if (contents_->frame_message_handler() == this) contents_->set_frame_message_handler(nullptr);
+  if (store_ != nullptr) store_->RemoveView(this);
+  store_ = nullptr;
   contents_ = nullptr;
 }
 
@@ -49,29 +111,23 @@ void PageContentView::Layout() {
 }
 
 void PageContentView::RequestPageFrame() {
-  if (contents_ == nullptr || receiver_ == nullptr) return;
+  // A view outside every widget (one kept aside while another shows the page) asks for nothing.
+  if (contents_ == nullptr || store_ == nullptr || GetWidget() == nullptr) return;
   runtime_base::SizedPageView* page = contents_->view();
   if (page->width() <= 0 || page->height() <= 0) return;
   contents_->Send(std::make_unique<runtime_base::PageBeginFrameMessage>(
-      contents_->routing_id(), ++begin_frame_sequence_,
+      contents_->routing_id(), store_->NextSequence(),
       runtime_base::HostSize{page->width(), page->height()}));
+  KeepAskingForFrames();
 }
 
-void PageContentView::OnPageFrameMessage(const runtime_base::HostMessage& message) {
-  if (contents_ == nullptr || receiver_ == nullptr) return;
-  if (message.type() == runtime_base::PagePixelBufferMessage::kType) {
-    (void)receiver_->AddBuffer(message);  // a refusal is logged; its frames are refused too
-    return;
-  }
-  runtime_base::SizedPageView* page = contents_->view();
-  std::optional<PageSurfaceFrame> frame =
-      receiver_->ReadFrame(message, {page->width(), page->height()});
-  if (!frame.has_value()) return;
-  page_frame_ = std::move(frame->contents);
-  SchedulePaint();
-  // Only the page knows when it has something new: from its first frame on it is asked at the
-  // frame rate.
+void PageContentView::KeepAskingForFrames() {
+  // The page's document may arrive after the view was laid out (or the view may be laid out
+  // before it joins a widget), and only the page knows when it has something new: from the first
+  // request or paint on, the page is asked at the frame rate, so its first frame comes as soon as
+  // it has one.
   // FIXME: ask only while the page has work pending, once the page tells the main side so.
+  if (store_ == nullptr) return;
   if (!frame_timer_.IsRunning()) {
     frame_timer_.Start(
         KILN_FROM_HERE, kFrameInterval,
@@ -79,10 +135,14 @@ void PageContentView::OnPageFrameMessage(const runtime_base::HostMessage& messag
   }
 }
 
+void PageContentView::OnStoredFrame() { SchedulePaint(); }
+
 void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
   if (contents_ == nullptr) return;
-  if (!page_frame_.IsNull()) {
-    canvas->DrawBitmap(page_frame_, 0, 0);
+  // A view painted is in a widget: it asks for the page's frames from now on.
+  KeepAskingForFrames();
+  if (shows_page_frames()) {
+    canvas->DrawBitmap(store_->frame(), 0, 0);
     return;
   }
   runtime_base::SizedPageView* page = contents_->view();

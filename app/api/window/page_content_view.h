@@ -10,11 +10,15 @@
 //   view.SetBoundsRect({0, 20, 800, 580}); // the page's view is resized to 800 x 580 (DIP)
 //
 // The view asks the page process for a frame (a begin-frame signal with the view's size) when it
-// is laid out and when the page's background changes; once the page answers with a frame, it
-// asks every kFrameInterval while it shows the page. Frames are checked against the buffers the
-// page announced and the view's size (app/graphics/page_frame_receiver.h); a refused one is
-// logged and the view keeps what it showed. The view is the contents' frame message handler
-// unless another (an offscreen view's widget) took that place first.
+// is laid out and when the page's background changes, and from then (or its first paint) on every
+// kFrameInterval while it shows the page (the page's document may come later than the layout). Only
+// a view inside a widget asks. Frames are checked against the buffers the page announced and the
+// view's size (app/graphics/page_frame_receiver.h); a refused one is logged and the view keeps what
+// it showed. The frames of one contents are kept once, with the contents, for every view of it: a
+// page may have several views (a window's content view and the inspection tools' view of the
+// same page), and the one in the window must show the frames whichever view was made first. That
+// store is the contents' frame message handler unless another (an offscreen view's widget) took
+// that place first.
 //
 // The view does not own the page; the contents must outlive it or be forgotten through
 // ForgetContents (a window does so when its page goes). It is owned by whoever made it, never by
@@ -37,9 +41,10 @@
 
 namespace app {
 
+class PageFrameStore;
+
 class PageContentView final : public runtime_base::View,
-                              private runtime_base::SizedPageView::FrameObserver,
-                              private runtime_base::PageFrameMessageHandler {
+                              private runtime_base::SizedPageView::FrameObserver {
  public:
   static constexpr base::Duration kFrameInterval = base::Duration::FromMicroseconds(16666);
 
@@ -53,7 +58,7 @@ class PageContentView final : public runtime_base::View,
   void ForgetContents();
 
   // Whether the view shows frames the page process drew.
-  bool shows_page_frames() const { return !page_frame_.IsNull(); }
+  bool shows_page_frames() const;
 
   // View. Layout keeps the page's view at the view's size; OnPaint draws the page's pixels.
   void Layout() override;
@@ -66,19 +71,22 @@ class PageContentView final : public runtime_base::View,
  private:
   // SizedPageView::FrameObserver.
   void OnPageFrame() override;
-  // PageFrameMessageHandler.
-  void OnPageFrameMessage(const runtime_base::HostMessage& message) override;
+  friend class PageFrameStore;
+  // The store took a new frame of the page.
+  void OnStoredFrame();
   // Sends one begin-frame signal to the page process.
   void RequestPageFrame();
+  // Starts the requests at the frame rate, when they do not run yet.
+  void KeepAskingForFrames();
 
   // Hands the page a mouse record of `kind` at `point`.
   void RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
                   int32_t modifiers, int32_t click_count);
 
   runtime_base::HostedPageContents* contents_;
-  std::unique_ptr<PageFrameReceiver> receiver_;
-  gfx2d::Bitmap page_frame_;
-  uint64_t begin_frame_sequence_ = 0;
+  // The frames of the contents, shared with its other views; null when another handler takes
+  // them.
+  PageFrameStore* store_ = nullptr;
   base::LoopTimer frame_timer_{/*retain_user_task=*/true, /*repeating=*/true};
   base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
   // The primary button went down here and has not come up yet.

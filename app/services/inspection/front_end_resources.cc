@@ -24,8 +24,11 @@ constexpr MimeRow kMimeTypes[] = {
     {".manifest", "text/cache-manifest"},
 };
 
+// The tools' background (the colour their page's view shows before it paints) is set in the
+// document itself, so the painted page keeps it.
 constexpr char kIndexHtml[] = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Inspection</title>
+<style>html { background: #e8ecf2; }</style>
 <link rel="stylesheet" href="tools.css"><script src="tools.js"></script></head>
 <body><header id="side"></header><ul id="targets"></ul><pre id="log"></pre></body></html>
 )";

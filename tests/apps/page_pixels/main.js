@@ -13,7 +13,9 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 app.on('ready', () => {
   const window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
   const container = new PageViewContainer();
-  container.setPlacement({ x: 0, y: 0, width: 800, height: 600 });
+  // The container fills the client area, so the whole page's view shows in the window.
+  const client = window.getClientBounds();
+  container.setPlacement({ x: 0, y: 0, width: client.width, height: client.height });
   container.setResizeBehaviour({ followWidth: true, followHeight: true });
   window.setAttachedView(container);
   window.reveal();
