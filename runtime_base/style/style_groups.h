@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "runtime_base/style/font_family_list.h"
-#include "runtime_base/style/font_spec_shared.h"
+#include "runtime_base/style/font_description_parts.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"

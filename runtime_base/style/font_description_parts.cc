@@ -1,4 +1,4 @@
-#include "runtime_base/style/font_spec_shared.h"
+#include "runtime_base/style/font_description_parts.h"
 
 namespace runtime_base {
 

@@ -10,8 +10,8 @@
 // the first setting list, then its family list (which its member order gives). Counts are plain:
 // a description and its copies belong to one thread (the document's).
 
-#ifndef RUNTIME_BASE_STYLE_FONT_SPEC_SHARED_H_
-#define RUNTIME_BASE_STYLE_FONT_SPEC_SHARED_H_
+#ifndef RUNTIME_BASE_STYLE_FONT_DESCRIPTION_PARTS_H_
+#define RUNTIME_BASE_STYLE_FONT_DESCRIPTION_PARTS_H_
 
 #include <stdint.h>
 
@@ -122,4 +122,4 @@ using FontSpecAuxRef = SharedFontPart<FontSpecAuxRecord>;
 
 }  // namespace runtime_base
 
-#endif  // RUNTIME_BASE_STYLE_FONT_SPEC_SHARED_H_
+#endif  // RUNTIME_BASE_STYLE_FONT_DESCRIPTION_PARTS_H_

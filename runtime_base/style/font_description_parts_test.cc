@@ -1,4 +1,4 @@
-#include "runtime_base/style/font_spec_shared.h"
+#include "runtime_base/style/font_description_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class LoggingObject final : public FontSpecObject {
   std::vector<std::string>* log_;
 };
 
-TEST(FontSpecSharedTest, CopiesShareAndTheLastDescriptionReleases) {
+TEST(FontDescriptionPartsTest, CopiesShareAndTheLastDescriptionReleases) {
   std::vector<std::string> log;
   FontSettingListRef settings = FontSettingList::Create({{"liga", 0}, {"kern", 1}});
   auto* bytes = new FontSpecBytes{1, {1, 2, 3}};
@@ -42,7 +42,7 @@ TEST(FontSpecSharedTest, CopiesShareAndTheLastDescriptionReleases) {
   EXPECT_EQ(settings->entries().size(), 2u);
 }
 
-TEST(FontSpecSharedTest, DescriptionsDifferBySettingsContentAndRecordIdentity) {
+TEST(FontDescriptionPartsTest, DescriptionsDifferBySettingsContentAndRecordIdentity) {
   FontSelectionSpec a, b;
   EXPECT_TRUE(a == b);  // nothing shared: only the family list is released
   a.settings = FontSettingList::Create({{"liga", 0}});
