@@ -100,14 +100,12 @@ void ComputeDeprecatedStops(const GradientStyleValue& gradient, GradientDescript
 
 // --- Colour hints ---
 
-// Replaces the hint at working index `at`, between stops A at `a` and B at `b`, by nine stops
-// that follow the hint's curve t^e, e chosen so that the hint's offset gets the half-way colour.
-void ReplaceHintByCurve(Stops* w, size_t at) {
-  const ResolvedColorStop left = (*w)[at - 1];
-  const ResolvedColorStop right = (*w)[at + 1];
+// Appends the nine stops that replace a hint at `h` between stops `left` and `right`: they
+// follow the hint's curve t^e, e chosen so that the hint's offset gets the half-way colour.
+void AppendHintCurve(const ResolvedColorStop& left, const ResolvedColorStop& right, float h,
+                     Stops* out) {
   float a = left.offset;
   float b = right.offset;
-  float h = (*w)[at].offset;
   float dl = h - a;
   float dr = b - h;
   float offsets[9];
@@ -121,39 +119,42 @@ void ReplaceHintByCurve(Stops* w, size_t at) {
     for (int k = 0; k < 7; ++k) offsets[2 + k] = h + dr * static_cast<float>(k) / 13;
   }
   float exponent = logf(0.5f) / logf(dl / (b - a));
-  ResolvedColorStop replacement[9];
-  for (int k = 0; k < 9; ++k) {
-    double t = pow((offsets[k] - a) / (b - a), exponent);
-    replacement[k] = {BlendColors(left.color, right.color, t), offsets[k], 1};
+  for (float offset : offsets) {
+    double t = pow((offset - a) / (b - a), exponent);
+    out->push_back({BlendColors(left.color, right.color, t), offset, 1});
   }
-  (*w)[at] = replacement[0];
-  w->insert(w->begin() + static_cast<ptrdiff_t>(at) + 1, replacement + 1, replacement + 9);
 }
 
+// Hints stand between two coloured stops (never first or last, never side by side), so each
+// one reads its neighbours as resolved.
+// Optimization: the result is built in one pass rather than by inserting into the working
+// vector, which would move its tail once per hint.
 void ReplaceColorHints(const GradientStyleValue& gradient, Stops* w) {
   const auto& stops = gradient.stops();
   if (stops.size() < 3) return;
-  size_t wi = 1;
-  for (uint32_t i = 1; i + 1 < stops.size(); ++i, ++wi) {
-    if (stops[i].color != nullptr) continue;
-    float a = (*w)[wi - 1].offset;
-    float b = (*w)[wi + 1].offset;
-    float h = (*w)[wi].offset;
-    float dl = h - a;
-    float dr = b - h;
+  Stops out;
+  out.reserve(w->size());
+  for (uint32_t i = 0; i < stops.size(); ++i) {
+    const ResolvedColorStop& stop = (*w)[i];
+    if (i == 0 || i + 1 == stops.size() || stops[i].color != nullptr) {
+      out.push_back(stop);
+      continue;
+    }
+    const ResolvedColorStop& left = (*w)[i - 1];
+    const ResolvedColorStop& right = (*w)[i + 1];
+    float dl = stop.offset - left.offset;
+    float dr = right.offset - stop.offset;
     if (NearlyEqual(dl, dr)) {
       // Half way: plain linear interpolation, the hint is not needed.
-      w->erase(w->begin() + static_cast<ptrdiff_t>(wi));
-      --wi;
     } else if (NearlyEqual(dl, 0)) {
-      (*w)[wi].color = (*w)[wi + 1].color;
+      out.push_back({right.color, stop.offset, 1});
     } else if (NearlyEqual(dr, 0)) {
-      (*w)[wi].color = (*w)[wi - 1].color;
+      out.push_back({left.color, stop.offset, 1});
     } else {
-      ReplaceHintByCurve(w, wi);
-      wi += 8;
+      AppendHintCurve(left, right, stop.offset, &out);
     }
   }
+  w->swap(out);
 }
 
 // --- Normalisation ---
@@ -194,8 +195,10 @@ void AdjustRadialRadii(GradientDescription* d, float f, float l) {
     // A repeating gradient may start inside its centre: shift by whole periods until it doesn't.
     float period = r1 - r0;
     float k = ceilf(-r0 / period);
-    r0 += k * period;
-    r1 += k * period;
+    if (isfinite(k)) {
+      r0 += k * period;
+      r1 += k * period;
+    }
   }
   d->start_radius = r0;
   d->end_radius = r1;
@@ -329,6 +332,7 @@ uint32_t ResolveStopColor(const StyleValue* color, const runtime_base::LayoutNod
 }
 
 uint32_t BlendColors(uint32_t from, uint32_t to, double t) {
+  if (isnan(t)) t = 0;
   uint32_t a = Premultiply(from);
   uint32_t b = Premultiply(to);
   uint32_t out = 0;

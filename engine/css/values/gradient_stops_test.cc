@@ -96,6 +96,14 @@ TEST_F(GradientStopsTest, AHintBecomesNineStopsOnItsCurve) {
   EXPECT_EQ(d.stops.front(), (GradientDescriptionStop{0, kRed}));
   EXPECT_EQ(d.stops.back(), (GradientDescriptionStop{1, kBlue}));
 
+  // Each of two hints reads its own neighbours.
+  GradientDescription two = Compute("linear-gradient(red, 10%, blue, 90%, green)");
+  ASSERT_EQ(two.stops.size(), 21u);
+  EXPECT_NEAR(two.stops[10].offset, 0.5f, 1e-6);
+  EXPECT_EQ(two.stops[10].color, kBlue);
+  EXPECT_NEAR(two.stops[11].offset, 0.5f + 0.4f / 13 * 7, 1e-5);
+  EXPECT_EQ(two.stops[20], (GradientDescriptionStop{1, kGreen}));
+
   // Half way: removed. At a neighbour: a stop of the other neighbour's colour.
   EXPECT_EQ(Compute("linear-gradient(red, 50%, blue)").stops,
             (std::vector<GradientDescriptionStop>{{0, kRed}, {1, kBlue}}));
