@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/css/style_tables.h"
+#include "engine/css/test/gradient_test_support.h"
 #include "engine/css/values/gradient_shader_factory.h"
-#include "engine/css/values/gradient_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/css/style_tables.h"
-#include "engine/css/values/gradient_test_support.h"
+#include "engine/css/test/gradient_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 // Test helpers for gradients: a gradient parsed from its text, and a client layout node with a
 // style of its own.
 
-#ifndef ENGINE_CSS_VALUES_GRADIENT_TEST_SUPPORT_H_
-#define ENGINE_CSS_VALUES_GRADIENT_TEST_SUPPORT_H_
+#ifndef ENGINE_CSS_TEST_GRADIENT_TEST_SUPPORT_H_
+#define ENGINE_CSS_TEST_GRADIENT_TEST_SUPPORT_H_
 
 #include <string>
 
@@ -42,4 +42,4 @@ class GradientClient : public runtime_base::LayoutNodeBase {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_VALUES_GRADIENT_TEST_SUPPORT_H_
+#endif  // ENGINE_CSS_TEST_GRADIENT_TEST_SUPPORT_H_
