@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "engine/css/length_conversion.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
@@ -67,6 +68,16 @@ class CalcLeafNode final : public CalcExpressionNode {
   }
   void Trace(GcTracer* tracer) const override {
     tracer->TraceMember(static_cast<const StyleValue*>(value_));
+  }
+  void AccumulatePixelsAndPercent(const LengthConversionData& conversion, double multiplier,
+                                  double* pixels, double* percent) const override {
+    int32_t unit = value_->UnitType();
+    if (unit == kUnitPercentage) {
+      *percent += value_->DoubleValue() * multiplier;
+    } else if (IsLengthUnit(unit)) {
+      *pixels +=
+          conversion.ToPixels(value_->DoubleValue(), static_cast<uint32_t>(unit)) * multiplier;
+    }
   }
 
  private:
@@ -171,6 +182,33 @@ class CalcBinaryNode final : public CalcExpressionNode {
   void Trace(GcTracer* tracer) const override {
     tracer->TraceMember(left_);
     tracer->TraceMember(right_);
+  }
+  void AccumulatePixelsAndPercent(const LengthConversionData& conversion, double multiplier,
+                                  double* pixels, double* percent) const override {
+    switch (op_) {
+      case '+':
+      case '-':
+        left_->AccumulatePixelsAndPercent(conversion, multiplier, pixels, percent);
+        right_->AccumulatePixelsAndPercent(conversion, op_ == '-' ? -multiplier : multiplier,
+                                           pixels, percent);
+        return;
+      case '*':
+        // One side of a product is a plain number: it scales the other.
+        if (left_->category() == kCalcNumber) {
+          right_->AccumulatePixelsAndPercent(conversion, multiplier * left_->DoubleValue(), pixels,
+                                             percent);
+        } else {
+          left_->AccumulatePixelsAndPercent(conversion, multiplier * right_->DoubleValue(), pixels,
+                                            percent);
+        }
+        return;
+      case '/':
+        left_->AccumulatePixelsAndPercent(conversion, multiplier / right_->DoubleValue(), pixels,
+                                          percent);
+        return;
+      default:
+        return;
+    }
   }
 
  private:

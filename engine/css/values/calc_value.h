@@ -35,6 +35,8 @@ inline constexpr int32_t kCalcLengthNumber = 8;
 inline constexpr int32_t kCalcPercentLengthNumber = 9;
 inline constexpr int32_t kCalcOther = 10;
 
+struct LengthConversionData;
+
 class CalcExpressionNode {
  public:
   virtual ~CalcExpressionNode() = default;
@@ -47,6 +49,10 @@ class CalcExpressionNode {
   virtual void AppendText(class StringAccumulator* out) const = 0;
   virtual bool Equals(const CalcExpressionNode& other) const = 0;
   virtual void Trace(GcTracer* tracer) const = 0;
+  // Adds the expression, scaled by `multiplier`, to a pixel part (its lengths converted with
+  // `conversion`) and a percentage part; numbers outside a product or quotient add nothing.
+  virtual void AccumulatePixelsAndPercent(const LengthConversionData& conversion, double multiplier,
+                                          double* pixels, double* percent) const = 0;
 
  protected:
   CalcExpressionNode(int32_t category, bool is_integer)

@@ -2,8 +2,9 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
-#include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/generated_image_cache.h"
+#include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/token_sequence.h"
@@ -32,137 +33,6 @@ bool DependsOnFont(const GradientStop& stop) {
 void AppendValue(const StyleValue* value, StringAccumulator* out) {
   RefString text = value->ToText();
   out->AppendSpan(RefStringSpan::FromRefString(text));
-}
-
-void AppendName(int32_t id, StringAccumulator* out) {
-  StyleNameText name = StyleFunctionNameText(id);
-  out->AppendCharacters8(reinterpret_cast<const uint8_t*>(name.characters), name.length);
-}
-
-// Appends the present values of `values`, separated by spaces; whether any was written.
-bool AppendSpaced(std::initializer_list<const StyleValue*> values, StringAccumulator* out) {
-  bool any = false;
-  for (const StyleValue* value : values) {
-    if (value == nullptr) continue;
-    if (any) out->AppendByte(' ');
-    AppendValue(value, out);
-    any = true;
-  }
-  return any;
-}
-
-int32_t GradientFunction(const GradientStyleValue& g) {
-  bool r = g.repeating();
-  switch (g.type()) {
-    case kGradientTypeLegacyLinear:
-    case kGradientTypeLegacyRadial:
-      return kFunctionWebkitGradient;
-    case kGradientTypePrefixedLinear:
-      return r ? kFunctionWebkitRepeatingLinearGradient : kFunctionWebkitLinearGradient;
-    case kGradientTypePrefixedRadial:
-      return r ? kFunctionWebkitRepeatingRadialGradient : kFunctionWebkitRadialGradient;
-    case kGradientTypeLinear:
-      return r ? kFunctionRepeatingLinearGradient : kKeywordLinearGradient;
-    case kGradientTypeRadial:
-      return r ? kFunctionRepeatingRadialGradient : kFunctionRadialGradient;
-    case kGradientTypeConic:
-      return r ? kFunctionRepeatingConicGradient : kFunctionConicGradient;
-  }
-  return kKeywordLinearGradient;
-}
-
-// The prelude of a gradient before its stops; whether anything was written.
-bool AppendGradientPrelude(const GradientStyleValue& g, StringAccumulator* out) {
-  auto f = [&g](GradientField field) { return g.field(field); };
-  switch (g.type()) {
-    case kGradientTypeLegacyLinear:
-    case kGradientTypeLegacyRadial: {
-      bool radial = g.type() == kGradientTypeLegacyRadial;
-      out->AppendCString(radial ? "radial, " : "linear, ");
-      AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-      if (radial) {
-        out->AppendCString(", ");
-        AppendValue(f(kGradientFirstRadius), out);
-      }
-      out->AppendCString(", ");
-      AppendSpaced({f(kGradientSecondX), f(kGradientSecondY)}, out);
-      if (radial) {
-        out->AppendCString(", ");
-        AppendValue(f(kGradientSecondRadius), out);
-      }
-      return true;
-    }
-    case kGradientTypePrefixedLinear:
-      if (f(kGradientAngle) != nullptr) return AppendSpaced({f(kGradientAngle)}, out);
-      return AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-    case kGradientTypeLinear:
-      if (f(kGradientAngle) != nullptr) return AppendSpaced({f(kGradientAngle)}, out);
-      if (f(kGradientFirstX) == nullptr && f(kGradientFirstY) == nullptr) return false;
-      out->AppendCString("to ");
-      return AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-    case kGradientTypePrefixedRadial: {
-      bool any = AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-      if (f(kGradientShape) == nullptr && f(kGradientSizeKeyword) == nullptr &&
-          f(kGradientHorizontalSize) == nullptr) {
-        return any;
-      }
-      if (any) out->AppendCString(", ");
-      AppendSpaced({f(kGradientShape), f(kGradientSizeKeyword), f(kGradientHorizontalSize),
-                    f(kGradientVerticalSize)},
-                   out);
-      return true;
-    }
-    case kGradientTypeRadial: {
-      bool any = AppendSpaced({f(kGradientShape), f(kGradientSizeKeyword),
-                               f(kGradientHorizontalSize), f(kGradientVerticalSize)},
-                              out);
-      if (f(kGradientFirstX) != nullptr) {
-        if (any) out->AppendByte(' ');
-        out->AppendCString("at ");
-        AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-        any = true;
-      }
-      return any;
-    }
-    case kGradientTypeConic: {
-      bool any = false;
-      if (f(kGradientAngle) != nullptr) {
-        out->AppendCString("from ");
-        AppendValue(f(kGradientAngle), out);
-        any = true;
-      }
-      if (f(kGradientFirstX) != nullptr) {
-        if (any) out->AppendByte(' ');
-        out->AppendCString("at ");
-        AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
-        any = true;
-      }
-      return any;
-    }
-  }
-  return false;
-}
-
-void AppendGradientText(const GradientStyleValue& g, StringAccumulator* out) {
-  AppendName(GradientFunction(g), out);
-  out->AppendByte('(');
-  bool any = AppendGradientPrelude(g, out);
-  bool legacy = g.type() <= kGradientTypeLegacyRadial;
-  for (const GradientStop& stop : g.stops()) {
-    if (any) out->AppendCString(", ");
-    any = true;
-    if (legacy) {
-      // Legacy stops keep their function form: color-stop(offset, colour).
-      out->AppendCString("color-stop(");
-      AppendValue(stop.offset, out);
-      out->AppendCString(", ");
-      AppendValue(stop.color, out);
-      out->AppendByte(')');
-      continue;
-    }
-    AppendSpaced({stop.color, stop.offset}, out);
-  }
-  out->AppendByte(')');
 }
 
 }  // namespace
@@ -199,25 +69,8 @@ bool ImageValuesEqual(const StyleValue& a, const StyleValue& b) {
     }
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
-    case StyleValueClass::kConicGradient: {
-      const auto& x = To<GradientStyleValue>(a);
-      const auto& y = To<GradientStyleValue>(b);
-      if (x.type() != y.type() || x.repeating() != y.repeating() ||
-          x.stops().size() != y.stops().size()) {
-        return false;
-      }
-      for (int32_t f = 0; f < kGradientFieldCount; ++f) {
-        auto field = static_cast<GradientField>(f);
-        if (!StyleValue::MembersEqual(x.field(field), y.field(field))) return false;
-      }
-      for (uint32_t i = 0; i < x.stops().size(); ++i) {
-        if (!StyleValue::MembersEqual(x.stops()[i].offset, y.stops()[i].offset) ||
-            !StyleValue::MembersEqual(x.stops()[i].color, y.stops()[i].color)) {
-          return false;
-        }
-      }
-      return true;
-    }
+    case StyleValueClass::kConicGradient:
+      return GradientValuesEqual(To<GradientStyleValue>(a), To<GradientStyleValue>(b));
     case StyleValueClass::kImageSet:
       return StyleValueList::ItemsEqual(To<StyleValueList>(a), To<StyleValueList>(b));
     default:
@@ -321,6 +174,7 @@ void FinalizeImageValue(StyleValue* value) {
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
+      GeneratedImageDispose(*value);
       static_cast<GradientStyleValue*>(value)->~GradientStyleValue();
       return;
     case StyleValueClass::kImageSet:

@@ -127,8 +127,10 @@ enum GradientField : int32_t {
 
 class GradientStyleValue : public StyleValue {
  public:
-  // Header bit 0: repeating; bit 2: no stop depends on the font or the current colour.
+  // Header bit 0: repeating; bit 1: the legacy stops are sorted; bit 2: no stop depends on the
+  // font or the current colour (so the value's images may be cached per size).
   static constexpr uint32_t kRepeatingBit = 1;
+  static constexpr uint32_t kDeprecatedStopsSortedBit = 2;
   static constexpr uint32_t kFontIndependentBit = 4;
   static constexpr uint32_t kMaxStops = 0x800000;
 
@@ -141,11 +143,16 @@ class GradientStyleValue : public StyleValue {
   int32_t type() const { return type_; }
   bool repeating() const { return (header_ & kRepeatingBit) != 0; }
   bool IsFontIndependent() const { return (header_ & kFontIndependentBit) != 0; }
+  bool IsCacheable() const { return IsFontIndependent(); }
+  bool deprecated_stops_sorted() const { return (header_ & kDeprecatedStopsSortedBit) != 0; }
   const BufferVector<GradientStop>& stops() const { return stops_; }
   const StyleValue* field(GradientField f) const { return fields_[f]; }
   void SetField(GradientField f, const StyleValue* value) { fields_[f] = value; }
   // Appends a stop and clears the font-independence bit when the stop depends on the font.
   void AppendStop(const GradientStop& stop);
+  // Sorts the stops of a legacy gradient by position once, stably (equal positions keep their
+  // order), and marks them sorted; later calls change nothing (gradient_stops.cc).
+  void SortDeprecatedStopsOnce() const;
 
  private:
   int32_t type_;

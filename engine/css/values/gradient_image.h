@@ -1,0 +1,108 @@
+// Gradient images: a gradient value drawn for one layout node (its client) at one box size.
+// The value's members become geometry for the box (a linear gradient's line, a radial
+// gradient's centres and radii, a conic gradient's centre and start angle), its stops are
+// resolved into a GradientDescription, and the graphics layer's shader made from that is
+// wrapped in a GradientImage, cached per size when no stop depends on the client's style.
+//
+//   base::RefPtr<GradientImage> image = GetGradientImage(gradient, client, {200, 100});
+//   if (image) paint.SetShader(image->shader());
+//
+// Callers own the reference they receive; a cached image lives until its size loses its last
+// client. Main thread (the image's count is atomic, so it may be released elsewhere).
+
+#ifndef ENGINE_CSS_VALUES_GRADIENT_IMAGE_H_
+#define ENGINE_CSS_VALUES_GRADIENT_IMAGE_H_
+
+#include <stdint.h>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/css/length_conversion.h"
+#include "engine/css/values/generated_image_cache.h"
+#include "engine/css/values/gradient_stops.h"
+#include "engine/css/values/image_style_values.h"
+#include "gfx2d/geometry.h"
+#include "gfx2d/shader.h"
+
+namespace runtime_base {
+class LayoutNodeBase;
+}  // namespace runtime_base
+
+namespace engine {
+
+class LocalFrame;
+
+class GradientImage final : public GeneratedImage {
+ public:
+  GradientImage(GeneratedImageSize size, base::RefPtr<gfx2d::Shader> shader)
+      : GeneratedImage(size), shader_(std::move(shader)) {}
+  // Null when the graphics layer made none.
+  const base::RefPtr<gfx2d::Shader>& shader() const { return shader_; }
+
+ private:
+  base::RefPtr<gfx2d::Shader> shader_;
+};
+
+// The image of `gradient` for `client` at `size`; null for an empty size, for a client without
+// a style, and, when the gradient's images are cached, for a client never registered with it.
+base::RefPtr<GradientImage> GetGradientImage(const GradientStyleValue& gradient,
+                                             const runtime_base::LayoutNodeBase* client,
+                                             GeneratedImageSize size);
+
+// The shader of each class, for `size` (the description's stops resolved for `client`).
+base::RefPtr<gfx2d::Shader> CreateLinearGradient(const GradientStyleValue& gradient,
+                                                 const LengthConversionData& conversion,
+                                                 GeneratedImageSize size,
+                                                 const runtime_base::LayoutNodeBase& client);
+base::RefPtr<gfx2d::Shader> CreateRadialGradient(const GradientStyleValue& gradient,
+                                                 const LengthConversionData& conversion,
+                                                 GeneratedImageSize size,
+                                                 const runtime_base::LayoutNodeBase& client);
+base::RefPtr<gfx2d::Shader> CreateConicGradient(const GradientStyleValue& gradient,
+                                                const LengthConversionData& conversion,
+                                                GeneratedImageSize size,
+                                                const runtime_base::LayoutNodeBase& client);
+
+// False as soon as one coloured stop resolves to a colour that is not fully opaque.
+bool GradientKnownToBeOpaque(const GradientStyleValue& gradient,
+                             const runtime_base::LayoutNodeBase& client);
+
+// --- Geometry ---
+
+struct GradientLine {
+  gfx2d::Point start;
+  gfx2d::Point end;
+};
+
+// The line of a gradient at `degrees` (clockwise from upward; a prefixed gradient counts
+// counter-clockwise from rightward) through a box of `size`, long enough for its corners.
+GradientLine EndpointsFromAngle(float degrees, GeneratedImageSize size, int32_t kind);
+// atan2, with the four pairs of infinities answering the diagonal angles.
+double Atan2WithInfinities(double y, double x);
+// A position member as a coordinate in the box: keywords, keyword-offset pairs, numbers,
+// percentages of the box side, lengths and calculations.
+float ResolveGradientPoint(const StyleValue* value, const LengthConversionData& conversion,
+                           GeneratedImageSize size, bool horizontal);
+// A radius member in pixels; a percentage takes `percentage_base` when there is one. Clamped
+// to 0 .. the largest float.
+float ResolveGradientRadius(const StyleValue* value, const LengthConversionData& conversion,
+                            const float* percentage_base);
+
+struct GradientRadii {
+  float x = 0;
+  float y = 0;
+};
+
+// The radii through the corner nearest to (`farthest` false) or farthest from `centre`: a
+// circle's radius, or an ellipse keeping the aspect of the matching side distances.
+GradientRadii CornerRadii(gfx2d::Point centre, GeneratedImageSize size, bool ellipse,
+                          bool farthest);
+// The ellipse of aspect `ratio` (x / y) through the offset (dx, dy); (0, 0) for a ratio of 0
+// or infinity.
+GradientRadii EllipseRadiiThroughCorner(gfx2d::Point delta, float ratio);
+
+// The frame of the client's document, or null.
+LocalFrame* FrameOfClient(const runtime_base::LayoutNodeBase& client);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_GRADIENT_IMAGE_H_
