@@ -264,6 +264,15 @@ StyleImageContent* OperandContentFor(const StyleValue* operand, Document& docume
   return nullptr;
 }
 
+// Toward zero, saturated to the 32-bit range (NaN gives 0).
+int32_t TruncatedInt(float value) {
+  if (isnan(value)) return 0;
+  float integral = truncf(value);
+  if (integral >= 2147483647.0f) return INT32_MAX;
+  if (integral <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(integral);
+}
+
 int32_t SaturatedInt(float value) {
   if (isnan(value)) return 0;
   float integral = floorf(value);
@@ -328,7 +337,7 @@ gfx2d::ISize CrossFadeImageValue::FixedSize(const GeneratedImageClient& client,
                 ? To<NumericStyleValue>(*amount_).FloatValueClamped()
                 : 0;
   auto blend = [p](int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<float>(a) * (1 - p) + static_cast<float>(b) * p);
+    return TruncatedInt(static_cast<float>(a) * (1 - p) + static_cast<float>(b) * p);
   };
   return {blend(from_size.width, to_size.width), blend(from_size.height, to_size.height)};
 }
