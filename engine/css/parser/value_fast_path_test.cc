@@ -353,7 +353,8 @@ TEST(ValueFastPathTest, RandomTextsGiveWhatTheFullParserGives) {
     std::string text = random.Text();
     int32_t id = kIds[random.Next() % (sizeof(kIds) / sizeof(kIds[0]))];
     int32_t mode = static_cast<int32_t>(random.Next() % 3);
-    ExpectSameAsFullParser(id, StyleText(text), mode, &accepted);
+    // Every other text in 16-bit form, where the characters are read through the other width.
+    ExpectSameAsFullParser(id, i % 2 == 0 ? StyleText(text) : Wide(text), mode, &accepted);
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(accepted, 2000);
