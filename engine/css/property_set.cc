@@ -7,6 +7,7 @@
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/parser/value_fast_path.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value_pool.h"
@@ -288,7 +289,19 @@ void MutablePropertySet::TraceEntries(GcTracer* tracer) const {
 uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& text, bool important,
                                                  const StyleParserContext* sheet) {
   if (text.IsEmpty()) return 0;
-  // FIXME: the fast path for simple values comes later; every value takes the full parser.
+  // Optimization: simple values are read from the characters without tokenizing; the fast path
+  // accepts only texts for which it gives what the full parser gives, so the result is the same.
+  // The descriptor modes read other grammars and always take the full parser.
+  int32_t mode = parser_mode();
+  if ((id & kPropertyIdAliasBit) == 0 && mode != kViewportDescriptorParserMode &&
+      mode != kFontFaceDescriptorParserMode) {
+    if (const StyleValue* value = ParseValueFastPath(id, text, mode)) {
+      uint32_t metadata = (static_cast<uint32_t>(id) & kMetadataIdMask) |
+                          (important ? kMetadataImportant : 0u) |
+                          (IsInheritedProperty(id) ? kMetadataInherited : 0u);
+      return 1u | (SetEntry(PropertySetEntry{metadata, value}) ? 0x100u : 0u);
+    }
+  }
   const StyleParserContext* context = ContextForSet(*this, sheet);
   auto [parsed, changed] = ParsePropertyValueIntoSet(this, id, text, important, *context);
   return (parsed ? 1u : 0u) | (changed ? 0x100u : 0u);

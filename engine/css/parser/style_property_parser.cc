@@ -11,6 +11,7 @@
 #include "engine/css/parser/style_shape_alignment_grammars.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
+#include "engine/css/parser/value_fast_path.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
@@ -204,6 +205,18 @@ bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, Styl
 const StyleValue* StylePropertyParser::ParseValueForProperty(int32_t id, const RefString& text,
                                                              const StyleParserContext& context) {
   if (text.IsEmpty()) return nullptr;
+  // Optimization: simple values skip the tokenizer (they give what the grammar gives); a lone
+  // CSS-wide keyword is no value of this entry point, so it still goes to the grammar, which
+  // refuses it.
+  int32_t mode = context.mode();
+  if ((id & kPropertyIdAliasBit) == 0 && mode != kViewportDescriptorParserMode &&
+      mode != kFontFaceDescriptorParserMode) {
+    const StyleValue* fast = ParseValueFastPath(id, text, mode);
+    if (fast != nullptr && !fast->IsA(StyleValueClass::kInherit) &&
+        !fast->IsA(StyleValueClass::kInitial)) {
+      return fast;
+    }
+  }
   StyleTokenizer tokenizer(text);
   StyleTokenRange range = tokenizer.Range();
   range.ConsumeWhitespace();

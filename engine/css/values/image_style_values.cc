@@ -1,5 +1,9 @@
 #include "engine/css/values/image_style_values.h"
 
+#include <float.h>
+#include <math.h>
+#include <stdint.h>
+
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/style_tables.h"
@@ -8,7 +12,10 @@
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/token_sequence.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -36,6 +43,190 @@ void AppendValue(const StyleValue* value, StringAccumulator* out) {
 }
 
 }  // namespace
+
+// --- Url images ---
+
+ImageStyleValue* ImageStyleValue::CreateFromUrl(const runtime_base::ParsedUrl& url,
+                                                const StyleImage* cached_image) {
+  RefString text;
+  MakeRefStringFromUtf8(&text, url.text().data(), url.text().size());
+  InternedString interned(text);
+  auto* value = MakeStyleValue<ImageStyleValue>(interned, interned, InternedString(""), 1);
+  value->cached_image_ = cached_image;
+  return value;
+}
+
+ImageStyleValue* ImageStyleValue::WithAbsoluteUrl() const {
+  std::string text = RefStringToUtf8(absolute_.string());
+  return CreateFromUrl(runtime_base::ParsedUrl(text), cached_image_);
+}
+
+// --- Cross-fades ---
+
+CrossFadeImageValue::CrossFadeImageValue(const StyleValue* from, const StyleValue* to,
+                                         const StyleValue* amount)
+    : GeneratedImageValue(StyleValueClass::kCrossFade), from_(from), to_(to), amount_(amount) {
+  RegisterPreFinalizer(this);
+}
+
+void CrossFadeImageValue::PreFinalize() {
+  if (from_content_ != nullptr) from_content_->RemoveObserver(&observer_);
+  if (to_content_ != nullptr) to_content_->RemoveObserver(&observer_);
+  from_content_ = nullptr;
+  to_content_ = nullptr;
+}
+
+void CrossFadeImageValue::TraceMembers(GcTracer* tracer) const {
+  tracer->TraceMember(from_);
+  tracer->TraceMember(to_);
+  tracer->TraceMember(amount_);
+  tracer->TraceMember(from_content_);
+  tracer->TraceMember(to_content_);
+}
+
+CrossFadeImageValue* CrossFadeImageValue::WithAbsoluteUrls() const {
+  auto absolute = [](const StyleValue* operand) -> const StyleValue* {
+    if (operand == nullptr || !operand->IsA(StyleValueClass::kImage)) return operand;
+    return To<ImageStyleValue>(*operand).WithAbsoluteUrl();
+  };
+  return Create(absolute(from_), absolute(to_), amount_);
+}
+
+namespace {
+
+bool IsOperandPending(const StyleValue* operand) {
+  if (operand == nullptr) return false;
+  switch (operand->value_class()) {
+    case StyleValueClass::kImage:
+      return To<ImageStyleValue>(*operand).cached_image() == nullptr;
+    case StyleValueClass::kCrossFade:
+      return To<CrossFadeImageValue>(*operand).IsPending();
+    case StyleValueClass::kPaintImage:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsOperandOpaque(const StyleValue* operand, const GeneratedImageClient* client) {
+  if (operand == nullptr) return false;
+  if (operand->IsA(StyleValueClass::kImage)) {
+    const StyleImage* image = To<ImageStyleValue>(*operand).cached_image();
+    return image != nullptr && image->Content() != nullptr && image->Content()->KnownToBeOpaque();
+  }
+  if (GeneratedImageValue::IsGeneratedImageClass(operand->value_class())) {
+    return static_cast<const GeneratedImageValue*>(operand)->KnownToBeOpaque(client);
+  }
+  return false;
+}
+
+// The operand's image content for `document`: a url image is fetched (once) for it; a nested
+// cross-fade loads its own operands and has no content of its own.
+StyleImageContent* OperandContentFor(const StyleValue* operand, Document& document) {
+  if (operand == nullptr) return nullptr;
+  if (operand->IsA(StyleValueClass::kImage)) {
+    const StyleImage* image = To<ImageStyleValue>(*operand).CacheImage(document, kNoCrossOrigin);
+    return image != nullptr ? image->Content() : nullptr;
+  }
+  if (operand->IsA(StyleValueClass::kCrossFade)) {
+    const_cast<CrossFadeImageValue&>(To<CrossFadeImageValue>(*operand)).LoadSubimages(document);
+  }
+  return nullptr;
+}
+
+// Toward zero, saturated to the 32-bit range (NaN gives 0).
+int32_t TruncatedInt(float value) {
+  if (isnan(value)) return 0;
+  float integral = truncf(value);
+  if (integral >= 2147483647.0f) return INT32_MAX;
+  if (integral <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(integral);
+}
+
+int32_t SaturatedInt(float value) {
+  if (isnan(value)) return 0;
+  float integral = floorf(value);
+  if (integral >= 2147483647.0f) return INT32_MAX;
+  if (integral <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(integral);
+}
+
+}  // namespace
+
+bool CrossFadeImageValue::IsPending() const {
+  return IsOperandPending(from_) || IsOperandPending(to_);
+}
+
+bool CrossFadeImageValue::KnownToBeOpaque(const GeneratedImageClient* client) const {
+  return IsOperandOpaque(from_, client) && IsOperandOpaque(to_, client);
+}
+
+void CrossFadeImageValue::Observe(StyleImageContent** slot, StyleImageContent* content) {
+  if (*slot == content) return;
+  if (*slot != nullptr) (*slot)->RemoveObserver(&observer_);
+  if (content != nullptr) content->AddObserver(&observer_);
+  *slot = content;
+}
+
+void CrossFadeImageValue::LoadSubimages(Document& document) {
+  StyleImageContent* from = OperandContentFor(from_, document);
+  StyleImageContent* to = OperandContentFor(to_, document);
+  Observe(&from_content_, from);
+  Observe(&to_content_, to);
+  loaded_ = true;
+}
+
+StyleImageContent* CrossFadeImageValue::OperandContent(const StyleValue* operand,
+                                                       const GeneratedImageClient& client) const {
+  StyleImageContent* content = OperandContentFor(operand, client.ClientDocument());
+  if (content == nullptr) return nullptr;
+  int32_t state = content->LoadingState();
+  if (state == StyleImageContent::kLoadFailed || state == StyleImageContent::kDecodeFailed) {
+    return nullptr;
+  }
+  gfx2d::ISize size = content->ImageSize();
+  if (!content->HasContainerDependentSize() && (size.width < 1 || size.height < 1)) {
+    return nullptr;
+  }
+  return content;
+}
+
+gfx2d::ISize CrossFadeImageValue::FixedSize(const GeneratedImageClient& client,
+                                            ImageFloatSize default_object_size) const {
+  StyleImageContent* from = OperandContent(from_, client);
+  StyleImageContent* to = OperandContent(to_, client);
+  if (from == nullptr || to == nullptr) return {};
+  auto size_of = [default_object_size](const StyleImageContent* content) {
+    if (!content->HasContainerDependentSize()) return content->ImageSize();
+    return IntSizeFromFloatSize(content->ConcreteSize(default_object_size));
+  };
+  gfx2d::ISize from_size = size_of(from);
+  gfx2d::ISize to_size = size_of(to);
+  if (from_size == to_size) return from_size;
+  float p = amount_ != nullptr && amount_->IsA(StyleValueClass::kNumeric)
+                ? To<NumericStyleValue>(*amount_).FloatValueClamped()
+                : 0;
+  auto blend = [p](int32_t a, int32_t b) {
+    return TruncatedInt(static_cast<float>(a) * (1 - p) + static_cast<float>(b) * p);
+  };
+  return {blend(from_size.width, to_size.width), blend(from_size.height, to_size.height)};
+}
+
+void CrossFadeImageValue::Observer::StyleImageChanged() {
+  if (value_->loaded_) value_->NotifyClientsImageChanged();
+}
+
+bool CrossFadeImageValue::Observer::StyleImageWillRender() {
+  return value_->loaded_ && value_->AnyClientWillRenderImage();
+}
+
+gfx2d::ISize IntSizeFromFloatSize(ImageFloatSize size) {
+  return {SaturatedInt(size.width), SaturatedInt(size.height)};
+}
+
+bool SizeIsEmpty(ImageFloatSize size) { return size.width < 1 || size.height < 1; }
+
+// --- Paint images ---
 
 PaintImageValue::~PaintImageValue() {
   for (TokenSequenceData* argument : arguments_) argument->Release();
@@ -135,13 +326,9 @@ void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
     case StyleValueClass::kImage:
       tracer->TraceMember(To<ImageStyleValue>(value).cached_image());
       return;
-    case StyleValueClass::kCrossFade: {
-      const auto& fade = To<CrossFadeImageValue>(value);
-      tracer->TraceMember(fade.from());
-      tracer->TraceMember(fade.to());
-      tracer->TraceMember(fade.amount());
+    case StyleValueClass::kCrossFade:
+      To<CrossFadeImageValue>(value).TraceMembers(tracer);
       return;
-    }
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient: {
@@ -167,6 +354,9 @@ void FinalizeImageValue(StyleValue* value) {
   switch (value->value_class()) {
     case StyleValueClass::kImage:
       static_cast<ImageStyleValue*>(value)->~ImageStyleValue();
+      return;
+    case StyleValueClass::kCrossFade:
+      static_cast<CrossFadeImageValue*>(value)->~CrossFadeImageValue();
       return;
     case StyleValueClass::kPaintImage:
       static_cast<PaintImageValue*>(value)->~PaintImageValue();

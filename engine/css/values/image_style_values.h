@@ -15,14 +15,19 @@
 
 #include <stdint.h>
 
+#include "engine/css/values/generated_image_value.h"
+#include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/buffer_vector.h"
+
+namespace runtime_base {
+class ParsedUrl;
+}  // namespace runtime_base
 
 namespace engine {
 
 class Document;
 class StringAccumulator;
-class StyleImage;
 class TokenSequenceData;
 
 // --- Class 13: an image named by a URL ---
@@ -53,6 +58,13 @@ class ImageStyleValue : public StyleValue {
   void RestoreCachedResourceIfNeeded(Document& document) const;
   const StyleImage* cached_image() const { return cached_image_; }
 
+  // A value for a parsed URL: written and absolute text both the URL's text, no referrer,
+  // referrer policy 1, and `cached_image` (may be null) as the fetched image.
+  static ImageStyleValue* CreateFromUrl(const runtime_base::ParsedUrl& url,
+                                        const StyleImage* cached_image);
+  // The value of this one's absolute URL parsed again, keeping the fetched image.
+  ImageStyleValue* WithAbsoluteUrl() const;
+
  private:
   InternedString relative_;
   // Note: the resolved URL and the fetched image are a cache of the value, not part of it:
@@ -65,25 +77,72 @@ class ImageStyleValue : public StyleValue {
 };
 
 // --- Class 15: two images and the amount of the second (a number 0..1) ---
-class CrossFadeImageValue : public StyleValue {
+class CrossFadeImageValue : public GeneratedImageValue {
  public:
-  CrossFadeImageValue(const StyleValue* from, const StyleValue* to, const StyleValue* amount)
-      : StyleValue(StyleValueClass::kCrossFade), from_(from), to_(to), amount_(amount) {}
+  // Registers the value's pre-finalizer with the calling thread's heap (it detaches the value
+  // from the images it observes).
+  CrossFadeImageValue(const StyleValue* from, const StyleValue* to, const StyleValue* amount);
+  static CrossFadeImageValue* Create(const StyleValue* from, const StyleValue* to,
+                                     const StyleValue* amount) {
+    return MakeStyleValue<CrossFadeImageValue>(from, to, amount);
+  }
   const StyleValue* from() const { return from_; }
   const StyleValue* to() const { return to_; }
   const StyleValue* amount() const { return amount_; }
 
+  // A copy whose url operands are replaced by their absolute-url forms.
+  CrossFadeImageValue* WithAbsoluteUrls() const;
+  // Whether an operand still waits for its image: a url image not yet fetched, a pending
+  // cross-fade, or a paint image.
+  bool IsPending() const;
+  // Both operands paint opaque pixels for `client`.
+  bool KnownToBeOpaque(const GeneratedImageClient* client) const;
+  // Fetches the operands' images for `document` (nested cross-fades load their own) and observes
+  // them; afterwards image changes reach this value's clients.
+  void LoadSubimages(Document& document);
+  // The size of the blend for a client, from both operands' images (container-sized ones taking
+  // `default_object_size`): their size when equal, else the size between them at the amount;
+  // (0, 0) while an operand has no image.
+  gfx2d::ISize FixedSize(const GeneratedImageClient& client,
+                         ImageFloatSize default_object_size) const;
+  bool loaded() const { return loaded_; }
+  StyleImageContent* from_content() const { return from_content_; }
+  StyleImageContent* to_content() const { return to_content_; }
+
+  void PreFinalize();
+  void TraceMembers(GcTracer* tracer) const;
+
  private:
+  // Forwards the observed images' changes to the value's clients once it has loaded.
+  class Observer final : public StyleImageObserver {
+   public:
+    explicit Observer(CrossFadeImageValue* value) : value_(value) {}
+    void StyleImageChanged() override;
+    bool StyleImageWillRender() override;
+
+   private:
+    CrossFadeImageValue* value_;
+  };
+
+  // The operand's image content for a client's document, when it shows something.
+  StyleImageContent* OperandContent(const StyleValue* operand,
+                                    const GeneratedImageClient& client) const;
+  void Observe(StyleImageContent** slot, StyleImageContent* content);
+
   const StyleValue* from_;
   const StyleValue* to_;
   const StyleValue* amount_;
+  StyleImageContent* from_content_ = nullptr;
+  StyleImageContent* to_content_ = nullptr;
+  Observer observer_{this};
+  bool loaded_ = false;
 };
 
 // --- Class 16: an image drawn by a named painter, with its arguments as token lists ---
-class PaintImageValue : public StyleValue {
+class PaintImageValue : public GeneratedImageValue {
  public:
   explicit PaintImageValue(InternedString name)
-      : StyleValue(StyleValueClass::kPaintImage), name_(std::move(name)) {}
+      : GeneratedImageValue(StyleValueClass::kPaintImage), name_(std::move(name)) {}
   ~PaintImageValue();
   const InternedString& name() const { return name_; }
   const BufferVector<TokenSequenceData*>& arguments() const { return arguments_; }
@@ -94,6 +153,12 @@ class PaintImageValue : public StyleValue {
   InternedString name_;
   BufferVector<TokenSequenceData*> arguments_;
 };
+
+// An integer size from a fractional one: each side floored, saturated to the 32-bit range (NaN
+// gives 0).
+gfx2d::ISize IntSizeFromFloatSize(ImageFloatSize size);
+// Whether a size has a side below 1.
+bool SizeIsEmpty(ImageFloatSize size);
 
 // --- Classes 17, 18, 19: gradients ---
 inline constexpr int32_t kGradientTypeLegacyLinear = 0;

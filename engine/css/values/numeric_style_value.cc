@@ -1,5 +1,7 @@
 #include "engine/css/values/numeric_style_value.h"
 
+#include <float.h>
+
 #include <math.h>
 
 #include "engine/css/cssom/style_serialization.h"
@@ -96,6 +98,13 @@ int32_t NumericStyleValue::UnitType() const {
 double NumericStyleValue::DoubleValue() const {
   if (IsCalculated()) return payload_.calc->DoubleValue();
   return payload_.number;
+}
+
+float NumericStyleValue::FloatValueClamped() const {
+  double value = DoubleValue();
+  if (value >= FLT_MAX) return FLT_MAX;
+  if (value <= -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
 }
 
 double NumericStyleValue::ComputeDegrees() const {

@@ -92,6 +92,8 @@ class NumericStyleValue : public StyleValue {
   double DoubleValue() const;
   double ComputeDegrees() const;
   double ComputeSeconds() const;
+  // DoubleValue as a float, saturated to the finite float range (NaN stays NaN).
+  float FloatValueClamped() const;
   // The number truncated and saturated to the 32-bit range.
   int32_t IntValueClamped() const;
   RefString ToText() const;

@@ -37,6 +37,26 @@ void FetchedStyleImage::Trace(GcTracer* tracer) const {
 }
 
 void SetStyleImageFetcher(StyleImageFetcher* fetcher) { g_fetcher = fetcher; }
+
+void StyleImageContent::AddObserver(StyleImageObserver* observer) {
+  observers_.push_back(observer);
+}
+
+void StyleImageContent::RemoveObserver(StyleImageObserver* observer) {
+  // One registration per call: an observer added twice stays until removed twice.
+  for (size_t i = 0; i < observers_.size(); ++i) {
+    if (observers_[i] == observer) {
+      observers_.erase(observers_.begin() + static_cast<ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void StyleImageContent::NotifyImageChanged() const {
+  // A copy: an observer may remove itself while notified.
+  std::vector<StyleImageObserver*> observers = observers_;
+  for (StyleImageObserver* observer : observers) observer->StyleImageChanged();
+}
 StyleImageFetcher* GetStyleImageFetcher() { return g_fetcher; }
 
 const InternedString& DefaultStyleInitiatorName() {

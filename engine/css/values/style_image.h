@@ -16,8 +16,10 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/heap/ref_string.h"
+#include "gfx2d/geometry.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -26,14 +28,63 @@ using runtime_base::GcTracer;
 
 class Document;
 
+// A size in fractional pixels (the box a container-sized image is drawn in).
+struct ImageFloatSize {
+  float width = 0;
+  float height = 0;
+};
+
+// Watches an image's content for changes (the values that paint with other images, such as
+// cross-fades, which repaint their own clients).
+class StyleImageObserver {
+ public:
+  // The content's image changed.
+  virtual void StyleImageChanged() = 0;
+  // Whether the observer is about to paint the image.
+  virtual bool StyleImageWillRender() = 0;
+
+ protected:
+  ~StyleImageObserver() = default;
+};
+
 // The content a fetch gave (decoded image data, owned by the loader). Collected.
 class StyleImageContent {
  public:
+  // Loading states: the last two are failures (the content shows nothing).
+  static constexpr int32_t kNotStarted = 0;
+  static constexpr int32_t kLoading = 1;
+  static constexpr int32_t kLoaded = 2;
+  static constexpr int32_t kLoadFailed = 3;
+  static constexpr int32_t kDecodeFailed = 4;
+
   virtual ~StyleImageContent() = default;
   // Tells the document's fetcher of a load served from this content (for inspection tools).
   virtual void ReportCachedLoad(Document& document, const InternedString& url,
                                 const InternedString& initiator) {}
   virtual void Trace(GcTracer* tracer) const {}
+
+  // What the loader knows of the image. The defaults describe content whose image is not known
+  // yet: loading, empty, not opaque.
+  virtual int32_t LoadingState() const { return kLoading; }
+  // The image's own size in whole pixels.
+  virtual gfx2d::ISize ImageSize() const { return {}; }
+  // Whether the size comes from the box it is drawn in (images without their own size), and the
+  // size it takes for a box of `default_object_size`.
+  virtual bool HasContainerDependentSize() const { return false; }
+  virtual ImageFloatSize ConcreteSize(ImageFloatSize default_object_size) const {
+    return default_object_size;
+  }
+  virtual bool KnownToBeOpaque() const { return false; }
+
+  // Observers are not owned; each removes itself before it dies. The loader calls
+  // NotifyImageChanged when the image changes.
+  void AddObserver(StyleImageObserver* observer);
+  void RemoveObserver(StyleImageObserver* observer);
+  void NotifyImageChanged() const;
+  size_t observer_count() const { return observers_.size(); }
+
+ private:
+  std::vector<StyleImageObserver*> observers_;
 };
 
 class StyleImage {

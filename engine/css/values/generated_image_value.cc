@@ -1,0 +1,123 @@
+#include "engine/css/values/generated_image_value.h"
+
+#include "base/check/check.h"
+#include "engine/css/values/image_style_values.h"
+
+namespace engine {
+
+namespace {
+
+bool IsEmptySize(gfx2d::ISize size) { return size.width <= 0 || size.height <= 0; }
+
+}  // namespace
+
+bool GeneratedImageValue::IsGeneratedImageClass(StyleValueClass c) {
+  return c == StyleValueClass::kCrossFade || c == StyleValueClass::kPaintImage;
+}
+
+void GeneratedImageValue::AddClient(GeneratedImageClient* client, gfx2d::ISize size) {
+  KILN_CHECK(client != nullptr, "a generated image client cannot be null");
+  if (clients_.size() == 0) SetKeepAlive(true);
+  // A client registered at another size moves there first: the client entry keeps one size, so
+  // that removing the client releases the size it uses.
+  const ClientTable::Bucket* entry = clients_.Find(client);
+  if (entry != nullptr && entry->value.size != size) MoveClient(client, size);
+  AddSizeUses(size, 1);
+  auto [added, is_new] = clients_.Add(client, ClientEntry{size, 0});
+  ++added->value.count;
+}
+
+void GeneratedImageValue::RemoveClient(GeneratedImageClient* client) {
+  ClientTable::Bucket* entry = clients_.Find(client);
+  KILN_CHECK(entry != nullptr, "removing a client that was never added");
+  gfx2d::ISize size = entry->value.size;
+  if (entry->value.count == 1) {
+    clients_.Remove(entry);
+  } else {
+    --entry->value.count;
+  }
+  ReleaseSizeUses(size, 1);
+  if (clients_.size() == 0) SetKeepAlive(false);
+}
+
+gfx2d::Image* GeneratedImageValue::CachedImage(GeneratedImageClient* client, gfx2d::ISize size) {
+  const ClientTable::Bucket* entry = clients_.Find(client);
+  if (entry != nullptr && entry->value.size != size) MoveClient(client, size);
+  if (IsEmptySize(size)) return nullptr;
+  const ImageTable::Bucket* cached = images_.Find(ImageSizeKeyTraits::KeyOf(size));
+  return cached != nullptr ? cached->value.get() : nullptr;
+}
+
+void GeneratedImageValue::MoveClient(GeneratedImageClient* client, gfx2d::ISize size) {
+  ClientTable::Bucket* entry = clients_.Find(client);
+  gfx2d::ISize old_size = entry->value.size;
+  int32_t count = entry->value.count;
+  entry->value.size = size;
+  // Every registration of the client moves; the old size's image goes once nothing uses it.
+  AddSizeUses(size, count);
+  ReleaseSizeUses(old_size, count);
+}
+
+void GeneratedImageValue::AddSizeUses(gfx2d::ISize size, int32_t uses) {
+  if (IsEmptySize(size)) return;
+  auto [bucket, is_new] = sizes_.Add(ImageSizeKeyTraits::KeyOf(size), 0);
+  bucket->value += uses;
+}
+
+void GeneratedImageValue::ReleaseSizeUses(gfx2d::ISize size, int32_t uses) {
+  if (IsEmptySize(size)) return;
+  int64_t key = ImageSizeKeyTraits::KeyOf(size);
+  if (SizeCountTable::Bucket* use = sizes_.Find(key)) {
+    if (use->value > uses) {
+      use->value -= uses;
+      return;
+    }
+    sizes_.Remove(use);
+  }
+  images_.RemoveKey(key);
+}
+
+void GeneratedImageValue::CacheImage(gfx2d::ISize size, base::RefPtr<gfx2d::Image> image) {
+  if (IsEmptySize(size) || image == nullptr) return;
+  int64_t key = ImageSizeKeyTraits::KeyOf(size);
+  if (!sizes_.Contains(key)) return;
+  images_.Add(key, std::move(image));
+}
+
+int32_t GeneratedImageValue::SizeUseCount(gfx2d::ISize size) const {
+  if (IsEmptySize(size)) return 0;
+  const SizeCountTable::Bucket* use = sizes_.Find(ImageSizeKeyTraits::KeyOf(size));
+  return use != nullptr ? use->value : 0;
+}
+
+bool GeneratedImageValue::KnownToBeOpaque(const GeneratedImageClient* client) const {
+  switch (value_class()) {
+    case StyleValueClass::kCrossFade:
+      return static_cast<const CrossFadeImageValue*>(this)->KnownToBeOpaque(client);
+    case StyleValueClass::kPaintImage:
+      // FIXME: paint images have no painter yet (it comes with paint worklets); until then
+      // none is known to be opaque.
+      return false;
+    default:
+      return false;
+  }
+}
+
+void GeneratedImageValue::NotifyClientsImageChanged() const {
+  const_cast<ClientTable&>(clients_).ForEach(
+      [this](ClientTable::Bucket& entry) { entry.key->GeneratedImageChanged(*this); });
+}
+
+bool GeneratedImageValue::AnyClientWillRenderImage() const {
+  bool any = false;
+  const_cast<ClientTable&>(clients_).ForEach([&any](ClientTable::Bucket& entry) {
+    if (!any && entry.key->WillRenderGeneratedImage()) any = true;
+  });
+  return any;
+}
+
+void GeneratedImageValue::SetKeepAlive(bool rooted) {
+  keep_alive_ = rooted ? static_cast<StyleValue*>(this) : nullptr;
+}
+
+}  // namespace engine
