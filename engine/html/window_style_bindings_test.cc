@@ -13,6 +13,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
@@ -108,12 +109,16 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
   // The viewport narrows: the change event, then the legacy listener (once).
   environment.viewport_width = 300;
   matcher->MediaFeaturesChanged();
+  // Heard at the next animation frame.
+  RunCases({{"heard.length", "0"}});
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({
       {"heard.join(', ')", "change true, legacy true false"},
       {"list.removeListener(f); list.onchange = null; heard.length = 0; heard.length", "0"},
   });
   environment.viewport_width = 900;
   matcher->MediaFeaturesChanged();
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({{"heard.length + ' ' + list.matches", "0 true"}});
   matcher->SetEnvironmentForTesting(nullptr);
 }
