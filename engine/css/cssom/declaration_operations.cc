@@ -1,5 +1,6 @@
 #include "engine/css/cssom/declaration_operations.h"
 
+#include "engine/css/cssom/property_set_serializer.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
@@ -64,6 +65,23 @@ RefString DeclarationPropertyPriority(const PropertySet* set, const RefString& n
     important = set->IsImportant(id & ~kPropertyIdAliasBit);
   }
   return Text(important ? "important" : "");
+}
+
+RefString DeclarationPropertyShorthand(const PropertySet* set, const RefString& name) {
+  int32_t id = DeclarationPropertyId(name) & ~kPropertyIdAliasBit;
+  if (set == nullptr || id == 0 || id == kPropertyVariable) return RefString();
+  if (ShorthandLonghands(id).count != 0) return RefString();
+  int32_t index = set->FindIndex(id);
+  if (index < 0) return RefString();
+  int32_t shorthand = ShorthandIdOfEntry(set->EntryAt(index).metadata);
+  return shorthand != 0 ? PropertyNameString(shorthand) : RefString();
+}
+
+bool DeclarationIsPropertyImplicit(const PropertySet* set, const RefString& name) {
+  int32_t id = DeclarationPropertyId(name) & ~kPropertyIdAliasBit;
+  if (set == nullptr || id == 0 || id == kPropertyVariable) return false;
+  int32_t index = set->FindIndex(id);
+  return index >= 0 && set->EntryAt(index).implicit();
 }
 
 bool ParseDeclarationPriority(const RefString& priority, bool* important) {

@@ -33,6 +33,11 @@ RefString DeclarationItem(const PropertySet* set, uint32_t index);
 RefString DeclarationPropertyValue(const PropertySet* set, const RefString& name);
 // "important" when the property's entry is important, else empty; null for no property.
 RefString DeclarationPropertyPriority(const PropertySet* set, const RefString& name);
+// The name of the shorthand a present longhand's entry was set through; null for a longhand set
+// on its own, an absent one, a shorthand, a custom property or no property.
+RefString DeclarationPropertyShorthand(const PropertySet* set, const RefString& name);
+// Whether a present property's entry was set implicitly (by a shorthand that did not name it).
+bool DeclarationIsPropertyImplicit(const PropertySet* set, const RefString& name);
 // Accepts the empty (or null) priority and "important" in any ASCII case, setting `important`;
 // false for any other text, which leaves the declaration unchanged.
 [[nodiscard]] bool ParseDeclarationPriority(const RefString& priority, bool* important);
