@@ -102,7 +102,8 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
       {"const list = matchMedia('(min-width: 500px)'); const heard = [];"
        "const f = (l) => heard.push('legacy ' + (l === list) + ' ' + l.matches);"
        "list.addListener(f); list.addListener(f); list.removeListener(() => 0);"
-       "list.onchange = (e) => heard.push(e.type + ' ' + (e.target === list));"
+       "list.onchange = (e) => heard.push(e.type + ' ' + (e.target === list) + ' ' +"
+       "e.constructor.name + ' ' + e.media + ' ' + e.matches);"
        "(list.onchange !== null) + ' ' + typeof list.addEventListener + ' ' + list.matches",
        "true function true"},
   });
@@ -113,7 +114,8 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
   RunCases({{"heard.length", "0"}});
   frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({
-      {"heard.join(', ')", "change true, legacy true false"},
+      {"heard.join(', ')",
+       "change true MediaQueryListEvent (min-width: 500px) false, legacy true false"},
       {"list.removeListener(f); list.onchange = null; heard.length = 0; heard.length", "0"},
   });
   environment.viewport_width = 900;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/css/cssom/media_query_list.h"
+#include "engine/css/cssom/media_query_list_event.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/style_engine_state.h"
@@ -77,8 +78,7 @@ void DocumentMediaMatcher::MediaFeaturesChanged() {
     bool wants_event = list->MediaStateChanged(&legacy);
     legacy_lists.resize(legacy.size(), list);
     if (!wants_event) continue;
-    Event* event = Event::CreateWithCurrentTime(MediaQueryListChangeEventType(), false, false);
-    event->SetTarget(list.Get());
+    Event* event = MediaQueryListEvent::Create(list.Get());
     // A second change before the frame finds this list's event waiting and adds none.
     queue->QueueEventOncePerFrame(event);
   }
