@@ -16,6 +16,8 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
+#include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/style_attribute_mutation_scope.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -141,6 +143,60 @@ TEST_F(ElementInlineStyleTest, AStyleObserverGetsTheTextFromBeforeEachEdit) {
   EXPECT_EQ(records, DomLog({"style was color: red", "style was color: red; width: 1px;"}));
   EXPECT_FALSE(div->attribute_store()->HasFlag(kStoreStyleTextStale));
   EXPECT_EQ(Utf8(div->GetStoredAttribute(GetDomNames().style_attr)), "color: blue; width: 1px;");
+}
+
+TEST_F(ElementInlineStyleTest, ADeclarationEditQueuesOneRecordWithTheOutermostOldText) {
+  DomLog records;
+  g_records = &records;
+  SetAttributeObserverFinder(&FindRecordingSink);
+  Element* div = ConnectedDiv();
+  div->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  document()->AddMutationObserverTypes(kAttributeObservers);
+  InlineStyleDeclaration* style = div->InlineStyleDeclarationObject();
+  records.clear();
+  {
+    // Nested edits (as a parse that reaches further edits makes them) count as one.
+    StyleAttributeMutationScope outer(div);
+    style->SetProperty(Str("width"), Str("1px"));
+    style->SetCssText(Str("color: blue; width: 2px"));
+    EXPECT_TRUE(records.empty());
+  }
+  EXPECT_EQ(records, DomLog({"style was color: red"}));
+  EXPECT_EQ(StyleAttributeMutationScope::depth(), 0u);
+  // The same value again, a refused priority or a value that does not parse: no change, no
+  // record.
+  records.clear();
+  style->SetProperty(Str("color"), Str("blue"));
+  style->SetProperty(Str("color"), Str("green"), Str("urgent"));
+  style->SetProperty(Str("color"), Str("not a colour"));
+  style->SetProperty(Str("no-such-property"), Str("1px"));
+  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(Utf8(style->GetPropertyValue(Str("color"))), "blue");
+  // The priority word in any case is accepted.
+  style->SetProperty(Str("color"), Str("green"), Str("IMPORTANT"));
+  EXPECT_EQ(Utf8(style->GetPropertyPriority(Str("color"))), "important");
+  EXPECT_EQ(Utf8(style->GetPropertyPriority(Str("width"))), "");
+  EXPECT_EQ(records, DomLog({"style was color: blue; width: 2px;"}));
+}
+
+TEST_F(ElementInlineStyleTest, DeclarationsNameCustomPropertiesAndDropAnEmptiedStyle) {
+  Element* div = ConnectedDiv();
+  InlineStyleDeclaration* style = div->InlineStyleDeclarationObject();
+  style->SetProperty(Str("--gap"), Str("2px"));
+  style->SetProperty(Str("width"), Str("1px"));
+  ASSERT_EQ(style->Length(), 2u);
+  EXPECT_EQ(Utf8(style->Item(0)), "--gap");  // its own name, not a table name
+  EXPECT_EQ(Utf8(style->Item(1)), "width");
+  EXPECT_EQ(Utf8(style->Item(2)), "");
+  EXPECT_EQ(Utf8(style->GetPropertyValue(Str("--gap"))), "2px");
+  EXPECT_EQ(Utf8(style->GetPropertyValue(Str("--other"))), "");
+  EXPECT_EQ(Utf8(style->RemoveProperty(Str("--gap"))), "2px");
+  // The empty value removes; the emptied style is dropped and the attribute reads as empty.
+  style->SetProperty(Str("width"), Str(""));
+  EXPECT_EQ(div->InlineStyle(), nullptr);
+  EXPECT_EQ(StyleAttr(div), "");
+  style->SetProperty(Str("height"), Str("3px"));
+  EXPECT_EQ(StyleAttr(div), "height: 3px;");
 }
 
 TEST_F(ElementInlineStyleTest, ThePolicyGovernsStyleAttributesOfThePageOnly) {

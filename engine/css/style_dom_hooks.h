@@ -81,6 +81,14 @@ class StyleDomHooks : public DomStyleHooks {
   int32_t PropertyIdFromScriptName(const RefString& name) override;
   std::vector<RefString> PropertyScriptNames() override;
   uint32_t PropertySetSize(const PropertySet* set) override;
+  bool IsDeclarationPropertyName(const RefString& name) override;
+  RefString DeclarationValueOf(const PropertySet* set, const RefString& name) override;
+  RefString DeclarationPriorityOf(const PropertySet* set, const RefString& name) override;
+  RefString DeclarationItemOf(const PropertySet* set, uint32_t index) override;
+  bool SetDeclarationProperty(Element& element, PropertySet* set, const RefString& name,
+                              const RefString& value, const RefString& priority) override;
+  bool RemoveDeclarationProperty(PropertySet* set, const RefString& name,
+                                 RefString* removed) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
   // FIXME: the resolver matches no pseudo-element rules and styles have no generated content

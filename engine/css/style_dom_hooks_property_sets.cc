@@ -2,6 +2,7 @@
 // sets that elements keep as their inline style.
 
 #include "base/check/check.h"
+#include "engine/css/cssom/declaration_operations.h"
 #include "engine/css/cssom/script_property_names.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
@@ -129,6 +130,38 @@ std::vector<RefString> StyleDomHooks::PropertyScriptNames() {
 
 uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {
   return set != nullptr ? set->size() : 0;
+}
+
+bool StyleDomHooks::IsDeclarationPropertyName(const RefString& name) {
+  return DeclarationPropertyId(name) != 0;
+}
+
+RefString StyleDomHooks::DeclarationValueOf(const PropertySet* set, const RefString& name) {
+  return DeclarationPropertyValue(set, name);
+}
+
+RefString StyleDomHooks::DeclarationPriorityOf(const PropertySet* set, const RefString& name) {
+  return DeclarationPropertyPriority(set, name);
+}
+
+RefString StyleDomHooks::DeclarationItemOf(const PropertySet* set, uint32_t index) {
+  return DeclarationItem(set, index);
+}
+
+bool StyleDomHooks::SetDeclarationProperty(Element& element, PropertySet* set,
+                                           const RefString& name, const RefString& value,
+                                           const RefString& priority) {
+  bool important = false;
+  if (!ParseDeclarationPriority(priority, &important)) return false;
+  Document* document = element.document();
+  const StyleParserContext* context =
+      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+  return engine::DeclarationSetProperty(AsMutable(set), name, value, important, context);
+}
+
+bool StyleDomHooks::RemoveDeclarationProperty(PropertySet* set, const RefString& name,
+                                              RefString* removed) {
+  return engine::DeclarationRemoveProperty(AsMutable(set), name, removed);
 }
 
 }  // namespace engine

@@ -227,6 +227,10 @@ class StyleRuleKeyframes : public StyleRule {
   void set_name(const InternedString& name) { name_ = name; }
   bool prefixed() const { return (version_ >> 31) != 0; }
   uint32_t version() const { return version_ & 0x7FFFFFFF; }
+  // Starts the count at `version` (its low 31 bits), so that tests reach the wrap.
+  void SetVersionForTesting(uint32_t version) {
+    version_ = (version_ & 0x80000000u) | (version & 0x7FFFFFFF);
+  }
   void Trace(GcTracer* tracer) const;
 
  private:

@@ -194,6 +194,32 @@ class DomStyleHooks {
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
   virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
+  // Script-facing declaration reads and edits by the name script passes, custom properties
+  // ("--x") included: whether the name names a property; the text (empty when `set`, which may
+  // be null, lacks it; null for a name of no property); the priority ("important" or empty);
+  // the name of entry `index` (empty past the end).
+  virtual bool IsDeclarationPropertyName(const RefString& name) { return false; }
+  virtual RefString DeclarationValueOf(const PropertySet* set, const RefString& name) {
+    return RefString();
+  }
+  virtual RefString DeclarationPriorityOf(const PropertySet* set, const RefString& name) {
+    return RefString();
+  }
+  virtual RefString DeclarationItemOf(const PropertySet* set, uint32_t index) {
+    return RefString();
+  }
+  // Sets a property of a mutable set from text in `element`'s document (an empty text removes
+  // it); the priority must be empty or "important" in any case, else nothing changes. Whether
+  // the set changed.
+  virtual bool SetDeclarationProperty(Element& element, PropertySet* set, const RefString& name,
+                                      const RefString& value, const RefString& priority) {
+    return false;
+  }
+  // Removes a property by name; whether it was there, with its text from before in `removed`.
+  virtual bool RemoveDeclarationProperty(PropertySet* set, const RefString& name,
+                                         RefString* removed) {
+    return false;
+  }
   // Selector queries, with the selector text as the script passed it. A text that is empty or
   // does not parse records a SyntaxError (code 10) in `errors` and gives no result. The query
   // operations look at `root`'s descendants only, in tree order. The base (no style layer, so no

@@ -19,6 +19,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/style_attribute_mutation_scope.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -79,6 +80,11 @@ void Element::InlineStyleChanged() {
   if (store_ == nullptr) return;
   store_->SetFlag(kStoreStyleTextStale);
   DomServices::Current().probes->DidInvalidateStyleAttribute(this);
+  // Inside a script edit the outermost scope sends one record for the whole edit.
+  if (StyleAttributeMutationScope::IsOpenFor(this)) {
+    StyleAttributeMutationScope::MarkChanged();
+    return;
+  }
   Document* document = this->document();
   if (document == nullptr || (document->mutation_observer_types() & kAttributeObservers) == 0) {
     return;
@@ -114,11 +120,14 @@ void Element::SynchronizeStyleAttribute() {
   store_->ClearFlag(kStoreStyleTextStale);
   QualifiedName* name = GetDomNames().style_attr;
   PropertySet* set = store_->inline_style();
-  if (set == nullptr) {
-    SetAttributeInternal(name, RefString());
-    return;
+  // A dropped (emptied) inline style serialises to the empty text.
+  RefString serialised;
+  if (set != nullptr) {
+    serialised = Style().SerializePropertySet(set);
+  } else {
+    MakeRefString(&serialised, "");
   }
-  InternedString text(Style().SerializePropertySet(set));
+  InternedString text(serialised);
   SetAttributeInternal(name, text.string());
 }
 

@@ -3,11 +3,15 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/style_attribute_mutation_scope.h"
 
 namespace engine {
 namespace {
 
 DomStyleHooks& Style() { return *DomServices::Current().style; }
+
+// Property ids carry an alias bit above the ten id bits.
+inline constexpr int32_t kPropertyAliasBit = 0x200;
 
 RefString EmptyText() {
   RefString text;
@@ -17,13 +21,32 @@ RefString EmptyText() {
 
 }  // namespace
 
+void InlineStyleDeclaration::DidMutate(bool changed) {
+  if (!changed) return;
+  // A script edit that empties the inline style drops it: the next edit starts a fresh set, and
+  // the attribute reads as the empty text it serialises to.
+  PropertySet* set = element_->InlineStyle();
+  if (set != nullptr && Style().PropertySetSize(set) == 0) {
+    element_->EnsureUniqueAttributeStore()->set_inline_style(nullptr);
+  }
+  element_->InlineStyleChanged();
+}
+
 void InlineStyleDeclaration::Trace(GcTracer* tracer) const { tracer->TraceMember(element_); }
 
 RefString InlineStyleDeclaration::GetPropertyValue(const RefString& name) const {
-  int32_t property = Style().PropertyIdFromName(name);
-  PropertySet* set = element_->InlineStyle();
-  if (property == 0 || set == nullptr) return EmptyText();
-  return Style().PropertyTextOf(set, property);
+  RefString text = Style().DeclarationValueOf(element_->InlineStyle(), name);
+  return text.IsNull() ? EmptyText() : text;
+}
+
+RefString InlineStyleDeclaration::GetPropertyPriority(const RefString& name) const {
+  RefString text = Style().DeclarationPriorityOf(element_->InlineStyle(), name);
+  return text.IsNull() ? EmptyText() : text;
+}
+
+RefString InlineStyleDeclaration::Item(uint32_t index) const {
+  RefString text = Style().DeclarationItemOf(element_->InlineStyle(), index);
+  return text.IsNull() ? EmptyText() : text;
 }
 
 RefString InlineStyleDeclaration::GetPropertyTextById(int32_t property) const {
@@ -34,21 +57,30 @@ RefString InlineStyleDeclaration::GetPropertyTextById(int32_t property) const {
 
 void InlineStyleDeclaration::SetPropertyById(int32_t property, const RefString& value) {
   if (property == 0) return;
-  element_->SetInlineStyleProperty(property, value);
+  if (!element_->IsStyledElement()) return;
+  StyleAttributeMutationScope scope(element_);
+  PropertySet* set = element_->EnsureMutableInlineStyle();
+  DidMutate(value.IsEmpty() ? Style().RemovePropertyFromSet(set, property & ~kPropertyAliasBit)
+                            : Style().SetPropertyFromText(*element_, set, property, value));
 }
 
-void InlineStyleDeclaration::SetProperty(const RefString& name, const RefString& value) {
-  int32_t property = Style().PropertyIdFromName(name);
-  if (property == 0) return;
-  element_->SetInlineStyleProperty(property, value);
+void InlineStyleDeclaration::SetProperty(const RefString& name, const RefString& value,
+                                         const RefString& priority) {
+  if (!element_->IsStyledElement() || !Style().IsDeclarationPropertyName(name)) return;
+  StyleAttributeMutationScope scope(element_);
+  DidMutate(Style().SetDeclarationProperty(*element_, element_->EnsureMutableInlineStyle(), name,
+                                           value, priority));
 }
 
 RefString InlineStyleDeclaration::RemoveProperty(const RefString& name) {
-  int32_t property = Style().PropertyIdFromName(name);
-  if (property == 0) return EmptyText();
-  RefString old_text = GetPropertyValue(name);
-  element_->SetInlineStyleProperty(property, EmptyText());
-  return old_text;
+  if (!Style().IsDeclarationPropertyName(name) || element_->InlineStyle() == nullptr) {
+    return EmptyText();
+  }
+  StyleAttributeMutationScope scope(element_);
+  RefString old_text;
+  DidMutate(
+      Style().RemoveDeclarationProperty(element_->EnsureMutableInlineStyle(), name, &old_text));
+  return old_text.IsNull() ? EmptyText() : old_text;
 }
 
 RefString InlineStyleDeclaration::CssText() const {
@@ -58,8 +90,9 @@ RefString InlineStyleDeclaration::CssText() const {
 
 void InlineStyleDeclaration::SetCssText(const RefString& text) {
   if (!element_->IsStyledElement()) return;
+  StyleAttributeMutationScope scope(element_);
   Style().ReparseInlineStyle(*element_, element_->EnsureMutableInlineStyle(), text);
-  element_->InlineStyleChanged();
+  DidMutate(true);
 }
 
 bool InlineStyleDeclaration::IsPropertyName(const RefString& name) {

@@ -1,5 +1,5 @@
 // The script interface of an element's inline style declaration (CSSStyleDeclaration):
-// getPropertyValue, setProperty, removeProperty, cssText and length.
+// getPropertyValue, getPropertyPriority, setProperty, removeProperty, item, cssText and length.
 
 #include <v8.h>
 
@@ -55,8 +55,32 @@ void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
   RefString name;
   RefString value;
+  RefString priority;
   if (!TextArgument(info, 0, &errors, &name) || !TextArgument(info, 1, &errors, &value)) return;
-  Holder(info)->SetProperty(name, value);
+  // The priority is optional: missing or undefined is the empty priority.
+  if (info.Length() > 2 && !info[2]->IsUndefined()) {
+    priority = ConvertToRefString(info.GetIsolate(), info[2], errors);
+    if (errors.HadError()) return;
+  }
+  Holder(info)->SetProperty(name, value, priority);
+}
+
+void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "getPropertyPriority");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  ReturnText(info, Holder(info)->GetPropertyPriority(name));
+}
+
+void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  ReturnText(info, Holder(info)->Item(index));
 }
 
 void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -153,6 +177,8 @@ const MethodEntry kMethods[] = {
     {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
     {"setProperty", &SetPropertyMethod, 2, kMethod},
     {"removeProperty", &RemovePropertyMethod, 1, kMethod},
+    {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
+    {"item", &ItemMethod, 1, kMethod},
 };
 
 void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {

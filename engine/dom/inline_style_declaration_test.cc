@@ -77,6 +77,14 @@ TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle)
        "true false true"},
       {"root.style.MarginTop = '9px'; root.style['--x'] = 'y'; root.getAttribute('style')",
        "margin-top: 1px; background-color: blue; float: left;"},
+      // Priorities, custom properties and items.
+      {"root.style.setProperty('top', '1px', 'IMPORTANT'); root.style.setProperty('left', '2px',"
+       "'later'); root.style.getPropertyPriority('top') + '|' + root.style.getPropertyValue('left')"
+       " + '|' + root.style.getPropertyPriority('margin-top')",
+       "important||"},
+      {"root.style.setProperty('--x', 'y'); root.style.item(root.style.length - 1) + '|' +"
+       "root.style.item(99) + '|' + root.style.getPropertyValue('--x')",
+       "--x||y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

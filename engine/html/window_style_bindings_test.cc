@@ -13,6 +13,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
@@ -101,19 +102,25 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
       {"const list = matchMedia('(min-width: 500px)'); const heard = [];"
        "const f = (l) => heard.push('legacy ' + (l === list) + ' ' + l.matches);"
        "list.addListener(f); list.addListener(f); list.removeListener(() => 0);"
-       "list.onchange = (e) => heard.push(e.type + ' ' + (e.target === list));"
+       "list.onchange = (e) => heard.push(e.type + ' ' + (e.target === list) + ' ' +"
+       "e.constructor.name + ' ' + e.media + ' ' + e.matches);"
        "(list.onchange !== null) + ' ' + typeof list.addEventListener + ' ' + list.matches",
        "true function true"},
   });
   // The viewport narrows: the change event, then the legacy listener (once).
   environment.viewport_width = 300;
   matcher->MediaFeaturesChanged();
+  // Heard at the next animation frame.
+  RunCases({{"heard.length", "0"}});
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({
-      {"heard.join(', ')", "change true, legacy true false"},
+      {"heard.join(', ')",
+       "change true MediaQueryListEvent (min-width: 500px) false, legacy true false"},
       {"list.removeListener(f); list.onchange = null; heard.length = 0; heard.length", "0"},
   });
   environment.viewport_width = 900;
   matcher->MediaFeaturesChanged();
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({{"heard.length + ' ' + list.matches", "0 true"}});
   matcher->SetEnvironmentForTesting(nullptr);
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/css/cssom/media_query_list.h"
+#include "engine/css/cssom/media_query_list_event.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_allocation.h"
@@ -43,6 +45,7 @@ void DocumentMediaMatcher::SetEnvironmentForTesting(const MediaEnvironment* envi
 }
 
 MediaQueryList* DocumentMediaMatcher::MatchMedia(const RefString& text) {
+  if (document_ == nullptr) return nullptr;
   // An empty text gives an empty set, which matches.
   ParsedMediaQueryList* queries = ParsedMediaQueryList::ParseText(text);
   MediaQueryList* list = MediaQueryList::Create(document_, this, queries);
@@ -50,59 +53,67 @@ MediaQueryList* DocumentMediaMatcher::MatchMedia(const RefString& text) {
   return list;
 }
 
-void DocumentMediaMatcher::AddList(MediaQueryList* list) {
-  DropCollectedLists();
-  if (std::find(lists_.begin(), lists_.end(), list) == lists_.end()) lists_.push_back(list);
+void DocumentMediaMatcher::AddList(MediaQueryList* list) { lists_.Add(list); }
+
+void DocumentMediaMatcher::AddViewportListener(ViewportChangeListener* listener) {
+  if (listener != nullptr) viewport_listeners_.Add(listener);
 }
 
-void DocumentMediaMatcher::DropCollectedLists() {
-  lists_.erase(std::remove(lists_.begin(), lists_.end(), nullptr), lists_.end());
-}
-
-void DocumentMediaMatcher::RemoveList(MediaQueryList* list) {
-  lists_.erase(std::remove(lists_.begin(), lists_.end(), list), lists_.end());
+void DocumentMediaMatcher::RemoveViewportListener(ViewportChangeListener* listener) {
+  if (document_ == nullptr) return;
+  viewport_listeners_.Remove(viewport_listeners_.Find(listener));
 }
 
 void DocumentMediaMatcher::MediaFeaturesChanged() {
-  // Evaluate every list first, so that listeners see all results settled; each legacy listener
-  // is remembered with the list that collected it.
+  if (document_ == nullptr) return;
+  // Every list is evaluated now; what their flips call for waits for the next frame. Each
+  // legacy listener is remembered with the list that collected it.
   std::vector<MediaQueryListListener*> legacy;
-  std::vector<MediaQueryList*> legacy_lists;
-  std::vector<MediaQueryList*> with_events;
-  DropCollectedLists();
-  // Rooted for the walk: listeners run script, and a collection then must not take a list that
-  // lost its listeners on the way.
+  std::vector<GcRootHandle<MediaQueryList>> legacy_lists;
+  // Rooted for the walk: making events allocates, and a collection then must not take a list
+  // that is still being walked.
   std::vector<GcRootHandle<MediaQueryList>> lists(lists_.begin(), lists_.end());
+  AnimationFrameQueue* queue = document_->EnsureAnimationFrameQueue();
   for (const GcRootHandle<MediaQueryList>& list : lists) {
-    if (list->MediaStateChanged(&legacy)) with_events.push_back(list.Get());
-    legacy_lists.resize(legacy.size(), list.Get());
+    bool wants_event = list->MediaStateChanged(&legacy);
+    legacy_lists.resize(legacy.size(), list);
+    if (!wants_event) continue;
+    Event* event = MediaQueryListEvent::Create(list.Get());
+    // A second change before the frame finds this list's event waiting and adds none.
+    queue->QueueEventOncePerFrame(event);
   }
-  for (MediaQueryList* list : with_events) {
-    list->DispatchTrustedEvent(
-        Event::CreateWithCurrentTime(MediaQueryListChangeEventType(), false, false));
-  }
-  // A listener removed by an earlier one is no longer called (nor kept alive by this walk).
-  for (size_t i = 0; i < legacy.size(); ++i) {
-    const auto& kept = legacy_lists[i]->listeners();
-    if (std::find(kept.begin(), kept.end(), legacy[i]) != kept.end()) {
-      legacy[i]->Call(legacy_lists[i]);
+  if (legacy.empty()) return;
+  std::vector<GcRootHandle<MediaQueryListListener>> listeners(legacy.begin(), legacy.end());
+  queue->QueueFrameTask([listeners = std::move(listeners), lists = std::move(legacy_lists)] {
+    // A listener removed before its call (by an earlier one, say) is no longer called.
+    for (size_t i = 0; i < listeners.size(); ++i) {
+      const auto& kept = lists[i]->listeners();
+      if (std::find(kept.begin(), kept.end(), listeners[i].Get()) != kept.end()) {
+        listeners[i]->Call(lists[i].Get());
+      }
     }
-  }
+  });
+}
+
+void DocumentMediaMatcher::ViewportChanged() {
+  if (document_ == nullptr || viewport_listeners_.IsEmpty()) return;
+  std::vector<GcRootHandle<ViewportChangeListener>> listeners(viewport_listeners_.begin(),
+                                                              viewport_listeners_.end());
+  document_->EnsureAnimationFrameQueue()->QueueFrameTask([listeners = std::move(listeners)] {
+    for (const auto& listener : listeners) listener->NotifyViewportChanged();
+  });
 }
 
 void DocumentMediaMatcher::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   // Note: a list that nothing but this registry reaches and that has no listener can never be
-  // observed again, so it is held weakly (its slot is cleared when it is collected); lists with
-  // listeners are kept, so that their listeners still hear changes.
-  for (MediaQueryList* const& list : lists_) {
-    if (list == nullptr) continue;
-    if (list->HasPendingActivity()) {
-      tracer->TraceMember(list);
-    } else {
-      tracer->TraceWeakMember(&list);
-    }
+  // observed again, so the registry holds it weakly; lists with listeners are kept, so that
+  // their listeners still hear changes.
+  for (MediaQueryList* list : lists_) {
+    if (list->HasPendingActivity()) tracer->TraceMember(list);
   }
+  lists_.Trace(tracer);
+  viewport_listeners_.Trace(tracer);
 }
 
 }  // namespace engine

@@ -1,15 +1,19 @@
-// DocumentMediaMatcher: a document's registry of media query lists and the evaluator they share.
-// It makes the lists scripts ask for (matchMedia) and, when the document's media features change
-// (a viewport resize, a new device scale), re-evaluates every list, fires a change event at each
-// whose result flipped and that has change listeners, then calls the collected legacy listeners.
+// DocumentMediaMatcher: a document's registry of media query lists and viewport listeners, and
+// the evaluator the lists share. It makes the lists scripts ask for (matchMedia) and, when the
+// document's media features change (a viewport resize, a new device scale), re-evaluates every
+// list, oldest first, and queues for the document's next animation frame a change event at each
+// list whose result flipped and that has change listeners (one per list per frame, however many
+// changes come before it), then the legacy listeners those lists collected, in the same order.
+// After a viewport change the viewport listeners are called at the next frame, oldest first.
 //
 //   DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document);
 //   MediaQueryList* list = matcher->MatchMedia(text);      // "" gives an empty set: matches
-//   matcher->MediaFeaturesChanged();                        // events, then legacy listeners
+//   matcher->MediaFeaturesChanged();                        // queued: nothing runs yet
+//   document->EnsureAnimationFrameQueue()->ServiceAnimationFrame();   // events, then listeners
 //
-// The matcher keeps the lists that have listeners (so their listeners keep working while the
-// document lives) and holds the others weakly, so lists nobody can observe any more go with the
-// next collection. The matcher is kept by the document's style record. The evaluator is the
+// The lists are held weakly, in creation order, except those with listeners (so their listeners
+// keep working while the document lives); lists nobody can observe any more go with the next
+// collection. The matcher is kept by the document's style record. The evaluator is the
 // document's (the frame's live values) unless a test gives an environment. Collected; main thread
 // only.
 
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/heap/linked_hash_set.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -30,6 +35,14 @@ class MediaEvaluator;
 class MediaQueryList;
 
 using runtime_base::GcTracer;
+
+// Told at the next animation frame after the document's viewport changed. Collected.
+class ViewportChangeListener {
+ public:
+  virtual ~ViewportChangeListener() = default;
+  virtual void NotifyViewportChanged() = 0;
+  virtual void Trace(GcTracer* tracer) const {}
+};
 
 class DocumentMediaMatcher {
  public:
@@ -44,23 +57,32 @@ class DocumentMediaMatcher {
   // Evaluates against `environment` from now on (tests); null returns to the document's.
   void SetEnvironmentForTesting(const MediaEnvironment* environment);
 
-  // A new list for a media query text, registered here.
+  // A new list for a media query text, registered here; null without a document.
   MediaQueryList* MatchMedia(const RefString& text);
   void AddList(MediaQueryList* list);
-  void RemoveList(MediaQueryList* list);
-  // The registered lists; collected ones leave null slots until the next registration or change.
-  const std::vector<MediaQueryList*>& lists() const { return lists_; }
+  // The registered lists, oldest first; collected ones leave at the collection.
+  const WeakLinkedHashSet<MediaQueryList>& lists() const { return lists_; }
 
-  // Re-evaluates every list after a media feature changed; see the top of the file.
+  // Listeners are kept once each, in the order they were first added.
+  void AddViewportListener(ViewportChangeListener* listener);
+  // Unregistered listeners (and null) are ignored.
+  void RemoveViewportListener(ViewportChangeListener* listener);
+  const LinkedHashSet<ViewportChangeListener>& viewport_listeners() const {
+    return viewport_listeners_;
+  }
+
+  // Re-evaluates every list after a media feature changed and queues the notifications; see the
+  // top of the file. Nothing without a document.
   void MediaFeaturesChanged();
+  // Queues the viewport listeners' calls for the next frame. Nothing without a document.
+  void ViewportChanged();
 
   void Trace(GcTracer* tracer) const;
 
  private:
-  void DropCollectedLists();
-
   Document* document_;
-  std::vector<MediaQueryList*> lists_;
+  WeakLinkedHashSet<MediaQueryList> lists_;
+  LinkedHashSet<ViewportChangeListener> viewport_listeners_;
   std::unique_ptr<MediaEvaluator> test_evaluator_;
 };
 

@@ -9,7 +9,9 @@
 #include "engine/css/media/media_environment.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
@@ -51,6 +53,12 @@ class MediaQueryListTest : public testing::Test {
   }
   LoggingListener* Listener(const char* name) {
     return MakeGarbageCollected<LoggingListener>(&log_, name);
+  }
+  // The document's next animation frame (a document without a frame keeps its queue suspended).
+  void ServiceFrame() {
+    AnimationFrameQueue* queue = document_->EnsureAnimationFrameQueue();
+    while (queue->suspension_count() != 0) queue->Resume();
+    queue->ServiceAnimationFrame();
   }
 
   FixedMediaEnvironment environment_;
@@ -121,10 +129,13 @@ TEST_F(MediaQueryListTest, OnlyAFlippedResultCollectsListenersAndFiresChange) {
   RecordEvents(flips, &events, {"change"});
   environment_.viewport_width = 900;
   matcher_->MediaFeaturesChanged();
+  EXPECT_TRUE(events.empty());  // nothing before the frame
+  ServiceFrame();
   EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(log_, std::vector<std::string>{"legacy (min-width: 500px)"});
   // No flip, no event and no call.
   matcher_->MediaFeaturesChanged();
+  ServiceFrame();
   EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_TRUE(empty->Matches());
@@ -155,13 +166,74 @@ TEST_F(MediaQueryListTest, ListsNobodyCanObserveAreNotKept) {
     (void)matcher_->MatchMedia(StyleText("(min-width: 500px)"))->Matches();
   MediaQueryList* heard = matcher_->MatchMedia(StyleText("(min-width: 500px)"));
   heard->AddListener(Listener("kept"));
-  EXPECT_EQ(matcher_->lists().size(), 21u);
+  EXPECT_EQ(matcher_->lists().size(), 21);
   CollectGarbageNow();
   environment_.viewport_width = 300;
   matcher_->MediaFeaturesChanged();
-  ASSERT_EQ(matcher_->lists().size(), 1u);
-  EXPECT_EQ(matcher_->lists()[0], heard);
+  ServiceFrame();
+  ASSERT_EQ(matcher_->lists().size(), 1);
+  EXPECT_EQ(*matcher_->lists().begin(), heard);
   EXPECT_EQ(log_, std::vector<std::string>{"kept (min-width: 500px)"});
+}
+
+TEST_F(MediaQueryListTest, ChangesWaitForTheFrameWithOneEventPerListInCreationOrder) {
+  MediaQueryList* empty = List("");
+  EXPECT_EQ(EscapeForDumpText(empty->Media()), "");
+  EXPECT_TRUE(empty->Matches());  // no queries: every medium
+  MediaQueryList* wide = List("(min-width: 500px)");
+  MediaQueryList* narrow = List("(max-width: 499px)");
+  DomLog events;
+  std::vector<std::string> order;
+  for (MediaQueryList* list : {narrow, wide}) {
+    RecordEvents(list, &events, {"change"})->on_event = [&, list](Node*, Event* event) {
+      EXPECT_EQ(event->target(), list);
+      order.push_back(list == wide ? "wide" : "narrow");
+    };
+  }
+  narrow->AddListener(Listener("narrow"));
+  wide->AddListener(Listener("wide"));
+  // Two flips before the frame: one event per list, lists and listeners in creation order.
+  environment_.viewport_width = 300;
+  matcher_->MediaFeaturesChanged();
+  environment_.viewport_width = 800;
+  matcher_->MediaFeaturesChanged();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(log_.empty());
+  ServiceFrame();
+  EXPECT_EQ(order, (std::vector<std::string>{"wide", "narrow"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"wide (min-width: 500px)", "narrow (max-width: 499px)",
+                                      "wide (min-width: 500px)", "narrow (max-width: 499px)"}));
+  // Without a document nothing is made or queued.
+  GcRootHandle<DocumentMediaMatcher> detached(MakeGarbageCollected<DocumentMediaMatcher>(nullptr));
+  EXPECT_EQ(detached->MatchMedia(StyleText("screen")), nullptr);
+  detached->MediaFeaturesChanged();
+}
+
+// Logs its calls.
+class LoggingViewportListener final : public ViewportChangeListener {
+ public:
+  LoggingViewportListener(std::vector<std::string>* log, const char* name)
+      : log_(log), name_(name) {}
+  void NotifyViewportChanged() override { log_->push_back(name_); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+TEST_F(MediaQueryListTest, ViewportListenersAreCalledAtTheFrameOldestFirst) {
+  auto* a = MakeGarbageCollected<LoggingViewportListener>(&log_, "a");
+  auto* b = MakeGarbageCollected<LoggingViewportListener>(&log_, "b");
+  auto* c = MakeGarbageCollected<LoggingViewportListener>(&log_, "c");
+  for (ViewportChangeListener* listener : {a, b, c, a}) matcher_->AddViewportListener(listener);
+  matcher_->RemoveViewportListener(b);
+  matcher_->RemoveViewportListener(b);  // no longer registered: nothing
+  CollectGarbageNow();                  // the matcher keeps its listeners
+  matcher_->ViewportChanged();
+  EXPECT_TRUE(log_.empty());
+  ServiceFrame();
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "c"}));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "engine/css/cssom/rule_property_set_declaration.h"
 
+#include "engine/css/cssom/declaration_operations.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -17,29 +18,6 @@ RefString EmptyText() {
   RefString text;
   MakeRefString(&text, "");
   return text;
-}
-
-// The property id a name gives; 0 for no property (custom properties are not reached by id).
-int32_t PropertyIdOf(const RefString& name) {
-  RefStringRecord* record = name.record();
-  if (record == nullptr) return 0;
-  int32_t id = record->Is8Bit()
-                   ? StylePropertyIdFromName(reinterpret_cast<const char*>(record->Characters8()),
-                                             record->length)
-                   : StylePropertyIdFromName(record->Characters16(), record->length);
-  return id == kPropertyVariable ? 0 : id & ~kPropertyIdAliasBit;
-}
-
-// "important" in any case.
-bool IsImportantText(const RefString& text) {
-  static constexpr char kImportant[] = "important";
-  if (text.Length() != sizeof(kImportant) - 1) return false;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
-    if (c != kImportant[i]) return false;
-  }
-  return true;
 }
 
 const StyleParserContext* ContextOf(StyleSheet* sheet) {
@@ -65,42 +43,52 @@ void RulePropertySetDeclaration::SetPropertySet(MutablePropertySet* set) {
 }
 
 RefString RulePropertySetDeclaration::GetPropertyValue(const RefString& name) const {
-  int32_t id = PropertyIdOf(name);
-  if (id == 0) return EmptyText();
-  RefString text = set_->GetPropertyText(id);
+  RefString text = DeclarationPropertyValue(set_, name);
   return text.IsNull() ? EmptyText() : text;
 }
 
 RefString RulePropertySetDeclaration::GetPropertyPriority(const RefString& name) const {
-  int32_t id = PropertyIdOf(name);
-  RefString text;
-  MakeRefString(&text, id != 0 && set_->IsImportant(id) ? "important" : "");
-  return text;
+  RefString text = DeclarationPropertyPriority(set_, name);
+  return text.IsNull() ? EmptyText() : text;
+}
+
+RefString RulePropertySetDeclaration::Item(uint32_t index) const {
+  return DeclarationItem(set_, index);
+}
+
+StyleSheet* RulePropertySetDeclaration::WillMutate() {
+  StyleSheet* sheet = parent_rule_ != nullptr ? parent_rule_->ParentStyleSheet() : nullptr;
+  if (sheet != nullptr) sheet->WillMutateRules();
+  return sheet;
+}
+
+void RulePropertySetDeclaration::DidMutate(StyleSheet* sheet) {
+  if (sheet != nullptr) sheet->DidMutateRules();
+  // A keyframe's edit is a new version of the keyframes that hold it: their animations look
+  // again.
+  if (parent_rule_ == nullptr || parent_rule_->type() != kRuleTypeKeyframe) return;
+  RuleWrapper* keyframes = parent_rule_->ParentRule();
+  if (keyframes != nullptr && keyframes->type() == kRuleTypeKeyframes) {
+    static_cast<KeyframesRuleWrapper*>(keyframes)->keyframes()->IncrementVersion();
+  }
 }
 
 void RulePropertySetDeclaration::SetProperty(const RefString& name, const RefString& value,
                                              const RefString& priority) {
-  int32_t id = PropertyIdOf(name);
-  if (id == 0) return;
-  bool important = !priority.IsNull() && !priority.IsEmpty();
-  if (important && !IsImportantText(priority)) return;
-  StyleSheet* sheet = parent_rule_ != nullptr ? parent_rule_->ParentStyleSheet() : nullptr;
-  if (sheet != nullptr) sheet->WillMutateRules();
+  bool important = false;
+  if (DeclarationPropertyId(name) == 0 || !ParseDeclarationPriority(priority, &important)) return;
+  StyleSheet* sheet = WillMutate();
   // Copy-on-write may have handed this object the copy's set: set_ is read after it.
-  if (value.IsNull() || value.IsEmpty()) {
-    RefString old_text;
-    (void)set_->RemoveProperty(id, &old_text);
-  } else {
-    (void)set_->ParseAndSetProperty(id, value, important, ContextOf(sheet));
-  }
-  if (sheet != nullptr) sheet->DidMutateRules();
+  (void)DeclarationSetProperty(set_, name, value, important, ContextOf(sheet));
+  DidMutate(sheet);
 }
 
 RefString RulePropertySetDeclaration::RemoveProperty(const RefString& name) {
-  int32_t id = PropertyIdOf(name);
-  if (id == 0) return EmptyText();
-  RefString old_text = GetPropertyValue(name);
-  SetProperty(name, EmptyText(), RefString());
+  if (DeclarationPropertyId(name) == 0) return EmptyText();
+  StyleSheet* sheet = WillMutate();
+  RefString old_text;
+  (void)DeclarationRemoveProperty(set_, name, &old_text);
+  DidMutate(sheet);
   return old_text;
 }
 
@@ -110,10 +98,9 @@ RefString RulePropertySetDeclaration::CssText() const {
 }
 
 void RulePropertySetDeclaration::SetCssText(const RefString& text) {
-  StyleSheet* sheet = parent_rule_ != nullptr ? parent_rule_->ParentStyleSheet() : nullptr;
-  if (sheet != nullptr) sheet->WillMutateRules();
+  StyleSheet* sheet = WillMutate();
   (void)set_->ParseDeclarationList(text, ContextOf(sheet));
-  if (sheet != nullptr) sheet->DidMutateRules();
+  DidMutate(sheet);
 }
 
 uint32_t RulePropertySetDeclaration::Length() const { return set_->size(); }

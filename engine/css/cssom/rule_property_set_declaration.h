@@ -22,6 +22,7 @@ namespace engine {
 
 class MutablePropertySet;
 class RuleWrapper;
+class StyleSheet;
 
 class RulePropertySetDeclaration final : public WrappableObject {
  public:
@@ -48,8 +49,15 @@ class RulePropertySetDeclaration final : public WrappableObject {
   RefString CssText() const;
   void SetCssText(const RefString& text);
   uint32_t Length() const;
+  // The name of entry `index` (a custom property's own name); empty past the end.
+  RefString Item(uint32_t index) const;
 
  private:
+  // The sheet's mutation protocol around an edit; a keyframe's edit also counts a new version
+  // of its keyframes rule.
+  StyleSheet* WillMutate();
+  void DidMutate(StyleSheet* sheet);
+
   MutablePropertySet* set_;
   RuleWrapper* parent_rule_;
 };

@@ -1,5 +1,5 @@
 // The script interface of a rule's declaration block (rule.style): getPropertyValue,
-// getPropertyPriority, setProperty, removeProperty, cssText, length and parentRule.
+// getPropertyPriority, setProperty, removeProperty, item, cssText, length and parentRule.
 
 #include <v8.h>
 
@@ -71,6 +71,16 @@ void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SetReturnString(info.GetReturnValue(), Holder(info)->RemoveProperty(name));
 }
 
+void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  SetReturnString(info.GetReturnValue(), Holder(info)->Item(index));
+}
+
 void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SetReturnString(info.GetReturnValue(), Holder(info)->CssText());
 }
@@ -107,6 +117,7 @@ const MethodEntry kMethods[] = {
     {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
     {"setProperty", &SetPropertyMethod, 2, kMethod},
     {"removeProperty", &RemovePropertyMethod, 1, kMethod},
+    {"item", &ItemMethod, 1, kMethod},
 };
 
 void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {

@@ -139,6 +139,24 @@ TEST(KeyframeRuleWrapperTest, KeyTextErrorsKeepTheKeysAndStillCountAChange) {
   EXPECT_EQ(keyframes->keyframes()->version(), version + 1);
 }
 
+TEST(KeyframeRuleWrapperTest, EveryStyleEditCountsOneVersionWithinThirtyOneBits) {
+  StyleSheet* sheet = Sheet("@-webkit-keyframes k { from { opacity: 0 } }");
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(0));
+  RulePropertySetDeclaration* style = keyframes->Item(0)->Style();
+  StyleRuleKeyframes* rule = keyframes->keyframes();
+  ASSERT_TRUE(rule->prefixed());
+  rule->SetVersionForTesting(0x7FFFFFFE);
+  style->SetProperty(StyleText("opacity"), StyleText("1"), RefString());
+  EXPECT_EQ(rule->version(), 0x7FFFFFFFu);
+  style->SetProperty(StyleText("color"), StyleText("red"), RefString());
+  EXPECT_EQ(rule->version(), 0u);  // wrapped, the prefixed bit kept
+  EXPECT_TRUE(rule->prefixed());
+  style->SetCssText(StyleText("opacity: 0.5"));
+  EXPECT_EQ(rule->version(), 1u);
+  EXPECT_EQ(Utf8(style->RemoveProperty(StyleText("opacity"))), "0.5");
+  EXPECT_EQ(rule->version(), 2u);
+}
+
 TEST(KeyframesRuleWrapperTest, KeyframeObjectsFollowACopiedSheet) {
   ParsedStyleSheet* shared = Parse("@keyframes k { from { opacity: 0 } }");
   shared->SetFlag(ParsedStyleSheet::kTextCached, true);

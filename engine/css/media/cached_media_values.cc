@@ -91,6 +91,16 @@ bool ComputeMediaLength(double x, int32_t unit, int32_t font_size, double viewpo
   return true;
 }
 
+bool ComputeMediaLengthInt(int32_t value, int32_t unit, int32_t font_size, double viewport_width,
+                           double viewport_height, int32_t* pixels) {
+  double result = 0;
+  if (!ComputeMediaLength(value, unit, font_size, viewport_width, viewport_height, &result)) {
+    return false;
+  }
+  *pixels = static_cast<int32_t>(std::clamp<double>(result, INT32_MIN, INT32_MAX));
+  return true;
+}
+
 bool CachedMediaValues::ComputeLength(double number, int32_t unit, double* pixels) const {
   return ComputeMediaLength(number, unit, data_.default_font_size, data_.viewport_width,
                             data_.viewport_height, pixels);

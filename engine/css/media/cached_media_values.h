@@ -33,9 +33,16 @@ struct MediaValuesData {
   float device_pixel_ratio = 1;
   int32_t color_bits = 24;
   int32_t monochrome_bits = 0;
+  // Four values copied unchanged from the page's settings; the features that read them give
+  // them their meaning.
+  int32_t settings_values[4] = {1, 1, 1, 1};
   int32_t default_font_size = 16;
-  bool strict_mode = true;  // the document is not in a compatibility mode
-  RefString media_type;     // null: every type matches
+  uint8_t display_byte = 0;  // from the layout view: 3D rendering available
+  bool strict_mode = true;   // the document is not in a compatibility mode
+  RefString media_type;      // null: every type matches
+  int32_t display_mode = 1;  // the settings' value, else the view's
+  int32_t screen_shape = 1;  // from the screen information
+  int32_t color_gamut = 0;   // derived from the screen information
 
   // The defaults, then what the document's frame view tells.
   static MediaValuesData FillFromDocument(const Document* document);
@@ -45,17 +52,28 @@ struct MediaValuesData {
 // other unit. The result is clamped to a finite range.
 bool ComputeMediaLength(double x, int32_t unit, int32_t font_size, double viewport_width,
                         double viewport_height, double* pixels);
+// The integer form: `value` in `unit` as whole pixels, clamped to the 32-bit range.
+bool ComputeMediaLengthInt(int32_t value, int32_t unit, int32_t font_size, double viewport_width,
+                           double viewport_height, int32_t* pixels);
 
 class CachedMediaValues final : public MediaEnvironment {
  public:
   explicit CachedMediaValues(MediaValuesData data) : data_(std::move(data)) {}
   const MediaValuesData& data() const { return data_; }
+  std::unique_ptr<CachedMediaValues> Copy() const {
+    return std::make_unique<CachedMediaValues>(data_);
+  }
   void SetViewportSize(double width, double height) {
     data_.viewport_width = width;
     data_.viewport_height = height;
   }
 
   bool ComputeLength(double number, int32_t unit, double* pixels) const override;
+  bool ComputeLength(int32_t number, int32_t unit, int32_t* pixels) const {
+    return ComputeMediaLengthInt(number, unit, data_.default_font_size, data_.viewport_width,
+                                 data_.viewport_height, pixels);
+  }
+  int32_t SettingsValue(int32_t index) const { return data_.settings_values[index & 3]; }
   double ViewportWidth() const override { return data_.viewport_width; }
   double ViewportHeight() const override { return data_.viewport_height; }
   int32_t DeviceWidth() const override { return data_.device_width; }
@@ -67,29 +85,45 @@ class CachedMediaValues final : public MediaEnvironment {
   int32_t AvailablePointerTypes() const override { return kPointerFine; }
   int32_t PrimaryHoverType() const override { return kHoverHover; }
   int32_t AvailableHoverTypes() const override { return kHoverHover; }
-  bool ThreeDEnabled() const override { return false; }
+  bool ThreeDEnabled() const override { return data_.display_byte != 0; }
   RefString MediaType() const override { return data_.media_type; }
-  int32_t DisplayMode() const override { return 1; }
+  int32_t DisplayMode() const override { return data_.display_mode; }
   bool StrictMode() const override { return data_.strict_mode; }
   Document* GetDocument() const override { return nullptr; }
   bool HasValues() const override { return true; }
-  int32_t ScreenShape() const override { return 1; }
-  int32_t ColorGamut() const override { return 0; }
+  int32_t ScreenShape() const override { return data_.screen_shape; }
+  int32_t ColorGamut() const override { return data_.color_gamut; }
 
  private:
   MediaValuesData data_;
 };
 
-// Reads the document's frame view at each question; `document` must outlive it.
+// Reads the document's frame view at each question; `document` must outlive it. A viewport
+// override (SetViewportSize) changes what the viewport questions answer, never the frame's own
+// viewport that lengths are computed against.
 class LiveMediaValues final : public MediaEnvironment {
  public:
   explicit LiveMediaValues(Document* document) : document_(document) {}
+  // The same document and override.
+  std::unique_ptr<LiveMediaValues> Copy() const { return std::make_unique<LiveMediaValues>(*this); }
+  void SetViewportSize(double width, double height) {
+    has_viewport_override_ = true;
+    override_width_ = width;
+    override_height_ = height;
+  }
 
   bool ComputeLength(double number, int32_t unit, double* pixels) const override {
     return Now().ComputeLength(number, unit, pixels);
   }
-  double ViewportWidth() const override { return Now().ViewportWidth(); }
-  double ViewportHeight() const override { return Now().ViewportHeight(); }
+  bool ComputeLength(int32_t number, int32_t unit, int32_t* pixels) const {
+    return Now().ComputeLength(number, unit, pixels);
+  }
+  double ViewportWidth() const override {
+    return has_viewport_override_ ? override_width_ : Now().ViewportWidth();
+  }
+  double ViewportHeight() const override {
+    return has_viewport_override_ ? override_height_ : Now().ViewportHeight();
+  }
   int32_t DeviceWidth() const override { return Now().DeviceWidth(); }
   int32_t DeviceHeight() const override { return Now().DeviceHeight(); }
   float DevicePixelRatio() const override { return Now().DevicePixelRatio(); }
@@ -99,20 +133,24 @@ class LiveMediaValues final : public MediaEnvironment {
   int32_t AvailablePointerTypes() const override { return kPointerFine; }
   int32_t PrimaryHoverType() const override { return kHoverHover; }
   int32_t AvailableHoverTypes() const override { return kHoverHover; }
-  bool ThreeDEnabled() const override { return false; }
+  bool ThreeDEnabled() const override { return Now().ThreeDEnabled(); }
   RefString MediaType() const override { return Now().MediaType(); }
-  int32_t DisplayMode() const override { return 1; }
+  int32_t DisplayMode() const override { return Now().DisplayMode(); }
   bool StrictMode() const override { return Now().StrictMode(); }
   Document* GetDocument() const override { return document_; }
   bool HasValues() const override { return true; }
-  int32_t ScreenShape() const override { return 1; }
-  int32_t ColorGamut() const override { return 0; }
+  int32_t ScreenShape() const override { return Now().ScreenShape(); }
+  int32_t ColorGamut() const override { return Now().ColorGamut(); }
+  int32_t SettingsValue(int32_t index) const { return Now().SettingsValue(index); }
 
  private:
   CachedMediaValues Now() const {
     return CachedMediaValues(MediaValuesData::FillFromDocument(document_));
   }
   Document* document_;
+  bool has_viewport_override_ = false;
+  double override_width_ = 0;
+  double override_height_ = 0;
 };
 
 // Live values for a document shown in a frame view, else the defaults.

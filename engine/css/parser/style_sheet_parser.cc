@@ -191,6 +191,26 @@ ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
   return parser.BuildPropertySet(context.mode());
 }
 
+ImmutablePropertySet* ParsePropertySetFromBlockTokens(StyleTokenRange range) {
+  range.ConsumeWhitespace();
+  if (range.Peek().type() != kLeftBraceToken) return nullptr;
+  StyleTokenRange block = range.ConsumeBlock();
+  range.ConsumeWhitespace();
+  if (!range.AtEnd()) return nullptr;
+  const StyleParserContext& context = *StyleParserContext::Default();
+  StyleSheetParser parser(context, nullptr);
+  parser.ConsumeDeclarationList(block, kRuleTypeStyle);
+  PropertySetEntryVector survivors;
+  parser.TakeSurvivingProperties(&survivors);
+  // Apply rules only mean something in a rule's own block: drop them, keeping the order.
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < survivors.size(); ++i) {
+    if (survivors[i].id() != kPropertyApplyAtRule) survivors[kept++] = survivors[i];
+  }
+  survivors.Resize(kept);
+  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), kStandardParserMode);
+}
+
 ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element) {
   Document& document = *element.document();
   bool standard = element.IsHtmlElement() && !document.InQuirksMode();

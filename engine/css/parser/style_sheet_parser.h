@@ -149,6 +149,10 @@ SelectorList ParsePageSelectorText(const RefString& text, const ParsedStyleSheet
 // The immutable property set of a stored style-rule block, parsed in `context`'s mode.
 ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
                                                 const StyleParserContext& context);
+// The declarations written as one braced block (whitespace around it allowed), parsed as a style
+// rule's block in the default context; apply rules inside leave no entry. Null when the range is
+// not exactly one block.
+ImmutablePropertySet* ParsePropertySetFromBlockTokens(StyleTokenRange range);
 // The property set of an element's style attribute: standard mode for an HTML element of a
 // document in no-quirks or limited-quirks mode, quirks mode otherwise.
 ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element);

@@ -203,6 +203,17 @@ void StyleValueList::TraceItems(GcTracer* tracer) const {
 
 // --- Generic operations ---
 
+namespace {
+
+// Token sequences are equal when they hold equal tokens in the same order.
+bool SameTokens(const TokenSequenceData* a, const TokenSequenceData* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return false;
+  return TokenSequenceData::TokensEqual(a->tokens(), b->tokens());
+}
+
+}  // namespace
+
 bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
   if (&a == &b)
     return a.value_class() != StyleValueClass::kNumeric ||
@@ -288,9 +299,14 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
       return To<UnicodeRangeValue>(a).first() == To<UnicodeRangeValue>(b).first() &&
              To<UnicodeRangeValue>(a).last() == To<UnicodeRangeValue>(b).last();
     case StyleValueClass::kVariableReference:
-      return To<VariableReferenceValue>(a).data() == To<VariableReferenceValue>(b).data();
-    case StyleValueClass::kCustomPropertyDeclaration:
-      return false;  // equal only to itself (handled above)
+      return SameTokens(To<VariableReferenceValue>(a).data(), To<VariableReferenceValue>(b).data());
+    case StyleValueClass::kCustomPropertyDeclaration: {
+      // Equal when written the same: a script setting a custom property to its own value
+      // changes nothing.
+      const auto& x = To<CustomPropertyDeclarationValue>(a);
+      const auto& y = To<CustomPropertyDeclarationValue>(b);
+      return x.name() == y.name() && x.keyword() == y.keyword() && SameTokens(x.data(), y.data());
+    }
     case StyleValueClass::kPendingSubstitution:
       return To<PendingSubstitutionValue>(a).value() == To<PendingSubstitutionValue>(b).value();
     case StyleValueClass::kContentAlignment: {

@@ -1,5 +1,7 @@
 #include "engine/css/values/token_sequence.h"
 
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_set.h"
 #include "engine/css/property_syntax.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/heap/string_accumulator.h"
@@ -25,35 +27,71 @@ bool HasText(StyleTokenType type) {
 
 }  // namespace
 
-TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t syntax_flag) {
+TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t syntax_flag,
+                                             uint8_t second_flag) {
   auto* data = new TokenSequenceData();
   data->syntax_flag_ = syntax_flag;
-  // One backing string holds every text; the copies point into it.
+  data->second_flag_ = second_flag;
+  data->SetTokens(range);
+  return data;
+}
+
+void TokenSequenceData::SetTokens(StyleTokenRange range) {
+  // One backing string holds every text; the copies point into it. A single 16-bit text makes
+  // the whole string 16-bit, so that every copy has the same width.
   StringAccumulator texts;
-  bool wide = false;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
-    if (HasText(t->type()) && !t->Is8Bit()) wide = true;
+    if (HasText(t->type()) && t->length != 0 && !t->Is8Bit()) {
+      texts.EnsureBuffer16(0);
+      break;
+    }
   }
-  if (wide) texts.AppendUnit16(0x100);  // forces 16-bit storage; skipped below
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
-    if (!HasText(t->type())) continue;
-    for (uint32_t i = 0; i < t->length; ++i) texts.AppendUnit16(t->CharacterAt(i));
+    if (!HasText(t->type()) || t->length == 0) continue;
+    if (t->Is8Bit()) {
+      texts.AppendCharacters8(t->characters8(), t->length);
+    } else {
+      texts.AppendCharacters16(t->characters16(), t->length);
+    }
   }
-  texts.ToString(&data->backing_);
-  uint32_t offset = wide ? 1 : 0;
-  const RefStringRecord* record = data->backing_.record();
+  backing_ = RefString();
+  texts.ToString(&backing_);
+  tokens_.Clear();
+  const RefStringRecord* record = backing_.record();
+  bool narrow = record == nullptr || record->Is8Bit();
+  uint32_t offset = 0;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
     StyleToken copy = *t;
     if (HasText(t->type())) {
-      copy.text_width = record->Is8Bit() ? 1 : 0;
-      copy.characters = record->Is8Bit()
-                            ? static_cast<const void*>(record->Characters8() + offset)
-                            : static_cast<const void*>(record->Characters16() + offset);
+      copy.text_width = narrow ? 1 : 0;
+      if (record == nullptr) {
+        copy.characters = nullptr;
+      } else if (narrow) {
+        copy.characters = record->Characters8() + offset;
+      } else {
+        copy.characters = record->Characters16() + offset;
+      }
       offset += t->length;
     }
-    data->tokens_.Append(copy);
+    tokens_.Append(copy);
   }
-  return data;
+}
+
+const ImmutablePropertySet* TokenSequenceData::PropertySet() {
+  if (parsed_ != 0) return property_set_.Get();
+  // The handle roots a parsed set and gives its node back when the parse gave nothing.
+  property_set_ = ParsePropertySetFromBlockTokens(Range());
+  parsed_ = 1;
+  return property_set_.Get();
+}
+
+bool TokenSequenceData::TokensEqual(const BufferVector<StyleToken>& a,
+                                    const BufferVector<StyleToken>& b) {
+  if (a.size() != b.size()) return false;
+  for (uint32_t i = 0; i < a.size(); ++i) {
+    if (!a[i].Equals(b[i])) return false;
+  }
+  return true;
 }
 
 void TokenSequenceData::Release() {

@@ -1,8 +1,11 @@
 // TokenSequenceData: the counted record of a token sequence kept beyond its tokenizer (the value
 // of a custom property, a value with var() references): a copy of the tokens whose texts point
-// into one backing string the record owns.
+// into one backing string the record owns. A value written as a braced block of declarations is
+// parsed into a property set the first time it is asked for, and that set is kept (rooted) for
+// the record's life.
 //
 //   TokenSequenceData* data = TokenSequenceData::Create(range);   // count 1
+//   const ImmutablePropertySet* set = data->PropertySet();        // parsed once, or null
 //   data->AddReference();  ...  data->Release();                  // freed at 0
 //
 // Plain counts, one thread.
@@ -14,10 +17,12 @@
 
 #include "engine/css/parser/style_token_range.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class ImmutablePropertySet;
 class PropertySyntax;
 class StyleValue;
 
@@ -25,7 +30,8 @@ class TokenSequenceData {
  public:
   // A new record (count 1) holding a copy of the range's tokens and their texts, and the
   // flag its maker gave, which later syntax parses of the record pass on.
-  static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0);
+  static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0,
+                                   uint8_t second_flag = 0);
   void AddReference() { ++count_; }
   void Release();
   int32_t count() const { return count_; }
@@ -36,6 +42,20 @@ class TokenSequenceData {
   // The tokens written back as text.
   RefString Serialize() const;
   uint8_t syntax_flag() const { return syntax_flag_; }
+  uint8_t second_flag() const { return second_flag_; }
+  // The backing string every text token points into: the texts of the tokens one after another,
+  // 16-bit when any of them is.
+  const RefString& backing() const { return backing_; }
+
+  // Replaces the record's tokens with copies of the range's, their texts in a new backing string.
+  void SetTokens(StyleTokenRange range);
+  // The declarations the tokens write as one braced block, or null when they do not form one.
+  // Parsed on the first call only; later calls answer the same set (or null) again.
+  const ImmutablePropertySet* PropertySet();
+  bool parsed() const { return parsed_ != 0; }
+  // Whether two token vectors hold equal tokens in the same order.
+  static bool TokensEqual(const BufferVector<StyleToken>& a, const BufferVector<StyleToken>& b);
+  const BufferVector<StyleToken>& tokens() const { return tokens_; }
   // The tokens parsed against a registered property's syntax in the default parser context,
   // with the record's flag; null when they do not match.
   const StyleValue* ParseForSyntax(const PropertySyntax& syntax) const;
@@ -48,6 +68,10 @@ class TokenSequenceData {
   RefString backing_;
   BufferVector<StyleToken> tokens_;
   uint8_t syntax_flag_ = 0;
+  uint8_t second_flag_ = 0;
+  uint8_t parsed_ = 0;
+  // Keeps the parsed set alive for the collector while there is one.
+  GcRootHandle<ImmutablePropertySet> property_set_;
 };
 
 }  // namespace engine

@@ -1,0 +1,165 @@
+// RingBuffer: a growable circular queue of collected objects (oldest first), on a collected
+// backing of pointer slots. One slot always stays empty, so `start == end` means empty: a buffer
+// of 16 slots holds 15 elements, and the next append grows it to max(16, capacity * 5/4 + 1)
+// slots (in place when the heap can), keeping the order of a wrapped queue. Slots outside the
+// used range hold null. More than 2^24 slots is a fatal trap.
+//
+//   engine::RingBuffer<FontSource> pending;   // a member of a collected owner
+//   pending.Append(source);
+//   FontSource* next = pending.First();  pending.RemoveFirst();
+//   void Owner::Trace(GcTracer* tracer) const { pending.Trace(tracer); }
+//
+// Belongs to the thread of its heap.
+
+#ifndef ENGINE_HEAP_RING_BUFFER_H_
+#define ENGINE_HEAP_RING_BUFFER_H_
+
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "base/check/check.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_trace_traits.h"
+#include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+namespace internal {
+
+// The slots' collected type: the owner traces the used slots itself, so it has no trace.
+struct RingBufferBacking {
+  using GcLeafTag = void;
+};
+
+}  // namespace internal
+
+template <typename T>
+class RingBuffer {
+ public:
+  static constexpr uint32_t kMinimumCapacity = 16;
+  static constexpr uint32_t kMaximumCapacity = 1u << 24;
+
+  RingBuffer() = default;
+  RingBuffer(const RingBuffer&) = delete;
+  RingBuffer& operator=(const RingBuffer&) = delete;
+
+  bool IsEmpty() const { return start_ == end_; }
+  bool IsFull() const { return capacity_ == 0 || Next(end_) == start_; }
+  uint32_t capacity() const { return capacity_; }
+  uint32_t size() const { return end_ >= start_ ? end_ - start_ : capacity_ - start_ + end_; }
+  // The element `i` places from the oldest (below size()).
+  T* at(uint32_t i) const {
+    KILN_CHECK(i < size(), "ring buffer index out of range");
+    uint32_t slot = start_ + i;
+    if (slot >= capacity_) slot -= capacity_;
+    return slots_[slot];
+  }
+  T* First() const {
+    KILN_CHECK(!IsEmpty(), "first element of an empty ring buffer");
+    return slots_[start_];
+  }
+
+  void Append(T* element) {
+    if (IsFull()) Expand();
+    slots_[end_] = element;
+    end_ = Next(end_);
+  }
+  void RemoveFirst() {
+    KILN_CHECK(!IsEmpty(), "removal from an empty ring buffer");
+    slots_[start_] = nullptr;
+    start_ = Next(start_);
+  }
+  // Empties the buffer and gives its backing back.
+  void Clear() {
+    if (slots_ == nullptr) return;
+    ZeroUsed();
+    start_ = end_ = 0;
+    Free(slots_);
+    slots_ = nullptr;
+    capacity_ = 0;
+  }
+
+  // The owner's trace: the used slots oldest last-wrapped first, then the backing.
+  void Trace(GcTracer* tracer) const {
+    if (slots_ == nullptr) return;
+    if (start_ > end_) {
+      for (uint32_t i = 0; i < end_; ++i) TraceGcElement(tracer, slots_[i]);
+      for (uint32_t i = start_; i < capacity_; ++i) TraceGcElement(tracer, slots_[i]);
+    } else {
+      for (uint32_t i = start_; i < end_; ++i) TraceGcElement(tracer, slots_[i]);
+    }
+    tracer->TraceLeafMember(slots_);
+    if (tracer->mode == runtime_base::kGcRegisterBackingSlots) {
+      tracer->heap()->RegisterBackingSlot(const_cast<T***>(&slots_));
+    }
+  }
+
+ private:
+  uint32_t Next(uint32_t index) const { return index + 1 == capacity_ ? 0 : index + 1; }
+  void ZeroUsed() {
+    if (start_ > end_) {
+      memset(static_cast<void*>(slots_), 0, end_ * sizeof(T*));
+      memset(static_cast<void*>(slots_ + start_), 0, (capacity_ - start_) * sizeof(T*));
+    } else {
+      memset(static_cast<void*>(slots_ + start_), 0, (end_ - start_) * sizeof(T*));
+    }
+  }
+  static void Free(T** slots) {
+    runtime_base::GcThreadData* data = CurrentGcThreadData();
+    if (data == nullptr || data->AllowsBackingFreeing()) runtime_base::GcFreeBackingPromptly(slots);
+  }
+
+  void Expand() {
+    uint32_t old_capacity = capacity_;
+    uint32_t new_capacity = std::max(kMinimumCapacity, old_capacity + old_capacity / 4 + 1);
+    KILN_CHECK(new_capacity <= kMaximumCapacity, "ring buffer grows past 2^24 slots");
+    uint64_t bytes = uint64_t{new_capacity} * sizeof(T*);
+    bool wrapped = start_ > end_;
+    if (slots_ != nullptr && runtime_base::GcExpandBackingInPlace(slots_, bytes)) {
+      capacity_ = new_capacity;
+      if (wrapped) {
+        // The older part moves to the end of the larger backing.
+        uint32_t moved = old_capacity - start_;
+        uint32_t new_start = new_capacity - moved;
+        memmove(static_cast<void*>(slots_ + new_start), slots_ + start_, moved * sizeof(T*));
+        memset(static_cast<void*>(slots_ + start_), 0, (new_start - start_) * sizeof(T*));
+        start_ = new_start;
+      }
+      return;
+    }
+    runtime_base::GcThreadData* data = CurrentGcThreadData();
+    KILN_CHECK(data == nullptr || !data->ForbidsBackingMoves(),
+               "a ring buffer grows during a garbage collection");
+    void* payload = GcAllocateVectorBacking<internal::RingBufferBacking>(bytes);
+    CallGcAllocationHook(payload, bytes, nullptr);
+    T** fresh = static_cast<T**>(payload);
+    uint32_t new_start = start_;
+    if (slots_ != nullptr) {
+      if (wrapped) {
+        uint32_t moved = old_capacity - start_;
+        new_start = new_capacity - moved;
+        memcpy(static_cast<void*>(fresh), slots_, end_ * sizeof(T*));
+        memcpy(static_cast<void*>(fresh + new_start), slots_ + start_, moved * sizeof(T*));
+      } else {
+        memcpy(static_cast<void*>(fresh + start_), slots_ + start_, (end_ - start_) * sizeof(T*));
+      }
+      ZeroUsed();
+      Free(slots_);
+    }
+    slots_ = fresh;
+    start_ = new_start;
+    capacity_ = new_capacity;
+  }
+
+  T** slots_ = nullptr;
+  uint32_t capacity_ = 0;
+  uint32_t start_ = 0;
+  uint32_t end_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HEAP_RING_BUFFER_H_
