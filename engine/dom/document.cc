@@ -501,6 +501,18 @@ void Document::ForEachNodeIterator(Function&& function) {
   }
 }
 
+void Document::MoveNodeIteratorsRootedAt(const Node* root, Document* new_document) {
+  if (node_iterators_.size() == 0) return;
+  std::vector<NodeIterator*> moving;
+  ForEachNodeIterator([&](NodeIterator* iterator) {
+    if (iterator->root() == root) moving.push_back(iterator);
+  });
+  for (NodeIterator* iterator : moving) {
+    DetachNodeIterator(iterator);
+    new_document->AttachNodeIterator(iterator);
+  }
+}
+
 void Document::RegisterLiveRange(Range* range) { PointerHashSetInsert(live_ranges_, range); }
 
 void Document::UnregisterLiveRange(Range* range) { PointerHashSetRemove(live_ranges_, range); }

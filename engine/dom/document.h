@@ -423,6 +423,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Node iterators hear of removals before they happen (held weakly).
   void AttachNodeIterator(NodeIterator* iterator);
   void DetachNodeIterator(NodeIterator* iterator);
+  // `root` moves to `new_document`: the iterators rooted at it are attached there instead.
+  void MoveNodeIteratorsRootedAt(const Node* root, Document* new_document);
   uint32_t attached_node_iterator_count() const { return node_iterators_.size(); }
   SharedAttributeStoreCache* EnsureSharedAttributeStoreCache();
   // The context feature switches the document uses (the default ones until its page provides

@@ -16,6 +16,11 @@
 
 #include <string>
 
+namespace v8 {
+class Isolate;
+class TryCatch;
+}  // namespace v8
+
 namespace engine {
 
 class CustomElementRegistry;
@@ -77,6 +82,11 @@ class DomHtmlHooks {
   virtual void PreloadResource(Document& document, const std::string& url, int32_t kind) {}
   // The document's window (the view of the user-interface events made for its nodes), or null.
   virtual EventTarget* WindowOf(Document& document) { return nullptr; }
+  // A script callback the node tree called for the document's page (a mutation observer's)
+  // threw what `try_catch` caught: reported as the page's other uncaught script errors are;
+  // dropped without an HTML layer.
+  virtual void ReportCallbackException(Document& document, v8::Isolate* isolate,
+                                       const v8::TryCatch& try_catch) {}
 };
 
 }  // namespace engine

@@ -22,6 +22,8 @@ ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
 void ExecutionContext::SetContextPaused(bool paused) {
   bool resumed = paused_ && !paused;
   paused_ = paused;
+  // The binding layer's callbacks (listeners, callback functions) read the pause there.
+  lifecycle_notifier_.SetPaused(paused);
   if (resumed) MutationObserver::ResumeSuspendedObservers();
 }
 

@@ -118,8 +118,9 @@ class ExecutionContext {
   // Destruction: the destroyed byte is set for good and every observer is told once.
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
-  // While paused, the context's tasks wait (mutation observers keep their records); unpausing
-  // lets the waiting observers be delivered at the next microtask.
+  // While paused, the context's tasks wait (mutation observers keep their records, and the
+  // binding layer's listeners and callback functions, which read the lifecycle notifier's pause,
+  // are not called); unpausing lets the waiting observers be delivered at the next microtask.
   bool IsContextPaused() const { return paused_; }
   void SetContextPaused(bool paused);
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }

@@ -9,11 +9,16 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_sequence_conversion.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/traced_script_handle.h"
 #include "engine/bindings/wrappable_object.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
 #include "engine/dom/node.h"
@@ -27,40 +32,56 @@ namespace {
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 
-// Calls the script callback with (records, observer), the observer as `this`.
+// Calls the script callback with (records, observer), the observer as `this`, in the context
+// the observer was made in. That context's execution context is the observer's: while it is
+// paused the observer waits, and once it is destroyed the observer gets nothing more. What the
+// callback throws is reported as the page's uncaught errors are.
 class ScriptMutationCallback final : public MutationObserverDelegate {
   KILN_GC_MIXIN(ScriptMutationCallback)
 
  public:
-  ScriptMutationCallback(v8::Isolate* isolate, v8::Local<v8::Function> callback) : callback_(this) {
+  ScriptMutationCallback(v8::Isolate* isolate, v8::Local<v8::Function> callback)
+      : state_(ScriptContextState::FromContext(isolate->GetCurrentContext())), callback_(this) {
     callback_.Set(isolate, callback);
   }
   void Trace(GcTracer* tracer) const { callback_.Trace(tracer); }
 
   void Deliver(const std::vector<MutationRecord*>& records, MutationObserver& observer) override {
-    v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
-    if (isolate == nullptr) return;
+    if (state_.get() == nullptr || !state_->IsUsable()) return;
+    v8::Isolate* isolate = state_->isolate();
     v8::HandleScope scope(isolate);
     v8::Local<v8::Value> value = callback_.Get(isolate);
     if (value.IsEmpty() || !value->IsFunction()) return;
     v8::Local<v8::Function> function = value.As<v8::Function>();
-    v8::Local<v8::Context> context;
-    if (!function->GetCreationContext().ToLocal(&context)) return;
+    v8::Local<v8::Context> context = state_->GetContext();
+    if (context.IsEmpty()) return;
     v8::Context::Scope in_context(context);
     v8::Local<v8::Value> self = WrapNative(&observer, context->Global(), isolate);
     v8::Local<v8::Value> list = NativeSequenceToScriptArray(isolate, records, context->Global());
     if (self.IsEmpty() || list.IsEmpty()) return;
     v8::Local<v8::Value> arguments[] = {list, self};
-    // FIXME: an exception from the callback is reported as an error event of its context once
-    // the callback knows its context; for now it ends only this callback, as it must.
+    ExecutionContext* owner = ResolveScriptContextOwner(context);
+    // An exception ends only this callback: the other observers are still delivered.
     v8::TryCatch try_catch(isolate);
     v8::Local<v8::Value> ignored;
-    if (!function->Call(context, self, 2, arguments).ToLocal(&ignored)) return;
+    if (function->Call(context, self, 2, arguments).ToLocal(&ignored) || !try_catch.HasCaught() ||
+        try_catch.HasTerminated()) {
+      return;
+    }
+    if (owner == nullptr || !owner->IsDocument()) return;
+    if (DomHtmlHooks* html = DomServices::Current().html) {
+      html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
+    }
   }
-  // FIXME: the callback's context is not known yet, so script observers are never suspended.
-  ExecutionContext* GetExecutionContext() const override { return nullptr; }
+  ExecutionContext* GetExecutionContext() const override {
+    if (state_.get() == nullptr || !state_->IsUsable()) return nullptr;
+    v8::HandleScope scope(state_->isolate());
+    v8::Local<v8::Context> context = state_->GetContext();
+    return context.IsEmpty() ? nullptr : ResolveScriptContextOwner(context);
+  }
 
  private:
+  PlainCountedPtr<ScriptContextState> state_;
   TracedScriptHandle callback_;
 };
 

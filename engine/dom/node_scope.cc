@@ -194,8 +194,11 @@ void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
   }
   node->LeaveOldPageRegistry(old_document, new_document);
   node->WillMoveToNewDocument(old_document, new_document);
-  // FIXME: the old document's node iterators rooted in the subtree stay attached to it (they
-  // should follow to the new document). The adopted reaction is the element's own step.
+  // Iterators rooted here hear of removals in the document the node now belongs to. The
+  // adopted reaction is the element's own step.
+  if (old_document != nullptr && new_document != nullptr) {
+    old_document->MoveNodeIteratorsRootedAt(node, new_document);
+  }
   if (node->IsShadowRoot()) static_cast<ShadowRoot*>(node)->set_document(new_document);
   node->DidMoveToNewDocument(old_document);
 }

@@ -228,6 +228,46 @@ v8::Local<v8::FunctionTemplate> NodeIteratorTemplate(v8::Isolate* isolate,
                                        &InstallNodeIterator);
 }
 
+// NodeFilter: the filter results and the whatToShow bits, as constants of an interface object
+// that scripts cannot call or construct.
+void NodeFilterCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kConstructorContext, "NodeFilter", nullptr);
+  errors.ThrowTypeError("Illegal constructor");
+}
+
+const ConstantEntry kNodeFilterConstants[] = {
+    {"FILTER_ACCEPT", static_cast<int32_t>(kFilterAccept), 0, kConstantUnsigned32},
+    {"FILTER_REJECT", static_cast<int32_t>(kFilterReject), 0, kConstantUnsigned32},
+    {"FILTER_SKIP", static_cast<int32_t>(kFilterSkip), 0, kConstantUnsigned32},
+    {"SHOW_ALL", static_cast<int32_t>(kShowAll), 0, kConstantUnsigned32},
+    {"SHOW_ELEMENT", 0x1, 0, kConstantUnsigned32},
+    {"SHOW_ATTRIBUTE", 0x2, 0, kConstantUnsigned32},
+    {"SHOW_TEXT", 0x4, 0, kConstantUnsigned32},
+    {"SHOW_CDATA_SECTION", 0x8, 0, kConstantUnsigned32},
+    {"SHOW_ENTITY_REFERENCE", 0x10, 0, kConstantUnsigned32},
+    {"SHOW_ENTITY", 0x20, 0, kConstantUnsigned32},
+    {"SHOW_PROCESSING_INSTRUCTION", 0x40, 0, kConstantUnsigned32},
+    {"SHOW_COMMENT", 0x80, 0, kConstantUnsigned32},
+    {"SHOW_DOCUMENT", 0x100, 0, kConstantUnsigned32},
+    {"SHOW_DOCUMENT_TYPE", 0x200, 0, kConstantUnsigned32},
+    {"SHOW_DOCUMENT_FRAGMENT", 0x400, 0, kConstantUnsigned32},
+    {"SHOW_NOTATION", 0x800, 0, kConstantUnsigned32},
+};
+
+void InstallNodeFilter(v8::Isolate* isolate, const ScriptWorld&,
+                       v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "NodeFilter", {}, 0);
+  t->SetCallHandler(&NodeFilterCall);
+  t->SetLength(0);
+  DefineConstants(isolate, t, t->PrototypeTemplate(), kNodeFilterConstants,
+                  std::size(kNodeFilterConstants));
+}
+
+v8::Local<v8::FunctionTemplate> NodeFilterTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &kNodeFilterInterfaceRecord,
+                                       &InstallNodeFilter);
+}
+
 }  // namespace
 
 void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -254,5 +294,9 @@ const WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {
 const WrapperTypeRecord NodeIterator::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &NodeIteratorTemplate,    nullptr, nullptr, nullptr,
     "NodeIterator",         kWrapperClassIdOther << 1};
+
+const WrapperTypeRecord kNodeFilterInterfaceRecord = {
+    kEngineOwnedWrapperTag, &NodeFilterTemplate,      nullptr, nullptr, nullptr,
+    "NodeFilter",           kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/dom/node_iterator.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 namespace {
@@ -242,6 +243,28 @@ TEST_F(TraversalTest, IteratorIgnoresTheRootsRemovalAndAttributeRoots) {
   EXPECT_EQ(document()->attached_node_iterator_count(), attached);
   EXPECT_EQ(on_attr->NextNode(&errors_), attr);
   EXPECT_EQ(on_attr->NextNode(&errors_), nullptr);
+}
+
+TEST_F(TraversalTest, IteratorsRootedInAnAdoptedSubtreeFollowItToTheNewDocument) {
+  GcRootHandle<Document> other(Document::Create(DocumentInit::Create("", nullptr)));
+  NodeIterator* at_root = NodeIterator::Create(root_, kShowAll, nullptr);
+  NodeIterator* inside = NodeIterator::Create(a_, kShowAll, nullptr);
+  NodeIterator* outside = NodeIterator::Create(document(), kShowAll, nullptr);
+  uint32_t attached = document()->attached_node_iterator_count();
+  ASSERT_GE(attached, 3u);
+  for (int i = 0; i < 3; ++i) at_root->NextNode(&errors_);
+  for (int i = 0; i < 2; ++i) inside->NextNode(&errors_);
+  ASSERT_EQ(at_root->reference().node, b_);
+  other->AdoptNode(root_, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(document()->attached_node_iterator_count(), attached - 2);
+  EXPECT_EQ(other->attached_node_iterator_count(), 2u);
+  // A removal in the new document moves both references off the removed subtree.
+  a_->RemoveChild(b_, &errors_);
+  EXPECT_EQ(at_root->reference().node, a_);
+  EXPECT_EQ(inside->reference().node, a_);
+  // The document's own iterator stays with it.
+  (void)outside;
 }
 
 }  // namespace

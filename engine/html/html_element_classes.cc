@@ -26,6 +26,7 @@
 #include "engine/html/local_dom_window.h"
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
+#include "engine/html/script_exception_report.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
 
@@ -324,6 +325,11 @@ void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::str
 
 EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
+}
+
+void HtmlElementFactoryHooks::ReportCallbackException(Document& document, v8::Isolate* isolate,
+                                                      const v8::TryCatch& try_catch) {
+  ReportScriptException(document, isolate, try_catch);
 }
 
 void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {

@@ -116,6 +116,8 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
   EventTarget* WindowOf(Document& document) override;
+  void ReportCallbackException(Document& document, v8::Isolate* isolate,
+                               const v8::TryCatch& try_catch) override;
 };
 
 // The hooks above, one per thread.

@@ -11,8 +11,11 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/subresource_integrity.h"
+#include "engine/html/console_message.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/local_dom_window.h"
 #include "engine/html/script_execution_queue.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -76,13 +79,32 @@ void PendingClassicScript::WatchForLoad(std::function<void(PendingClassicScript*
 
 void PendingClassicScript::NotifyFinished(bool ok, const std::string& text) {
   ready_ = true;
-  error_ = !ok;
-  if (ok) MakeRefStringFromUtf8(&text_, text.data(), text.size());
+  // Note: every script checks its own element's metadata against the bytes; a verdict is never
+  // shared with another element that fetched the same URL under other metadata.
+  integrity_failed_ = ok && element_.Get() != nullptr && !PassesIntegrityCheck(text);
+  error_ = !ok || integrity_failed_;
+  if (!error_) MakeRefStringFromUtf8(&text_, text.data(), text.size());
   if (client_) {
     std::function<void(PendingClassicScript*)> client = std::move(client_);
     client_ = nullptr;
     client(this);
   }
+}
+
+bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes) const {
+  if (integrity_.IsNull() || integrity_.IsEmpty()) return true;
+  Document* document = element_.Get()->document();
+  if (document == nullptr) return true;
+  IntegrityMessages messages;
+  bool passed = CheckIntegrityAttribute(Utf8Text(integrity_), document->origin(), bytes.data(),
+                                        bytes.size(), url_, &messages);
+  for (uint16_t feature : messages.features) document->CountFeatureUse(feature);
+  if (LocalDomWindow* window = WindowOfDocument(*document)) {
+    for (std::string& text : messages.console_errors) {
+      window->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError, std::move(text)});
+    }
+  }
+  return passed;
 }
 
 void PendingClassicScript::Dispose() {
@@ -212,6 +234,7 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
       return nullptr;
     }
     pending = new PendingClassicScript(this, url);
+    pending->set_integrity(GetStoredAttribute(AttributeName("integrity")));
     // The fetch holds the load event back until the script ran or failed.
     document->IncrementLoadEventDelayCount();
     pending->set_delaying_document(document);

@@ -65,8 +65,12 @@ class PendingClassicScript {
   ScriptElement* element() const { return element_.Get(); }
   bool is_inline() const { return url_.empty(); }
   bool is_ready() const { return ready_; }
-  // True for a fetch that failed.
+  // True for a fetch that failed, or whose bytes failed the integrity check.
   bool ErrorOccurred() const { return error_; }
+  bool integrity_failed() const { return integrity_failed_; }
+  // The element's integrity attribute when the script was asked for (null: none).
+  const RefString& integrity() const { return integrity_; }
+  void set_integrity(RefString integrity) { integrity_ = std::move(integrity); }
   const std::string& url() const { return url_; }
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
@@ -82,18 +86,25 @@ class PendingClassicScript {
 
   // Runs `client` once the script is ready: at once when it already is.
   void WatchForLoad(std::function<void(PendingClassicScript*)> client);
-  // The fetch ended.
+  // The fetch ended: with `ok`, `text` holds the bytes, which must pass the integrity check of
+  // this script's own metadata before they may run.
   void NotifyFinished(bool ok, const std::string& text);
   // Drops the element and the client.
   void Dispose();
 
  private:
+  // Whether `bytes` may run: always with no or an empty integrity attribute; else the check
+  // reports to the element's window and counts its features.
+  bool PassesIntegrityCheck(const std::string& bytes) const;
+
   GcRootHandle<ScriptElement> element_;
   std::string url_;
   int32_t line_ = 0;
   int32_t column_ = 0;
   bool ready_ = false;
   bool error_ = false;
+  bool integrity_failed_ = false;
+  RefString integrity_;
   ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
   bool module_ = false;
   GcRootHandle<Document> delaying_document_;

@@ -11,6 +11,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "base/text/base64.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/content_security_policy.h"
@@ -23,6 +24,7 @@
 #include "engine/dom/events/event_listener_store.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/subresource_integrity.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -198,6 +200,146 @@ TEST_F(HtmlScriptsInFrameTest, AFailedFetchFiresErrorAndAThrowingScriptIsReporte
   EXPECT_EQ(console_[0].source, kConsoleSourceScript);
   EXPECT_EQ(console_[0].level, kConsoleLevelError);
   EXPECT_NE(console_[0].text.find("boom"), std::string::npos);
+}
+
+std::string Sha256Expression(const std::string& bytes) {
+  std::vector<uint8_t> digest;
+  EXPECT_TRUE(
+      runtime_base::ComputeResourceDigest(kIntegritySha256, bytes.data(), bytes.size(), &digest));
+  return "sha256-" + base::EncodeBase64(digest.data(), digest.size());
+}
+
+TEST_F(HtmlScriptsInFrameTest, ScriptsWhoseBytesFailTheirIntegrityFireErrorInsteadOfRunning) {
+  std::string text = "log.push('ran')";
+  scripts_["https://a.example/s.js"] = text;
+  scripts_["https://b.example/s.js"] = text;
+  std::string good = Sha256Expression(text);
+  std::string markup;
+  for (const std::string& integrity :
+       {good, std::string(), std::string("garbage"), std::string("sha256-AAAA")}) {
+    markup +=
+        "<script src=s.js integrity='" + integrity + "' onerror=\"log.push('error')\"></script>";
+  }
+  // Another origin's bytes are blocked whatever they are.
+  markup += "<script src=https://b.example/s.js integrity='" + good +
+            "' onerror=\"log.push('cross-origin error')\"></script>";
+  // The load event comes once, after the last script ran or failed.
+  LocalFrame* frame =
+      Load("<script>addEventListener('load', function () { log.push('load') });</script>" + markup);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "ran ran ran error cross-origin error load");
+  std::vector<std::string> security;
+  for (const ConsoleMessage& message : console_) {
+    if (message.source == kConsoleSourceSecurity) security.push_back(message.text);
+  }
+  // The unparsable token, the mismatch (naming the digest the bytes have) and the other origin.
+  ASSERT_EQ(security.size(), 3u);
+  EXPECT_NE(security[1].find(good.substr(7)), std::string::npos);
+  EXPECT_NE(security[2].find("another origin"), std::string::npos);
+  EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+}
+
+TEST_F(HtmlScriptsInFrameTest, EachElementChecksItsOwnIntegrityForASharedUrl) {
+  std::string text = "log.push('ran')";
+  scripts_["https://a.example/shared.js"] = text;
+  std::string good = Sha256Expression(text);
+  for (bool good_first : {true, false}) {
+    SCOPED_TRACE(good_first);
+    std::string good_script = "<script src=shared.js integrity='" + good +
+                              "' onerror=\"log.push('good:error')\"></script>";
+    std::string bad_script =
+        "<script src=shared.js integrity='sha256-AAAA' onerror=\"log.push('bad:error')\">"
+        "</script>";
+    LocalFrame* frame = Load(good_first ? good_script + bad_script : bad_script + good_script);
+    runner_->RunUntilIdle();
+    EXPECT_EQ(Log(frame), good_first ? "ran bad:error" : "bad:error ran");
+  }
+}
+
+TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegrity) {
+  LocalFrame* frame = Load("<body></body>");
+  BindingErrorState errors;
+  auto* script =
+      static_cast<ScriptElement*>(frame->document()->CreateElement(Str("script"), &errors));
+  script->SetAttribute(AttributeName("integrity"), Str("sha256-AAAA"));
+  PendingClassicScript pending(script, 0, 0);
+  pending.set_integrity(Str("sha256-AAAA"));
+  int notified = 0;
+  pending.WatchForLoad([&](PendingClassicScript* ready) {
+    EXPECT_EQ(ready, &pending);
+    ++notified;
+  });
+  // Told during the call: an inline script has nothing to wait for.
+  EXPECT_EQ(notified, 1);
+  EXPECT_FALSE(pending.ErrorOccurred());
+  // An empty attribute never fails, whatever bytes come.
+  PendingClassicScript external(script, "https://a.example/x.js");
+  external.set_integrity(Str(""));
+  external.NotifyFinished(true, "anything");
+  EXPECT_FALSE(external.ErrorOccurred());
+  EXPECT_FALSE(external.integrity_failed());
+  PendingClassicScript mismatched(script, "https://a.example/x.js");
+  mismatched.set_integrity(Str("sha256-AAAA"));
+  mismatched.NotifyFinished(true, "anything");
+  EXPECT_TRUE(mismatched.ErrorOccurred());
+  EXPECT_TRUE(mismatched.integrity_failed());
+}
+
+TEST_F(HtmlScriptsInFrameTest, APageObserverWaitsWhileItsPageIsPausedAndItsErrorsAreReported) {
+  LocalFrame* frame = Load("<body></body>");
+  auto checkpoint = [&] {
+    v8::Context::Scope scope(MainContextOf(frame));
+    isolate()->PerformMicrotaskCheckpoint();
+  };
+  EXPECT_EQ(RunInFrame(frame,
+                       "var body = document.documentElement.lastChild;"
+                       "var first = new MutationObserver(function (records) {"
+                       "  log.push('first:' + records.length); throw new Error('observer boom') });"
+                       "first.observe(body, {attributes: true});"
+                       "var second = new MutationObserver(function (records) {"
+                       "  log.push('second:' + records.length) });"
+                       "second.observe(body, {attributes: true}); 'ok'"),
+            "ok");
+  frame->document()->SetContextPaused(true);
+  RunInFrame(frame, "body.setAttribute('a', '1')");
+  checkpoint();
+  RunInFrame(frame, "body.setAttribute('b', '2')");
+  checkpoint();
+  EXPECT_EQ(Log(frame), "");
+  // Resumed: one batch each, in creation order; the first one's exception stops neither.
+  frame->document()->SetContextPaused(false);
+  checkpoint();
+  EXPECT_EQ(Log(frame), "first:2 second:2");
+  ASSERT_EQ(console_.size(), 1u);
+  EXPECT_EQ(console_[0].source, kConsoleSourceScript);
+  EXPECT_EQ(console_[0].level, kConsoleLevelError);
+  EXPECT_NE(console_[0].text.find("observer boom"), std::string::npos);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheWindowHasNodeFilterWithItsConstants) {
+  LocalFrame* frame = Load("<body><p></p><!--c--></body>");
+  EXPECT_EQ(
+      RunInFrame(frame,
+                 "[NodeFilter.FILTER_ACCEPT, NodeFilter.FILTER_REJECT, NodeFilter.FILTER_SKIP,"
+                 " NodeFilter.SHOW_ALL, NodeFilter.SHOW_ELEMENT, NodeFilter.SHOW_ATTRIBUTE,"
+                 " NodeFilter.SHOW_TEXT, NodeFilter.SHOW_CDATA_SECTION,"
+                 " NodeFilter.SHOW_ENTITY_REFERENCE, NodeFilter.SHOW_ENTITY,"
+                 " NodeFilter.SHOW_PROCESSING_INSTRUCTION, NodeFilter.SHOW_COMMENT,"
+                 " NodeFilter.SHOW_DOCUMENT, NodeFilter.SHOW_DOCUMENT_TYPE,"
+                 " NodeFilter.SHOW_DOCUMENT_FRAGMENT, NodeFilter.SHOW_NOTATION].join(' ')"),
+      "1 2 3 4294967295 1 2 4 8 16 32 64 128 256 512 1024 2048");
+  // The constants cannot change; the object cannot be called; the masks drive a walker.
+  EXPECT_EQ(
+      RunInFrame(
+          frame,
+          "NodeFilter.FILTER_ACCEPT = 7;"
+          "var called; try { NodeFilter(); called = 'called' } catch (e) {"
+          "  called = e.constructor.name }"
+          "var w = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_COMMENT,"
+          "  function (n) { return NodeFilter.FILTER_ACCEPT });"
+          "[NodeFilter.FILTER_ACCEPT, called, w.nextNode().nodeType,"
+          " Object.keys(window).indexOf('NodeFilter')].join(' ')"),
+      "1 TypeError 8 -1");
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacement) {

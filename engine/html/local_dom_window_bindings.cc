@@ -21,7 +21,10 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/idle_callback_controller.h"
+#include "engine/dom/mutation_observer.h"
+#include "engine/dom/mutation_record.h"
 #include "engine/dom/script_custom_element_definition.h"
+#include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -116,6 +119,17 @@ void CustomElementsGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8
   if (registry == nullptr) return;
   v8::Local<v8::Value> wrapper = WrapNative(registry, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// Interface objects the window exposes, each made once per context, in the window's own.
+template <const WrapperTypeRecord* kRecord>
+void InterfaceObjectGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope in_context(context);
+  v8::Local<v8::Function> object = CreateInterfaceObject(isolate, kRecord);
+  if (!object.IsEmpty()) info.GetReturnValue().Set(object);
 }
 
 // new HTMLElement() from a custom element constructor's super(): the element its definition is
@@ -485,6 +499,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   html_element->SetClassName(MemberName(isolate, "HTMLElement"));
   html_element->Inherit(Element::kWrapperTypeRecord.template_getter(isolate, world));
   t->InstanceTemplate()->Set(MemberName(isolate, "HTMLElement"), html_element, v8::DontEnum);
+  const std::pair<const char*, v8::AccessorNameGetterCallback> interfaces[] = {
+      {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
+      {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
+      {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},
+  };
+  for (const auto& [name, getter] : interfaces) {
+    t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);
+  }
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildWindowGetter));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
