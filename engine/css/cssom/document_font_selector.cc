@@ -109,7 +109,7 @@ std::shared_ptr<const runtime_base::Font> DocumentFontSelector::FontForFamily(
   CompositeFontFace* composite = registry_.Get(family);
   if (composite == nullptr) return nullptr;
   // Text in this family starts its faces loading; until one has loaded the text falls back.
-  WillUseFontData(description, family, std::u16string_view());
+  composite->LoadBestMatches(description);
   return composite->FontFor(description);
 }
 

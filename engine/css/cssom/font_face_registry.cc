@@ -65,9 +65,8 @@ void CompositeFontFace::Match(const runtime_base::FontDescription& description,
                               std::u16string_view text, std::vector<FontFace*>* out) const {
   std::vector<FontFace*> matches = BestMatches(description);
   for (FontFace* face : matches) {
-    if (!text.empty() && !CoversSome(*face, text)) continue;
+    if (!CoversSome(*face, text)) continue;
     if (std::find(out->begin(), out->end(), face) == out->end()) out->push_back(face);
-    if (text.empty()) return;
   }
 }
 
@@ -79,6 +78,10 @@ bool CompositeFontFace::CheckFont(const runtime_base::FontDescription& descripti
     if (face->status() == kUnloaded || face->status() == kLoading) return false;
   }
   return true;
+}
+
+void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& description) {
+  for (FontFace* face : BestMatches(description)) face->Load();
 }
 
 std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(

@@ -35,11 +35,13 @@ class CompositeFontFace {
   const std::vector<FontFace*>& faces() const { return faces_; }
 
   // Appends to `out` (once each) the faces whose style best matches `description` and whose
-  // ranges cover some character of `text` (an empty text: the first of them), in add order.
+  // ranges cover some character of `text` (none for an empty text), in add order.
   void Match(const runtime_base::FontDescription& description, std::u16string_view text,
              std::vector<FontFace*>* out) const;
   // Whether every face Match finds for the text has finished loading (loaded or in error).
   bool CheckFont(const runtime_base::FontDescription& description, std::u16string_view text) const;
+  // Starts loading every face that best matches the description and has not started.
+  void LoadBestMatches(const runtime_base::FontDescription& description);
   // The font of the first loaded face that best matches the description's style, at its size;
   // null when none of them has loaded.
   std::shared_ptr<const runtime_base::Font> FontFor(

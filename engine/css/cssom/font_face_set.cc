@@ -389,15 +389,17 @@ bool FontFaceSet::HasPendingActivity() const {
   return (is_loading_ || run_queued_) && context() != nullptr && !context()->IsContextDestroyed();
 }
 
-PendingPromise* FontFaceSet::Load(ScriptContextState* state, const RefString& font,
-                                  const RefString& text) {
-  if (!IsContextActive()) return nullptr;
+PromiseHandle FontFaceSet::Load(ScriptContextState* state, const RefString& font,
+                                const RefString& text) {
+  if (!IsContextActive()) return PromiseHandle();
   auto* resolver = MakeGarbageCollected<PendingPromise>(state);
+  // Taken first: a settlement that happens at once lets the resolver go.
+  PromiseHandle promise = resolver->Promise();
   runtime_base::FontDescription description;
   if (!ResolveFontString(font, &description)) {
     resolver->Settle(CreateErrorFromCode(kSyntaxErrorCode, FontStringError(font), RefString()),
                      PendingPromise::kToBeRejected);
-    return resolver;
+    return promise;
   }
   StyleEngineState* style = document_->style_engine();
   style->UpdateActiveStyleSheets();
@@ -412,7 +414,7 @@ PendingPromise* FontFaceSet::Load(ScriptContextState* state, const RefString& fo
   auto* request = MakeGarbageCollected<FontLoadRequest>(std::move(faces), resolver);
   GcRootHandle<FontLoadRequest> rooted(request);
   request->LoadFonts();
-  return resolver;
+  return promise;
 }
 
 bool FontFaceSet::Check(const RefString& font, const RefString& text, BindingErrorState* errors) {

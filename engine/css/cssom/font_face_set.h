@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/bindings/context_lifecycle.h"
+#include "engine/bindings/promise_handle.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
@@ -113,9 +114,9 @@ class FontFaceSet final : public EventTargetWithStore,
 
   // Resolves `font` and gives the promise of a request for the matching faces' loads: resolved
   // with the faces once all loaded (at once with none), rejected with the first face error; a
-  // font string that does not resolve rejects with a syntax error. Null for an inactive
+  // font string that does not resolve rejects with a syntax error. Empty for an inactive
   // document.
-  PendingPromise* Load(ScriptContextState* state, const RefString& font, const RefString& text);
+  PromiseHandle Load(ScriptContextState* state, const RefString& font, const RefString& text);
   // Whether text in `font` can be drawn now without waiting for a load: false while a matching
   // face is not loaded, else whether some face or an installed family matches. A font string
   // that does not resolve is a syntax error on `errors`.

@@ -6,6 +6,7 @@
 #include <v8.h>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/pending_promise.h"
 #include "engine/bindings/plain_counted.h"
@@ -91,11 +92,9 @@ FontFace* FaceArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingE
     errors.ThrowTypeError("1 argument required, but only 0 present.");
     return nullptr;
   }
-  if (info[0]->IsObject()) {
-    WrappableObject* native = NativeOfWrapper(info[0].As<v8::Object>());
-    if (native != nullptr && native->GetWrapperTypeRecord() == &FontFace::kWrapperTypeRecord) {
-      return static_cast<FontFace*>(native);
-    }
+  if (EngineInstanceData::From(info.GetIsolate())
+          ->HasInstance(&FontFace::kWrapperTypeRecord, info[0])) {
+    return static_cast<FontFace*>(NativeOfWrapper(info[0].As<v8::Object>()));
   }
   errors.ThrowTypeError("parameter 1 is not of type 'FontFace'.");
   return nullptr;
@@ -150,9 +149,7 @@ void LoadMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!FontArguments(info, errors, &font, &text)) return;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
   if (state == nullptr) return;
-  PendingPromise* pending = Holder(info)->Load(state, font, text);
-  if (pending == nullptr) return;
-  PromiseHandle promise = pending->Promise();
+  PromiseHandle promise = Holder(info)->Load(state, font, text);
   if (!promise.IsEmpty()) info.GetReturnValue().Set(promise.V8Promise(isolate));
 }
 
