@@ -118,7 +118,8 @@ std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
   // Families in order: the document's face for a family wins over an installed font of that
   // name; the first family the document has no face for but the platform has (a generic family
   // always) ends the search in the installed fonts.
-  if (DocumentFontSource* source = g_document_font_source) {
+  if (DocumentFontSource* source = g_document_font_source;
+      source != nullptr && source->HasFaces()) {
     for (const std::string& name : style.FontDescription().family_list.Names()) {
       if (std::shared_ptr<const Font> font = source->FontForFamily(description, name)) return font;
       win::FontMatch match;

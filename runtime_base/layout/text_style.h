@@ -54,6 +54,9 @@ class DocumentFontSource {
   // description's size, weight and style; null when the document has no usable face for it.
   virtual std::shared_ptr<const Font> FontForFamily(const FontDescription& description,
                                                     const std::string& family) = 0;
+  // Whether the document has any face at all (without one, layout goes straight to the
+  // installed fonts).
+  virtual bool HasFaces() const = 0;
 };
 
 // Makes `source` the document font source of this thread for the scope's life (null: none),

@@ -83,6 +83,7 @@ class DocumentFontSelector final : public runtime_base::DocumentFontSource {
   // runtime_base::DocumentFontSource: the document's own faces only.
   std::shared_ptr<const runtime_base::Font> FontForFamily(
       const runtime_base::FontDescription& description, const std::string& family) override;
+  bool HasFaces() const override { return !registry_.empty(); }
 
   void Trace(GcTracer* tracer) const;
 

@@ -453,7 +453,8 @@ void FontFace::Load() {
   if (status_ != kUnloaded || core_ == nullptr) return;
   SetLoadStatus(kLoading);
   if (Document* document = DocumentOf(context())) {
-    if (FontFaceSet* set = FontFaceSet::FromIfExists(*document); set != nullptr && set->Has(this)) {
+    if (FontFaceSet* set = FontFaceSet::FromIfExists(*document);
+        set != nullptr && set->Contains(this)) {
       set->AddToLoadingFonts(this);
     }
   }

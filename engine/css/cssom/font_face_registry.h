@@ -73,6 +73,7 @@ class FontFaceRegistry {
   // The family's faces; null when the document has none of that family.
   CompositeFontFace* Get(std::string_view family) const;
   bool IsCssConnected(const FontFace* face) const;
+  bool empty() const { return families_.empty(); }
   const std::vector<FontFace*>& css_connected_faces() const { return css_connected_; }
 
   uint32_t version() const { return version_; }

@@ -241,6 +241,16 @@ bool FontFaceSet::IsCssConnectedFace(FontFace* face) {
   return state->EnsureFontSelector()->registry().IsCssConnected(face);
 }
 
+bool FontFaceSet::Contains(const FontFace* face) const {
+  if (!IsContextActive()) return false;
+  if (std::find(script_faces_.begin(), script_faces_.end(), face) != script_faces_.end()) {
+    return true;
+  }
+  StyleEngineState* state = document_->style_engine();
+  return state != nullptr && state->font_selector() != nullptr &&
+         state->font_selector()->registry().IsCssConnected(face);
+}
+
 std::vector<FontFace*> FontFaceSet::Faces() {
   if (!IsContextActive() || document_->style_engine() == nullptr) return {};
   document_->style_engine()->UpdateActiveStyleSheets();

@@ -100,6 +100,8 @@ class FontFaceSet final : public EventTargetWithStore,
   // Whether the face is a script face or one the document's style sheets define.
   bool Has(FontFace* face);
   bool IsCssConnectedFace(FontFace* face);
+  // Has without bringing the active sheets up to date (safe inside layout).
+  bool Contains(const FontFace* face) const;
   // The faces in iteration order: style sheets' faces in rule order, then script faces in the
   // order they were added (empty for an inactive document). A snapshot.
   std::vector<FontFace*> Faces();
