@@ -23,6 +23,9 @@ void ExecutionContext::SetContextPaused(bool paused) {
   bool resumed = paused_ && !paused;
   paused_ = paused;
   if (resumed) MutationObserver::ResumeSuspendedObservers();
+  // The context's observers (promises waiting to settle, the font set's events) follow the same
+  // pause and hear of the resumption.
+  lifecycle_notifier_.SetPaused(paused);
 }
 
 void ExecutionContext::SignalContextDestroyed() {

@@ -119,7 +119,8 @@ class ExecutionContext {
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
   // While paused, the context's tasks wait (mutation observers keep their records); unpausing
-  // lets the waiting observers be delivered at the next microtask.
+  // lets the waiting observers be delivered at the next microtask. The lifecycle notifier is
+  // paused with it, and its observers are told of the resumption.
   bool IsContextPaused() const { return paused_; }
   void SetContextPaused(bool paused);
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }

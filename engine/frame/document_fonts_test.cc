@@ -181,6 +181,27 @@ TEST_F(DocumentFontsTest, FacesThatFailReportTheErrorEventAndRejectLoadOnce) {
             "error error loaded");
 }
 
+TEST_F(DocumentFontsTest, APausedDocumentHoldsTheEventsUntilItResumes) {
+  Load("");
+  EXPECT_EQ(Run("var far = new FontFace('Far', 'url(dejavu.ttf)'); document.fonts.add(far);"
+                "for (const type of ['loading', 'loadingdone', 'loadingerror'])"
+                "  document.fonts.addEventListener(type, (e) => log.push(e.type + ' ' +"
+                "    e.fontfaces.length));"
+                "far.load(); far.status + ' ' + document.fonts.status"),
+            "loading loading");
+  frame_->document()->SetContextPaused(true);
+  runner_->RunUntilIdle();
+  LayOut();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "");
+  frame_->document()->SetContextPaused(false);
+  runner_->RunUntilIdle();
+  LayOut();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "loading 0 | loadingdone 1");
+  EXPECT_EQ(Run("far.status + ' ' + document.fonts.status"), "loaded loaded");
+}
+
 TEST_F(DocumentFontsTest, ScriptsAddDeleteAndIterateTheSetBesideRuleFaces) {
   Load("<style>@font-face { font-family: Ruled; src: local('Kiln Test Squares') }</style>");
   EXPECT_EQ(Run("const fonts = document.fonts; const ruled = [...fonts][0];"
