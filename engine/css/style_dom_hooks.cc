@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/resolver/declaration_collector.h"
@@ -289,6 +290,8 @@ void StyleDomHooks::InvalidateStyle(StyleEngineState* state, Document& document)
 void StyleDomHooks::ProcessPendingInvalidations(StyleEngineState* state) {
   if (state != nullptr) state->EnsureStyleResolutionEngine();
 }
+
+WrappableObject* StyleDomHooks::FontsOf(Document& document) { return FontFaceSet::From(document); }
 
 WrappableObject* StyleDomHooks::StyleSheetsOf(Document& document) {
   StyleEngineState* state = document.style_engine();

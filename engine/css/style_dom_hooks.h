@@ -25,6 +25,7 @@ namespace engine {
 class StyleDomHooks : public DomStyleHooks {
  public:
   WrappableObject* StyleSheetsOf(Document& document) override;
+  WrappableObject* FontsOf(Document& document) override;
   void RetainStyle(ComputedStyle* style) override;
   void ReleaseStyle(ComputedStyle* style) override;
   bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override;

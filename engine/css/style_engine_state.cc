@@ -4,7 +4,10 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/font_face.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
@@ -12,6 +15,7 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/property_registry.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/style_rule.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_names.h"
@@ -237,7 +241,10 @@ void StyleEngineState::UpdateActiveStyleSheets() {
   if (!all_scopes_dirty_ && !scopes_removed_ && !document_scope_dirty_ && dirty_scopes_.empty()) {
     return;
   }
-  if (all_scopes_dirty_ || document_scope_dirty_) UpdateScopeActiveSheets(document_record_.get());
+  if (all_scopes_dirty_ || document_scope_dirty_) {
+    UpdateScopeActiveSheets(document_record_.get());
+    UpdateFontFaceRules();
+  }
   if (all_scopes_dirty_ || !dirty_scopes_.empty()) {
     const std::unordered_set<NodeScope*>& scopes =
         all_scopes_dirty_ ? active_scopes_ : dirty_scopes_;
@@ -498,6 +505,50 @@ DocumentMediaMatcher* StyleEngineState::EnsureMediaMatcher() {
   return media_matcher_;
 }
 
+DocumentFontSelector* StyleEngineState::EnsureFontSelector() {
+  if (font_selector_ == nullptr) {
+    font_selector_ = MakeGarbageCollected<DocumentFontSelector>(document_);
+    UpdateFontFaceRules();
+  }
+  return font_selector_;
+}
+
+FontFaceSet* StyleEngineState::EnsureFontFaceSet() {
+  if (font_face_set_ == nullptr) font_face_set_ = MakeGarbageCollected<FontFaceSet>(document_);
+  return font_face_set_;
+}
+
+void StyleEngineState::UpdateFontFaceRules() {
+  // Nothing to do before anything asked for fonts: the selector takes the rules when made.
+  if (font_selector_ == nullptr) return;
+  std::vector<std::pair<const StyleRule*, FontFace*>> faces;
+  for (const ActiveSheetEntry& entry : document_record_->active_sheets()) {
+    if (entry.rules == nullptr) continue;
+    const BufferVector<StyleRule*>& rules = entry.rules->font_face_rules();
+    for (uint32_t i = 0; i < rules.size(); ++i) {
+      const StyleRule* rule = rules[i];
+      // A rule that stays active keeps its face (and the face's load status).
+      FontFace* face = nullptr;
+      for (const auto& [kept_rule, kept_face] : rule_faces_) {
+        if (kept_rule == rule) face = kept_face;
+      }
+      if (face == nullptr) {
+        const PropertySet* declarations =
+            static_cast<const StyleRuleDeclarations*>(rule)->properties();
+        if (declarations == nullptr) continue;
+        face = FontFace::CreateFromRule(document_, *declarations);
+      }
+      if (face != nullptr) faces.emplace_back(rule, face);
+    }
+  }
+  if (faces == rule_faces_) return;
+  rule_faces_ = std::move(faces);
+  FontFaceRegistry& registry = font_selector_->registry();
+  registry.ClearCssConnected();
+  for (const auto& [rule, face] : rule_faces_) registry.AddFontFace(face, true);
+  font_selector_->FontFacesInvalidated();
+}
+
 PropertyRegistry* StyleEngineState::EnsurePropertyRegistry() {
   if (property_registry_ == nullptr) property_registry_ = PropertyRegistry::Create();
   return property_registry_;
@@ -507,6 +558,12 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(media_matcher_);
   tracer->TraceMember(property_registry_);
+  tracer->TraceMember(font_selector_);
+  tracer->TraceMember(font_face_set_);
+  for (const auto& [rule, face] : rule_faces_) {
+    tracer->TraceMember(rule);
+    tracer->TraceMember(face);
+  }
   auto trace_record = [tracer](const ScopeStyleRecord& record) {
     for (Node* node : record.candidates_) tracer->TraceMember(node);
     for (ParsedStyleSheet* sheet : record.sheets_) tracer->TraceMember(sheet);

@@ -33,7 +33,10 @@
 namespace engine {
 
 class Document;
+class DocumentFontSelector;
 class DocumentMediaMatcher;
+class FontFace;
+class FontFaceSet;
 class MediaEnvironment;
 class MediaEvaluator;
 class Node;
@@ -43,6 +46,7 @@ class ParsedMediaQueryList;
 class ParsedStyleSheet;
 class PropertyRegistry;
 class RuleIndex;
+class StyleRule;
 class StyleResolutionEngine;
 class StyleSheetList;
 
@@ -183,8 +187,16 @@ class StyleEngineState {
   // The document's media query lists (matchMedia) and its registered custom properties, each
   // made on first use and kept for the document's life.
   DocumentMediaMatcher* EnsureMediaMatcher();
+  DocumentMediaMatcher* media_matcher() const { return media_matcher_; }
   PropertyRegistry* EnsurePropertyRegistry();
   PropertyRegistry* property_registry() const { return property_registry_; }
+  // The document's font selector and font set (document.fonts), made on first use. The faces
+  // of the font-face rules of the document's active sheets join the selector's registry each
+  // time the active sheets are updated (one face per rule, kept while the rule stays active).
+  DocumentFontSelector* EnsureFontSelector();
+  DocumentFontSelector* font_selector() const { return font_selector_; }
+  FontFaceSet* EnsureFontFaceSet();
+  FontFaceSet* font_face_set() const { return font_face_set_; }
 
   // Set by resolution when a style uses root font units; counted by every resolved style.
   bool uses_root_font_units = false;
@@ -211,6 +223,9 @@ class StyleEngineState {
                                const std::vector<ActiveSheetEntry>& old_sheets,
                                const std::vector<ActiveSheetEntry>& new_sheets);
   bool IsDocumentScope(const NodeScope* scope) const;
+  // Replaces the selector's style-connected faces with those of the document's active rules;
+  // the selector's clients hear of it when they changed.
+  void UpdateFontFaceRules();
 
   Document* document_;
   std::vector<ParsedStyleSheet*> injected_sheets_;
@@ -247,6 +262,10 @@ class StyleEngineState {
   std::unique_ptr<MediaEvaluator> media_evaluator_;
   DocumentMediaMatcher* media_matcher_ = nullptr;
   PropertyRegistry* property_registry_ = nullptr;
+  DocumentFontSelector* font_selector_ = nullptr;
+  FontFaceSet* font_face_set_ = nullptr;
+  // The face made for each active font-face rule, in rule order.
+  std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
 };
 
 }  // namespace engine

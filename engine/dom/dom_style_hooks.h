@@ -41,6 +41,9 @@ class DomStyleHooks {
   // The document's list of style sheets that scripts see (document.styleSheets), made on first
   // request and kept; null without a style layer.
   virtual WrappableObject* StyleSheetsOf(Document& document) { return nullptr; }
+  // The document's font set (document.fonts), made on first request; null without a style
+  // layer.
+  virtual WrappableObject* FontsOf(Document& document) { return nullptr; }
 
   // Computed styles are counted: a retained style stays until its last release.
   virtual void RetainStyle(ComputedStyle* style) = 0;

@@ -22,7 +22,9 @@ ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
 void ExecutionContext::SetContextPaused(bool paused) {
   bool resumed = paused_ && !paused;
   paused_ = paused;
-  // The binding layer's callbacks (listeners, callback functions) read the pause there.
+  // The binding layer's callbacks (listeners, callback functions) read the pause there, and the
+  // context's observers (promises waiting to settle, the font set's events) follow it and hear
+  // of the resumption.
   lifecycle_notifier_.SetPaused(paused);
   if (resumed) MutationObserver::ResumeSuspendedObservers();
 }

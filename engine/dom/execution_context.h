@@ -121,6 +121,7 @@ class ExecutionContext {
   // While paused, the context's tasks wait (mutation observers keep their records, and the
   // binding layer's listeners and callback functions, which read the lifecycle notifier's pause,
   // are not called); unpausing lets the waiting observers be delivered at the next microtask.
+  // The lifecycle notifier's observers are told of the resumption.
   bool IsContextPaused() const { return paused_; }
   void SetContextPaused(bool paused);
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }

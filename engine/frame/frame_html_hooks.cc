@@ -11,6 +11,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/window_proxy.h"
@@ -265,6 +266,7 @@ void InstallFrameHtmlHooks() {
   InstallHtmlElementClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();
+  InstallFrameFontHooks();
   (void)InstallHtmlParserScriptHook();
 }
 
@@ -275,6 +277,7 @@ void UninstallFrameHtmlHooks() {
   DomServices::Current().html = DomServices::Inert().html;
   UninstallStyleDomHooks();
   UninstallLayoutDomHooks();
+  UninstallFrameFontHooks();
   (void)runtime_base::SetParserScriptHook(nullptr);
 }
 

@@ -6,9 +6,12 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
 #include "engine/frame/local_frame.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -49,6 +52,7 @@ FrameView::FrameView(LocalFrame* frame, Document* document) : frame_(frame), doc
 }
 
 FrameView::~FrameView() {
+  if (font_link_ != nullptr) font_link_->client = nullptr;
   if (frame_->view() == this) frame_->set_view(nullptr);
 }
 
@@ -72,6 +76,10 @@ void FrameView::LayoutSizeChanged() {
   // Media queries of the document's sheets that read the viewport may answer otherwise now.
   if (document_ != nullptr && document_->style_engine() != nullptr) {
     (void)document_->style_engine()->MediaQueryAffectingValueChanged();
+    // The document's media query lists evaluate again and fire their change events.
+    if (DocumentMediaMatcher* matcher = document_->style_engine()->media_matcher()) {
+      matcher->MediaFeaturesChanged();
+    }
   }
   // Note: no scrollbars, so the contents-resized notification of the scrolling part has nothing
   // to update.
@@ -247,14 +255,21 @@ void FrameView::UpdateLayoutIfNeeded() {
       ViewSize visible = VisibleContentSize();
       last_layout_viewport_size_ = {ToSubpixel(visible.width), ToSubpixel(visible.height)};
     }
-    RunLayout(subtree_only);
+    {
+      // Text finds the document's own font faces before the installed fonts.
+      runtime_base::ScopedDocumentFontSource fonts(FontSelectorForLayout());
+      RunLayout(subtree_only);
+    }
     layout_scheduling_allowed_ = scheduling_allowed;
     layout_finished_ = true;
     layout_tree_->DidFinishLayout();
     ++layout_count_;
     SchedulePostLayoutTasks();
     --nested_layout_depth_;
-    if (nested_layout_depth_ == 0) document_->DidLayout();
+    if (nested_layout_depth_ == 0) {
+      document_->DidLayout();
+      if (FontFaceSet* fonts = FontFaceSet::FromIfExists(*document_)) fonts->DidLayout();
+    }
   } else {
     layout_scheduling_allowed_ = scheduling_allowed;
     --nested_layout_depth_;
@@ -343,6 +358,30 @@ void FrameView::SetNeedsLayoutOnLayoutRoot() {
   if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
   // The root has no container: marking it schedules the view's relayout.
   if (layout_tree_->MarkRootNeedsLayout()) ScheduleRelayout();
+}
+
+DocumentFontSelector* FrameView::FontSelectorForLayout() {
+  if (document_->style_engine() == nullptr) return nullptr;
+  DocumentFontSelector* selector = document_->style_engine()->EnsureFontSelector();
+  if (font_link_ == nullptr) {
+    font_link_ = std::make_shared<FontSelectorClientLink>();
+    font_link_->client = &font_client_;
+    selector->RegisterClient(font_link_);
+  }
+  return selector;
+}
+
+void FrameView::FontsChanged() {
+  if (layout_tree_ == nullptr || layout_tree_->Root() == nullptr || LateInvalidationRefused()) {
+    return;
+  }
+  // Every node measured its text with the fonts of before.
+  LayoutNode* root = layout_tree_->Root();
+  for (runtime_base::LayoutNodeBase* node = root; node != nullptr;
+       node = node->NextInPreOrder(root)) {
+    static_cast<LayoutNode*>(node)->MarkNeedsLayout();
+  }
+  ScheduleRelayout();
 }
 
 void FrameView::SchedulePostLayoutTasks() {

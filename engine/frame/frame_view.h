@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
@@ -139,6 +140,9 @@ class FrameView {
   // The view's paint controller, made by the first pre-paint or paint step (null before).
   FramePaintController* paint_controller() const { return paint_controller_.get(); }
 
+  // The document's font faces changed: every layout node is laid out again.
+  void FontsChanged();
+
   // The process-wide count of layout entries in progress.
   static int32_t LayoutCounter();
 
@@ -150,6 +154,19 @@ class FrameView {
   bool DocumentActive() const;
   bool LateInvalidationRefused() const;
   void RequestVisualUpdate();
+  // The document's font selector, with this view registered as its client (null without a style
+  // record).
+  DocumentFontSelector* FontSelectorForLayout();
+
+  // Tells the view when the document's font faces change.
+  class FontClient final : public FontSelectorClient {
+   public:
+    explicit FontClient(FrameView* view) : view_(view) {}
+    void FontsNeedUpdate(DocumentFontSelector*) override { view_->FontsChanged(); }
+
+   private:
+    FrameView* view_;
+  };
 
   LocalFrame* frame_;
   Document* document_;
@@ -179,6 +196,9 @@ class FrameView {
   std::vector<std::function<void()>> post_layout_tasks_;
   std::vector<std::function<void()>> update_observers_;
   std::unique_ptr<FramePaintController> paint_controller_;
+  FontClient font_client_{this};
+  // Cleared when the view goes, so that the selector never calls it after.
+  std::shared_ptr<FontSelectorClientLink> font_link_;
 };
 
 // Free form of the layout entry, for callers that hold only a view.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <utility>
@@ -108,6 +109,24 @@ void SplitClusterAdvances(std::u16string_view text, ShapedRun* run) {
   }
 }
 
+// The shaper's table reader for a face without a file: each table copied out of the face.
+hb_blob_t* ReferenceFaceTable(hb_face_t*, hb_tag_t tag, void* user_data) {
+  const auto* face = static_cast<const win::FontFace*>(user_data);
+  const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
+  // Tag 0 asks for the whole font, which a face over tables does not have.
+  if (tag == 0) return nullptr;
+  const size_t length = face->ReadTable(tag, 0, std::numeric_limits<uint32_t>::max(), nullptr);
+  if (length == 0 || length > std::numeric_limits<uint32_t>::max()) return nullptr;
+  char* bytes = static_cast<char*>(std::malloc(length));
+  if (bytes == nullptr) return nullptr;
+  if (face->ReadTable(tag, 0, length, bytes) != length) {
+    std::free(bytes);
+    return nullptr;
+  }
+  return hb->blob_create(bytes, static_cast<unsigned>(length), HB_MEMORY_MODE_WRITABLE, bytes,
+                         &std::free);
+}
+
 struct FontCache {
   base::LockWord lock;
   std::map<std::pair<std::string, std::pair<int, bool>>, std::vector<std::weak_ptr<const Font>>>
@@ -155,15 +174,28 @@ std::shared_ptr<const Font> Font::ForDescription(const FontDescription& descript
   return font;
 }
 
+std::shared_ptr<const Font> Font::ForFace(const FontDescription& description,
+                                          std::shared_ptr<win::FontFace> face) {
+  if (!face) return nullptr;
+  return std::shared_ptr<const Font>(new Font(description, std::move(face)));
+}
+
 Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> face)
     : description_(description), face_(std::move(face)) {
   metrics_ = ComputeMetrics(*face_, description_.size);
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
   if (hb == nullptr) return;
-  hb_blob_t* blob = hb->blob_create_from_file_or_fail(face_->path().c_str());
-  if (blob == nullptr) return;
-  hb_face_t* shaping_face = hb->face_create(blob, static_cast<unsigned>(face_->index()));
-  hb->blob_destroy(blob);
+  hb_face_t* shaping_face = nullptr;
+  if (face_->path().empty()) {
+    // Font data held in memory: the shaper reads its tables through the face (which the font
+    // keeps alive as long as the shaping font).
+    shaping_face = hb->face_create_for_tables(&ReferenceFaceTable, face_.get(), nullptr);
+  } else {
+    hb_blob_t* blob = hb->blob_create_from_file_or_fail(face_->path().c_str());
+    if (blob == nullptr) return;
+    shaping_face = hb->face_create(blob, static_cast<unsigned>(face_->index()));
+    hb->blob_destroy(blob);
+  }
   if (hb->face_get_glyph_count(shaping_face) == 0) {
     hb->face_destroy(shaping_face);
     return;

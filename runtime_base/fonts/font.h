@@ -86,6 +86,10 @@ class Font {
   // The font for the description: the first of its families that the font configuration
   // matches. Null when none is installed (or the matched file cannot be opened).
   static std::shared_ptr<const Font> ForDescription(const FontDescription& description);
+  // The font of an opened face (one from a file or from font data in memory) at the
+  // description's size; the description's families are only recorded. Null for a null face.
+  static std::shared_ptr<const Font> ForFace(const FontDescription& description,
+                                             std::shared_ptr<win::FontFace> face);
 
   ~Font();
   Font(const Font&) = delete;

@@ -1,5 +1,7 @@
 #include "runtime_base/fonts/font.h"
 
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 #include "gtest/gtest.h"
@@ -79,6 +81,25 @@ TEST_F(FontTest, LigaturesShapeToOneGlyphWhoseAdvanceTheCharactersShare) {
   EXPECT_GT(m.descent, 0);
   EXPECT_GT(m.x_height, 0);
   EXPECT_LT(m.x_height, m.float_ascent);
+}
+
+TEST_F(FontTest, AFaceFromFontDataInMemoryShapesAsTheInstalledFileDoes) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(bytes.empty()) << "fonts-dejavu-core is installed by tools/bootstrap";
+  std::shared_ptr<win::FontFace> face = win::FontFace::OpenFromData(std::move(bytes), nullptr);
+  ASSERT_TRUE(face);
+  std::shared_ptr<const Font> memory = Font::ForFace({{"Body"}, 16}, face);
+  std::shared_ptr<const Font> installed = Font::ForDescription({{"DejaVu Sans"}, 16});
+  ASSERT_TRUE(memory && installed);
+  EXPECT_FALSE(Font::ForFace({{"Body"}, 16}, nullptr));
+  // The shaper reads the face's tables: the ffi ligature forms, with the file's advances.
+  const ShapedRun from_memory = memory->Shape(u"office");
+  const ShapedRun from_file = installed->Shape(u"office");
+  ASSERT_EQ(from_memory.glyphs.size(), 4u);
+  EXPECT_EQ(from_memory.width, from_file.width);
+  EXPECT_EQ(from_memory.character_advances, from_file.character_advances);
+  EXPECT_EQ(memory->metrics().LineSpacing(), installed->metrics().LineSpacing());
 }
 
 TEST(FontConfigurationTest, AnUnreadableConfigurationKeepsTheOneInUse) {

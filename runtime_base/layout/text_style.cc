@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint32_t kGenericFamilyCount = 7;
 
+thread_local DocumentFontSource* g_document_font_source = nullptr;
+
 // Bumped whenever a generic family's setting changes.
 uint64_t g_family_generation = 0;
 
@@ -49,6 +51,13 @@ uint32_t GenericFamilyNamed(const std::string& name) {
 }
 
 }  // namespace
+
+ScopedDocumentFontSource::ScopedDocumentFontSource(DocumentFontSource* source)
+    : previous_(std::exchange(g_document_font_source, source)) {}
+
+ScopedDocumentFontSource::~ScopedDocumentFontSource() { g_document_font_source = previous_; }
+
+DocumentFontSource* ScopedDocumentFontSource::Current() { return g_document_font_source; }
 
 std::string GenericFontFamily(uint32_t generic) {
   return generic < kGenericFamilyCount ? GenericFamilies()[generic] : std::string();
@@ -106,6 +115,20 @@ std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
     cache.family_generation = g_family_generation;
   }
   const FontDescription description = FontDescriptionFor(style);
+  // Families in order: the document's face for a family wins over an installed font of that
+  // name; the first family the document has no face for but the platform has (a generic family
+  // always) ends the search in the installed fonts.
+  if (DocumentFontSource* source = g_document_font_source;
+      source != nullptr && source->HasFaces()) {
+    for (const std::string& name : style.FontDescription().family_list.Names()) {
+      if (std::shared_ptr<const Font> font = source->FontForFamily(description, name)) return font;
+      win::FontMatch match;
+      if (GenericFamilyNamed(name) != kGenericFamilyNoneKind ||
+          win::MatchFont({name, description.weight, description.italic}, &match)) {
+        break;
+      }
+    }
+  }
   std::string key = KeyFor(description);
   auto found = cache.fonts.find(key);
   if (found != cache.fonts.end()) return found->second;

@@ -8,7 +8,10 @@
 //
 // A style's family list names families and generic families; each generic family maps to an
 // installed family through a process-wide setting, as a user's font preferences would:
-// SetGenericFontFamily replaces one and returns the old name, for restoring. Main thread.
+// SetGenericFontFamily replaces one and returns the old name, for restoring. A document's own
+// font faces come first: while a ScopedDocumentFontSource is in place (a document's layout),
+// FontForStyle asks it for each family of the style's list before the installed fonts. Main
+// thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
 #define RUNTIME_BASE_LAYOUT_TEXT_STYLE_H_
@@ -43,11 +46,40 @@ std::string GenericFontFamily(uint32_t generic);
 // ignored (returning "").
 std::string SetGenericFontFamily(uint32_t generic, std::string family);
 
+// The fonts a document defines itself (its font faces), asked before the installed fonts.
+class DocumentFontSource {
+ public:
+  virtual ~DocumentFontSource() = default;
+  // The document's font for `family` (a name of the style's family list, as written) at the
+  // description's size, weight and style; null when the document has no usable face for it.
+  virtual std::shared_ptr<const Font> FontForFamily(const FontDescription& description,
+                                                    const std::string& family) = 0;
+  // Whether the document has any face at all (without one, layout goes straight to the
+  // installed fonts).
+  virtual bool HasFaces() const = 0;
+};
+
+// Makes `source` the document font source of this thread for the scope's life (null: none),
+// restoring the one before at its end. The source must outlive the scope.
+class ScopedDocumentFontSource {
+ public:
+  explicit ScopedDocumentFontSource(DocumentFontSource* source);
+  ~ScopedDocumentFontSource();
+  ScopedDocumentFontSource(const ScopedDocumentFontSource&) = delete;
+  ScopedDocumentFontSource& operator=(const ScopedDocumentFontSource&) = delete;
+  static DocumentFontSource* Current();
+
+ private:
+  DocumentFontSource* previous_;
+};
+
 WhiteSpace WhiteSpaceOf(const ComputedStyle& style);
 // Families (the list's names in order, generic ones through their settings, then the system's
 // default), size, weight and italic of the style's font.
 FontDescription FontDescriptionFor(const ComputedStyle& style);
-// The font for the style's description (FontDescriptionFor), or null when no font is installed.
+// The font for the style's description: the current document font source's font for the first
+// family of the list it has one for, else the installed font for FontDescriptionFor; null when
+// none is installed.
 // Answers are kept until the font configuration or a generic family's setting changes, so that
 // laying out many texts of one style matches fonts once.
 std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style);

@@ -1,6 +1,9 @@
 #include "engine/css/cssom/font_face.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -8,9 +11,12 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/dom_exception.h"
+#include "engine/css/cssom/document_font_selector.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/font_face_source_value.h"
@@ -152,6 +158,36 @@ int32_t FontDisplayCode(const StyleValue* value) {
 }
 
 void FontFaceCore::Trace(GcTracer* tracer) const { tracer->TraceMember(face_); }
+
+bool FontFaceCore::Covers(uint32_t code_point) const {
+  if (ranges_.empty()) return true;
+  for (const Range& range : ranges_) {
+    if (code_point >= range.first && code_point <= range.last) return true;
+  }
+  return false;
+}
+
+FontResourceFetcher& FontFetcher() {
+  static FontResourceFetcher* fetcher = new FontResourceFetcher;
+  return *fetcher;
+}
+
+void SetFontResourceFetcher(FontResourceFetcher fetcher) { FontFetcher() = std::move(fetcher); }
+
+bool IsSupportedFontFormat(const RefString& format) {
+  if (format.IsNull()) return true;
+  static const char* const kFormats[] = {"truetype", "opentype", "woff", "woff2", "collection"};
+  const std::string text = RefStringToUtf8(format);
+  for (const char* known : kFormats) {
+    if (text.size() == std::strlen(known) &&
+        std::equal(text.begin(), text.end(), known, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 FontFace::FontFace(ExecutionContext* context) { SetContext(context); }
 
@@ -332,6 +368,17 @@ void FontFace::PostTask(void (*run)(FontFace* face)) {
 }
 
 void FontFace::RunLoadCallbacks() {
+  // The document's text in this face's family chooses its fonts again.
+  if (Document* document = DocumentOf(context()); document != nullptr && core_ != nullptr) {
+    StyleEngineState* state = document->style_engine();
+    DocumentFontSelector* selector = state != nullptr ? state->font_selector() : nullptr;
+    CompositeFontFace* family =
+        selector != nullptr ? selector->registry().Get(RefStringToUtf8(family_)) : nullptr;
+    if (family != nullptr &&
+        std::find(family->faces().begin(), family->faces().end(), this) != family->faces().end()) {
+      selector->FontFacesInvalidated();
+    }
+  }
   std::vector<FontLoadCallback*> callbacks = std::move(callbacks_);
   callbacks_.clear();
   for (FontLoadCallback* callback : callbacks) {
@@ -372,11 +419,11 @@ void FontFace::InitSourcesFromList(Document* document, const StyleValue* list) {
       made.kind = FontFaceSource::kLocal;
       made.name = source->absolute_or_name().string();
     } else {
-      // FIXME: remote sources need the document's font fetch (with its downloadable-font
-      // setting and format check), which the document font selector brings; until then a url
-      // source is skipped as one that cannot be fetched.
-      (void)document;
-      continue;
+      // A url source needs a document to fetch for, and a format the decoder reads.
+      if (document == nullptr || !IsSupportedFontFormat(source->format())) continue;
+      made.kind = FontFaceSource::kRemote;
+      made.name = source->absolute_or_name().string();
+      made.display = FontDisplayCode(display_);
     }
     core_->AddSource(std::move(made));
   }
@@ -400,6 +447,84 @@ void FontFace::InitFromBinaryData(const uint8_t* bytes, size_t length) {
     SetError(CreateErrorFromCode(kSyntaxErrorCode, FromUtf8("Font data could not be decoded."),
                                  RefString()));
   }
+}
+
+void FontFace::Load() {
+  if (status_ != kUnloaded || core_ == nullptr) return;
+  SetLoadStatus(kLoading);
+  if (Document* document = DocumentOf(context())) {
+    if (FontFaceSet* set = FontFaceSet::FromIfExists(*document);
+        set != nullptr && set->Contains(this)) {
+      set->AddToLoadingFonts(this);
+    }
+  }
+  LoadNextSource();
+}
+
+void FontFace::LoadNextSource() {
+  std::vector<FontFaceSource>& sources = core_->mutable_sources();
+  while (core_->next_source < sources.size()) {
+    const size_t index = core_->next_source++;
+    FontFaceSource& source = sources[index];
+    switch (source.kind) {
+      case FontFaceSource::kBinary:
+        break;
+      case FontFaceSource::kLocal: {
+        // The installed font of exactly that family (a match of another family is no match).
+        win::FontMatch match;
+        const uint32_t traits = Traits();
+        const int weight = static_cast<int>(((traits >> 2) & 0xf) + 1) * 100;
+        if (win::MatchFont({RefStringToUtf8(source.name), weight, (traits & 3) != 0}, &match)) {
+          source.decoded = win::FontFace::Open(match.path, match.index);
+        }
+        break;
+      }
+      case FontFaceSource::kRemote: {
+        Document* document = DocumentOf(context());
+        const FontResourceFetcher& fetcher = FontFetcher();
+        if (document == nullptr || !fetcher) break;
+        // The answer comes later; the root handle keeps the face until then.
+        fetcher(*document, RefStringToUtf8(source.name),
+                [face = GcRootHandle<FontFace>(this), index](bool ok, std::string bytes) {
+                  face.Get()->DidFetchSource(index, ok, std::move(bytes));
+                });
+        return;
+      }
+    }
+    if (source.decoded != nullptr) {
+      loaded_source_ = index;
+      SetLoadStatus(kLoaded);
+      return;
+    }
+  }
+  // Every source failed: the face is in error with a network error.
+  SetError(nullptr);
+}
+
+void FontFace::DidFetchSource(size_t index, bool ok, std::string bytes) {
+  if (status_ != kLoading || core_ == nullptr || index >= core_->sources().size()) return;
+  FontFaceSource& source = core_->mutable_sources()[index];
+  if (ok && !bytes.empty()) {
+    std::string diagnostic;
+    source.decoded =
+        win::FontFace::OpenFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()), &diagnostic);
+    if (source.decoded == nullptr) decode_message_ = FromUtf8(diagnostic);
+  }
+  if (source.decoded != nullptr) {
+    loaded_source_ = index;
+    SetLoadStatus(kLoaded);
+    return;
+  }
+  LoadNextSource();
+}
+
+std::shared_ptr<win::FontFace> FontFace::LoadedPlatformFace() const {
+  if (status_ != kLoaded || core_ == nullptr) return nullptr;
+  if (loaded_source_ < core_->sources().size()) return core_->sources()[loaded_source_].decoded;
+  for (const FontFaceSource& source : core_->sources()) {
+    if (source.decoded != nullptr) return source.decoded;
+  }
+  return nullptr;
 }
 
 bool FontFace::HasPendingActivity() const {

@@ -10,14 +10,20 @@
 // A refused descriptor or source leaves the face in kError with the first error (later errors
 // never replace it). Reaching kLoaded or kError posts, on the context's task runner, first the
 // resolution of the loaded settlement (for kLoaded; an error is reported to it at once) and then
-// the run of the load callbacks. Collected; only the thread of its execution context uses it.
+// the run of the load callbacks. Load tries the sources in order: a local name is looked up among
+// the installed fonts, a url is fetched through the document's font fetcher (its bytes decoded
+// once they arrive, the format hint checked before), data in memory is decoded already; the
+// first that gives a face loads the face, and a face whose sources all fail is in kError with a
+// network error. Collected; only the thread of its execution context uses it.
 
 #ifndef ENGINE_CSS_CSSOM_FONT_FACE_H_
 #define ENGINE_CSS_CSSOM_FONT_FACE_H_
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/bindings/context_lifecycle.h"
@@ -78,9 +84,21 @@ struct FontFaceSource {
   RefString name;
   // The display code the remote source loads under (0..4).
   int32_t display = 0;
-  // The decoded face of binary data (null when the decoder refused the bytes).
+  // The decoded face: of binary data from the start, of a local or remote source once it loaded
+  // (null when the decoder refused the bytes or the source has not loaded).
   std::shared_ptr<win::FontFace> decoded;
 };
+
+// Fetches the bytes of a font for a document: `done` is called once, later (never from inside
+// the call), with whether the fetch succeeded and the bytes. The frame layer installs the
+// fetcher of the document's frame; without one every remote source fails.
+using FontFetchDone = std::function<void(bool ok, std::string bytes)>;
+using FontResourceFetcher =
+    std::function<void(Document& document, const std::string& url, FontFetchDone done)>;
+void SetFontResourceFetcher(FontResourceFetcher fetcher);
+
+// Whether a source's format hint names a format the font decoder reads (an absent hint does).
+bool IsSupportedFontFormat(const RefString& format);
 
 // The loading side of a face: its unicode ranges and its sources, in order.
 class FontFaceCore {
@@ -94,7 +112,12 @@ class FontFaceCore {
   FontFace* face() const { return face_; }
   const std::vector<Range>& ranges() const { return ranges_; }
   const std::vector<FontFaceSource>& sources() const { return sources_; }
+  std::vector<FontFaceSource>& mutable_sources() { return sources_; }
   void AddSource(FontFaceSource source) { sources_.push_back(std::move(source)); }
+  // Whether the ranges cover `code_point` (no ranges cover every one).
+  bool Covers(uint32_t code_point) const;
+  // The index of the next source Load tries.
+  size_t next_source = 0;
   void Trace(GcTracer* tracer) const;
 
  private:
@@ -139,6 +162,12 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Takes the family from a family-name value or one of the generic-family keywords.
   [[nodiscard]] bool SetFamilyFromValue(const StyleValue* value);
 
+  // Starts loading an unloaded face (nothing otherwise): status kLoading, then each source in
+  // order as the header says. The document's font set hears of the load while it runs.
+  void Load();
+  // The face a loaded source gave (null before the face loaded).
+  std::shared_ptr<win::FontFace> LoadedPlatformFace() const;
+
   void SetLoadStatus(FontFaceLoadStatus status);
   // Keeps the first error (null: a new error of code 16 with no message), then kError.
   void SetError(DomException* error);
@@ -173,6 +202,9 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   void InitFromBinaryData(const uint8_t* bytes, size_t length);
   void CreateCore();
   void RunLoadCallbacks();
+  // Tries sources from the core's next one on; returns while a fetch is outstanding.
+  void LoadNextSource();
+  void DidFetchSource(size_t index, bool ok, std::string bytes);
   void PostTask(void (*run)(FontFace* face));
 
   RefString family_;
@@ -188,6 +220,8 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   DomException* error_ = nullptr;
   FontFaceLoadedSettlement* loaded_ = nullptr;
   std::unique_ptr<FontFaceCore> core_;
+  // The source that loaded (past the end until one did).
+  size_t loaded_source_ = SIZE_MAX;
   std::vector<FontLoadCallback*> callbacks_;
 };
 

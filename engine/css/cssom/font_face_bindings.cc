@@ -1,5 +1,5 @@
 // The script interface of font faces: new FontFace(family, source, descriptors) with a source
-// text, an ArrayBuffer or a view of one, and the family, status and loaded members.
+// text, an ArrayBuffer or a view of one, the family, status and loaded members, and load().
 
 #include <v8.h>
 
@@ -182,6 +182,16 @@ void LoadedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(resolver->GetPromise());
 }
 
+// load(): starts the face's load and gives its loaded promise.
+void LoadMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Holder(info)->Load();
+  LoadedGetter(info);
+}
+
+const MethodEntry kMethods[] = {
+    {"load", &LoadMethod, 0, kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds},
+};
+
 const MemberEntry kAccessors[] = {
     {"family", &FamilyGetter, nullptr, nullptr, nullptr, kReader},
     {"status", &StatusGetter, nullptr, nullptr, nullptr, kReader},
@@ -195,6 +205,8 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
 }
 
 v8::Local<v8::FunctionTemplate> FontFaceTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

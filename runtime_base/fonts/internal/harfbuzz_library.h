@@ -18,6 +18,7 @@ namespace runtime_base::internal {
 // Each function by its name without the library's "hb_" prefix.
 // clang-format off
 #define KILN_RUN_SHAPING_FUNCTIONS(X) \
+  X(blob_create) \
   X(blob_create_from_file_or_fail) \
   X(blob_destroy) \
   X(buffer_add_utf16) \
@@ -28,6 +29,7 @@ namespace runtime_base::internal {
   X(buffer_guess_segment_properties) \
   X(buffer_set_direction) \
   X(face_create) \
+  X(face_create_for_tables) \
   X(face_destroy) \
   X(face_get_glyph_count) \
   X(font_create) \

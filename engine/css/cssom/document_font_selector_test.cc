@@ -1,0 +1,159 @@
+#include "engine/css/cssom/document_font_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_loop.h"
+#include "engine/css/cssom/font_face.h"
+#include "engine/dom/document.h"
+#include "engine/dom/execution_context.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/fonts/test/test_font_configuration.h"
+#include "runtime_base/layout/test/test_font_families.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::FontDescription;
+using runtime_base::kTestFontFamily;
+
+RefString Text(const std::string& text) {
+  RefString out;
+  MakeRefStringFromUtf8(&out, text.data(), text.size());
+  return out;
+}
+
+std::vector<uint8_t> ReadFont(const char* name) {
+  std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class CountingClient final : public FontSelectorClient {
+ public:
+  void FontsNeedUpdate(DocumentFontSelector*) override { ++calls; }
+  int calls = 0;
+};
+
+class DocumentFontSelectorTest : public testing::Test {
+ protected:
+  DocumentFontSelectorTest() : loop_(base::TaskLoop::kTypeDefault) {}
+  void SetUp() override {
+    ASSERT_TRUE(fonts_.Install());
+    InstallExecutionContextLifecycleHooks();
+    document_ = Document::Create(DocumentInit::Create("https://a.example/", nullptr));
+    selector_ = GcRootHandle<DocumentFontSelector>(
+        MakeGarbageCollected<DocumentFontSelector>(document_.Get()));
+  }
+  void TearDown() override {
+    SetContextLifecycleHooks(nullptr);
+    fonts_.Restore();
+  }
+  // A face of `family` over the DejaVu file `file`, loaded at once.
+  FontFace* DataFace(const std::string& family, const char* file,
+                     const FontFaceDescriptors& descriptors = {}) {
+    std::vector<uint8_t> bytes = ReadFont(file);
+    EXPECT_FALSE(bytes.empty()) << "fonts-dejavu-core is installed by tools/bootstrap";
+    FontFace* face = FontFace::CreateFromBinaryData(document_.Get(), Text(family), bytes.data(),
+                                                    bytes.size(), descriptors);
+    kept_.emplace_back(face);
+    return face;
+  }
+  std::string FamilyOf(const std::shared_ptr<const runtime_base::Font>& font) {
+    return font ? font->family() : "none";
+  }
+
+  runtime_base::TestFontFamilies fonts_;
+  base::TaskLoop loop_;
+  GcRootHandle<Document> document_;
+  GcRootHandle<DocumentFontSelector> selector_;
+  std::vector<GcRootHandle<FontFace>> kept_;
+};
+
+TEST_F(DocumentFontSelectorTest, DocumentFacesWinAndGenericNamesMapThroughTheSettings) {
+  FontFaceRegistry& registry = selector_->registry();
+  registry.AddFontFace(DataFace(kTestFontFamily, "DejaVuSans.ttf"), false);
+  FontFaceDescriptors bold;
+  bold.weight = Text("bold");
+  registry.AddFontFace(DataFace(kTestFontFamily, "DejaVuSans-Bold.ttf", bold), true);
+  const FontDescription normal{{}, 10};
+  FontDescription heavy{{}, 10, 700};
+  // The installed family of the same name never answers while the document has a face.
+  EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, kTestFontFamily)), "DejaVu Sans");
+  EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "kiln test SQUARES")), "DejaVu Sans");
+  EXPECT_EQ(selector_->GetFontData(heavy, kTestFontFamily)->face().weight(), 700);
+  EXPECT_TRUE(registry.IsCssConnected(registry.Get(kTestFontFamily)->faces()[1]));
+  // Generic names through the settings copied at construction; other names find nothing.
+  EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "serif")), kTestFontFamily);
+  EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "No Such Family")), "none");
+  EXPECT_EQ(
+      selector_->FamilyNameFromSettings(runtime_base::kGenericFamilyStandardKind, "monospace"),
+      kTestFontFamily);
+  EXPECT_TRUE(selector_->IsPlatformFamilyMatchAvailable(normal, "fantasy"));
+  EXPECT_FALSE(selector_->IsPlatformFamilyMatchAvailable(normal, "No Such Family"));
+
+  // A generic family with no family set gives no name, so no font.
+  const std::string before =
+      runtime_base::SetGenericFontFamily(runtime_base::kGenericFamilyMonospaceKind, "");
+  auto* other = MakeGarbageCollected<DocumentFontSelector>(document_.Get());
+  runtime_base::SetGenericFontFamily(runtime_base::kGenericFamilyMonospaceKind, before);
+  EXPECT_EQ(other->FamilyNameFromSettings(0, "monospace"), "");
+  EXPECT_EQ(FamilyOf(other->GetFontData(normal, "monospace")), "none");
+}
+
+TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
+  FontFace* local = FontFace::CreateFromSourceText(document_.Get(), Text("Body"),
+                                                   Text("local(\"DejaVu Sans\")"), {});
+  FontFace* missing = FontFace::CreateFromSourceText(document_.Get(), Text("Gone"),
+                                                     Text("local(No Such Family)"), {});
+  kept_.emplace_back(local);
+  kept_.emplace_back(missing);
+  selector_->registry().AddFontFace(local, false);
+  selector_->registry().AddFontFace(missing, false);
+  EXPECT_TRUE(selector_->HasFaces());
+  EXPECT_EQ(local->status(), kUnloaded);
+  // Local sources load at once; one that names no installed family fails the face.
+  EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "Body")), "DejaVu Sans");
+  EXPECT_EQ(local->status(), kLoaded);
+  EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "Gone")), "none");
+  EXPECT_EQ(missing->status(), kError);
+  // Families the document has no face for are layout's own business.
+  EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "serif")), "none");
+}
+
+TEST_F(DocumentFontSelectorTest, ClientsHearOfChangesUntilTheyGo) {
+  const uint32_t before = selector_->registry().version();
+  // With no client the version still advances.
+  selector_->FontFacesInvalidated();
+  EXPECT_NE(selector_->registry().version(), before);
+  EXPECT_EQ(selector_->registry().version(), FontInvalidationCounter());
+
+  CountingClient first, second;
+  auto first_link = std::make_shared<FontSelectorClientLink>(FontSelectorClientLink{&first});
+  auto second_link = std::make_shared<FontSelectorClientLink>(FontSelectorClientLink{&second});
+  selector_->RegisterClient(first_link);
+  selector_->RegisterClient(first_link);
+  selector_->RegisterClient(second_link);
+  selector_->FontFacesInvalidated();
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+  // A client that went away without unregistering is not called, and its link is dropped.
+  second_link->client = nullptr;
+  selector_->UnregisterClient(nullptr);
+  selector_->FontFacesInvalidated();
+  EXPECT_EQ(first.calls, 2);
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(selector_->client_count(), 1u);
+  selector_->UnregisterClient(first_link.get());
+  selector_->FontFacesInvalidated();
+  EXPECT_EQ(first.calls, 2);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,92 @@
+// FontFaceRegistry: a document's own font faces by family, the ones its style sheets' font-face
+// rules made (style-connected, kept in rule order) and the ones scripts added to its font set.
+// CompositeFontFace: all faces of one family, from which a font description's face is chosen.
+//
+//   registry.AddFontFace(face, /*css_connected=*/false);
+//   if (CompositeFontFace* family = registry.Get("Body Text")) {
+//     std::shared_ptr<const runtime_base::Font> font = family->FontFor(description);
+//   }
+//
+// Family names match ASCII case-insensitively. Faces are held by reference (the registry's
+// owner traces them through Trace). Each change bumps nothing itself: the owner advances the
+// version (DocumentFontSelector::FontFacesInvalidated). Main thread only.
+
+#ifndef ENGINE_CSS_CSSOM_FONT_FACE_REGISTRY_H_
+#define ENGINE_CSS_CSSOM_FONT_FACE_REGISTRY_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime_base/fonts/font.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+using runtime_base::GcTracer;
+class FontFace;
+
+class CompositeFontFace {
+ public:
+  const std::vector<FontFace*>& faces() const { return faces_; }
+
+  // Appends to `out` (once each) the faces whose style best matches `description` and whose
+  // ranges cover some character of `text` (none for an empty text), in add order.
+  void Match(const runtime_base::FontDescription& description, std::u16string_view text,
+             std::vector<FontFace*>* out) const;
+  // Whether every face Match finds for the text has finished loading (loaded or in error).
+  bool CheckFont(const runtime_base::FontDescription& description, std::u16string_view text) const;
+  // Starts loading every face that best matches the description and has not started.
+  void LoadBestMatches(const runtime_base::FontDescription& description);
+  // The font of the first loaded face that best matches the description's style, at its size;
+  // null when none of them has loaded.
+  std::shared_ptr<const runtime_base::Font> FontFor(
+      const runtime_base::FontDescription& description);
+
+ private:
+  friend class FontFaceRegistry;
+  // The faces whose style is closest to the description's.
+  std::vector<FontFace*> BestMatches(const runtime_base::FontDescription& description) const;
+
+  std::vector<FontFace*> faces_;
+  // Fonts made from loaded faces, by face and size, so that layout shapes with one object.
+  std::map<std::pair<const FontFace*, float>, std::shared_ptr<const runtime_base::Font>> fonts_;
+};
+
+class FontFaceRegistry {
+ public:
+  FontFaceRegistry();
+  ~FontFaceRegistry();
+  FontFaceRegistry(const FontFaceRegistry&) = delete;
+  FontFaceRegistry& operator=(const FontFaceRegistry&) = delete;
+
+  // Adds a face under its family (a face already present is not added again).
+  void AddFontFace(FontFace* face, bool css_connected);
+  // Removes the face wherever it is; nothing for a face not present.
+  void RemoveFontFace(FontFace* face);
+  // Removes every style-connected face (before the active sheets' faces are added again).
+  void ClearCssConnected();
+  // The family's faces; null when the document has none of that family.
+  CompositeFontFace* Get(std::string_view family) const;
+  bool IsCssConnected(const FontFace* face) const;
+  bool empty() const { return families_.empty(); }
+  const std::vector<FontFace*>& css_connected_faces() const { return css_connected_; }
+
+  uint32_t version() const { return version_; }
+  void set_version(uint32_t version) { version_ = version; }
+
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  std::map<std::string, std::unique_ptr<CompositeFontFace>> families_;
+  std::vector<FontFace*> css_connected_;
+  uint32_t version_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_CSSOM_FONT_FACE_REGISTRY_H_
