@@ -8,11 +8,7 @@
 
 namespace engine {
 
-namespace {
-
 bool IsEmptySize(gfx2d::ISize size) { return size.width <= 0 || size.height <= 0; }
-
-}  // namespace
 
 bool GeneratedImageValue::IsGeneratedImageClass(StyleValueClass c) {
   switch (c) {

@@ -55,6 +55,9 @@ class GeneratedImageClient {
   ~GeneratedImageClient() = default;
 };
 
+// Whether a size has a width or height of 0 or less (such sizes are never counted or cached).
+bool IsEmptySize(gfx2d::ISize size);
+
 // The size key of the size tables: (width, height) packed into 64 bits, so that (0, 0) is the
 // empty key and (-1, -1) the deleted one.
 struct ImageSizeKeyTraits : IntegerKeyTraits<int64_t> {

@@ -363,7 +363,7 @@ void GradientStyleValue::CacheGradientImage(gfx2d::ISize size, base::RefPtr<Grad
 
 base::RefPtr<GradientImage> GetGradientImage(GradientStyleValue& gradient,
                                              GeneratedImageClient* client, gfx2d::ISize size) {
-  if (size.width <= 0 || size.height <= 0 || client == nullptr) return nullptr;
+  if (IsEmptySize(size) || client == nullptr) return nullptr;
   if (gradient.IsCacheable()) {
     if (!gradient.HasClient(client)) return nullptr;
     if (GradientImage* cached = gradient.CachedGradientImage(client, size)) {
