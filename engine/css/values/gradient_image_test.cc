@@ -267,6 +267,8 @@ TEST_F(GradientImageTest, ImagesAreSharedPerSizeAmongRegisteredClients) {
   EXPECT_EQ(gradient->cached_image_count(), 0u);
   EXPECT_FALSE(gradient->IsRooted());
   EXPECT_FALSE(GetGradientImage(*gradient, &client_, {100, 50}));
+  // The table holds gradient images only: the pixel accessors refuse a gradient.
+  EXPECT_DEATH(gradient->CachedImage(&client_, {100, 50}), "caches shaders");
 }
 
 TEST_F(GradientImageTest, StyleDependentGradientsAreMadeForEachRequest) {
