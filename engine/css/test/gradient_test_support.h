@@ -1,5 +1,5 @@
-// Test helpers for gradients: a gradient parsed from its text, and a client layout node with a
-// style of its own.
+// Test helpers for gradients: a gradient parsed from its text, and a client with a style and a
+// document of its own, as a layout node paints it.
 
 #ifndef ENGINE_CSS_TEST_GRADIENT_TEST_SUPPORT_H_
 #define ENGINE_CSS_TEST_GRADIENT_TEST_SUPPORT_H_
@@ -11,14 +11,16 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/dom/document.h"
+#include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
-#include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 
 // The gradient of `text` (a test failure and null when it is not one).
-inline const GradientStyleValue* ParseGradient(const std::string& text) {
+// The value is the parser's; its client and image tables are the part tests change.
+inline GradientStyleValue* ParseGradient(const std::string& text) {
   StyleTokenizer tokenizer(StyleText(text));
   StyleTokenRange range = tokenizer.Range();
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
@@ -26,18 +28,28 @@ inline const GradientStyleValue* ParseGradient(const std::string& text) {
   bool gradient = image != nullptr && image->value_class() >= StyleValueClass::kLinearGradient &&
                   image->value_class() <= StyleValueClass::kConicGradient;
   EXPECT_TRUE(gradient) << text;
-  return gradient ? &To<GradientStyleValue>(*image) : nullptr;
+  return gradient ? const_cast<GradientStyleValue*>(&To<GradientStyleValue>(*image)) : nullptr;
 }
 
-// A layout node without a DOM node, painting in its own style (black text by default).
-class GradientClient : public runtime_base::LayoutNodeBase {
+// A client painting in its own style (black text by default), in a document without a frame.
+class GradientClient final : public GeneratedImageClient {
  public:
-  GradientClient() : LayoutNodeBase(nullptr) {
-    runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
-    SetStyleReference(style);
-    runtime_base::ComputedStyle::Release(style);
-  }
-  runtime_base::ComputedStyle* mutable_style() { return style(); }
+  GradientClient()
+      : document_(Document::Create(DocumentInit::Create("https://a.example/", nullptr))),
+        style_(runtime_base::ComputedStyle::Create()) {}
+  ~GradientClient() { runtime_base::ComputedStyle::Release(style_); }
+  GradientClient(const GradientClient&) = delete;
+  GradientClient& operator=(const GradientClient&) = delete;
+
+  Document& ClientDocument() const override { return *document_; }
+  runtime_base::ComputedStyle* ClientStyle() const override { return style_; }
+  void GeneratedImageChanged(const StyleValue&) override {}
+  bool WillRenderGeneratedImage() override { return true; }
+  runtime_base::ComputedStyle* mutable_style() { return style_; }
+
+ private:
+  GcRootHandle<Document> document_;
+  runtime_base::ComputedStyle* style_;
 };
 
 }  // namespace engine

@@ -56,6 +56,7 @@ class Client final : public GeneratedImageClient {
  public:
   explicit Client(Document* document) : document_(document) {}
   Document& ClientDocument() const override { return *document_; }
+  runtime_base::ComputedStyle* ClientStyle() const override { return nullptr; }
   void GeneratedImageChanged(const StyleValue&) override { ++changes; }
   bool WillRenderGeneratedImage() override { return true; }
   int changes = 0;

@@ -1,18 +1,32 @@
 #include "engine/css/values/generated_image_value.h"
 
+#include <utility>
+
 #include "base/check/check.h"
+#include "engine/css/values/gradient_image.h"
 #include "engine/css/values/image_style_values.h"
 
 namespace engine {
 
-namespace {
-
 bool IsEmptySize(gfx2d::ISize size) { return size.width <= 0 || size.height <= 0; }
 
-}  // namespace
-
 bool GeneratedImageValue::IsGeneratedImageClass(StyleValueClass c) {
-  return c == StyleValueClass::kCrossFade || c == StyleValueClass::kPaintImage;
+  switch (c) {
+    case StyleValueClass::kCrossFade:
+    case StyleValueClass::kPaintImage:
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GeneratedImageValue::IsGradient() const {
+  StyleValueClass c = value_class();
+  return c == StyleValueClass::kLinearGradient || c == StyleValueClass::kRadialGradient ||
+         c == StyleValueClass::kConicGradient;
 }
 
 void GeneratedImageValue::AddClient(GeneratedImageClient* client, gfx2d::ISize size) {
@@ -40,7 +54,22 @@ void GeneratedImageValue::RemoveClient(GeneratedImageClient* client) {
   if (clients_.size() == 0) SetKeepAlive(false);
 }
 
+bool GeneratedImageValue::HasClient(const GeneratedImageClient* client) const {
+  return clients_.Contains(const_cast<GeneratedImageClient*>(client));
+}
+
 gfx2d::Image* GeneratedImageValue::CachedImage(GeneratedImageClient* client, gfx2d::ISize size) {
+  KILN_CHECK(!IsGradient(), "a gradient caches shaders, not pixels");
+  return static_cast<gfx2d::Image*>(CachedEntry(client, size));
+}
+
+void GeneratedImageValue::CacheImage(gfx2d::ISize size, base::RefPtr<gfx2d::Image> image) {
+  KILN_CHECK(!IsGradient(), "a gradient caches shaders, not pixels");
+  CacheEntry(size, std::move(image));
+}
+
+base::RefCountedObject* GeneratedImageValue::CachedEntry(GeneratedImageClient* client,
+                                                         gfx2d::ISize size) {
   const ClientTable::Bucket* entry = clients_.Find(client);
   if (entry != nullptr && entry->value.size != size) MoveClient(client, size);
   if (IsEmptySize(size)) return nullptr;
@@ -77,7 +106,8 @@ void GeneratedImageValue::ReleaseSizeUses(gfx2d::ISize size, int32_t uses) {
   images_.RemoveKey(key);
 }
 
-void GeneratedImageValue::CacheImage(gfx2d::ISize size, base::RefPtr<gfx2d::Image> image) {
+void GeneratedImageValue::CacheEntry(gfx2d::ISize size,
+                                     base::RefPtr<base::RefCountedObject> image) {
   if (IsEmptySize(size) || image == nullptr) return;
   int64_t key = ImageSizeKeyTraits::KeyOf(size);
   if (!sizes_.Contains(key)) return;
@@ -98,6 +128,12 @@ bool GeneratedImageValue::KnownToBeOpaque(const GeneratedImageClient* client) co
       // FIXME: paint images have no painter yet (it comes with paint worklets); until then
       // none is known to be opaque.
       return false;
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient:
+      // Stop colours may depend on the client's style; without a client none is known.
+      return client != nullptr &&
+             GradientKnownToBeOpaque(static_cast<const GradientStyleValue&>(*this), *client);
     default:
       return false;
   }

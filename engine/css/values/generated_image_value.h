@@ -1,5 +1,5 @@
 // GeneratedImageValue: the common part of the style values that generate an image instead of
-// naming one (cross-fades, paint images; gradients join them by deriving from it too). It
+// naming one (cross-fades, paint images and the three gradient classes derive from it). It
 // remembers which clients (the layout nodes that paint the value) use it at which sizes, keeps
 // one image per size in use, and roots the value while any client uses it.
 //
@@ -13,6 +13,11 @@
 // counted nor cached. Each client must be removed as many times as it was added. The tables live
 // in the value and are freed with it. Main thread (the value's heap); images may be released on
 // any thread (their counts are atomic).
+//
+// What is cached depends on the value class: cross-fades and paint images cache pixels (a
+// gfx2d::Image, through CachedImage and CacheImage); a gradient caches a GradientImage, a size
+// and the shader that fills it (through GradientStyleValue's own accessors). Both are counted
+// objects of one base, so the table holds either, and each accessor checks the class.
 
 #ifndef ENGINE_CSS_VALUES_GENERATED_IMAGE_VALUE_H_
 #define ENGINE_CSS_VALUES_GENERATED_IMAGE_VALUE_H_
@@ -26,6 +31,10 @@
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
 
+namespace runtime_base {
+class ComputedStyle;
+}  // namespace runtime_base
+
 namespace engine {
 
 class Document;
@@ -35,6 +44,8 @@ class GeneratedImageClient {
  public:
   // The document the client lays out.
   virtual Document& ClientDocument() const = 0;
+  // The style the client paints in (its colours, font and zoom), or null before it has one.
+  virtual runtime_base::ComputedStyle* ClientStyle() const = 0;
   // The image of `value` changed: the client repaints what shows it.
   virtual void GeneratedImageChanged(const StyleValue& value) = 0;
   // Whether the client is about to paint the image (for example, it is visible).
@@ -43,6 +54,9 @@ class GeneratedImageClient {
  protected:
   ~GeneratedImageClient() = default;
 };
+
+// Whether a size has a width or height of 0 or less (such sizes are never counted or cached).
+bool IsEmptySize(gfx2d::ISize size);
 
 // The size key of the size tables: (width, height) packed into 64 bits, so that (0, 0) is the
 // empty key and (-1, -1) the deleted one.
@@ -78,11 +92,13 @@ class GeneratedImageValue : public StyleValue {
   void AddClient(GeneratedImageClient* client, gfx2d::ISize size);
   // Drops one registration of `client`, which must be registered (traps otherwise).
   void RemoveClient(GeneratedImageClient* client);
+  bool HasClient(const GeneratedImageClient* client) const;
   // Moves a registered client to `size` when it was registered at another size, then answers the
-  // image cached for `size` (no reference added; null when none or the size is empty).
+  // image cached for `size` (no reference added; null when none or the size is empty). Not for
+  // gradients, which cache shaders (traps).
   gfx2d::Image* CachedImage(GeneratedImageClient* client, gfx2d::ISize size);
   // Caches `image` for a size in use; an image already cached for it stays and `image` is
-  // dropped. Sizes that are empty or not in use are not cached.
+  // dropped. Sizes that are empty or not in use are not cached. Not for gradients (traps).
   void CacheImage(gfx2d::ISize size, base::RefPtr<gfx2d::Image> image);
 
   // Whether the value paints opaque pixels for `client` everywhere (by value class).
@@ -105,10 +121,15 @@ class GeneratedImageValue : public StyleValue {
   // Releases the root, the cached images and the tables (the value's finalisation).
   ~GeneratedImageValue() = default;
 
+  // The cache of either kind of image; the derived class knows which kind it put there.
+  base::RefCountedObject* CachedEntry(GeneratedImageClient* client, gfx2d::ISize size);
+  void CacheEntry(gfx2d::ISize size, base::RefPtr<base::RefCountedObject> image);
+  bool IsGradient() const;
+
  private:
   using SizeCountTable = OpenHashTable<ImageSizeKeyTraits, int32_t>;
   using ClientTable = OpenHashTable<PointerKeyTraits<GeneratedImageClient>, ClientEntry>;
-  using ImageTable = OpenHashTable<ImageSizeKeyTraits, base::RefPtr<gfx2d::Image>>;
+  using ImageTable = OpenHashTable<ImageSizeKeyTraits, base::RefPtr<base::RefCountedObject>>;
 
   void SetKeepAlive(bool rooted);
   // Moves every registration of the registered `client` to `size`.

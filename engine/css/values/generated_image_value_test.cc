@@ -19,6 +19,7 @@ class RecordingClient final : public GeneratedImageClient {
  public:
   explicit RecordingClient(Document* document = nullptr) : document_(document) {}
   Document& ClientDocument() const override { return *document_; }
+  runtime_base::ComputedStyle* ClientStyle() const override { return nullptr; }
   void GeneratedImageChanged(const StyleValue&) override { ++changes; }
   bool WillRenderGeneratedImage() override { return will_render; }
   int changes = 0;

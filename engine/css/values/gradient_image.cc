@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/css/style_ids.h"
 #include "engine/css/values/calc_value.h"
@@ -12,7 +13,6 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
-#include "runtime_base/layout/layout_node_base.h"
 
 namespace engine {
 
@@ -28,8 +28,8 @@ uint32_t SpreadOf(const GradientStyleValue& gradient) {
 }
 
 // A member coordinate, or `fallback` when the member is absent.
-float PointOr(const StyleValue* value, const LengthConversionData& conversion,
-              GeneratedImageSize size, bool horizontal, float fallback) {
+float PointOr(const StyleValue* value, const LengthConversionData& conversion, gfx2d::ISize size,
+              bool horizontal, float fallback) {
   return value != nullptr ? ResolveGradientPoint(value, conversion, size, horizontal) : fallback;
 }
 
@@ -38,7 +38,7 @@ float Distance(float dx, float dy) { return ClampToFloatRange(hypot(dx, dy)); }
 // --- Linear ---
 
 GradientLine LinearLine(const GradientStyleValue& g, const LengthConversionData& conversion,
-                        GeneratedImageSize size) {
+                        gfx2d::ISize size) {
   const StyleValue* first_x = g.field(kGradientFirstX);
   const StyleValue* first_y = g.field(kGradientFirstY);
   auto w = static_cast<float>(size.width);
@@ -94,7 +94,7 @@ GradientLine LinearLine(const GradientStyleValue& g, const LengthConversionData&
 
 // The end radii of a radial gradient around (cx, cy).
 GradientRadii RadialEndRadii(const GradientStyleValue& g, const LengthConversionData& conversion,
-                             GeneratedImageSize size, gfx2d::Point centre) {
+                             gfx2d::ISize size, gfx2d::Point centre) {
   auto w = static_cast<float>(size.width);
   auto h = static_cast<float>(size.height);
   GradientRadii radii;
@@ -149,7 +149,7 @@ ViewportSizeForUnits ViewportOf(const Document* document, bool* known) {
 
 }  // namespace
 
-GradientLine EndpointsFromAngle(float degrees, GeneratedImageSize size, int32_t kind) {
+GradientLine EndpointsFromAngle(float degrees, gfx2d::ISize size, int32_t kind) {
   float a = degrees;
   if (kind == kGradientTypePrefixedLinear) a = 90 - a;
   a = fmodf(a, 360);
@@ -185,7 +185,7 @@ double Atan2WithInfinities(double y, double x) {
 }
 
 float ResolveGradientPoint(const StyleValue* value, const LengthConversionData& conversion,
-                           GeneratedImageSize size, bool horizontal) {
+                           gfx2d::ISize size, bool horizontal) {
   auto w = static_cast<float>(size.width);
   auto h = static_cast<float>(size.height);
   float base = horizontal ? w : h;
@@ -254,8 +254,7 @@ float ResolveGradientRadius(const StyleValue* value, const LengthConversionData&
   return ClampToFloatRange(result);
 }
 
-GradientRadii CornerRadii(gfx2d::Point centre, GeneratedImageSize size, bool ellipse,
-                          bool farthest) {
+GradientRadii CornerRadii(gfx2d::Point centre, gfx2d::ISize size, bool ellipse, bool farthest) {
   auto w = static_cast<float>(size.width);
   auto h = static_cast<float>(size.height);
   auto better = [farthest](float a, float b) { return farthest ? a > b : a < b; };
@@ -289,8 +288,8 @@ GradientRadii EllipseRadiiThroughCorner(gfx2d::Point delta, float ratio) {
 
 base::RefPtr<gfx2d::Shader> CreateLinearGradient(const GradientStyleValue& gradient,
                                                  const LengthConversionData& conversion,
-                                                 GeneratedImageSize size,
-                                                 const runtime_base::LayoutNodeBase& client) {
+                                                 gfx2d::ISize size,
+                                                 const GeneratedImageClient& client) {
   GradientLine line = LinearLine(gradient, conversion, size);
   GradientDescription description;
   description.start = line.start;
@@ -302,8 +301,8 @@ base::RefPtr<gfx2d::Shader> CreateLinearGradient(const GradientStyleValue& gradi
 
 base::RefPtr<gfx2d::Shader> CreateRadialGradient(const GradientStyleValue& gradient,
                                                  const LengthConversionData& conversion,
-                                                 GeneratedImageSize size,
-                                                 const runtime_base::LayoutNodeBase& client) {
+                                                 gfx2d::ISize size,
+                                                 const GeneratedImageClient& client) {
   auto half_w = static_cast<float>(size.width / 2);
   auto half_h = static_cast<float>(size.height / 2);
   gfx2d::Point start{PointOr(gradient.field(kGradientFirstX), conversion, size, true, half_w),
@@ -331,8 +330,8 @@ base::RefPtr<gfx2d::Shader> CreateRadialGradient(const GradientStyleValue& gradi
 
 base::RefPtr<gfx2d::Shader> CreateConicGradient(const GradientStyleValue& gradient,
                                                 const LengthConversionData& conversion,
-                                                GeneratedImageSize size,
-                                                const runtime_base::LayoutNodeBase& client) {
+                                                gfx2d::ISize size,
+                                                const GeneratedImageClient& client) {
   float start_degrees = 0;
   if (const StyleValue* angle = gradient.field(kGradientAngle)) {
     start_degrees = static_cast<float>(To<NumericStyleValue>(*angle).ComputeDegrees());
@@ -348,27 +347,34 @@ base::RefPtr<gfx2d::Shader> CreateConicGradient(const GradientStyleValue& gradie
   return GradientShaderFactory::Current().MakeConic(description, start_degrees);
 }
 
-LocalFrame* FrameOfClient(const runtime_base::LayoutNodeBase& client) {
-  Document* document = DocumentOfClient(client);
-  return document != nullptr ? document->frame() : nullptr;
+LocalFrame* FrameOfClient(const GeneratedImageClient& client) {
+  return client.ClientDocument().frame();
 }
 
-base::RefPtr<GradientImage> GetGradientImage(const GradientStyleValue& gradient,
-                                             const runtime_base::LayoutNodeBase* client,
-                                             GeneratedImageSize size) {
-  if (size.IsEmpty() || client == nullptr) return nullptr;
+GradientImage* GradientStyleValue::CachedGradientImage(GeneratedImageClient* client,
+                                                       gfx2d::ISize size) {
+  // A gradient's image table holds nothing but gradient images (CacheImage traps for it).
+  return static_cast<GradientImage*>(CachedEntry(client, size));
+}
+
+void GradientStyleValue::CacheGradientImage(gfx2d::ISize size, base::RefPtr<GradientImage> image) {
+  CacheEntry(size, std::move(image));
+}
+
+base::RefPtr<GradientImage> GetGradientImage(GradientStyleValue& gradient,
+                                             GeneratedImageClient* client, gfx2d::ISize size) {
+  if (IsEmptySize(size) || client == nullptr) return nullptr;
   if (gradient.IsCacheable()) {
-    if (!GeneratedImageHasClient(gradient, client)) return nullptr;
-    // Only gradient images are cached under a gradient value.
-    if (GeneratedImage* cached = GeneratedImageCachedImage(gradient, client, size)) {
-      return base::RefPtr<GradientImage>(static_cast<GradientImage*>(cached));
+    if (!gradient.HasClient(client)) return nullptr;
+    if (GradientImage* cached = gradient.CachedGradientImage(client, size)) {
+      return base::RefPtr<GradientImage>(cached);
     }
   }
-  runtime_base::ComputedStyle* style = client->style();
+  runtime_base::ComputedStyle* style = client->ClientStyle();
   if (style == nullptr) return nullptr;
-  const Document* document = DocumentOfClient(*client);
+  const Document* document = &client->ClientDocument();
   const runtime_base::ComputedStyle* root_style = nullptr;
-  if (document != nullptr && document->documentElement() != nullptr) {
+  if (document->documentElement() != nullptr) {
     root_style = document->documentElement()->CurrentComputedStyle();
   }
   bool viewport_known = false;
@@ -391,12 +397,12 @@ base::RefPtr<GradientImage> GetGradientImage(const GradientStyleValue& gradient,
       break;
   }
   auto image = base::MakeRefCounted<GradientImage>(size, std::move(shader));
-  if (gradient.IsCacheable()) GeneratedImagePutImage(gradient, size, image);
+  if (gradient.IsCacheable()) gradient.CacheGradientImage(size, image);
   return image;
 }
 
 bool GradientKnownToBeOpaque(const GradientStyleValue& gradient,
-                             const runtime_base::LayoutNodeBase& client) {
+                             const GeneratedImageClient& client) {
   for (const GradientStop& stop : gradient.stops()) {
     if (stop.color == nullptr) continue;
     if ((ResolveStopColor(stop.color, client) >> 24) < 255) return false;

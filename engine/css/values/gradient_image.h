@@ -17,54 +17,53 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/css/length_conversion.h"
-#include "engine/css/values/generated_image_cache.h"
+#include "engine/css/values/generated_image_value.h"
 #include "engine/css/values/gradient_stops.h"
 #include "engine/css/values/image_style_values.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/shader.h"
 
-namespace runtime_base {
-class LayoutNodeBase;
-}  // namespace runtime_base
-
 namespace engine {
 
 class LocalFrame;
 
-class GradientImage final : public GeneratedImage {
+// What a gradient value caches per size (in GeneratedImageValue's image table, beside the pixel
+// images of the other classes): the box size and the shader that fills it.
+class GradientImage final : public base::RefCountedObject {
  public:
-  GradientImage(GeneratedImageSize size, base::RefPtr<gfx2d::Shader> shader)
-      : GeneratedImage(size), shader_(std::move(shader)) {}
+  GradientImage(gfx2d::ISize size, base::RefPtr<gfx2d::Shader> shader)
+      : size_(size), shader_(std::move(shader)) {}
+  gfx2d::ISize size() const { return size_; }
   // Null when the graphics layer made none.
   const base::RefPtr<gfx2d::Shader>& shader() const { return shader_; }
 
  private:
+  gfx2d::ISize size_;
   base::RefPtr<gfx2d::Shader> shader_;
 };
 
 // The image of `gradient` for `client` at `size`; null for an empty size, for a client without
 // a style, and, when the gradient's images are cached, for a client never registered with it.
-base::RefPtr<GradientImage> GetGradientImage(const GradientStyleValue& gradient,
-                                             const runtime_base::LayoutNodeBase* client,
-                                             GeneratedImageSize size);
+base::RefPtr<GradientImage> GetGradientImage(GradientStyleValue& gradient,
+                                             GeneratedImageClient* client, gfx2d::ISize size);
 
 // The shader of each class, for `size` (the description's stops resolved for `client`).
 base::RefPtr<gfx2d::Shader> CreateLinearGradient(const GradientStyleValue& gradient,
                                                  const LengthConversionData& conversion,
-                                                 GeneratedImageSize size,
-                                                 const runtime_base::LayoutNodeBase& client);
+                                                 gfx2d::ISize size,
+                                                 const GeneratedImageClient& client);
 base::RefPtr<gfx2d::Shader> CreateRadialGradient(const GradientStyleValue& gradient,
                                                  const LengthConversionData& conversion,
-                                                 GeneratedImageSize size,
-                                                 const runtime_base::LayoutNodeBase& client);
+                                                 gfx2d::ISize size,
+                                                 const GeneratedImageClient& client);
 base::RefPtr<gfx2d::Shader> CreateConicGradient(const GradientStyleValue& gradient,
                                                 const LengthConversionData& conversion,
-                                                GeneratedImageSize size,
-                                                const runtime_base::LayoutNodeBase& client);
+                                                gfx2d::ISize size,
+                                                const GeneratedImageClient& client);
 
 // False as soon as one coloured stop resolves to a colour that is not fully opaque.
 bool GradientKnownToBeOpaque(const GradientStyleValue& gradient,
-                             const runtime_base::LayoutNodeBase& client);
+                             const GeneratedImageClient& client);
 
 // --- Geometry ---
 
@@ -75,13 +74,13 @@ struct GradientLine {
 
 // The line of a gradient at `degrees` (clockwise from upward; a prefixed gradient counts
 // counter-clockwise from rightward) through a box of `size`, long enough for its corners.
-GradientLine EndpointsFromAngle(float degrees, GeneratedImageSize size, int32_t kind);
+GradientLine EndpointsFromAngle(float degrees, gfx2d::ISize size, int32_t kind);
 // atan2, with the four pairs of infinities answering the diagonal angles.
 double Atan2WithInfinities(double y, double x);
 // A position member as a coordinate in the box: keywords, keyword-offset pairs, numbers,
 // percentages of the box side, lengths and calculations.
 float ResolveGradientPoint(const StyleValue* value, const LengthConversionData& conversion,
-                           GeneratedImageSize size, bool horizontal);
+                           gfx2d::ISize size, bool horizontal);
 // A radius member in pixels; a percentage takes `percentage_base` when there is one. Clamped
 // to 0 .. the largest float.
 float ResolveGradientRadius(const StyleValue* value, const LengthConversionData& conversion,
@@ -94,14 +93,13 @@ struct GradientRadii {
 
 // The radii through the corner nearest to (`farthest` false) or farthest from `centre`: a
 // circle's radius, or an ellipse keeping the aspect of the matching side distances.
-GradientRadii CornerRadii(gfx2d::Point centre, GeneratedImageSize size, bool ellipse,
-                          bool farthest);
+GradientRadii CornerRadii(gfx2d::Point centre, gfx2d::ISize size, bool ellipse, bool farthest);
 // The ellipse of aspect `ratio` (x / y) through the offset (dx, dy); (0, 0) for a ratio of 0
 // or infinity.
 GradientRadii EllipseRadiiThroughCorner(gfx2d::Point delta, float ratio);
 
 // The frame of the client's document, or null.
-LocalFrame* FrameOfClient(const runtime_base::LayoutNodeBase& client);
+LocalFrame* FrameOfClient(const GeneratedImageClient& client);
 
 }  // namespace engine
 

@@ -51,12 +51,12 @@ class RecordingShaderFactory final : public GradientShaderFactory {
 class GradientImageTest : public testing::Test {
  protected:
   // The request made for `text` drawn in a box of `size` by a registered client.
-  ShaderRequest Draw(const std::string& text, GeneratedImageSize size) {
-    const GradientStyleValue* gradient = ParseGradient(text);
+  ShaderRequest Draw(const std::string& text, gfx2d::ISize size) {
+    GradientStyleValue* gradient = ParseGradient(text);
     if (gradient == nullptr) return {};
-    GeneratedImageAddClient(*gradient, &client_, size);
+    gradient->AddClient(&client_, size);
     base::RefPtr<GradientImage> image = GetGradientImage(*gradient, &client_, size);
-    GeneratedImageRemoveClient(*gradient, &client_);
+    gradient->RemoveClient(&client_);
     EXPECT_TRUE(image) << text;
     EXPECT_EQ(factory_.requests.size(), 1u) << text;
     if (factory_.requests.empty()) return {};
@@ -225,23 +225,28 @@ TEST_F(GradientImageTest, AtanOfInfinitiesIsDiagonal) {
 }
 
 TEST_F(GradientImageTest, ImagesAreSharedPerSizeAmongRegisteredClients) {
-  const GradientStyleValue* gradient = ParseGradient("linear-gradient(red, blue)");
+  GradientStyleValue* gradient = ParseGradient("linear-gradient(red, blue)");
   ASSERT_NE(gradient, nullptr);
   ASSERT_TRUE(gradient->IsCacheable());
+  ASSERT_TRUE(GeneratedImageValue::IsGeneratedImageClass(gradient->value_class()));
+  EXPECT_FALSE(gradient->IsRooted());
   GradientClient other;
   // No image for an empty box, nor for a client that never registered.
-  GeneratedImageAddClient(*gradient, &client_, {100, 50});
+  gradient->AddClient(&client_, {100, 50});
+  EXPECT_TRUE(gradient->IsRooted());
   EXPECT_FALSE(GetGradientImage(*gradient, &client_, {0, 50}));
   EXPECT_FALSE(GetGradientImage(*gradient, &client_, {100, 0}));
   EXPECT_FALSE(GetGradientImage(*gradient, &other, {100, 50}));
   EXPECT_TRUE(factory_.requests.empty());
 
-  GeneratedImageAddClient(*gradient, &other, {100, 50});
+  gradient->AddClient(&other, {100, 50});
+  EXPECT_EQ(gradient->SizeUseCount({100, 50}), 2);
   base::RefPtr<GradientImage> first = GetGradientImage(*gradient, &client_, {100, 50});
   base::RefPtr<GradientImage> second = GetGradientImage(*gradient, &other, {100, 50});
   ASSERT_TRUE(first);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first->size(), (GeneratedImageSize{100, 50}));
+  EXPECT_EQ(gradient->cached_image_count(), 1u);
+  EXPECT_EQ(first->size(), (gfx2d::ISize{100, 50}));
   ASSERT_TRUE(first->shader());
   EXPECT_EQ(first->shader()->colors(), (std::vector<gfx2d::Color>{0xFFFF0000, 0xFF0000FF}));
   EXPECT_EQ(factory_.requests.size(), 1u);
@@ -251,15 +256,24 @@ TEST_F(GradientImageTest, ImagesAreSharedPerSizeAmongRegisteredClients) {
   ASSERT_TRUE(wider);
   EXPECT_NE(wider, first);
   EXPECT_EQ(GetGradientImage(*gradient, &other, {100, 50}), first);
+  EXPECT_EQ(gradient->SizeUseCount({100, 50}), 1);
+  EXPECT_EQ(gradient->cached_image_count(), 2u);
   EXPECT_EQ(factory_.requests.size(), 2u);
-  GeneratedImageRemoveClient(*gradient, &client_);
-  GeneratedImageRemoveClient(*gradient, &other);
+  // Each size's image goes with its last client, and the root with the last client of all.
+  gradient->RemoveClient(&client_);
+  EXPECT_EQ(gradient->cached_image_count(), 1u);
+  EXPECT_TRUE(gradient->IsRooted());
+  gradient->RemoveClient(&other);
+  EXPECT_EQ(gradient->cached_image_count(), 0u);
+  EXPECT_FALSE(gradient->IsRooted());
   EXPECT_FALSE(GetGradientImage(*gradient, &client_, {100, 50}));
+  // The table holds gradient images only: the pixel accessors refuse a gradient.
+  EXPECT_DEATH(gradient->CachedImage(&client_, {100, 50}), "caches shaders");
 }
 
 TEST_F(GradientImageTest, StyleDependentGradientsAreMadeForEachRequest) {
   client_.mutable_style()->MutableFont()->color = 0x80FFFFFF;
-  const GradientStyleValue* gradient = ParseGradient("linear-gradient(currentcolor, blue 1em)");
+  GradientStyleValue* gradient = ParseGradient("linear-gradient(currentcolor, blue 1em)");
   ASSERT_NE(gradient, nullptr);
   EXPECT_FALSE(gradient->IsCacheable());
   base::RefPtr<GradientImage> a = GetGradientImage(*gradient, &client_, {10, 10});
@@ -271,6 +285,10 @@ TEST_F(GradientImageTest, StyleDependentGradientsAreMadeForEachRequest) {
   EXPECT_FALSE(GradientKnownToBeOpaque(*gradient, client_));
   client_.mutable_style()->MutableFont()->color = 0xFFFFFFFF;
   EXPECT_TRUE(GradientKnownToBeOpaque(*gradient, client_));
+  // The generated image part answers for gradients through the same test.
+  const GeneratedImageValue& generated = *gradient;
+  EXPECT_TRUE(generated.KnownToBeOpaque(&client_));
+  EXPECT_FALSE(generated.KnownToBeOpaque(nullptr));
   EXPECT_FALSE(
       GradientKnownToBeOpaque(*ParseGradient("linear-gradient(red, transparent)"), client_));
 }

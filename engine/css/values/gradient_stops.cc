@@ -11,8 +11,6 @@
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/document.h"
-#include "engine/dom/node.h"
-#include "runtime_base/layout/layout_node_base.h"
 
 namespace engine {
 
@@ -38,11 +36,18 @@ float LengthOffset(double pixels, float length) {
   return length > 0 ? static_cast<float>(pixels / length) : 0;
 }
 
+// The number of a stop position saturated to the float range. NaN counts as 0, so that every
+// offset compares and the stops keep their order when sorted and filled in.
+float ClampedNumber(const NumericStyleValue& number) {
+  float value = number.FloatValueClamped();
+  return isnan(value) ? 0 : value;
+}
+
 // The offset of a stop position along a gradient of length `length`.
 float PositionOffset(const NumericStyleValue& position, const LengthConversionData& conversion,
                      float length) {
   int32_t unit = position.UnitType();
-  if (unit == kUnitPercentage) return ClampToFloatRange(position.DoubleValue()) / 100;
+  if (unit == kUnitPercentage) return ClampedNumber(position) / 100;
   if (IsLengthUnit(unit)) return LengthOffset(GradientLengthPixels(position, conversion), length);
   if (unit == 33) {
     double pixels = 0;
@@ -85,13 +90,13 @@ bool GradientStopPositionLess(const GradientStop& a, const GradientStop& b) {
 }
 
 void ComputeDeprecatedStops(const GradientStyleValue& gradient, GradientDescription* d,
-                            const runtime_base::LayoutNodeBase& client) {
+                            const GeneratedImageClient& client) {
   gradient.SortDeprecatedStopsOnce();
   for (const GradientStop& stop : gradient.stops()) {
     float offset = 0;
     if (stop.offset != nullptr && stop.offset->IsA(StyleValueClass::kNumeric)) {
       const auto& number = To<NumericStyleValue>(*stop.offset);
-      offset = ClampToFloatRange(number.DoubleValue());
+      offset = ClampedNumber(number);
       if (number.UnitType() == kUnitPercentage) offset /= 100;
     }
     Append(d, offset, ResolveStopColor(stop.color, client));
@@ -292,14 +297,8 @@ double GradientLengthPixels(const NumericStyleValue& value,
   return conversion.ToPixels(value.DoubleValue(), static_cast<uint32_t>(value.stored_unit()));
 }
 
-Document* DocumentOfClient(const runtime_base::LayoutNodeBase& client) {
-  if (client.node_slot() == nullptr) return nullptr;
-  if (client.IsAnonymous()) return static_cast<Document*>(client.node_slot());
-  return static_cast<Node*>(client.node_slot())->document();
-}
-
-uint32_t ResolveStopColor(const StyleValue* color, const runtime_base::LayoutNodeBase& client) {
-  const runtime_base::ComputedStyle* style = client.style();
+uint32_t ResolveStopColor(const StyleValue* color, const GeneratedImageClient& client) {
+  const runtime_base::ComputedStyle* style = client.ClientStyle();
   uint32_t current = runtime_base::kBlackColor;
   bool visited = false;
   if (style != nullptr) {
@@ -312,15 +311,14 @@ uint32_t ResolveStopColor(const StyleValue* color, const runtime_base::LayoutNod
   if (color->IsA(StyleValueClass::kColor)) return To<ColorStyleValue>(*color).color();
   if (!color->IsA(StyleValueClass::kIdentifier)) return 0;
   int32_t keyword = To<IdentifierStyleValue>(*color).keyword();
-  const Document* document = DocumentOfClient(client);
+  const Document& document = client.ClientDocument();
   switch (keyword) {
     case kKeywordCurrentcolor:
       return current;
     case kKeywordWebkitLink:
-      if (document == nullptr) return runtime_base::kBlackColor;
-      return visited ? document->visited_link_color() : document->link_color();
+      return visited ? document.visited_link_color() : document.link_color();
     case kKeywordWebkitActivelink:
-      return document != nullptr ? document->active_link_color() : runtime_base::kBlackColor;
+      return document.active_link_color();
     case kKeywordWebkitText:
       // FIXME: the document's text colour, once documents keep one; the default until then.
       return runtime_base::kBlackColor;
@@ -353,7 +351,7 @@ bool NearlyEqual(float x, float y) {
 
 void ComputeGradientStops(const GradientStyleValue& gradient, GradientDescription* d,
                           const LengthConversionData& conversion,
-                          const runtime_base::LayoutNodeBase& client) {
+                          const GeneratedImageClient& client) {
   if (gradient.type() <= kGradientTypeLegacyRadial) {
     ComputeDeprecatedStops(gradient, d, client);
     return;

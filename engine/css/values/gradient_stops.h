@@ -23,10 +23,6 @@
 #include "engine/css/values/image_style_values.h"
 #include "gfx2d/geometry.h"
 
-namespace runtime_base {
-class LayoutNodeBase;
-}  // namespace runtime_base
-
 namespace engine {
 
 class Document;
@@ -71,20 +67,16 @@ struct ResolvedColorStop {
 // radii. `client` gives the current colour and the document's link colours.
 void ComputeGradientStops(const GradientStyleValue& gradient, GradientDescription* description,
                           const LengthConversionData& conversion,
-                          const runtime_base::LayoutNodeBase& client);
+                          const GeneratedImageClient& client);
 
 // The colour of a stop's colour value for `client` (the current colour, link colours and named
 // colours resolved).
-uint32_t ResolveStopColor(const StyleValue* color, const runtime_base::LayoutNodeBase& client);
+uint32_t ResolveStopColor(const StyleValue* color, const GeneratedImageClient& client);
 
 // `from` + (`to` − `from`) × t per channel, in premultiplied form.
 uint32_t BlendColors(uint32_t from, uint32_t to, double t);
 // |x − y| within kGradientNearlyZero; a non-finite input counts as 0.
 bool NearlyEqual(float x, float y);
-
-// The document a layout node belongs to (the document itself for an anonymous node); null when
-// the node has no slot.
-Document* DocumentOfClient(const runtime_base::LayoutNodeBase& client);
 
 // A numeric member as pixels: lengths through `conversion`, a calculation by its pixel part.
 double GradientLengthPixels(const NumericStyleValue& value, const LengthConversionData& conversion);

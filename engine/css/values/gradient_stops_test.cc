@@ -9,6 +9,7 @@
 
 #include "engine/css/style_tables.h"
 #include "engine/css/test/gradient_test_support.h"
+#include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -197,6 +198,28 @@ TEST_F(GradientStopsTest, StopColoursFollowTheClientStyle) {
   style->SetLinkState(runtime_base::kLinkStateVisited);
   EXPECT_EQ(ResolveStopColor(current, client_), 0x80445566u);
   EXPECT_EQ(ResolveStopColor(gradient->stops()[1].color, client_), kRed);
+  // Link keywords take the colours of the client's document (the style is still visited).
+  const GradientStyleValue* links =
+      ParseGradient("linear-gradient(-webkit-link, -webkit-activelink)");
+  ASSERT_NE(links, nullptr);
+  const Document& document = client_.ClientDocument();
+  EXPECT_EQ(ResolveStopColor(links->stops()[0].color, client_), document.visited_link_color());
+  EXPECT_EQ(ResolveStopColor(links->stops()[1].color, client_), document.active_link_color());
+}
+
+TEST_F(GradientStopsTest, ANaNPositionCountsAsZero) {
+  // Made by hand: no text gives a NaN number, but one must not reach the shader's offsets.
+  StyleValuePool& pool = StyleValuePool::Instance();
+  GradientStyleValue* gradient = GradientStyleValue::Create(
+      StyleValueClass::kLinearGradient, kGradientTypeLinear, /*repeating=*/false);
+  gradient->AppendStop({pool.CreateNumeric(NAN, kUnitPercentage), pool.GetColorStyleValue(kRed)});
+  gradient->AppendStop({pool.CreateNumeric(100, kUnitPercentage), pool.GetColorStyleValue(kBlue)});
+  GradientDescription d;
+  d.end = {0, 100};
+  LengthConversionData conversion =
+      LengthConversionData::Init(client_.mutable_style(), nullptr, nullptr, 1);
+  ComputeGradientStops(*gradient, &d, conversion, client_);
+  EXPECT_EQ(d.stops, (std::vector<GradientDescriptionStop>{{0, kRed}, {1, kBlue}}));
 }
 
 TEST_F(GradientStopsTest, BlendingIsPremultiplied) {

@@ -7,7 +7,6 @@
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/style_tables.h"
-#include "engine/css/values/generated_image_cache.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
@@ -364,7 +363,6 @@ void FinalizeImageValue(StyleValue* value) {
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
-      GeneratedImageDispose(*value);
       static_cast<GradientStyleValue*>(value)->~GradientStyleValue();
       return;
     case StyleValueClass::kImageSet:

@@ -190,7 +190,9 @@ enum GradientField : int32_t {
   kGradientFieldCount,
 };
 
-class GradientStyleValue : public StyleValue {
+class GradientImage;
+
+class GradientStyleValue : public GeneratedImageValue {
  public:
   // Header bit 0: repeating; bit 1: the legacy stops are sorted; bit 2: no stop depends on the
   // font or the current colour (so the value's images may be cached per size).
@@ -200,7 +202,8 @@ class GradientStyleValue : public StyleValue {
   static constexpr uint32_t kMaxStops = 0x800000;
 
   GradientStyleValue(StyleValueClass c, int32_t type, bool repeating)
-      : StyleValue(c, kFontIndependentBit | (repeating ? kRepeatingBit : 0)), type_(type) {}
+      : GeneratedImageValue(c, kFontIndependentBit | (repeating ? kRepeatingBit : 0)),
+        type_(type) {}
   static GradientStyleValue* Create(StyleValueClass c, int32_t type, bool repeating) {
     return MakeStyleValue<GradientStyleValue>(c, type, repeating);
   }
@@ -218,6 +221,11 @@ class GradientStyleValue : public StyleValue {
   // Sorts the stops of a legacy gradient by position once, stably (equal positions keep their
   // order), and marks them sorted; later calls change nothing (gradient_stops.cc).
   void SortDeprecatedStopsOnce() const;
+
+  // The image cache of a gradient holds gradient images (gradient_image.cc): as CachedImage
+  // and CacheImage, for the shader-backed kind.
+  GradientImage* CachedGradientImage(GeneratedImageClient* client, gfx2d::ISize size);
+  void CacheGradientImage(gfx2d::ISize size, base::RefPtr<GradientImage> image);
 
  private:
   int32_t type_;
