@@ -681,6 +681,12 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
 }
 
+void HostedPageContents::NotifyFrameShown() {
+  ++frames_shown_;
+  const int64_t shown = frames_shown_;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->OnFrameShown(shown); });
+}
+
 void HostedPageContents::OnMouseInputHandled(const HostMessage& message) {
   MouseInputHandledMessage::Params fields;
   if (message.routing_id() != routing_id_ || !MouseInputHandledMessage::Read(message, &fields)) {

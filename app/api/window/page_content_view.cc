@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
 #include "gfx2d/canvas.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/ui/input_event_records.h"
@@ -45,6 +47,10 @@ class PageFrameStore final : public runtime_base::PageAttachment,
 
   const gfx2d::Bitmap& frame() const { return frame_; }
   uint64_t NextSequence() { return ++begin_frame_sequence_; }
+  // Frames taken from the page, and the number of the last one a view has shown.
+  uint64_t frames_taken() const { return frames_taken_; }
+  uint64_t last_frame_shown() const { return last_frame_shown_; }
+  void set_last_frame_shown(uint64_t frame) { last_frame_shown_ = frame; }
 
  private:
   static const void* Key() {
@@ -62,6 +68,7 @@ class PageFrameStore final : public runtime_base::PageAttachment,
         receiver_.ReadFrame(message, {page->width(), page->height()});
     if (!frame.has_value()) return;
     frame_ = std::move(frame->contents);
+    ++frames_taken_;
     // Copied: a view told of the frame may not add or remove views, but stays safe if one does.
     const std::vector<PageContentView*> views = views_;
     for (PageContentView* view : views) view->OnStoredFrame();
@@ -71,6 +78,8 @@ class PageFrameStore final : public runtime_base::PageAttachment,
   PageFrameReceiver receiver_;
   gfx2d::Bitmap frame_;
   uint64_t begin_frame_sequence_ = 0;
+  uint64_t frames_taken_ = 0;
+  uint64_t last_frame_shown_ = 0;
   std::vector<PageContentView*> views_;
 };
 
@@ -143,6 +152,7 @@ void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
   KeepAskingForFrames();
   if (shows_page_frames()) {
     canvas->DrawBitmap(store_->frame(), 0, 0);
+    NoteFrameShown();
     return;
   }
   runtime_base::SizedPageView* page = contents_->view();
@@ -159,6 +169,20 @@ void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
     return;
   }
   canvas->DrawBitmap(bitmap, 0, 0);
+}
+
+void PageContentView::NoteFrameShown() {
+  if (store_->frames_taken() == store_->last_frame_shown()) return;
+  store_->set_last_frame_shown(store_->frames_taken());
+  // Told once the widget's paint is over, so the frame is on the window's surface and whoever
+  // hears of it may change the window or the view without reentering the paint.
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(&PageContentView::ReportFrameShown, weak_links_.GetWeakLink()));
+}
+
+void PageContentView::ReportFrameShown() {
+  if (contents_ != nullptr) contents_->NotifyFrameShown();
 }
 
 bool PageContentView::OnMousePressed(const runtime_base::UiPoint& point) {

@@ -14,11 +14,13 @@
 // kFrameInterval while it shows the page (the page's document may come later than the layout). Only
 // a view inside a widget asks. Frames are checked against the buffers the page announced and the
 // view's size (app/graphics/page_frame_receiver.h); a refused one is logged and the view keeps what
-// it showed. The frames of one contents are kept once, with the contents, for every view of it: a
-// page may have several views (a window's content view and the inspection tools' view of the
-// same page), and the one in the window must show the frames whichever view was made first. That
-// store is the contents' frame message handler unless another (an offscreen view's widget) took
-// that place first.
+// it showed. Each frame of the page that a view paints for the first time is reported to the
+// contents once the paint is over (HostedPageContents::NotifyFrameShown), so the page's observers
+// hear when it reached the screen. The frames of one contents are kept once, with the contents, for
+// every view of it: a page may have several views (a window's content view and the inspection
+// tools' view of the same page), and the one in the window must show the frames whichever view was
+// made first. That store is the contents' frame message handler unless another (an offscreen view's
+// widget) took that place first.
 //
 // The view does not own the page; the contents must outlive it or be forgotten through
 // ForgetContents (a window does so when its page goes). It is owned by whoever made it, never by
@@ -78,6 +80,10 @@ class PageContentView final : public runtime_base::View,
   void RequestPageFrame();
   // Starts the requests at the frame rate, when they do not run yet.
   void KeepAskingForFrames();
+  // The paint drew the store's frame: the first view to show a new frame tells the contents,
+  // after the paint.
+  void NoteFrameShown();
+  void ReportFrameShown();
 
   // Hands the page a mouse record of `kind` at `point`.
   void RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
