@@ -8,8 +8,11 @@ const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
+// A window closes when its object is collected: the sample holds its window until it quits.
+let window = null;
+
 app.on('ready', () => {
-  const window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
+  window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
   window.setCaption('Kiln page sample');
   const container = new PageViewContainer();
   // The container fills the client area, so the whole page's view shows in the window.
