@@ -558,6 +558,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
     case PagePixelBufferMessage::kType:
     case PageFrameMessage::kType:
       return OnPageFrameMessage(message);
+    case PageFrameWantedMessage::kType:
+      return OnPageFrameWanted(message);
     case MouseInputHandledMessage::kType:
       return OnMouseInputHandled(message);
   }
@@ -671,6 +673,14 @@ void HostedPageContents::OnPageFrameMessage(const HostMessage& message) {
     return;
   }
   if (frame_message_handler_ != nullptr) frame_message_handler_->OnPageFrameMessage(message);
+}
+
+void HostedPageContents::OnPageFrameWanted(const HostMessage& message) {
+  if (message.routing_id() != routing_id_) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " asked for a frame of a child frame";
+    return;
+  }
+  if (frame_message_handler_ != nullptr) frame_message_handler_->OnPageFrameWanted();
 }
 
 void HostedPageContents::OnTitleChanged(const HostMessage& message) {

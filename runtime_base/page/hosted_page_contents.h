@@ -180,10 +180,13 @@ class PageContentsDelegate {
 };
 
 // Where a page's frames go on the main side: the pixel buffers and frames its main frame sends
-// (PagePixelBufferMessage, PageFrameMessage), for the view that shows them to check and show.
+// (PagePixelBufferMessage, PageFrameMessage), for the view that shows them to check and show, and
+// the page's word that it has something new to show (PageFrameWantedMessage), which a handler
+// that asks at a pace of its own may ignore.
 class PageFrameMessageHandler {
  public:
   virtual void OnPageFrameMessage(const HostMessage& message) = 0;
+  virtual void OnPageFrameWanted() {}
 
  protected:
   virtual ~PageFrameMessageHandler() = default;
@@ -446,6 +449,7 @@ class HostedPageContents final : public PageContents,
   void OnConsoleMessage(const HostMessage& message);
   // A pixel buffer or frame of the main frame, handed to the frame message handler.
   void OnPageFrameMessage(const HostMessage& message);
+  void OnPageFrameWanted(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
   // Asks the main process's client whether the navigation to `url` moves to a new process, and

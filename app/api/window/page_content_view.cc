@@ -51,11 +51,24 @@ class PageFrameStore final : public runtime_base::PageAttachment,
   uint64_t frames_taken() const { return frames_taken_; }
   uint64_t last_frame_shown() const { return last_frame_shown_; }
   void set_last_frame_shown(uint64_t frame) { last_frame_shown_ = frame; }
+  // The page said it has something new to show and no view has asked since.
+  bool frame_wanted() const { return frame_wanted_; }
+  void set_frame_wanted(bool wanted) { frame_wanted_ = wanted; }
+  // When a view last sent a begin-frame signal.
+  base::MonotonicTime last_request() const { return last_request_; }
+  void set_last_request(base::MonotonicTime time) { last_request_ = time; }
 
  private:
   static const void* Key() {
     static const char key = 0;
     return &key;
+  }
+
+  void OnPageFrameWanted() override {
+    frame_wanted_ = true;
+    // Copied: see below.
+    const std::vector<PageContentView*> views = views_;
+    for (PageContentView* view : views) view->OnPageWantsFrame();
   }
 
   void OnPageFrameMessage(const runtime_base::HostMessage& message) override {
@@ -80,6 +93,8 @@ class PageFrameStore final : public runtime_base::PageAttachment,
   uint64_t begin_frame_sequence_ = 0;
   uint64_t frames_taken_ = 0;
   uint64_t last_frame_shown_ = 0;
+  bool frame_wanted_ = false;
+  base::MonotonicTime last_request_;
   std::vector<PageContentView*> views_;
 };
 
@@ -124,32 +139,32 @@ void PageContentView::RequestPageFrame() {
   if (contents_ == nullptr || store_ == nullptr || GetWidget() == nullptr) return;
   runtime_base::SizedPageView* page = contents_->view();
   if (page->width() <= 0 || page->height() <= 0) return;
+  store_->set_frame_wanted(false);
+  store_->set_last_request(base::MonotonicTime::Now());
   contents_->Send(std::make_unique<runtime_base::PageBeginFrameMessage>(
       contents_->routing_id(), store_->NextSequence(),
       runtime_base::HostSize{page->width(), page->height()}));
-  KeepAskingForFrames();
 }
 
-void PageContentView::KeepAskingForFrames() {
-  // The page's document may arrive after the view was laid out (or the view may be laid out
-  // before it joins a widget), and only the page knows when it has something new: from the first
-  // request or paint on, the page is asked at the frame rate, so its first frame comes as soon as
-  // it has one.
-  // FIXME: ask only while the page has work pending, once the page tells the main side so.
-  if (store_ == nullptr) return;
-  if (!frame_timer_.IsRunning()) {
-    frame_timer_.Start(
-        KILN_FROM_HERE, kFrameInterval,
-        base::BindRepeating(&PageContentView::RequestPageFrame, weak_links_.GetWeakLink()));
+void PageContentView::OnPageWantsFrame() {
+  if (store_ == nullptr || GetWidget() == nullptr || frame_timer_.IsRunning()) return;
+  // At most one request a frame interval: a page that keeps asking is answered at the frame rate.
+  const base::Duration since = base::MonotonicTime::Now() - store_->last_request();
+  if (since >= kFrameInterval) {
+    RequestPageFrame();
+    return;
   }
+  frame_timer_.Start(
+      KILN_FROM_HERE, kFrameInterval - since,
+      base::BindRepeating(&PageContentView::RequestPageFrame, weak_links_.GetWeakLink()));
 }
 
 void PageContentView::OnStoredFrame() { SchedulePaint(); }
 
 void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
   if (contents_ == nullptr) return;
-  // A view painted is in a widget: it asks for the page's frames from now on.
-  KeepAskingForFrames();
+  // A view painted is in a widget: what the page wanted while no view could ask is asked now.
+  if (store_ != nullptr && store_->frame_wanted()) OnPageWantsFrame();
   if (shows_page_frames()) {
     canvas->DrawBitmap(store_->frame(), 0, 0);
     NoteFrameShown();
