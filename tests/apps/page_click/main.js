@@ -23,8 +23,8 @@ app.on('ready', () => {
   window.setAttachedView(container);
   window.reveal();
   const page = container.pageView;
-  // Once the page is done, the number of frames shown so far (repaints of a frame already shown
-  // do not count); then the window is made narrower, which the page shows in a new frame, and
+  // Once the page is done and the window has repainted, the number of frames shown so far
+  // (repaints of a frame already shown do not count); then the window is made narrower, which the page shows in a new frame, and
   // the count once that frame is shown.
   let shown = 0;
   let resized = false;
@@ -33,9 +33,14 @@ app.on('ready', () => {
       console.log(text);
       return;
     }
-    console.log(JSON.stringify({ framesShown: shown }));
-    resized = true;
-    window.setFrameSize(480, 400);
+    // The window repaints its client area over a new backdrop: the page's frame is painted
+    // again, but it is no new frame shown.
+    window.setBackdropColor('#204060');
+    setTimeout(() => {
+      console.log(JSON.stringify({ framesShown: shown }));
+      resized = true;
+      window.setFrameSize(480, 400);
+    }, 100);
   });
   page.on('frame-shown', (event, count) => {
     shown = count;
