@@ -6,12 +6,24 @@
 // same layout, outside the timing) into an image surface of the same size. The walk alone is
 // timed apart. Items are boxes.
 //
+// Beside them, the page sample's time to its first frame: kiln runs bench/apps/page_first_frame,
+// which opens the sample's window on the headless desktop and navigates it to the sample's page;
+// the figure is the time from the navigation's start to the page's first frame shown in the
+// window, as the application measures it (one process per iteration; start-up and quitting are
+// not counted).
+//
 //   build/page_paint_benchmark --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <ft2build.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <fstream>
@@ -40,6 +52,8 @@
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/test/test_font_families.h"
+
+extern char** environ;
 
 namespace {
 
@@ -304,6 +318,61 @@ void BM_CairoDrawsTheSameScene(benchmark::State& state) {
   FT_Done_FreeType(library);
 }
 BENCHMARK(BM_CairoDrawsTheSameScene)->Unit(benchmark::kMillisecond);
+
+#if defined(KILN_EXECUTABLE)
+// Runs the first-frame application once and answers the milliseconds it logged, or a negative
+// number when it did not run to its end or logged nothing.
+double RunFirstFrameOnce(const std::string& log) {
+  unlink(log.c_str());
+  const std::string app = std::string(KILN_BENCH_APPS_DIR) + "/page_first_frame";
+  const std::string log_entry = "KILN_BENCH_READY_LOG=" + log;
+  std::vector<char*> argv = {const_cast<char*>(KILN_EXECUTABLE), const_cast<char*>(app.c_str()),
+                             nullptr};
+  std::vector<char*> envp = {const_cast<char*>(log_entry.c_str())};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    // Neither a bundle of extra certificates to load nor the script-runtime mode.
+    if (strncmp(*entry, "NODE_EXTRA_CA_CERTS=", 20) == 0) continue;
+    if (strncmp(*entry, "KILN_RUN_AS_SCRIPT=", 19) == 0) continue;
+    envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, KILN_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  std::ifstream file(log);
+  double milliseconds = -1;
+  if (!(file >> milliseconds)) return -1;
+  return milliseconds;
+}
+
+// The page sample's navigation to its first frame shown, on the headless desktop.
+void BM_SampleNavigationToFirstFrameShown(benchmark::State& state) {
+  const std::string log = "/tmp/kiln-page-first-frame-" + std::to_string(getpid()) + ".log";
+  for (auto _ : state) {
+    const double milliseconds = RunFirstFrameOnce(log);
+    if (milliseconds < 0) {
+      state.SkipWithError("kiln did not show the sample page's first frame");
+      break;
+    }
+    state.SetIterationTime(milliseconds / 1000.0);
+  }
+  unlink(log.c_str());
+}
+BENCHMARK(BM_SampleNavigationToFirstFrameShown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(1.0);
+#endif
 
 }  // namespace
 

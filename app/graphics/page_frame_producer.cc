@@ -156,12 +156,24 @@ PageFramePresenter::PageFramePresenter(runtime_base::PageFrame* frame,
       view_(view),
       producer_(frame->routing_id(), [this](auto message) { return Send(std::move(message)); }) {
   producer_.set_layout_record_folder(std::move(layout_record_folder));
+  if (view_ != nullptr) view_->SetFrameWantedCallback([this] { OnFrameWanted(); });
+}
+
+PageFramePresenter::~PageFramePresenter() {
+  if (view_ != nullptr) view_->SetFrameWantedCallback({});
+}
+
+void PageFramePresenter::OnFrameWanted() {
+  if (frame_wanted_sent_) return;
+  frame_wanted_sent_ = Send(std::make_unique<runtime_base::PageFrameWantedMessage>(routing_id()));
 }
 
 bool PageFramePresenter::OnMessageReceived(const runtime_base::HostMessage& message) {
   if (message.type() != runtime_base::PageBeginFrameMessage::kType) return false;
   runtime_base::PageBeginFrameMessage::Params fields;
   if (!runtime_base::PageBeginFrameMessage::Read(message, &fields)) return true;
+  // Changes from here on are after this frame: the next one is told again.
+  frame_wanted_sent_ = false;
   const auto& [sequence, size] = fields;
   runtime_base::EngineView* view = view_ != nullptr            ? view_
                                    : engine_frame() != nullptr ? engine_frame()->view()

@@ -79,20 +79,28 @@ class PageFrameProducer {
 };
 
 // The producer of a page's main frame, as an observer of that frame: each PageBeginFrameMessage
-// routed to it gives the page's view the size the main side has, then paints it.
+// routed to it gives the page's view the size the main side has, then paints it. When the view
+// says what it shows may have changed, the presenter tells the main side (PageFrameWantedMessage)
+// once until the next begin-frame signal, so the main side asks for frames only then.
 class PageFramePresenter final : public runtime_base::FrameObserver {
  public:
-  // `view` is the view that shows the page (null: the frame's own view); not owned, it must
-  // outlive this object. `layout_record_folder`: see PageFrameProducer::set_layout_record_folder.
+  // `view` is the view that shows the page (null: the frame's own view, whose changes are then
+  // not told); not owned, it must outlive this object. `layout_record_folder`: see
+  // PageFrameProducer::set_layout_record_folder.
   PageFramePresenter(runtime_base::PageFrame* frame, runtime_base::EngineView* view,
                      std::string layout_record_folder);
+  ~PageFramePresenter() override;
 
   bool OnMessageReceived(const runtime_base::HostMessage& message) override;
   PageFrameProducer* producer() { return &producer_; }
 
  private:
+  void OnFrameWanted();
+
   runtime_base::EngineView* const view_;
   PageFrameProducer producer_;
+  // A PageFrameWantedMessage went out and no begin-frame signal came since.
+  bool frame_wanted_sent_ = false;
 };
 
 // The switch that turns the layout record on in page processes (the record goes into the

@@ -333,10 +333,13 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes);
   if (frame_->document() != nullptr) {
     frame_view_ = std::make_unique<FrameView>(frame_.Get(), frame_->document());
+    frame_view_->set_page_client(this);
     // The document gets its layout tree once its frame has a view to lay it out in.
     frame_->document()->Initialize();
     frame_view_->Resize({view_->width(), view_->height()});
   }
+  // The new document is still to be shown.
+  view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).
   if (frame_->window() != nullptr && frame_->window()->load_event_dispatched()) {
     load_event_done_ = true;

@@ -30,6 +30,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@
 
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
+#include "engine/frame/page_client.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/local_dom_window.h"
 #include "runtime_base/page/engine_view.h"
@@ -71,6 +73,14 @@ class EnginePageView final : public runtime_base::EngineView {
   base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) override;
   // The main frame's event handler takes the record; 0 (not handled) without a document.
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
+  // The main frame's views ask through this when their document schedules a visual update, and
+  // the main frame when it commits a document.
+  void SetFrameWantedCallback(std::function<void()> wanted) override {
+    frame_wanted_ = std::move(wanted);
+  }
+  void NotifyFrameWanted() {
+    if (frame_wanted_) frame_wanted_();
+  }
 
   v8::Isolate* isolate() const { return isolate_; }
   EnginePageFrame* main_frame() const { return main_frame_.get(); }
@@ -81,13 +91,16 @@ class EnginePageView final : public runtime_base::EngineView {
   v8::Isolate* const isolate_;
   runtime_base::EngineViewClient* client_;
   std::unique_ptr<EnginePageFrame> main_frame_;
+  std::function<void()> frame_wanted_;
   int32_t width_ = 800;
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
   runtime_base::EnginePreferences preferences_;
 };
 
-class EnginePageFrame final : public runtime_base::EngineFrame, private WindowEmbedder {
+class EnginePageFrame final : public runtime_base::EngineFrame,
+                              private WindowEmbedder,
+                              private PageClient {
  public:
   EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                   runtime_base::EngineFrameClient* client);
@@ -159,6 +172,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame, private WindowEm
   // WindowEmbedder.
   void DidAddConsoleMessage(const ConsoleMessage& message) override;
   void DidDispatchLoadEvent() override;
+  // PageClient: the frame's document wants an update, so the page wants a frame.
+  void ScheduleVisualUpdate(FrameView* view) override { view_->NotifyFrameWanted(); }
 
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();

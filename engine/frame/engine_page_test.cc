@@ -236,7 +236,8 @@ namespace {
 // canvas elsewhere.
 TEST_F(EnginePageTest, TheViewPaintsItsDocumentsBoxes) {
   Commit(
-      "<style>html, body, div { display: block; margin: 0 } div { background: #3366cc; height: 40px "
+      "<style>html, body, div { display: block; margin: 0 } div { background: #3366cc; height: "
+      "40px "
       "}</style><div></div>");
   std::string record;
   base::RefPtr<gfx2d::DisplayList> list = view_->PaintContents(&record);
@@ -249,6 +250,39 @@ TEST_F(EnginePageTest, TheViewPaintsItsDocumentsBoxes) {
   list->Play(&canvas, nullptr);
   EXPECT_EQ(bitmap.GetRow32(20)[400], 0xFF3366CCu);
   EXPECT_EQ(bitmap.GetRow32(300)[400], 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The view asks for a frame when there is something new to show: a committed document, then an
+// update its frame view schedules (as the document's style and layout marks do); a view brought
+// up to date and left alone asks for nothing, and one whose callback was taken away asks no more.
+TEST_F(EnginePageTest, TheViewWantsAFrameOnlyWhenItsDocumentChanged) {
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  Commit("<style>div { height: 20px }</style><div></div>");
+  EXPECT_GE(wanted, 1);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  wanted = 0;
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(wanted, 0);
+
+  FrameView* frame_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
+  ASSERT_NE(frame_view, nullptr);
+  frame_view->ScheduleVisualUpdate();
+  EXPECT_EQ(wanted, 1);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  EXPECT_EQ(wanted, 1);
+
+  view_->SetFrameWantedCallback({});
+  frame_view->ScheduleVisualUpdate();
+  Commit("<div></div>");
+  EXPECT_EQ(wanted, 1);
 }
 
 }  // namespace

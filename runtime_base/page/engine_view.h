@@ -204,6 +204,12 @@ class EngineView {
   // A view without input handling (the text page) takes in nothing and answers 0.
   virtual int32_t HandleMouseInput(const NativeMouseInput& input) { return 0; }
 
+  // Runs `wanted` (may be empty: nothing) whenever what the view shows may have changed since its
+  // last PaintContents: a new document, a change of its style, layout or tree. Its host asks for
+  // a frame then instead of at every frame. A view that never changes on its own (the text page)
+  // never runs it.
+  virtual void SetFrameWantedCallback(std::function<void()> wanted) {}
+
  protected:
   virtual ~EngineView() = default;
 };

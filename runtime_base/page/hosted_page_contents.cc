@@ -558,6 +558,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
     case PagePixelBufferMessage::kType:
     case PageFrameMessage::kType:
       return OnPageFrameMessage(message);
+    case PageFrameWantedMessage::kType:
+      return OnPageFrameWanted(message);
     case MouseInputHandledMessage::kType:
       return OnMouseInputHandled(message);
   }
@@ -673,12 +675,26 @@ void HostedPageContents::OnPageFrameMessage(const HostMessage& message) {
   if (frame_message_handler_ != nullptr) frame_message_handler_->OnPageFrameMessage(message);
 }
 
+void HostedPageContents::OnPageFrameWanted(const HostMessage& message) {
+  if (message.routing_id() != routing_id_) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " asked for a frame of a child frame";
+    return;
+  }
+  if (frame_message_handler_ != nullptr) frame_message_handler_->OnPageFrameWanted();
+}
+
 void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   TitleChangedMessage::Params fields;
   if (message.routing_id() != routing_id_ || !TitleChangedMessage::Read(message, &fields)) return;
   title_ = std::get<0>(fields);
   navigator_.SetTitle(title_);
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
+}
+
+void HostedPageContents::NotifyFrameShown() {
+  ++frames_shown_;
+  const int64_t shown = frames_shown_;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->OnFrameShown(shown); });
 }
 
 void HostedPageContents::OnMouseInputHandled(const HostMessage& message) {

@@ -105,6 +105,9 @@ class PageLoadObserver : public PageContentsObserver {
   virtual void TitleChanged(const std::u16string& title) {}
   // The page process ended with `exit_code`.
   virtual void PageProcessGone(int exit_code) {}
+  // A frame the page process drew reached the screen: a view of the page in a window painted it.
+  // `frames_shown` counts the page's frames shown so far, 1 for its first.
+  virtual void OnFrameShown(int64_t frames_shown) {}
 
   // What the page engine reports beyond the loads (records of runtime_base/page/contents_notices.h,
   // valid during the call). The stand-in contents reports OnFrameDone for each frame whose
@@ -177,10 +180,13 @@ class PageContentsDelegate {
 };
 
 // Where a page's frames go on the main side: the pixel buffers and frames its main frame sends
-// (PagePixelBufferMessage, PageFrameMessage), for the view that shows them to check and show.
+// (PagePixelBufferMessage, PageFrameMessage), for the view that shows them to check and show, and
+// the page's word that it has something new to show (PageFrameWantedMessage), which a handler
+// that asks at a pace of its own may ignore.
 class PageFrameMessageHandler {
  public:
   virtual void OnPageFrameMessage(const HostMessage& message) = 0;
+  virtual void OnPageFrameWanted() {}
 
  protected:
   virtual ~PageFrameMessageHandler() = default;
@@ -305,6 +311,10 @@ class HostedPageContents final : public PageContents,
   // itself or others off from inside a notification; those taken off hear nothing more.
   void AddLoadObserver(PageLoadObserver* observer);
   void RemoveLoadObserver(PageLoadObserver* observer);
+  // A view of the page painted a frame of the page process it had not shown before: counts it and
+  // tells the load observers (OnFrameShown). Called by the views, after their paint.
+  void NotifyFrameShown();
+  int64_t frames_shown() const { return frames_shown_; }
 
   void set_delegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
   // The receiver of the page's frame messages (not owned; null drops them). It must clear
@@ -439,6 +449,7 @@ class HostedPageContents final : public PageContents,
   void OnConsoleMessage(const HostMessage& message);
   // A pixel buffer or frame of the main frame, handed to the frame message handler.
   void OnPageFrameMessage(const HostMessage& message);
+  void OnPageFrameWanted(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
   // Asks the main process's client whether the navigation to `url` moves to a new process, and
@@ -496,6 +507,7 @@ class HostedPageContents final : public PageContents,
   base::RefPtr<DocumentFetch> fetch_;
   // Counts the loads started and stopped, so that answers for an earlier one are ignored.
   uint64_t load_serial_ = 0;
+  int64_t frames_shown_ = 0;
   // The main document's load failed a certificate check and waits for the delegate's answer (or,
   // once accepted, for the exception to reach the network thread).
   bool awaiting_certificate_decision_ = false;

@@ -75,6 +75,10 @@ KILN_HOST_MESSAGE(PagePixelBufferMessage, MakeMessageType(kPageMessageClass, 9),
 // rectangle, its damage, the quad's rectangle and the begin-frame sequence it answers.
 KILN_HOST_MESSAGE(PageFrameMessage, MakeMessageType(kPageMessageClass, 10), std::string, HostSize,
                   HostRect, HostRect, HostRect, uint64_t);
+// Page to main, routed to the main frame: what the page shows may have changed since its last
+// frame (a new document, a change of its style, layout or tree); the main side's view answers
+// with a begin-frame signal. The page sends one until the next begin-frame signal reaches it.
+KILN_HOST_MESSAGE(PageFrameWantedMessage, MakeMessageType(kPageMessageClass, 13));
 // Main to page, routed to the main frame: a mouse record for the page's view (the routing of
 // runtime_base/page/page_input_router.h).
 KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), MouseEventRecord);

@@ -478,6 +478,14 @@ const char* InputTypeName(const ScenarioInputEntry& entry) {
     case win::InjectedInput::kMouseMove:
       return "move";
     case win::InjectedInput::kMouseButton:
+      switch (entry.button_half) {
+        case ScenarioButtonHalf::kBoth:
+          return "click";
+        case ScenarioButtonHalf::kPress:
+          return "press";
+        case ScenarioButtonHalf::kRelease:
+          return "release";
+      }
       return "click";
     case win::InjectedInput::kWheel:
       return "wheel";

@@ -157,7 +157,8 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.input) {
     win::InjectedInput input = *entry.input;
-    if (input.kind == win::InjectedInput::kMouseButton) {
+    if (input.kind == win::InjectedInput::kMouseButton &&
+        entry.button_half == ScenarioButtonHalf::kBoth) {
       // A click: the press, then the release at the same point.
       win::InjectInput(input);
       input.down = false;

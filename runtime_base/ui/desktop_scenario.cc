@@ -706,8 +706,12 @@ class ScenarioReader {
       Boolean(*dictionary, "down", &input.down);
     } else if (type == "move") {
       input.kind = win::InjectedInput::kMouseMove;
-    } else if (type == "click") {
+    } else if (type == "click" || type == "press" || type == "release") {
       input.kind = win::InjectedInput::kMouseButton;
+      entry->button_half = type == "press"     ? ScenarioButtonHalf::kPress
+                           : type == "release" ? ScenarioButtonHalf::kRelease
+                                               : ScenarioButtonHalf::kBoth;
+      input.down = type != "release";
       input.key = win::kVkLButton;
       std::string button;
       if (Utf8Text(*dictionary, "button", &button)) {

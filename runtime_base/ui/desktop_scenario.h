@@ -32,10 +32,12 @@
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
-// or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
-// as above), and the desktop's requests to the application: "open-file" ("path", absolute),
-// "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen reader
-// starts, asking every visible window for its accessibility object, or stops), and "thumbnail"
+// or "middle"), "press" and "release" (one half of a click, with its "button", so the release may
+// come at another point), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug:
+// "monitors" as above), and the desktop's requests to the application: "open-file" ("path",
+// absolute), "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen
+// reader starts, asking every visible window for its accessibility object, or stops), and
+// "thumbnail"
 // ("id": a user's click on the taskbar thumbnail button of that id, of the window titled
 // "whenVisible" or else the active window; a hidden or disabled button takes no click), and the
 // notification area's: "notificationIcon" ("id" of an icon, "event": "click", "doubleClick",
@@ -111,12 +113,17 @@ enum class ScenarioPowerEvent { kSuspend, kResume, kBattery, kMains };
 // What the user does with a toast: clicks it, dismisses it, or the system fails to show it.
 enum class ScenarioToastAction { kActivate, kDismiss, kFail };
 
+// Which halves of a button entry play: a click's press and release, or one of them.
+enum class ScenarioButtonHalf { kBoth, kPress, kRelease };
+
 struct ScenarioInputEntry {
   // Plays once a window with this title is visible; when empty, `after_ms` after the previous one.
   std::u16string when_visible;
   int after_ms = 0;
   // Not set for a hot-plug entry or a request to the application.
   std::optional<win::InjectedInput> input;
+  // A mouse-button entry: whether it presses and releases (a click) or does one of them.
+  ScenarioButtonHalf button_half = ScenarioButtonHalf::kBoth;
   // A request of the desktop to the application (runtime_base/ui/application_requests.h).
   std::optional<ApplicationRequest> request;
   // A hot-plug entry: the new monitor set.

@@ -254,6 +254,31 @@ TEST(DesktopScenarioTest, NotificationEntriesPickTheSystemTheClockAndTheToast) {
   EXPECT_EQ(plain.virtual_clock_start, std::optional<int>(0));
 }
 
+// A press and a release may play apart, at two points; each keeps the button it names.
+TEST(DesktopScenarioTest, ButtonHalvesPlayApart) {
+  const char* text = R"({"input": [
+    {"type": "press", "x": 10, "y": 20},
+    {"type": "release", "x": 90, "y": 40, "button": "middle"},
+    {"type": "click", "x": 5, "y": 5}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("halves.json", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.input.size(), 3u);
+  const ScenarioInputEntry& press = scenario.input[0];
+  const ScenarioInputEntry& release = scenario.input[1];
+  EXPECT_EQ(press.button_half, ScenarioButtonHalf::kPress);
+  EXPECT_TRUE(press.input->down);
+  EXPECT_EQ(press.input->key, win::kVkLButton);
+  EXPECT_EQ(release.button_half, ScenarioButtonHalf::kRelease);
+  EXPECT_FALSE(release.input->down);
+  EXPECT_EQ(release.input->key, win::kVkMButton);
+  EXPECT_EQ(release.input->point.x, 90);
+  EXPECT_EQ(scenario.input[2].button_half, ScenarioButtonHalf::kBoth);
+  EXPECT_FALSE(ReadDesktopScenario(
+      "halves.json", R"({"input": [{"type": "release", "button": "side"}]})", &scenario, &error));
+  EXPECT_EQ(error, "halves.json: $.input[0].button: must be \"left\", \"right\" or \"middle\"");
+}
+
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   const char* text = R"({
     "monitors": [{"bounds": [0, 0, 1920, 1080], "workArea": [0, 0, 1920, 1040]},

@@ -30,8 +30,9 @@ namespace app {
 
 bool PageViewObject::IsViewEventName(std::string_view name) {
   static constexpr const char* kOwnEvents[] = {
-      kLoadStartEvent,   kLoadCommitEvent, kLoadFinishEvent, kLoadFailEvent,    kTitleEvent,
-      kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,  kMenuRequestEvent, kIndicatorEvent,
+      kLoadStartEvent,   kLoadCommitEvent,  kLoadFinishEvent, kLoadFailEvent,
+      kTitleEvent,       kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,
+      kMenuRequestEvent, kIndicatorEvent,   kFrameShownEvent,
   };
   return std::ranges::find(kOwnEvents, name) != std::end(kOwnEvents) || IsNoticeEventName(name) ||
          IsRequestEventName(name);

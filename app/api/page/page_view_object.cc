@@ -5,7 +5,9 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
@@ -389,6 +391,13 @@ void PageViewObject::TitleChanged(const std::u16string& title) {
 void PageViewObject::PageProcessGone(int exit_code) {
   process_gone_ = true;
   EmitEvent(this, kProcessGoneEvent, static_cast<int32_t>(exit_code));
+}
+
+void PageViewObject::OnFrameShown(int64_t frames_shown) {
+  // A count beyond 32 bits stays at the largest.
+  EmitEvent(
+      this, kFrameShownEvent,
+      static_cast<int32_t>(std::min<int64_t>(frames_shown, std::numeric_limits<int32_t>::max())));
 }
 
 int64_t PageViewObject::GetIdentity() {

@@ -153,6 +153,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kProcessGoneEvent[] = "page-process-closed";
   static constexpr char kClosingEvent[] = "page-closing";
   static constexpr char kDestroyedEvent[] = "destroyed";
+  // A frame the page drew reached the screen in a window showing the view: (event, the number of
+  // the page's frames shown so far, 1 for the first).
+  static constexpr char kFrameShownEvent[] = "frame-shown";
 
   // --- The page's requests and reports (runtime_base/page/page_contents_requests.h), answered
   // in app/api/page/page_view_delegate_calls.cc. Window-hosted views (modes kPageViewWindow and
@@ -685,6 +688,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void DidFailLoad(const runtime_base::ParsedUrl& url, int net_error) override;
   void TitleChanged(const std::u16string& title) override;
   void PageProcessGone(int exit_code) override;
+  void OnFrameShown(int64_t frames_shown) override;
 
   v8::Global<v8::Object> partition_;
   // The inspection window's page view, once its front end reports one; the scripts' own object.

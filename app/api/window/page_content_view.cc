@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
 #include "gfx2d/canvas.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/ui/input_event_records.h"
@@ -45,11 +47,28 @@ class PageFrameStore final : public runtime_base::PageAttachment,
 
   const gfx2d::Bitmap& frame() const { return frame_; }
   uint64_t NextSequence() { return ++begin_frame_sequence_; }
+  // Frames taken from the page, and the number of the last one a view has shown.
+  uint64_t frames_taken() const { return frames_taken_; }
+  uint64_t last_frame_shown() const { return last_frame_shown_; }
+  void set_last_frame_shown(uint64_t frame) { last_frame_shown_ = frame; }
+  // The page said it has something new to show and no view has asked since.
+  bool frame_wanted() const { return frame_wanted_; }
+  void set_frame_wanted(bool wanted) { frame_wanted_ = wanted; }
+  // When a view last sent a begin-frame signal.
+  base::MonotonicTime last_request() const { return last_request_; }
+  void set_last_request(base::MonotonicTime time) { last_request_ = time; }
 
  private:
   static const void* Key() {
     static const char key = 0;
     return &key;
+  }
+
+  void OnPageFrameWanted() override {
+    frame_wanted_ = true;
+    // Copied: see below.
+    const std::vector<PageContentView*> views = views_;
+    for (PageContentView* view : views) view->OnPageWantsFrame();
   }
 
   void OnPageFrameMessage(const runtime_base::HostMessage& message) override {
@@ -62,6 +81,7 @@ class PageFrameStore final : public runtime_base::PageAttachment,
         receiver_.ReadFrame(message, {page->width(), page->height()});
     if (!frame.has_value()) return;
     frame_ = std::move(frame->contents);
+    ++frames_taken_;
     // Copied: a view told of the frame may not add or remove views, but stays safe if one does.
     const std::vector<PageContentView*> views = views_;
     for (PageContentView* view : views) view->OnStoredFrame();
@@ -71,6 +91,10 @@ class PageFrameStore final : public runtime_base::PageAttachment,
   PageFrameReceiver receiver_;
   gfx2d::Bitmap frame_;
   uint64_t begin_frame_sequence_ = 0;
+  uint64_t frames_taken_ = 0;
+  uint64_t last_frame_shown_ = 0;
+  bool frame_wanted_ = false;
+  base::MonotonicTime last_request_;
   std::vector<PageContentView*> views_;
 };
 
@@ -115,34 +139,35 @@ void PageContentView::RequestPageFrame() {
   if (contents_ == nullptr || store_ == nullptr || GetWidget() == nullptr) return;
   runtime_base::SizedPageView* page = contents_->view();
   if (page->width() <= 0 || page->height() <= 0) return;
+  store_->set_frame_wanted(false);
+  store_->set_last_request(base::MonotonicTime::Now());
   contents_->Send(std::make_unique<runtime_base::PageBeginFrameMessage>(
       contents_->routing_id(), store_->NextSequence(),
       runtime_base::HostSize{page->width(), page->height()}));
-  KeepAskingForFrames();
 }
 
-void PageContentView::KeepAskingForFrames() {
-  // The page's document may arrive after the view was laid out (or the view may be laid out
-  // before it joins a widget), and only the page knows when it has something new: from the first
-  // request or paint on, the page is asked at the frame rate, so its first frame comes as soon as
-  // it has one.
-  // FIXME: ask only while the page has work pending, once the page tells the main side so.
-  if (store_ == nullptr) return;
-  if (!frame_timer_.IsRunning()) {
-    frame_timer_.Start(
-        KILN_FROM_HERE, kFrameInterval,
-        base::BindRepeating(&PageContentView::RequestPageFrame, weak_links_.GetWeakLink()));
+void PageContentView::OnPageWantsFrame() {
+  if (store_ == nullptr || GetWidget() == nullptr || frame_timer_.IsRunning()) return;
+  // At most one request a frame interval: a page that keeps asking is answered at the frame rate.
+  const base::Duration since = base::MonotonicTime::Now() - store_->last_request();
+  if (since >= kFrameInterval) {
+    RequestPageFrame();
+    return;
   }
+  frame_timer_.Start(
+      KILN_FROM_HERE, kFrameInterval - since,
+      base::BindRepeating(&PageContentView::RequestPageFrame, weak_links_.GetWeakLink()));
 }
 
 void PageContentView::OnStoredFrame() { SchedulePaint(); }
 
 void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
   if (contents_ == nullptr) return;
-  // A view painted is in a widget: it asks for the page's frames from now on.
-  KeepAskingForFrames();
+  // A view painted is in a widget: what the page wanted while no view could ask is asked now.
+  if (store_ != nullptr && store_->frame_wanted()) OnPageWantsFrame();
   if (shows_page_frames()) {
     canvas->DrawBitmap(store_->frame(), 0, 0);
+    NoteFrameShown();
     return;
   }
   runtime_base::SizedPageView* page = contents_->view();
@@ -159,6 +184,20 @@ void PageContentView::OnPaint(gfx2d::Canvas* canvas) {
     return;
   }
   canvas->DrawBitmap(bitmap, 0, 0);
+}
+
+void PageContentView::NoteFrameShown() {
+  if (store_->frames_taken() == store_->last_frame_shown()) return;
+  store_->set_last_frame_shown(store_->frames_taken());
+  // Told once the widget's paint is over, so the frame is on the window's surface and whoever
+  // hears of it may change the window or the view without reentering the paint.
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(&PageContentView::ReportFrameShown, weak_links_.GetWeakLink()));
+}
+
+void PageContentView::ReportFrameShown() {
+  if (contents_ != nullptr) contents_->NotifyFrameShown();
 }
 
 bool PageContentView::OnMousePressed(const runtime_base::UiPoint& point) {

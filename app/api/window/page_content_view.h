@@ -10,15 +10,18 @@
 //   view.SetBoundsRect({0, 20, 800, 580}); // the page's view is resized to 800 x 580 (DIP)
 //
 // The view asks the page process for a frame (a begin-frame signal with the view's size) when it
-// is laid out and when the page's background changes, and from then (or its first paint) on every
-// kFrameInterval while it shows the page (the page's document may come later than the layout). Only
-// a view inside a widget asks. Frames are checked against the buffers the page announced and the
-// view's size (app/graphics/page_frame_receiver.h); a refused one is logged and the view keeps what
-// it showed. The frames of one contents are kept once, with the contents, for every view of it: a
-// page may have several views (a window's content view and the inspection tools' view of the
-// same page), and the one in the window must show the frames whichever view was made first. That
-// store is the contents' frame message handler unless another (an offscreen view's widget) took
-// that place first.
+// is laid out, when the page's background changes and when the page says it has something new to
+// show (a new document, a change of its style, layout or tree): at most once a kFrameInterval, so
+// a page at rest is not asked at all. Only a view inside a widget asks; what the page wanted while
+// no view could ask is asked at the first paint of one. Frames are checked against the buffers the
+// page announced and the view's size (app/graphics/page_frame_receiver.h); a refused one is logged
+// and the view keeps what it showed. Each frame of the page that a view paints for the first time
+// is reported to the contents once the paint is over (HostedPageContents::NotifyFrameShown), so the
+// page's observers hear when it reached the screen. The frames of one contents are kept once, with
+// the contents, for every view of it: a page may have several views (a window's content view and
+// the inspection tools' view of the same page), and the one in the window must show the frames
+// whichever view was made first. That store is the contents' frame message handler unless another
+// (an offscreen view's widget) took that place first.
 //
 // The view does not own the page; the contents must outlive it or be forgotten through
 // ForgetContents (a window does so when its page goes). It is owned by whoever made it, never by
@@ -76,8 +79,13 @@ class PageContentView final : public runtime_base::View,
   void OnStoredFrame();
   // Sends one begin-frame signal to the page process.
   void RequestPageFrame();
-  // Starts the requests at the frame rate, when they do not run yet.
-  void KeepAskingForFrames();
+  // The page has something new to show: one begin-frame signal now, or at the end of the
+  // frame interval when the last one went out less than an interval ago.
+  void OnPageWantsFrame();
+  // The paint drew the store's frame: the first view to show a new frame tells the contents,
+  // after the paint.
+  void NoteFrameShown();
+  void ReportFrameShown();
 
   // Hands the page a mouse record of `kind` at `point`.
   void RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
@@ -87,7 +95,8 @@ class PageContentView final : public runtime_base::View,
   // The frames of the contents, shared with its other views; null when another handler takes
   // them.
   PageFrameStore* store_ = nullptr;
-  base::LoopTimer frame_timer_{/*retain_user_task=*/true, /*repeating=*/true};
+  // The request held back to keep the frame rate.
+  base::LoopTimer frame_timer_{/*retain_user_task=*/false, /*repeating=*/false};
   base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
   // The primary button went down here and has not come up yet.
   bool pressed_ = false;
