@@ -2,8 +2,13 @@
 
 #include <utility>
 
+#include "engine/bindings/rejected_promise_tracker.h"
 #include "engine/bindings/script_error_reporting.h"
+#include "engine/bindings/script_source_location.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/dom/execution_context.h"
 #include "engine/frame/internal/window_script_message.h"
+#include "engine/heap/string_concatenation.h"
 
 namespace engine {
 namespace {
@@ -30,13 +35,58 @@ void AddScriptConsoleMessage(ExecutionContext* owner, int32_t, int32_t level, co
   (void)AddWindowScriptMessage(owner, level, text, location.get());
 }
 
+// A rejection still unhandled when the tracker looks at it goes on the console as "Uncaught (in
+// promise) " and the reason, with the place the reason was made.
+// FIXME: no rejection event is dispatched yet, so no listener can cancel the report.
+int32_t ReportRejection(ExecutionContext* owner, ScriptContextState*, const char* type,
+                        v8::Local<v8::Promise>, v8::Local<v8::Value> reason, bool cancelable) {
+  // Only the first report of a rejection is told; a handler added later withdraws nothing.
+  if (!cancelable) return kRejectionEventNoTarget;
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::HandleScope scope(isolate);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::String> detail;
+  RefString reason_text;
+  if (!reason.IsEmpty() && reason->ToDetailString(context).ToLocal(&detail)) {
+    reason_text = ScriptStringToNativeString(isolate, detail, kCopyString);
+  }
+  RefString text;
+  MakeConcatenatedString(CStringPart{"Uncaught (in promise) "} + reason_text, &text);
+  std::unique_ptr<ScriptSourceLocation> location;
+  v8::Local<v8::Message> place =
+      reason.IsEmpty() ? v8::Local<v8::Message>() : v8::Exception::CreateMessage(isolate, reason);
+  if (!place.IsEmpty()) {
+    RefString url;
+    v8::Local<v8::Value> name = place->GetScriptResourceName();
+    if (!name.IsEmpty() && name->IsString()) {
+      url = ScriptStringToNativeString(isolate, name.As<v8::String>(), kCopyString);
+    }
+    location =
+        ScriptSourceLocation::Create(url, place->GetLineNumber(context).FromMaybe(0),
+                                     place->GetStartColumn(context).FromMaybe(-1) + 1, nullptr, 0);
+  }
+  (void)AddWindowScriptMessage(owner, kConsoleError, text, location.get());
+  return kRejectionEventNotCancelled;
+}
+
+bool HidesRejectionDetails(ExecutionContext* owner, const RefString& resource_name,
+                           int32_t access_status) {
+  return owner->MustHideScriptErrorDetails(resource_name, access_status);
+}
+
 const ScriptMessageHooks kHooks = {&ReportErrorEvent, &AddScriptConsoleMessage};
+const RejectionEventHooks kRejectionHooks = {&ReportRejection, &HidesRejectionDetails, nullptr};
 
 }  // namespace
 
-void InstallPageScriptErrorHooks() { SetScriptMessageHooks(&kHooks); }
+void InstallPageScriptErrorHooks() {
+  SetScriptMessageHooks(&kHooks);
+  SetRejectionEventHooks(&kRejectionHooks);
+}
 
 void UninstallPageScriptErrorHooks() {
+  SetRejectionEventHooks(nullptr);
   SetScriptMessageHooks(nullptr);
   LastReported().Reset();
 }

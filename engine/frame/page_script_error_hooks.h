@@ -2,15 +2,18 @@
 // process. An exception no script caught (a listener's, an observer's, any callback the engine ran
 // without catching) becomes an error of the console of the window whose script threw it, "Uncaught
 // " and the exception's message, with the script's URL and line; other engine messages (warnings)
-// become console messages of their level there.
+// become console messages of their level there. A promise rejected with no handler that is still
+// unhandled when the rejection tracker looks at it becomes "Uncaught (in promise) " and its reason
+// on that console.
 //
 //   engine::InstallPageScriptErrorHooks();     // at start-up, beside the frame's script hooks
 //   ...
 //   if (engine::TakeReportedPageScriptError(isolate, exception)) return;  // told already
 //   engine::UninstallPageScriptErrorHooks();
 //
-// FIXME: the window's error event (onerror and "error" listeners) is not dispatched yet: the
-// error event does not carry the error's message and place, so errors go to the console directly.
+// FIXME: the window's error and rejection events (onerror, "error" and "unhandledrejection"
+// listeners) are not dispatched yet: the error event does not carry the error's message and place
+// and there is no rejection event, so both go to the console directly.
 // Main thread of the page process.
 
 #ifndef ENGINE_FRAME_PAGE_SCRIPT_ERROR_HOOKS_H_

@@ -10,7 +10,7 @@
 //
 // The second page has no runtime: a listener's error, a handler attribute's (its line is the
 // document's, where the attribute spans lines) and a timer's are reported and its process lives
-// on, an unhandled rejection included, until the page says it is done.
+// on; last, a timer leaves a rejection unhandled, which is reported as well.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -52,8 +52,7 @@ const withoutRuntime = [
   'setTimeout(() => {',
   "  throw new Error('from a timer');",
   '}, 0);',
-  "Promise.reject(new Error('nobody handles this'));",
-  "setTimeout(() => console.log('done'), 20);",
+  "setTimeout(() => Promise.reject(new Error('nobody handles this')), 0);",
   '</script>',
 ].join('\n');
 
@@ -76,11 +75,11 @@ app.on('ready', () => {
     print({ gone: code });
     let done = false;
     const second = open({ sandbox: true }, withoutRuntime, (text) => {
-      if (text !== 'done') return;
+      if (!text.startsWith('Uncaught (in promise)')) return;
       done = true;
       app.quit();
     });
-    // A page process that ends before the page is done fails the run here rather than hanging.
+    // A page process that ends before its last report fails the run here rather than hanging.
     second.once('page-process-closed', (event, code) => {
       if (done) return;
       print({ gone: code });
