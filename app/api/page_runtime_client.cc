@@ -4,6 +4,8 @@
 #include <uv.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -25,6 +27,7 @@
 #include "app/host/printing/frame_printer.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/frame/page_script_error_hooks.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -69,6 +72,8 @@ void ReportUncaughtError(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   runtime_base::DocumentFrame* frame = runtime_base::DocumentFrame::FromContext(context);
   if (frame == nullptr || info.Length() < 1) return;
+  // The document engine puts what its own callbacks leave uncaught on the console already.
+  if (engine::TakeReportedPageScriptError(isolate, info[0])) return;
   v8::TryCatch try_catch(isolate);
   std::u16string origin;
   const bool in_promise = info.Length() > 1 && ScriptValueToWideStringOrEmpty(info[1], &origin) &&
@@ -105,6 +110,48 @@ void MonitorUncaughtErrors(v8::Local<v8::Context> context, v8::Local<v8::Object>
   // The answer is the process object itself.
   on.As<v8::Function>()->Call(context, process, 2, arguments).IsEmpty();
 }
+
+// The window's interface objects (Event, EventTarget, ...) as the engine made them, held while
+// the runtime sets up its environment in the same context: the runtime defines globals of the
+// same names, whose objects the document refuses (a runtime Event cannot be dispatched at a
+// node). Restore puts the window's back; the runtime's other globals stay.
+class WindowInterfaceObjects {
+ public:
+  explicit WindowInterfaceObjects(v8::Local<v8::Context> context) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Object> global = context->Global();
+    v8::Local<v8::Array> names;
+    if (!global->GetOwnPropertyNames(context, v8::SKIP_SYMBOLS).ToLocal(&names)) return;
+    for (uint32_t i = 0; i < names->Length(); ++i) {
+      v8::Local<v8::Value> name;
+      v8::Local<v8::Value> value;
+      if (!names->Get(context, i).ToLocal(&name) || !name->IsString()) continue;
+      v8::String::Utf8Value text(isolate, name);
+      // Interface objects are the constructors named with a capital.
+      if (*text == nullptr || (*text)[0] < 'A' || (*text)[0] > 'Z') continue;
+      if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
+      held_.emplace_back(v8::Global<v8::String>(isolate, name.As<v8::String>()),
+                         v8::Global<v8::Value>(isolate, value));
+    }
+  }
+
+  void Restore(v8::Local<v8::Context> context) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Object> global = context->Global();
+    for (const auto& [held_name, held_value] : held_) {
+      v8::Local<v8::String> name = held_name.Get(isolate);
+      v8::Local<v8::Value> window_value = held_value.Get(isolate);
+      v8::Local<v8::Value> now;
+      if (global->Get(context, name).ToLocal(&now) && now->StrictEquals(window_value)) continue;
+      global->DefineOwnProperty(context, name, window_value, v8::DontEnum).IsNothing();
+    }
+  }
+
+ private:
+  std::vector<std::pair<v8::Global<v8::String>, v8::Global<v8::Value>>> held_;
+};
 
 }  // namespace
 
@@ -176,6 +223,7 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
   }
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
+  WindowInterfaceObjects window_interfaces(context);
   node::Environment* environment = bridge_->CreateEnvironment(names_, context);
   ++environment_count_;
   InstallBuiltinModules(environment);
@@ -193,6 +241,8 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     KILN_LOG(base::kLogError) << "the page start script cannot be read";
   }
   node::LoadEnvironment(environment, start_script.c_str());
+  // In a page the window's interfaces are the ones its scripts see.
+  window_interfaces.Restore(context);
   if (!process.IsEmpty()) {
     MonitorUncaughtErrors(context, process);
     EmitProcessEvent(isolate, process);

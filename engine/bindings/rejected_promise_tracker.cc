@@ -24,8 +24,11 @@ constexpr size_t kReportedRecordsDroppedAtOnce = 100;
 constexpr char kUnhandledRejectionType[] = "unhandledrejection";
 constexpr char kRejectionHandledType[] = "rejectionhandled";
 
+// Note: asked from posted tasks too, where no handle scope is open.
 bool HasContextAndData(ScriptContextState* state) {
-  return state != nullptr && !state->GetContext().IsEmpty() && state->per_context_data() != nullptr;
+  if (state == nullptr) return false;
+  v8::HandleScope scope(state->isolate());
+  return !state->GetContext().IsEmpty() && state->per_context_data() != nullptr;
 }
 
 }  // namespace

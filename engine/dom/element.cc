@@ -415,7 +415,7 @@ void Element::OnClassTextChanged(const RefString& value) {
                          SharedTokenSet::GetOrCreate(InternedString(text)));
 }
 
-void Element::SetInitialAttributesFromParser(AttributeSpan attributes) {
+void Element::SetInitialAttributesFromParser(AttributeSpan attributes, const int32_t* lines) {
   KILN_CHECK(store_ == nullptr && parentNode() == nullptr,
              "initial attributes are set on a new element");
   if (attributes.count != 0) {
@@ -427,12 +427,13 @@ void Element::SetInitialAttributesFromParser(AttributeSpan attributes) {
   }
   OnInitialAttributesSet();
   // The list, not the store: the notifications may change the store.
-  for (const AttributeEntry& entry : attributes) {
+  for (uint32_t i = 0; i < attributes.count; ++i) {
+    const AttributeEntry& entry = attributes.entries[i];
     // FIXME: the is attribute registers a legacy type extension first once legacy custom
     // elements exist.
     if (entry.name.get() == GetDomNames().name_attr) MoveNameRegistration(RefString(), entry.value);
-    OnAttributeChanged(
-        AttributeChange{entry.name.get(), RefString(), entry.value, kAttributeSetByParser});
+    OnAttributeChanged(AttributeChange{entry.name.get(), RefString(), entry.value,
+                                       kAttributeSetByParser, lines != nullptr ? lines[i] : -1});
   }
 }
 

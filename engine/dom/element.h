@@ -59,6 +59,8 @@ struct AttributeChange {
   RefString old_value;
   RefString new_value;
   AttributeChangeReason reason;
+  // The zero-based source line of an attribute the parser set, else -1.
+  int32_t line = -1;
 };
 
 class Element : public ParentNode {
@@ -231,7 +233,8 @@ class Element : public ParentNode {
   RefString AdjustAttributeNameCase(const RefString& name) const;
   // The parser's attributes of a new element (no store, no parent): a shared store, then the
   // notifications in list order.
-  void SetInitialAttributesFromParser(AttributeSpan attributes);
+  // `lines`, when given, holds each attribute's zero-based source line, told with its change.
+  void SetInitialAttributesFromParser(AttributeSpan attributes, const int32_t* lines = nullptr);
   // Takes `source`'s attributes (sharing its store where the rules allow), with every
   // registration and notification.
   void CopyAttributeStoreFrom(Element* source);

@@ -9,6 +9,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page_script_error_hooks.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
@@ -22,6 +23,7 @@ PageDocumentEngine::PageDocumentEngine() {
   InstallFrameScriptHooks();
   engine_ = StartMainThreadScriptEngine();
   InstallFrameHtmlHooks();
+  InstallPageScriptErrorHooks();
   services_ =
       std::make_unique<ScopedDomServices>(DomServices{.style = GetStyleDomHooks(),
                                                       .layout = GetLayoutDomHooks(),
@@ -35,6 +37,7 @@ PageDocumentEngine::PageDocumentEngine() {
 PageDocumentEngine::~PageDocumentEngine() {
   InstallEnginePages(nullptr);
   SetStyleResolutionEngineHooks(nullptr);
+  UninstallPageScriptErrorHooks();
   UninstallFrameHtmlHooks();
   services_.reset();
   engine_.reset();

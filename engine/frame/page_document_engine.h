@@ -1,7 +1,8 @@
 // PageDocumentEngine: the document engine started in a page process, so that the process's pages
 // show their documents with it: the engine heap, the main-thread script engine instance with the
-// frame layer's script hooks, the HTML layer's frame hooks, the style and layout services of the
-// node tree with the default style sheets, and the page side's view factory (engine_page.h).
+// frame layer's script hooks, the HTML layer's frame hooks, the hooks that put uncaught script
+// errors on their window's console, the style and layout services of the node tree with the
+// default style sheets, and the page side's view factory (engine_page.h).
 //
 //   base::TaskLoop loop(base::TaskLoop::kTypeDefault);   // the page process's main loop
 //   engine::PageDocumentEngine engine;                    // before the pages are made

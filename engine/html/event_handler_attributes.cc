@@ -141,8 +141,8 @@ const InternedString& NullType() {
 // The listener of one handler attribute: its text, compiled on first use.
 class AttributeEventHandler final : public EventListener {
  public:
-  AttributeEventHandler(Element* element, const RefString& body)
-      : EventListener(kNativeListener), element_(element), body_(body) {}
+  AttributeEventHandler(Element* element, const RefString& body, int32_t line)
+      : EventListener(kNativeListener), element_(element), body_(body), line_(line) {}
 
   bool IsAttributeListener() const override { return true; }
   void Trace(GcTracer* tracer) const override {
@@ -189,7 +189,7 @@ class AttributeEventHandler final : public EventListener {
                                       element_wrapper.As<v8::Object>()};
     v8::Local<v8::Function> function;
     if (!CompileEventHandlerFunction(context, body_, EventHandlerParameterName(), scopes, 2,
-                                     document->url(), 0)
+                                     document->url(), line_ > 0 ? line_ : 0)
              .ToLocal(&function)) {
       compile_failed_ = true;
       return {};
@@ -200,6 +200,7 @@ class AttributeEventHandler final : public EventListener {
 
   Element* element_;
   RefString body_;
+  int32_t line_;
   TracedScriptHandle function_{this};
   bool compile_failed_ = false;
 };
@@ -227,10 +228,11 @@ bool IsWindowReflectingHandler(const InternedString& type) {
 const char* EventHandlerParameterName() { return "event"; }
 
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
-                              EventTarget* target) {
+                              EventTarget* target, int32_t line) {
   if (target == nullptr) target = &element;
   EventListener* listener = nullptr;
-  if (!value.IsNull()) listener = MakeGarbageCollected<AttributeEventHandler>(&element, value);
+  if (!value.IsNull())
+    listener = MakeGarbageCollected<AttributeEventHandler>(&element, value, line);
   (void)target->SetAttributeListener(type, listener);
 }
 

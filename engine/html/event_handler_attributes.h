@@ -35,8 +35,10 @@ const char* EventHandlerParameterName();
 // Installs the listener of `value` for `type` on `target`, replacing the one an attribute
 // installed before; a null value only removes it. `element` gives the scope chain and the
 // document (it is `target` for element attributes; the body's attributes may target the window).
+// `line` is the zero-based line of the document the attribute was parsed from (-1 when script
+// set it): the handler's lines, in its errors too, count from there.
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
-                              EventTarget* target = nullptr);
+                              EventTarget* target = nullptr, int32_t line = -1);
 
 }  // namespace engine
 

@@ -257,10 +257,12 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
   if (element.HasHtmlTagName(names.body_tag->local_name()) && IsWindowReflectingHandler(type)) {
     Document* document = element.document();
     LocalDomWindow* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
-    if (window != nullptr) SetEventHandlerAttribute(element, type, change.new_value, window);
+    if (window != nullptr) {
+      SetEventHandlerAttribute(element, type, change.new_value, window, change.line);
+    }
     return;
   }
-  SetEventHandlerAttribute(element, type, change.new_value);
+  SetEventHandlerAttribute(element, type, change.new_value, nullptr, change.line);
 }
 
 void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {

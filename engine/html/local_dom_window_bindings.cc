@@ -20,6 +20,9 @@
 #include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/events/custom_event.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_target.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
@@ -500,6 +503,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   html_element->Inherit(Element::kWrapperTypeRecord.template_getter(isolate, world));
   t->InstanceTemplate()->Set(MemberName(isolate, "HTMLElement"), html_element, v8::DontEnum);
   const std::pair<const char*, v8::AccessorNameGetterCallback> interfaces[] = {
+      {"EventTarget", &InterfaceObjectGetter<&EventTarget::kWrapperTypeRecord>},
+      {"Event", &InterfaceObjectGetter<&Event::kWrapperTypeRecord>},
+      {"CustomEvent", &InterfaceObjectGetter<&CustomEvent::kWrapperTypeRecord>},
       {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
       {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
       {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},

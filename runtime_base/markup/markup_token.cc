@@ -67,6 +67,7 @@ MarkupTokenAttribute* MarkupToken::AddAttribute() {
   attribute->name.clear();
   attribute->value.clear();
   attribute->value_mask = 0;
+  attribute->line = 0;
   return attribute;
 }
 
@@ -106,6 +107,7 @@ TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
         if (duplicate) continue;
         MarkupAttribute attribute;
         attribute.local_name = attribute_name;
+        attribute.line = static_cast<int32_t>(source.line);
         attribute.value = MarkupText::Adopt(
             MakeMarkupRecord(source.value.data(), static_cast<uint32_t>(source.value.size()),
                              source.value_mask < 0x100));

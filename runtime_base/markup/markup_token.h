@@ -54,6 +54,8 @@ struct MarkupTokenAttribute {
   std::u16string name;
   std::u16string value;
   char16_t value_mask = 0;
+  // The zero-based line of the source the attribute's name starts on.
+  uint32_t line = 0;
 };
 
 class MarkupToken {
@@ -105,6 +107,8 @@ struct MarkupAttribute {
   MarkupName local_name = nullptr;
   MarkupNamespace ns = MarkupNamespace::kNone;
   MarkupText value;
+  // The zero-based source line of the attribute; -1 for attributes the tree builder made.
+  int32_t line = -1;
 };
 
 class TreeBuilderToken {

@@ -71,7 +71,7 @@ void MarkupTokenizer::StartTag(MarkupToken* token, MarkupTokenType type) {
   token->set_type(type);
 }
 
-void MarkupTokenizer::StartAttribute(MarkupToken* token) { token->AddAttribute(); }
+void MarkupTokenizer::StartAttribute(MarkupToken* token) { token->AddAttribute()->line = line_; }
 
 bool MarkupTokenizer::IsAppropriateEndTag() const {
   return !last_start_tag_name_.empty() && end_tag_name_ == last_start_tag_name_;

@@ -97,8 +97,10 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   QualifiedNameRef tag = QualifiedNameRef::Adopt(
       QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
   std::vector<AttributeEntry> entries(count);
+  std::vector<int32_t> lines(count);
   InternedString is_value;
   for (size_t i = 0; i < count; ++i) {
+    lines[i] = attributes[i].line;
     entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
     entries[i].value = ValueOf(attributes[i].value);
     if (entries[i].name.get() == GetDomNames().is_attr && is_value.string().IsNull()) {
@@ -109,7 +111,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   Element* element = nullptr;
   if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
     element = document_->CreateElement(tag.get(), kCreatedByParser);
-    if (count != 0) element->SetInitialAttributesFromParser(span);
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
   } else if (CustomElementDefinition* definition =
                  root_ == document_ ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
                                     : nullptr) {
@@ -121,7 +123,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   } else {
     // Fragments and undefined names: no script runs; a defined element upgrades later.
     element = CreateElementForCustomNameAsync(document_, tag.get(), is_value);
-    if (count != 0) element->SetInitialAttributesFromParser(span);
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
   }
   // Children arrive until the element is popped.
   element->ClearFlag(kNodeChildrenFinishedParsing);

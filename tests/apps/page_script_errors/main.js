@@ -1,14 +1,22 @@
-// Errors that the page's own scripts throw and nothing catches: in an inline script and in a load
-// listener. The page view hears each as a page-log-report event with its level, text and the line
-// of the document it was thrown on, printed as a JSON line. The document goes on after the
-// script's error; the listener's, thrown once the page loaded, ends the page's process after it
-// was reported, as every error the runtime's callbacks leave uncaught does.
+// Errors that the page's own scripts throw and nothing catches reach the page view as
+// page-log-report events with their level, text and the line of the document they were thrown
+// on, printed as JSON lines.
+//
+// The first page runs with the runtime: an inline script's error, after which the document goes
+// on, and a load listener's, thrown once the page loaded, which ends the page's process after it
+// was reported, as every error the runtime sees uncaught does. Its scripts make events with the
+// window's Event and CustomEvent, which the document dispatches, while the runtime's process
+// object stays reachable.
+//
+// The second page has no runtime: a listener's error, a handler attribute's (its line is the
+// document's, where the attribute spans lines) and a timer's are reported and its process lives
+// on; last, a timer leaves a rejection unhandled, which is reported as well.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
-const page = [
+const withRuntime = [
   '<title>errors</title>',
   '<script>',
   "window.addEventListener('load', () => {",
@@ -18,16 +26,64 @@ const page = [
   '</script>',
   '<p id="kept">still here</p>',
   "<script>pageChannel.post('alive', document.getElementById('kept').textContent);</script>",
+  '<script>',
+  'const heard = [];',
+  "document.addEventListener('x', (event) => heard.push(event.type));",
+  "document.dispatchEvent(new Event('x'));",
+  "document.addEventListener('y', (event) => heard.push(event.detail));",
+  "document.dispatchEvent(new CustomEvent('y', { detail: 1 }));",
+  "pageChannel.post('events', heard, typeof process.pid);",
+  '</script>',
 ].join('\n');
 
-app.on('ready', () => {
-  const view = create({});
-  view.on('page-log-report', (event, level, text, line) => print({ level, text, line }));
-  view.on('alive', (event, text) => print({ alive: text }));
-  view.on('title-changed', (event, title) => print({ title }));
-  view.once('page-process-closed', (event, code) => {
-    print({ gone: code });
-    app.quit();
+const withoutRuntime = [
+  '<title>no runtime</title>',
+  '<p id="target"',
+  '   onclick="this.title = \'hit\';',
+  "            throw new Error('from a handler')\">target</p>",
+  '<script>',
+  "document.addEventListener('ping', () => {",
+  "  throw new RangeError('from a listener');",
+  '});',
+  "document.dispatchEvent(new Event('ping'));",
+  "const target = document.getElementById('target');",
+  "target.dispatchEvent(new Event('click'));",
+  "console.log('handled', target.title);",
+  'setTimeout(() => {',
+  "  throw new Error('from a timer');",
+  '}, 0);',
+  "setTimeout(() => Promise.reject(new Error('nobody handles this')), 0);",
+  '</script>',
+].join('\n');
+
+const open = (options, page, onText) => {
+  const view = create(options);
+  view.on('page-log-report', (event, level, text, line) => {
+    print({ level, text, line });
+    if (onText) onText(text);
   });
+  view.on('alive', (event, text) => print({ alive: text }));
+  view.on('events', (event, heard, pid) => print({ heard, pid }));
+  view.on('title-changed', (event, title) => print({ title }));
   view.navigate('data:text/html,' + encodeURIComponent(page));
+  return view;
+};
+
+app.on('ready', () => {
+  const first = open({}, withRuntime);
+  first.once('page-process-closed', (event, code) => {
+    print({ gone: code });
+    let done = false;
+    const second = open({ sandbox: true }, withoutRuntime, (text) => {
+      if (!text.startsWith('Uncaught (in promise)')) return;
+      done = true;
+      app.quit();
+    });
+    // A page process that ends before its last report fails the run here rather than hanging.
+    second.once('page-process-closed', (event, code) => {
+      if (done) return;
+      print({ gone: code });
+      app.quit();
+    });
+  });
 });
