@@ -287,3 +287,70 @@ TEST_F(EnginePageTest, TheViewWantsAFrameOnlyWhenItsDocumentChanged) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A script's change after the load reaches the next paint: a new class changes the box's colour
+// and width, a style property its colour, an appended element and a changed text get boxes of
+// their own; each change makes the view ask for a frame.
+TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  Commit(
+      "<style>html, body, div, p { display: block; margin: 0 } div { height: 40px }"
+      ".a { background: #3366cc; width: 100px } .b { background: #cc3366; width: 300px }"
+      "p { height: 30px; background: #33cc66 } .t { height: auto; background: #663399 "
+      "}</style><div class=a></div>");
+  auto paint = [this](gfx2d::Bitmap* bitmap) {
+    base::RefPtr<gfx2d::DisplayList> list = view_->PaintContents(nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap->Allocate(gfx2d::ImageInfo::MakeN32Premul(view_->width(), view_->height())));
+    gfx2d::RasterCanvas canvas(bitmap);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+  };
+  gfx2d::Bitmap before;
+  paint(&before);
+  EXPECT_EQ(before.GetRow32(20)[50], 0xFF3366CCu);
+  EXPECT_EQ(before.GetRow32(20)[200], 0xFFFFFFFFu);
+
+  wanted = 0;
+  RunInFrame(MainLocalFrame(),
+             "document.documentElement.lastChild.firstChild.setAttribute('class', 'b')");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap changed;
+  paint(&changed);
+  EXPECT_EQ(changed.GetRow32(20)[50], 0xFFCC3366u);
+  EXPECT_EQ(changed.GetRow32(20)[200], 0xFFCC3366u);
+  EXPECT_EQ(changed.GetRow32(20)[350], 0xFFFFFFFFu);
+
+  wanted = 0;
+  RunInFrame(MainLocalFrame(),
+             "const div = document.documentElement.lastChild.firstChild;"
+             "div.style.background = '#112233';"
+             "div.parentNode.appendChild(document.createElement('p'));");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap added;
+  paint(&added);
+  EXPECT_EQ(added.GetRow32(20)[50], 0xFF112233u);
+  EXPECT_EQ(added.GetRow32(55)[50], 0xFF33CC66u);
+  EXPECT_EQ(added.GetRow32(80)[50], 0xFFFFFFFFu);
+
+  // An empty paragraph has no height until a text is set into it.
+  RunInFrame(MainLocalFrame(),
+             "const text = document.createElement('p'); text.setAttribute('class', 't');"
+             "div.parentNode.appendChild(text);");
+  gfx2d::Bitmap empty;
+  paint(&empty);
+  EXPECT_EQ(empty.GetRow32(75)[400], 0xFFFFFFFFu);
+  wanted = 0;
+  RunInFrame(MainLocalFrame(), "text.textContent = 'x'");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap filled;
+  paint(&filled);
+  EXPECT_EQ(filled.GetRow32(75)[400], 0xFF663399u);
+}
+
+}  // namespace
+}  // namespace engine
