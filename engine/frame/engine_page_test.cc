@@ -17,6 +17,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
@@ -350,6 +351,53 @@ TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
   gfx2d::Bitmap filled;
   paint(&filled);
   EXPECT_EQ(filled.GetRow32(75)[400], 0xFF663399u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A click whose handler changes the clicked box's class: the view asks for a frame, and the next
+// paint shows the box in its new colour.
+TEST_F(EnginePageTest, AClickThatChangesAClassShowsTheNewColourInTheNextPaint) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px }"
+      ".a { background: #3366cc } .b { background: #cc3366 }</style>"
+      "<div class=a onclick=\"this.setAttribute('class', 'b')\"></div>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+    view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, 50, 20, 50, 20, runtime_base::kMouseButtonLeft, /*click_count=*/1,
+        runtime_base::kModifierLeftButton, 1000.0));
+  }
+  EXPECT_GE(wanted, 1);
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
+  EXPECT_EQ(record.find("#FF3366CC"), std::string::npos) << record;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Media queries see the view's layout size, and a resize across a query's bound restyles.
+TEST_F(EnginePageTest, MediaQueriesSeeTheViewsSize) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px; background: "
+      "#3366cc } @media (max-width: 500px) { div { background: #cc3366 } }</style><div></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
+  view_->Resize(400, 300);
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
 }
 
 }  // namespace
