@@ -17,6 +17,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
@@ -283,6 +284,120 @@ TEST_F(EnginePageTest, TheViewWantsAFrameOnlyWhenItsDocumentChanged) {
   frame_view->ScheduleVisualUpdate();
   Commit("<div></div>");
   EXPECT_EQ(wanted, 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A script's change after the load reaches the next paint: a new class changes the box's colour
+// and width, a style property its colour, an appended element and a changed text get boxes of
+// their own; each change makes the view ask for a frame.
+TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  Commit(
+      "<style>html, body, div, p { display: block; margin: 0 } div { height: 40px }"
+      ".a { background: #3366cc; width: 100px } .b { background: #cc3366; width: 300px }"
+      "p { height: 30px; background: #33cc66 } .t { height: auto; background: #663399 "
+      "}</style><div class=a></div>");
+  auto paint = [this](gfx2d::Bitmap* bitmap) {
+    base::RefPtr<gfx2d::DisplayList> list = view_->PaintContents(nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap->Allocate(gfx2d::ImageInfo::MakeN32Premul(view_->width(), view_->height())));
+    gfx2d::RasterCanvas canvas(bitmap);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+  };
+  gfx2d::Bitmap before;
+  paint(&before);
+  EXPECT_EQ(before.GetRow32(20)[50], 0xFF3366CCu);
+  EXPECT_EQ(before.GetRow32(20)[200], 0xFFFFFFFFu);
+
+  wanted = 0;
+  RunInFrame(MainLocalFrame(),
+             "document.documentElement.lastChild.firstChild.setAttribute('class', 'b')");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap changed;
+  paint(&changed);
+  EXPECT_EQ(changed.GetRow32(20)[50], 0xFFCC3366u);
+  EXPECT_EQ(changed.GetRow32(20)[200], 0xFFCC3366u);
+  EXPECT_EQ(changed.GetRow32(20)[350], 0xFFFFFFFFu);
+
+  wanted = 0;
+  RunInFrame(MainLocalFrame(),
+             "const div = document.documentElement.lastChild.firstChild;"
+             "div.style.background = '#112233';"
+             "div.parentNode.appendChild(document.createElement('p'));");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap added;
+  paint(&added);
+  EXPECT_EQ(added.GetRow32(20)[50], 0xFF112233u);
+  EXPECT_EQ(added.GetRow32(55)[50], 0xFF33CC66u);
+  EXPECT_EQ(added.GetRow32(80)[50], 0xFFFFFFFFu);
+
+  // An empty paragraph has no height until a text is set into it.
+  RunInFrame(MainLocalFrame(),
+             "const text = document.createElement('p'); text.setAttribute('class', 't');"
+             "div.parentNode.appendChild(text);");
+  gfx2d::Bitmap empty;
+  paint(&empty);
+  EXPECT_EQ(empty.GetRow32(75)[400], 0xFFFFFFFFu);
+  wanted = 0;
+  RunInFrame(MainLocalFrame(), "text.textContent = 'x'");
+  EXPECT_GE(wanted, 1);
+  gfx2d::Bitmap filled;
+  paint(&filled);
+  EXPECT_EQ(filled.GetRow32(75)[400], 0xFF663399u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A click whose handler changes the clicked box's class: the view asks for a frame, and the next
+// paint shows the box in its new colour.
+TEST_F(EnginePageTest, AClickThatChangesAClassShowsTheNewColourInTheNextPaint) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px }"
+      ".a { background: #3366cc } .b { background: #cc3366 }</style>"
+      "<div class=a onclick=\"this.setAttribute('class', 'b')\"></div>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+    view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, 50, 20, 50, 20, runtime_base::kMouseButtonLeft, /*click_count=*/1,
+        runtime_base::kModifierLeftButton, 1000.0));
+  }
+  EXPECT_GE(wanted, 1);
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
+  EXPECT_EQ(record.find("#FF3366CC"), std::string::npos) << record;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Media queries see the view's layout size, and a resize across a query's bound restyles.
+TEST_F(EnginePageTest, MediaQueriesSeeTheViewsSize) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px; background: "
+      "#3366cc } @media (max-width: 500px) { div { background: #cc3366 } }</style><div></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
+  view_->Resize(400, 300);
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
 }
 
 }  // namespace

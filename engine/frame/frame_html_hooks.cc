@@ -11,6 +11,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
@@ -266,6 +267,7 @@ void InstallFrameHtmlHooks() {
   InstallHtmlElementClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();
+  InstallFrameDomHooks();
   InstallFrameFontHooks();
   (void)InstallHtmlParserScriptHook();
 }
@@ -277,6 +279,7 @@ void UninstallFrameHtmlHooks() {
   DomServices::Current().html = DomServices::Inert().html;
   UninstallStyleDomHooks();
   UninstallLayoutDomHooks();
+  UninstallFrameDomHooks();
   UninstallFrameFontHooks();
   (void)runtime_base::SetParserScriptHook(nullptr);
 }

@@ -20,8 +20,9 @@ namespace engine {
 HtmlFrameHooks* GetFrameHtmlHooks();
 // Installs the frame's HTML hooks, the element classes, the style layer's hooks (documents get
 // their style engine state and their elements' styles), the layout layer's hooks (documents and
-// elements get their layout trees), the parser's script hook and the event hooks for the calling
-// thread.
+// elements get their layout trees), the frame layer's node-tree hooks (documents shown in a view
+// restyle, lay out and ask for frames through it), the parser's script hook and the event hooks
+// for the calling thread.
 void InstallFrameHtmlHooks();
 // Removes them again (tests).
 void UninstallFrameHtmlHooks();

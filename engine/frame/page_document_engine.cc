@@ -8,6 +8,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/dom_services.h"
 #include "engine/frame/engine_page.h"
+#include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/page_script_error_hooks.h"
 #include "engine/frame/window_proxy.h"
@@ -27,6 +28,7 @@ PageDocumentEngine::PageDocumentEngine() {
   services_ =
       std::make_unique<ScopedDomServices>(DomServices{.style = GetStyleDomHooks(),
                                                       .layout = GetLayoutDomHooks(),
+                                                      .frame = GetFrameDomHooks(),
                                                       .html = GetHtmlElementFactoryHooks()});
   SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
   InstallStyleResolutionEngineHooks();

@@ -1,0 +1,59 @@
+#include "engine/frame/frame_dom_hooks.h"
+
+#include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/local_frame.h"
+
+namespace engine {
+namespace {
+
+class FrameDomHooks final : public DomFrameHooks {
+ public:
+  FrameView* ViewOf(LocalFrame* frame) override {
+    return frame != nullptr ? frame->view() : nullptr;
+  }
+  Document* DocumentOfView(FrameView* view) override { return view->document(); }
+  Document* OwnerDocumentOf(LocalFrame* frame) override {
+    LocalFrame* parent = frame != nullptr ? frame->parent() : nullptr;
+    return parent != nullptr ? parent->document() : nullptr;
+  }
+  void FrameDidAttachDocument(LocalFrame*) override {}
+  // Hover chains are not kept yet: there is nothing to recompute.
+  void ScheduleHoverStateUpdate(LocalFrame*) override {}
+  void ClearOwnerEmbeddedView(LocalFrame*) override {}
+  // Frames have no settings object.
+  int32_t FrameFeatureSetting(LocalFrame*, bool) override { return -1; }
+  void EnterDetach(LocalFrame*) override {}
+  void LeaveDetach(LocalFrame*) override {}
+
+  bool ShouldThrottleRendering(FrameView* view) override { return view->ShouldThrottleRendering(); }
+  void ScheduleVisualUpdate(FrameView* view) override { view->ScheduleVisualUpdate(); }
+  void DidRecalcStyle(FrameView*) override {}
+  bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
+  void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
+  void DidUpdateLayout(FrameView*) override {}
+  void ProcessPendingUpdateSets(FrameView*) override {}
+  void DidAttachDocument(FrameView*) override {}
+  void WillBeDisposed(FrameView*) override {}
+  void FlushPendingViewReparenting() override {}
+  bool ViewportSize(FrameView* view, double* width, double* height) override {
+    ViewSize size = view->layout_size();
+    *width = size.width;
+    *height = size.height;
+    return true;
+  }
+};
+
+}  // namespace
+
+DomFrameHooks* GetFrameDomHooks() {
+  static thread_local FrameDomHooks hooks;
+  return &hooks;
+}
+
+void InstallFrameDomHooks() { DomServices::Current().frame = GetFrameDomHooks(); }
+
+void UninstallFrameDomHooks() { DomServices::Current().frame = DomServices::Inert().frame; }
+
+}  // namespace engine
