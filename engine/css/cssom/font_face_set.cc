@@ -46,6 +46,22 @@ std::u16string TextOf(const RefString& text) {
   return out;
 }
 
+// Tells `callback` at once when `face` has finished loading already, else when it finishes.
+void NotifyNowOrWhenFinished(FontFace* face, FontLoadCallback* callback) {
+  switch (face->status()) {
+    case kLoaded:
+      callback->NotifyLoaded(face);
+      break;
+    case kError:
+      callback->NotifyError(face);
+      break;
+    case kUnloaded:
+    case kLoading:
+      face->AddLoadCallback(callback);
+      break;
+  }
+}
+
 // A request for the loads of the faces a font string matched: resolves with the faces once all
 // loaded, rejects once with the first face error.
 class FontLoadRequest final : public FontLoadCallback {
@@ -61,18 +77,7 @@ class FontLoadRequest final : public FontLoadCallback {
     const std::vector<FontFace*> faces = faces_;
     for (FontFace* face : faces) {
       if (face->status() == kUnloaded) face->Load();
-      switch (face->status()) {
-        case kLoaded:
-          NotifyLoaded(face);
-          break;
-        case kError:
-          NotifyError(face);
-          break;
-        case kUnloaded:
-        case kLoading:
-          face->AddLoadCallback(this);
-          break;
-      }
+      NotifyNowOrWhenFinished(face, this);
     }
   }
   void NotifyLoaded(FontFace*) override {
@@ -273,19 +278,7 @@ void FontFaceSet::AddToLoadingFonts(FontFace* face) {
   if (std::find(loading_.begin(), loading_.end(), face) == loading_.end()) {
     loading_.push_back(face);
   }
-  // Told at once when the face has finished already, else when it finishes.
-  switch (face->status()) {
-    case kLoaded:
-      NotifyLoaded(face);
-      break;
-    case kError:
-      NotifyError(face);
-      break;
-    case kUnloaded:
-    case kLoading:
-      face->AddLoadCallback(this);
-      break;
-  }
+  NotifyNowOrWhenFinished(face, this);
 }
 
 void FontFaceSet::RemoveFromLoadingFonts(FontFace* face) {
