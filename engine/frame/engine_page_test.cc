@@ -402,3 +402,29 @@ TEST_F(EnginePageTest, MediaQueriesSeeTheViewsSize) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Media lists made by a script while the document is parsed, before a view shows it, answer
+// for the view's size once it does, and so do the document's sheets.
+TEST_F(EnginePageTest, MediaListsMadeWhileParsingFollowTheView) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px; background: "
+      "#3366cc } @media (max-width: 500px) { div { background: #cc3366 } }</style>"
+      "<script>var narrow = matchMedia('(max-width: 500px)');</script><div></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
+  EXPECT_EQ(RunInFrame(MainLocalFrame(),
+                       "String([narrow.matches, "
+                       "matchMedia('(min-width: 1px)').matches])"),
+            "false,true");
+  view_->Resize(400, 300);
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(narrow.matches)"), "true");
+}
+
+}  // namespace
+}  // namespace engine

@@ -107,7 +107,10 @@ bool CachedMediaValues::ComputeLength(double number, int32_t unit, double* pixel
 }
 
 std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document) {
-  if (ViewOfDocument(document) != nullptr) return std::make_unique<LiveMediaValues>(document);
+  // Live values follow the document's view, also a view it gets only after they were made: a
+  // script asks for media lists while the document is parsed, before a view shows it, and the
+  // values made then serve the document's sheets for as long as it lives.
+  if (document != nullptr) return std::make_unique<LiveMediaValues>(document);
   return std::make_unique<CachedMediaValues>(MediaValuesData::FillFromDocument(nullptr));
 }
 

@@ -153,7 +153,7 @@ class LiveMediaValues final : public MediaEnvironment {
   double override_height_ = 0;
 };
 
-// Live values for a document shown in a frame view, else the defaults.
+// Live values for a document (the defaults while no frame view shows it), else the defaults.
 std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document);
 
 }  // namespace engine
