@@ -18,27 +18,18 @@ namespace {
 constexpr uint8_t kSingleDigitAlpha[10] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
 
 template <typename Char>
-uint32_t Unit(Char c) {
-  if constexpr (sizeof(Char) == 1) {
-    return static_cast<uint8_t>(c);
-  } else {
-    return static_cast<uint32_t>(c);
-  }
-}
-
-template <typename Char>
 bool IsDigit(Char c) {
-  return Unit(c) >= '0' && Unit(c) <= '9';
+  return StyleTextUnit(c) >= '0' && StyleTextUnit(c) <= '9';
 }
 
 template <typename Char>
 bool IsLetter(Char c, char lower) {
-  return (Unit(c) | 0x20) == static_cast<uint32_t>(lower);
+  return (StyleTextUnit(c) | 0x20) == static_cast<uint32_t>(lower);
 }
 
 template <typename Char>
 void SkipWhitespace(const Char*& p, const Char* end) {
-  while (p < end && IsAsciiWhitespace(static_cast<char16_t>(Unit(*p)))) ++p;
+  while (p < end && IsAsciiWhitespace(static_cast<char16_t>(StyleTextUnit(*p)))) ++p;
 }
 
 uint32_t AlphaByteOf(double alpha) {
@@ -50,16 +41,16 @@ template <typename Char>
 uint32_t NumberLength(const Char* start, const Char* end, char terminator) {
   bool seen_point = false;
   const Char* p = start;
-  for (; p < end && Unit(*p) != static_cast<uint32_t>(terminator); ++p) {
+  for (; p < end && StyleTextUnit(*p) != static_cast<uint32_t>(terminator); ++p) {
     if (IsDigit(*p)) continue;
-    if (Unit(*p) != '.' || seen_point) return 0;
+    if (StyleTextUnit(*p) != '.' || seen_point) return 0;
     seen_point = true;
   }
   if (p == end) return 0;
   uint32_t count = static_cast<uint32_t>(p - start);
   if (count == 0 || (count == 1 && seen_point)) return 0;
   // Note: a '.' must be followed by a digit, as in a number token; "5." is not a number.
-  if (Unit(p[-1]) == '.') return 0;
+  if (StyleTextUnit(p[-1]) == '.') return 0;
   return count;
 }
 
@@ -78,7 +69,7 @@ bool ColorComponent(const Char** cursor, const Char* end, char terminator, int32
   const Char* p = *cursor;
   SkipWhitespace(p, end);
   if (p == end) return false;
-  bool negative = Unit(*p) == '-';
+  bool negative = StyleTextUnit(*p) == '-';
   if (negative) ++p;
   if (p == end || !IsDigit(*p)) return false;
   const Char* digits = p;
@@ -86,7 +77,7 @@ bool ColorComponent(const Char** cursor, const Char* end, char terminator, int32
   bool capped = false;
   while (p < end && IsDigit(*p)) {
     if (!capped) {
-      v = v * 10 + (Unit(*p) - '0');
+      v = v * 10 + (StyleTextUnit(*p) - '0');
       if (v >= 255) {
         v = 255;
         capped = true;
@@ -95,8 +86,9 @@ bool ColorComponent(const Char** cursor, const Char* end, char terminator, int32
     ++p;
   }
   if (p == end) return false;
-  if (*kind == kColorComponentNumbers && (Unit(*p) == '.' || Unit(*p) == '%')) return false;
-  if (Unit(*p) == '.') {
+  if (*kind == kColorComponentNumbers && (StyleTextUnit(*p) == '.' || StyleTextUnit(*p) == '%'))
+    return false;
+  if (StyleTextUnit(*p) == '.') {
     uint32_t count = NumberLength(p, end, '%');
     if (count == 0) return false;
     // Below the cap the whole number is read at once, so that it is the nearest double to the
@@ -106,8 +98,8 @@ bool ColorComponent(const Char** cursor, const Char* end, char terminator, int32
     }
     p += count;
   }
-  if (*kind == kColorComponentPercentages || (p < end && Unit(*p) == '%')) {
-    if (p == end || Unit(*p) != '%') return false;
+  if (*kind == kColorComponentPercentages || (p < end && StyleTextUnit(*p) == '%')) {
+    if (p == end || StyleTextUnit(*p) != '%') return false;
     *kind = kColorComponentPercentages;
     ++p;
     // The grammar's order of operations, so both give the same byte.
@@ -117,7 +109,7 @@ bool ColorComponent(const Char** cursor, const Char* end, char terminator, int32
     *kind = kColorComponentNumbers;
   }
   SkipWhitespace(p, end);
-  if (p == end || Unit(*p) != static_cast<uint32_t>(terminator)) return false;
+  if (p == end || StyleTextUnit(*p) != static_cast<uint32_t>(terminator)) return false;
   ++p;
   *channel = negative ? 0 : static_cast<uint32_t>(v);
   *cursor = p;
@@ -128,20 +120,20 @@ template <typename Char>
 bool AlphaComponent(const Char** cursor, const Char* end, uint32_t* alpha) {
   const Char* p = *cursor;
   SkipWhitespace(p, end);
-  bool negative = p < end && Unit(*p) == '-';
+  bool negative = p < end && StyleTextUnit(*p) == '-';
   if (negative) ++p;
   ptrdiff_t r = end - p;
-  if (r < 2 || Unit(end[-1]) != ')' || !IsDigit(end[-2])) return false;
-  uint32_t c = Unit(*p);
+  if (r < 2 || StyleTextUnit(end[-1]) != ')' || !IsDigit(end[-2])) return false;
+  uint32_t c = StyleTextUnit(*p);
   if (c != '.' && c != '0' && c != '1') {
     if (NumberLength(p, end, ')') == 0) return false;
     *alpha = negative ? 0 : 255;
   } else if (r == 2) {
     *alpha = negative || c == '0' ? 0 : 255;
   } else if (r == 3 && c == '.') {
-    *alpha = negative ? 0 : kSingleDigitAlpha[Unit(p[1]) - '0'];
-  } else if (r == 4 && c == '0' && Unit(p[1]) == '.') {
-    *alpha = negative ? 0 : kSingleDigitAlpha[Unit(p[2]) - '0'];
+    *alpha = negative ? 0 : kSingleDigitAlpha[StyleTextUnit(p[1]) - '0'];
+  } else if (r == 4 && c == '0' && StyleTextUnit(p[1]) == '.') {
+    *alpha = negative ? 0 : kSingleDigitAlpha[StyleTextUnit(p[2]) - '0'];
   } else {
     double value = 0;
     if (DecimalNumber(p, end, ')', &value) == 0) return false;
@@ -155,7 +147,7 @@ template <typename Char>
 bool HexColor(const Char* digits, uint32_t count, uint32_t* color) {
   if (count != 3 && count != 6) return false;
   char16_t wide[6];
-  for (uint32_t i = 0; i < count; ++i) wide[i] = static_cast<char16_t>(Unit(digits[i]));
+  for (uint32_t i = 0; i < count; ++i) wide[i] = static_cast<char16_t>(StyleTextUnit(digits[i]));
   return ParseHexColor(wide, count, color);
 }
 
@@ -176,7 +168,7 @@ bool IsPlainQuirkyHexText(const Char* characters, uint32_t n) {
 template <typename Char>
 bool SimpleColor(uint32_t* color, const Char* characters, uint32_t n, bool quirks) {
   // 1. '#' and hexadecimal digits: nothing else is tried.
-  if (n > 3 && Unit(characters[0]) == '#') return HexColor(characters + 1, n - 1, color);
+  if (n > 3 && StyleTextUnit(characters[0]) == '#') return HexColor(characters + 1, n - 1, color);
   // 2. Quirks mode reads bare hexadecimal digits too.
   if (quirks && (n == 3 || n == 6) && IsPlainQuirkyHexText(characters, n) &&
       HexColor(characters, n, color)) {
@@ -184,7 +176,7 @@ bool SimpleColor(uint32_t* color, const Char* characters, uint32_t n, bool quirk
   }
   const Char* end = characters + n;
   // 3. rgba(r, g, b, a).
-  if (n > 4 && Unit(characters[4]) == '(' && IsLetter(characters[0], 'r') &&
+  if (n > 4 && StyleTextUnit(characters[4]) == '(' && IsLetter(characters[0], 'r') &&
       IsLetter(characters[1], 'g') && IsLetter(characters[2], 'b') &&
       IsLetter(characters[3], 'a')) {
     const Char* p = characters + 5;
@@ -200,7 +192,7 @@ bool SimpleColor(uint32_t* color, const Char* characters, uint32_t n, bool quirk
     return true;
   }
   // 4. rgb(r, g, b).
-  if (n > 3 && Unit(characters[3]) == '(' && IsLetter(characters[0], 'r') &&
+  if (n > 3 && StyleTextUnit(characters[3]) == '(' && IsLetter(characters[0], 'r') &&
       IsLetter(characters[1], 'g') && IsLetter(characters[2], 'b')) {
     const Char* p = characters + 4;
     int32_t kind = kColorComponentUndecided;

@@ -10,18 +10,9 @@ namespace {
 constexpr uint32_t kLongestNumberText = 63;
 
 template <typename Char>
-uint32_t UnitAt(const Char* characters, uint32_t i) {
-  if constexpr (sizeof(Char) == 1) {
-    return static_cast<uint8_t>(characters[i]);
-  } else {
-    return static_cast<uint32_t>(characters[i]);
-  }
-}
-
-template <typename Char>
 bool IsDigitAt(const Char* characters, uint32_t length, uint32_t i) {
   if (i >= length) return false;
-  uint32_t c = UnitAt(characters, i);
+  uint32_t c = StyleTextUnit(characters[i]);
   return c >= '0' && c <= '9';
 }
 
@@ -29,14 +20,15 @@ bool IsDigitAt(const Char* characters, uint32_t length, uint32_t i) {
 template <typename Char>
 bool IsNumberSyntax(const Char* characters, uint32_t length) {
   uint32_t i = 0;
-  if (i < length && (UnitAt(characters, i) == '+' || UnitAt(characters, i) == '-')) ++i;
+  if (i < length && (StyleTextUnit(characters[i]) == '+' || StyleTextUnit(characters[i]) == '-'))
+    ++i;
   uint32_t integer_digits = 0;
   while (IsDigitAt(characters, length, i)) {
     ++i;
     ++integer_digits;
   }
   uint32_t fraction_digits = 0;
-  if (i < length && UnitAt(characters, i) == '.') {
+  if (i < length && StyleTextUnit(characters[i]) == '.') {
     ++i;
     while (IsDigitAt(characters, length, i)) {
       ++i;
@@ -45,9 +37,10 @@ bool IsNumberSyntax(const Char* characters, uint32_t length) {
     if (fraction_digits == 0) return false;
   }
   if (integer_digits + fraction_digits == 0) return false;
-  if (i < length && (UnitAt(characters, i) == 'e' || UnitAt(characters, i) == 'E')) {
+  if (i < length && (StyleTextUnit(characters[i]) == 'e' || StyleTextUnit(characters[i]) == 'E')) {
     ++i;
-    if (i < length && (UnitAt(characters, i) == '+' || UnitAt(characters, i) == '-')) ++i;
+    if (i < length && (StyleTextUnit(characters[i]) == '+' || StyleTextUnit(characters[i]) == '-'))
+      ++i;
     if (!IsDigitAt(characters, length, i)) return false;
     while (IsDigitAt(characters, length, i)) ++i;
   }
@@ -60,7 +53,7 @@ bool Convert(const Char* characters, uint32_t length, double* value) {
   if (!IsNumberSyntax(characters, length)) return false;
   // The text is ASCII now: copy it for the conversion.
   char buffer[kLongestNumberText + 1];
-  for (uint32_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(UnitAt(characters, i));
+  for (uint32_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(StyleTextUnit(characters[i]));
   buffer[length] = '\0';
   double result = base::StringToDouble(buffer, nullptr);
   // The same clamp as the tokenizer's (an overflow to infinity included).

@@ -18,6 +18,17 @@
 
 namespace engine {
 
+// The code unit of one character of style text held as 8-bit (Latin-1) or 16-bit characters,
+// read unsigned so that an 8-bit character above 0x7F never compares as negative.
+template <typename Char>
+constexpr uint32_t StyleTextUnit(Char c) {
+  if constexpr (sizeof(Char) == 1) {
+    return static_cast<uint8_t>(c);
+  } else {
+    return static_cast<uint32_t>(c);
+  }
+}
+
 // False (leaving `*value` alone) for any text that is not exactly one CSS number, and for texts
 // of 64 characters or more (never a simple value; the tokenizer reads them).
 [[nodiscard]] bool ConvertStyleNumberText(const char* characters, uint32_t length, double* value);

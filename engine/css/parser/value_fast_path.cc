@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/text/ascii_case.h"
 #include "engine/css/parser/simple_color_value.h"
 #include "engine/css/parser/simple_keyword_value.h"
 #include "engine/css/parser/style_number_text.h"
@@ -31,24 +32,14 @@ bool Contains(const int16_t (&ids)[N], int32_t property) {
 }
 
 template <typename Char>
-uint32_t Unit(Char c) {
-  if constexpr (sizeof(Char) == 1) {
-    return static_cast<uint8_t>(c);
-  } else {
-    return static_cast<uint32_t>(c);
-  }
-}
-
-template <typename Char>
 uint32_t Lower(Char c) {
-  uint32_t u = Unit(c);
-  return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+  return base::LowerAsciiUnit(StyleTextUnit(c));
 }
 
 // The blanks that separate transform functions (and surround their arguments).
 template <typename Char>
 bool IsTransformSpace(Char c) {
-  uint32_t u = Unit(c);
+  uint32_t u = StyleTextUnit(c);
   return u == ' ' || u == '\t' || u == '\n';
 }
 
@@ -60,7 +51,7 @@ int32_t SplitLengthUnit(const Char* characters, uint32_t n, uint32_t* number_len
     *number_length = n - 2;
     return kUnitPixels;
   }
-  if (n > 1 && Unit(characters[n - 1]) == '%') {
+  if (n > 1 && StyleTextUnit(characters[n - 1]) == '%') {
     *number_length = n - 1;
     return kUnitPercentage;
   }
@@ -118,7 +109,7 @@ template <typename Char>
 bool MatchesName(const Char* p, const char* name) {
   for (; *name != '\0'; ++p, ++name) {
     uint32_t expected = static_cast<uint8_t>(*name);
-    uint32_t actual = expected >= 'a' && expected <= 'z' ? Lower(*p) : Unit(*p);
+    uint32_t actual = expected >= 'a' && expected <= 'z' ? Lower(*p) : StyleTextUnit(*p);
     if (actual != expected) return false;
   }
   return true;
@@ -127,7 +118,7 @@ bool MatchesName(const Char* p, const char* name) {
 template <typename Char>
 const Char* Find(const Char* p, const Char* end, char c) {
   for (; p < end; ++p) {
-    if (Unit(*p) == static_cast<uint32_t>(c)) return p;
+    if (StyleTextUnit(*p) == static_cast<uint32_t>(c)) return p;
   }
   return nullptr;
 }
@@ -194,7 +185,7 @@ const FunctionStyleValue* TransformFunction(const Char** cursor, const Char* end
   const Char* arguments = nullptr;
   if (MatchesName(p, "translate")) {
     const Char* q = p + 9;
-    if (Unit(*q) == '(') {
+    if (StyleTextUnit(*q) == '(') {
       keyword = kKeywordTranslate;
       count = 2;
       arguments = q + 1;
@@ -202,7 +193,7 @@ const FunctionStyleValue* TransformFunction(const Char** cursor, const Char* end
       keyword = kKeywordTranslate3d;
       count = 3;
       arguments = q + 3;
-    } else if (Unit(q[1]) == '(') {
+    } else if (StyleTextUnit(q[1]) == '(') {
       uint32_t axis = Lower(*q);
       keyword = axis == 'x'   ? kKeywordTranslatex
                 : axis == 'y' ? kKeywordTranslatey
