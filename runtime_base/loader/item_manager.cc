@@ -198,13 +198,19 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
     CloseFile();
   }
 
-  // The request may be the caller of this delegate: it is deleted by a later task.
+  // The request may be the caller of this delegate: it is deleted by a later task. That task
+  // holds the getter too, and deletes the request first: the transfer may be gone by then, and
+  // with it the last other hold on the context the request still speaks to as it goes.
   void DropRequest() {
     if (request_ == nullptr) return;
     request_->Cancel();
     getter_->GetNetworkTaskRunner()->PostTask(
         KILN_FROM_HERE,
-        base::BindOnce([](const std::unique_ptr<UrlRequest>&) {}, std::move(request_)));
+        base::BindOnce(
+            [](std::unique_ptr<UrlRequest> request, const base::RefPtr<RequestContextGetter>&) {
+              request.reset();
+            },
+            std::move(request_), getter_));
   }
 
   bool CloseFile() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
@@ -213,6 +215,41 @@ TEST_F(ItemManagerTest, CancelDeletesTheFileAndCreationObserversMayCancel) {
 
   // Removing tells the observers.
   item->Remove();
+  EXPECT_EQ(watcher.destroyed, 1);
+}
+
+// A transfer cancelled while the manager and the last other hold on a context it owns go: the
+// request is deleted on the network thread while its context is still there.
+TEST_F(ItemManagerTest, ACancelledTransferEndsBeforeTheContextItWasTheLastToHold) {
+  auto manager = std::make_unique<ItemManager>(
+      MakeStandaloneRequestContextGetter(net_.thread().Runner(), nullptr), folder_.path());
+  Item* item = manager->StartItem(ParsedUrl(server_.Url("/held/report.txt")));
+  Watcher& watcher = *NewWatcher();
+  item->AddObserver(&watcher);
+  RunUntil(&watcher, [](Item* item) { return item->GetReceivedBytes() > 0; });
+
+  // The network thread waits while the item is cancelled and the manager goes, so the transfer's
+  // own close task is the last to hold the getter.
+  TestGate held;
+  TestGate waiting;
+  net_.thread().Runner()->PostTask(KILN_FROM_HERE, base::BindOnce([](TestGate* held,
+                                                                     TestGate* waiting) {
+                                     waiting->Open();
+                                     held->Wait();
+                                   },
+                                   &held, &waiting));
+  waiting.Wait();
+  item->Cancel();
+  manager.reset();
+  {
+    // The progress reports still queued here hold the transfer too: they go first.
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+  }
+  held.Open();
+  net_.RunOn([] {});
+  net_.RunOn([] {});
   EXPECT_EQ(watcher.destroyed, 1);
 }
 
