@@ -11,11 +11,24 @@ void AnimationFrameQueue::Trace(runtime_base::GcTracer* tracer) const {
   for (Event* event : events_) tracer->TraceMember(event);
 }
 
-void AnimationFrameQueue::QueueFrameTask(std::function<void()> task) {
-  tasks_.push_back(std::move(task));
+void AnimationFrameQueue::Resume() {
+  if (suspension_count_ == 0) return;
+  if (--suspension_count_ == 0 && HasScheduledWork()) AskForFrame();
 }
 
-void AnimationFrameQueue::EnqueueEvent(Event* event) { events_.push_back(event); }
+void AnimationFrameQueue::AskForFrame() {
+  if (suspension_count_ == 0 && document_ != nullptr) document_->ScheduleFrameUpdate();
+}
+
+void AnimationFrameQueue::QueueFrameTask(std::function<void()> task) {
+  tasks_.push_back(std::move(task));
+  AskForFrame();
+}
+
+void AnimationFrameQueue::EnqueueEvent(Event* event) {
+  events_.push_back(event);
+  AskForFrame();
+}
 
 void AnimationFrameQueue::QueueEventOncePerFrame(Event* event) {
   if (!per_frame_.insert({event->target(), event->interned_type().record()}).second) return;

@@ -6,13 +6,14 @@
 //   document->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
 //
 // A frame services the queue as events in queuing order, then tasks; work queued while it runs
-// waits for the next frame. While the suspension count is above 0 (a document made without a
-// frame starts at 1) the queue asks for no frame. Dispatch marks an event as the engine's own
-// (0x200) and sends it through its target's dispatch.
+// waits for the next frame. Queued work asks the document for a frame (so a page view that
+// services its documents' queues at each paint gets one); while the suspension count is above 0
+// (a document made without a frame starts at 1) the queue asks for no frame, and it asks once
+// the count is back at 0 with work waiting. Dispatch marks an event as the engine's own (0x200)
+// and sends it through its target's dispatch.
 //
-// Stand-in: the frame callbacks of scripts and the media-query-list listeners, and asking the
-// page for a frame, come with the page's frame scheduling (a later issue); until then only what
-// is serviced here runs. Collected heap; main thread only.
+// Stand-in: the frame callbacks of scripts come with the page's frame scheduling (a later issue).
+// Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_ANIMATION_FRAME_QUEUE_H_
 #define ENGINE_DOM_ANIMATION_FRAME_QUEUE_H_
@@ -41,9 +42,7 @@ class AnimationFrameQueue {
 
   int32_t suspension_count() const { return suspension_count_; }
   void Suspend() { ++suspension_count_; }
-  void Resume() {
-    if (suspension_count_ > 0) --suspension_count_;
-  }
+  void Resume();
   bool HasScheduledWork() const { return !tasks_.empty() || !events_.empty(); }
   size_t event_count() const { return events_.size(); }
 
@@ -59,6 +58,9 @@ class AnimationFrameQueue {
 
  private:
   using PerFrameKey = std::pair<EventTarget*, RefStringRecord*>;
+
+  // Asks the document for a frame unless suspended.
+  void AskForFrame();
 
   Document* document_;
   int32_t suspension_count_;

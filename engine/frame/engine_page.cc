@@ -8,6 +8,7 @@
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
@@ -194,6 +195,11 @@ void EnginePageView::Close() {
 base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layout_record) {
   FrameView* view = main_frame_ != nullptr ? main_frame_->frame_view() : nullptr;
   if (view == nullptr) return nullptr;
+  // Each paint is the page's animation frame: the documents' queued frame work (media query
+  // list changes, scroll and resize events) runs first, and what it changes shows in this paint.
+  main_frame_->ServiceAnimationFrames();
+  view = main_frame_ != nullptr ? main_frame_->frame_view() : nullptr;
+  if (view == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view);
   if (list != nullptr && layout_record != nullptr) *layout_record = LayoutRecordOfView(*view);
   return list;
@@ -330,14 +336,17 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
 
   if (frame_->document() != nullptr) frame_->document()->TearDown();
   frame_view_.reset();
-  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes);
-  if (frame_->document() != nullptr) {
-    frame_view_ = std::make_unique<FrameView>(frame_.Get(), frame_->document());
-    frame_view_->set_page_client(this);
-    // The document gets its layout tree once its frame has a view to lay it out in.
-    frame_->document()->Initialize();
-    frame_view_->Resize({view_->width(), view_->height()});
-  }
+  // The view shows the new document from the start, so its scripts see the view's size while
+  // the parser runs them (a media query list made then matches as it will once shown).
+  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
+                        [this](Document* document) {
+                          frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
+                          frame_view_->set_page_client(this);
+                          frame_view_->Resize({view_->width(), view_->height()});
+                        });
+  // The document gets its layout tree once it is parsed and its frame has a view to lay it out
+  // in.
+  if (frame_->document() != nullptr && frame_view_ != nullptr) frame_->document()->Initialize();
   // The new document is still to be shown.
   view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).
@@ -373,6 +382,18 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   if (frame_view_ == nullptr) return;
   frame_view_->Resize({width, height});
   UpdateLayout();
+}
+
+void EnginePageFrame::ServiceAnimationFrames() {
+  if (Document* document = frame_->document()) {
+    if (AnimationFrameQueue* queue = document->animation_frame_queue()) {
+      queue->ServiceAnimationFrame();
+    }
+  }
+  // The work above may run scripts that remove frames: the children are read afresh each time.
+  for (size_t index = 0; index < children_.size(); ++index) {
+    children_[index]->ServiceAnimationFrames();
+  }
 }
 
 void EnginePageFrame::UpdateLayout() {

@@ -167,6 +167,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ReportTitle();
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
+  // One animation frame: the queued frame work of this frame's document, then of its children's.
+  void ServiceAnimationFrames();
 
  private:
   // WindowEmbedder.

@@ -428,3 +428,41 @@ TEST_F(EnginePageTest, MediaListsMadeWhileParsingFollowTheView) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A media query list's change is work for the page's next frame: the resize makes the view ask
+// for one, and painting it runs the change listener first, so what the listener changes shows in
+// that same paint. Without a paint nothing runs.
+TEST_F(EnginePageTest, AMediaQueryListChangeRunsAtTheNextPaintAndShowsInIt) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px; background: "
+      "#3366cc } .narrow { background: #cc3366 }</style><div></div>"
+      "<script>var changes = []; var list = matchMedia('(max-width: 500px)');"
+      "list.addEventListener('change', e => { changes.push(e.matches);"
+      "  document.documentElement.lastChild.firstChild.setAttribute('class', 'narrow'); });"
+      "list.addListener(e => changes.push('legacy ' + e.media));</script>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
+
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
+  view_->Resize(400, 300);
+  runner_->RunUntilIdle();
+  EXPECT_GE(wanted, 1);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "");
+
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+  EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
+  EXPECT_EQ(record.find("#FF3366CC"), std::string::npos) << record;
+
+  // Serviced once: the next paint hears nothing new.
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+}
+
+}  // namespace
+}  // namespace engine

@@ -102,8 +102,10 @@ void LocalFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOr
 
 void LocalFrame::LoadHtmlBytes(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
                                std::unique_ptr<ByteStreamTextDecoder> decoder,
-                               const std::string& bytes, base::RefPtr<base::TaskRunner> runner) {
+                               const std::string& bytes, base::RefPtr<base::TaskRunner> runner,
+                               const std::function<void(Document*)>& document_made) {
   MarkupDocumentParser* parser = BeginHtmlDocument(std::move(url), std::move(origin), runner);
+  if (document_made) document_made(document_);
   (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
   parser->SetDecoder(std::move(decoder));
   parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -124,10 +124,12 @@ class LocalFrame {
                 const std::string& markup, base::RefPtr<base::TaskRunner> runner = nullptr);
   // Navigates to a new HTML document of `url` made from `bytes` through `decoder`, as LoadHtml
   // does, except that the main world's context is made before the parser starts (so the client
-  // hears of it even for a document without scripts).
+  // hears of it even for a document without scripts). `document_made` (may be null) runs with the
+  // new document before the parser starts, so a view can show it while its scripts run.
   void LoadHtmlBytes(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
                      std::unique_ptr<ByteStreamTextDecoder> decoder, const std::string& bytes,
-                     base::RefPtr<base::TaskRunner> runner = nullptr);
+                     base::RefPtr<base::TaskRunner> runner = nullptr,
+                     const std::function<void(Document*)>& document_made = nullptr);
   // The embedder every window of the frame tells of its console and load (null: none).
   void set_window_embedder(WindowEmbedder* embedder);
   // What fetches the frame's scripts (the page process's loader; tests give a fake one).
