@@ -5,6 +5,8 @@
 #include "app/api/binding/binding_teardown.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/process/loop_task_runner.h"
+#include "app/api/process/script_runtime_start.h"
+#include "base/check/check.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -15,6 +17,12 @@ void StartTestEngine() {
   runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
                                         runtime_base::GcExposure::kHidden,
                                         runtime_base::GetSharedArrayBufferAllocator());
+  // The script runtime starts before the first engine instance, as in the application's
+  // processes: its signal set-up turns on the engine's WebAssembly fault handler, which the engine
+  // refuses with a fatal trap once it has run WebAssembly or collected in some states, and a test
+  // program runs its tests in any order.
+  std::string error;
+  KILN_CHECK(InitializeScriptRuntime(&error), error.c_str());
 }
 
 std::unique_ptr<runtime_base::EngineInstanceHolder> MakeTestEngineInstance() {
