@@ -40,6 +40,10 @@ class FileMenu extends Menu {
 const late = new Menu();
 late.delegate = { isCommandIdEnabled: () => true };
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   const file = new FileMenu();
   file.insertItem(0, OPEN, '&Open');
@@ -54,6 +58,7 @@ app.on('ready', () => {
 
 
   const window = new DesktopWindow({ title: 'Editor' });
+  kept.push(window, bar, file, edit);
   window.setFramePosition(100, 100);
   window.attachMenu(bar);
   // The scenario clicks the File label at (120, 140): the bar's first 20 pixels of the client

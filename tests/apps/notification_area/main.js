@@ -17,6 +17,10 @@ function modifiers(event) {
   return ['shiftKey', 'ctrlKey', 'altKey', 'metaKey'].filter((key) => event[key]);
 }
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   // 16 x 16 opaque red, as premultiplied B, G, R, A.
   const red = Buffer.alloc(16 * 16 * 4);
@@ -27,6 +31,7 @@ app.on('ready', () => {
 
   // Keys go to the focus window: the first step's title comes with the focus.
   const window = new DesktopWindow({ title: 'Tray', show: false });
+  kept.push(tray, window);
   window.once('focus', () => window.setCaption('Tray step 1'));
   let step = 1;
   const next = () => window.setCaption(`Tray step ${++step}`);

@@ -10,6 +10,10 @@ function print(record) {
   console.log(JSON.stringify(record));
 }
 
+// A notification or window whose script object is collected stops reporting: the application
+// keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   print({ available: isAvailable() });
   const build = new DesktopNotification({ title: 'Build', body: 'Finished <ok> & clean', silent: true });
@@ -25,4 +29,5 @@ app.on('ready', () => {
   // The scenario waits for this window before it acts on the toasts.
   const window = new DesktopWindow({ title: 'Toasts shown', show: false });
   window.reveal();
+  kept.push(build, disk, window);
 });

@@ -11,6 +11,10 @@ const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   const window = new DesktopWindow({ initialWidth: 640, initialHeight: 400 });
   window.setCaption('Page click: loading');
@@ -23,6 +27,7 @@ app.on('ready', () => {
   window.setAttachedView(container);
   window.reveal();
   const page = container.pageView;
+  kept.push(window, container, page);
   // Once the page is done and the window has repainted, the number of frames shown so far
   // (repaints of a frame already shown do not count); then the window is made narrower, which the page shows in a new frame, and
   // the count once that frame is shown.
