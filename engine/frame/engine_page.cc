@@ -338,15 +338,21 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   frame_view_.reset();
   // The view shows the new document from the start, so its scripts see the view's size while
   // the parser runs them (a media query list made then matches as it will once shown).
-  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
-                        [this](Document* document) {
-                          frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
-                          frame_view_->set_page_client(this);
-                          frame_view_->Resize({view_->width(), view_->height()});
-                        });
+  auto show = [this](Document* document) {
+    frame_view_.reset();
+    frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
+    frame_view_->set_page_client(this);
+    frame_view_->Resize({view_->width(), view_->height()});
+  };
+  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, show);
+  // A script the parser ran may have replaced the document: the view shows the one that stays.
+  if (frame_->document() != nullptr &&
+      (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
+    show(frame_->document());
+  }
   // The document gets its layout tree once it is parsed and its frame has a view to lay it out
   // in.
-  if (frame_->document() != nullptr && frame_view_ != nullptr) frame_->document()->Initialize();
+  if (frame_->document() != nullptr) frame_->document()->Initialize();
   // The new document is still to be shown.
   view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).
