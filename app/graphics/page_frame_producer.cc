@@ -55,13 +55,12 @@ bool PageFrameProducer::OnBeginFrame(uint64_t sequence, runtime_base::EngineView
   base::RefPtr<gfx2d::DisplayList> list =
       view->PaintContents(layout_record_folder_.empty() ? nullptr : &layout);
   if (list == nullptr) return false;
-  if (!ProduceFrame(sequence, *list, {view->width(), view->height()})) return false;
-  if (!layout_record_folder_.empty()) WriteLayoutRecord(layout);
-  return true;
+  return ProduceFrame(sequence, *list, {view->width(), view->height()},
+                      layout_record_folder_.empty() ? nullptr : &layout);
 }
 
 bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list,
-                                     gfx2d::ISize size) {
+                                     gfx2d::ISize size, const std::string* layout_record) {
   if (!SharedPixelBuffer::VerifySizeInBytes(size)) return false;
   if (scratch_.width() != size.width || scratch_.height() != size.height) {
     if (!scratch_.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) {
@@ -91,6 +90,9 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
   // FIXME: one buffer per size: the page may write the next frame while the main side still
   // copies this one, which can show one frame torn between two; a second buffer and the main
   // side's release of the first come with frame acknowledgements.
+  // The frame's layout record is on disk before the frame leaves: whoever sees the frame shown
+  // (and may end the application at once) finds its record.
+  if (layout_record != nullptr) WriteLayoutRecord(*layout_record, frames_sent_ + 1);
   if (!send_(std::make_unique<runtime_base::PageFrameMessage>(
           routing_id_, IdBytes(buffer_id_), runtime_base::HostSize{size.width, size.height}, output,
           damage_rect, output, sequence))) {
@@ -126,7 +128,7 @@ bool PageFrameProducer::MakeBuffer(gfx2d::ISize size) {
   return true;
 }
 
-void PageFrameProducer::WriteLayoutRecord(const std::string& json) const {
+void PageFrameProducer::WriteLayoutRecord(const std::string& json, uint64_t frame_number) const {
   // The desktop dump makes its folder only at quit, after the frames: the first record makes it
   // (its parent must exist, as for the dump).
   if (mkdir(layout_record_folder_.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -135,7 +137,7 @@ void PageFrameProducer::WriteLayoutRecord(const std::string& json) const {
     return;
   }
   const std::string path = layout_record_folder_ + "/layout-" + std::to_string(routing_id_) + "-" +
-                           std::to_string(frames_sent_) + ".json";
+                           std::to_string(frame_number) + ".json";
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << json << "\n";
   if (!file) KILN_LOG(base::kLogError) << "could not write the layout record " << path;

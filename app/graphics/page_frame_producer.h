@@ -47,12 +47,14 @@ class PageFrameProducer {
   // Paints `view` and sends a frame when its pixels changed since the last frame sent (or the
   // view's size did); true when a frame went out.
   bool OnBeginFrame(uint64_t sequence, runtime_base::EngineView* view);
-  // The same with a list already painted, of a view of `size`.
-  bool ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list, gfx2d::ISize size);
+  // The same with a list already painted, of a view of `size`; `layout_record` (may be null) is
+  // the frame's layout record, written just before the frame is sent.
+  bool ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list, gfx2d::ISize size,
+                    const std::string* layout_record = nullptr);
 
-  // Under the layout-record test switch: after each frame sent, the layout it showed is written
-  // as JSON into `folder` (beside the desktop dump) as layout-<routing id>-<frame number>.json,
-  // frames numbered from 1. Empty: no record.
+  // Under the layout-record test switch: for each frame sent, the layout it shows is written as
+  // JSON into `folder` (beside the desktop dump) as layout-<routing id>-<frame number>.json,
+  // frames numbered from 1, before the frame leaves. Empty: no record.
   void set_layout_record_folder(std::string folder) { layout_record_folder_ = std::move(folder); }
 
   // The buffer frames go into now (none before the first frame).
@@ -63,7 +65,7 @@ class PageFrameProducer {
   // A buffer of `size` in place of the current one, announced to the main side.
   bool MakeBuffer(gfx2d::ISize size);
   void DropBuffer();
-  void WriteLayoutRecord(const std::string& json) const;
+  void WriteLayoutRecord(const std::string& json, uint64_t frame_number) const;
 
   const int32_t routing_id_;
   Sender send_;

@@ -11,6 +11,9 @@
 
 #include "app/graphics/page_frame_producer.h"
 #include "app/graphics/page_frame_receiver.h"
+#include "base/files/temporary_directory.h"
+#include "base/files/whole_file_io.h"
+#include "base/path/file_path.h"
 #include "gfx2d/picture.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/text_page.h"
@@ -159,6 +162,43 @@ TEST_F(PageFrameTest, FramesThatDoNotMatchTheirBufferOrTheViewAreRefused) {
   // The buffer the page announced still serves its frames.
   runtime_base::PageFrameMessage good(kRoutingId, known, HostSize{40, 30}, whole, whole, whole, 3);
   EXPECT_TRUE(receiver_.ReadFrame(good, size).has_value());
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Under the layout-record switch a frame's record is on disk before the frame is sent (a test
+// that quits at the frame it sees shown finds its record), numbered from 1; a frame that is not
+// sent (nothing changed) writes none.
+TEST(PageFrameLayoutRecordTest, EachSentFrameFindsItsRecordAlreadyWritten) {
+  base::TemporaryDirectory folder;
+  ASSERT_TRUE(folder.CreateUnique());
+  const std::string records = folder.path().ToUtf8Text() + "/records";
+  std::vector<std::string> found_at_send;
+  PageFrameProducer producer{
+      kRoutingId, [&](std::unique_ptr<HostMessage> message) {
+        if (message->type() == runtime_base::PageFrameMessage::kType) {
+          std::string text;
+          base::ReadWholeFile(
+              base::FilePath::FromUtf8Text(records + "/layout-7-" +
+                                           std::to_string(found_at_send.size() + 1) + ".json"),
+              &text);
+          found_at_send.push_back(text);
+        }
+        return true;
+      }};
+  producer.set_layout_record_folder(records);
+  const gfx2d::ISize size{40, 30};
+  const std::string first = "{\"frame\":1}";
+  const std::string second = "{\"frame\":2}";
+  ASSERT_TRUE(producer.ProduceFrame(1, *ListWith(size, {10, 10, 5, 5}, 0xFF3366CC), size, &first));
+  EXPECT_FALSE(
+      producer.ProduceFrame(2, *ListWith(size, {10, 10, 5, 5}, 0xFF3366CC), size, &second));
+  ASSERT_TRUE(producer.ProduceFrame(3, *ListWith(size, {20, 10, 5, 5}, 0xFF3366CC), size, &second));
+  EXPECT_EQ(found_at_send, (std::vector<std::string>{first + "\n", second + "\n"}));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// A window or page view whose script object is collected closes: the application keeps them
+// for as long as it runs.
+const kept = [];
 
 app.on('ready', () => {
   const window = new DesktopWindow({ initialWidth: 800, initialHeight: 600 });
@@ -20,13 +22,31 @@ app.on('ready', () => {
   window.setAttachedView(container);
   window.reveal();
   const page = container.pageView;
-  page.once('load-finished', async () => {
-    await pause(300);
-    console.log(`loaded: ${page.getTitle()}`);
-    window.setFrameSize(400, 600);
-    await pause(300);
-    console.log('resized');
-    app.quit();
+  kept.push(window, container, page);
+  // Steps follow the frames the window shows, never a timer: once the page has loaded and a
+  // frame of it is shown, the window is made narrower; once a frame after that is shown, the
+  // application quits.
+  let loaded = false;
+  let shown = 0;
+  let shownAtResize = -1;
+  const step = () => {
+    if (!loaded || shown === 0) return;
+    if (shownAtResize < 0) {
+      shownAtResize = shown;
+      console.log(`loaded: ${page.getTitle()}`);
+      window.setFrameSize(400, 600);
+    } else if (shown > shownAtResize) {
+      console.log('resized');
+      app.quit();
+    }
+  };
+  page.on('frame-shown', (event, count) => {
+    shown = count;
+    step();
+  });
+  page.once('load-finished', () => {
+    loaded = true;
+    step();
   });
   page.navigate('file://' + path.join(__dirname, 'index.html'));
 });
