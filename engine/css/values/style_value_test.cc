@@ -111,6 +111,30 @@ TEST(StyleValueTest, TextOfCompositeValues) {
   EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(kPropertyColor)), "color");
 }
 
+TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* name = MakeStyleValue<CustomIdentStyleValue>(InternedString("item"));
+  const StyleValue* decimal = pool.GetIdentifierStyleValue(kKeywordDecimal);
+  const StyleValue* roman = pool.GetIdentifierStyleValue(kKeywordUpperRoman);
+  const StyleValue* none = MakeStyleValue<StringStyleValue>(RefString());
+  const StyleValue* dot = MakeStyleValue<StringStyleValue>(StyleText("."));
+  struct Case {
+    const StyleValue* style;
+    const StyleValue* separator;
+    const char* text;
+  } cases[] = {
+      {decimal, none, "counter(item)"},
+      {decimal, nullptr, "counter(item)"},
+      {roman, none, "counter(item, upper-roman)"},
+      {decimal, dot, "counters(item, \\\".\\\")"},
+      {roman, dot, "counters(item, \\\".\\\", upper-roman)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Text(MakeStyleValue<CounterStyleValue>(name, c.style, c.separator)), c.text);
+  }
+}
+
 TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   for (int i = 0; i < 5; ++i)
