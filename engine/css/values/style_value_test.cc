@@ -4,6 +4,7 @@
 
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
@@ -133,6 +134,20 @@ TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Text(MakeStyleValue<CounterStyleValue>(name, c.style, c.separator)), c.text);
   }
+}
+
+TEST(StyleValueTest, PathValuesCompareTheirBytesAndShareOneEmptyValue) {
+  auto path = [](const char16_t* text) {
+    runtime_base::PathByteStream* stream = nullptr;
+    EXPECT_TRUE(runtime_base::BuildPathByteStreamFromString(text, &stream));
+    return MakeStyleValue<ByteStreamStyleValue>(stream);
+  };
+  EXPECT_TRUE(StyleValue::Equals(*path(u"M 0 0 L 1 1"), *path(u"M0,0L1,1")));
+  EXPECT_FALSE(StyleValue::Equals(*path(u"M 0 0 L 1 1"), *path(u"M 0 0 L 1 2")));
+  const ByteStreamStyleValue* empty = ByteStreamStyleValue::Empty();
+  EXPECT_EQ(empty, ByteStreamStyleValue::Empty());
+  EXPECT_TRUE(empty->stream().IsEmpty());
+  EXPECT_TRUE(StyleValue::Equals(*empty, *path(u"")));
 }
 
 TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
