@@ -1,8 +1,13 @@
 #include "engine/css/parsed_style_sheet.h"
 
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/css/style_sheet_resource.h"
+#include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 
@@ -69,6 +74,52 @@ void ParsedStyleSheet::SetHasMediaQueries() {
   }
 }
 
+ParsedStyleSheet* ParsedStyleSheet::RootSheet() {
+  ParsedStyleSheet* root = this;
+  while (ParsedStyleSheet* parent = root->ParentSheet()) root = parent;
+  return root;
+}
+
+void ParsedStyleSheet::ParseResourceText(const StyleSheetResource& resource) {
+  ParseText(resource.text());
+}
+
+void ParsedStyleSheet::OnImportFinished(const StyleSheetResource& resource) {
+  if (resource.IsError()) {
+    for (ParsedStyleSheet* sheet = this; sheet != nullptr; sheet = sheet->ParentSheet()) {
+      sheet->flags_ |= kLoadError;
+    }
+  }
+  Document* document = SingleOwnerDocument();
+  if (document == nullptr) return;
+  if (StyleEngineState* state = document->style_engine()) {
+    state->SheetRulesChanged(RootSheet());
+    state->MarkAllScopesDirty();
+  }
+}
+
+bool ParsedStyleSheet::IsLoadingImports() const {
+  // Iterative: an import tree may be deep.
+  std::vector<const ParsedStyleSheet*> pending = {this};
+  while (!pending.empty()) {
+    const ParsedStyleSheet* sheet = pending.back();
+    pending.pop_back();
+    for (const StyleRuleImport* import : sheet->import_rules_) {
+      if (import->loading()) return true;
+      if (import->imported_sheet() != nullptr) pending.push_back(import->imported_sheet());
+    }
+  }
+  return false;
+}
+
+void ParsedStyleSheet::NotifyLoadCompleted() {
+  ParsedStyleSheet* root = RootSheet();
+  if (root->IsLoadingImports()) return;
+  Document* document = root->SingleOwnerDocument();
+  if (document == nullptr) return;
+  if (StyleEngineState* state = document->style_engine()) state->MarkAllScopesDirty();
+}
+
 void ParsedStyleSheet::ParserAppendRule(StyleRule* rule) {
   switch (rule->type()) {
     case kRuleTypeImport: {
@@ -76,6 +127,7 @@ void ParsedStyleSheet::ParserAppendRule(StyleRule* rule) {
       if (import->media() != nullptr && import->media()->size() > 0) SetHasMediaQueries();
       import->set_parent_sheet(this);
       import_rules_.Append(import);
+      import->RequestSheet();
       return;
     }
     case kRuleTypeNamespace: {
@@ -99,6 +151,7 @@ bool ParsedStyleSheet::WrapperInsertRule(StyleRule* rule, uint32_t index) {
     if (import->media() != nullptr && import->media()->size() > 0) SetHasMediaQueries();
     import->set_parent_sheet(this);
     import_rules_.Insert(index, import);
+    import->RequestSheet();
     return true;
   }
   if (rule->type() == kRuleTypeImport) return false;
@@ -120,6 +173,7 @@ bool ParsedStyleSheet::WrapperDeleteRule(uint32_t index) {
   KILN_CHECK(index < RuleCount(), "rule index out of range");
   uint32_t imports = import_rules_.size();
   if (index < imports) {
+    import_rules_[index]->CancelLoad();
     import_rules_[index]->set_parent_sheet(nullptr);
     import_rules_.RemoveAt(index);
     return true;
@@ -136,7 +190,10 @@ bool ParsedStyleSheet::WrapperDeleteRule(uint32_t index) {
 }
 
 void ParsedStyleSheet::ClearRules() {
-  for (StyleRuleImport* import : import_rules_) import->set_parent_sheet(nullptr);
+  for (StyleRuleImport* import : import_rules_) {
+    import->CancelLoad();
+    import->set_parent_sheet(nullptr);
+  }
   import_rules_.Clear();
   namespace_rules_.Clear();
   child_rules_.Clear();

@@ -25,6 +25,7 @@ namespace engine {
 
 class Document;
 class StyleParserContext;
+class StyleSheetResource;
 
 class ParsedStyleSheet {
  public:
@@ -83,6 +84,22 @@ class ParsedStyleSheet {
   void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
   // Sets the media-queries flag here and on every sheet up the import chain.
   void SetHasMediaQueries();
+  // The sheet at the top of the import chain (this sheet when it has no owner rule).
+  ParsedStyleSheet* RootSheet();
+  // The owner rule dropped this sheet for a newer one.
+  void DetachOwnerRule() { owner_rule_ = nullptr; }
+
+  // --- Imported sheets ---
+  // Parses a finished download's text into this sheet.
+  void ParseResourceText(const StyleSheetResource& resource);
+  // An import of this sheet finished: an error records the load failure here and up the import
+  // chain; the rules indexed for the root sheet are dropped and the document's scopes marked
+  // dirty, so the next style update sees the imported rules.
+  void OnImportFinished(const StyleSheetResource& resource);
+  // Whether an import of this sheet, or of a sheet it imports, is still downloading.
+  bool IsLoadingImports() const;
+  // Once no import of the whole chain is loading, tells the document that its sheets changed.
+  void NotifyLoadCompleted();
   uint32_t EstimatedSizeInBytes() const;
 
   void Trace(GcTracer* tracer) const;

@@ -55,6 +55,22 @@ const StyleParserContext* StyleParserContext::CopyWithMode(const StyleParserCont
   return copy;
 }
 
+const StyleParserContext* StyleParserContext::CreateDerived(const StyleParserContext& context,
+                                                            const runtime_base::ParsedUrl& base_url,
+                                                            int32_t referrer_policy,
+                                                            const RefString& charset,
+                                                            Document* owner) {
+  auto* copy = MakeGarbageCollected<StyleParserContext>(context);
+  copy->base_url_ = base_url;
+  RefString referrer;
+  MakeRefString(&referrer, base_url.text().c_str());
+  copy->referrer_ = InternedString(referrer);
+  copy->referrer_policy_ = referrer_policy;
+  copy->charset_ = charset;
+  copy->owner_ = owner;
+  return copy;
+}
+
 const StyleParserContext* StyleParserContext::Default() {
   static GcRootHandle<const StyleParserContext>* root = [] {
     return new GcRootHandle<const StyleParserContext>(Create(kStandardParserMode, 0, nullptr));

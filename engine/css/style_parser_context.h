@@ -48,6 +48,13 @@ class StyleParserContext {
   // A copy whose parser mode is `mode` (the other fields kept, the owner as given).
   static const StyleParserContext* CopyWithMode(const StyleParserContext& context, int32_t mode,
                                                 Document* owner);
+  // The context of a sheet downloaded for a sheet parsed under `context`: its modes and flags,
+  // with the download's base URL (whose text is the referrer, under `referrer_policy`), charset
+  // and owner document.
+  static const StyleParserContext* CreateDerived(const StyleParserContext& context,
+                                                 const runtime_base::ParsedUrl& base_url,
+                                                 int32_t referrer_policy, const RefString& charset,
+                                                 Document* owner);
   static const StyleParserContext* Default();
   static bool Equals(const StyleParserContext& a, const StyleParserContext& b);
 

@@ -3,7 +3,10 @@
 // their inline styles; later updates restyle only what the marks reach.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/css/test/sheet_object_edits.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
@@ -259,6 +263,22 @@ TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
   Update();
   EXPECT_EQ(Computed(p, kPropertyColor), "rgb(2, 2, 2)");
   EXPECT_EQ(state()->element_style_count - resolved, static_cast<int32_t>(Elements().size()));
+}
+
+TEST_F(StyleRecalculationTest, AnImportedSheetAppliesOnceItsDownloadEnds) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "imports-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::ofstream(pattern + "/b.css") << "p { color: rgb(4, 4, 4) }";
+  FileStyleSheetFetcher fetcher;
+  fetcher.set_root(pattern);
+  AddStyle(head_, "@import 'b.css'; p { background-color: rgb(1, 1, 1) }");
+  Element* p = Add(body_, "p");
+  Update();
+  EXPECT_NE(Computed(p, kPropertyColor), "rgb(4, 4, 4)");
+  EXPECT_EQ(fetcher.FinishPending(), 1);
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyColor), "rgb(4, 4, 4)");
+  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(StyleRecalculationTest, ScriptEditsOfASheetChangeTheAppliedStyle) {

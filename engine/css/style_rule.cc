@@ -5,6 +5,7 @@
 #include "engine/css/parser/deferred_property_set.h"
 #include "engine/css/property_set.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -68,7 +69,17 @@ StyleRuleImport* StyleRuleImport::Create(const RefString& href, ParsedMediaQuery
 
 StyleRuleImport::StyleRuleImport(const RefString& href, ParsedMediaQueryList* media)
     : StyleRule(kRuleTypeImport), href_(href), media_(media) {
-  ParsedMediaQueryList::AddReference(media_);
+  RegisterPreFinalizer(this);
+  {
+    // No collection while the rule is half built.
+    GcNoCollectionScope no_collection;
+    loader_ = MakeGarbageCollected<ImportRuleLoader>(this);
+  }
+  if (media_ == nullptr) {
+    media_ = ParsedMediaQueryList::Create();
+  } else {
+    ParsedMediaQueryList::AddReference(media_);
+  }
 }
 
 StyleRuleImport::~StyleRuleImport() { ParsedMediaQueryList::Release(media_); }
@@ -76,14 +87,17 @@ StyleRuleImport::~StyleRuleImport() { ParsedMediaQueryList::Release(media_); }
 StyleRuleImport* StyleRuleImport::CopySharingSheet() const {
   StyleRuleImport* copy = Create(href_, media_);
   copy->imported_sheet_ = imported_sheet_;
-  copy->loading_ = loading_;
   return copy;
 }
 
 void StyleRuleImport::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_sheet_);
+  tracer->TraceMember(loader_);
   tracer->TraceMember(imported_sheet_);
+  tracer->TraceMember(pending_resource_);
 }
+
+void ImportRuleLoader::Trace(GcTracer* tracer) const { tracer->TraceMember(rule_); }
 
 GroupRule::GroupRule(int32_t type, StyleRuleVector* children) : StyleRule(type) {
   if (children != nullptr) children_.Swap(*children);
@@ -93,9 +107,7 @@ void GroupRule::InsertChild(GroupRule* group, uint32_t index, StyleRule* child) 
   group->children_.Insert(index, child);
 }
 
-void GroupRule::RemoveChild(GroupRule* group, uint32_t index) {
-  group->children_.RemoveAt(index);
-}
+void GroupRule::RemoveChild(GroupRule* group, uint32_t index) { group->children_.RemoveAt(index); }
 
 void GroupRule::CopyChildren(GroupRule* copy, const GroupRule& source) {
   copy->children_.ReserveCapacity(source.children_.size());

@@ -19,6 +19,7 @@
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parser/selector.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_sheet_resource.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
@@ -92,10 +93,32 @@ class StyleRuleStyle : public StyleRule {
   uint32_t parsed_ = 1;
 };
 
-// "@import url(...) media;". The imported sheet is never loaded here: loading belongs to the
-// style-sheet loader, which sets it.
+class StyleRuleImport;
+class StyleSheetResource;
+
+// The import rule's side of its download: told by the resource when it finishes, and forwards
+// that to the rule. Created with the rule, which it points back at.
+class ImportRuleLoader final : public StyleSheetResourceClient {
+ public:
+  explicit ImportRuleLoader(StyleRuleImport* rule) : rule_(rule) {}
+  void OnSheetFinished(const RefString& url, const runtime_base::ParsedUrl& base_url,
+                       int32_t referrer_policy, const RefString& charset,
+                       StyleSheetResource* resource) override;
+  const char* DebugName() const override { return "ImportRuleLoader"; }
+  StyleRuleImport* rule() const { return rule_; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  StyleRuleImport* rule_;
+};
+
+// "@import url(...) media;". Appended to a sheet, the rule asks the document's style-sheet
+// fetcher for the imported sheet (RequestSheet); when the download finishes the text is parsed
+// into a new sheet the rule owns. A download that ends in an error gives an empty sheet, and the
+// parent sheet records the failure. Imports of a sheet already on the chain above are refused.
 class StyleRuleImport : public StyleRule {
  public:
+  // A null `media` stands for the empty list (which matches every medium).
   static StyleRuleImport* Create(const RefString& href, ParsedMediaQueryList* media);
   StyleRuleImport(const RefString& href, ParsedMediaQueryList* media);
   ~StyleRuleImport();
@@ -107,15 +130,31 @@ class StyleRuleImport : public StyleRule {
   ParsedStyleSheet* imported_sheet() const { return imported_sheet_; }
   void set_imported_sheet(ParsedStyleSheet* sheet) { imported_sheet_ = sheet; }
   bool loading() const { return loading_; }
+  StyleSheetResource* pending_resource() const { return pending_resource_; }
+  ImportRuleLoader* loader() const { return loader_; }
   // A new import rule of the same text and media whose imported sheet is this rule's (shared).
   StyleRuleImport* CopySharingSheet() const;
+
+  // Starts the download of the imported sheet: nothing without a parent sheet, a document with
+  // a loader, or when the URL names a sheet of the import chain (a cycle).
+  void RequestSheet();
+  // Builds the imported sheet from the finished `resource` and tells the parent sheet.
+  void OnSheetLoaded(const RefString& url, const runtime_base::ParsedUrl& base_url,
+                     int32_t referrer_policy, const RefString& charset,
+                     StyleSheetResource* resource);
+  // Stops a pending download from telling the rule (removed from its sheet, or dead).
+  void CancelLoad();
+  // Run when the collector finds the rule dead.
+  void PreFinalize() { CancelLoad(); }
   void Trace(GcTracer* tracer) const;
 
  private:
   ParsedStyleSheet* parent_sheet_ = nullptr;
+  ImportRuleLoader* loader_ = nullptr;
   RefString href_;
   ParsedMediaQueryList* media_;  // counted
   ParsedStyleSheet* imported_sheet_ = nullptr;
+  StyleSheetResource* pending_resource_ = nullptr;
   bool loading_ = false;
 };
 

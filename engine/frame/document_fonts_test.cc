@@ -20,6 +20,8 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/font_resource.h"
 #include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/node_extra_data.h"
@@ -314,6 +316,30 @@ TEST_F(DocumentFontsTest, AResizeFiresTheChangeEventsOfMediaQueryLists) {
   ServiceFrame(*frame_->document());
   EXPECT_EQ(Log(), "change true | legacy true");
   matcher->SetEnvironmentForTesting(nullptr);
+}
+
+TEST_F(DocumentFontsTest, ASourceValueFetchesItsFontFileThroughTheFrame) {
+  Load("<p>x</p>");
+  auto source = [](const char* url) {
+    return GcRootHandle<FontFaceSourceValue>(FontFaceSourceValue::CreateUrl(
+        InternedString(url), InternedString(url), InternedString(), 0));
+  };
+  GcRootHandle<FontFaceSourceValue> font = source("https://a.example/dejavu.ttf");
+  GcRootHandle<FontResource> resource = font.Get()->Fetch(*frame_->document());
+  ASSERT_NE(resource.Get(), nullptr);
+  EXPECT_EQ(resource.Get()->status(), FontResource::kPending);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(resource.Get()->status(), FontResource::kLoaded);
+  EXPECT_EQ(resource.Get()->bytes(), files_["https://a.example/dejavu.ttf"]);
+  // Fetched once, however often the value is asked.
+  EXPECT_EQ(font.Get()->Fetch(*frame_->document()), resource.Get());
+  EXPECT_EQ(fetches_["https://a.example/dejavu.ttf"], 1);
+
+  GcRootHandle<FontFaceSourceValue> missing = source("https://a.example/missing.ttf");
+  GcRootHandle<FontResource> failed = missing.Get()->Fetch(*frame_->document());
+  ASSERT_NE(failed.Get(), nullptr);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(failed.Get()->status(), FontResource::kLoadError);
 }
 
 }  // namespace

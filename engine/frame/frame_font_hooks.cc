@@ -7,9 +7,12 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_face_set.h"
+#include "engine/css/values/font_resource.h"
 #include "engine/dom/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 namespace {
@@ -34,17 +37,40 @@ void FetchFont(Document& document, const std::string& url, FontFetchDone done) {
       url, [done = std::move(done)](bool ok, const std::string& bytes) { done(ok, bytes); });
 }
 
+// Font files of style source values, through the same fetcher of the document's frame; the
+// resource finishes when the bytes arrive.
+class FrameFontFileFetcher final : public FontFileFetcher {
+ public:
+  FontResource* FetchFont(Document& document, const FontFileRequest& request) override {
+    LocalFrame* frame = document.frame();
+    if (frame == nullptr || !frame->script_fetcher()) return nullptr;
+    auto* resource = MakeGarbageCollected<FontResource>(request.url);
+    resource->MarkPending();
+    frame->script_fetcher()(
+        request.url, [resource = GcRootHandle<FontResource>(resource)](
+                         bool ok, const std::string& bytes) { resource.Get()->Finish(ok, bytes); });
+    return resource;
+  }
+};
+
+FrameFontFileFetcher& FontFiles() {
+  static FrameFontFileFetcher* fetcher = new FrameFontFileFetcher;
+  return *fetcher;
+}
+
 }  // namespace
 
 void InstallFrameFontHooks() {
   static const FontFrameHooks kHooks = {.view_state = &ViewState};
   SetFontFrameHooks(&kHooks);
   SetFontResourceFetcher(&FetchFont);
+  SetFontFileFetcher(&FontFiles());
 }
 
 void UninstallFrameFontHooks() {
   SetFontFrameHooks(nullptr);
   SetFontResourceFetcher(nullptr);
+  SetFontFileFetcher(nullptr);
 }
 
 }  // namespace engine

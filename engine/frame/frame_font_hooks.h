@@ -1,6 +1,7 @@
 // The frame layer's part in font loading: the font set asks whether its document's view needs
 // layout (its done events wait for a clean one), and url font sources are fetched through the
-// fetcher of the document's frame (the one its external scripts use).
+// fetcher of the document's frame (the one its external scripts use), both those of faces and the
+// font files style source values fetch.
 //
 //   InstallFrameFontHooks();     // at start-up, with the other frame hooks
 //

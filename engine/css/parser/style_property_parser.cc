@@ -1159,6 +1159,7 @@ const StyleValue* ConsumeFontFaceSrcUrl(StyleTokenRange& range, const StyleParse
   const auto& link = To<UrlStyleValue>(*url);
   FontFaceSourceValue* source = FontFaceSourceValue::CreateUrl(
       link.absolute(), link.relative(), context.referrer(), context.world_flag());
+  source->set_referrer_policy(context.referrer_policy());
   if (range.Peek().FunctionKeywordId() == kKeywordFormat) {
     RefString format;
     if (!ConsumeSingleStringArgument(range, &format)) return nullptr;

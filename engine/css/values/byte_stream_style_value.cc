@@ -3,9 +3,17 @@
 #include <string>
 
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
+
+const ByteStreamStyleValue* ByteStreamStyleValue::Empty() {
+  static GcRootHandle<const ByteStreamStyleValue>* const root =
+      new GcRootHandle<const ByteStreamStyleValue>(
+          MakeStyleValue<ByteStreamStyleValue>(runtime_base::PathByteStream::Create()));
+  return root->Get();
+}
 
 RefString ByteStreamStyleValue::Text() const {
   std::string path = stream_->ToText();

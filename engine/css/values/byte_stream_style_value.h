@@ -22,6 +22,10 @@ class ByteStreamStyleValue : public StyleValue {
       : StyleValue(StyleValueClass::kSharedObject), stream_(stream) {}
   ~ByteStreamStyleValue() { runtime_base::PathByteStream::Release(stream_); }
 
+  // The one value over an empty stream, which converted computed styles share (rooted for the
+  // thread's heap, made on first use).
+  static const ByteStreamStyleValue* Empty();
+
   const runtime_base::PathByteStream& stream() const { return *stream_; }
   RefString Text() const;
 

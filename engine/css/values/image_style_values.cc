@@ -342,7 +342,7 @@ void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
       return;
     }
     case StyleValueClass::kImageSet:
-      To<StyleValueList>(value).TraceItems(tracer);
+      To<ImageSetValue>(value).TraceMembers(tracer);
       return;
     default:
       return;

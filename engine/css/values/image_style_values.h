@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/css/values/generated_image_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
@@ -233,11 +235,37 @@ class GradientStyleValue : public GeneratedImageValue {
   const StyleValue* fields_[kGradientFieldCount] = {};
 };
 
+// One image of an image set, as it is fetched: its URL, referrer and resolution factor.
+struct ImageSetCandidate {
+  InternedString url;
+  InternedString referrer;
+  int32_t referrer_policy = 0;
+  float scale_factor = 1;
+};
+
 // --- Class 41: images and their scale numbers, alternating ---
+// Of its images, the set loads the one that fits a device scale factor best: the smallest
+// factor at least the scale, else the largest. It keeps the image of the last scale asked for.
 class ImageSetValue : public StyleValueList {
  public:
   ImageSetValue() : StyleValueList(StyleValueClass::kImageSet, kCommaSeparator) {}
   static ImageSetValue* Create() { return MakeStyleValue<ImageSetValue>(); }
+
+  // The image for `scale_factor` (never null: a fetch without content gives the invalid image
+  // of the candidate's URL), fetched with `cross_origin` unless the same scale was asked last.
+  const StyleImage* CachedImage(Document& document, float scale_factor, int32_t cross_origin) const;
+  // A new set whose images are remade from their absolute URLs (keeping their fetched images).
+  ImageSetValue* WithAbsoluteUrls() const;
+  // The candidates by ascending factor (built on first use; equal factors keep their order).
+  const std::vector<ImageSetCandidate>& Candidates() const;
+  const ImageSetCandidate& BestCandidate(float scale_factor) const;
+  const StyleImage* cached_image() const { return cached_image_; }
+  void TraceMembers(GcTracer* tracer) const;
+
+ private:
+  mutable float cached_scale_ = 1;
+  mutable const StyleImage* cached_image_ = nullptr;
+  mutable std::vector<ImageSetCandidate> candidates_;
 };
 
 // The generic operations of these classes (called by StyleValue's own).

@@ -110,6 +110,15 @@ class GridAutoRepeatValue : public StyleValueList {
   int32_t keyword_;
 };
 
+// A circle or ellipse centre component as a (keyword, offset) pair from the near edge where it
+// can be: `edge` is left for x and top for y; far-edge percentages become near-edge ones and
+// zero offsets and centre keywords become percentages.
+const StyleValuePair* NormalizeShapePosition(const StyleValue* component, int32_t edge);
+// The one to four texts a box-like list of four needs (as the margin shorthand writes them);
+// true when a single text remains and it is the zero radius.
+bool CollapseFourSides(const RefString& a, const RefString& b, const RefString& c,
+                       const RefString& d, BufferVector<RefString>* out);
+
 bool ShapeValuesEqual(const StyleValue& a, const StyleValue& b);
 void AppendShapeValueText(const StyleValue& value, StringAccumulator* out);
 void TraceShapeValue(const StyleValue& value, GcTracer* tracer);

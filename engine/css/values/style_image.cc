@@ -1,9 +1,15 @@
 #include "engine/css/values/style_image.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/check/check.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -34,6 +40,85 @@ InternedString ResolveAgainst(Document& document, const InternedString& relative
 void FetchedStyleImage::Trace(GcTracer* tracer) const {
   tracer->TraceMember(content_);
   tracer->TraceMember(document_);
+  tracer->TraceMember(owner_);
+}
+
+// --- Image sets ---
+
+const std::vector<ImageSetCandidate>& ImageSetValue::Candidates() const {
+  if (!candidates_.empty()) return candidates_;
+  KILN_CHECK(size() % 2 == 0, "an image set holds image and factor pairs");
+  candidates_.reserve(size() / 2);
+  for (uint32_t i = 0; i + 1 < size(); i += 2) {
+    const auto& image = To<ImageStyleValue>(*item(i));
+    ImageSetCandidate candidate;
+    // A negative calculation of a non-negative factor is 0 already; a factor that is no number
+    // at all sorts as 0 too.
+    float factor = To<NumericStyleValue>(*item(i + 1)).FloatValueClamped();
+    candidate.scale_factor = std::isnan(factor) ? 0 : factor;
+    candidate.url = image.absolute();
+    candidate.referrer = image.referrer();
+    candidate.referrer_policy = image.referrer_policy();
+    candidates_.push_back(std::move(candidate));
+  }
+  // Stable: of equal factors the first written is chosen, every time.
+  std::stable_sort(candidates_.begin(), candidates_.end(),
+                   [](const ImageSetCandidate& a, const ImageSetCandidate& b) {
+                     return a.scale_factor < b.scale_factor;
+                   });
+  return candidates_;
+}
+
+const ImageSetCandidate& ImageSetValue::BestCandidate(float scale_factor) const {
+  const std::vector<ImageSetCandidate>& candidates = Candidates();
+  KILN_CHECK(!candidates.empty(), "an image set holds at least one image");
+  for (const ImageSetCandidate& candidate : candidates) {
+    if (candidate.scale_factor >= scale_factor) return candidate;
+  }
+  return candidates.back();
+}
+
+const StyleImage* ImageSetValue::CachedImage(Document& document, float scale_factor,
+                                             int32_t cross_origin) const {
+  if (cached_image_ != nullptr && cached_scale_ == scale_factor) return cached_image_;
+  const ImageSetCandidate& candidate = BestCandidate(scale_factor);
+  InternedString url =
+      candidate.url.string().IsNull() ? InternedString() : ResolveAgainst(document, candidate.url);
+  StyleImageRequest request;
+  request.url = StyleTextUtf8(url.string());
+  request.referrer = StyleTextUtf8(candidate.referrer.string());
+  request.referrer_policy = candidate.referrer_policy;
+  request.initiator = DefaultStyleInitiatorName();
+  request.cross_origin = cross_origin;
+  StyleImageContent* content =
+      g_fetcher != nullptr ? g_fetcher->FetchImage(document, request) : nullptr;
+  if (content != nullptr) {
+    auto* image = MakeGarbageCollected<FetchedStyleImage>(content, &document, url);
+    image->SetChosenBy(this, candidate.scale_factor);
+    cached_image_ = image;
+  } else {
+    cached_image_ = MakeGarbageCollected<InvalidStyleImage>(candidate.url);
+  }
+  HeapWriteBarrier(this, cached_image_);
+  cached_scale_ = scale_factor;
+  return cached_image_;
+}
+
+ImageSetValue* ImageSetValue::WithAbsoluteUrls() const {
+  ImageSetValue* copy = Create();
+  for (uint32_t i = 0; i < size(); ++i) {
+    const StyleValue* member = item(i);
+    if (member != nullptr && member->IsA(StyleValueClass::kImage)) {
+      member = To<ImageStyleValue>(*member).WithAbsoluteUrl();
+    }
+    copy->Append(member);
+  }
+  return copy;
+}
+
+void ImageSetValue::TraceMembers(GcTracer* tracer) const {
+  TraceItems(tracer);
+  tracer->TraceMember(cached_image_);
 }
 
 void SetStyleImageFetcher(StyleImageFetcher* fetcher) { g_fetcher = fetcher; }

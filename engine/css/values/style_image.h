@@ -27,6 +27,7 @@ namespace engine {
 using runtime_base::GcTracer;
 
 class Document;
+class StyleValue;
 
 // A size in fractional pixels (the box a container-sized image is drawn in).
 struct ImageFloatSize {
@@ -114,12 +115,22 @@ class FetchedStyleImage final : public StyleImage {
   StyleImageContent* Content() const override { return content_; }
   const InternedString& Url() const override { return url_; }
   Document* document() const { return document_; }
+  // The resolution the image was chosen for (an image set's factor; 1 for a plain image) and
+  // the value that chose it (null for a plain image).
+  float scale_factor() const { return scale_factor_; }
+  const StyleValue* owner() const { return owner_; }
+  void SetChosenBy(const StyleValue* owner, float scale_factor) {
+    owner_ = owner;
+    scale_factor_ = scale_factor;
+  }
   void Trace(GcTracer* tracer) const override;
 
  private:
   StyleImageContent* content_;
   Document* document_;
   InternedString url_;
+  const StyleValue* owner_ = nullptr;
+  float scale_factor_ = 1;
 };
 
 // An image whose fetch gave nothing: its URL alone, with the invalid-image flag (the low six

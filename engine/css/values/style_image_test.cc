@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
@@ -104,6 +109,95 @@ TEST_F(StyleImageTest, ANewBaseDropsTheKeptImage) {
   value->CacheImage(*moved, kNoCrossOrigin);
   EXPECT_EQ(fetcher_.log.size(), 2u);
   EXPECT_EQ(fetcher_.log.back(), "fetch https://b.example/other/c.png by css mode 0");
+}
+
+class ImageSetTest : public StyleImageTest {
+ protected:
+  // A set of the images "<factor>.png" at their factors, in the order given.
+  ImageSetValue* Set(std::vector<double> factors) {
+    ImageSetValue* set = ImageSetValue::Create();
+    for (double factor : factors) {
+      std::string name = std::to_string(static_cast<int>(factor)) + ".png";
+      std::string url = "https://a.example/dir/" + name;
+      fetcher_.known[url] = true;
+      set->Append(Value(name.c_str(), url.c_str()));
+      set->Append(StyleValuePool::Instance().CreateNumeric(factor, kUnitNumber));
+    }
+    return set;
+  }
+  std::string Chosen(const StyleImage* image) { return EscapeForDumpText(image->Url().string()); }
+};
+
+TEST_F(ImageSetTest, TheSmallestFactorThatCoversTheScaleIsChosen) {
+  GcRootHandle<ImageSetValue> set = Set({2, 3, 1});
+  struct Case {
+    float scale;
+    const char* url;
+  } cases[] = {
+      {1.5f, "https://a.example/dir/2.png"}, {4, "https://a.example/dir/3.png"},
+      {0.5f, "https://a.example/dir/1.png"}, {2, "https://a.example/dir/2.png"},
+      {1, "https://a.example/dir/1.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    const StyleImage* image = set.Get()->CachedImage(*document_, c.scale, kNoCrossOrigin);
+    EXPECT_EQ(Chosen(image), c.url);
+    ASSERT_FALSE(image->IsInvalid());
+    const auto* fetched = static_cast<const FetchedStyleImage*>(image);
+    EXPECT_EQ(fetched->owner(), set.Get());
+    EXPECT_EQ(std::to_string(static_cast<int>(fetched->scale_factor())) + ".png",
+              Chosen(image).substr(Chosen(image).rfind('/') + 1));
+  }
+  EXPECT_EQ(EscapeForDumpText(set.Get()->ToText()),
+            "-webkit-image-set(url(\\\"2.png\\\") 2x, url(\\\"3.png\\\") 3x, "
+            "url(\\\"1.png\\\") 1x)");
+}
+
+TEST_F(ImageSetTest, OnlyTheLastScaleIsKept) {
+  GcRootHandle<ImageSetValue> set = Set({1, 2});
+  const StyleImage* first = set.Get()->CachedImage(*document_, 1, kCrossOriginAnonymous);
+  EXPECT_EQ(set.Get()->CachedImage(*document_, 1, kCrossOriginAnonymous), first);
+  EXPECT_EQ(fetcher_.log.size(), 1u);
+  EXPECT_EQ(fetcher_.log[0], "fetch https://a.example/dir/1.png by css mode 1");
+  (void)set.Get()->CachedImage(*document_, 2, kNoCrossOrigin);
+  EXPECT_NE(set.Get()->CachedImage(*document_, 1, kNoCrossOrigin), first);
+  EXPECT_EQ(fetcher_.log.size(), 3u);
+}
+
+TEST_F(ImageSetTest, FactorsSortStablyAndANegativeCalculationCountsAsZero) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  const StyleValue* negative =
+      StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText("calc(-3px)"), *context);
+  ASSERT_NE(negative, nullptr);
+  GcRootHandle<ImageSetValue> set = ImageSetValue::Create();
+  const StyleValue* one = StyleValuePool::Instance().CreateNumeric(1, kUnitNumber);
+  for (const char* name : {"first", "second", "calc"}) {
+    std::string url = std::string("https://a.example/dir/") + name + ".png";
+    set.Get()->Append(Value(name, url.c_str()));
+    set.Get()->Append(std::string(name) == "calc" ? negative : one);
+  }
+  const std::vector<ImageSetCandidate>& candidates = set.Get()->Candidates();
+  ASSERT_EQ(candidates.size(), 3u);
+  EXPECT_EQ(candidates[0].scale_factor, 0.0f);
+  EXPECT_EQ(EscapeForDumpText(candidates[0].url.string()), "https://a.example/dir/calc.png");
+  // Of two equal factors, the one written first.
+  EXPECT_EQ(EscapeForDumpText(set.Get()->BestCandidate(1).url.string()),
+            "https://a.example/dir/first.png");
+  // An image the fetcher has no content for is the invalid image of its URL.
+  fetcher_.known.clear();
+  const StyleImage* image = set.Get()->CachedImage(*document_, 0, kNoCrossOrigin);
+  EXPECT_TRUE(image->IsInvalid());
+  EXPECT_EQ(Chosen(image), "https://a.example/dir/calc.png");
+}
+
+TEST_F(ImageSetTest, AbsoluteUrlsRemakeTheImagesAndKeepTheFactors) {
+  GcRootHandle<ImageSetValue> set = Set({1, 2});
+  ImageSetValue* copy = set.Get()->WithAbsoluteUrls();
+  ASSERT_EQ(copy->size(), 4u);
+  EXPECT_EQ(EscapeForDumpText(copy->ToText()),
+            "-webkit-image-set(url(\\\"https://a.example/dir/1.png\\\") 1x, "
+            "url(\\\"https://a.example/dir/2.png\\\") 2x)");
+  EXPECT_EQ(copy->item(1), set.Get()->item(1));
 }
 
 TEST(StyleImageWithoutFetcherTest, EveryImageIsInvalid) {

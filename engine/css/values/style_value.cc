@@ -641,6 +641,9 @@ void StyleValue::Trace(GcTracer* tracer) const {
     case StyleValueClass::kGridLineNames:
       To<StyleValueList>(*this).TraceItems(tracer);
       return;
+    case StyleValueClass::kFontFaceSource:
+      To<FontFaceSourceValue>(*this).TraceMembers(tracer);
+      return;
     default:
       TraceImageValue(*this, tracer);
       TraceShapeValue(*this, tracer);

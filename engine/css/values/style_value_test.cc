@@ -4,6 +4,7 @@
 
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
@@ -109,6 +110,44 @@ TEST(StyleValueTest, TextOfCompositeValues) {
   (void)empty;
   EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(InternedString("1a"))), "\\\\31 a");
   EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(kPropertyColor)), "color");
+}
+
+TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* name = MakeStyleValue<CustomIdentStyleValue>(InternedString("item"));
+  const StyleValue* decimal = pool.GetIdentifierStyleValue(kKeywordDecimal);
+  const StyleValue* roman = pool.GetIdentifierStyleValue(kKeywordUpperRoman);
+  const StyleValue* none = MakeStyleValue<StringStyleValue>(RefString());
+  const StyleValue* dot = MakeStyleValue<StringStyleValue>(StyleText("."));
+  struct Case {
+    const StyleValue* style;
+    const StyleValue* separator;
+    const char* text;
+  } cases[] = {
+      {decimal, none, "counter(item)"},
+      {decimal, nullptr, "counter(item)"},
+      {roman, none, "counter(item, upper-roman)"},
+      {decimal, dot, "counters(item, \\\".\\\")"},
+      {roman, dot, "counters(item, \\\".\\\", upper-roman)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Text(MakeStyleValue<CounterStyleValue>(name, c.style, c.separator)), c.text);
+  }
+}
+
+TEST(StyleValueTest, PathValuesCompareTheirBytesAndShareOneEmptyValue) {
+  auto path = [](const char16_t* text) {
+    runtime_base::PathByteStream* stream = nullptr;
+    EXPECT_TRUE(runtime_base::BuildPathByteStreamFromString(text, &stream));
+    return MakeStyleValue<ByteStreamStyleValue>(stream);
+  };
+  EXPECT_TRUE(StyleValue::Equals(*path(u"M 0 0 L 1 1"), *path(u"M0,0L1,1")));
+  EXPECT_FALSE(StyleValue::Equals(*path(u"M 0 0 L 1 1"), *path(u"M 0 0 L 1 2")));
+  const ByteStreamStyleValue* empty = ByteStreamStyleValue::Empty();
+  EXPECT_EQ(empty, ByteStreamStyleValue::Empty());
+  EXPECT_TRUE(empty->stream().IsEmpty());
+  EXPECT_TRUE(StyleValue::Equals(*empty, *path(u"")));
 }
 
 TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
