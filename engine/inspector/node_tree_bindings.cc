@@ -31,6 +31,37 @@ std::unique_ptr<ProtocolObject> NodeTreeStableNodeRecord::ToObject() const {
   return object;
 }
 
+void NodeTreeStableNodeRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeType", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_type, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodeName", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(node_name, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("backendNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(backend_node_id, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeStableNodeRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeNodeRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
@@ -62,6 +93,187 @@ std::unique_ptr<ProtocolObject> NodeTreeNodeRecord::ToObject() const {
   if (distributed_nodes) object->Put("distributedNodes", WriteProtocolRecordArray(*distributed_nodes));
   if (is_svg) object->Put("isSVG", MakeProtocolBoolean(*is_svg));
   return object;
+}
+
+void NodeTreeNodeRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  if (parent_id) {
+    ProtocolValue::WriteJsonKey("parentId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(*parent_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("backendNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(backend_node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodeType", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_type, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodeName", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(node_name, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("localName", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(local_name, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodeValue", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(node_value, out);
+  }
+  if (child_node_count) {
+    ProtocolValue::WriteJsonKey("childNodeCount", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(*child_node_count, out);
+  }
+  if (children) {
+    ProtocolValue::WriteJsonKey("children", first, out);
+    first = false;
+    out->AppendByte('[');
+    for (size_t i = 0; i < children->size(); ++i) {
+      if (i != 0) out->AppendByte(',');
+      (*children)[i]->WriteJson(out);
+    }
+    out->AppendByte(']');
+  }
+  if (attributes) {
+    ProtocolValue::WriteJsonKey("attributes", first, out);
+    first = false;
+    out->AppendByte('[');
+    for (size_t i = 0; i < attributes->size(); ++i) {
+      if (i != 0) out->AppendByte(',');
+      ProtocolValue::WriteJsonQuoted((*attributes)[i], out);
+    }
+    out->AppendByte(']');
+  }
+  if (document_url) {
+    ProtocolValue::WriteJsonKey("documentURL", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*document_url, out);
+  }
+  if (base_url) {
+    ProtocolValue::WriteJsonKey("baseURL", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*base_url, out);
+  }
+  if (public_id) {
+    ProtocolValue::WriteJsonKey("publicId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*public_id, out);
+  }
+  if (system_id) {
+    ProtocolValue::WriteJsonKey("systemId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*system_id, out);
+  }
+  if (internal_subset) {
+    ProtocolValue::WriteJsonKey("internalSubset", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*internal_subset, out);
+  }
+  if (xml_version) {
+    ProtocolValue::WriteJsonKey("xmlVersion", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*xml_version, out);
+  }
+  if (name) {
+    ProtocolValue::WriteJsonKey("name", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*name, out);
+  }
+  if (value) {
+    ProtocolValue::WriteJsonKey("value", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*value, out);
+  }
+  if (pseudo_type) {
+    ProtocolValue::WriteJsonKey("pseudoType", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*pseudo_type, out);
+  }
+  if (shadow_root_type) {
+    ProtocolValue::WriteJsonKey("shadowRootType", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*shadow_root_type, out);
+  }
+  if (frame_id) {
+    ProtocolValue::WriteJsonKey("frameId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*frame_id, out);
+  }
+  if (content_document) {
+    ProtocolValue::WriteJsonKey("contentDocument", first, out);
+    first = false;
+    content_document->WriteJson(out);
+  }
+  if (shadow_roots) {
+    ProtocolValue::WriteJsonKey("shadowRoots", first, out);
+    first = false;
+    out->AppendByte('[');
+    for (size_t i = 0; i < shadow_roots->size(); ++i) {
+      if (i != 0) out->AppendByte(',');
+      (*shadow_roots)[i]->WriteJson(out);
+    }
+    out->AppendByte(']');
+  }
+  if (template_content) {
+    ProtocolValue::WriteJsonKey("templateContent", first, out);
+    first = false;
+    template_content->WriteJson(out);
+  }
+  if (pseudo_elements) {
+    ProtocolValue::WriteJsonKey("pseudoElements", first, out);
+    first = false;
+    out->AppendByte('[');
+    for (size_t i = 0; i < pseudo_elements->size(); ++i) {
+      if (i != 0) out->AppendByte(',');
+      (*pseudo_elements)[i]->WriteJson(out);
+    }
+    out->AppendByte(']');
+  }
+  if (imported_document) {
+    ProtocolValue::WriteJsonKey("importedDocument", first, out);
+    first = false;
+    imported_document->WriteJson(out);
+  }
+  if (distributed_nodes) {
+    ProtocolValue::WriteJsonKey("distributedNodes", first, out);
+    first = false;
+    out->AppendByte('[');
+    for (size_t i = 0; i < distributed_nodes->size(); ++i) {
+      if (i != 0) out->AppendByte(',');
+      (*distributed_nodes)[i]->WriteJson(out);
+    }
+    out->AppendByte(']');
+  }
+  if (is_svg) {
+    ProtocolValue::WriteJsonKey("isSVG", first, out);
+    first = false;
+    out->AppendCString(*is_svg ? "true" : "false");
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeNodeRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<NodeTreeComponentRecord> NodeTreeComponentRecord::Parse(const ProtocolValue* value,
@@ -97,6 +309,42 @@ std::unique_ptr<ProtocolObject> NodeTreeComponentRecord::ToObject() const {
   return object;
 }
 
+void NodeTreeComponentRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("r", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(r, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("g", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(g, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("b", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(b, out);
+  }
+  if (a) {
+    ProtocolValue::WriteJsonKey("a", first, out);
+    first = false;
+    ProtocolValue::WriteJsonDouble(*a, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeComponentRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<NodeTreeRectangle> NodeTreeRectangle::Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors) {
   const ProtocolObject* object = value == nullptr ? nullptr : value->AsObject();
@@ -128,12 +376,106 @@ std::unique_ptr<ProtocolObject> NodeTreeRectangle::ToObject() const {
   return object;
 }
 
+void NodeTreeRectangle::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("x", first, out);
+    first = false;
+    ProtocolValue::WriteJsonDouble(x, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("y", first, out);
+    first = false;
+    ProtocolValue::WriteJsonDouble(y, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("width", first, out);
+    first = false;
+    ProtocolValue::WriteJsonDouble(width, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("height", first, out);
+    first = false;
+    ProtocolValue::WriteJsonDouble(height, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeRectangle::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeBoxShapeRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("bounds", bounds ? WriteProtocolDoubleArray(*bounds) : std::make_unique<ProtocolValue>());
   object->Put("shape", shape ? WriteProtocolValueArray(*shape) : std::make_unique<ProtocolValue>());
   object->Put("marginShape", margin_shape ? WriteProtocolValueArray(*margin_shape) : std::make_unique<ProtocolValue>());
   return object;
+}
+
+void NodeTreeBoxShapeRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("bounds", first, out);
+    first = false;
+    if (bounds == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < bounds->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonDouble((*bounds)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("shape", first, out);
+    first = false;
+    if (shape == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < shape->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        (*shape)[i]->WriteJson(out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("marginShape", first, out);
+    first = false;
+    if (margin_shape == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < margin_shape->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        (*margin_shape)[i]->WriteJson(out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeBoxShapeRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeBoxModelRecord::ToObject() const {
@@ -146,6 +488,93 @@ std::unique_ptr<ProtocolObject> NodeTreeBoxModelRecord::ToObject() const {
   object->Put("height", MakeProtocolInteger(height));
   if (shape_outside) object->Put("shapeOutside", shape_outside->ToObject());
   return object;
+}
+
+void NodeTreeBoxModelRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("content", first, out);
+    first = false;
+    if (content == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < content->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonDouble((*content)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("padding", first, out);
+    first = false;
+    if (padding == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < padding->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonDouble((*padding)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("border", first, out);
+    first = false;
+    if (border == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < border->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonDouble((*border)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("margin", first, out);
+    first = false;
+    if (margin == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < margin->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonDouble((*margin)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  {
+    ProtocolValue::WriteJsonKey("width", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(width, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("height", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(height, out);
+  }
+  if (shape_outside) {
+    ProtocolValue::WriteJsonKey("shapeOutside", first, out);
+    first = false;
+    shape_outside->WriteJson(out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeBoxModelRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<NodeTreeHighlightRecord> NodeTreeHighlightRecord::Parse(const ProtocolValue* value,
@@ -227,10 +656,107 @@ std::unique_ptr<ProtocolObject> NodeTreeHighlightRecord::ToObject() const {
   return object;
 }
 
+void NodeTreeHighlightRecord::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  if (show_info) {
+    ProtocolValue::WriteJsonKey("showInfo", first, out);
+    first = false;
+    out->AppendCString(*show_info ? "true" : "false");
+  }
+  if (show_rulers) {
+    ProtocolValue::WriteJsonKey("showRulers", first, out);
+    first = false;
+    out->AppendCString(*show_rulers ? "true" : "false");
+  }
+  if (show_extension_lines) {
+    ProtocolValue::WriteJsonKey("showExtensionLines", first, out);
+    first = false;
+    out->AppendCString(*show_extension_lines ? "true" : "false");
+  }
+  if (display_as_material) {
+    ProtocolValue::WriteJsonKey("displayAsMaterial", first, out);
+    first = false;
+    out->AppendCString(*display_as_material ? "true" : "false");
+  }
+  if (content_color) {
+    ProtocolValue::WriteJsonKey("contentColor", first, out);
+    first = false;
+    content_color->WriteJson(out);
+  }
+  if (padding_color) {
+    ProtocolValue::WriteJsonKey("paddingColor", first, out);
+    first = false;
+    padding_color->WriteJson(out);
+  }
+  if (border_color) {
+    ProtocolValue::WriteJsonKey("borderColor", first, out);
+    first = false;
+    border_color->WriteJson(out);
+  }
+  if (margin_color) {
+    ProtocolValue::WriteJsonKey("marginColor", first, out);
+    first = false;
+    margin_color->WriteJson(out);
+  }
+  if (event_target_color) {
+    ProtocolValue::WriteJsonKey("eventTargetColor", first, out);
+    first = false;
+    event_target_color->WriteJson(out);
+  }
+  if (shape_color) {
+    ProtocolValue::WriteJsonKey("shapeColor", first, out);
+    first = false;
+    shape_color->WriteJson(out);
+  }
+  if (shape_margin_color) {
+    ProtocolValue::WriteJsonKey("shapeMarginColor", first, out);
+    first = false;
+    shape_margin_color->WriteJson(out);
+  }
+  if (selector_list) {
+    ProtocolValue::WriteJsonKey("selectorList", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(*selector_list, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeHighlightRecord::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeRevealRequestedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("backendNodeId", MakeProtocolInteger(backend_node_id));
   return object;
+}
+
+void NodeTreeRevealRequestedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("backendNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(backend_node_id, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeRevealRequestedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeSetChildrenParams::ToObject() const {
@@ -238,6 +764,41 @@ std::unique_ptr<ProtocolObject> NodeTreeSetChildrenParams::ToObject() const {
   object->Put("parentId", MakeProtocolInteger(parent_id));
   object->Put("nodes", nodes ? WriteProtocolRecordArray(*nodes) : std::make_unique<ProtocolValue>());
   return object;
+}
+
+void NodeTreeSetChildrenParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("parentId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(parent_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodes", first, out);
+    first = false;
+    if (nodes == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < nodes->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        (*nodes)[i]->WriteJson(out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeSetChildrenParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeAttributeChangedParams::ToObject() const {
@@ -248,6 +809,37 @@ std::unique_ptr<ProtocolObject> NodeTreeAttributeChangedParams::ToObject() const
   return object;
 }
 
+void NodeTreeAttributeChangedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("name", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(name, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("value", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(value, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeAttributeChangedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeAttributeRemovedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
@@ -255,10 +847,66 @@ std::unique_ptr<ProtocolObject> NodeTreeAttributeRemovedParams::ToObject() const
   return object;
 }
 
+void NodeTreeAttributeRemovedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("name", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(name, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeAttributeRemovedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeInlineStylesInvalidatedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeIds", node_ids ? WriteProtocolIntegerArray(*node_ids) : std::make_unique<ProtocolValue>());
   return object;
+}
+
+void NodeTreeInlineStylesInvalidatedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeIds", first, out);
+    first = false;
+    if (node_ids == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < node_ids->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        ProtocolValue::WriteJsonInteger((*node_ids)[i], out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeInlineStylesInvalidatedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeTextChangedParams::ToObject() const {
@@ -268,11 +916,63 @@ std::unique_ptr<ProtocolObject> NodeTreeTextChangedParams::ToObject() const {
   return object;
 }
 
+void NodeTreeTextChangedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("characterData", first, out);
+    first = false;
+    ProtocolValue::WriteJsonQuoted(character_data, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeTextChangedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeChildCountChangedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
   object->Put("childNodeCount", MakeProtocolInteger(child_node_count));
   return object;
+}
+
+void NodeTreeChildCountChangedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("childNodeCount", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(child_node_count, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeChildCountChangedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeChildInsertedParams::ToObject() const {
@@ -283,11 +983,72 @@ std::unique_ptr<ProtocolObject> NodeTreeChildInsertedParams::ToObject() const {
   return object;
 }
 
+void NodeTreeChildInsertedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("parentNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(parent_node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("previousNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(previous_node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("node", first, out);
+    first = false;
+    if (node == nullptr) {
+      out->AppendCString("null");
+    } else {
+      node->WriteJson(out);
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeChildInsertedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeChildRemovedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("parentNodeId", MakeProtocolInteger(parent_node_id));
   object->Put("nodeId", MakeProtocolInteger(node_id));
   return object;
+}
+
+void NodeTreeChildRemovedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("parentNodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(parent_node_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeChildRemovedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeShadowRootAddedParams::ToObject() const {
@@ -297,11 +1058,71 @@ std::unique_ptr<ProtocolObject> NodeTreeShadowRootAddedParams::ToObject() const 
   return object;
 }
 
+void NodeTreeShadowRootAddedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("hostId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(host_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("root", first, out);
+    first = false;
+    if (root == nullptr) {
+      out->AppendCString("null");
+    } else {
+      root->WriteJson(out);
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeShadowRootAddedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreePseudoElementAddedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("parentId", MakeProtocolInteger(parent_id));
   object->Put("pseudoElement", pseudo_element ? pseudo_element->ToObject() : std::make_unique<ProtocolValue>());
   return object;
+}
+
+void NodeTreePseudoElementAddedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("parentId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(parent_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("pseudoElement", first, out);
+    first = false;
+    if (pseudo_element == nullptr) {
+      out->AppendCString("null");
+    } else {
+      pseudo_element->WriteJson(out);
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreePseudoElementAddedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 std::unique_ptr<ProtocolObject> NodeTreePseudoElementRemovedParams::ToObject() const {
@@ -311,6 +1132,32 @@ std::unique_ptr<ProtocolObject> NodeTreePseudoElementRemovedParams::ToObject() c
   return object;
 }
 
+void NodeTreePseudoElementRemovedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("parentId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(parent_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("pseudoElementId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(pseudo_element_id, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreePseudoElementRemovedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeDistributionChangedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("insertionPointId", MakeProtocolInteger(insertion_point_id));
@@ -318,10 +1165,66 @@ std::unique_ptr<ProtocolObject> NodeTreeDistributionChangedParams::ToObject() co
   return object;
 }
 
+void NodeTreeDistributionChangedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("insertionPointId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(insertion_point_id, out);
+  }
+  {
+    ProtocolValue::WriteJsonKey("distributedNodes", first, out);
+    first = false;
+    if (distributed_nodes == nullptr) {
+      out->AppendCString("null");
+    } else {
+      out->AppendByte('[');
+      for (size_t i = 0; i < distributed_nodes->size(); ++i) {
+        if (i != 0) out->AppendByte(',');
+        (*distributed_nodes)[i]->WriteJson(out);
+      }
+      out->AppendByte(']');
+    }
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeDistributionChangedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeNodeIndicatedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
   return object;
+}
+
+void NodeTreeNodeIndicatedParams::WriteJson(StringAccumulator* out) const {
+  bool first = true;
+  out->AppendByte('{');
+  {
+    ProtocolValue::WriteJsonKey("nodeId", first, out);
+    first = false;
+    ProtocolValue::WriteJsonInteger(node_id, out);
+  }
+  (void)first;
+  out->AppendByte('}');
+}
+
+RefString NodeTreeNodeIndicatedParams::ToJsonText() const {
+  StringAccumulator out;
+  out.EnsureBuffer8(512);
+  WriteJson(&out);
+  RefString text;
+  out.ToString(&text);
+  return text;
 }
 
 ResponseStatus NodeTreeBackend::Enable() {

@@ -82,7 +82,9 @@ class NodeTreeHighlightRecord;
 class NodeTreeStableNodeRecord final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_type = 0;
   RefString node_name;
@@ -92,7 +94,9 @@ class NodeTreeStableNodeRecord final : public ProtocolSerializable {
 class NodeTreeNodeRecord final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
   std::optional<int32_t> parent_id;
@@ -130,7 +134,9 @@ class NodeTreeComponentRecord final : public ProtocolSerializable {
   static std::unique_ptr<NodeTreeComponentRecord> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t r = 0;
   int32_t g = 0;
@@ -144,7 +150,9 @@ class NodeTreeRectangle final : public ProtocolSerializable {
   static std::unique_ptr<NodeTreeRectangle> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   double x = 0;
   double y = 0;
@@ -155,7 +163,9 @@ class NodeTreeRectangle final : public ProtocolSerializable {
 class NodeTreeBoxShapeRecord final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   std::unique_ptr<std::vector<double>> bounds;
   std::unique_ptr<std::vector<std::unique_ptr<ProtocolValue>>> shape;
@@ -165,7 +175,9 @@ class NodeTreeBoxShapeRecord final : public ProtocolSerializable {
 class NodeTreeBoxModelRecord final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   std::unique_ptr<std::vector<double>> content;
   std::unique_ptr<std::vector<double>> padding;
@@ -182,7 +194,9 @@ class NodeTreeHighlightRecord final : public ProtocolSerializable {
   static std::unique_ptr<NodeTreeHighlightRecord> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   std::optional<bool> show_info;
   std::optional<bool> show_rulers;
@@ -201,7 +215,9 @@ class NodeTreeHighlightRecord final : public ProtocolSerializable {
 class NodeTreeRevealRequestedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t backend_node_id = 0;
 };
@@ -209,7 +225,9 @@ class NodeTreeRevealRequestedParams final : public ProtocolSerializable {
 class NodeTreeSetChildrenParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t parent_id = 0;
   std::unique_ptr<std::vector<std::unique_ptr<NodeTreeNodeRecord>>> nodes;
@@ -218,7 +236,9 @@ class NodeTreeSetChildrenParams final : public ProtocolSerializable {
 class NodeTreeAttributeChangedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
   RefString name;
@@ -228,7 +248,9 @@ class NodeTreeAttributeChangedParams final : public ProtocolSerializable {
 class NodeTreeAttributeRemovedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
   RefString name;
@@ -237,7 +259,9 @@ class NodeTreeAttributeRemovedParams final : public ProtocolSerializable {
 class NodeTreeInlineStylesInvalidatedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   std::unique_ptr<std::vector<int32_t>> node_ids;
 };
@@ -245,7 +269,9 @@ class NodeTreeInlineStylesInvalidatedParams final : public ProtocolSerializable 
 class NodeTreeTextChangedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
   RefString character_data;
@@ -254,7 +280,9 @@ class NodeTreeTextChangedParams final : public ProtocolSerializable {
 class NodeTreeChildCountChangedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
   int32_t child_node_count = 0;
@@ -263,7 +291,9 @@ class NodeTreeChildCountChangedParams final : public ProtocolSerializable {
 class NodeTreeChildInsertedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t parent_node_id = 0;
   int32_t previous_node_id = 0;
@@ -273,7 +303,9 @@ class NodeTreeChildInsertedParams final : public ProtocolSerializable {
 class NodeTreeChildRemovedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t parent_node_id = 0;
   int32_t node_id = 0;
@@ -282,7 +314,9 @@ class NodeTreeChildRemovedParams final : public ProtocolSerializable {
 class NodeTreeShadowRootAddedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t host_id = 0;
   std::unique_ptr<NodeTreeNodeRecord> root;
@@ -291,7 +325,9 @@ class NodeTreeShadowRootAddedParams final : public ProtocolSerializable {
 class NodeTreePseudoElementAddedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t parent_id = 0;
   std::unique_ptr<NodeTreeNodeRecord> pseudo_element;
@@ -300,7 +336,9 @@ class NodeTreePseudoElementAddedParams final : public ProtocolSerializable {
 class NodeTreePseudoElementRemovedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t parent_id = 0;
   int32_t pseudo_element_id = 0;
@@ -309,7 +347,9 @@ class NodeTreePseudoElementRemovedParams final : public ProtocolSerializable {
 class NodeTreeDistributionChangedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t insertion_point_id = 0;
   std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>> distributed_nodes;
@@ -318,7 +358,9 @@ class NodeTreeDistributionChangedParams final : public ProtocolSerializable {
 class NodeTreeNodeIndicatedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
-  RefString ToJsonText() const override { return ToObject()->ToJsonText(); }
+  // The text of ToObject's object, written without building it.
+  void WriteJson(StringAccumulator* out) const;
+  RefString ToJsonText() const override;
 
   int32_t node_id = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <functional>
 #include <string>
 
@@ -194,6 +196,35 @@ TEST_F(NodeTreeBindingsTest, DispatcherDestroyedDuringTheCallSendsNothing) {
   // The second dispatcher serves the next command.
   backend_.on_enable = nullptr;
   EXPECT_EQ(Reply(R"({"id":2,"method":"NodeTree.enable"})"), R"({"id":2,"result":{}})");
+}
+
+// Records write their text directly; it must be the text of the object ToObject builds.
+TEST(NodeTreeRecordsTest, DirectTextEqualsTheObjectsText) {
+  NodeTreeBoxModelRecord model;
+  model.content = std::make_unique<std::vector<double>>(std::vector<double>{0, 0.5, NAN, -2});
+  model.padding = std::make_unique<std::vector<double>>();
+  model.width = 10;
+  model.shape_outside = std::make_unique<NodeTreeBoxShapeRecord>();
+  model.shape_outside->bounds = std::make_unique<std::vector<double>>();
+  model.shape_outside->shape = std::make_unique<std::vector<std::unique_ptr<ProtocolValue>>>();
+  model.shape_outside->shape->push_back(ParseJsonValueFromText(R"({"k":["M",1.5]})"));
+  model.shape_outside->shape->push_back(std::make_unique<ProtocolValue>());
+  // border, margin and marginShape stay unset: written as null both ways.
+  EXPECT_EQ(RefStringToUtf8(model.ToJsonText()), RefStringToUtf8(model.ToObject()->ToJsonText()));
+  EXPECT_EQ(RefStringToUtf8(model.ToJsonText()),
+            R"({"content":[0,0.5,null,-2],"padding":[],"border":null,"margin":null,"width":10,)"
+            R"("height":0,"shapeOutside":{"bounds":[],"shape":[{"k":["M",1.5]},null],)"
+            R"("marginShape":null}})");
+  NodeTreeHighlightRecord highlight;
+  highlight.show_info = false;
+  highlight.border_color = std::make_unique<NodeTreeComponentRecord>();
+  highlight.border_color->a = 0.25;
+  highlight.selector_list = MakeProtocolText("a > \"b\"");
+  EXPECT_EQ(RefStringToUtf8(highlight.ToJsonText()),
+            RefStringToUtf8(highlight.ToObject()->ToJsonText()));
+  EXPECT_EQ(RefStringToUtf8(highlight.ToJsonText()),
+            R"({"showInfo":false,"borderColor":{"r":0,"g":0,"b":0,"a":0.25},)"
+            R"("selectorList":"a \u003E \"b\""})");
 }
 
 TEST(NodeTreeNotifierTest, Notifications) {

@@ -289,6 +289,15 @@ class JsonTextReader {
       *out = MakeProtocolText("");
       return true;
     }
+    // Optimization: 8-bit text without escapes becomes its record directly.
+    if constexpr (sizeof(Unit) == 1) {
+      const Unit* q = p;
+      while (q < end && *q != '\\') ++q;
+      if (q == end) {
+        *out = RefString::Adopt(runtime_base::MakeStringRecord8(p, static_cast<uint32_t>(end - p)));
+        return true;
+      }
+    }
     StringAccumulator text;
     text.EnsureBuffer8(static_cast<uint32_t>(end - p));
     while (p < end) {
@@ -341,6 +350,16 @@ class JsonTextReader {
   }
 
   std::unique_ptr<ProtocolValue> MakeNumber(const Unit* start, const Unit* end) const {
+    // Optimization: a plain integer of up to nine digits is exact without the double conversion.
+    const Unit* digits = start + (*start == '-' ? 1 : 0);
+    if (end - digits <= 9) {
+      int32_t magnitude = 0;
+      const Unit* q = digits;
+      while (q < end && IsDigit(*q)) magnitude = magnitude * 10 + (*q++ - '0');
+      if (q == end) {
+        return std::make_unique<ProtocolScalar>(digits == start ? magnitude : -magnitude);
+      }
+    }
     // The scan admitted only ASCII digits, signs, '.' and exponent letters.
     char buffer[64];
     std::string long_text;

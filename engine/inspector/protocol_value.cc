@@ -47,9 +47,24 @@ void AppendDouble(StringAccumulator* out, double value) {
   AppendAscii(out, text, static_cast<uint32_t>(strlen(text)));
 }
 
+// Characters written as they stand: printable ASCII but '"', '\\', '<' and '>'.
+constexpr bool IsPlain(char16_t unit) {
+  return unit >= 32 && unit <= 126 && unit != '"' && unit != '\\' && unit != '<' && unit != '>';
+}
+
 template <typename Unit>
 void WriteEscaped(const Unit* units, uint32_t length, StringAccumulator* out) {
   for (uint32_t i = 0; i < length; ++i) {
+    // Optimization: 8-bit runs that need no escape are appended in one piece.
+    if constexpr (sizeof(Unit) == 1) {
+      uint32_t run = i;
+      while (run < length && IsPlain(units[run])) ++run;
+      if (run != i) {
+        out->AppendCharacters8(units + i, run - i);
+        i = run;
+        if (i == length) return;
+      }
+    }
     char16_t unit = units[i];
     char escape = 0;
     switch (unit) {
@@ -130,6 +145,26 @@ void ProtocolValue::WriteJsonString(const RefStringSpan& text, StringAccumulator
   } else {
     WriteEscaped(text.Characters16(), text.length, out);
   }
+}
+
+void ProtocolValue::WriteJsonQuoted(const RefString& text, StringAccumulator* out) {
+  WriteQuoted(RefStringSpan::FromRefString(text), out);
+}
+
+void ProtocolValue::WriteJsonInteger(int32_t value, StringAccumulator* out) {
+  AppendInteger(out, value);
+}
+
+void ProtocolValue::WriteJsonDouble(double value, StringAccumulator* out) {
+  AppendDouble(out, value);
+}
+
+void ProtocolValue::WriteJsonKey(const char* key, bool first, StringAccumulator* out) {
+  if (!first) out->AppendByte(',');
+  out->AppendByte('"');
+  WriteJsonString(SpanFromCString(key), out);
+  out->AppendByte('"');
+  out->AppendByte(':');
 }
 
 bool ProtocolScalar::AsBoolean(bool* out) const {

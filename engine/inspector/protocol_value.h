@@ -84,6 +84,13 @@ class ProtocolValue : public ProtocolSerializable {
   // '>' as it stands, and every other unit (controls, '<', '>', DEL, anything above ASCII, each
   // half of a surrogate pair) as a \u escape of its 16-bit unit.
   static void WriteJsonString(const RefStringSpan& text, StringAccumulator* out);
+  // The pieces of a value's text, for writers that emit records without building values:
+  // a quoted string, an integer, a double (null when not finite), and `"key":` after a ','
+  // unless it is the first member.
+  static void WriteJsonQuoted(const RefString& text, StringAccumulator* out);
+  static void WriteJsonInteger(int32_t value, StringAccumulator* out);
+  static void WriteJsonDouble(double value, StringAccumulator* out);
+  static void WriteJsonKey(const char* key, bool first, StringAccumulator* out);
 
  protected:
   explicit ProtocolValue(ProtocolValueKind kind) : kind_(kind) {}
