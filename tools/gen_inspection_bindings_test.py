@@ -10,8 +10,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 loader = importlib.machinery.SourceFileLoader("gen", os.path.join(HERE, "gen-inspection-bindings"))
-spec = importlib.util.spec_from_loader("gen", loader)
-gen = importlib.util.module_from_spec(spec)
+module_spec = importlib.util.spec_from_loader("gen", loader)
+gen = importlib.util.module_from_spec(module_spec)
 loader.exec_module(gen)
 
 with open(gen.DATA, encoding="utf-8") as f:
