@@ -1,58 +1,56 @@
-// Stand-in until the page's protocol connection and its agents are built: every command is
-// answered "method not found" with its id, and anything that is not a command object is answered
-// as a parse error. The protocol connection replaces this file's Open.
+// A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
+// and what the connection sends goes back to the client as text. No agent is attached yet, so
+// every command of this program's domains is answered as the router answers an unknown domain.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
 
 #include <utility>
 
-#include "base/values/json_reader.h"
-#include "base/values/json_writer.h"
-#include "base/values/value.h"
-#include "base/values/value_dictionary.h"
+#include "base/tasks/task_runner_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/inspection_connection.h"
+#include "engine/inspector/protocol_agent.h"
+#include "engine/inspector/protocol_value.h"
+#include "engine/inspector/script_debugger.h"
 
 namespace engine {
 namespace {
 
-class MethodNotFoundSession final : public PageInspectionSession {
+class FrameInspectionSession final : public PageInspectionSession,
+                                     public InspectionConnectionClient {
  public:
-  explicit MethodNotFoundSession(SendCallback send) : send_(std::move(send)) {}
+  FrameInspectionSession(LocalFrame* frame, SendCallback send)
+      : frames_(frame),
+        send_(std::move(send)),
+        connection_(this, &instrumenting_agents_, /*connection_id=*/1,
+                    ScriptInspectorWithoutDomains(), /*context_group_id=*/0, RefString(),
+                    base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr) {}
+
+  ~FrameInspectionSession() override { connection_.Dispose(); }
 
   void DispatchMessage(std::string_view text) override {
-    std::unique_ptr<base::Value> command =
-        base::ReadJson(base::StringSpan(text.data(), text.size()));
-    const base::ValueDictionary* dictionary = nullptr;
-    int32_t id = 0;
-    base::ValueDictionary reply;
-    auto error = std::make_unique<base::ValueDictionary>();
-    if (!command || !command->AsDictionary(&dictionary) ||
-        !dictionary->LookupIntegerForKey("id", &id)) {
-      error->StoreIntegerForKey("code", -32700);
-      error->StoreStringForKey("message", "Message must be a valid JSON");
-    } else {
-      reply.StoreIntegerForKey("id", id);
-      std::string method;
-      dictionary->LookupStringForKey("method", &method);
-      error->StoreIntegerForKey("code", -32601);
-      error->StoreStringForKey("message", "'" + method + "' wasn't found");
-    }
-    reply.StoreForKey("error", std::move(error));
-    std::string out;
-    base::JsonWriter::WriteDefault(reply, &out);
-    send_(std::move(out));
+    connection_.DispatchProtocolMessage(MakeProtocolTextFromUtf8(text));
+  }
+
+  // The state text is kept by the connection; the client sees only the messages.
+  void SendMessage(int32_t, int32_t, const RefString& message, const RefString&) override {
+    send_(RefStringToUtf8(message));
   }
 
  private:
+  InspectedFrames frames_;
   SendCallback send_;
+  InstrumentingAgents instrumenting_agents_;
+  InspectionConnection connection_;
 };
 
 }  // namespace
 
 std::unique_ptr<PageInspectionSession> PageInspectionSession::Open(LocalFrame* frame,
                                                                    SendCallback send) {
-  (void)frame;
-  return std::make_unique<MethodNotFoundSession>(std::move(send));
+  return std::make_unique<FrameInspectionSession>(frame, std::move(send));
 }
 
 }  // namespace engine

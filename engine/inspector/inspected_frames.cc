@@ -1,0 +1,72 @@
+#include "engine/inspector/inspected_frames.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "base/text/number_conversion.h"
+#include "engine/dom/document.h"
+#include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/protocol_value.h"
+
+namespace engine {
+namespace {
+
+// The next frame after `frame` in tree order without leaving `root`'s subtree.
+LocalFrame* NextInTree(LocalFrame* frame, LocalFrame* root) {
+  if (frame->first_child() != nullptr) return frame->first_child();
+  for (LocalFrame* at = frame; at != nullptr && at != root; at = at->parent()) {
+    if (at->next_sibling() != nullptr) return at->next_sibling();
+  }
+  return nullptr;
+}
+
+uint32_t ProcessNumber() {
+  static const uint32_t number = static_cast<uint32_t>(getpid());
+  return number;
+}
+
+}  // namespace
+
+std::vector<LocalFrame*> InspectedFrames::Frames() const {
+  std::vector<LocalFrame*> frames;
+  if (root_ == nullptr) return frames;
+  for (LocalFrame* frame = root_; frame != nullptr; frame = NextInTree(frame, root_)) {
+    if (frame != root_ && frame->is_detached()) continue;
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+LocalFrame* InspectedFrames::FrameWithSecurityOrigin(const RefString& origin) const {
+  std::string text = RefStringToUtf8(origin);
+  for (LocalFrame* frame : Frames()) {
+    if (frame->document() != nullptr && frame->document()->origin().ToString() == text) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
+RefString MakeProtocolIdentifier(uint32_t counter) {
+  std::string text = std::to_string(ProcessNumber()) + "." + std::to_string(counter);
+  return MakeProtocolText(text.c_str());
+}
+
+LocalFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text) {
+  if (text.IsNull()) return nullptr;
+  std::string utf8 = RefStringToUtf8(text);
+  size_t dot = utf8.find('.');
+  if (dot == std::string::npos) return nullptr;
+  uint64_t number = 0;
+  if (!base::ParseUint64(base::StringSpan(utf8.data() + dot + 1, utf8.size() - dot - 1), &number)) {
+    return nullptr;
+  }
+  for (LocalFrame* frame : frames.Frames()) {
+    if (frame->id() == number) return frame;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

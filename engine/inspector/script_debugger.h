@@ -1,0 +1,56 @@
+// The script engine's side of an inspection connection: a ScriptInspector opens one
+// ScriptDebugger per connection, which takes the messages of the methods it claims as text and
+// answers through the connection's ScriptDebuggerChannel, so that both kinds of traffic reach the
+// client through one path and in one order.
+//
+//   std::unique_ptr<ScriptDebugger> debugger = inspector->Connect(group_id, channel, state);
+//   if (debugger->HandlesMethod(method)) debugger->DispatchMessage(text);
+//
+// The state text is the debugger's own, opaque here: the connection keeps it with its own state
+// so that a later connection can resume it. Main thread only.
+
+#ifndef ENGINE_INSPECTOR_SCRIPT_DEBUGGER_H_
+#define ENGINE_INSPECTOR_SCRIPT_DEBUGGER_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+// Implemented by the connection.
+class ScriptDebuggerChannel {
+ public:
+  virtual ~ScriptDebuggerChannel() = default;
+  virtual void SendScriptReply(int32_t call_id, RefString text) = 0;
+  virtual void SendScriptNotification(RefString text) = 0;
+  virtual void FlushNotifications() = 0;
+};
+
+class ScriptDebugger {
+ public:
+  virtual ~ScriptDebugger() = default;
+  // Whether the method (the whole "Domain.command" text) is the script engine's.
+  virtual bool HandlesMethod(const RefString& method) const = 0;
+  virtual void DispatchMessage(const RefString& text) = 0;
+  virtual RefString StateText() const = 0;
+};
+
+class ScriptInspector {
+ public:
+  virtual ~ScriptInspector() = default;
+  // A debugger answering through `channel` (which outlives it), resuming `state` (may be empty).
+  virtual std::unique_ptr<ScriptDebugger> Connect(int32_t context_group_id,
+                                                  ScriptDebuggerChannel* channel,
+                                                  const RefString& state) = 0;
+};
+
+// Stand-in until the script engine's own inspector is bridged: its debuggers claim no method, so
+// every message reaches this program's domains, and their state text is "{}".
+ScriptInspector* ScriptInspectorWithoutDomains();
+
+}  // namespace engine
+
+#endif  // ENGINE_INSPECTOR_SCRIPT_DEBUGGER_H_

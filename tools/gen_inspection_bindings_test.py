@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Tests that tools/gen-inspection-bindings refuses descriptions that break its naming rules."""
+
+import copy
+import importlib.machinery
+import importlib.util
+import json
+import os
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+loader = importlib.machinery.SourceFileLoader("gen", os.path.join(HERE, "gen-inspection-bindings"))
+module_spec = importlib.util.spec_from_loader("gen", loader)
+gen = importlib.util.module_from_spec(module_spec)
+loader.exec_module(gen)
+
+with open(gen.DATA, encoding="utf-8") as f:
+    DESCRIPTION = json.load(f)
+
+
+def node_tree():
+    return copy.deepcopy(DESCRIPTION["domains"][0])
+
+
+def check(domain):
+    gen.Domain(domain).check()
+
+
+class GeneratorRulesTest(unittest.TestCase):
+    def test_the_description_passes_and_method_names_are_lower_camel(self):
+        domain = gen.Domain(node_tree())
+        domain.check()
+        self.assertEqual(domain.method("GetRootNode"), "NodeTree.getRootNode")
+        self.assertEqual(gen.snake("includeUserAgentShadowDOM"), "include_user_agent_shadow_dom")
+
+    def refused(self, domain, text):
+        with self.assertRaises(gen.DescriptionError) as caught:
+            check(domain)
+        self.assertIn(text, str(caught.exception))
+
+    def test_a_role_spelt_two_ways_is_refused(self):
+        domain = node_tree()
+        # A notification naming the node id must use the node id's key.
+        notification = [n for n in domain["notifications"] if n["name"] == "AttributeChanged"][0]
+        notification["params"][0] = "elementId integer"
+        self.refused(domain, "one role, several texts")
+
+    def test_an_undeclared_shared_key_is_refused(self):
+        domain = node_tree()
+        domain["commands"][4]["results"] = ["query string[]"]
+        self.refused(domain, "'query' is used by 2 lists")
+
+    def test_a_repeated_key_or_command_is_refused(self):
+        domain = node_tree()
+        domain["commands"][5]["params"].append("depth integer")
+        self.refused(domain, "appears twice")
+        domain = node_tree()
+        domain["commands"].append({"name": "Enable"})
+        self.refused(domain, "unique")
+
+    def test_records_need_the_conversions_they_are_used_with(self):
+        domain = node_tree()
+        domain["commands"][0]["params"] = ["node NodeTreeNodeRecord"]
+        self.refused(domain, "has no reader")
+
+    def test_redirects_lead_to_commands(self):
+        domain = node_tree()
+        domain["redirects"] = [{"from": "NodeTree.old", "to": "NodeTree.missing"}]
+        self.refused(domain, "not a command")
+
+
+if __name__ == "__main__":
+    unittest.main()
