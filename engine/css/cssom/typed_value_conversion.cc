@@ -1,7 +1,9 @@
 #include "engine/css/cssom/typed_value_conversion.h"
 
 #include "engine/css/cssom/typed_calc_length.h"
+#include "engine/css/cssom/typed_image_value.h"
 #include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 
@@ -21,6 +23,9 @@ TypedStyleValue* TypedValueOfItem(const StyleValue& value) {
       return TypedSimpleLength::Create(numeric.DoubleValue(), unit);
     }
     return TypedUnitValue::FromNumericStyleValue(numeric);
+  }
+  if (value.IsA(StyleValueClass::kImage)) {
+    return TypedImageValue::Create(&To<ImageStyleValue>(value));
   }
   return TypedKeywordValue::FromStyleValue(value);
 }
