@@ -3,6 +3,8 @@
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/cssom/typed_image_value.h"
 #include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/cssom/typed_transform_value.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
@@ -34,6 +36,13 @@ TypedStyleValue* TypedValueOfItem(const StyleValue& value) {
 
 TypedValueList TypedValuesFromStyleValue(int32_t property, const StyleValue& value) {
   TypedValueList out;
+  // A transform list is one typed value (none when a function has no typed form).
+  if (property == kPropertyTransform && value.IsA(StyleValueClass::kList)) {
+    if (TypedStyleValue* transform = TypedTransformValue::FromStyleValue(value)) {
+      out.push_back(transform);
+    }
+    return out;
+  }
   if (value.IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(value);
     for (uint32_t i = 0; i < list.size(); ++i) {
