@@ -171,5 +171,34 @@ TEST_F(WindowStyleBindingsTest, FontFacesFromScripts) {
   });
 }
 
+TEST_F(WindowStyleBindingsTest, SupportsTestsConditionsAndDeclarations) {
+  RunCases({
+      {"[CSS.supports('width', '10px'), CSS.supports('width', 'red'), CSS.supports('nope', '1'),"
+       " CSS.supports('--x', 'a b'), CSS.supports('--x', '')].join()",
+       "true,false,false,true,false"},
+      {"[CSS.supports('(color: red)'), CSS.supports('(color: 10px)')].join()", "true,false"},
+      {"try { CSS.supports(); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
+TEST_F(WindowStyleBindingsTest, TypedValuesFromScripts) {
+  RunCases({
+      {"const k = new CSSKeywordValue('auto');"
+       "[k.value, String(k), k instanceof CSSStyleValue, k.constructor.name].join()",
+       "auto,auto,true,CSSKeywordValue"},
+      {"try { new CSSKeywordValue(''); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+      {"const u = new CSSUnitValue(10, 'px');"
+       "[u.value, u.unit, u.type(), u.toString(), u instanceof CSSNumericValue].join()",
+       "10,px,length,10px,true"},
+      {"const n = new CSSUnitValue(2, 'NUMBER'), p = new CSSUnitValue(5, '%');"
+       "[n.unit, n.type(), p.unit, p.toString()].join()",
+       "number,number,percent,5%"},
+      {"try { new CSSUnitValue(1, 'furlongs'); 'none' } catch (e) { e.constructor.name + ' ' +"
+       " e.message.endsWith('furlongs') }",
+       "TypeError true"},
+      {"try { new CSSStyleValue(); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
 }  // namespace
 }  // namespace engine

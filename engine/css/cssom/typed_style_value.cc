@@ -66,12 +66,6 @@ int32_t PercentOrSuffixCode(const RefString& name) {
 
 }  // namespace
 
-// Typed values have no script interface of their own yet; the record names the interface their
-// wrappers will have.
-const WrapperTypeRecord TypedStyleValue::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "CSSStyleValue",
-    kWrapperClassIdOther << 1};
-
 // --- Keywords ---
 
 TypedKeywordValue* TypedKeywordValue::Create(const RefString& keyword) {

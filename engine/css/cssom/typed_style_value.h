@@ -20,6 +20,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "engine/bindings/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
@@ -55,6 +57,9 @@ class TypedStyleValue : public WrappableObject {
 // A keyword, or any identifier a property takes (custom identifiers included).
 class TypedKeywordValue final : public TypedStyleValue {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   explicit TypedKeywordValue(RefString keyword) : keyword_(std::move(keyword)) {}
 
   static TypedKeywordValue* Create(const RefString& keyword);
@@ -77,6 +82,9 @@ class TypedKeywordValue final : public TypedStyleValue {
 // The numeric typed values.
 class TypedNumericValue : public TypedStyleValue {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   // Whether the value is, or has a term that is, a percentage.
   virtual bool ContainsPercent() const { return false; }
   // A simple length of the value's unit type and number (a calculation is evaluated; callers
@@ -88,6 +96,9 @@ class TypedNumericValue : public TypedStyleValue {
 // unit code 1..29 or 36.
 class TypedUnitValue final : public TypedNumericValue {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   TypedUnitValue(double value, int32_t unit) : value_(value), unit_(unit) {}
 
   static TypedUnitValue* Create(double value, int32_t unit);
