@@ -200,5 +200,19 @@ TEST_F(WindowStyleBindingsTest, TypedValuesFromScripts) {
   });
 }
 
+TEST_F(WindowStyleBindingsTest, ComputedStyleMapsFromScripts) {
+  RunCases({
+      {"const div = document.documentElement.firstChild;"
+       "div.setAttribute('style', 'width: 12px; position: absolute');"
+       "const map = div.computedStyleMap();"
+       "const width = map.get('width');"
+       "[width.constructor.name, String(width), String(map.get('position')),"
+       " map.has('width'), map.getAll('top').map(String).join('/'), map.size > 100].join()",
+       "CSSNumericValue,12px,absolute,true,auto,true"},
+      {"try { map.get('--x'); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+      {"map.get('color')", "undefined"},
+  });
+}
+
 }  // namespace
 }  // namespace engine

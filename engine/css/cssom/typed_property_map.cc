@@ -9,10 +9,7 @@
 
 namespace engine {
 
-const WrapperTypeRecord TypedPropertyMap::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "StylePropertyMapReadOnly",
-    kWrapperClassIdOther << 1};
-
+// FIXME: the iteration source has no script interface yet (the maps' iterator replaces it).
 const WrapperTypeRecord PropertyMapIterationSource::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "StylePropertyMapIterator",
     kWrapperClassIdOther << 1};
