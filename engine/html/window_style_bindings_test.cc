@@ -211,6 +211,17 @@ TEST_F(WindowStyleBindingsTest, ComputedStyleMapsFromScripts) {
        "CSSNumericValue,12px,absolute,true,auto,true"},
       {"try { map.get('--x'); 'none' } catch (e) { e.constructor.name }", "TypeError"},
       {"map.get('color')", "undefined"},
+      // Lengths add as lengths: one unit stays simple, mixed units become a sum.
+      {"const other = document.createElementNS('http://www.w3.org/1999/xhtml', 'div');"
+       "other.setAttribute('style', 'width: 12px; height: 50%; margin-top: 3px');"
+       "document.documentElement.appendChild(other);"
+       "const m = other.computedStyleMap();"
+       "[String(m.get('width').add(m.get('margin-top'))),"
+       " String(m.get('width').sub(m.get('height')))].join()",
+       "15px,calc(-50% + 12px)"},
+      {"try { m.get('width').add(new CSSUnitValue(1, 'deg')); 'none' }"
+       " catch (e) { e.constructor.name }",
+       "TypeError"},
   });
 }
 

@@ -1,10 +1,12 @@
 // The script interfaces of the typed style values: CSSStyleValue (toString), CSSKeywordValue
 // (new CSSKeywordValue(value), value), CSSNumericValue and CSSUnitValue (new CSSUnitValue(value,
-// unit), value, unit, type()). Values of other kinds wrap as their nearest interface.
+// unit), value, unit, type()), with add and sub on lengths. Values of other kinds wrap as their
+// nearest interface.
 
 #include <v8.h>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/css/cssom/typed_style_value.h"
@@ -112,10 +114,56 @@ v8::Local<v8::FunctionTemplate> KeywordTemplate(v8::Isolate* isolate, const Scri
 
 // --- CSSNumericValue ---
 
+// The value as a length (a simple or calc length), or null.
+TypedLengthValue* AsLength(TypedStyleValue* value) {
+  if (value == nullptr) return nullptr;
+  TypedValueKind kind = value->Kind();
+  if (kind != TypedValueKind::kSimpleLength && kind != TypedValueKind::kCalcLength) return nullptr;
+  return static_cast<TypedLengthValue*>(value);
+}
+
+// add(length) and sub(length) on lengths: the sum or difference as a new length.
+void CombineLengths(const v8::FunctionCallbackInfo<v8::Value>& info, bool subtract) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "CSSNumericValue", subtract ? "sub" : "add");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  TypedLengthValue* self = AsLength(Holder<TypedStyleValue>(info));
+  TypedLengthValue* other = nullptr;
+  if (EngineInstanceData::From(isolate)->HasInstance(&TypedStyleValue::kWrapperTypeRecord,
+                                                     info[0])) {
+    other = AsLength(static_cast<TypedStyleValue*>(NativeOfWrapper(info[0].As<v8::Object>())));
+  }
+  if (self == nullptr || other == nullptr) {
+    errors.ThrowTypeError("Only lengths can be added or subtracted.");
+    return;
+  }
+  TypedLengthValue* result =
+      subtract ? TypedLengthValue::Subtract(self, other) : TypedLengthValue::Add(self, other);
+  if (result == nullptr) {
+    errors.ThrowTypeError("The lengths cannot be combined.");
+    return;
+  }
+  ReturnWrapper(info, result);
+}
+
+void AddMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { CombineLengths(info, false); }
+void SubMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { CombineLengths(info, true); }
+
+const MethodEntry kNumericMethods[] = {
+    {"add", &AddMethod, 1, kMethod},
+    {"sub", &SubMethod, 1, kMethod},
+};
+
 void InstallNumeric(v8::Isolate* isolate, const ScriptWorld& world,
                     v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "CSSNumericValue", StyleValueTemplate(isolate, world), 2);
   t->SetCallHandler(&IllegalConstructor);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kNumericMethods, std::size(kNumericMethods));
 }
 
 v8::Local<v8::FunctionTemplate> NumericTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
