@@ -4,7 +4,6 @@
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
-#include "gfx2d/image.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -38,8 +37,6 @@ void FetchedStyleImage::Trace(GcTracer* tracer) const {
 }
 
 void SetStyleImageFetcher(StyleImageFetcher* fetcher) { g_fetcher = fetcher; }
-
-base::RefPtr<gfx2d::Image> StyleImageContent::DecodedImage() const { return nullptr; }
 
 void StyleImageContent::AddObserver(StyleImageObserver* observer) {
   observers_.push_back(observer);

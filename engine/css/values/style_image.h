@@ -81,7 +81,7 @@ class StyleImageContent {
   }
   virtual bool KnownToBeOpaque() const { return false; }
   // The decoded image, with a new reference; null while there is none.
-  virtual base::RefPtr<gfx2d::Image> DecodedImage() const;
+  virtual base::RefPtr<gfx2d::Image> DecodedImage() const { return nullptr; }
 
   // Observers are not owned; each removes itself before it dies. The loader calls
   // NotifyImageChanged when the image changes.
