@@ -1,12 +1,12 @@
 #include "engine/css/cssom/typed_transform_value.h"
 
 #include "engine/bindings/binding_error_state.h"
-#include "engine/css/cssom/matrix_record.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/transform_matrix.h"
 
 namespace engine {
 
@@ -329,23 +329,24 @@ void TypedRotate::Trace(GcTracer* tracer) const {
 
 // --- Matrix ---
 
-TypedMatrixComponent::~TypedMatrixComponent() { DestroyMatrixRecord(matrix_); }
+TypedMatrixComponent::~TypedMatrixComponent() { TransformMatrix::Destroy(matrix_); }
 
-TypedMatrixComponent* TypedMatrixComponent::Create(MatrixRecord* matrix, bool is_2d) {
+TypedMatrixComponent* TypedMatrixComponent::Create(TransformMatrix* matrix, bool is_2d) {
   return MakeGarbageCollected<TypedMatrixComponent>(matrix, is_2d);
 }
 
 const StyleValue* TypedMatrixComponent::ToStyleValue() const {
+  const TransformMatrix& m = *matrix_;
   if (is_2d_) {
     FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordMatrix);
-    const MatrixRecord& m = *matrix_;
-    for (double entry : {m.at(1, 1), m.at(1, 2), m.at(2, 1), m.at(2, 2), m.at(4, 1), m.at(4, 2)}) {
-      function->Append(Number(entry));
-    }
+    for (double entry : {m.m11, m.m12, m.m21, m.m22, m.m41, m.m42}) function->Append(Number(entry));
     return function;
   }
   FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordMatrix3d);
-  for (double entry : matrix_->entries) function->Append(Number(entry));
+  for (double entry : {m.m11, m.m12, m.m13, m.m14, m.m21, m.m22, m.m23, m.m24, m.m31, m.m32, m.m33,
+                       m.m34, m.m41, m.m42, m.m43, m.m44}) {
+    function->Append(Number(entry));
+  }
   return function;
 }
 

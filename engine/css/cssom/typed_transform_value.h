@@ -26,7 +26,7 @@ namespace engine {
 
 class FunctionStyleValue;
 class StyleValueList;
-struct MatrixRecord;
+struct TransformMatrix;
 
 class TypedTransformComponent : public TypedStyleValue {
  public:
@@ -183,23 +183,24 @@ class TypedRotate final : public TypedTransformComponent {
   bool is_2d_;
 };
 
-// matrix(a, b, c, d, e, f) or matrix3d(...): owns its matrix record.
+// matrix(a, b, c, d, e, f) or matrix3d(...): owns its matrix record (sixteen doubles in row
+// order, engine/heap/transform_matrix.h).
 class TypedMatrixComponent final : public TypedTransformComponent {
  public:
   // Takes over `matrix` (not null).
-  TypedMatrixComponent(MatrixRecord* matrix, bool is_2d) : matrix_(matrix), is_2d_(is_2d) {}
+  TypedMatrixComponent(TransformMatrix* matrix, bool is_2d) : matrix_(matrix), is_2d_(is_2d) {}
   ~TypedMatrixComponent() override;
 
-  static TypedMatrixComponent* Create(MatrixRecord* matrix, bool is_2d);
+  static TypedMatrixComponent* Create(TransformMatrix* matrix, bool is_2d);
 
-  const MatrixRecord& matrix() const { return *matrix_; }
+  const TransformMatrix& matrix() const { return *matrix_; }
   Type ComponentType() const override { return Type::kMatrix; }
   bool Is2D() const override { return is_2d_; }
   // matrix(m11, m12, m21, m22, m41, m42) when 2D, else matrix3d of all sixteen in row order.
   const StyleValue* ToStyleValue() const override;
 
  private:
-  MatrixRecord* matrix_;
+  TransformMatrix* matrix_;
   bool is_2d_;
 };
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/bindings/binding_error_state.h"
-#include "engine/css/cssom/matrix_record.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/cssom/typed_value_conversion.h"
 #include "engine/css/property_set.h"
@@ -15,6 +14,7 @@
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/transform_matrix.h"
 
 namespace engine {
 namespace {
@@ -173,18 +173,17 @@ TEST(TypedTransformValueTest, CheckedConstructorsRefusePercentages) {
 }
 
 TEST(TypedMatrixComponentTest, TwoDimensionalMatricesWriteSixNumbers) {
-  MatrixRecord* identity = CreateIdentityMatrix();
+  TransformMatrix* identity = CreateIdentityMatrix();
   ASSERT_NE(identity, nullptr);
-  for (int row = 1; row <= 4; ++row) {
-    for (int column = 1; column <= 4; ++column) {
-      EXPECT_EQ(identity->at(row, column), row == column ? 1 : 0);
-    }
-  }
-  identity->at(1, 2) = 2;   // b
-  identity->at(2, 1) = 3;   // c
-  identity->at(4, 1) = 10;  // e
-  identity->at(4, 2) = 20;  // f
-  MatrixRecord* copy = CreateIdentityMatrix();
+  const TransformMatrix& m = *identity;
+  const double entries[] = {m.m11, m.m12, m.m13, m.m14, m.m21, m.m22, m.m23, m.m24,
+                            m.m31, m.m32, m.m33, m.m34, m.m41, m.m42, m.m43, m.m44};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(entries[i], i % 5 == 0 ? 1 : 0) << i;
+  identity->m12 = 2;   // b
+  identity->m21 = 3;   // c
+  identity->m41 = 10;  // e
+  identity->m42 = 20;  // f
+  TransformMatrix* copy = CreateIdentityMatrix();
   *copy = *identity;
 
   TypedMatrixComponent* flat = TypedMatrixComponent::Create(identity, true);
