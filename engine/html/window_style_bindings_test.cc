@@ -210,6 +210,12 @@ TEST_F(WindowStyleBindingsTest, ComputedStyleMapsFromScripts) {
        " map.has('width'), map.getAll('top').map(String).join('/'), map.size > 100].join()",
        "CSSNumericValue,12px,absolute,true,auto,true"},
       {"try { map.get('--x'); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+      // Iteration walks every listed property with its values, in the map's order.
+      {"const entries = [...map];"
+       "const w = entries.find(([name]) => name === 'width');"
+       "[entries.length === map.size, [...map.keys()].length === map.size, w[1].length,"
+       " String(w[1][0])].join()",
+       "true,true,1,12px"},
       {"map.get('color')", "undefined"},
       // Lengths add as lengths: one unit stays simple, mixed units become a sum.
       {"const other = document.createElementNS('http://www.w3.org/1999/xhtml', 'div');"

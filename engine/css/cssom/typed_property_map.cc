@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// FIXME: the iteration source has no script interface yet (the maps' iterator replaces it).
+// Scripts iterate the maps through a snapshot array (typed_property_map_bindings.cc); the source
+// itself is never wrapped.
 const WrapperTypeRecord PropertyMapIterationSource::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "StylePropertyMapIterator",
     kWrapperClassIdOther << 1};

@@ -1,7 +1,9 @@
 // The script interface of the read-only typed property maps (StylePropertyMapReadOnly): get,
-// getAll and has by property name, and size.
+// getAll and has by property name, size, and iteration over (name, values) entries.
 
 #include <v8.h>
+
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
@@ -73,6 +75,47 @@ void SizeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
                       static_cast<uint32_t>(Holder(info)->IterationEntries().size()));
 }
 
+// A snapshot of the map's entries as an array of [name, [values]] pairs (or of names alone),
+// taken through the map's iteration source; empty when an array cannot be made.
+v8::Local<v8::Array> EntryArray(const v8::FunctionCallbackInfo<v8::Value>& info, bool names_only) {
+  v8::Isolate* isolate = info.GetIsolate();
+  PropertyMapIterationSource* source = Holder(info)->CreateIterationSource();
+  std::vector<v8::Local<v8::Value>> items;
+  RefString name;
+  PropertyMapEntry entry;
+  while (source->Next(&name, &entry)) {
+    v8::Local<v8::Value> key = RefStringToEngineString(isolate, RefStringSpan::FromRefString(name));
+    if (names_only) {
+      items.push_back(key);
+      continue;
+    }
+    TypedValueList values =
+        entry.kind == PropertyMapEntry::kSingleValue ? TypedValueList{entry.value} : entry.values;
+    v8::Local<v8::Value> array = NativeSequenceToScriptArray(isolate, values, info.Holder());
+    if (array.IsEmpty()) return {};
+    v8::Local<v8::Value> pair[] = {key, array};
+    items.push_back(v8::Array::New(isolate, pair, 2));
+  }
+  return v8::Array::New(isolate, items.data(), items.size());
+}
+
+// entries(), keys() and the default iterator: an iterator over a snapshot of the entries.
+template <bool kNamesOnly>
+void IteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> snapshot = EntryArray(info, kNamesOnly);
+  if (snapshot.IsEmpty()) return;
+  v8::Local<v8::Value> values;
+  if (!snapshot->Get(context, MemberName(isolate, "values")).ToLocal(&values) ||
+      !values->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> iterator;
+  if (!values.As<v8::Function>()->Call(context, snapshot, 0, nullptr).ToLocal(&iterator)) return;
+  info.GetReturnValue().Set(iterator);
+}
+
 const MemberEntry kAccessors[] = {
     {"size", &SizeGetter, nullptr, nullptr, nullptr, kReader},
 };
@@ -81,6 +124,8 @@ const MethodEntry kMethods[] = {
     {"get", &GetMethod, 1, kMethod},
     {"getAll", &GetAllMethod, 1, kMethod},
     {"has", &HasMethod, 1, kMethod},
+    {"entries", &IteratorMethod<false>, 0, kMethod},
+    {"keys", &IteratorMethod<true>, 0, kMethod},
 };
 
 void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
@@ -90,6 +135,9 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
                   kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
+  t->PrototypeTemplate()->Set(
+      v8::Symbol::GetIterator(isolate),
+      v8::FunctionTemplate::New(isolate, &IteratorMethod<false>, {}, signature, 0), v8::DontEnum);
 }
 
 v8::Local<v8::FunctionTemplate> MapTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
