@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/cssom/computed_style_map.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
@@ -292,6 +293,10 @@ void StyleDomHooks::ProcessPendingInvalidations(StyleEngineState* state) {
 }
 
 WrappableObject* StyleDomHooks::FontsOf(Document& document) { return FontFaceSet::From(document); }
+
+WrappableObject* StyleDomHooks::ComputedStyleMapOf(Element& element) {
+  return ComputedStyleMap::Create(&element, 0);
+}
 
 WrappableObject* StyleDomHooks::StyleSheetsOf(Document& document) {
   StyleEngineState* state = document.style_engine();

@@ -26,6 +26,7 @@ class StyleDomHooks : public DomStyleHooks {
  public:
   WrappableObject* StyleSheetsOf(Document& document) override;
   WrappableObject* FontsOf(Document& document) override;
+  WrappableObject* ComputedStyleMapOf(Element& element) override;
   void RetainStyle(ComputedStyle* style) override;
   void ReleaseStyle(ComputedStyle* style) override;
   bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override;

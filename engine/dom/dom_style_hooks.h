@@ -44,6 +44,9 @@ class DomStyleHooks {
   // The document's font set (document.fonts), made on first request; null without a style
   // layer.
   virtual WrappableObject* FontsOf(Document& document) { return nullptr; }
+  // A new typed, read-only map of the element's computed style (element.computedStyleMap());
+  // null without a style layer.
+  virtual WrappableObject* ComputedStyleMapOf(Element& element) { return nullptr; }
 
   // Computed styles are counted: a retained style stays until its last release.
   virtual void RetainStyle(ComputedStyle* style) = 0;

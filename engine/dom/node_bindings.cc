@@ -556,8 +556,19 @@ const MemberEntry kElementAccessors[] = {
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
+// computedStyleMap(): the style layer's typed map of the element's computed style; undefined
+// without a style layer.
+void ComputedStyleMapMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WrappableObject* map =
+      DomServices::Current().style->ComputedStyleMapOf(*static_cast<Element*>(HolderNode(info)));
+  if (map == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(map, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
+    {"computedStyleMap", &ComputedStyleMapMethod, 0, kMethod},
     {"getAttribute", &GetAttributeMethod, 1, kMethod},
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},

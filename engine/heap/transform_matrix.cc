@@ -13,6 +13,8 @@ TransformMatrix* TransformMatrix::CreateAffine(const double& a, const double& b,
   return matrix;
 }
 
+TransformMatrix* CreateIdentityMatrix() { return TransformMatrix::CreateAffine(1, 0, 0, 1, 0, 0); }
+
 void TransformMatrix::Destroy(TransformMatrix* matrix) {
   runtime_base::PartitionedAllocator::Free(matrix);
 }

@@ -4,6 +4,7 @@
 //   engine::TransformMatrix* m = engine::TransformMatrix::CreateAffine(a, b, c, d, e, f);
 //   double tx = m->m41;                 // row 4 holds the translation
 //   engine::TransformMatrix::Destroy(m);
+//   engine::TransformMatrix* identity = engine::CreateIdentityMatrix();
 //
 // Sixteen doubles in row order m11..m44 and nothing else, from the partitioned allocator. A
 // record belongs to whoever made it; any thread.
@@ -26,6 +27,10 @@ struct TransformMatrix {
   static void Destroy(TransformMatrix* matrix);
 };
 static_assert(sizeof(TransformMatrix) == 16 * sizeof(double), "sixteen doubles and no more");
+
+// A new identity record (1 at m11, m22, m33 and m44, 0 elsewhere); null when it cannot be
+// allocated. Freed with TransformMatrix::Destroy.
+TransformMatrix* CreateIdentityMatrix();
 
 }  // namespace engine
 

@@ -12,6 +12,10 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/media_query_list.h"
+#include "engine/css/cssom/supports_property_value.h"
+#include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/parser/supports_condition_parser.h"
+#include "engine/css/style_parser_context.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/html/local_dom_window.h"
@@ -134,6 +138,25 @@ void RegisterPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   (void)RegisterCustomProperty(*document, descriptor, &errors);
 }
 
+// CSS.supports(condition) or CSS.supports(property, value).
+void SupportsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "CSS", "supports");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString first = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  if (info.Length() == 1) {
+    info.GetReturnValue().Set(EvaluateSupportsConditionText(first, *StyleParserContext::Default()));
+    return;
+  }
+  RefString value = ConvertToRefString(isolate, info[1], errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(EvaluateSupportsPropertyValue(first, value));
+}
+
 const MethodEntry kStyleMethods[] = {
     {"getComputedStyle", &GetComputedStyleMethod, 1, kWindowMethod},
     {"matchMedia", &MatchMediaMethod, 1, kWindowMethod},
@@ -150,10 +173,19 @@ void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::ObjectTemplate> css = v8::ObjectTemplate::New(isolate);
   css->Set(MemberName(isolate, "registerProperty"),
            v8::FunctionTemplate::New(isolate, &RegisterPropertyMethod, {}, {}, 1));
+  css->Set(MemberName(isolate, "supports"),
+           v8::FunctionTemplate::New(isolate, &SupportsMethod, {}, {}, 1));
   instance_template->Set(MemberName(isolate, "CSS"), css, v8::DontEnum);
   instance_template->Set(MemberName(isolate, "FontFace"),
                          FontFace::kWrapperTypeRecord.template_getter(isolate, world),
                          v8::DontEnum);
+  // The typed style value interfaces.
+  for (const WrapperTypeRecord* record :
+       {&TypedStyleValue::kWrapperTypeRecord, &TypedKeywordValue::kWrapperTypeRecord,
+        &TypedNumericValue::kWrapperTypeRecord, &TypedUnitValue::kWrapperTypeRecord}) {
+    instance_template->Set(MemberName(isolate, record->interface_name),
+                           record->template_getter(isolate, world), v8::DontEnum);
+  }
 }
 
 }  // namespace engine

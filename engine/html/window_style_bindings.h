@@ -1,6 +1,6 @@
 // The window's members that reach the document's style: getComputedStyle, matchMedia and the CSS
-// namespace object with registerProperty. Installed on the Window interface's template
-// by the window's own bindings. Main thread only.
+// namespace object with registerProperty and supports, and the typed style value interfaces.
+// Installed on the Window interface's template by the window's own bindings. Main thread only.
 
 #ifndef ENGINE_HTML_WINDOW_STYLE_BINDINGS_H_
 #define ENGINE_HTML_WINDOW_STYLE_BINDINGS_H_

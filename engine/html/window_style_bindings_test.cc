@@ -171,5 +171,65 @@ TEST_F(WindowStyleBindingsTest, FontFacesFromScripts) {
   });
 }
 
+TEST_F(WindowStyleBindingsTest, SupportsTestsConditionsAndDeclarations) {
+  RunCases({
+      {"[CSS.supports('width', '10px'), CSS.supports('width', 'red'), CSS.supports('nope', '1'),"
+       " CSS.supports('--x', 'a b'), CSS.supports('--x', '')].join()",
+       "true,false,false,true,false"},
+      {"[CSS.supports('(color: red)'), CSS.supports('(color: 10px)')].join()", "true,false"},
+      {"try { CSS.supports(); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
+TEST_F(WindowStyleBindingsTest, TypedValuesFromScripts) {
+  RunCases({
+      {"const k = new CSSKeywordValue('auto');"
+       "[k.value, String(k), k instanceof CSSStyleValue, k.constructor.name].join()",
+       "auto,auto,true,CSSKeywordValue"},
+      {"try { new CSSKeywordValue(''); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+      {"const u = new CSSUnitValue(10, 'px');"
+       "[u.value, u.unit, u.type(), u.toString(), u instanceof CSSNumericValue].join()",
+       "10,px,length,10px,true"},
+      {"const n = new CSSUnitValue(2, 'NUMBER'), p = new CSSUnitValue(5, '%');"
+       "[n.unit, n.type(), p.unit, p.toString()].join()",
+       "number,number,percent,5%"},
+      {"try { new CSSUnitValue(1, 'furlongs'); 'none' } catch (e) { e.constructor.name + ' ' +"
+       " e.message.endsWith('furlongs') }",
+       "TypeError true"},
+      {"try { new CSSStyleValue(); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+  });
+}
+
+TEST_F(WindowStyleBindingsTest, ComputedStyleMapsFromScripts) {
+  RunCases({
+      {"const div = document.documentElement.firstChild;"
+       "div.setAttribute('style', 'width: 12px; position: absolute');"
+       "const map = div.computedStyleMap();"
+       "const width = map.get('width');"
+       "[width.constructor.name, String(width), String(map.get('position')),"
+       " map.has('width'), map.getAll('top').map(String).join('/'), map.size > 100].join()",
+       "CSSNumericValue,12px,absolute,true,auto,true"},
+      {"try { map.get('--x'); 'none' } catch (e) { e.constructor.name }", "TypeError"},
+      // Iteration walks every listed property with its values, in the map's order.
+      {"const entries = [...map];"
+       "const w = entries.find(([name]) => name === 'width');"
+       "[entries.length === map.size, [...map.keys()].length === map.size, w[1].length,"
+       " String(w[1][0])].join()",
+       "true,true,1,12px"},
+      {"map.get('color')", "undefined"},
+      // Lengths add as lengths: one unit stays simple, mixed units become a sum.
+      {"const other = document.createElementNS('http://www.w3.org/1999/xhtml', 'div');"
+       "other.setAttribute('style', 'width: 12px; height: 50%; margin-top: 3px');"
+       "document.documentElement.appendChild(other);"
+       "const m = other.computedStyleMap();"
+       "[String(m.get('width').add(m.get('margin-top'))),"
+       " String(m.get('width').sub(m.get('height')))].join()",
+       "15px,calc(-50% + 12px)"},
+      {"try { m.get('width').add(new CSSUnitValue(1, 'deg')); 'none' }"
+       " catch (e) { e.constructor.name }",
+       "TypeError"},
+  });
+}
+
 }  // namespace
 }  // namespace engine

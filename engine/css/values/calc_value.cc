@@ -134,8 +134,9 @@ class CalcBinaryNode final : public CalcExpressionNode {
   }
 
   bool IsLeaf() const override { return false; }
-  const CalcExpressionNode* left() const { return left_; }
-  const CalcExpressionNode* right() const { return right_; }
+  const CalcExpressionNode* LeftOperand() const override { return left_; }
+  const CalcExpressionNode* RightOperand() const override { return right_; }
+  char Operator() const override { return op_; }
   bool IsZero() const override { return DoubleValue() == 0; }
   double DoubleValue() const override {
     return EvaluateCalcOperator(left_->DoubleValue(), right_->DoubleValue(), op_);
@@ -368,7 +369,8 @@ bool AllLeafUnitsOf(const CalcExpressionNode* node, bool (*accept)(int32_t unit)
   if (node == nullptr) return true;
   if (node->IsLeaf()) return accept(node->ResolvedUnitType());
   const auto* binary = static_cast<const CalcBinaryNode*>(node);
-  return AllLeafUnitsOf(binary->left(), accept) && AllLeafUnitsOf(binary->right(), accept);
+  return AllLeafUnitsOf(binary->LeftOperand(), accept) &&
+         AllLeafUnitsOf(binary->RightOperand(), accept);
 }
 
 }  // namespace
@@ -391,6 +393,16 @@ RefString CalcValue::Text() const {
   RefString out;
   text.ToString(&out);
   return out;
+}
+
+const CalcExpressionNode* CreateCalcLeaf(const NumericStyleValue* value, bool is_integer) {
+  return MakeGarbageCollected<CalcLeafNode>(value, is_integer);
+}
+
+const CalcExpressionNode* CreateCalcBinary(const CalcExpressionNode* left,
+                                           const CalcExpressionNode* right, char op) {
+  if (left == nullptr || right == nullptr) return nullptr;
+  return CalcBinaryNode::Create(left, right, op);
 }
 
 const CalcValue* ParseCalcValue(StyleTokenRange contents, int32_t value_range) {

@@ -49,6 +49,11 @@ class CalcExpressionNode {
   virtual void AppendText(class StringAccumulator* out) const = 0;
   virtual bool Equals(const CalcExpressionNode& other) const = 0;
   virtual void Trace(GcTracer* tracer) const = 0;
+  // The operands and operator character ('+', '-', '*', '/') of an operation; null and 0 for a
+  // leaf.
+  virtual const CalcExpressionNode* LeftOperand() const { return nullptr; }
+  virtual const CalcExpressionNode* RightOperand() const { return nullptr; }
+  virtual char Operator() const { return 0; }
   // Adds the expression, scaled by `multiplier`, to a pixel part (its lengths converted with
   // `conversion`) and a percentage part; numbers outside a product or quotient add nothing.
   virtual void AccumulatePixelsAndPercent(const LengthConversionData& conversion, double multiplier,
@@ -81,6 +86,14 @@ class CalcValue {
   const CalcExpressionNode* root_;
   bool non_negative_;
 };
+
+// A leaf over `value` (a number, percentage or dimension, never a calculation).
+const CalcExpressionNode* CreateCalcLeaf(const NumericStyleValue* value, bool is_integer);
+// The operation `left op right` as it stands, without folding; null when the categories of the
+// operands do not combine under `op` (a product of two dimensions, a sum of a length and an
+// angle, a division by a dimension or by zero).
+const CalcExpressionNode* CreateCalcBinary(const CalcExpressionNode* left,
+                                           const CalcExpressionNode* right, char op);
 
 // The contents of a calc() function (leading whitespace allowed); null when not a calculation.
 const CalcValue* ParseCalcValue(StyleTokenRange contents, int32_t value_range);

@@ -18,9 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
 #include "runtime_base/heap/gc_tracer.h"
+
+namespace gfx2d {
+class Image;
+}
 
 namespace engine {
 
@@ -76,6 +81,8 @@ class StyleImageContent {
     return default_object_size;
   }
   virtual bool KnownToBeOpaque() const { return false; }
+  // The decoded image, with a new reference; null while there is none.
+  virtual base::RefPtr<gfx2d::Image> DecodedImage() const { return nullptr; }
 
   // Observers are not owned; each removes itself before it dies. The loader calls
   // NotifyImageChanged when the image changes.

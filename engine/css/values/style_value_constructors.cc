@@ -14,6 +14,10 @@ const QuadStyleValue* CreateQuadValue(int32_t kind, const StyleValue* top, const
   return MakeStyleValue<QuadStyleValue>(kind, top, right, bottom, left);
 }
 
+const CustomIdentStyleValue* CreateCustomIdentValue(const RefString& text) {
+  return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
+}
+
 const CustomIdentStyleValue* CreatePropertyIdValue(int32_t property) {
   return MakeStyleValue<CustomIdentStyleValue>(property);
 }

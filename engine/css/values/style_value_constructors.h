@@ -25,6 +25,8 @@ const CounterStyleValue* CreateCounterValue(const StyleValue* name, const StyleV
 const QuadStyleValue* CreateQuadValue(int32_t kind, const StyleValue* top, const StyleValue* right,
                                       const StyleValue* bottom, const StyleValue* left);
 const CustomIdentStyleValue* CreatePropertyIdValue(int32_t property);
+// A custom identifier of `text` (property id 0).
+const CustomIdentStyleValue* CreateCustomIdentValue(const RefString& text);
 const StringStyleValue* CreateStringValue(RefString text);
 // A cursor image (class 14) with its hot spot; `has_hot_spot` says whether x and y were given.
 const CursorImageValue* CreateTaggedValue(const StyleValue* image, int32_t x, int32_t y,
