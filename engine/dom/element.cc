@@ -11,6 +11,7 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_probes.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/mutation_observer.h"
@@ -381,6 +382,7 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
   }
   InvalidateNodeListCachesInAncestors(change.name, this);
+  NoteLegacyDistributionAttributeChange(this, change.name, change.old_value, change.new_value);
   if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();
