@@ -111,6 +111,8 @@ class StyleDomHooks : public DomStyleHooks {
                        BindingErrorState* errors) override;
   Element* ClosestMatching(Element& element, const InternedString& text,
                            BindingErrorState* errors) override;
+  bool CollectSelectListFeatures(Document& document, const InternedString& text,
+                                 SelectFeatureSet* features) override;
 
   // The filter, when it describes every ancestor of `element` (else null).
   const AncestorFilter* FilterFor(const Element& element) const;

@@ -1,9 +1,12 @@
 // The selector query hooks of the style layer: every query text goes through the document's
 // compiled selector cache, then the query runs over the node's tree.
 
+#include "engine/bindings/binding_error_state.h"
 #include "engine/css/compiled_selector_cache.h"
+#include "engine/css/parser/selector.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow_v0.h"
 
 namespace engine {
 namespace {
@@ -15,7 +18,50 @@ CompiledSelectorQuery* QueryFor(Node& node, const InternedString& text, BindingE
                                             *document, errors);
 }
 
+// The names a selector list's simple selectors test, nested lists included.
+void CollectListFeatures(const Selector* first, SelectFeatureSet* features) {
+  for (const Selector* complex = first; complex != nullptr;
+       complex = SelectorArray::NextComplex(complex)) {
+    for (const Selector* simple = complex;; ++simple) {
+      switch (simple->match()) {
+        case kMatchId:
+          features->ids.Add(InternedString(simple->MatchingValue()));
+          break;
+        case kMatchClass:
+          features->classes.Add(InternedString(simple->MatchingValue()));
+          break;
+        default:
+          if (simple->IsAttributeSelector() && simple->extra_data() != nullptr &&
+              simple->extra_data()->attribute() != nullptr) {
+            features->attributes.Add(simple->extra_data()->attribute()->local_name());
+          } else if (const SelectorList* nested = simple->NestedList()) {
+            CollectListFeatures(nested->First(), features);
+          }
+          break;
+      }
+      if (simple->IsLastInComplexSelector()) break;
+    }
+  }
+}
+
 }  // namespace
+
+bool StyleDomHooks::CollectSelectListFeatures(Document& document, const InternedString& text,
+                                              SelectFeatureSet* features) {
+  SilentBindingErrorState errors(nullptr);
+  CompiledSelectorQuery* query = CompiledSelectorCache::FindOrParse(
+      CompiledSelectorCache::EnsureFor(document), text, document, &errors);
+  if (query == nullptr) return false;
+  const Selector* first = query->selectors().First();
+  if (first == nullptr) return false;
+  // A select list is a list of compound selectors: no combinators.
+  for (const Selector* complex = first; complex != nullptr;
+       complex = SelectorArray::NextComplex(complex)) {
+    if (!complex->IsSingleCompound()) return false;
+  }
+  CollectListFeatures(first, features);
+  return true;
+}
 
 Element* StyleDomHooks::QuerySelector(Node& root, const InternedString& text,
                                       BindingErrorState* errors) {

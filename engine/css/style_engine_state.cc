@@ -8,6 +8,7 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_face_set.h"
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
@@ -270,7 +271,12 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
     if (g_sheet_owner_query == nullptr) break;
     const ParsedMediaQueryList* media = nullptr;
     ParsedStyleSheet* sheet = g_sheet_owner_query(node, &media);
-    if (sheet == nullptr) continue;
+    if (sheet == nullptr) {
+      // An owner whose sheet cannot take part in style (a disabled one) still lists it.
+      StyleSheet* object = StyleSheetObjectOf(node);
+      if (object != nullptr && object->contents() != nullptr) sheets.push_back(object->contents());
+      continue;
+    }
     sheets.push_back(sheet);
     active.push_back({sheet, RuleSetForSheet(sheet, media)});
   }

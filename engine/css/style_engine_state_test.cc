@@ -9,6 +9,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/css/ancestor_filter.h"
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/property_set.h"
@@ -26,6 +28,7 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
@@ -468,6 +471,41 @@ TEST_F(StyleEngineStateTest, TheStateKeepsItsSheetsAndRuleDataThroughACollection
   DeclarationCollector collector(*span, nullptr, &list);
   CollectAllDeclarations(state(), nullptr, &collector);
   EXPECT_EQ(Winning(list, kPropertyColor), "green");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A shadow tree's owners: every sheet is listed, only the ones that can take part in style are
+// active; a disabled sheet joins the active ones again when enabled.
+TEST_F(StyleEngineStateTest, AShadowTreeListsItsDisabledSheetsWithoutActivatingThem) {
+  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
+  Element* host = NewElement("div");
+  AddBody()->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto* on = static_cast<StyleElement*>(NewElement("style"));
+  on->AppendChild(document()->CreateTextNode(Str("p { color: red }")), &errors_);
+  root->AppendChild(on, &errors_);
+  auto* off = static_cast<StyleElement*>(NewElement("style"));
+  off->AppendChild(document()->CreateTextNode(Str("p { color: blue }")), &errors_);
+  root->AppendChild(off, &errors_);
+  off->sheet_object()->SetDisabled(true);
+  state()->UpdateActiveStyle();
+  ScopeStyleRecord* record = state()->FindScopeStyleRecord(root->scope());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->sheets(), std::vector<ParsedStyleSheet*>({on->sheet(), off->sheet()}));
+  ASSERT_EQ(record->active_sheets().size(), 1u);
+  EXPECT_EQ(record->active_sheets()[0].sheet, on->sheet());
+
+  off->sheet_object()->SetDisabled(false);
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(record->active_sheets().size(), 2u);
+  EXPECT_FALSE(errors_.HadError());
+  SetStyleSheetObjectQuery(nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/link_visit_tracker.h"
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"

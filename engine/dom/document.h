@@ -74,6 +74,7 @@ class AnimationFrameQueue;
 class Attr;
 class Touch;
 class DomImplementationObject;
+class LinkVisitTracker;
 class LocalFrame;
 class MarkupDocumentParser;
 class ProcessingInstruction;
@@ -410,6 +411,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_compiled_selector_cache(std::unique_ptr<DocumentSelectorCache> cache) {
     compiled_selector_cache_ = std::move(cache);
   }
+  // Visited-link state of the document's links, made on first use.
+  LinkVisitTracker& link_visit_tracker();
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
   // Character data changed: the document's live ranges are told (live_range_hooks.h).
@@ -572,6 +575,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ElementStateMap element_state_map_;
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
+  std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
 

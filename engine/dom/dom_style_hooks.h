@@ -29,6 +29,7 @@ class NodeScope;
 class Element;
 class Node;
 class PropertySet;
+struct SelectFeatureSet;
 class StyleEngineState;
 class WrappableObject;
 
@@ -240,6 +241,13 @@ class DomStyleHooks {
   }
   virtual bool MatchesSelector(Element& element, const InternedString& text,
                                BindingErrorState* errors) {
+    return false;
+  }
+  // Whether `text` is a valid select list of a content insertion point (a list of compound
+  // selectors), with the ids, classes and attribute names it tests added to `features`. The base
+  // (no selector parser) takes no select list.
+  virtual bool CollectSelectListFeatures(Document& document, const InternedString& text,
+                                         SelectFeatureSet* features) {
     return false;
   }
   // The element or its nearest ancestor element that matches, or null.

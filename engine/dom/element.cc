@@ -11,6 +11,8 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_probes.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/dom_token_list.h"
+#include "engine/dom/element_shadow_v0.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/mutation_observer.h"
@@ -363,6 +365,11 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     if (store_ != nullptr && !(store_->style_id() == style_id)) store_->set_style_id(style_id);
   } else if (change.name == names.class_attr) {
     OnClassTextChanged(change.new_value);
+    if (HasFlag(kNodeHasExtraData)) {
+      if (DomTokenList* list = static_cast<ElementExtraData*>(ExtraData())->class_list()) {
+        list->DidUpdateValue(change.new_value);
+      }
+    }
   } else if (change.name == names.name_attr) {
     if (change.new_value.IsNull()) {
       ClearFlag(kNodeHasNameAttribute);
@@ -381,6 +388,7 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
   }
   InvalidateNodeListCachesInAncestors(change.name, this);
+  NoteLegacyDistributionAttributeChange(this, change.name, change.old_value, change.new_value);
   if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();

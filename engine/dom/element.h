@@ -27,6 +27,7 @@
 namespace engine {
 
 class CustomElementDefinition;
+class DomTokenList;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -327,6 +328,8 @@ class Element : public ParentNode {
   ShadowRoot* AttachShadow(const RefString& mode, bool has_delegates_focus, bool delegates_focus,
                            BindingErrorState* errors, bool main_world = true);
   ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
+  // The live list of the class attribute (classList): one object per element, made on first use.
+  DomTokenList* ClassList();
   ShadowRoot* CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors);
   virtual bool AlwaysHasBuiltInShadowRoot() const { return false; }
   virtual bool AllowsAuthorShadowRoots() const { return true; }

@@ -9,6 +9,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/element_shadow_v0.h"
+#include "engine/dom/insertion_point.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/shadow_slot_table.h"
@@ -101,7 +102,13 @@ void AppendDistributed(const Element* container, std::vector<Node*>* out) {
     }
     return;
   }
-  // An insertion point shows the children of its host that were distributed to it.
+  // An insertion-point element shows the list its host's distribution gave it.
+  if (const InsertionPoint* point = InsertionPoint::From(container)) {
+    const std::vector<Node*>& nodes = point->distributed_nodes().nodes();
+    out->insert(out->end(), nodes.begin(), nodes.end());
+    return;
+  }
+  // Any other element marked as an insertion point shows the host children recorded for it.
   ShadowRoot* root = container->ContainingShadowRoot();
   Node* host = root != nullptr ? root->ParentOrShadowHostNode() : nullptr;
   if (host == nullptr || !host->IsElementNode()) return;
@@ -137,6 +144,20 @@ Element* FlatContainerOf(const Node* node, bool* hidden) {
       return slot;
     }
     if (Element* point = FinalInsertionPoint(node)) return point;
+    return nullptr;
+  }
+  // Fallback content of a content insertion point that took nothing.
+  if (const InsertionPoint* point = InsertionPoint::From(parent);
+      point != nullptr && point->IsActive()) {
+    if (point->distributed_nodes().Contains(node)) return const_cast<InsertionPoint*>(point);
+    *hidden = true;
+    return nullptr;
+  }
+  // A child of an older legacy root shown at a younger root's shadow insertion point.
+  if (parent->IsShadowRoot() &&
+      static_cast<ShadowRoot*>(parent)->assigned_insertion_point() != nullptr) {
+    if (Element* point = FinalInsertionPoint(node)) return point;
+    *hidden = true;
     return nullptr;
   }
   if (IsActiveSlot(parent)) {
@@ -227,6 +248,12 @@ Node* FlatTreeSibling(const Node* node, FlatTreeDirection direction) {
   if (node->IsShadowRoot()) return nullptr;
   bool hidden = false;
   if (Element* container = FlatContainerOf(node, &hidden)) {
+    if (const InsertionPoint* point = InsertionPoint::From(container);
+        point != nullptr && point->distributed_nodes().Contains(node)) {
+      const DistributedNodeList& list = point->distributed_nodes();
+      Node* next = direction == kFlatTreeNext ? list.NextTo(node) : list.PreviousTo(node);
+      return next != nullptr ? next : FlatTreeSibling(container, direction);
+    }
     std::vector<Node*> shown = DistributedNodes(container);
     auto at = std::find(shown.begin(), shown.end(), node);
     if (at != shown.end()) {
@@ -297,8 +324,19 @@ Element* FinalAssignedSlot(const Node* node) {
 
 Element* FinalInsertionPoint(const Node* node) {
   Node* parent = node->ParentOrShadowHostNode();
-  if (parent == nullptr || !parent->IsElementNode()) return nullptr;
-  ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+  if (parent == nullptr) return nullptr;
+  Element* host = nullptr;
+  if (parent->IsShadowRoot()) {
+    // The children of an older legacy root are distributed by their host when the root is shown
+    // at a shadow insertion point.
+    auto* root = static_cast<ShadowRoot*>(parent);
+    if (root->assigned_insertion_point() == nullptr) return nullptr;
+    host = root->host();
+  } else if (parent->IsElementNode()) {
+    host = static_cast<Element*>(parent);
+  }
+  if (host == nullptr) return nullptr;
+  ElementShadow* shadow = host->Shadow();
   ElementShadowV0* legacy = shadow != nullptr ? shadow->legacy() : nullptr;
   const std::vector<Element*>* points = legacy != nullptr ? legacy->DestinationsOf(node) : nullptr;
   return points != nullptr && !points->empty() ? points->back() : nullptr;

@@ -7,6 +7,7 @@
 #include "engine/dom/child_node_list.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/dom_token_list.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/inline_style_declaration.h"
@@ -388,7 +389,13 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(shadow_);
   tracer->TraceMember(pseudo_elements_);
   tracer->TraceMember(inline_style_declaration_);
+  tracer->TraceMember(class_list_);
   NodeExtraData::Trace(tracer);
+}
+
+void ElementExtraData::set_class_list(DomTokenList* list) {
+  class_list_ = list;
+  HeapWriteBarrier(this, list);
 }
 
 void ElementExtraData::set_inline_style_declaration(InlineStyleDeclaration* declaration) {

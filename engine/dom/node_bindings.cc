@@ -24,6 +24,7 @@
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/dom_token_list.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_collection.h"
 #include "engine/dom/events/event.h"
@@ -457,6 +458,21 @@ void ShadowRootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderElement(info)->ShadowRootForScript());
 }
 
+// classList, whose assignment sets the list's value.
+void ClassListGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> wrapper =
+      WrapNative(HolderElement(info)->ClassList(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "classList");
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->ClassList()->SetValue(value);
+}
+
 void StyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InlineStyleDeclaration* style = HolderElement(info)->InlineStyleDeclarationObject();
   if (style == nullptr) return;
@@ -552,6 +568,7 @@ void CollectionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MemberEntry kElementAccessors[] = {
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
+    {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };

@@ -336,5 +336,30 @@ TEST_F(NodeBindingsTest, ScriptQueriesWalksAndCollects) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptEditsTheClassListOfAnElement) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const em = document.getElementsByTagName('em')[0]; const list = em.classList;"
+       "list === em.classList && list.constructor.name + ' ' + list.length",
+       "DOMTokenList 0"},
+      {"list.add('a', 'b', 'a'); em.getAttribute('class') + ' ' + list.length + ' ' + list[1]",
+       "a b 2 b"},
+      {"list.toggle('a') + ' ' + list.toggle('c', true) + ' ' + list.value", "false true b c"},
+      {"list.remove('b'); list.contains('c') + ' ' + String(list) + ' ' + list.item(5)",
+       "true c null"},
+      {"em.classList = 'x  y'; list.length + ' ' + em.getAttribute('class')", "2 x  y"},
+      {"try { list.add('p q') } catch (e) { e.name + ' ' + list.value }",
+       "InvalidCharacterError x  y"},
+      {"try { list.contains('') } catch (e) { e.name }", "SyntaxError"},
+      {"try { list.supports('x') } catch (e) { e.name }", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -36,6 +36,7 @@ class MutationObserverData;
 class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
+class DomTokenList;
 class ElementShadow;
 class InlineStyleDeclaration;
 class PseudoElementSlots;
@@ -158,6 +159,9 @@ class ElementExtraData final : public NodeExtraData {
   // The script-facing declaration of the inline style, null until first asked for.
   InlineStyleDeclaration* inline_style_declaration() const { return inline_style_declaration_; }
   void set_inline_style_declaration(InlineStyleDeclaration* declaration);
+  // The list of the class attribute that scripts see (classList), null until first asked for.
+  DomTokenList* class_list() const { return class_list_; }
+  void set_class_list(DomTokenList* list);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -166,6 +170,7 @@ class ElementExtraData final : public NodeExtraData {
   ComputedStyle* non_attached_style_ = nullptr;
   PseudoElementSlots* pseudo_elements_ = nullptr;
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
+  DomTokenList* class_list_ = nullptr;
 };
 
 }  // namespace engine

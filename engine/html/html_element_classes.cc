@@ -14,6 +14,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/insertion_point.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/html/area_element.h"
@@ -229,6 +230,7 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.map_tag) return MapElement::Create(document);
   static QualifiedName* const area_tag = HtmlTagName("area");
   if (tag == area_tag) return AreaElement::Create(document);
+  if (Element* point = CreateInsertionPointElement(tag, document)) return point;
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

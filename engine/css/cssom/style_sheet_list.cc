@@ -18,6 +18,10 @@ constexpr uint16_t kNamedStyleSheetLookupFeature = 763;
 
 void SetStyleSheetObjectQuery(StyleSheetObjectQuery query) { g_sheet_object_query = query; }
 
+StyleSheet* StyleSheetObjectOf(Node* node) {
+  return g_sheet_object_query != nullptr ? g_sheet_object_query(node) : nullptr;
+}
+
 StyleSheetList* StyleSheetList::Create(Document* document) {
   return MakeGarbageCollected<StyleSheetList>(document);
 }

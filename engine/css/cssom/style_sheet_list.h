@@ -34,6 +34,8 @@ class StyleSheet;
 using StyleSheetObjectQuery = StyleSheet* (*)(Node* node);
 // Installed once at start-up by the layer of the sheet-owning elements.
 void SetStyleSheetObjectQuery(StyleSheetObjectQuery query);
+// The installed query's answer for `node`; null without a query.
+StyleSheet* StyleSheetObjectOf(Node* node);
 
 class StyleSheetList final : public WrappableObject {
  public:

@@ -1,7 +1,9 @@
 #include "engine/css/resolver/style_resolution_state.h"
 
+#include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/flat_tree.h"
+#include "engine/dom/link_visit_tracker.h"
 #include "engine/dom/node_flags.h"
 
 namespace engine {
@@ -13,18 +15,10 @@ ElementStyleContext ElementStyleContext::ForElement(Element* element,
   context.root_element_style = root_style;
   if (element == nullptr) return context;
   if (element->HasFlag(kNodeIsLink)) {
-    // No target: not a link; an empty target names the document itself, which counts as
-    // visited; without visited-link history every other link is unvisited.
-    RefString href;
-    MakeRefString(&href, "href");
-    RefString target = element->GetAttributeByName(href);
-    if (target.IsNull()) {
-      context.link_state = kNotInsideLink;
-    } else if (target.IsEmpty()) {
-      context.link_state = kInsideVisitedLink;
-    } else {
-      context.link_state = kInsideUnvisitedLink;
-    }
+    Document* document = element->document();
+    context.link_state = document != nullptr
+                             ? document->link_visit_tracker().ComputeLinkState(*element)
+                             : kNotInsideLink;
   }
   context.parent_node = FlatTreeParent(element);
   context.layout_parent_node = context.parent_node;

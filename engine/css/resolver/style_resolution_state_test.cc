@@ -12,8 +12,10 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/element.h"
+#include "engine/dom/link_visit_tracker.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
+#include "runtime_base/url/visited_links.h"
 
 namespace engine {
 namespace {
@@ -103,6 +105,45 @@ TEST_F(StyleResolutionStateTest, SharingRingsKeepTheNewestFifteenPerDepth) {
   EXPECT_EQ(last.size(), 1u);
   EXPECT_EQ(engine.statistics().sharing_candidates, 17u);
   document()->SetLifecycleState(saved);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+bool VisitedWhenOdd(uint64_t hash) { return (hash & 1) != 0; }
+
+// The document's tracker records each hash it asked about, never the empty target's, and asks
+// the process's visited-link query.
+TEST_F(StyleResolutionStateTest, TheTrackerRecordsWhatItAskedAndFollowsTheVisitedQuery) {
+  Element* root = NewElement("div");
+  document()->AppendChild(root, &errors_);
+  LinkVisitTracker& tracker = document()->link_visit_tracker();
+  Element* empty = NewElement("a");
+  root->AppendChild(empty, &errors_);
+  empty->SetAttributeByName(Str("href"), Str(""), &errors_);
+  EXPECT_EQ(tracker.ComputeLinkState(*empty), kLinkVisited);
+  EXPECT_EQ(tracker.queried_count(), 0u);
+
+  runtime_base::SetVisitedLinkQuery(&VisitedWhenOdd);
+  for (const char* href : {"/one", "/two", "/three", "/one"}) {
+    Element* link = NewElement("a");
+    root->AppendChild(link, &errors_);
+    link->SetAttributeByName(Str("href"), Str(href), &errors_);
+    uint64_t hash = tracker.LinkHashOf(*link, RefString());
+    ASSERT_NE(hash, 0u) << href;
+    EXPECT_EQ(tracker.ComputeLinkState(*link), VisitedWhenOdd(hash) ? kLinkVisited : kLinkUnvisited)
+        << href;
+    EXPECT_TRUE(tracker.WasQueried(hash));
+  }
+  runtime_base::SetVisitedLinkQuery(nullptr);
+  EXPECT_EQ(tracker.queried_count(), 3u);  // the repeated target is one entry
+  // Equal addresses hash alike however they are written; nothing resolves to 0.
+  EXPECT_EQ(runtime_base::LinkHashForUrl("https://a.test/x/", "../y"),
+            runtime_base::LinkHashForUrl("https://a.test/", "y"));
+  EXPECT_EQ(runtime_base::LinkHashForUrl("", "not a url"), 0u);
 }
 
 }  // namespace
