@@ -1,14 +1,16 @@
-// InspectionAgentHost: what an inspection client's WebSocket talks to, one per inspectable agent
-// (runtime_base/page/debug_agents.h). It names the agent by a target id text and answers the
-// protocol commands that nothing before it took.
+// InspectionAgentHost: an inspection target, one per inspectable agent
+// (runtime_base/page/debug_agents.h). It names the agent by a target id text; the inspection
+// server's sessions are opened on it (their messages are relayed to the agent's page), and the
+// in-process target host (inspection_target_host.h) has it answer the commands it is given.
 //
 //   auto host = base::MakeRefCounted<InspectionAgentHost>(entry);
 //   host->id();                                  // "7": the entry's serial number
 //   std::unique_ptr<base::Value> reply = host->HandleCommand(command);
 //
-// Stand-in: the engine's inspector, which later work builds, answers the protocol's domains; until
-// it exists every well-formed command is answered with the protocol's "method not found" error
-// carrying the command's id, and a command without a usable id or method with "invalid request".
+// Stand-in for the in-process client's answers, until that client is relayed to the page's
+// inspection connection as the server's clients are: every well-formed command is answered with
+// the protocol's "method not found" error carrying the command's id, and a command without a
+// usable id or method with "invalid request".
 // Immutable after construction: any thread.
 
 #ifndef RUNTIME_BASE_PAGE_INSPECTION_AGENT_HOST_H_
