@@ -18,6 +18,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,27 @@ inline constexpr int32_t kInspectionInvalidParams = -32602;
 // {"error":{"code":code,"message":message}}, with "id" when `id` is not negative.
 std::unique_ptr<base::Value> MakeInspectionError(int32_t id, int32_t code,
                                                  std::string_view message);
+
+class InspectionAgentHost;
+
+// Sends one text to a session's client; callable from any thread, any number of times.
+using InspectionSessionSender = std::function<void(std::string text)>;
+
+class InspectionSessionDelegate {
+ public:
+  virtual ~InspectionSessionDelegate() = default;
+  // On the delegate's runner. A client connected to `host`'s target as session `session`
+  // (NewInspectionSessionId); `send` reaches the client while it is connected.
+  virtual void OpenSession(uint64_t session, base::RefPtr<InspectionAgentHost> host,
+                           InspectionSessionSender send) = 0;
+  // A text message of the client (any text).
+  virtual void HandleSessionMessage(uint64_t session, std::string text) = 0;
+  // The client went; `send` may still be called and does nothing.
+  virtual void CloseSession(uint64_t session) = 0;
+};
+
+// A session number unique in the process (any thread).
+uint64_t NewInspectionSessionId();
 
 class InspectionAgentHost final : public base::RefCountedObject {
  public:

@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -36,8 +35,6 @@ constexpr std::string_view kPagePathPrefix = "page/";
 constexpr size_t kMaxPendingOutput = 32 * 1024 * 1024;
 // Connections beyond this many are closed as soon as they are taken.
 constexpr size_t kMaxConnections = 64;
-// Session numbers are unique in the process, across servers.
-std::atomic<uint64_t> g_next_session{1};
 
 std::string MakeToken() {
   uint8_t bytes[16];
@@ -241,7 +238,7 @@ void InspectionServer::AcceptAll() {
     auto connection = std::make_unique<Connection>();
     connection->handle.Set(descriptor);
     if (connections_.size() >= kMaxConnections) continue;  // closed by the handle
-    connection->serial = g_next_session.fetch_add(1, std::memory_order_relaxed);
+    connection->serial = NewInspectionSessionId();
     if (!pump_->Watch(descriptor, kWatchReadable, this)) continue;  // closed by the handle
     connections_[descriptor] = std::move(connection);
   }

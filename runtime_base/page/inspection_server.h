@@ -32,7 +32,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,22 +64,6 @@ class InspectionListenSocket {
 
   base::OwnedOsHandle handle_;
   int32_t port_ = 0;
-};
-
-// Sends one text to a session's client; callable from any thread, any number of times.
-using InspectionSessionSender = std::function<void(std::string text)>;
-
-class InspectionSessionDelegate {
- public:
-  virtual ~InspectionSessionDelegate() = default;
-  // On the delegate's runner. A client connected to `host`'s target as session `session` (unique
-  // in the process); `send` reaches its socket while it is open.
-  virtual void OpenSession(uint64_t session, base::RefPtr<InspectionAgentHost> host,
-                           InspectionSessionSender send) = 0;
-  // A text message of the client (any text).
-  virtual void HandleSessionMessage(uint64_t session, std::string text) = 0;
-  // The client went; `send` may still be called and does nothing.
-  virtual void CloseSession(uint64_t session) = 0;
 };
 
 struct InspectionServerOptions {

@@ -259,6 +259,12 @@ def main():
     reply = client.read_json()
     if reply.get("id") != 3 or reply.get("error", {}).get("code") != -32601:
         fail("the page's session: %s" % reply, kiln)
+    # A message far over a megabyte is under the cap and reaches the page whole.
+    client.send_text(json.dumps({"id": 5, "method": "NodeTree.getRootNode",
+                                 "params": {"pad": "x" * (3 * 1024 * 1024)}}))
+    reply = client.read_json()
+    if reply.get("id") != 5:
+        fail("the large message: %s" % reply, kiln)
     client.close()
     # The socket went and its session with it: the page takes a new client.
     again = WebSocket(port, page_path)
