@@ -418,7 +418,15 @@ bool InspectionServer::ServeFrames(Connection* connection, std::string_view byte
 }
 
 bool InspectionServer::SendFrames(Connection* connection) {
-  if (connection->channel->closed()) connection->state = Connection::State::kClosing;
+  if (connection->channel->closed() && connection->state == Connection::State::kWebSocket) {
+    // The close handshake ends the session at once; the target takes a new client while the
+    // socket drains.
+    connection->state = Connection::State::kClosing;
+    delegate_runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(&InspectionSessionDelegate::CloseSession, delegate_, connection->serial));
+    connection->host = nullptr;
+  }
   const std::string bytes = connection->channel->TakeOutput();
   if (bytes.empty()) return connection->state != Connection::State::kClosing || Flush(connection);
   return Send(connection, bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -208,6 +209,7 @@ TEST_F(InspectionServerTest, RefusedFramesCloseTheSocketWithTheirStatus) {
       {"close", EncodeMaskedWebSocketFrame(kWebSocketClose, std::string("\x03\xe8", 2), mask),
        std::string("\x03\xe8", 2)},
   };
+  size_t closed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InspectionTestClient client;
@@ -219,6 +221,10 @@ TEST_F(InspectionServerTest, RefusedFramesCloseTheSocketWithTheirStatus) {
     EXPECT_EQ(frame.opcode, kWebSocketClose);
     EXPECT_EQ(frame.payload, c.status);
     EXPECT_FALSE(client.ReadFrame(&frame)) << "the server closes after its close frame";
+    // The session ended with the close frame, before the client let its socket go.
+    ++closed;
+    const std::vector<std::string> events = delegate_.Events(2 * closed);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "close"), static_cast<long>(closed));
   }
 }
 
