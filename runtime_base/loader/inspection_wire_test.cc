@@ -9,13 +9,13 @@ namespace {
 
 TEST(InspectionWireTest, ReadsARequestHeadAndLeavesWhatFollows) {
   const std::string head =
-      "GET /json/list?x=1 HTTP/1.1\r\nHost: 127.0.0.1:9\r\nUpgrade:  websocket \r\n\r\n";
+      "GET /t/targets?x=1 HTTP/1.1\r\nHost: 127.0.0.1:9\r\nUpgrade:  websocket \r\n\r\n";
   InspectionHttpRequest request;
   size_t used = 0;
   ASSERT_EQ(ReadInspectionHttpRequest(head + "extra", &request, &used), WireReadResult::kDone);
   EXPECT_EQ(used, head.size());
   EXPECT_EQ(request.method, "GET");
-  EXPECT_EQ(request.target, "/json/list?x=1");
+  EXPECT_EQ(request.target, "/t/targets?x=1");
   EXPECT_EQ(request.Header("host"), "127.0.0.1:9");
   EXPECT_EQ(request.Header("upgrade"), "websocket");
   EXPECT_EQ(request.Header("origin"), "");
