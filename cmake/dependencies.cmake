@@ -24,6 +24,13 @@ kiln_pkg(kiln_dep_zlib zlib)
 # The persistent cookie store of sessions.
 kiln_pkg(kiln_dep_sqlite sqlite3)
 kiln_pkg(kiln_dep_dw libdw)
+# WebSocket framing of the inspection server. Debian's package ships no pkg-config file, only the
+# header and the library.
+find_path(KILN_WSLAY_INCLUDE wslay/wslay.h REQUIRED)
+find_library(KILN_WSLAY_LIBRARY wslay REQUIRED)
+add_library(kiln_dep_wslay INTERFACE)
+target_include_directories(kiln_dep_wslay SYSTEM INTERFACE ${KILN_WSLAY_INCLUDE})
+target_link_libraries(kiln_dep_wslay INTERFACE ${KILN_WSLAY_LIBRARY})
 
 find_library(KILN_YUV_LIBRARY yuv REQUIRED)
 # The speech synthesiser of the headless desktop's voice: only its header is needed at build time,

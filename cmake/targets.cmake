@@ -21,7 +21,7 @@ set(KILN_FUZZ_SOURCES "" CACHE INTERNAL "")
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE kiln_dep_script_engine kiln_dep_icu kiln_dep_graphics
     kiln_dep_media kiln_dep_crypto kiln_dep_tls kiln_dep_curl kiln_dep_zlib kiln_dep_sqlite
-    kiln_dep_dw Threads::Threads ${CMAKE_DL_LIBS} rt)
+    kiln_dep_dw kiln_dep_wslay Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_link_options(kiln_deps INTERFACE -Wl,--as-needed)
 
 function(kiln_folder_of file out)

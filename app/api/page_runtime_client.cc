@@ -25,6 +25,7 @@
 #include "app/host/application_switches.h"
 #include "app/host/archive_file_access.h"
 #include "app/host/printing/frame_printer.h"
+#include "app/services/inspection/page_inspection_endpoint.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "engine/frame/page_script_error_hooks.h"
@@ -385,6 +386,8 @@ void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) 
   frame->AttachObserver(std::make_unique<PageChannelObserver>(frame, isolated_world()));
   // The frame's print jobs: the main side's print requests and document renderings.
   frame->AttachObserver(std::make_unique<FramePrinter>(frame->page_frame()));
+  // Inspection clients' sessions of the frame's document.
+  frame->AttachObserver(std::make_unique<PageInspectionEndpoint>(frame));
   ApplyBackgroundColour(frame);
 }
 

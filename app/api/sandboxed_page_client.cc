@@ -9,6 +9,7 @@
 #include "app/api/page_runtime_client.h"
 #include "app/api/process/process_module.h"
 #include "app/messages/host_message_kinds.h"
+#include "app/services/inspection/page_inspection_endpoint.h"
 #include "base/check/check.h"
 #include "runtime_base/ipc/message_dispatch.h"
 
@@ -97,6 +98,7 @@ void SandboxedPageClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
 
 void SandboxedPageClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {
   frame->AttachObserver(std::make_unique<SandboxedFrameObserver>(frame));
+  frame->AttachObserver(std::make_unique<PageInspectionEndpoint>(frame));
   ApplyBackgroundColour(frame);
 }
 

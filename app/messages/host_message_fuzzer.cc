@@ -140,7 +140,8 @@ void Receive(const HostMessage& message) {
       PrintedPageMessage, PageIndicatorMessage>(message);
   DispatchAll<OpenColorChooserMessage, EndColorChooserMessage, ColorChosenMessage,
               ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
-              ListFolderMessage, FolderListedMessage>(message);
+              ListFolderMessage, FolderListedMessage, InspectionOpenMessage, InspectionMessage,
+              InspectionCloseMessage, InspectionReplyMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

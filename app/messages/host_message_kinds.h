@@ -279,6 +279,13 @@ KILN_HOST_MESSAGE(PreferenceTextMessage, 0x2b0047, std::string);
 // has none), and the signal to stop where the page's scripts are.
 KILN_HOST_MESSAGE(InspectorInputMessage, 0x2b0049, int32_t, int32_t, double, float, float, int32_t);
 KILN_HOST_MESSAGE(InspectorStopMessage, 0x2b004b);
+// An inspection client's session of a page, routed with the page's main frame id: the main side
+// opens it, hands it each text the client sends and closes it when the client goes; the page
+// sends each text of the session back for the client. Sessions are numbered by the main side.
+KILN_HOST_MESSAGE(InspectionOpenMessage, 0x2b004d, uint64_t);
+KILN_HOST_MESSAGE(InspectionMessage, 0x2b004e, uint64_t, std::string);
+KILN_HOST_MESSAGE(InspectionCloseMessage, 0x2b004f, uint64_t);
+KILN_HOST_MESSAGE(InspectionReplyMessage, 0x2b0050, uint64_t, std::string);
 // A frame's choosers (app/api/page/page_chooser_host.h), routed with the asking frame's id both
 // ways. The colour chooser: the frame asks for one on an initial colour (ARGB) and may end it;
 // the main side sends each colour chosen and then the chooser's end (at once when another

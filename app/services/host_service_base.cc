@@ -5,8 +5,10 @@
 #include "app/services/base_layer_delegates.h"
 #include "app/services/inspection/front_end_request_handler.h"
 #include "app/services/inspection/inspection_front_end_settings.h"
+#include "app/services/inspection/page_inspection_relay.h"
 #include "app/services/partitions/preference_registry.h"
 #include "runtime_base/loader/request_handler.h"
+#include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/host_delegates.h"
 #include "win/modules.h"
 
@@ -44,6 +46,8 @@ void HostServiceBase::RegisterProcessServices(const base::CommandLine& line) {
   runtime_base::RegisterRequestHandler(FrontEndRequestHandler::Instance());
   // The inspection tools keep their bounds, zoom and settings in every partition.
   AddPreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
+  // In-process inspection clients of a page reach its inspection connection as the server's do.
+  runtime_base::SetInspectionTargetRelay(PageInspectionRelay::Get());
   if (line.HasNamedSwitch(kInspectionPortSwitch)) RunSwitchRoutine(line);
 }
 

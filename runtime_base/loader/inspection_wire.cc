@@ -99,54 +99,12 @@ WireReadResult ReadInspectionHttpRequest(std::string_view bytes, InspectionHttpR
   return WireReadResult::kDone;
 }
 
-WireReadResult ReadWebSocketFrame(std::string_view bytes, size_t max_payload, WebSocketFrame* out,
-                                  size_t* used) {
-  if (bytes.size() < 2) return WireReadResult::kNeedMore;
-  const uint8_t first = static_cast<uint8_t>(bytes[0]);
-  const uint8_t second = static_cast<uint8_t>(bytes[1]);
-  const bool final = (first & 0x80) != 0;
-  const uint8_t opcode = first & 0x0F;
-  if ((first & 0x70) != 0) return WireReadResult::kBad;
-  const bool control = (opcode & 0x8) != 0;
-  if (opcode > kWebSocketBinary && !control) return WireReadResult::kBad;
-  if (control && opcode > kWebSocketPong) return WireReadResult::kBad;
-  if ((second & 0x80) == 0) return WireReadResult::kBad;  // clients always mask
-  uint64_t length = second & 0x7F;
-  size_t offset = 2;
-  if (control && (length > 125 || !final)) return WireReadResult::kBad;
-  if (length == 126) {
-    if (bytes.size() < offset + 2) return WireReadResult::kNeedMore;
-    length = (static_cast<uint64_t>(static_cast<uint8_t>(bytes[2])) << 8) |
-             static_cast<uint8_t>(bytes[3]);
-    offset += 2;
-    if (length < 126) return WireReadResult::kBad;
-  } else if (length == 127) {
-    if (bytes.size() < offset + 8) return WireReadResult::kNeedMore;
-    length = 0;
-    for (size_t i = 0; i < 8; ++i) length = (length << 8) | static_cast<uint8_t>(bytes[2 + i]);
-    offset += 8;
-    if (length <= 0xFFFF || (length >> 63) != 0) return WireReadResult::kBad;
-  }
-  if (length > max_payload) return WireReadResult::kTooLarge;
-  if (bytes.size() < offset + 4) return WireReadResult::kNeedMore;
-  const uint8_t* mask = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
-  offset += 4;
-  if (bytes.size() - offset < length) return WireReadResult::kNeedMore;
-  out->final = final;
-  out->opcode = opcode;
-  out->payload.assign(bytes.data() + offset, static_cast<size_t>(length));
-  for (size_t i = 0; i < out->payload.size(); ++i)
-    out->payload[i] ^= static_cast<char>(mask[i % 4]);
-  *used = offset + static_cast<size_t>(length);
-  return WireReadResult::kDone;
-}
-
 namespace {
 
-std::string EncodeFrameHead(uint8_t opcode, size_t length, bool masked) {
+std::string EncodeFrameHead(uint8_t opcode, size_t length) {
   std::string out;
   out.push_back(static_cast<char>(0x80 | (opcode & 0x0F)));
-  const uint8_t mask_bit = masked ? 0x80 : 0;
+  const uint8_t mask_bit = 0x80;
   if (length < 126) {
     out.push_back(static_cast<char>(mask_bit | length));
   } else if (length <= 0xFFFF) {
@@ -164,15 +122,9 @@ std::string EncodeFrameHead(uint8_t opcode, size_t length, bool masked) {
 
 }  // namespace
 
-std::string EncodeWebSocketFrame(uint8_t opcode, std::string_view payload) {
-  std::string out = EncodeFrameHead(opcode, payload.size(), false);
-  out.append(payload);
-  return out;
-}
-
 std::string EncodeMaskedWebSocketFrame(uint8_t opcode, std::string_view payload,
                                        const uint8_t mask[4]) {
-  std::string out = EncodeFrameHead(opcode, payload.size(), true);
+  std::string out = EncodeFrameHead(opcode, payload.size());
   out.append(reinterpret_cast<const char*>(mask), 4);
   for (size_t i = 0; i < payload.size(); ++i) {
     out.push_back(static_cast<char>(payload[i] ^ static_cast<char>(mask[i % 4])));

@@ -1,20 +1,19 @@
-// The two wire formats of the inspection server, read from bytes a local peer sent: an HTTP/1.1
-// request head (the target list, or the upgrade to a WebSocket), and WebSocket frames (RFC 6455)
-// in both directions.
+// The wire of the inspection server beside its WebSocket framing (inspection_frame_channel.h):
+// the HTTP/1.1 request head a local peer sends (the target list, or the upgrade to a WebSocket),
+// the handshake's accept key, and the masked frames a client sends, for tests and tools.
 //
 //   InspectionHttpRequest request;
 //   size_t used = 0;
 //   switch (ReadInspectionHttpRequest(buffer, &request, &used)) {
 //     case WireReadResult::kNeedMore: ...wait for more bytes...
 //     case WireReadResult::kDone: ...answer request, drop `used` bytes...
-//     case WireReadResult::kBad: case WireReadResult::kTooLarge: ...answer 400 and close...
+//     case WireReadResult::kBad: ...answer 400 and close...
+//     case WireReadResult::kTooLarge: ...answer 431 and close...
 //   }
-//   WebSocketFrame frame;
-//   ReadWebSocketFrame(buffer, kMaxInspectionMessage, &frame, &used);
-//   std::string bytes = EncodeWebSocketFrame(kWebSocketText, "{\"id\":1}");
+//   std::string bytes = EncodeMaskedWebSocketFrame(kWebSocketText, "{\"id\":1}", mask);
 //
-// The readers are pure functions of their input: every length is checked against what is there
-// and against a cap before anything is copied, so any bytes at all give one of the four results.
+// The reader is a pure function of its input: every length is checked against what is there and
+// against a cap before anything is copied, so any bytes at all give one of the four results.
 // Any thread.
 
 #ifndef RUNTIME_BASE_LOADER_INSPECTION_WIRE_H_
@@ -38,9 +37,9 @@ enum class WireReadResult {
 };
 
 // The most a request head (request line and headers, with the empty line) may take.
-inline constexpr size_t kMaxInspectionRequestHead = 16 * 1024;
-// The most one protocol message (a frame's payload, or a fragmented message whole) may take.
-inline constexpr size_t kMaxInspectionMessage = 1024 * 1024;
+inline constexpr size_t kMaxInspectionRequestHead = 8 * 1024;
+// The most one protocol message (a fragmented message whole) may take.
+inline constexpr size_t kMaxInspectionMessage = 16 * 1024 * 1024;
 
 struct InspectionHttpRequest {
   std::string method;
@@ -71,15 +70,6 @@ struct WebSocketFrame {
   std::string payload;  // unmasked
 };
 
-// Reads one frame a client sent. Client frames must be masked; reserved bits, unknown opcodes,
-// control frames over 125 bytes or fragmented, and lengths not in their shortest form are kBad; a
-// payload over `max_payload` is kTooLarge (decided from the length field alone, so no more bytes
-// are awaited for it).
-[[nodiscard]] WireReadResult ReadWebSocketFrame(std::string_view bytes, size_t max_payload,
-                                                WebSocketFrame* out, size_t* used);
-
-// A final, unmasked frame, as a server sends it.
-std::string EncodeWebSocketFrame(uint8_t opcode, std::string_view payload);
 // A final frame masked with `mask`, as a client sends it (for tests and tools).
 std::string EncodeMaskedWebSocketFrame(uint8_t opcode, std::string_view payload,
                                        const uint8_t mask[4]);

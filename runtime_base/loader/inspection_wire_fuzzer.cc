@@ -1,12 +1,11 @@
-// Feeds arbitrary bytes to the inspection server's readers: as a request head, and as a run of
-// client WebSocket frames read one after another, and checks what they accept: a read request
-// has a token method and a target starting with '/', a read frame never claims more bytes than
-// were given and its payload respects the cap, and every accepted frame re-encodes to itself.
+// Feeds arbitrary bytes to the inspection server's request head reader and checks what it
+// accepts: a read request has a method and a target starting with '/' and never claims more bytes
+// than were given or than the cap. The frame path has its own target
+// (runtime_base/page/inspection_frame_channel_fuzzer.cc).
 #include <stddef.h>
 #include <stdint.h>
 
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "runtime_base/loader/inspection_wire.h"
@@ -29,24 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!request.method.empty() && !request.target.empty() && request.target[0] == '/');
   }
 
-  // A small cap, so that the too-large path is reached as well.
-  constexpr size_t kCap = 4096;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    runtime_base::WebSocketFrame frame;
-    used = 0;
-    const runtime_base::WireReadResult result =
-        runtime_base::ReadWebSocketFrame(rest, kCap, &frame, &used);
-    if (result != runtime_base::WireReadResult::kDone) break;
-    Check(used > 0 && used <= rest.size());
-    Check(frame.payload.size() <= kCap);
-    if (frame.final) {
-      const std::string_view mask = rest.substr(used - frame.payload.size() - 4, 4);
-      const std::string again = runtime_base::EncodeMaskedWebSocketFrame(
-          frame.opcode, frame.payload, reinterpret_cast<const uint8_t*>(mask.data()));
-      Check(std::string_view(again) == rest.substr(0, used));
-    }
-    rest.remove_prefix(used);
-  }
   return 0;
 }

@@ -34,6 +34,22 @@ InspectableAgentEntry::InspectableAgentEntry(std::string kind,
       serial_(g_next_serial.fetch_add(1, std::memory_order_relaxed)),
       request_context_(std::move(request_context)) {}
 
+void InspectableAgentEntry::SetDescription(std::string title, std::string url) {
+  std::lock_guard<std::mutex> hold(description_lock_);
+  title_ = std::move(title);
+  url_ = std::move(url);
+}
+
+std::string InspectableAgentEntry::title() const {
+  std::lock_guard<std::mutex> hold(description_lock_);
+  return title_;
+}
+
+std::string InspectableAgentEntry::url() const {
+  std::lock_guard<std::mutex> hold(description_lock_);
+  return url_;
+}
+
 std::vector<base::RefPtr<InspectableAgentEntry>> ListInspectableAgents() {
   AgentList& list = Agents();
   std::lock_guard<std::mutex> hold(list.lock);

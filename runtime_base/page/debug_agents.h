@@ -22,6 +22,7 @@
 
 #include <stdint.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,21 @@ class InspectableAgentEntry final : public base::RefCountedObject {
   // Whether the kind is `kind`, byte for byte.
   bool IsOfKind(std::string_view kind) const { return kind_ == kind; }
 
+  // What a target list shows of the agent: a page's title and the URL of its document (both
+  // empty until told). Any thread.
+  void SetDescription(std::string title, std::string url);
+  std::string title() const;
+  std::string url() const;
+
  private:
   ~InspectableAgentEntry() override = default;
 
   const std::string kind_;
   const uint64_t serial_;
   const base::RefPtr<RequestContextGetter> request_context_;
+  mutable std::mutex description_lock_;
+  std::string title_;
+  std::string url_;
 };
 
 // Every registered entry, in registration order.

@@ -20,6 +20,13 @@ namespace runtime_base {
 
 namespace {
 
+// The live contents by their agent entries' serials, for inspection clients that name a page by
+// its entry. Main thread only; never destroyed.
+std::map<uint64_t, HostedPageContents*>& ContentsByAgentSerial() {
+  static auto* contents = new std::map<uint64_t, HostedPageContents*>();
+  return *contents;
+}
+
 // The resource type of what a page's documents ask for by URL (frames and scripts alike, which the
 // request does not tell apart: a type with no name of its own); its main document is the
 // request's kMainFrameResourceType.
@@ -84,6 +91,7 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
       process_(NewPageProcessHost(ChildProcessHost::ReserveChildId())) {
   frames_.insert(routing_id_);
   process_->GrantFrame(routing_id_);
+  ContentsByAgentSerial()[agent_entry()->serial()] = this;
   // The view's mouse records go to the page once its process has the page; earlier ones reach
   // no page, as input to a page that is not there yet.
   view_.set_mouse_sink([this](const MouseEventRecord& record) {
@@ -94,6 +102,11 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   process_->Launch();  // a failure is logged; loads then fail to commit
 }
 
+HostedPageContents* HostedPageContents::FromAgentSerial(uint64_t serial) {
+  auto found = ContentsByAgentSerial().find(serial);
+  return found == ContentsByAgentSerial().end() ? nullptr : found->second;
+}
+
 void PageContentsDelegate::SaveFrameContent(HostedPageContents* contents, const ParsedUrl& url,
                                             const PageReferrer& referrer) {
   KILN_LOG(base::kLogWarning) << "a page asked to save " << url.text()
@@ -102,6 +115,7 @@ void PageContentsDelegate::SaveFrameContent(HostedPageContents* contents, const 
 
 HostedPageContents::~HostedPageContents() {
   being_destroyed_ = true;
+  ContentsByAgentSerial().erase(agent_entry()->serial());
   view_.set_mouse_sink({});
   weak_links_.Invalidate();
   // The internal pages go first (each controller before its router), then the observers left
@@ -415,6 +429,7 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   }
   navigator_.DidCommit(result.final_url);
   url_ = result.final_url;
+  DescribeAgent();
   if (pending_process_) MoveToPendingProcess();
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
     site_instance_ = SiteInstance::ForUrl(url_, process_->child_id());
@@ -687,8 +702,13 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   TitleChangedMessage::Params fields;
   if (message.routing_id() != routing_id_ || !TitleChangedMessage::Read(message, &fields)) return;
   title_ = std::get<0>(fields);
+  DescribeAgent();
   navigator_.SetTitle(title_);
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
+}
+
+void HostedPageContents::DescribeAgent() {
+  agent_entry()->SetDescription(base::ConvertWideToUtf8(title_), url_.text());
 }
 
 void HostedPageContents::NotifyFrameShown() {

@@ -373,6 +373,8 @@ class HostedPageContents final : public PageContents,
   const base::RefPtr<InspectableAgentEntry>& agent_entry() const {
     return agent_registration_.entry();
   }
+  // The live contents whose agent entry has `serial`, or null (main thread).
+  static HostedPageContents* FromAgentSerial(uint64_t serial);
   // The page process the committed document renders in.
   ChildProcessHost* process() { return process_.get(); }
   // The process a navigation under way moves to (until it commits), or null.
@@ -404,6 +406,8 @@ class HostedPageContents final : public PageContents,
   void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override;
   void OnChildExited(ChildProcessHost* host, int exit_code) override;
 
+  // Tells the agent entry the page's title and URL, for inspection clients' target lists.
+  void DescribeAgent();
   // Fetches the main frame's document of `entry`.
   void FetchMainDocument(const NavigationEntry& entry);
   void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);

@@ -1,8 +1,14 @@
 #include "runtime_base/page/inspection_agent_host.h"
 
+#include <atomic>
 #include <utility>
 
 namespace runtime_base {
+
+uint64_t NewInspectionSessionId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::unique_ptr<base::Value> MakeInspectionError(int32_t id, int32_t code,
                                                  std::string_view message) {

@@ -1,14 +1,16 @@
-// InspectionAgentHost: what an inspection client's WebSocket talks to, one per inspectable agent
-// (runtime_base/page/debug_agents.h). It names the agent by a target id text and answers the
-// protocol commands that nothing before it took.
+// InspectionAgentHost: an inspection target, one per inspectable agent
+// (runtime_base/page/debug_agents.h). It names the agent by a target id text; the inspection
+// server's sessions are opened on it (their messages are relayed to the agent's page), and the
+// in-process target host (inspection_target_host.h) has it answer the commands it is given.
 //
 //   auto host = base::MakeRefCounted<InspectionAgentHost>(entry);
 //   host->id();                                  // "7": the entry's serial number
 //   std::unique_ptr<base::Value> reply = host->HandleCommand(command);
 //
-// Stand-in: the engine's inspector, which later work builds, answers the protocol's domains; until
-// it exists every well-formed command is answered with the protocol's "method not found" error
-// carrying the command's id, and a command without a usable id or method with "invalid request".
+// Stand-in for the in-process client's answers, until that client is relayed to the page's
+// inspection connection as the server's clients are: every well-formed command is answered with
+// the protocol's "method not found" error carrying the command's id, and a command without a
+// usable id or method with "invalid request".
 // Immutable after construction: any thread.
 
 #ifndef RUNTIME_BASE_PAGE_INSPECTION_AGENT_HOST_H_
@@ -16,6 +18,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +39,27 @@ inline constexpr int32_t kInspectionInvalidParams = -32602;
 // {"error":{"code":code,"message":message}}, with "id" when `id` is not negative.
 std::unique_ptr<base::Value> MakeInspectionError(int32_t id, int32_t code,
                                                  std::string_view message);
+
+class InspectionAgentHost;
+
+// Sends one text to a session's client; callable from any thread, any number of times.
+using InspectionSessionSender = std::function<void(std::string text)>;
+
+class InspectionSessionDelegate {
+ public:
+  virtual ~InspectionSessionDelegate() = default;
+  // On the delegate's runner. A client connected to `host`'s target as session `session`
+  // (NewInspectionSessionId); `send` reaches the client while it is connected.
+  virtual void OpenSession(uint64_t session, base::RefPtr<InspectionAgentHost> host,
+                           InspectionSessionSender send) = 0;
+  // A text message of the client (any text).
+  virtual void HandleSessionMessage(uint64_t session, std::string text) = 0;
+  // The client went; `send` may still be called and does nothing.
+  virtual void CloseSession(uint64_t session) = 0;
+};
+
+// A session number unique in the process (any thread).
+uint64_t NewInspectionSessionId();
 
 class InspectionAgentHost final : public base::RefCountedObject {
  public:

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,50 +16,57 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
+#include "base/process/random_bytes.h"
 #include "base/tasks/task_runner_handle.h"
-#include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
-#include "base/values/value_list.h"
-#include "runtime_base/loader/response_headers.h"
+#include "base/values/value_dictionary.h"
+#include "runtime_base/page/debug_agents.h"
+#include "runtime_base/page/inspection_frame_channel.h"
 
 namespace runtime_base {
 
 namespace {
 
-// The path a target's WebSocket is reached under; the target id follows it.
-constexpr char kInspectPathPrefix[] = "/inspect/";
+// The two kinds of path under the token.
+constexpr std::string_view kTargetsPath = "targets";
+constexpr std::string_view kVersionPath = "version";
+constexpr std::string_view kPagePathPrefix = "page/";
 // A peer that does not read its replies is dropped once this much waits for it.
-constexpr size_t kMaxPendingOutput = 16 * 1024 * 1024;
+constexpr size_t kMaxPendingOutput = 32 * 1024 * 1024;
 // Connections beyond this many are closed as soon as they are taken.
 constexpr size_t kMaxConnections = 64;
 
-// WebSocket close statuses.
-constexpr uint16_t kCloseNormal = 1000;
-constexpr uint16_t kCloseProtocolError = 1002;
-constexpr uint16_t kCloseUnsupportedData = 1003;
-constexpr uint16_t kCloseTooLarge = 1009;
-
-bool IsLoopbackHost(std::string_view host) {
-  // Host headers carry a port; an IPv6 literal is bracketed.
-  if (!host.empty() && host.front() == '[') {
-    const size_t close = host.find(']');
-    return close != std::string_view::npos && host.substr(1, close - 1) == "::1";
+std::string MakeToken() {
+  uint8_t bytes[16];
+  base::FillRandomBytes(bytes, sizeof(bytes));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (uint8_t byte : bytes) {
+    token.push_back(kDigits[byte >> 4]);
+    token.push_back(kDigits[byte & 0xF]);
   }
-  host = host.substr(0, host.find(':'));
-  if (host == "localhost") return true;
-  in_addr address{};
-  return inet_pton(AF_INET, std::string(host).c_str(), &address) == 1 &&
-         (ntohl(address.s_addr) >> 24) == 127;
+  return token;
 }
 
-bool IsLoopbackOrigin(std::string_view origin) {
-  for (std::string_view scheme : {"http://", "https://"}) {
-    if (origin.substr(0, scheme.size()) == scheme) {
-      std::string_view rest = origin.substr(scheme.size());
-      return !rest.empty() && rest.find('/') == std::string_view::npos && IsLoopbackHost(rest);
+// Equal texts, in a time that depends on their lengths only.
+bool SameSecret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
     }
   }
-  return false;
+  return true;
 }
 
 bool HasToken(std::string_view list, std::string_view token) {
@@ -69,38 +77,38 @@ bool HasToken(std::string_view list, std::string_view token) {
     std::string_view item = list.substr(start, end - start);
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (item.size() == token.size()) {
-      bool same = true;
-      for (size_t i = 0; i < item.size() && same; ++i) {
-        same = (item[i] | 0x20) == (token[i] | 0x20);
-      }
-      if (same) return true;
-    }
+    if (EqualIgnoringCase(item, token)) return true;
     start = end + 1;
   }
   return false;
+}
+
+const char* ReasonOf(int code) {
+  switch (code) {
+    case 101:
+      return "Switching Protocols";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 431:
+      return "Request Header Fields Too Large";
+  }
+  return "Error";
 }
 
 std::string JsonText(const base::Value& value) {
   std::string text;
   (void)base::JsonWriter::WriteDefault(value, &text);
   return text;
-}
-
-// Runs on the delegate's runner: the delegate first, then the agent host; the reply goes back to
-// the server's thread.
-void HandleOnDelegateRunner(InspectionCommandDelegate* delegate,
-                            base::RefPtr<InspectionAgentHost> host,
-                            std::unique_ptr<base::ValueDictionary> command,
-                            base::RefPtr<base::TaskRunner> reply_runner,
-                            base::Callback<void(std::string)> reply) {
-  std::unique_ptr<base::Value> answer;
-  if (delegate != nullptr) answer = delegate->HandleCommand(host.get(), *command);
-  if (answer == nullptr) answer = host->HandleCommand(*command);
-  reply_runner->PostTask(KILN_FROM_HERE,
-                         base::BindOnce([](base::Callback<void(std::string)> reply,
-                                           std::string text) { reply.RunOnce(std::move(text)); },
-                                        std::move(reply), JsonText(*answer)));
 }
 
 }  // namespace
@@ -153,27 +161,34 @@ struct InspectionServer::Connection {
   std::string input;
   std::string output;
   bool watching_writable = false;
+  // The target of an upgraded connection, and its framing.
   base::RefPtr<InspectionAgentHost> host;
-  // The fragments of a text message still being sent.
-  bool in_message = false;
-  std::string message;
+  std::unique_ptr<InspectionFrameChannel> channel;
+  // Messages the channel read in the current call, handed on once it returned.
+  std::vector<std::string> messages;
 
   int descriptor() const { return static_cast<int>(handle.Get()); }
 };
 
-InspectionServer::InspectionServer(InspectionCommandDelegate* delegate,
+InspectionServer::InspectionServer(InspectionSessionDelegate* delegate,
                                    base::RefPtr<base::TaskRunner> delegate_runner,
                                    InspectionServerOptions options)
     : delegate_(delegate),
       delegate_runner_(std::move(delegate_runner)),
-      options_(std::move(options)) {}
+      options_(std::move(options)),
+      token_(MakeToken()) {
+  KILN_CHECK(delegate_ != nullptr, "the inspection server needs a session delegate");
+}
 
 InspectionServer::~InspectionServer() {
   weak_links_.Invalidate();
   if (pump_ == nullptr) return;
-  for (auto& [descriptor, connection] : connections_) pump_->Unwatch(descriptor);
-  connections_.clear();
+  while (!connections_.empty()) Drop(connections_.begin()->first);
   if (socket_ != nullptr) pump_->Unwatch(socket_->descriptor());
+}
+
+std::string InspectionServer::base_address() const {
+  return "http://127.0.0.1:" + std::to_string(port()) + "/" + token_ + "/";
 }
 
 bool InspectionServer::Start(std::unique_ptr<InspectionListenSocket> socket) {
@@ -191,7 +206,15 @@ void InspectionServer::OnWatchPumpGone(int descriptor) {
     socket_.reset();
     return;
   }
-  connections_.erase(descriptor);
+  auto found = connections_.find(descriptor);
+  if (found != connections_.end()) {
+    if (found->second->host != nullptr) {
+      delegate_runner_->PostTask(KILN_FROM_HERE,
+                                 base::BindOnce(&InspectionSessionDelegate::CloseSession, delegate_,
+                                                found->second->serial));
+    }
+    connections_.erase(found);
+  }
   if (connections_.empty() && socket_ == nullptr) pump_ = nullptr;
 }
 
@@ -215,7 +238,7 @@ void InspectionServer::AcceptAll() {
     auto connection = std::make_unique<Connection>();
     connection->handle.Set(descriptor);
     if (connections_.size() >= kMaxConnections) continue;  // closed by the handle
-    connection->serial = next_serial_++;
+    connection->serial = NewInspectionSessionId();
     if (!pump_->Watch(descriptor, kWatchReadable, this)) continue;  // closed by the handle
     connections_[descriptor] = std::move(connection);
   }
@@ -233,10 +256,42 @@ void InspectionServer::ReadFrom(Connection* connection) {
   // After the answer (or the close frame) the peer's bytes are read and dropped until it closes:
   // closing with unread bytes would reset the connection and could lose the answer.
   if (connection->state == Connection::State::kClosing) return;
-  connection->input.append(buffer, static_cast<size_t>(count));
-  const bool keep = connection->state == Connection::State::kHttp ? ServeHttp(connection)
-                                                                  : ServeFrames(connection);
+  bool keep = true;
+  if (connection->state == Connection::State::kHttp) {
+    connection->input.append(buffer, static_cast<size_t>(count));
+    keep = ServeHttp(connection);
+  } else {
+    keep = ServeFrames(connection, std::string_view(buffer, static_cast<size_t>(count)));
+  }
   if (!keep) Drop(descriptor);
+}
+
+bool InspectionServer::TakeToken(std::string_view path, std::string_view* rest) const {
+  if (path.size() < token_.size() + 2 || path[0] != '/' || path[token_.size() + 1] != '/') {
+    return false;
+  }
+  if (!SameSecret(path.substr(1, token_.size()), token_)) return false;
+  *rest = path.substr(token_.size() + 2);
+  return true;
+}
+
+bool InspectionServer::IsOwnHost(std::string_view host) const {
+  const std::string port_suffix = ":" + std::to_string(port());
+  if (host.size() <= port_suffix.size() ||
+      host.substr(host.size() - port_suffix.size()) != port_suffix) {
+    return false;
+  }
+  const std::string_view name = host.substr(0, host.size() - port_suffix.size());
+  return name == "127.0.0.1" || EqualIgnoringCase(name, "localhost");
+}
+
+bool InspectionServer::IsOwnOrigin(std::string_view origin) const {
+  constexpr std::string_view kScheme = "http://";
+  if (origin.size() <= kScheme.size() ||
+      !EqualIgnoringCase(origin.substr(0, kScheme.size()), kScheme)) {
+    return false;
+  }
+  return IsOwnHost(origin.substr(kScheme.size()));
 }
 
 bool InspectionServer::ServeHttp(Connection* connection) {
@@ -245,32 +300,47 @@ bool InspectionServer::ServeHttp(Connection* connection) {
   switch (ReadInspectionHttpRequest(connection->input, &request, &used)) {
     case WireReadResult::kNeedMore:
       return true;
-    case WireReadResult::kBad:
     case WireReadResult::kTooLarge:
+      AnswerHttp(connection, 431, "text/plain", "the request head is too large\n");
+      return true;
+    case WireReadResult::kBad:
       AnswerHttp(connection, 400, "text/plain", "bad request\n");
       return true;
     case WireReadResult::kDone:
       break;
   }
   connection->input.erase(0, used);
-  if (!IsLoopbackHost(request.Header("host"))) {
-    AnswerHttp(connection, 403, "text/plain", "the host must be the loopback\n");
+  // A page elsewhere may make the browser send requests here under a name it controls (DNS
+  // rebinding) or from its own origin: only the server's own names are served.
+  if (!IsOwnHost(request.Header("host"))) {
+    AnswerHttp(connection, 403, "text/plain", "the host must be this server's address\n");
+    return true;
+  }
+  const std::string origin = request.Header("origin");
+  if (!origin.empty() && !IsOwnOrigin(origin)) {
+    AnswerHttp(connection, 403, "text/plain", "the origin must be this server's address\n");
     return true;
   }
   if (request.method != "GET") {
     AnswerHttp(connection, 405, "text/plain", "only GET is served\n");
     return true;
   }
-  const std::string path = request.target.substr(0, request.target.find('?'));
-  if (path.rfind(kInspectPathPrefix, 0) == 0) return Upgrade(connection, request);
-  if (path == "/json" || path == "/json/list") {
+  std::string_view path(request.target);
+  path = path.substr(0, path.find('?'));
+  std::string_view rest;
+  if (!TakeToken(path, &rest)) {
+    AnswerHttp(connection, 404, "text/plain", "no such page\n");
+    return true;
+  }
+  if (rest == kTargetsPath) {
     AnswerHttp(connection, 200, "application/json; charset=UTF-8", TargetList());
-  } else if (path == "/json/version") {
+  } else if (rest == kVersionPath) {
     base::ValueDictionary version;
-    version.StoreStringForKey("Browser", options_.product);
-    version.StoreStringForKey("User-Agent", options_.user_agent);
-    version.StoreStringForKey("Protocol-Version", "1.3");
+    version.StoreStringForKey("product", options_.product);
+    version.StoreStringForKey("userAgent", options_.user_agent);
     AnswerHttp(connection, 200, "application/json; charset=UTF-8", JsonText(version));
+  } else if (rest.substr(0, kPagePathPrefix.size()) == kPagePathPrefix) {
+    return Upgrade(connection, request, std::string(rest.substr(kPagePathPrefix.size())));
   } else {
     AnswerHttp(connection, 404, "text/plain", "no such page\n");
   }
@@ -279,11 +349,10 @@ bool InspectionServer::ServeHttp(Connection* connection) {
 
 void InspectionServer::AnswerHttp(Connection* connection, int code, const std::string& type,
                                   const std::string& body) {
-  std::string answer = "HTTP/1.1 " + std::to_string(code) + " ";
-  answer += ResponseHeaders::ReasonPhrase(code);
-  answer += "\r\n";
+  std::string answer = "HTTP/1.1 " + std::to_string(code) + " " + ReasonOf(code) + "\r\n";
   answer += "Content-Type: " + type + "\r\n";
   answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  answer += "Cache-Control: no-store\r\n";
   answer += "Connection: close\r\n\r\n";
   answer += body;
   // One answer per connection: what the peer sends after it is not read.
@@ -292,12 +361,8 @@ void InspectionServer::AnswerHttp(Connection* connection, int code, const std::s
   (void)Send(connection, answer);
 }
 
-bool InspectionServer::Upgrade(Connection* connection, const InspectionHttpRequest& request) {
-  const std::string origin = request.Header("origin");
-  if (!origin.empty() && !IsLoopbackOrigin(origin)) {
-    AnswerHttp(connection, 403, "text/plain", "the origin must be the loopback\n");
-    return true;
-  }
+bool InspectionServer::Upgrade(Connection* connection, const InspectionHttpRequest& request,
+                               const std::string& id) {
   const std::string key = request.Header("sec-websocket-key");
   if (!HasToken(request.Header("upgrade"), "websocket") ||
       !HasToken(request.Header("connection"), "upgrade") ||
@@ -305,112 +370,76 @@ bool InspectionServer::Upgrade(Connection* connection, const InspectionHttpReque
     AnswerHttp(connection, 400, "text/plain", "a WebSocket upgrade is expected here\n");
     return true;
   }
-  const std::string id = request.target.substr(sizeof(kInspectPathPrefix) - 1);
   base::RefPtr<InspectionAgentHost> host = FindHost(id);
-  if (host == nullptr) {
+  if (host == nullptr || !host->entry()->IsOfKind(kPageAgentKind)) {
     AnswerHttp(connection, 404, "text/plain", "no such target\n");
     return true;
   }
-  connection->host = std::move(host);
+  for (const auto& [descriptor, other] : connections_) {
+    if (other->host == host && other->state == Connection::State::kWebSocket) {
+      AnswerHttp(connection, 409, "text/plain", "the target has a client already\n");
+      return true;
+    }
+  }
+  connection->host = host;
   connection->state = Connection::State::kWebSocket;
-  std::string answer =
-      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+  connection->channel = std::make_unique<InspectionFrameChannel>(
+      kMaxInspectionMessage,
+      [connection](std::string text) { connection->messages.push_back(std::move(text)); });
+  std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n";
+  answer += "Connection: Upgrade\r\n";
   answer += "Sec-WebSocket-Accept: " + WebSocketAcceptKey(key) + "\r\n\r\n";
+  const uint64_t serial = connection->serial;
+  InspectionSessionSender send = [runner = io_runner_, server = weak_links_.GetWeakLink(),
+                                  serial](std::string text) {
+    runner->PostTask(KILN_FROM_HERE,
+                     base::BindOnce(&InspectionServer::SendText, server, serial, std::move(text)));
+  };
+  delegate_runner_->PostTask(
+      KILN_FROM_HERE, base::BindOnce(&InspectionSessionDelegate::OpenSession, delegate_, serial,
+                                     host, std::move(send)));
   if (!Send(connection, answer)) return false;
   // Frames may have come with the head.
-  return connection->input.empty() || ServeFrames(connection);
+  std::string early = std::move(connection->input);
+  connection->input.clear();
+  return early.empty() || ServeFrames(connection, early);
 }
 
-bool InspectionServer::ServeFrames(Connection* connection) {
-  while (connection->state == Connection::State::kWebSocket && !connection->input.empty()) {
-    WebSocketFrame frame;
-    size_t used = 0;
-    switch (ReadWebSocketFrame(connection->input, kMaxInspectionMessage, &frame, &used)) {
-      case WireReadResult::kNeedMore:
-        return true;
-      case WireReadResult::kBad:
-        CloseSocket(connection, kCloseProtocolError);
-        return true;
-      case WireReadResult::kTooLarge:
-        CloseSocket(connection, kCloseTooLarge);
-        return true;
-      case WireReadResult::kDone:
-        break;
-    }
-    connection->input.erase(0, used);
-    switch (frame.opcode) {
-      case kWebSocketPing:
-        if (!Send(connection, EncodeWebSocketFrame(kWebSocketPong, frame.payload))) return false;
-        continue;
-      case kWebSocketPong:
-        continue;
-      case kWebSocketClose:
-        CloseSocket(connection, kCloseNormal);
-        return true;
-      case kWebSocketBinary:
-        CloseSocket(connection, kCloseUnsupportedData);
-        return true;
-      case kWebSocketText:
-        if (connection->in_message) {
-          CloseSocket(connection, kCloseProtocolError);
-          return true;
-        }
-        connection->in_message = true;
-        connection->message = std::move(frame.payload);
-        break;
-      case kWebSocketContinuation:
-        if (!connection->in_message) {
-          CloseSocket(connection, kCloseProtocolError);
-          return true;
-        }
-        if (connection->message.size() + frame.payload.size() > kMaxInspectionMessage) {
-          CloseSocket(connection, kCloseTooLarge);
-          return true;
-        }
-        connection->message += frame.payload;
-        break;
-    }
-    if (!frame.final) continue;
-    connection->in_message = false;
-    if (!OnMessage(connection, std::move(connection->message))) return false;
-    connection->message.clear();
+bool InspectionServer::ServeFrames(Connection* connection, std::string_view bytes) {
+  connection->channel->Receive(bytes);
+  std::vector<std::string> messages = std::move(connection->messages);
+  connection->messages.clear();
+  for (std::string& text : messages) {
+    delegate_runner_->PostTask(
+        KILN_FROM_HERE, base::BindOnce(&InspectionSessionDelegate::HandleSessionMessage, delegate_,
+                                       connection->serial, std::move(text)));
   }
-  return true;
+  return SendFrames(connection);
 }
 
-bool InspectionServer::OnMessage(Connection* connection, std::string text) {
-  std::unique_ptr<base::Value> value = base::ReadJson(text);
-  if (value == nullptr || !value->is_dictionary()) {
-    return Send(connection, EncodeWebSocketFrame(
-                                kWebSocketText,
-                                JsonText(*MakeInspectionError(-1, kInspectionParseError,
-                                                              "Message must be a JSON object"))));
+bool InspectionServer::SendFrames(Connection* connection) {
+  if (connection->channel->closed() && connection->state == Connection::State::kWebSocket) {
+    // The close handshake ends the session at once; the target takes a new client while the
+    // socket drains.
+    connection->state = Connection::State::kClosing;
+    delegate_runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(&InspectionSessionDelegate::CloseSession, delegate_, connection->serial));
+    connection->host = nullptr;
   }
-  delegate_runner_->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce(&HandleOnDelegateRunner, delegate_, connection->host,
-                     base::ValueDictionary::TakeFromOwned(std::move(value)), io_runner_,
-                     base::BindOnce(&InspectionServer::SendText, weak_links_.GetWeakLink(),
-                                    connection->serial)));
-  return true;
+  const std::string bytes = connection->channel->TakeOutput();
+  if (bytes.empty()) return connection->state != Connection::State::kClosing || Flush(connection);
+  return Send(connection, bytes);
 }
 
 void InspectionServer::SendText(uint64_t serial, std::string text) {
   for (auto& [descriptor, connection] : connections_) {
     if (connection->serial != serial) continue;
     if (connection->state != Connection::State::kWebSocket) return;
-    if (!Send(connection.get(), EncodeWebSocketFrame(kWebSocketText, text))) Drop(descriptor);
+    connection->channel->SendText(text);
+    if (!SendFrames(connection.get())) Drop(descriptor);
     return;
   }
-}
-
-void InspectionServer::CloseSocket(Connection* connection, uint16_t status) {
-  std::string payload;
-  payload.push_back(static_cast<char>(status >> 8));
-  payload.push_back(static_cast<char>(status & 0xFF));
-  connection->state = Connection::State::kClosing;
-  connection->input.clear();
-  (void)Send(connection, EncodeWebSocketFrame(kWebSocketClose, payload));
 }
 
 bool InspectionServer::Send(Connection* connection, const std::string& bytes) {
@@ -432,10 +461,7 @@ bool InspectionServer::Flush(Connection* connection) {
       }
       return true;
     }
-    if (sent <= 0) {
-      Drop(descriptor);
-      return false;
-    }
+    if (sent <= 0) return false;
     connection->output.erase(0, static_cast<size_t>(sent));
   }
   if (connection->watching_writable) {
@@ -452,6 +478,12 @@ bool InspectionServer::Flush(Connection* connection) {
 void InspectionServer::Drop(int descriptor) {
   auto found = connections_.find(descriptor);
   if (found == connections_.end()) return;
+  if (found->second->host != nullptr) {
+    // The session ends with its socket.
+    delegate_runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(&InspectionSessionDelegate::CloseSession, delegate_, found->second->serial));
+  }
   pump_->Unwatch(descriptor);
   connections_.erase(found);
 }
@@ -471,14 +503,17 @@ base::RefPtr<InspectionAgentHost> InspectionServer::FindHost(const std::string& 
 }
 
 std::string InspectionServer::TargetList() const {
-  const std::string base = "127.0.0.1:" + std::to_string(port());
+  const std::string base = "ws://127.0.0.1:" + std::to_string(port()) + "/" + token_ + "/";
   std::vector<base::Value> targets;
   for (const auto& entry : ListInspectableAgents()) {
+    if (!entry->IsOfKind(kPageAgentKind)) continue;
     const std::string id = std::to_string(entry->serial());
     base::ValueDictionary target;
     target.StoreStringForKey("id", id);
-    target.StoreStringForKey("type", entry->kind());
-    target.StoreStringForKey("webSocketDebuggerUrl", "ws://" + base + kInspectPathPrefix + id);
+    target.StoreStringForKey("kind", entry->kind());
+    target.StoreStringForKey("title", entry->title());
+    target.StoreStringForKey("url", entry->url());
+    target.StoreStringForKey("socket", base + std::string(kPagePathPrefix) + id);
     targets.push_back(std::move(target));
   }
   return JsonText(base::Value(std::move(targets)));

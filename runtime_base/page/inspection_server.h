@@ -1,27 +1,30 @@
 // InspectionServer: the remote inspection server. It listens on a loopback address only and
-// serves local inspection clients: over HTTP the list of inspectable targets (every agent of
-// runtime_base/page/debug_agents.h) and a version record, and one WebSocket per target that
-// carries the protocol's JSON commands and their replies.
+// serves local inspection clients under a path that holds a secret token, new each run: over HTTP
+// the list of the page views one may inspect and a version record, and one WebSocket per page view
+// that carries the protocol's JSON messages both ways.
 //
 //   auto socket = InspectionListenSocket::Listen("127.0.0.1", 0, 10, &error);
 //   InspectionServer server(&delegate, main_runner, options);   // on the I/O thread
 //   if (!server.Start(std::move(socket))) ...;
-//   // GET http://127.0.0.1:<port>/json/list          the targets, as a JSON array
-//   // GET http://127.0.0.1:<port>/json/version       the product and the user agent
-//   // ws://127.0.0.1:<port>/inspect/<target id>      the target's command socket
+//   server.base_address();   // "http://127.0.0.1:<port>/<token>/"
+//   // GET <base>targets          the page views, as a JSON array
+//   // GET <base>version          the product and the user agent
+//   // ws://127.0.0.1:<port>/<token>/page/<id>    a page view's message socket
 //
-// Every command (a JSON object in one text message) goes to the delegate on the delegate's runner
-// first; what it leaves (a null reply) goes to the target's InspectionAgentHost. The reply is
-// written back as one text message. Everything a peer sends is untrusted: request heads, frames
-// and messages are bounded (inspection_wire.h); a bad request head is answered 400 and closed, a
-// bad or oversized frame closes the socket with the WebSocket status that says why, and a message
-// that is not a JSON object is answered with the protocol's parse error. A Host header that names
-// anything but the loopback, and an upgrade whose Origin is not a loopback origin, are refused
-// (403): a web page the user opens elsewhere must not reach the server.
+// A client's socket is a session of the delegate: opened on the delegate's runner when the upgrade
+// is accepted, handed every text message the client sends, and closed when the socket goes. What
+// the delegate sends for the session is written to the socket as a text message. A target has one
+// client at a time.
+//
+// Everything a peer sends is untrusted, and each refusal answers nothing else: a Host other than
+// 127.0.0.1:<port> or localhost:<port> (403), an Origin other than the server's own address (403),
+// a method other than GET (405), a path outside the token (404), a head over 8 KiB (431), a second
+// client of a target (409); on a socket, a message over 16 MiB closes with 1009 and a binary one
+// with 1003. The token is compared in constant time and never logged by the server.
 //
 // The server, its sockets and its connections belong to the thread it was made on, whose loop
 // must run a DescriptorWatchPump (the host's I/O thread). The delegate must outlive the server;
-// replies that come back after the server went are dropped.
+// texts sent after the server or the socket went are dropped.
 
 #ifndef RUNTIME_BASE_PAGE_INSPECTION_SERVER_H_
 #define RUNTIME_BASE_PAGE_INSPECTION_SERVER_H_
@@ -32,13 +35,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/os/owned_os_handle.h"
 #include "base/tasks/task_runner.h"
-#include "base/values/value.h"
-#include "base/values/value_dictionary.h"
 #include "runtime_base/loader/inspection_wire.h"
 #include "runtime_base/page/inspection_agent_host.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
@@ -64,15 +66,6 @@ class InspectionListenSocket {
   int32_t port_ = 0;
 };
 
-class InspectionCommandDelegate {
- public:
-  virtual ~InspectionCommandDelegate() = default;
-  // On the delegate's runner: the reply to `command` from a client of `host`, or null to leave it
-  // to the agent host.
-  virtual std::unique_ptr<base::Value> HandleCommand(InspectionAgentHost* host,
-                                                     const base::ValueDictionary& command) = 0;
-};
-
 struct InspectionServerOptions {
   // What the version record reports.
   std::string product;
@@ -81,9 +74,8 @@ struct InspectionServerOptions {
 
 class InspectionServer final : public DescriptorWatcher {
  public:
-  // `delegate` may be null (every command goes to the agent hosts); `delegate_runner` is where
-  // commands are handled.
-  InspectionServer(InspectionCommandDelegate* delegate,
+  // `delegate` (not null) hears the sessions on `delegate_runner`.
+  InspectionServer(InspectionSessionDelegate* delegate,
                    base::RefPtr<base::TaskRunner> delegate_runner, InspectionServerOptions options);
   InspectionServer(const InspectionServer&) = delete;
   InspectionServer& operator=(const InspectionServer&) = delete;
@@ -92,6 +84,10 @@ class InspectionServer final : public DescriptorWatcher {
   // Serves on `socket` (not null); false when the pump refuses to watch it.
   [[nodiscard]] bool Start(std::unique_ptr<InspectionListenSocket> socket);
   int32_t port() const { return socket_ ? socket_->port() : 0; }
+  // The token of this run: 32 hexadecimal digits from the system's random source.
+  const std::string& token() const { return token_; }
+  // "http://127.0.0.1:<port>/<token>/", what a client starts from.
+  std::string base_address() const;
   // Open connections (HTTP and WebSocket).
   size_t connection_count() const { return connections_.size(); }
 
@@ -105,29 +101,34 @@ class InspectionServer final : public DescriptorWatcher {
   void ReadFrom(Connection* connection);
   // Each returns false when the connection is to close now.
   bool ServeHttp(Connection* connection);
-  bool ServeFrames(Connection* connection);
-  bool OnMessage(Connection* connection, std::string text);
+  bool ServeFrames(Connection* connection, std::string_view bytes);
   void AnswerHttp(Connection* connection, int code, const std::string& type,
                   const std::string& body);
-  bool Upgrade(Connection* connection, const InspectionHttpRequest& request);
-  void CloseSocket(Connection* connection, uint16_t status);
+  bool Upgrade(Connection* connection, const InspectionHttpRequest& request, const std::string& id);
+  // True when `path` starts with "/<token>/"; `*rest` is what follows.
+  bool TakeToken(std::string_view path, std::string_view* rest) const;
+  bool IsOwnHost(std::string_view host) const;
+  bool IsOwnOrigin(std::string_view origin) const;
+  // Moves the frame channel's output to the socket; false when the peer is gone.
+  bool SendFrames(Connection* connection);
   // Queues bytes and writes what the socket takes; false when the peer is gone.
   bool Send(Connection* connection, const std::string& bytes);
   bool Flush(Connection* connection);
   void Drop(int descriptor);
-  // The reply to a command of connection `serial`, back from the delegate's runner.
+  // A text of the delegate for session `serial`, back from the delegate's runner.
   void SendText(uint64_t serial, std::string text);
 
   std::string TargetList() const;
   base::RefPtr<InspectionAgentHost> FindHost(const std::string& id);
 
-  InspectionCommandDelegate* const delegate_;
+  InspectionSessionDelegate* const delegate_;
   const base::RefPtr<base::TaskRunner> delegate_runner_;
   const InspectionServerOptions options_;
   std::unique_ptr<InspectionListenSocket> socket_;
   DescriptorWatchPump* pump_ = nullptr;
   base::RefPtr<base::TaskRunner> io_runner_;
   std::map<int, std::unique_ptr<Connection>> connections_;
+  const std::string token_;
   // Agent hosts made so far, by target id; dropped when their agent is no longer listed.
   std::map<std::string, base::RefPtr<InspectionAgentHost>> hosts_;
   uint64_t next_serial_ = 1;

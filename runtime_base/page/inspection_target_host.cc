@@ -20,7 +20,11 @@ std::map<uint64_t, InspectionTargetHost*>& Hosts() {
   return *hosts;
 }
 
+InspectionSessionDelegate* g_relay = nullptr;
+
 }  // namespace
+
+void SetInspectionTargetRelay(InspectionSessionDelegate* relay) { g_relay = relay; }
 
 InspectionTargetHost::InspectionTargetHost(base::RefPtr<InspectableAgentEntry> entry)
     : agent_(base::MakeRefCounted<InspectionAgentHost>(std::move(entry))) {
@@ -30,18 +34,46 @@ InspectionTargetHost::InspectionTargetHost(base::RefPtr<InspectableAgentEntry> e
 InspectionTargetHost::~InspectionTargetHost() {
   auto found = Hosts().find(agent_->entry()->serial());
   if (found != Hosts().end() && found->second == this) Hosts().erase(found);
+  EndSession();
   InspectionClient* client = client_;
   client_ = nullptr;
   if (client != nullptr) client->HandleTargetClosed(this, false);
 }
 
-void InspectionTargetHost::AttachClient(InspectionClient* client) { client_ = client; }
+void InspectionTargetHost::AttachClient(InspectionClient* client) {
+  EndSession();
+  client_ = client;
+  if (client == nullptr || g_relay == nullptr) return;
+  session_ = NewInspectionSessionId();
+  // The relay may answer at once or from another task; the client hears each text in a task of
+  // its own, while its session lasts.
+  base::RefPtr<base::TaskRunner> runner = base::GetCurrentTaskRunner();
+  g_relay->OpenSession(
+      session_, agent_,
+      [runner, target = weak_links_.GetWeakLink(), client, session = session_](std::string text) {
+        runner->PostTask(KILN_FROM_HERE, base::BindOnce(&InspectionTargetHost::Deliver, target,
+                                                        client, session, std::move(text)));
+      });
+}
 
 void InspectionTargetHost::DetachClient(InspectionClient* client) {
-  if (client_ == client) client_ = nullptr;
+  if (client_ != client) return;
+  EndSession();
+  client_ = nullptr;
+}
+
+void InspectionTargetHost::EndSession() {
+  if (session_ == 0) return;
+  const uint64_t session = session_;
+  session_ = 0;
+  if (g_relay != nullptr) g_relay->CloseSession(session);
 }
 
 void InspectionTargetHost::DispatchCommand(InspectionClient* client, const std::string& message) {
+  if (session_ != 0) {
+    if (client == client_) g_relay->HandleSessionMessage(session_, message);
+    return;
+  }
   std::unique_ptr<base::Value> reply;
   std::unique_ptr<base::Value> command = base::ReadJson(message);
   const base::ValueDictionary* dictionary = nullptr;
@@ -55,12 +87,13 @@ void InspectionTargetHost::DispatchCommand(InspectionClient* client, const std::
   if (!base::JsonWriter::WriteDefault(*reply, &text)) return;
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE, base::BindOnce(&InspectionTargetHost::Deliver, weak_links_.GetWeakLink(),
-                                     client, std::move(text)));
+                                     client, uint64_t{0}, std::move(text)));
 }
 
-void InspectionTargetHost::Deliver(InspectionClient* client, const std::string& message) {
+void InspectionTargetHost::Deliver(InspectionClient* client, uint64_t session,
+                                   const std::string& message) {
   // A client that detached (and may be gone) since it asked hears nothing.
-  if (client_ != client || client == nullptr) return;
+  if (client_ != client || client == nullptr || session != session_) return;
   base::RefPtr<InspectionTargetHost> keep(this);
   client->HandleProtocolMessage(this, message);
 }

@@ -10,10 +10,12 @@
 //   host->DetachClient(&client);
 //
 // The host of a page is the one agent host of the page contents' agent entry
-// (inspection_agent_host.h), made on first use and kept while referenced; its replies are that
-// agent host's answers, delivered in a posted task, and only while the sending client is still
-// attached. A host that goes while a client is attached tells it HandleTargetClosed(host, false).
-// Stand-in for the engine's inspector target, which the engine replaces. Main thread only.
+// (inspection_agent_host.h), made on first use and kept while referenced. Where the application
+// installed a relay (SetInspectionTargetRelay), each attachment is a session of the relay, which
+// carries the client's commands to the page's inspection connection and its texts back; without
+// one the agent host answers them. Texts are delivered in a posted task, and only while the
+// client of their session is still attached. A host that goes while a client is attached tells
+// it HandleTargetClosed(host, false). Main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_INSPECTION_TARGET_HOST_H_
 #define RUNTIME_BASE_PAGE_INSPECTION_TARGET_HOST_H_
@@ -61,12 +63,20 @@ class InspectionTargetHost final : public base::RefCountedObject {
 
  private:
   ~InspectionTargetHost() override;
-  void Deliver(InspectionClient* client, const std::string& message);
+  void Deliver(InspectionClient* client, uint64_t session, const std::string& message);
+
+  void EndSession();
 
   base::RefPtr<InspectionAgentHost> agent_;
   InspectionClient* client_ = nullptr;
+  // The relay's session of the attached client, 0 without one.
+  uint64_t session_ = 0;
   base::WeakLinkIssuerFor<InspectionTargetHost> weak_links_{this};
 };
+
+// The relay of every target host's sessions from now on (not owned, never destroyed; null: the
+// agent hosts answer). Main thread, at start-up; its sessions are handled on the main thread.
+void SetInspectionTargetRelay(InspectionSessionDelegate* relay);
 
 // The target host of `contents`' agent entry (one per entry while referenced); null for null.
 base::RefPtr<InspectionTargetHost> GetInspectionTargetHost(HostedPageContents* contents);

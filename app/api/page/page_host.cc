@@ -12,6 +12,7 @@
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
+#include "app/services/inspection/page_inspection_relay.h"
 #include "base/files/path_keys.h"
 #include "base/process/logging.h"
 #include "runtime_base/loader/item_manager.h"
@@ -150,6 +151,7 @@ void PageHost::CloseContents(runtime_base::HostedPageContents* contents) {
 bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
                              const runtime_base::HostMessage& message) {
   if (contents != this->contents()) return false;
+  if (PageInspectionRelay::Get()->OnPageMessage(contents, message)) return true;
   if (PageChooserHost::IsChooserMessage(message.type())) {
     if (choosers_ == nullptr) {
       choosers_ = std::make_unique<PageChooserHost>(this, [this](int32_t routing_id) {

@@ -1,9 +1,11 @@
 #include "app/services/inspection/remote_debugging_port.h"
 
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "app/services/base_layer_delegates.h"
+#include "app/services/inspection/page_inspection_relay.h"
 #include "app/services/inspection/throttle_replies.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
@@ -17,12 +19,6 @@ namespace {
 
 // The running server; it belongs to the I/O thread.
 runtime_base::InspectionServer* g_server = nullptr;
-
-InspectionCommandHandler* Handler() {
-  // Never destroyed: replies may still be on their way when the process ends.
-  static InspectionCommandHandler* handler = new InspectionCommandHandler();
-  return handler;
-}
 
 int32_t ParsePort(const std::u16string& text) {
   std::string ascii;
@@ -45,14 +41,16 @@ void StartOnIoThread(std::unique_ptr<InspectionSocketFactory> factory,
                      base::RefPtr<base::TaskRunner> main) {
   std::unique_ptr<runtime_base::InspectionListenSocket> socket = factory->CreateListeningSocket();
   if (socket == nullptr) return;
-  auto server = std::make_unique<runtime_base::InspectionServer>(Handler(), std::move(main),
-                                                                 std::move(options));
+  auto server = std::make_unique<runtime_base::InspectionServer>(
+      PageInspectionRelay::Get(), std::move(main), std::move(options));
   if (!server->Start(std::move(socket))) {
     KILN_LOG(base::kLogError) << "the inspection server cannot watch its socket";
     return;
   }
-  KILN_LOG(base::kLogInfo) << "inspection server listening on http://" << factory->address() << ":"
-                           << server->port() << "/json/list";
+  // The one place the address with its token is shown: it is the key to the server, so it goes
+  // to the person who started the process and to no log.
+  std::fprintf(stderr, "kiln: inspection server at %s\n", server->base_address().c_str());
+  std::fflush(stderr);
   delete g_server;
   g_server = server.release();
 }

@@ -1,13 +1,15 @@
 // The application's side of the remote inspection server: the socket factory that reads the
 // port from the command line, the handler that answers the network-emulation commands before the
-// inspected agent sees them, and the routine that starts the server.
+// inspected page sees them, and the routine that starts the server.
 //
 //   if (line.HasNamedSwitch(kInspectionPortSwitch)) StartRemoteInspectionServer(line, agent);
-//   // clients: http://127.0.0.1:<port>/json/list, then the listed WebSocket addresses
+//   // standard error: kiln: inspection server at http://127.0.0.1:<port>/<token>/
+//   // clients: GET <that address>targets, then the listed WebSocket addresses
 //
 // The server listens on the loopback address only. StartRemoteInspectionServer runs on the main
 // thread and hands the server to the I/O thread (6), where it lives until
-// StopRemoteInspectionServer; commands come back to the main thread.
+// StopRemoteInspectionServer; its sessions are relayed on the main thread
+// (page_inspection_relay.h).
 
 #ifndef APP_SERVICES_INSPECTION_REMOTE_DEBUGGING_PORT_H_
 #define APP_SERVICES_INSPECTION_REMOTE_DEBUGGING_PORT_H_
@@ -48,12 +50,12 @@ class InspectionSocketFactory {
 std::unique_ptr<InspectionSocketFactory> CreateInspectionSocketFactory(
     const base::CommandLine& line);
 
-class InspectionCommandHandler final : public runtime_base::InspectionCommandDelegate {
+class InspectionCommandHandler final {
  public:
   // The two emulation commands are answered; every other command, and a malformed one, is left
   // (null).
   std::unique_ptr<base::Value> HandleCommand(runtime_base::InspectionAgentHost* host,
-                                             const base::ValueDictionary& command) override;
+                                             const base::ValueDictionary& command);
 };
 
 // Starts the server on the I/O thread with the port `line` asks for and the application's user

@@ -3,8 +3,8 @@
 //
 //   InspectionTestClient client;
 //   ASSERT_TRUE(client.Connect(port));
-//   std::string answer = client.Get("/json/list");   // the whole answer, head and body
-//   ASSERT_TRUE(client.Upgrade("/inspect/7"));
+//   std::string answer = client.Get("/" + token + "/targets");   // the whole answer, head and body
+//   ASSERT_TRUE(client.Upgrade("/" + token + "/page/7"));
 //   client.SendText("{\"id\":1,\"method\":\"A.b\"}");
 //   WebSocketFrame reply;
 //   ASSERT_TRUE(client.ReadFrame(&reply));

@@ -1,0 +1,52 @@
+// PageInspectionEndpoint: the page process's half of the inspection server's sessions, one per
+// page frame. The main side opens a session of the page, hands it each message of its client and
+// closes it (page_inspection_relay.h); each session is the engine's inspection session of the
+// frame (engine/inspector/page_inspection_session.h), and every text it sends goes back to the
+// main side under the session's number.
+//
+//   frame->AttachObserver(std::make_unique<app::PageInspectionEndpoint>(frame));
+//
+// A message for a session not yet open opens it. A frame that shows no engine document answers
+// each command with an error. Main thread of the page process.
+
+#ifndef APP_SERVICES_INSPECTION_PAGE_INSPECTION_ENDPOINT_H_
+#define APP_SERVICES_INSPECTION_PAGE_INSPECTION_ENDPOINT_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/inspector/page_inspection_session.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/page/page_frame.h"
+
+namespace app {
+
+inline constexpr char kNoInspectableDocumentMessage[] = "the frame shows no inspectable document";
+
+class PageInspectionEndpoint final : public runtime_base::FrameObserver {
+ public:
+  // `frame` (not null) must outlive the endpoint, as the frame's observers do.
+  explicit PageInspectionEndpoint(runtime_base::DocumentFrame* frame);
+  ~PageInspectionEndpoint() override;
+
+  bool OnMessageReceived(const runtime_base::HostMessage& message) override;
+
+  size_t session_count() const { return sessions_.size(); }
+
+ private:
+  // The session `session`, opened when it is not; null when the frame has no engine document.
+  engine::PageInspectionSession* Open(uint64_t session);
+  void Dispatch(uint64_t session, const std::string& text);
+  void Close(uint64_t session);
+  void SendText(uint64_t session, std::string text);
+
+  runtime_base::DocumentFrame* const document_;
+  std::map<uint64_t, std::unique_ptr<engine::PageInspectionSession>> sessions_;
+};
+
+}  // namespace app
+
+#endif  // APP_SERVICES_INSPECTION_PAGE_INSPECTION_ENDPOINT_H_
