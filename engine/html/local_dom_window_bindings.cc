@@ -24,6 +24,8 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/idle_callback_controller.h"
+#include "engine/dom/message_channel.h"
+#include "engine/dom/message_port.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
 #include "engine/dom/script_custom_element_definition.h"
@@ -509,6 +511,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
       {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
       {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},
+      {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
+      {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);
