@@ -70,6 +70,19 @@ TEST_F(MessageChannelTest, MessagesCrossInALaterTaskOnceTheReceiverStarts) {
   EXPECT_EQ(RunInFrame(frame_, "log.join()"), "back,a1");
 }
 
+TEST_F(MessageChannelTest, AMessageEventReadsItsDataOnce) {
+  RunInFrame(frame_,
+             "var same = []; var c = new MessageChannel();"
+             "c.port2.onmessage = e => same.push(e.data === e.data, typeof e.data, e.data.k);"
+             "c.port1.postMessage({k: 'v'});");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "same.join()"), "true,object,v");
+  EXPECT_EQ(RunInFrame(frame_,
+                       "var made = document.createEvent('MessageEvent');"
+                       "[made.data === undefined, made.data === undefined].join()"),
+            "true,true");
+}
+
 TEST_F(MessageChannelTest, ScriptErrorsOfTheInterfaces) {
   EXPECT_EQ(RunInFrame(frame_, "try { MessageChannel(); 'no' } catch (e) { e.name }"), "TypeError");
   EXPECT_EQ(RunInFrame(frame_, "try { new MessagePort(); 'no' } catch (e) { e.name }"),

@@ -22,13 +22,17 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> holder = info.Holder();
-  v8::Local<v8::Value> cached;
-  if (holder->GetPrivate(context, DataKey(isolate)).ToLocal(&cached) && !cached->IsUndefined()) {
-    info.GetReturnValue().Set(cached);
+  // The value is made once per script object, so every read gives the same object.
+  bool cached = false;
+  v8::Local<v8::Value> value;
+  if (holder->HasPrivate(context, DataKey(isolate)).To(&cached) && cached &&
+      holder->GetPrivate(context, DataKey(isolate)).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
     return;
   }
   MessageEvent* event = HolderEvent(info);
-  v8::Local<v8::Value> value = v8::Null(isolate);
+  // An event without serialized data reads as undefined.
+  value = v8::Undefined(isolate);
   if (event != nullptr && event->data() != nullptr) {
     v8::Local<v8::Value> read = DeserializeIntoContext(event->data(), isolate);
     if (!read.IsEmpty()) value = read;
