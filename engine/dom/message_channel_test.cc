@@ -98,3 +98,45 @@ TEST_F(MessageChannelTest, ScriptErrorsOfTheInterfaces) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class MessageEventInitTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  LocalFrame* frame_ = nullptr;
+};
+
+TEST_F(MessageEventInitTest, InitReplacesTheMessageOutsideDispatch) {
+  EXPECT_EQ(RunInFrame(frame_,
+                       "var c = new MessageChannel(); var given = {g: 1};"
+                       "var ev = document.createEvent('MessageEvent');"
+                       "var before = ev.data;"
+                       "ev.initMessageEvent('note', true, false, given, 'https://b.example', '7',"
+                       "                    c.port1, [c.port2]);"
+                       "[before, ev.type, ev.bubbles, ev.cancelable, ev.data === given,"
+                       " ev.origin, ev.lastEventId, ev.source === c.port1,"
+                       " ev.ports.length, ev.ports[0] === c.port2, ev.ports === ev.ports,"
+                       " Object.isFrozen(ev.ports)].join()"),
+            ",note,true,false,true,https://b.example,7,true,1,true,true,true");
+  // During its own dispatch the event keeps everything, the type included.
+  EXPECT_EQ(RunInFrame(frame_,
+                       "var seen = '';"
+                       "c.port1.addEventListener('note', e => {"
+                       "  e.initMessageEvent('other', false, true, 5, 'x', 'y', null, null);"
+                       "  seen = [e.type, e.data === given, e.ports.length].join(); });"
+                       "c.port1.dispatchEvent(ev); seen"),
+            "note,true,1");
+  // A conversion that fails changes nothing.
+  EXPECT_EQ(RunInFrame(frame_,
+                       "try { ev.initMessageEvent('t', 0, 0, 1, '', '', null, [{}]) }"
+                       " catch (e) { e.name + ',' + ev.type + ',' + (ev.data === given) }"),
+            "TypeError,note,true");
+}
+
+}  // namespace
+}  // namespace engine
