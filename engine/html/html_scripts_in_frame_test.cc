@@ -893,3 +893,40 @@ TEST(PointerRingTest, ErasingOnEitherSideOfTheWrapKeepsTheRest) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowNamedPropertiesTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowNamedPropertiesTest, ElementsByIdAndNameAnswerNamesTheWindowLacks) {
+  LocalFrame* frame = Load(
+      "<div id=lone></div><p id=twice></p><span id=twice></span><img name=pic>"
+      "<div name=divname></div><div id=postMessage></div>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame,
+                       "var loneElement = document.getElementById('lone');"
+                       "var both = document.querySelectorAll('[id=twice]');"
+                       "[window.lone === loneElement, 'lone' in window, window.twice.length,"
+                       " window.twice[0] === both[0], window.twice[1] === both[1],"
+                       " window.pic === document.querySelector('img'),"
+                       " window.divname === undefined, typeof window.postMessage,"
+                       " window.nothing === undefined].join()"),
+            "true,true,2,true,true,true,true,function,true");
+  // The answers follow the document as it changes.
+  EXPECT_EQ(RunInFrame(frame,
+                       "both[1].removeAttribute('id'); var one = window.twice === both[0];"
+                       "loneElement.parentNode.removeChild(loneElement);"
+                       "[one, window.lone === undefined].join()"),
+            "true,true");
+  // A real property of the window keeps its value.
+  EXPECT_EQ(
+      RunInFrame(
+          frame,
+          "window.mine = 5; var d = document.createElement('div'); d.setAttribute('id', 'mine');"
+          "both[0].parentNode.appendChild(d); window.mine"),
+      "5");
+}
+
+}  // namespace
+}  // namespace engine
