@@ -930,3 +930,30 @@ TEST_F(WindowNamedPropertiesTest, ElementsByIdAndNameAnswerNamesTheWindowLacks) 
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowOpenerTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
+  LocalFrame* top = NewFrame("https", "a.example");
+  LocalFrame* popup = NewFrame("https", "a.example");
+  popup->set_opener(top);
+  RunInFrame(top, "var me = 'top'");
+  EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
+  EXPECT_EQ(RunInFrame(popup,
+                       "opener = null; var d = Object.getOwnPropertyDescriptor(window, 'opener');"
+                       "[opener === null, 'value' in d, d.writable].join()"),
+            "true,true,true");
+  EXPECT_EQ(popup->opener(), nullptr);
+
+  // Any other value is kept as it is, and the frame keeps its opener.
+  LocalFrame* second = NewFrame("https", "a.example");
+  second->set_opener(top);
+  EXPECT_EQ(RunInFrame(second, "opener = 5; opener"), "5");
+  EXPECT_EQ(second->opener(), top);
+}
+
+}  // namespace
+}  // namespace engine

@@ -282,6 +282,28 @@ void OpenerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
   ReturnWindow(info, window != nullptr ? window->Opener() : nullptr);
 }
 
+// window.opener = value: null makes the frame forget its opener; any value then replaces the
+// accessor by a plain data property holding it, so later reads see what was set. A caller whose
+// window may not access this one changes nothing.
+void OpenerSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                  const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->frame() == nullptr) return;
+  LocalDomWindow* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  if (caller != window &&
+      (caller == nullptr || caller->document() == nullptr || window->document() == nullptr ||
+       !caller->document()->origin().CanAccess(window->document()->origin()))) {
+    return;
+  }
+  if (value->IsNull()) window->ForgetOpener();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->Delete(context, name).FromMaybe(false)) {
+    holder->CreateDataProperty(context, name, value).FromMaybe(false);
+  }
+}
+
 void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   LocalDomWindow* window = HolderWindow(info.Holder());
   info.GetReturnValue().Set(window != nullptr ? window->Length() : 0u);
@@ -539,13 +561,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
   const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {
-      {"self", &SelfGetter},     {"window", &SelfGetter},  {"frames", &SelfGetter},
-      {"parent", &ParentGetter}, {"top", &TopGetter},      {"closed", &ClosedGetter},
-      {"opener", &OpenerGetter}, {"length", &LengthGetter}};
+      {"self", &SelfGetter},     {"window", &SelfGetter}, {"frames", &SelfGetter},
+      {"parent", &ParentGetter}, {"top", &TopGetter},     {"closed", &ClosedGetter},
+      {"length", &LengthGetter}};
   for (const auto& [name, getter] : frame_tree) {
     t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
                                        read_only);
   }
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "opener"), &OpenerGetter, &OpenerSetter);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
   // HTMLElement, the base of custom element classes: its prototype follows Element's.
