@@ -98,6 +98,34 @@ v8::Local<v8::Function> ScriptContextData::InterfaceObject(v8::Local<v8::Context
   return function;
 }
 
+v8::Local<v8::Object> ScriptContextData::PrototypeOfType(v8::Local<v8::Context> context,
+                                                         const WrapperTypeRecord* record,
+                                                         const ScriptWorld& world) {
+  v8::Local<v8::Function> interface_object = InterfaceObject(context, record, world);
+  if (interface_object.IsEmpty()) return {};
+  v8::Local<v8::Value> value;
+  if (!interface_object->Get(context, EngineStringFromText(isolate_, "prototype"))
+           .ToLocal(&value) ||
+      !value->IsObject()) {
+    return {};
+  }
+  return value.As<v8::Object>();
+}
+
+bool ScriptContextData::FindInterfaceAndPrototype(v8::Local<v8::Context> context,
+                                                  const WrapperTypeRecord* record,
+                                                  const ScriptWorld& world,
+                                                  v8::Local<v8::Function>* interface_object,
+                                                  v8::Local<v8::Object>* prototype) {
+  *interface_object = {};
+  *prototype = {};
+  auto found = interface_objects_.find(record);
+  if (found == interface_objects_.end() || found->second.IsEmpty()) return false;
+  *interface_object = found->second.Get(isolate_);
+  *prototype = PrototypeOfType(context, record, world);
+  return true;
+}
+
 v8::Local<v8::Object> ScriptContextData::CreateWrapperFromBoilerplate(
     v8::Local<v8::Context> context, const WrapperTypeRecord* record, const ScriptWorld& world) {
   auto found = boilerplates_.find(record);

@@ -61,6 +61,17 @@ class ScriptContextData {
   v8::Local<v8::Function> InterfaceObject(v8::Local<v8::Context> context,
                                           const WrapperTypeRecord* record,
                                           const ScriptWorld& world);
+  // The prototype object of `record`'s interface object in `context` (the interface object is made
+  // and cached when it does not exist yet); empty when there is no interface object or its
+  // "prototype" property is not an object.
+  v8::Local<v8::Object> PrototypeOfType(v8::Local<v8::Context> context,
+                                        const WrapperTypeRecord* record, const ScriptWorld& world);
+  // When the interface object of `record` exists already: it and its prototype object, and true.
+  // Otherwise both are empty and the answer is false; nothing is created.
+  bool FindInterfaceAndPrototype(v8::Local<v8::Context> context, const WrapperTypeRecord* record,
+                                 const ScriptWorld& world,
+                                 v8::Local<v8::Function>* interface_object,
+                                 v8::Local<v8::Object>* prototype);
   // A new empty wrapper of `record`: a clone of the cached boilerplate, made from the interface
   // template's instance template on first use; empty on failure.
   v8::Local<v8::Object> CreateWrapperFromBoilerplate(v8::Local<v8::Context> context,

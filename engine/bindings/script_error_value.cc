@@ -82,6 +82,11 @@ v8::Local<v8::Value> CreateScriptErrorValue(v8::Isolate* isolate, int32_t code,
   return scope.Escape(wrapper);
 }
 
+void ThrowScriptTypeError(v8::Isolate* isolate, const RefString& message) {
+  if (isolate->IsExecutionTerminating()) return;
+  isolate->ThrowException(MakeNativeEngineError(isolate, 1001, message));
+}
+
 v8::Local<v8::Object> CreateIteratorResultObject(v8::Isolate* isolate, bool done,
                                                  v8::Local<v8::Value> value) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

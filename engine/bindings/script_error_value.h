@@ -1,6 +1,6 @@
 // Engine exception values: the native errors of codes 1000 to 1004, the script value of any error
-// code (a DOM exception wrapper with its companion error for codes 1 to 36), and iterator result
-// objects.
+// code (a DOM exception wrapper with its companion error for codes 1 to 36), the thrown type
+// error of the bindings, and iterator result objects.
 //
 //   v8::Local<v8::Value> error = engine::CreateScriptErrorValue(isolate, 9, message, {});
 //   v8::Local<v8::Object> step = engine::CreateIteratorResultObject(isolate, false, value);
@@ -29,6 +29,10 @@ v8::Local<v8::Value> MakeNativeEngineError(v8::Isolate* isolate, int32_t code,
 v8::Local<v8::Value> CreateScriptErrorValue(v8::Isolate* isolate, int32_t code,
                                             const RefString& message,
                                             const RefString& unsanitized_message);
+
+// Makes the type error of `message` and throws it, unless execution is terminating (then
+// nothing is made or thrown).
+void ThrowScriptTypeError(v8::Isolate* isolate, const RefString& message);
 
 // {done, value} in the current context (value undefined when empty).
 v8::Local<v8::Object> CreateIteratorResultObject(v8::Isolate* isolate, bool done,

@@ -222,7 +222,11 @@ v8::Local<v8::String> ScriptStringCache::Get(v8::Isolate* isolate, const RefStri
   v8::Local<v8::String> cached = Lookup(isolate, span.record);
   if (!cached.IsEmpty()) return cached;
 
-  auto* record = const_cast<RefStringRecord*>(span.record);
+  return CreateAndCache(isolate, const_cast<RefStringRecord*>(span.record));
+}
+
+v8::Local<v8::String> ScriptStringCache::CreateAndCache(v8::Isolate* isolate,
+                                                        RefStringRecord* record) {
   v8::Local<v8::String> string = NewExternalString(isolate, record);
   // Note: the engine may answer with a string of its own (one character, say) and dispose the
   // resource, letting go of the record; such a string is not cached, or the entry would outlive
@@ -234,6 +238,17 @@ v8::Local<v8::String> ScriptStringCache::Get(v8::Isolate* isolate, const RefStri
   entry->kept = RefString(record);
   entry->handle.Reset(isolate, string);
   entry->handle.SetWeak(entry.get(), &OnEntryCollected, v8::WeakCallbackType::kParameter);
+  // An entry of an equal text goes first, handle, reference and key together: keeping its key
+  // while freeing the new entry would leave the last-used entry pointing at freed memory, and a
+  // key whose reference was dropped would name a record nobody owns.
+  if (auto found = entries_.find(record); found != entries_.end()) {
+    if (last_entry_ == found->second.get()) {
+      last_entry_ = nullptr;
+      last_record_ = nullptr;
+    }
+    found->second->handle.Reset();
+    entries_.erase(found);
+  }
   last_record_ = record;
   last_entry_ = entry.get();
   entries_.emplace(record, std::move(entry));

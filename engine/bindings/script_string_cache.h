@@ -45,6 +45,13 @@ class ScriptStringCache {
   size_t size() const { return entries_.size(); }
   void Dispose();
 
+  // Makes the external script string of `record` (a whole, non-empty record) and caches it as the
+  // entry for its text and as the last-used entry. An entry already cached for an equal text is
+  // replaced: its handle is disposed and its reference to its record dropped, and the table's key
+  // becomes `record`. A string the engine gives that is not over `record` is returned uncached.
+  // Get calls it when the table has no live entry for the text.
+  v8::Local<v8::String> CreateAndCache(v8::Isolate* isolate, RefStringRecord* record);
+
  private:
   struct Entry;
   struct TextHash {

@@ -148,3 +148,73 @@ TEST_F(StringConversionTest, ACollectedContextEmptiesItsStateInTwoPasses) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class ScriptStringCacheTest : public BindingTest {
+ protected:
+  ScriptStringCache* cache() { return EngineInstanceData::From(isolate())->string_cache(); }
+};
+
+TEST_F(ScriptStringCacheTest, ExternalStringsShareTheRecordsCharacters) {
+  RefString narrow;
+  MakeRefString(&narrow, "eight-bit characters shared");
+  const char16_t wide_units[] = u"sixteen-bit \u2603 shared";
+  RefString wide = MakeRefString16(wide_units, std::char_traits<char16_t>::length(wide_units));
+  ASSERT_FALSE(wide.Is8Bit());
+
+  v8::Local<v8::String> a = cache()->Get(isolate(), RefStringSpan::FromRefString(narrow));
+  ASSERT_TRUE(a->IsExternalOneByte());
+  EXPECT_EQ(static_cast<const void*>(a->GetExternalOneByteStringResource()->data()),
+            narrow.record()->Characters());
+  v8::Local<v8::String> b = cache()->Get(isolate(), RefStringSpan::FromRefString(wide));
+  ASSERT_TRUE(b->IsExternalTwoByte());
+  EXPECT_EQ(static_cast<const void*>(b->GetExternalStringResource()->data()),
+            wide.record()->Characters());
+}
+
+TEST_F(ScriptStringCacheTest, ACollectedStringIsMadeAgainOnTheNextLookup) {
+  RefString text;
+  MakeRefString(&text, "collected and made again");
+  cache()->Dispose();
+  {
+    v8::HandleScope scope(isolate());
+    cache()->Get(isolate(), RefStringSpan::FromRefString(text));
+    EXPECT_EQ(cache()->size(), 1u);
+  }
+  isolate()->LowMemoryNotification();
+  EXPECT_EQ(cache()->size(), 0u);
+  // The last-used pair went with the entry: the same record makes a fresh, cached string.
+  v8::Local<v8::String> again = cache()->Get(isolate(), RefStringSpan::FromRefString(text));
+  EXPECT_EQ(cache()->size(), 1u);
+  EXPECT_TRUE(again->IsExternalOneByte());
+  EXPECT_EQ(cache()->Get(isolate(), RefStringSpan::FromRefString(text)), again);
+}
+
+TEST_F(ScriptStringCacheTest, CachingAnEqualTextReplacesTheOldEntryAndItsKey) {
+  RefString first;
+  MakeRefString(&first, "one text in two records");
+  RefString second;
+  MakeRefString(&second, "one text in two records");
+  ASSERT_NE(first.record(), second.record());
+  cache()->Dispose();
+  int32_t first_count = first.record()->count;
+
+  v8::Local<v8::String> old_string = cache()->CreateAndCache(isolate(), first.record());
+  EXPECT_GT(first.record()->count, first_count);
+  int32_t while_cached = first.record()->count;
+  v8::Local<v8::String> new_string = cache()->CreateAndCache(isolate(), second.record());
+  EXPECT_NE(old_string, new_string);
+  EXPECT_EQ(cache()->size(), 1u);
+  // The old entry's reference is gone (the old script string's own resource keeps its one).
+  EXPECT_EQ(first.record()->count, while_cached - 1);
+  // Both records find the new string, and it is the new record's.
+  EXPECT_EQ(cache()->Get(isolate(), RefStringSpan::FromRefString(first)), new_string);
+  EXPECT_EQ(cache()->Get(isolate(), RefStringSpan::FromRefString(second)), new_string);
+  EXPECT_EQ(ScriptStringToNativeString(isolate(), new_string, kCopyString).record(),
+            second.record());
+}
+
+}  // namespace
+}  // namespace engine

@@ -208,9 +208,7 @@ void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
-void ReturnNodeList(const v8::FunctionCallbackInfo<v8::Value>& info,
-                    const std::vector<Node*>& nodes) {
-  StaticNodeList* list = StaticNodeList::Adopt(nodes);
+void ReturnNodeList(const v8::FunctionCallbackInfo<v8::Value>& info, StaticNodeList* list) {
   v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
@@ -231,10 +229,10 @@ void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderRecord(info)->target());
 }
 void AddedNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNodeList(info, HolderRecord(info)->added_nodes());
+  ReturnNodeList(info, HolderRecord(info)->AddedNodeList());
 }
 void RemovedNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNodeList(info, HolderRecord(info)->removed_nodes());
+  ReturnNodeList(info, HolderRecord(info)->RemovedNodeList());
 }
 void PreviousSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderRecord(info)->previous_sibling());

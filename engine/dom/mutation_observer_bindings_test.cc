@@ -55,6 +55,20 @@ TEST_F(MutationObserverBindingsTest, ScriptObserversReceiveTheirRecords) {
   EXPECT_EQ(RunInFrame(frame_, "log.length"), "0");
 }
 
+TEST_F(MutationObserverBindingsTest, ARecordHandsOutOneListObjectPerAttribute) {
+  EXPECT_EQ(
+      RunAndCheckpoint("var d = document.createElement('div'); document.appendChild(d);"
+                       "var o = new MutationObserver(function() {});"
+                       "o.observe(d, {childList: true, attributes: true});"
+                       "d.appendChild(document.createElement('p')); d.setAttribute('id', 'x');"
+                       "var rs = o.takeRecords();"
+                       "[rs[0].addedNodes === rs[0].addedNodes,"
+                       " rs[0].removedNodes === rs[0].removedNodes,"
+                       " rs[1].addedNodes === rs[1].addedNodes,"
+                       " rs[1].addedNodes.length, rs[0].addedNodes[0].nodeName].join()"),
+      "true,true,true,0,p");
+}
+
 TEST_F(MutationObserverBindingsTest, BadArgumentsThrowTypeErrors) {
   struct Case {
     const char* script;

@@ -4,6 +4,7 @@
 
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/dom/static_node_list.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -47,6 +48,16 @@ MutationRecord* MutationRecord::CreateWithoutOldValue(const MutationRecord* reco
   return copy;
 }
 
+StaticNodeList* MutationRecord::AddedNodeList() const {
+  if (added_list_ == nullptr) added_list_ = StaticNodeList::Adopt(added_);
+  return added_list_;
+}
+
+StaticNodeList* MutationRecord::RemovedNodeList() const {
+  if (removed_list_ == nullptr) removed_list_ = StaticNodeList::Adopt(removed_);
+  return removed_list_;
+}
+
 const char* MutationRecord::type() const {
   switch (type_) {
     case kChildList:
@@ -64,6 +75,8 @@ void MutationRecord::Trace(runtime_base::GcTracer* tracer) const {
   for (Node* node : removed_) tracer->TraceMember(node);
   tracer->TraceMember(previous_sibling_);
   tracer->TraceMember(next_sibling_);
+  tracer->TraceMember(added_list_);
+  tracer->TraceMember(removed_list_);
 }
 
 }  // namespace engine

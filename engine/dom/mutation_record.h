@@ -23,6 +23,7 @@ namespace engine {
 
 class Node;
 class QualifiedName;
+class StaticNodeList;
 
 class MutationRecord final : public WrappableObject {
  public:
@@ -52,6 +53,10 @@ class MutationRecord final : public WrappableObject {
   Node* target() const { return target_; }
   const std::vector<Node*>& added_nodes() const { return added_; }
   const std::vector<Node*>& removed_nodes() const { return removed_; }
+  // The script's node lists of the added and removed nodes: made on the first request and the
+  // same object on every later one.
+  StaticNodeList* AddedNodeList() const;
+  StaticNodeList* RemovedNodeList() const;
   Node* previous_sibling() const { return previous_sibling_; }
   Node* next_sibling() const { return next_sibling_; }
   // Null strings unless the record is of an attribute (the namespace: of a namespaced one).
@@ -71,6 +76,8 @@ class MutationRecord final : public WrappableObject {
   RefString attribute_name_;
   RefString attribute_namespace_;
   RefString old_value_;
+  mutable StaticNodeList* added_list_ = nullptr;
+  mutable StaticNodeList* removed_list_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // NodeFilter and Traverser: what tree walkers and node iterators share: a root, a node-type mask
-// (whatToShow: bit n stands for node type n + 1) and an optional filter whose AcceptNode answers
+// (whatToShow: bit n stands for node type n + 1, modulo 32) and an optional filter whose AcceptNode answers
 // 1 accept, 2 reject or 3 skip for a node.
 //
 //   class OnlyElements final : public NodeFilter { ... AcceptNode ... };

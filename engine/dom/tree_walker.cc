@@ -6,8 +6,9 @@
 namespace engine {
 
 uint32_t Traverser::FilterNode(Node* node, BindingErrorState* errors) const {
-  uint32_t type = static_cast<uint32_t>(node->nodeType());
-  if (type == 0 || type > 32 || (what_to_show_ & (1u << (type - 1))) == 0) return kFilterSkip;
+  // Bit n of the mask stands for node type n + 1; the index wraps modulo 32, so type 0 is bit 31.
+  uint32_t bit = (static_cast<uint32_t>(node->nodeType()) - 1) % 32;
+  if ((what_to_show_ & (1u << bit)) == 0) return kFilterSkip;
   if (filter_ == nullptr) return kFilterAccept;
   return filter_->AcceptNode(node, errors);
 }

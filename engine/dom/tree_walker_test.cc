@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/dom/attr.h"
+#include "engine/dom/character_data.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/node_flags.h"
 #include "engine/dom/node_iterator.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
@@ -265,6 +267,57 @@ TEST_F(TraversalTest, IteratorsRootedInAnAdoptedSubtreeFollowItToTheNewDocument)
   EXPECT_EQ(inside->reference().node, a_);
   // The document's own iterator stays with it.
   (void)outside;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A node that answers a chosen node type, for the types no node of the tree has.
+class TypedNode final : public CharacterData {
+ public:
+  TypedNode(Document* document, int32_t type)
+      : CharacterData(document, RefString(), kLeafConstructionFlags), type_(type) {}
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override {
+    return &Comment::kWrapperTypeRecord;
+  }
+  RefString nodeName() const override { return RefString(); }
+  NodeType nodeType() const override { return static_cast<NodeType>(type_); }
+  Node* Clone(bool) override { return nullptr; }
+
+ private:
+  int32_t type_;
+};
+
+TEST_F(TraversalTest, TheMaskBitOfANodeTypeWrapsModuloThirtyTwo) {
+  struct Case {
+    int32_t type;
+    uint32_t mask;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {1, 0x1, kFilterReject},       {1, 0x2, kFilterSkip},
+      {3, 0x4, kFilterReject},       {0, 0x80000000u, kFilterReject},
+      {0, 0x7FFFFFFFu, kFilterSkip}, {32, 0x80000000u, kFilterReject},
+      {33, 0x1, kFilterReject},      {12, kShowAll, kFilterReject},
+      {12, 0, kFilterSkip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " mask " << c.mask);
+    FunctionFilter* filter = Filter([](Node*) { return kFilterReject; });
+    Traverser traverser(root_, c.mask, filter);
+    Node* node = MakeGarbageCollected<TypedNode>(document(), c.type);
+    EXPECT_EQ(traverser.FilterNode(node, &errors_), c.expected);
+    // A skip by the mask never asks the filter.
+    EXPECT_EQ(filter->calls, c.expected == kFilterSkip ? 0 : 1);
+  }
+  // Without a filter a shown node is accepted.
+  Traverser unfiltered(root_, 0x80000000u, nullptr);
+  EXPECT_EQ(unfiltered.FilterNode(MakeGarbageCollected<TypedNode>(document(), 0), &errors_),
+            kFilterAccept);
+  EXPECT_EQ(unfiltered.FilterNode(root_, &errors_), kFilterSkip);
 }
 
 }  // namespace

@@ -179,6 +179,10 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return frame->opener()->window();
   }
 
+  void ForgetOpenerOf(LocalDomWindow& window) override {
+    if (LocalFrame* frame = window.frame()) frame->set_opener(nullptr);
+  }
+
   void FocusWindow(LocalDomWindow& window, bool raise_window) override {
     LocalFrame* frame = window.frame();
     if (frame == nullptr) return;

@@ -70,6 +70,8 @@ class HtmlFrameHooks {
     return nullptr;
   }
   virtual LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) { return nullptr; }
+  // Makes the frame forget the frame that opened its page.
+  virtual void ForgetOpenerOf(LocalDomWindow& window) {}
   // Focuses the frame's document view (the page's focus controller, which tells the embedder);
   // with `raise_window` the page client is first asked to focus the window itself.
   virtual void FocusWindow(LocalDomWindow& window, bool raise_window) {}

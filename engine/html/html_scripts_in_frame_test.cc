@@ -893,3 +893,67 @@ TEST(PointerRingTest, ErasingOnEitherSideOfTheWrapKeepsTheRest) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowNamedPropertiesTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowNamedPropertiesTest, ElementsByIdAndNameAnswerNamesTheWindowLacks) {
+  LocalFrame* frame = Load(
+      "<div id=lone></div><p id=twice></p><span id=twice></span><img name=pic>"
+      "<div name=divname></div><div id=postMessage></div>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame,
+                       "var loneElement = document.getElementById('lone');"
+                       "var both = document.querySelectorAll('[id=twice]');"
+                       "[window.lone === loneElement, 'lone' in window, window.twice.length,"
+                       " window.twice[0] === both[0], window.twice[1] === both[1],"
+                       " window.pic === document.querySelector('img'),"
+                       " window.divname === undefined, typeof window.postMessage,"
+                       " window.nothing === undefined].join()"),
+            "true,true,2,true,true,true,true,function,true");
+  // The answers follow the document as it changes.
+  EXPECT_EQ(RunInFrame(frame,
+                       "both[1].removeAttribute('id'); var one = window.twice === both[0];"
+                       "loneElement.parentNode.removeChild(loneElement);"
+                       "[one, window.lone === undefined].join()"),
+            "true,true");
+  // A real property of the window keeps its value.
+  EXPECT_EQ(
+      RunInFrame(
+          frame,
+          "window.mine = 5; var d = document.createElement('div'); d.setAttribute('id', 'mine');"
+          "both[0].parentNode.appendChild(d); window.mine"),
+      "5");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowOpenerTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
+  LocalFrame* top = NewFrame("https", "a.example");
+  LocalFrame* popup = NewFrame("https", "a.example");
+  popup->set_opener(top);
+  RunInFrame(top, "var me = 'top'");
+  EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
+  EXPECT_EQ(RunInFrame(popup,
+                       "opener = null; var d = Object.getOwnPropertyDescriptor(window, 'opener');"
+                       "[opener === null, 'value' in d, d.writable].join()"),
+            "true,true,true");
+  EXPECT_EQ(popup->opener(), nullptr);
+
+  // Any other value is kept as it is, and the frame keeps its opener.
+  LocalFrame* second = NewFrame("https", "a.example");
+  second->set_opener(top);
+  EXPECT_EQ(RunInFrame(second, "opener = 5; opener"), "5");
+  EXPECT_EQ(second->opener(), top);
+}
+
+}  // namespace
+}  // namespace engine

@@ -164,6 +164,11 @@ uint32_t LocalDomWindow::Length() const {
   return frames->ChildWindowCountOf(*this);
 }
 
+void LocalDomWindow::ForgetOpener() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ != nullptr && frames != nullptr) frames->ForgetOpenerOf(*this);
+}
+
 LocalDomWindow* LocalDomWindow::AnonymousIndexedGetter(uint32_t index) const {
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frame_ == nullptr || frames == nullptr) return nullptr;

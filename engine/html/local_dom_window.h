@@ -126,6 +126,8 @@ class LocalDomWindow : public EventTargetWithStore {
   uint32_t Length() const;
   LocalDomWindow* AnonymousIndexedGetter(uint32_t index) const;
   LocalDomWindow* Opener() const;
+  // The frame forgets its opener (window.opener = null).
+  void ForgetOpener();
   // Script's focus(), called from `incumbent`'s scripts (may be null): a window shown in a page
   // always focuses its frame's view; a top-level one asks the page client to raise the window
   // too when its opener's window is the caller's.

@@ -20,10 +20,14 @@
 #include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_collection.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/pop_state_event.h"
 #include "engine/dom/idle_callback_controller.h"
+#include "engine/dom/message_channel.h"
+#include "engine/dom/message_port.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
 #include "engine/dom/script_custom_element_definition.h"
@@ -61,11 +65,20 @@ const WrapperTypeRecord kWindowPropertiesRecord = {
     kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "WindowProperties",
     kWrapperClassIdOther << 1};
 
+void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
+                               const v8::PropertyCallbackInfo<v8::Value>& info);
+
 void InstallWindowProperties(v8::Isolate* isolate, const ScriptWorld& world,
                              v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "WindowProperties", EventTargetTemplate(isolate, world), 2);
   // The named-properties object is this interface's prototype: it holds the window's native info.
   t->PrototypeTemplate()->SetInternalFieldCount(2);
+  // Named elements answer only names that no real property of the window or its prototypes has.
+  t->PrototypeTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &WindowNamedPropertyGetter, nullptr, nullptr, nullptr, nullptr, v8::Local<v8::Value>(),
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking) |
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings))));
 }
 
 v8::Local<v8::FunctionTemplate> WindowPropertiesTemplate(v8::Isolate* isolate,
@@ -77,6 +90,45 @@ v8::Local<v8::FunctionTemplate> WindowPropertiesTemplate(v8::Isolate* isolate,
 LocalDomWindow* HolderWindow(v8::Local<v8::Object> holder) {
   if (holder->InternalFieldCount() < 2) return nullptr;
   return static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
+}
+
+// window[name] for the elements of an HTML document that the name names: an element that is
+// the only one with that id, else the window-named items (img, form, embed and object by name,
+// any element by id): nothing when there are none, the element when there is one, else the live
+// collection. Callers whose window may not access this one get nothing.
+// FIXME: child frames by their frame name come first once frames report their names.
+void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
+                               const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->frame() == nullptr) return;
+  Document* document = window->document();
+  if (document == nullptr || !document->IsHtmlDocument()) return;
+  LocalDomWindow* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  if (caller != window && (caller == nullptr || caller->document() == nullptr ||
+                           !caller->document()->origin().CanAccess(document->origin()))) {
+    return;
+  }
+  v8::String::Utf8Value utf8(isolate, name);
+  if (*utf8 == nullptr || utf8.length() == 0) return;
+  std::string text(*utf8, utf8.length());
+  InternedString key(text.c_str());
+  bool named = document->HasNamedItem(text);
+  BufferVector<Element*> by_id = document->GetAllElementsById(key);
+  if (!named && by_id.size() == 0) return;
+  if (!named && by_id.size() == 1) {
+    v8::Local<v8::Value> wrapper = WrapNative(by_id[0], info.Holder(), isolate);
+    if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+    return;
+  }
+  auto* collection = static_cast<ElementCollection*>(
+      document->EnsureCachedCollection(kWindowNamedItemsCollection, key));
+  uint32_t length = collection->Length();
+  if (length == 0) return;
+  WrappableObject* result = length == 1 ? static_cast<WrappableObject*>(collection->Item(0))
+                                        : static_cast<WrappableObject*>(collection);
+  v8::Local<v8::Value> wrapper = WrapNative(result, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 // The window a global operation was called on: its holder, else the calling context's window.
@@ -228,6 +280,28 @@ void ClosedGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
 void OpenerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   LocalDomWindow* window = HolderWindow(info.Holder());
   ReturnWindow(info, window != nullptr ? window->Opener() : nullptr);
+}
+
+// window.opener = value: null makes the frame forget its opener; any value then replaces the
+// accessor by a plain data property holding it, so later reads see what was set. A caller whose
+// window may not access this one changes nothing.
+void OpenerSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                  const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->frame() == nullptr) return;
+  LocalDomWindow* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  if (caller != window &&
+      (caller == nullptr || caller->document() == nullptr || window->document() == nullptr ||
+       !caller->document()->origin().CanAccess(window->document()->origin()))) {
+    return;
+  }
+  if (value->IsNull()) window->ForgetOpener();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->Delete(context, name).FromMaybe(false)) {
+    holder->CreateDataProperty(context, name, value).FromMaybe(false);
+  }
 }
 
 void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -487,13 +561,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
   const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {
-      {"self", &SelfGetter},     {"window", &SelfGetter},  {"frames", &SelfGetter},
-      {"parent", &ParentGetter}, {"top", &TopGetter},      {"closed", &ClosedGetter},
-      {"opener", &OpenerGetter}, {"length", &LengthGetter}};
+      {"self", &SelfGetter},     {"window", &SelfGetter}, {"frames", &SelfGetter},
+      {"parent", &ParentGetter}, {"top", &TopGetter},     {"closed", &ClosedGetter},
+      {"length", &LengthGetter}};
   for (const auto& [name, getter] : frame_tree) {
     t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
                                        read_only);
   }
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "opener"), &OpenerGetter, &OpenerSetter);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
   // HTMLElement, the base of custom element classes: its prototype follows Element's.
@@ -509,6 +584,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
       {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
       {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},
+      {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
+      {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
+      {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);

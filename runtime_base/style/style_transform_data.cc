@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <cmath>
+
 namespace runtime_base {
 
 namespace {
@@ -235,6 +237,88 @@ void TransformMatrix::Multiply(const TransformMatrix& other) {
 bool TransformMatrix::IsAffine() const {
   return m[0][2] == 0 && m[0][3] == 0 && m[1][2] == 0 && m[1][3] == 0 && m[2][0] == 0 &&
          m[2][1] == 0 && m[2][2] == 1 && m[2][3] == 0 && m[3][2] == 0 && m[3][3] == 1;
+}
+
+void TransformMatrix::Translate3d(double x, double y, double z) {
+  TransformMatrix t;
+  t.m[3][0] = x;
+  t.m[3][1] = y;
+  t.m[3][2] = z;
+  Multiply(t);
+}
+
+void TransformMatrix::Scale3d(double sx, double sy, double sz) {
+  TransformMatrix t;
+  t.m[0][0] = sx;
+  t.m[1][1] = sy;
+  t.m[2][2] = sz;
+  Multiply(t);
+}
+
+void TransformMatrix::Rotate3d(double rx, double ry, double rz) {
+  Multiply(RotationMatrix(0, 0, 1, rz));
+  Multiply(RotationMatrix(0, 1, 0, ry));
+  Multiply(RotationMatrix(1, 0, 0, rx));
+}
+
+void TransformMatrix::RotateAxisAngle(double x, double y, double z, double degrees) {
+  Multiply(RotationMatrix(x, y, z, degrees));
+}
+
+void TransformMatrix::Skew(double x_degrees, double y_degrees) {
+  TransformMatrix t;
+  t.m[1][0] = tan(x_degrees * kRadiansPerDegree);
+  t.m[0][1] = tan(y_degrees * kRadiansPerDegree);
+  Multiply(t);
+}
+
+bool TransformMatrix::Invert(TransformMatrix* out) const {
+  // Cofactor expansion over the sixteen entries taken row-major (a[row * 4 + column]).
+  double a[16];
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) a[row * 4 + column] = m[column][row];
+  }
+  double inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
+           a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
+            a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
+           a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  double determinant = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  if (determinant == 0 || !std::isfinite(determinant)) return false;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      out->m[column][row] = inv[row * 4 + column] / determinant;
+    }
+  }
+  return true;
 }
 
 void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,

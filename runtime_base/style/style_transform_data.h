@@ -81,8 +81,22 @@ struct TransformMatrix {
 
   // this = this x other.
   void Multiply(const TransformMatrix& other);
-  // Whether the matrix is a 2D affine transform (a, b, c, d, e, f).
+  // Whether the matrix is a 2D affine transform (a, b, c, d, e, f); a NaN anywhere in the
+  // entries it tests makes it not affine.
   bool IsAffine() const;
+
+  // Each multiplies this matrix on the right by one elementary transform, as a transform list
+  // applies its functions left to right. Angles are in degrees.
+  void Translate3d(double x, double y, double z);
+  void Scale3d(double sx, double sy, double sz);
+  // About the z axis by rz, then the y axis by ry, then the x axis by rx.
+  void Rotate3d(double rx, double ry, double rz);
+  // About the axis (x, y, z), which need not be of unit length; a zero axis leaves it unchanged.
+  void RotateAxisAngle(double x, double y, double z, double degrees);
+  void Skew(double x_degrees, double y_degrees);
+  // Writes the inverse into `out` and answers true; false, leaving `out` alone, when the matrix
+  // has no inverse (a zero or non-finite determinant).
+  [[nodiscard]] bool Invert(TransformMatrix* out) const;
 };
 
 // Multiplies `matrix` by each operation in order; translations resolve percentages against

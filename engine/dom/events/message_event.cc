@@ -2,16 +2,32 @@
 
 #include <utility>
 
+#include "base/check/check.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_sequence_conversion.h"
 #include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_value_serializer.h"
+#include "engine/dom/message_port.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
 
 v8::Local<v8::Private> DataKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "MessageEvent#data"));
+}
+
+// The text of a string (UTF-8); the empty text for a null string.
+std::string TextOrEmpty(const RefString& text) {
+  return text.IsNull() ? std::string() : RefStringToUtf8(text);
+}
+
+v8::Local<v8::Private> PortsKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "MessageEvent#ports"));
 }
 
 MessageEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -22,17 +38,24 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> holder = info.Holder();
-  v8::Local<v8::Value> cached;
-  if (holder->GetPrivate(context, DataKey(isolate)).ToLocal(&cached) && !cached->IsUndefined()) {
-    info.GetReturnValue().Set(cached);
+  // The value is made once per script object, so every read gives the same object.
+  bool cached = false;
+  v8::Local<v8::Value> value;
+  if (holder->HasPrivate(context, DataKey(isolate)).To(&cached) && cached &&
+      holder->GetPrivate(context, DataKey(isolate)).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
     return;
   }
   MessageEvent* event = HolderEvent(info);
-  v8::Local<v8::Value> value = v8::Null(isolate);
+  // An event without serialized data reads as undefined.
+  value = v8::Undefined(isolate);
+  v8::Local<v8::Value> read;
   if (event != nullptr && event->data() != nullptr) {
-    v8::Local<v8::Value> read = DeserializeIntoContext(event->data(), isolate);
-    if (!read.IsEmpty()) value = read;
+    read = DeserializeIntoContext(event->data(), isolate);
+  } else if (event != nullptr) {
+    read = event->GivenDataFor(ScriptContextState::FromContext(context));
   }
+  if (!read.IsEmpty()) value = read;
   (void)holder->SetPrivate(context, DataKey(isolate), value);
   info.GetReturnValue().Set(value);
 }
@@ -44,11 +67,93 @@ void OriginGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void LastEventIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().SetEmptyString();
+  MessageEvent* event = HolderEvent(info);
+  if (event == nullptr) return;
+  info.GetReturnValue().Set(
+      EngineStringFromText(info.GetIsolate(), event->last_event_id().c_str()));
 }
 
 void SourceGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().SetNull();
+  MessageEvent* event = HolderEvent(info);
+  if (event == nullptr || event->source() == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(event->source(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// A frozen array of the ports' wrappers, made once per script object.
+void PortsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
+  bool cached = false;
+  v8::Local<v8::Value> value;
+  if (holder->HasPrivate(context, PortsKey(isolate)).To(&cached) && cached &&
+      holder->GetPrivate(context, PortsKey(isolate)).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
+    return;
+  }
+  MessageEvent* event = HolderEvent(info);
+  if (event == nullptr) return;
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(event->ports().size()));
+  for (uint32_t i = 0; i < event->ports().size(); ++i) {
+    v8::Local<v8::Value> port = WrapNative(event->ports()[i], holder, isolate);
+    if (port.IsEmpty() || !array->Set(context, i, port).FromMaybe(false)) return;
+  }
+  array->SetIntegrityLevel(context, v8::IntegrityLevel::kFrozen).Check();
+  KILN_CHECK(holder->SetPrivate(context, PortsKey(isolate), array).FromMaybe(false),
+             "a message event's ports cannot be kept on its script object");
+  info.GetReturnValue().Set(array);
+}
+
+// initMessageEvent(type, bubbles, cancelable, data, origin, lastEventId, source, ports): each
+// argument is converted in order and a failed conversion changes nothing; during dispatch the
+// event stays as it is.
+void InitMessageEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kOperationContext, "MessageEvent", "initMessageEvent");
+  MessageEvent* event = HolderEvent(info);
+  if (event == nullptr) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  bool bubbles = info[1]->BooleanValue(isolate);
+  bool cancelable = info[2]->BooleanValue(isolate);
+  v8::Local<v8::Value> data = info[3];
+  RefString texts[2];
+  for (int i = 0; i < 2; ++i) {
+    if (info[4 + i]->IsUndefined()) continue;
+    texts[i] = ConvertToRefString(isolate, info[4 + i], errors);
+    if (errors.HadError()) return;
+  }
+  EventTarget* source = nullptr;
+  if (info[6]->IsObject() &&
+      EngineInstanceData::From(isolate)->HasInstance(&EventTarget::kWrapperTypeRecord, info[6])) {
+    source = static_cast<EventTarget*>(NativeOfWrapper(info[6].As<v8::Object>()));
+  }
+  std::vector<MessagePort*> ports;
+  if (!info[7]->IsNullOrUndefined()) {
+    GcHeapVector<MessagePort*> converted;
+    if (!ConvertScriptValueToSequenceInto<InterfaceElement<MessagePort>>(info[7], 8, isolate,
+                                                                         errors, converted)) {
+      return;
+    }
+    for (uint32_t i = 0; i < converted.size(); ++i) ports.push_back(converted[i]);
+  }
+  if (event->IsBeingDispatched()) return;
+  event->InitEvent(type, bubbles, cancelable);
+  event->InitMessage(ScriptContextState::FromContext(context), data, TextOrEmpty(texts[0]),
+                     TextOrEmpty(texts[1]), source, std::move(ports));
+  // Values read before belong to the old message.
+  v8::Local<v8::Object> holder = info.Holder();
+  (void)holder->DeletePrivate(context, DataKey(isolate));
+  (void)holder->DeletePrivate(context, PortsKey(isolate));
 }
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -57,6 +162,11 @@ const MemberEntry kAccessors[] = {
     {"origin", &OriginGetter, nullptr, nullptr, nullptr, kReader},
     {"lastEventId", &LastEventIdGetter, nullptr, nullptr, nullptr, kReader},
     {"source", &SourceGetter, nullptr, nullptr, nullptr, kReader},
+    {"ports", &PortsGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kMethods[] = {
+    {"initMessageEvent", &InitMessageEventMethod, 1,
+     kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds},
 };
 
 void InstallMessageEvent(v8::Isolate* isolate, const ScriptWorld& world,
@@ -65,6 +175,8 @@ void InstallMessageEvent(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
 }
 
 }  // namespace
@@ -72,6 +184,40 @@ void InstallMessageEvent(v8::Isolate* isolate, const ScriptWorld& world,
 const WrapperTypeRecord MessageEvent::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &MessageEventTemplate,    nullptr, nullptr, nullptr,
     "MessageEvent",         kWrapperClassIdOther << 1};
+
+void MessageEvent::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(source_);
+  for (MessagePort* port : ports_) tracer->TraceMember(port);
+  given_data_.Trace(tracer);
+}
+
+void MessageEvent::InitMessage(ScriptContextState* state, v8::Local<v8::Value> data,
+                               std::string origin, std::string last_event_id, EventTarget* source,
+                               std::vector<MessagePort*> ports) {
+  data_ = PlainCountedPtr<ClonedValueData>();
+  giver_state_ = PlainCountedPtr<ScriptContextState>(state);
+  given_data_.Set(state->isolate(), data);
+  origin_ = std::move(origin);
+  last_event_id_ = std::move(last_event_id);
+  source_ = source;
+  ports_ = std::move(ports);
+}
+
+v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) const {
+  if (!giver_state_) return {};
+  v8::Isolate* isolate = reader->isolate();
+  if (&giver_state_->world() == &reader->world()) return given_data_.Get(isolate);
+  // Another world reads a structured copy, made in the giver's context.
+  v8::Local<v8::Context> giver = giver_state_->GetContext();
+  if (giver.IsEmpty()) return {};
+  PlainCountedPtr<ClonedValueData> copy;
+  {
+    v8::Context::Scope enter(giver);
+    copy = SerializeSwallowingErrors(isolate, given_data_.Get(isolate));
+  }
+  if (!copy) return {};
+  return DeserializeIntoContext(copy.get(), isolate);
+}
 
 MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin) {
   auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,

@@ -5,8 +5,10 @@
 //   engine::MessageEvent* event = engine::MessageEvent::Create(std::move(data),
 //   "https://a.example"); window->DispatchTrustedEvent(event);
 //
-// The data is read back once per wrapper and kept on it, so one world sees one object. Message
-// ports and the source window come with channel messaging. Collected; main thread only.
+// The data is read back once per wrapper and kept on it, so one world sees one object. A script's
+// initMessageEvent replaces the data by a script value (itself in the world that gave it, a copy
+// in any other), the origin, the last event id, the source and the ports, unless the event is
+// being dispatched. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
 #define ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
@@ -14,13 +16,17 @@
 #include <v8.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/cloned_value_data.h"
 #include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/traced_script_handle.h"
 #include "engine/dom/events/event.h"
 
 namespace engine {
 
+class MessagePort;
 class ScriptWorld;
 
 class MessageEvent final : public Event {
@@ -34,12 +40,31 @@ class MessageEvent final : public Event {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "MessageEvent"; }
 
+  void Trace(GcTracer* tracer) const override;
+
   ClonedValueData* data() const { return data_.get(); }
   const std::string& origin() const { return origin_; }
+  const std::string& last_event_id() const { return last_event_id_; }
+  EventTarget* source() const { return source_; }
+  const std::vector<MessagePort*>& ports() const { return ports_; }
+
+  // Replaces the message (not the event members) by a script value of `state`'s context and
+  // the given texts, source (may be null) and ports. The caller checks that the event is not
+  // being dispatched.
+  void InitMessage(ScriptContextState* state, v8::Local<v8::Value> data, std::string origin,
+                   std::string last_event_id, EventTarget* source, std::vector<MessagePort*> ports);
+  // The script value given to InitMessage as `reader` reads it: itself in the giver's world, a
+  // copy in any other; empty when none was given.
+  v8::Local<v8::Value> GivenDataFor(ScriptContextState* reader) const;
 
  private:
   PlainCountedPtr<ClonedValueData> data_;
   std::string origin_;
+  std::string last_event_id_;
+  EventTarget* source_ = nullptr;
+  std::vector<MessagePort*> ports_;
+  PlainCountedPtr<ScriptContextState> giver_state_;
+  TracedScriptHandle given_data_{this};
 };
 
 v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate,

@@ -1,0 +1,140 @@
+#include "engine/dom/events/pop_state_event.h"
+
+#include <utility>
+
+#include "base/check/check.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/private_script_property.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/script_value_serializer.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+// The private key under which each script object keeps the state it read.
+constexpr char kStateKeyName[] = "PopStateEvent#state";
+
+v8::Local<v8::Private> StateKey(v8::Isolate* isolate) {
+  return CreateRegisteredPrivateSymbol(isolate, kStateKeyName);
+}
+
+// Keeps `value` on the event's script object and returns it.
+v8::Local<v8::Value> CacheState(v8::Isolate* isolate, v8::Local<v8::Object> holder,
+                                v8::Local<v8::Value> value) {
+  KILN_CHECK(
+      holder->SetPrivate(isolate->GetCurrentContext(), StateKey(isolate), value).FromMaybe(false),
+      "a pop-state event's state cannot be kept on its script object");
+  return value;
+}
+
+void StateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Object> holder = info.Holder();
+  v8::Local<v8::Value> cached = PrivatePropertyKey(StateKey(isolate), isolate).GetFrom(holder);
+  if (!cached.IsEmpty()) {
+    info.GetReturnValue().Set(cached);
+    return;
+  }
+  auto* event = static_cast<PopStateEvent*>(NativeOfWrapper(holder));
+  v8::Local<v8::Value> value;
+  if (event->serialized_state() != nullptr) {
+    value = DeserializeIntoContext(event->serialized_state(), isolate);
+  } else {
+    value = event->GivenStateFor(ScriptContextState::FromContext(isolate->GetCurrentContext()));
+  }
+  if (value.IsEmpty()) value = v8::Null(isolate);
+  info.GetReturnValue().Set(CacheState(isolate, holder, value));
+}
+
+void PopStateEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "PopStateEvent", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  EventInit init;
+  v8::Local<v8::Object> dictionary;
+  if (!ReadEventInit(isolate, info[1], "PopStateEventInit", &init, errors, &dictionary)) return;
+  v8::Local<v8::Value> state;
+  if (!dictionary.IsEmpty()) {
+    v8::TryCatch try_catch(isolate);
+    if (!dictionary->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "state"))
+             .ToLocal(&state)) {
+      errors.RethrowValue(try_catch.Exception());
+      return;
+    }
+  }
+  auto* event = MakeGarbageCollected<PopStateEvent>(type, init.bubbles, init.cancelable,
+                                                    init.composed, EventTimeNow());
+  if (!state.IsEmpty() && !state->IsUndefined()) {
+    event->SetGivenState(ScriptContextState::FromContext(isolate->GetCurrentContext()), state);
+  }
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &PopStateEvent::kWrapperTypeRecord, info.This()));
+}
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kAccessors[] = {
+    {"state", &StateGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallPopStateEvent(v8::Isolate* isolate, const ScriptWorld& world,
+                          v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "PopStateEvent", EventTemplate(isolate, world), 2);
+  t->SetCallHandler(&PopStateEventConstructor);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+}
+
+}  // namespace
+
+const WrapperTypeRecord PopStateEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &PopStateEventTemplate,   nullptr, nullptr, nullptr,
+    "PopStateEvent",        kWrapperClassIdOther << 1};
+
+v8::Local<v8::FunctionTemplate> PopStateEventTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &PopStateEvent::kWrapperTypeRecord,
+                                       &InstallPopStateEvent);
+}
+
+void PopStateEvent::SetGivenState(ScriptContextState* state, v8::Local<v8::Value> value) {
+  giver_state_ = PlainCountedPtr<ScriptContextState>(state);
+  given_state_.Set(state->isolate(), value);
+}
+
+v8::Local<v8::Value> PopStateEvent::GivenStateFor(ScriptContextState* reader) const {
+  if (!giver_state_) return {};
+  v8::Isolate* isolate = reader->isolate();
+  if (&giver_state_->world() == &reader->world()) return given_state_.Get(isolate);
+  // Another world reads a structured copy, made in the giver's context.
+  v8::Local<v8::Context> giver = giver_state_->GetContext();
+  if (giver.IsEmpty()) return {};
+  PlainCountedPtr<ClonedValueData> copy;
+  {
+    v8::Context::Scope enter(giver);
+    copy = SerializeSwallowingErrors(isolate, given_state_.Get(isolate));
+  }
+  if (!copy) return {};
+  return DeserializeIntoContext(copy.get(), isolate);
+}
+
+PopStateEvent* PopStateEvent::Create(PlainCountedPtr<ClonedValueData> state) {
+  RefString type;
+  MakeRefString(&type, "popstate");
+  auto* event = MakeGarbageCollected<PopStateEvent>(type, false, false, false, EventTimeNow());
+  event->serialized_state_ = std::move(state);
+  return event;
+}
+
+}  // namespace engine

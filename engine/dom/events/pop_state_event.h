@@ -1,0 +1,61 @@
+// PopStateEvent: the event of a move through the session history, carrying the state of the
+// entry moved to; with its script interface ("PopStateEvent": state, and a constructor taking
+// {state} beside the event members).
+//
+//   engine::PopStateEvent* event = engine::PopStateEvent::Create(std::move(serialized_state));
+//   window->DispatchTrustedEvent(event);
+//
+// The state is either serialized (an entry's state, read back into each world that asks) or a
+// script value given to the constructor, which its own world reads as itself and other worlds
+// as a copy; with neither it reads as null. Each script object reads its state once and keeps
+// it, so every later read gives the same object.
+// FIXME: sharing the state object with the history's own state attribute while the entry is the
+// current one needs the history object, which is not built yet. Collected; main thread only.
+
+#ifndef ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
+#define ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
+
+#include <v8.h>
+
+#include "engine/bindings/cloned_value_data.h"
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/traced_script_handle.h"
+#include "engine/dom/events/event.h"
+
+namespace engine {
+
+class ScriptWorld;
+
+class PopStateEvent final : public Event {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  // A "popstate" event (not bubbling, not cancelable) with a serialized state (may be null).
+  static PopStateEvent* Create(PlainCountedPtr<ClonedValueData> state);
+  using Event::Event;
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  const char* InterfaceName() const override { return "PopStateEvent"; }
+
+  void Trace(GcTracer* tracer) const override { given_state_.Trace(tracer); }
+
+  ClonedValueData* serialized_state() const { return serialized_state_.get(); }
+  // The state a script gave, a value of `state`'s context, kept for that world.
+  void SetGivenState(ScriptContextState* state, v8::Local<v8::Value> value);
+  // That state in the context of `reader`: itself in the giver's world, a copy in any other;
+  // empty when none was given or the giver's context is gone.
+  v8::Local<v8::Value> GivenStateFor(ScriptContextState* reader) const;
+
+ private:
+  PlainCountedPtr<ClonedValueData> serialized_state_;
+  PlainCountedPtr<ScriptContextState> giver_state_;
+  TracedScriptHandle given_state_{this};
+};
+
+v8::Local<v8::FunctionTemplate> PopStateEventTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_

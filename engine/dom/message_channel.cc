@@ -1,0 +1,20 @@
+#include "engine/dom/message_channel.h"
+
+#include "engine/dom/message_port.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+MessageChannel* MessageChannel::Create(ExecutionContext* context) {
+  MessagePort* port1 = MessagePort::Create(context);
+  MessagePort* port2 = MessagePort::Create(context);
+  MessagePort::Entangle(port1, port2);
+  return MakeGarbageCollected<MessageChannel>(port1, port2);
+}
+
+void MessageChannel::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(port1_);
+  tracer->TraceMember(port2_);
+}
+
+}  // namespace engine
