@@ -36,8 +36,10 @@ class TestPainter final : public StylePainter {
     return out;
   }
   bool IsReady() const override { return ready; }
+  bool KnownToBeOpaque() const override { return opaque; }
 
   bool ready = true;
+  bool opaque = false;
   std::vector<PropertySyntax> syntaxes;
   std::vector<std::string> calls;
 };
@@ -122,6 +124,10 @@ TEST_F(PaintImageValueTest, ArgumentsParseOnceThePainterIsReadyAndAMismatchIsFin
   EXPECT_EQ(painter->calls, std::vector<std::string>{"2 arguments"});
   ASSERT_NE(two.Get()->parsed_arguments(), nullptr);
   EXPECT_EQ(EscapeForDumpText((*two.Get()->parsed_arguments())[0]->ToText()), "10px");
+  // Opacity is the painter's answer.
+  EXPECT_FALSE(two.Get()->KnownToBeOpaque(&client));
+  painter->opaque = true;
+  EXPECT_TRUE(two.Get()->KnownToBeOpaque(&client));
   // The painter is kept: a second request makes none.
   two.Get()->Image(client, {20, 20}, 1);
   EXPECT_EQ(painters_.made.size(), 2u);
