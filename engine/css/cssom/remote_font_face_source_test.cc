@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/dom_exception.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/test/style_dump.h"
@@ -190,6 +192,36 @@ TEST_F(RemoteFontFaceSourceTest, TheSlowNetworkInterventionShowsAutoFontsAtOnce)
   FontFace* slower = Face("url(d.woff)", "auto");
   slower->Load();
   EXPECT_TRUE(Current(slower)->intervention());
+}
+
+// The limits fire from the face's task runner after their delays.
+class RemoteFontTimelineTest : public RemoteFontFaceSourceTest {
+ protected:
+  RemoteFontTimelineTest() { handle_.Install(runner_); }
+  ~RemoteFontTimelineTest() override { handle_.Remove(); }
+  void TearDown() override {
+    // The pending limits hold their sources; let them run before the document goes.
+    runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kLongLimitMs));
+    RemoteFontFaceSourceTest::TearDown();
+  }
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+};
+
+TEST_F(RemoteFontTimelineTest, TheLimitsFireAfterTheirDelays) {
+  FontFace* face = Face("url(slow.woff)", "fallback");
+  face->Load();
+  RemoteFontFaceSource* remote = Current(face);
+  EXPECT_TRUE(face->ShouldHideFallbackText());
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kShortLimitMs - 1));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kBlockPeriod);
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(1));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kSwapPeriod);
+  EXPECT_FALSE(face->ShouldHideFallbackText());
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kLongLimitMs));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kFailurePeriod);
+  EXPECT_EQ(runner_->PendingCount(), 0u);
 }
 
 TEST(DataUrlTest, OnlyTheDataSchemeCounts) {
