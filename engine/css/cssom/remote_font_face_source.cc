@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/metrics/histogram.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
 #include "engine/bindings/script_error_reporting.h"
 #include "engine/css/cssom/font_face.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -35,7 +37,32 @@ base::RefPtr<base::TaskRunner> RunnerOf(FontFace* face) {
   return notifier != nullptr ? notifier->TaskRunner() : base::GetCurrentTaskRunner();
 }
 
+double NowMs() { return StyleTimingNow() * 1000; }
+
+void AddCount(const char* name, double ms) {
+  base::Histogram::GetOrCreate(name, 0, 10000, 50, base::kReportingFlag)
+      ->Add(static_cast<int32_t>(ms));
+}
+
+void AddEnumeration(const char* name, int32_t sample, int32_t buckets) {
+  base::LinearBucketHistogram::GetOrCreate(name, 1, buckets, buckets + 1, base::kReportingFlag)
+      ->Add(sample);
+}
+
 }  // namespace
+
+const char* RemoteFontFaceSource::LoadTimeHistogram(size_t bytes, bool network) {
+  if (bytes < 10240)
+    return network ? "Kiln.WebFont.LoadTime.Under10KB.Network" : "Kiln.WebFont.LoadTime.Under10KB";
+  if (bytes < 51200)
+    return network ? "Kiln.WebFont.LoadTime.10To50KB.Network" : "Kiln.WebFont.LoadTime.10To50KB";
+  if (bytes < 102400)
+    return network ? "Kiln.WebFont.LoadTime.50To100KB.Network" : "Kiln.WebFont.LoadTime.50To100KB";
+  if (bytes < 1048576)
+    return network ? "Kiln.WebFont.LoadTime.100KBTo1MB.Network"
+                   : "Kiln.WebFont.LoadTime.100KBTo1MB";
+  return network ? "Kiln.WebFont.LoadTime.Over1MB.Network" : "Kiln.WebFont.LoadTime.Over1MB";
+}
 
 void SetWebFontInterventionSettings(const WebFontInterventionSettings& settings) {
   InterventionSettings() = settings;
@@ -94,6 +121,7 @@ void RemoteFontFaceSource::BeginLoad() {
   if (resource_ == nullptr || load_begun_) return;
   load_begun_ = true;
   resource_->AddClient(this);
+  if (!resource_->IsFinished() && load_start_ms_ == 0) load_start_ms_ = NowMs();
   base::RefPtr<base::TaskRunner> runner = RunnerOf(face_);
   if (resource_->IsFinished()) {
     runner->PostTask(KILN_FROM_HERE, base::BindOnce(
@@ -143,10 +171,70 @@ void RemoteFontFaceSource::LongLimitExceeded() {
   if (data_source_ == kDataSourceUnset) {
     data_source_ = load_begun_ ? kDataSourceNetwork : kDataSourceMemoryCache;
   }
+  if (display_ == 0) {
+    const int32_t sample = 1 + (intervention_ ? 2 : 0);
+    AddEnumeration(kLongLimitHistogram, sample, 4);
+    if (data_source_ == kDataSourceNetwork) AddEnumeration(kLongLimitNetworkHistogram, sample, 4);
+  }
+}
+
+bool RemoteFontFaceSource::ShouldHideFallbackText() const {
+  if (resource_ == nullptr || period_ != kBlockPeriod) return false;
+  if (invisible_start_ms_ == 0) invisible_start_ms_ = NowMs();
+  return true;
+}
+
+void RemoteFontFaceSource::RecordInvisibleTime() {
+  if (invisible_start_ms_ == 0 || invisible_recorded_) return;
+  invisible_recorded_ = true;
+  AddCount(kInvisibleTextHistogram, NowMs() - invisible_start_ms_);
+}
+
+void RemoteFontFaceSource::RecordLoadMetrics(const FontResource& resource) {
+  // Network 0, disk cache 1, data URL 2, memory cache 3.
+  int32_t bucket = 0;
+  switch (data_source_) {
+    case kDataSourceDiskCache:
+      bucket = 1;
+      break;
+    case kDataSourceDataUrl:
+      bucket = 2;
+      break;
+    case kDataSourceMemoryCache:
+      bucket = 3;
+      break;
+    default:
+      break;
+  }
+  AddEnumeration(kDataSourceHistogram, bucket, 4);
+  const bool network = data_source_ == kDataSourceNetwork;
+  if (network || data_source_ == kDataSourceDiskCache) {
+    const double elapsed = load_start_ms_ != 0 ? NowMs() - load_start_ms_ : 0;
+    if (resource.status() == FontResource::kLoadError) {
+      AddCount(kFailedLoadHistogram, elapsed);
+    } else {
+      const size_t bytes = resource.bytes().size();
+      AddCount(LoadTimeHistogram(bytes, false), elapsed);
+      if (network) {
+        AddCount(LoadTimeHistogram(bytes, true), elapsed);
+        if (bytes >= 10240 && bytes < 51200) {
+          AddCount(intervention_ ? "Kiln.WebFont.LoadTime.10To50KB.Network.Intervention"
+                                 : "Kiln.WebFont.LoadTime.10To50KB.Network.NoIntervention",
+                   elapsed);
+        }
+      }
+    }
+  }
+  if (display_ == 0 && !long_limit_exceeded_ && resource.status() != FontResource::kLoadError) {
+    const int32_t sample = intervention_ ? 2 : 0;
+    AddEnumeration(kLongLimitHistogram, sample, 4);
+    if (network) AddEnumeration(kLongLimitNetworkHistogram, sample, 4);
+  }
 }
 
 void RemoteFontFaceSource::SwitchToSwapPeriod() {
   period_ = kSwapPeriod;
+  RecordInvisibleTime();
   // The fallback text is drawn again, now visible.
   face_->NotifyFontSelector();
 }
@@ -156,6 +244,8 @@ void RemoteFontFaceSource::FontResourceFinished(FontResource* resource) {
   if (data_source_ == kDataSourceUnset) {
     data_source_ = load_begun_ ? kDataSourceNetwork : kDataSourceMemoryCache;
   }
+  RecordLoadMetrics(*resource);
+  RecordInvisibleTime();
   if (resource->status() == FontResource::kLoaded && !resource->bytes().empty()) {
     std::string diagnostic;
     const std::string& bytes = resource->bytes();

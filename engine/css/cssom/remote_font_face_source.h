@@ -79,8 +79,9 @@ class RemoteFontFaceSource final : public FontResourceClient {
   bool IsLoading() const { return resource_ != nullptr; }
   // The decoded font once the download ended well (null before, or when it could not decode).
   const std::shared_ptr<win::FontFace>& decoded() const { return decoded_; }
-  // Whether text waiting for this font is drawn invisibly.
-  bool ShouldHideFallbackText() const { return resource_ != nullptr && period_ == kBlockPeriod; }
+  // Whether text waiting for this font is drawn invisibly (the first such answer starts the
+  // invisible-text time).
+  bool ShouldHideFallbackText() const;
 
   int32_t display() const { return display_; }
   Period period() const { return period_; }
@@ -90,6 +91,17 @@ class RemoteFontFaceSource final : public FontResourceClient {
 
   void PreFinalize();
   void Trace(GcTracer* tracer) const;
+
+  // Loading metrics (times in milliseconds; counts histograms 0..10000 in 50 buckets).
+  static constexpr const char* kDataSourceHistogram = "Kiln.WebFont.DataSource";
+  static constexpr const char* kLongLimitHistogram = "Kiln.WebFont.LongLimitExceeded";
+  static constexpr const char* kLongLimitNetworkHistogram =
+      "Kiln.WebFont.LongLimitExceeded.Network";
+  static constexpr const char* kInvisibleTextHistogram = "Kiln.WebFont.InvisibleTextDuration";
+  static constexpr const char* kFailedLoadHistogram = "Kiln.WebFont.LoadTime.Failed";
+  // The load time histogram of a finished resource of `bytes` (by size class), and its second
+  // one for network loads.
+  static const char* LoadTimeHistogram(size_t bytes, bool network);
 
  private:
   bool InterventionApplies() const;
@@ -108,6 +120,13 @@ class RemoteFontFaceSource final : public FontResourceClient {
   bool long_limit_exceeded_ = false;
   bool load_begun_ = false;
   std::shared_ptr<win::FontFace> decoded_;
+  // Milliseconds: when the download began and when fallback text was first hidden (0: not yet).
+  double load_start_ms_ = 0;
+  mutable double invisible_start_ms_ = 0;
+  bool invisible_recorded_ = false;
+
+  void RecordLoadMetrics(const FontResource& resource);
+  void RecordInvisibleTime();
 };
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
@@ -37,6 +40,11 @@ class PendingFontFetcher final : public FontFileFetcher {
   std::vector<std::string> urls;
   std::vector<GcRootHandle<FontResource>> resources;
 };
+
+int32_t SamplesOf(const char* name, int32_t value) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->GetCount(value);
+}
 
 std::string FontBytes() {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
@@ -192,6 +200,36 @@ TEST_F(RemoteFontFaceSourceTest, TheSlowNetworkInterventionShowsAutoFontsAtOnce)
   FontFace* slower = Face("url(d.woff)", "auto");
   slower->Load();
   EXPECT_TRUE(Current(slower)->intervention());
+}
+
+TEST_F(RemoteFontFaceSourceTest, LoadsRecordWhereTheFontCameFromAndHowLongItTook) {
+  base::HistogramRegistry::Instance();
+  const std::string bytes = FontBytes();
+  const char* load_time = RemoteFontFaceSource::LoadTimeHistogram(bytes.size(), false);
+  const int32_t network_before = SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 0);
+  const int32_t data_before = SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 2);
+  const int32_t in_time_before = SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 0);
+  const int32_t late_before = SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 1);
+  base::HistogramRoot* times = base::HistogramRegistry::FindHistogram(load_time);
+  const int32_t times_before = times == nullptr ? 0 : times->CopySamples()->TotalCount();
+
+  FontFace* face = Face("url(a.ttf)", "auto");
+  face->Load();
+  fetcher_.resources.back().Get()->Finish(true, bytes);
+  FontFace* late = Face("url(b.ttf)", "auto");
+  late->Load();
+  Current(late)->LongLimitExceeded();
+  FontFace* inline_data = Face("url(data:font/ttf;base64,AAAA)", "auto");
+  inline_data->Load();
+  fetcher_.resources.back().Get()->Finish(false, "");
+
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 0) - network_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 2) - data_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 0) - in_time_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 1) - late_before, 1);
+  times = base::HistogramRegistry::FindHistogram(load_time);
+  ASSERT_NE(times, nullptr);
+  EXPECT_EQ(times->CopySamples()->TotalCount() - times_before, 1);
 }
 
 // The limits fire from the face's task runner after their delays.
