@@ -160,6 +160,9 @@ void StyleDomHooks::LeaveStyleFilterScope(Element& parent) {
 }
 
 void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
+  if (StyleEngineState* state = document.style_engine()) {
+    state->recalc_walk_started = StyleTimingNow();
+  }
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
     engine->ClearSharingCandidates();
   }
@@ -286,6 +289,14 @@ void StyleDomHooks::InvalidateStyle(StyleEngineState* state, Document& document)
   // scheduled; the marks are only cleared.
   // FIXME: invalidation sets schedule and apply targeted invalidations once they exist.
   document.ClearFlag(kNodeNeedsStyleInvalidation | kNodeChildNeedsStyleInvalidation);
+}
+
+// The end of a recalculation: the walk's duration goes to the document's timing record.
+void StyleDomHooks::ClearResolverRecalcCache(StyleEngineState* state) {
+  if (state == nullptr || state->recalc_walk_started == 0) return;
+  const double duration = StyleTimingNow() - state->recalc_walk_started;
+  state->recalc_walk_started = 0;
+  state->EnsureStyleTiming()->AddUpdateTime(duration);
 }
 
 void StyleDomHooks::ProcessPendingInvalidations(StyleEngineState* state) {

@@ -44,7 +44,7 @@ class StyleDomHooks : public DomStyleHooks {
   void InvalidateStyle(StyleEngineState* state, Document& document) override;
   void ProcessPendingInvalidations(StyleEngineState* state) override;
   ComputedStyle* StyleForDocument(Document& document) override;
-  void ClearResolverRecalcCache(StyleEngineState* state) override {}
+  void ClearResolverRecalcCache(StyleEngineState* state) override;
   bool TimelineNeedsAnimationUpdate(Document& document) override { return false; }
   int32_t DisplayOf(const ComputedStyle* style) override;
   ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override;

@@ -511,6 +511,18 @@ DocumentMediaMatcher* StyleEngineState::EnsureMediaMatcher() {
   return media_matcher_;
 }
 
+PaintTimingRecord* StyleEngineState::EnsurePaintTiming() {
+  if (paint_timing_ == nullptr) paint_timing_ = std::make_unique<PaintTimingRecord>();
+  return paint_timing_.get();
+}
+
+StyleTimingRecord* StyleEngineState::EnsureStyleTiming() {
+  if (style_timing_ == nullptr) {
+    style_timing_ = std::make_unique<StyleTimingRecord>(document_, EnsurePaintTiming());
+  }
+  return style_timing_.get();
+}
+
 DocumentFontSelector* StyleEngineState::EnsureFontSelector() {
   if (font_selector_ == nullptr) {
     font_selector_ = MakeGarbageCollected<DocumentFontSelector>(document_);

@@ -27,6 +27,7 @@
 
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/scoped_rule_data.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/heap/buffer_vector.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -197,6 +198,12 @@ class StyleEngineState {
   DocumentFontSelector* font_selector() const { return font_selector_; }
   FontFaceSet* EnsureFontFaceSet();
   FontFaceSet* font_face_set() const { return font_face_set_; }
+  // The document's paint timing and its style timing record (StyleTimingRecord::From), made on
+  // first use and kept for the document's life.
+  PaintTimingRecord* EnsurePaintTiming();
+  StyleTimingRecord* EnsureStyleTiming();
+  // When the running style recalculation walk began (0 when none runs).
+  double recalc_walk_started = 0;
 
   // Set by resolution when a style uses root font units; counted by every resolved style.
   bool uses_root_font_units = false;
@@ -264,6 +271,8 @@ class StyleEngineState {
   PropertyRegistry* property_registry_ = nullptr;
   DocumentFontSelector* font_selector_ = nullptr;
   FontFaceSet* font_face_set_ = nullptr;
+  std::unique_ptr<PaintTimingRecord> paint_timing_;
+  std::unique_ptr<StyleTimingRecord> style_timing_;
   // The face made for each active font-face rule, in rule order.
   std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
 };

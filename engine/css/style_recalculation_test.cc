@@ -21,6 +21,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/css/test/sheet_object_edits.h"
@@ -503,6 +504,34 @@ TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), style);
   EXPECT_EQ(div->ComputedStyleForQuery(kPseudoAfter), nullptr);
   div->SetPseudoElement(kPseudoBefore, nullptr);
+}
+
+TEST_F(StyleRecalculationTest, StyleTimingAddsUpParsingAndUpdatesUntilTheFirstPaint) {
+  StyleTimingRecord* timing = StyleTimingRecord::From(*document());
+  ASSERT_NE(timing, nullptr);
+  EXPECT_EQ(StyleTimingRecord::From(*document()), timing);
+  EXPECT_EQ(timing->document(), document());
+  AddStyle(head_, std::string(2000, ' ') + "p { color: red } div { margin: 1px }");
+  Add(body_, "p");
+  Update();
+  const double parsed = timing->parse_time_before_first_paint();
+  const double updated = timing->update_time_before_first_paint();
+  EXPECT_GT(parsed, 0);
+  EXPECT_GT(updated, 0);
+
+  PaintTimingRecord* paint = PaintTimingRecord::From(*document());
+  paint->MarkFirstPaint(StyleTimingNow());
+  const double first_paint = paint->first_paint();
+  paint->MarkFirstPaint(first_paint + 5);
+  EXPECT_EQ(paint->first_paint(), first_paint);
+
+  AddStyle(head_, "span { color: blue }");
+  Add(body_, "span");
+  Update();
+  timing->AddParseTime(1);
+  timing->AddUpdateTime(1);
+  EXPECT_EQ(timing->parse_time_before_first_paint(), parsed);
+  EXPECT_EQ(timing->update_time_before_first_paint(), updated);
 }
 
 }  // namespace

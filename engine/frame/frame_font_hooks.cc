@@ -24,20 +24,7 @@ bool ViewState(Document& document, bool* needs_layout) {
   return true;
 }
 
-void FetchFont(Document& document, const std::string& url, FontFetchDone done) {
-  LocalFrame* frame = document.frame();
-  if (frame == nullptr || !frame->script_fetcher()) {
-    // Never from inside the call: the face's load goes on from a task of its own.
-    base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE, base::BindOnce([](FontFetchDone answer) { answer(false, std::string()); },
-                                       std::move(done)));
-    return;
-  }
-  frame->script_fetcher()(
-      url, [done = std::move(done)](bool ok, const std::string& bytes) { done(ok, bytes); });
-}
-
-// Font files of style source values, through the same fetcher of the document's frame; the
+// Font files of style source values, through the script fetcher of the document's frame; the
 // resource finishes when the bytes arrive.
 class FrameFontFileFetcher final : public FontFileFetcher {
  public:
@@ -63,13 +50,11 @@ FrameFontFileFetcher& FontFiles() {
 void InstallFrameFontHooks() {
   static const FontFrameHooks kHooks = {.view_state = &ViewState};
   SetFontFrameHooks(&kHooks);
-  SetFontResourceFetcher(&FetchFont);
   SetFontFileFetcher(&FontFiles());
 }
 
 void UninstallFrameFontHooks() {
   SetFontFrameHooks(nullptr);
-  SetFontResourceFetcher(nullptr);
   SetFontFileFetcher(nullptr);
 }
 

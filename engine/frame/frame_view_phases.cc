@@ -4,6 +4,7 @@
 // into the view's own display list.
 
 #include "base/check/check.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/dom/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
@@ -56,6 +57,9 @@ void FrameView::RunPaint() {
       view.paint_controller_ = std::make_unique<FramePaintController>();
     }
     view.paint_controller_->CommitDisplayList(PaintViewDocument(view));
+    if (PaintTimingRecord* timing = PaintTimingRecord::From(*view.document_)) {
+      timing->MarkFirstPaint(StyleTimingNow());
+    }
   });
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintClean); });

@@ -96,6 +96,10 @@ struct SubpixelRect {
   static constexpr SubpixelRect FromInt(int32_t x, int32_t y, int32_t width, int32_t height) {
     return {SubpixelPair::FromInt(x, y), SubpixelPair::FromInt(width, height)};
   }
+  // An integer rectangle in subpixel units, each member saturating on its own.
+  static constexpr SubpixelRect FromIntRect(const gfx2d::IntRect& rect) {
+    return FromInt(rect.x, rect.y, rect.width, rect.height);
+  }
 
   constexpr SubpixelLength x() const { return location.first; }
   constexpr SubpixelLength y() const { return location.second; }

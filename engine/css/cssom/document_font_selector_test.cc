@@ -9,6 +9,7 @@
 
 #include "base/tasks/task_loop.h"
 #include "engine/css/cssom/font_face.h"
+#include "engine/css/cssom/font_traits_matcher.h"
 #include "engine/dom/document.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -88,7 +89,8 @@ TEST_F(DocumentFontSelectorTest, DocumentFacesWinAndGenericNamesMapThroughTheSet
   EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, kTestFontFamily)), "DejaVu Sans");
   EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "kiln test SQUARES")), "DejaVu Sans");
   EXPECT_EQ(selector_->GetFontData(heavy, kTestFontFamily)->face().weight(), 700);
-  EXPECT_TRUE(registry.IsCssConnected(registry.Get(kTestFontFamily)->faces()[1]));
+  // The style sheet face goes before the script face added earlier.
+  EXPECT_TRUE(registry.IsCssConnected(registry.Get(kTestFontFamily)->faces()[0]));
   // Generic names through the settings copied at construction; other names find nothing.
   EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "serif")), kTestFontFamily);
   EXPECT_EQ(FamilyOf(selector_->GetFontData(normal, "No Such Family")), "none");
@@ -153,6 +155,58 @@ TEST_F(DocumentFontSelectorTest, ClientsHearOfChangesUntilTheyGo) {
   selector_->UnregisterClient(first_link.get());
   selector_->FontFacesInvalidated();
   EXPECT_EQ(first.calls, 2);
+}
+
+TEST_F(DocumentFontSelectorTest, TheFamilyChoosesItsBestTraitsAndKeepsSheetFacesFirst) {
+  auto face = [&](const char* weight, const char* style, const char* range) {
+    FontFaceDescriptors descriptors;
+    descriptors.weight = Text(weight);
+    descriptors.style = Text(style);
+    if (range != nullptr) descriptors.unicode_range = Text(range);
+    FontFace* made = FontFace::CreateFromSourceText(document_.Get(), Text("Body"),
+                                                    Text("local(\"DejaVu Sans\")"), descriptors);
+    kept_.emplace_back(made);
+    return made;
+  };
+  FontFaceRegistry& registry = selector_->registry();
+  FontFace* script_light = face("300", "normal", nullptr);
+  FontFace* sheet_bold = face("600", "normal", nullptr);
+  FontFace* sheet_italic = face("400", "italic", "U+0041-005A");
+  registry.AddFontFace(script_light, false);
+  registry.AddFontFace(sheet_bold, true);
+  registry.AddFontFace(sheet_italic, true);
+  CompositeFontFace* family = registry.Get("body");
+  ASSERT_NE(family, nullptr);
+  EXPECT_EQ(family->faces(), (std::vector<FontFace*>{sheet_bold, sheet_italic, script_light}));
+
+  std::vector<FontFace*> matched;
+  family->Match({{}, 12, 700}, u"x", &matched);
+  EXPECT_EQ(matched, std::vector<FontFace*>{sheet_bold});
+  matched.clear();
+  family->Match({{}, 12, 400}, u"x", &matched);
+  EXPECT_EQ(matched, std::vector<FontFace*>{script_light});
+  matched.clear();
+  family->Match({{}, 12, 400, true}, u"A", &matched);
+  EXPECT_EQ(matched, std::vector<FontFace*>{sheet_italic});
+  // A light face standing for bold, and a normal one for italic, are synthesised.
+  EXPECT_EQ(family->SyntheticFlagsFor({{}, 12, 400, true}), 0u);
+  registry.RemoveFontFace(sheet_bold);
+  EXPECT_EQ(family->SyntheticFlagsFor({{}, 12, 700}), kSyntheticBoldFlag);
+
+  // Only faces whose ranges meet the text are checked, and only loaded faces pass.
+  EXPECT_TRUE(family->CheckFont({{}, 12, 400, true}, u"xyz"));
+  EXPECT_FALSE(family->CheckFont({{}, 12, 400, true}, u"xAz"));
+  sheet_italic->Load();
+  EXPECT_EQ(sheet_italic->status(), kLoaded);
+  EXPECT_TRUE(family->CheckFont({{}, 12, 400, true}, u"xAz"));
+
+  // A face added by a script after the sheet faces still follows them; removing the last face
+  // of the family removes the family.
+  FontFace* sheet_again = face("600", "normal", nullptr);
+  registry.AddFontFace(sheet_again, true);
+  EXPECT_EQ(family->faces(), (std::vector<FontFace*>{sheet_italic, sheet_again, script_light}));
+  for (FontFace* gone : {sheet_italic, sheet_again, script_light}) registry.RemoveFontFace(gone);
+  EXPECT_EQ(registry.Get("body"), nullptr);
 }
 
 }  // namespace

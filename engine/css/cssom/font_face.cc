@@ -13,6 +13,7 @@
 #include "engine/bindings/dom_exception.h"
 #include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/font_face_set.h"
+#include "engine/css/cssom/remote_font_face_source.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
@@ -157,7 +158,13 @@ int32_t FontDisplayCode(const StyleValue* value) {
   }
 }
 
-void FontFaceCore::Trace(GcTracer* tracer) const { tracer->TraceMember(face_); }
+void FontFaceCore::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(face_);
+  for (const FontFaceSource& source : sources_) {
+    tracer->TraceMember(source.value);
+    tracer->TraceMember(source.remote);
+  }
+}
 
 bool FontFaceCore::Covers(uint32_t code_point) const {
   if (ranges_.empty()) return true;
@@ -166,13 +173,6 @@ bool FontFaceCore::Covers(uint32_t code_point) const {
   }
   return false;
 }
-
-FontResourceFetcher& FontFetcher() {
-  static FontResourceFetcher* fetcher = new FontResourceFetcher;
-  return *fetcher;
-}
-
-void SetFontResourceFetcher(FontResourceFetcher fetcher) { FontFetcher() = std::move(fetcher); }
 
 bool IsSupportedFontFormat(const RefString& format) {
   if (format.IsNull()) return true;
@@ -367,18 +367,23 @@ void FontFace::PostTask(void (*run)(FontFace* face)) {
                      run, GcRootHandle<FontFace>(this)));
 }
 
-void FontFace::RunLoadCallbacks() {
-  // The document's text in this face's family chooses its fonts again.
-  if (Document* document = DocumentOf(context()); document != nullptr && core_ != nullptr) {
-    StyleEngineState* state = document->style_engine();
-    DocumentFontSelector* selector = state != nullptr ? state->font_selector() : nullptr;
-    CompositeFontFace* family =
-        selector != nullptr ? selector->registry().Get(RefStringToUtf8(family_)) : nullptr;
-    if (family != nullptr &&
-        std::find(family->faces().begin(), family->faces().end(), this) != family->faces().end()) {
-      selector->FontFacesInvalidated();
-    }
+void FontFace::NotifyFontSelector() {
+  Document* document = DocumentOf(context());
+  if (document == nullptr || core_ == nullptr) return;
+  StyleEngineState* state = document->style_engine();
+  DocumentFontSelector* selector = state != nullptr ? state->font_selector() : nullptr;
+  CompositeFontFace* family =
+      selector != nullptr ? selector->registry().Get(RefStringToUtf8(family_)) : nullptr;
+  if (family != nullptr &&
+      std::find(family->faces().begin(), family->faces().end(), this) != family->faces().end()) {
+    selector->FontFacesInvalidated();
   }
+}
+
+void FontFace::SetDecodeMessage(const std::string& message) { decode_message_ = FromUtf8(message); }
+
+void FontFace::RunLoadCallbacks() {
+  NotifyFontSelector();
   std::vector<FontLoadCallback*> callbacks = std::move(callbacks_);
   callbacks_.clear();
   for (FontLoadCallback* callback : callbacks) {
@@ -424,6 +429,7 @@ void FontFace::InitSourcesFromList(Document* document, const StyleValue* list) {
       made.kind = FontFaceSource::kRemote;
       made.name = source->absolute_or_name().string();
       made.display = FontDisplayCode(display_);
+      made.value = source;
     }
     core_->AddSource(std::move(made));
   }
@@ -481,13 +487,14 @@ void FontFace::LoadNextSource() {
       }
       case FontFaceSource::kRemote: {
         Document* document = DocumentOf(context());
-        const FontResourceFetcher& fetcher = FontFetcher();
-        if (document == nullptr || !fetcher) break;
-        // The answer comes later; the root handle keeps the face until then.
-        fetcher(*document, RefStringToUtf8(source.name),
-                [face = GcRootHandle<FontFace>(this), index](bool ok, std::string bytes) {
-                  face.Get()->DidFetchSource(index, ok, std::move(bytes));
-                });
+        FontResource* resource = document != nullptr && source.value != nullptr
+                                     ? source.value->Fetch(*document)
+                                     : nullptr;
+        if (resource == nullptr) break;  // refused at once: the next source
+        source.remote =
+            MakeGarbageCollected<RemoteFontFaceSource>(this, index, resource, source.display);
+        // The end comes later, through DidFetchSource.
+        source.remote->BeginLoad();
         return;
       }
     }
@@ -501,26 +508,43 @@ void FontFace::LoadNextSource() {
   SetError(nullptr);
 }
 
-void FontFace::DidFetchSource(size_t index, bool ok, std::string bytes) {
+void FontFace::DidFetchSource(size_t index) {
   if (status_ != kLoading || core_ == nullptr || index >= core_->sources().size()) return;
+  // Only the source being tried decides; one the face moved past is ignored.
+  if (index + 1 != core_->next_source) return;
   FontFaceSource& source = core_->mutable_sources()[index];
-  if (ok && !bytes.empty()) {
-    std::string diagnostic;
-    source.decoded =
-        win::FontFace::OpenFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()), &diagnostic);
-    if (source.decoded == nullptr) decode_message_ = FromUtf8(diagnostic);
-  }
+  if (source.remote != nullptr) source.decoded = source.remote->decoded();
   if (source.decoded != nullptr) {
     loaded_source_ = index;
     SetLoadStatus(kLoaded);
     return;
   }
+  if (source.remote != nullptr && source.remote->period() == RemoteFontFaceSource::kFailurePeriod) {
+    // The download failed after the timeline gave up: no further source is tried.
+    core_->next_source = core_->sources().size();
+    SetError(nullptr);
+    return;
+  }
   LoadNextSource();
+}
+
+bool FontFace::ShouldHideFallbackText() const {
+  if (status_ != kLoading || core_ == nullptr || core_->next_source == 0) return false;
+  const FontFaceSource& current = core_->sources()[core_->next_source - 1];
+  return current.remote != nullptr && current.remote->ShouldHideFallbackText();
 }
 
 std::shared_ptr<win::FontFace> FontFace::LoadedPlatformFace() const {
   if (status_ != kLoaded || core_ == nullptr) return nullptr;
-  if (loaded_source_ < core_->sources().size()) return core_->sources()[loaded_source_].decoded;
+  if (loaded_source_ < core_->sources().size()) {
+    const FontFaceSource& loaded = core_->sources()[loaded_source_];
+    // A download that ended after its display timeline gave up is never drawn with.
+    if (loaded.remote != nullptr &&
+        loaded.remote->period() == RemoteFontFaceSource::kFailurePeriod) {
+      return nullptr;
+    }
+    return loaded.decoded;
+  }
   for (const FontFaceSource& source : core_->sources()) {
     if (source.decoded != nullptr) return source.decoded;
   }

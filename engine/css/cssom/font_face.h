@@ -11,8 +11,9 @@
 // never replace it). Reaching kLoaded or kError posts, on the context's task runner, first the
 // resolution of the loaded settlement (for kLoaded; an error is reported to it at once) and then
 // the run of the load callbacks. Load tries the sources in order: a local name is looked up among
-// the installed fonts, a url is fetched through the document's font fetcher (its bytes decoded
-// once they arrive, the format hint checked before), data in memory is decoded already; the
+// the installed fonts, a url is fetched through its source value and the document's font file
+// fetcher (its bytes decoded once they arrive, the format hint checked before, the display
+// timeline of remote_font_face_source.h running meanwhile), data in memory is decoded already; the
 // first that gives a face loads the face, and a face whose sources all fail is in kError with a
 // network error. Collected; only the thread of its execution context uses it.
 
@@ -40,7 +41,9 @@ class Document;
 class DomException;
 class ExecutionContext;
 class FontFace;
+class FontFaceSourceValue;
 class PropertySet;
+class RemoteFontFaceSource;
 class StyleValue;
 
 enum FontFaceLoadStatus : int32_t { kUnloaded = 0, kLoading = 1, kLoaded = 2, kError = 3 };
@@ -84,18 +87,13 @@ struct FontFaceSource {
   RefString name;
   // The display code the remote source loads under (0..4).
   int32_t display = 0;
+  // A remote source's value, which fetches its file, and its download once it began.
+  const FontFaceSourceValue* value = nullptr;
+  RemoteFontFaceSource* remote = nullptr;
   // The decoded face: of binary data from the start, of a local or remote source once it loaded
   // (null when the decoder refused the bytes or the source has not loaded).
   std::shared_ptr<win::FontFace> decoded;
 };
-
-// Fetches the bytes of a font for a document: `done` is called once, later (never from inside
-// the call), with whether the fetch succeeded and the bytes. The frame layer installs the
-// fetcher of the document's frame; without one every remote source fails.
-using FontFetchDone = std::function<void(bool ok, std::string bytes)>;
-using FontResourceFetcher =
-    std::function<void(Document& document, const std::string& url, FontFetchDone done)>;
-void SetFontResourceFetcher(FontResourceFetcher fetcher);
 
 // Whether a source's format hint names a format the font decoder reads (an absent hint does).
 bool IsSupportedFontFormat(const RefString& format);
@@ -165,8 +163,20 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Starts loading an unloaded face (nothing otherwise): status kLoading, then each source in
   // order as the header says. The document's font set hears of the load while it runs.
   void Load();
-  // The face a loaded source gave (null before the face loaded).
+  // The face a loaded source gave (null before the face loaded, and for a download that ended
+  // in its failure period: the face is loaded, but text keeps its fallback).
   std::shared_ptr<win::FontFace> LoadedPlatformFace() const;
+  // Whether text waiting for this face is drawn invisibly: its current source is a download in
+  // its block period.
+  bool ShouldHideFallbackText() const;
+  // The source at `index` finished its download (a remote source calls this): a decoded font
+  // loads the face; a failed source in its failure period fails the face at once; otherwise the
+  // next source is tried.
+  void DidFetchSource(size_t index);
+  // The document's text in this face's family chooses its fonts again (when the face is one of
+  // the document's).
+  void NotifyFontSelector();
+  void SetDecodeMessage(const std::string& message);
 
   void SetLoadStatus(FontFaceLoadStatus status);
   // Keeps the first error (null: a new error of code 16 with no message), then kError.
@@ -204,7 +214,6 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   void RunLoadCallbacks();
   // Tries sources from the core's next one on; returns while a fetch is outstanding.
   void LoadNextSource();
-  void DidFetchSource(size_t index, bool ok, std::string bytes);
   void PostTask(void (*run)(FontFace* face));
 
   RefString family_;

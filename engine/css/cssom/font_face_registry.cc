@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/css/cssom/font_face.h"
+#include "engine/css/cssom/font_traits_matcher.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -15,15 +16,6 @@ std::string FoldedFamily(std::string_view family) {
   std::string folded(family);
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
-}
-
-// How far a face's style is from the description's: a different slant weighs more than any
-// weight step.
-int32_t StyleDistance(const FontFace& face, const runtime_base::FontDescription& description) {
-  const uint32_t traits = face.Traits();
-  const bool italic = (traits & 3) != 0;
-  const int32_t weight = static_cast<int32_t>(((traits >> 2) & 0xf) + 1) * 100;
-  return (italic != description.italic ? 10000 : 0) + std::abs(weight - description.weight);
 }
 
 // The code point at `index` of UTF-16 text, with how many units it takes.
@@ -50,15 +42,45 @@ bool CoversSome(const FontFace& face, std::u16string_view text) {
 
 }  // namespace
 
+uint32_t CompositeFontFace::ChosenTraits(uint32_t wanted) const {
+  // A script may change a face's descriptors after it joined: a choice no face has any longer
+  // is made again.
+  auto cached = match_cache_.find(wanted);
+  if (cached != match_cache_.end()) {
+    for (const FontFace* face : faces_) {
+      if (face->Traits() == cached->second) return cached->second;
+    }
+    match_cache_.erase(cached);
+  }
+  // The faces' traits in the order they first appear; the first is the choice until a later one
+  // matches better.
+  bool chosen = false;
+  uint32_t choice = 0;
+  for (const FontFace* face : faces_) {
+    const uint32_t traits = face->Traits();
+    if (!chosen || FontTraitsMatcher::IsBetterCandidate(wanted, traits, choice)) choice = traits;
+    chosen = true;
+  }
+  match_cache_.emplace(wanted, choice);
+  return choice;
+}
+
 std::vector<FontFace*> CompositeFontFace::BestMatches(
     const runtime_base::FontDescription& description) const {
-  int32_t best = std::numeric_limits<int32_t>::max();
-  for (FontFace* face : faces_) best = std::min(best, StyleDistance(*face, description));
   std::vector<FontFace*> matches;
+  if (faces_.empty()) return matches;
+  const uint32_t chosen = ChosenTraits(FontTraitsOf(description));
   for (FontFace* face : faces_) {
-    if (StyleDistance(*face, description) == best) matches.push_back(face);
+    if (face->Traits() == chosen) matches.push_back(face);
   }
   return matches;
+}
+
+uint32_t CompositeFontFace::SyntheticFlagsFor(
+    const runtime_base::FontDescription& description) const {
+  if (faces_.empty()) return 0;
+  const uint32_t wanted = FontTraitsOf(description);
+  return SyntheticStyleFlags(ChosenTraits(wanted), wanted);
 }
 
 void CompositeFontFace::Match(const runtime_base::FontDescription& description,
@@ -75,7 +97,7 @@ bool CompositeFontFace::CheckFont(const runtime_base::FontDescription& descripti
   std::vector<FontFace*> matched;
   Match(description, text, &matched);
   for (const FontFace* face : matched) {
-    if (face->status() == kUnloaded || face->status() == kLoading) return false;
+    if (face->status() != kLoaded) return false;
   }
   return true;
 }
@@ -107,15 +129,31 @@ void FontFaceRegistry::AddFontFace(FontFace* face, bool css_connected) {
   std::unique_ptr<CompositeFontFace>& family =
       families_[FoldedFamily(RefStringToUtf8(face->family()))];
   if (family == nullptr) family = std::make_unique<CompositeFontFace>();
-  if (std::find(family->faces_.begin(), family->faces_.end(), face) != family->faces_.end()) return;
-  family->faces_.push_back(face);
-  if (css_connected) css_connected_.push_back(face);
+  std::vector<FontFace*>& faces = family->faces_;
+  if (std::find(faces.begin(), faces.end(), face) != faces.end()) return;
+  // Faces of style sheets come first, in the order they were added, then the faces of scripts.
+  if (css_connected) {
+    faces.insert(faces.begin() + static_cast<std::ptrdiff_t>(family->sheet_face_count_), face);
+    ++family->sheet_face_count_;
+    css_connected_.push_back(face);
+  } else {
+    faces.push_back(face);
+  }
+  family->match_cache_.clear();
 }
 
 void FontFaceRegistry::RemoveFontFace(FontFace* face) {
   for (auto it = families_.begin(); it != families_.end();) {
-    std::vector<FontFace*>& faces = it->second->faces_;
-    faces.erase(std::remove(faces.begin(), faces.end(), face), faces.end());
+    CompositeFontFace& family = *it->second;
+    std::vector<FontFace*>& faces = family.faces_;
+    auto found = std::find(faces.begin(), faces.end(), face);
+    if (found != faces.end()) {
+      if (found - faces.begin() < static_cast<std::ptrdiff_t>(family.sheet_face_count_)) {
+        --family.sheet_face_count_;
+      }
+      faces.erase(found);
+      family.match_cache_.clear();
+    }
     std::erase_if(it->second->fonts_,
                   [face](const auto& entry) { return entry.first.first == face; });
     it = faces.empty() ? families_.erase(it) : std::next(it);

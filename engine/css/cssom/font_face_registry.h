@@ -38,7 +38,8 @@ class CompositeFontFace {
   // ranges cover some character of `text` (none for an empty text), in add order.
   void Match(const runtime_base::FontDescription& description, std::u16string_view text,
              std::vector<FontFace*>* out) const;
-  // Whether every face Match finds for the text has finished loading (loaded or in error).
+  // Whether every face Match finds for the text has loaded (true for text outside every face's
+  // ranges; a face in error makes it false).
   bool CheckFont(const runtime_base::FontDescription& description, std::u16string_view text) const;
   // Starts loading every face that best matches the description and has not started.
   void LoadBestMatches(const runtime_base::FontDescription& description);
@@ -46,13 +47,22 @@ class CompositeFontFace {
   // null when none of them has loaded.
   std::shared_ptr<const runtime_base::Font> FontFor(
       const runtime_base::FontDescription& description);
+  // The bold and italic (font_traits_matcher.h flags) the chosen faces need synthesised to
+  // stand for the description; 0 without faces.
+  uint32_t SyntheticFlagsFor(const runtime_base::FontDescription& description) const;
 
  private:
   friend class FontFaceRegistry;
-  // The faces whose style is closest to the description's.
+  // The traits of the faces that best match the wanted traits, by the style sheet font matching
+  // order; the choice is kept per wanted traits until a face is added or removed.
+  uint32_t ChosenTraits(uint32_t wanted) const;
+  // The faces of the chosen traits, in face order.
   std::vector<FontFace*> BestMatches(const runtime_base::FontDescription& description) const;
 
+  // Faces of style sheets first (the first `sheet_face_count_`), then those scripts added.
   std::vector<FontFace*> faces_;
+  size_t sheet_face_count_ = 0;
+  mutable std::map<uint32_t, uint32_t> match_cache_;
   // Fonts made from loaded faces, by face and size, so that layout shapes with one object.
   std::map<std::pair<const FontFace*, float>, std::shared_ptr<const runtime_base::Font>> fonts_;
 };

@@ -194,8 +194,8 @@ TEST(MediaListTest, AppendAndDeleteMedium) {
 
   BindingErrorState errors;
   media->AppendMedium(StyleText("print"), &errors);
-  media->AppendMedium(StyleText("screen"), &errors);        // already there
-  media->AppendMedium(StyleText("tv, speech"), &errors);    // two media: ignored
+  media->AppendMedium(StyleText("screen"), &errors);      // already there
+  media->AppendMedium(StyleText("tv, speech"), &errors);  // two media: ignored
   EXPECT_EQ(Utf8(media->MediaText()), "screen, print");
   EXPECT_EQ(media->Length(), 2u);
   EXPECT_EQ(Utf8(media->Item(1)), "print");

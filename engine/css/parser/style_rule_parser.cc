@@ -11,6 +11,7 @@
 #include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/document.h"
 #include "engine/dom/qualified_name.h"
@@ -454,6 +455,7 @@ void StyleSheetParser::ConsumeApplyRule(StyleTokenRange prelude) {
 
 void ParseStyleSheetText(const RefString& text, const StyleParserContext& context,
                          ParsedStyleSheet* sheet, bool defer_declarations) {
+  const double started = StyleTimingNow();
   StyleTokenizer tokenizer(text);
   StyleSheetParser parser(context, nullptr, sheet);
   DeferredDeclarationState* state = nullptr;
@@ -465,6 +467,11 @@ void ParseStyleSheetText(const RefString& text, const StyleParserContext& contex
   bool first_valid = parser.ConsumeRuleList(tokenizer.Range());
   sheet->SetFlag(ParsedStyleSheet::kFirstRuleValid, first_valid);
   if (state != nullptr) state->FinishInitialParse();
+  if (Document* document = context.owner()) {
+    if (StyleTimingRecord* timing = StyleTimingRecord::From(*document)) {
+      timing->AddParseTime(StyleTimingNow() - started);
+    }
+  }
 }
 
 void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserContext& context,

@@ -124,10 +124,11 @@ bool GeneratedImageValue::KnownToBeOpaque(const GeneratedImageClient* client) co
   switch (value_class()) {
     case StyleValueClass::kCrossFade:
       return static_cast<const CrossFadeImageValue*>(this)->KnownToBeOpaque(client);
-    case StyleValueClass::kPaintImage:
-      // FIXME: paint images have no painter yet (it comes with paint worklets); until then
-      // none is known to be opaque.
-      return false;
+    case StyleValueClass::kPaintImage: {
+      // Only a painter already made can say; none is made for the question.
+      const StylePainter* painter = static_cast<const PaintImageValue*>(this)->painter();
+      return painter != nullptr && painter->KnownToBeOpaque();
+    }
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:

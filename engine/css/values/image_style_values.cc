@@ -6,6 +6,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/css/property_syntax.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -227,8 +228,65 @@ bool SizeIsEmpty(ImageFloatSize size) { return size.width < 1 || size.height < 1
 
 // --- Paint images ---
 
+namespace {
+StylePainterFactory g_painter_factory = nullptr;
+}  // namespace
+
+void SetStylePainterFactory(StylePainterFactory factory) { g_painter_factory = factory; }
+StylePainterFactory GetStylePainterFactory() { return g_painter_factory; }
+
+void PaintImageObserver::NotifyClients() const { value_->NotifyClientsImageChanged(); }
+
+PaintImageValue::PaintImageValue(InternedString name)
+    : GeneratedImageValue(StyleValueClass::kPaintImage), name_(std::move(name)), observer_(this) {}
+
 PaintImageValue::~PaintImageValue() {
   for (TokenSequenceData* argument : arguments_) argument->Release();
+}
+
+base::RefPtr<gfx2d::Image> PaintImageValue::Image(const GeneratedImageClient& client,
+                                                  gfx2d::ISize size, int32_t zoom) const {
+  if (painter_ == nullptr) {
+    if (g_painter_factory == nullptr) return nullptr;
+    painter_ = g_painter_factory(name_.string(), client.ClientDocument(), &observer_);
+    if (painter_ == nullptr) return nullptr;
+  }
+  if (!ParseArguments()) return nullptr;
+  return painter_->Paint(client, size, zoom, parsed_arguments());
+}
+
+bool PaintImageValue::ParseArguments() const {
+  if (invalid_arguments_) return false;
+  if (has_parsed_ || !IsStyleSwitchOn(StyleSwitch::kPaintImages) ||
+      !IsStyleSwitchOn(StyleSwitch::kPaintArguments)) {
+    return true;
+  }
+  if (painter_ == nullptr || !painter_->IsReady()) return false;
+  const std::vector<const PropertySyntax*> syntaxes = painter_->InputArgumentSyntaxes();
+  if (syntaxes.size() != arguments_.size()) {
+    invalid_arguments_ = true;
+    return false;
+  }
+  std::vector<const StyleValue*> parsed;
+  for (uint32_t i = 0; i < arguments_.size(); ++i) {
+    const StyleValue* value =
+        syntaxes[i] != nullptr ? arguments_[i]->ParseForSyntax(*syntaxes[i]) : nullptr;
+    if (value == nullptr) {
+      invalid_arguments_ = true;
+      return false;
+    }
+    // FIXME: arguments reach the painter as parsed style values; they become typed values once
+    // style values can be reified.
+    parsed.push_back(value);
+  }
+  parsed_ = std::move(parsed);
+  has_parsed_ = true;
+  return true;
+}
+
+void PaintImageValue::TraceMembers(GcTracer* tracer) const {
+  tracer->TraceMember(painter_);
+  for (const StyleValue* value : parsed_) tracer->TraceMember(value);
 }
 
 void GradientStyleValue::AppendStop(const GradientStop& stop) {
@@ -290,7 +348,7 @@ void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
     case StyleValueClass::kPaintImage: {
       const auto& paint = To<PaintImageValue>(value);
       out->AppendCString("paint(");
-      out->AppendSpan(RefStringSpan::FromRefString(paint.name().string()));
+      SerializeStyleIdentifier(RefStringSpan::FromRefString(paint.name().string()), out);
       for (const TokenSequenceData* argument : paint.arguments()) {
         out->AppendCString(", ");
         RefString text = argument->Serialize();
@@ -343,6 +401,9 @@ void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
     }
     case StyleValueClass::kImageSet:
       To<ImageSetValue>(value).TraceMembers(tracer);
+      return;
+    case StyleValueClass::kPaintImage:
+      To<PaintImageValue>(value).TraceMembers(tracer);
       return;
     default:
       return;

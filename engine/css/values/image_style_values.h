@@ -19,6 +19,7 @@
 
 #include "engine/css/values/generated_image_value.h"
 #include "engine/css/values/style_image.h"
+#include "engine/css/values/style_painter.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/buffer_vector.h"
 
@@ -141,19 +142,43 @@ class CrossFadeImageValue : public GeneratedImageValue {
 };
 
 // --- Class 16: an image drawn by a named painter, with its arguments as token lists ---
+// The painter (style_painter.h) is made on the first image request, through the factory the
+// scripting layer installs, for the client's document. Arguments are parsed against the syntaxes
+// the painter declares once it is ready (kept from then on); a count or a syntax that does not
+// fit makes the value invalid for good, and an invalid value gives no image. While painted image
+// arguments are switched off the painter is asked without arguments.
 class PaintImageValue : public GeneratedImageValue {
  public:
-  explicit PaintImageValue(InternedString name)
-      : GeneratedImageValue(StyleValueClass::kPaintImage), name_(std::move(name)) {}
+  explicit PaintImageValue(InternedString name);
   ~PaintImageValue();
   const InternedString& name() const { return name_; }
   const BufferVector<TokenSequenceData*>& arguments() const { return arguments_; }
   // Takes over the caller's reference.
   void AppendArgument(TokenSequenceData* argument) { arguments_.Append(argument); }
 
+  // The painter's image for `client` at `size`; null without a painter, while it is not ready
+  // or when the arguments do not fit.
+  base::RefPtr<gfx2d::Image> Image(const GeneratedImageClient& client, gfx2d::ISize size,
+                                   int32_t zoom) const;
+  // Whether the painter may be asked (parsing the arguments first when they are not yet).
+  bool ParseArguments() const;
+  bool invalid_arguments() const { return invalid_arguments_; }
+  StylePainter* painter() const { return painter_; }
+  // The parsed arguments, null until they parsed.
+  const std::vector<const StyleValue*>* parsed_arguments() const {
+    return has_parsed_ ? &parsed_ : nullptr;
+  }
+  PaintImageObserver* observer() const { return &observer_; }
+  void TraceMembers(GcTracer* tracer) const;
+
  private:
   InternedString name_;
   BufferVector<TokenSequenceData*> arguments_;
+  mutable bool invalid_arguments_ = false;
+  mutable StylePainter* painter_ = nullptr;
+  mutable PaintImageObserver observer_;
+  mutable bool has_parsed_ = false;
+  mutable std::vector<const StyleValue*> parsed_;
 };
 
 // An integer size from a fractional one: each side floored, saturated to the 32-bit range (NaN

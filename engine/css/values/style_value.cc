@@ -16,8 +16,11 @@
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
+#include "engine/dom/document.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/heap/partitioned_allocator.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -88,6 +91,46 @@ UrlStyleValue::UrlStyleValue(InternedString relative, InternedString absolute)
       relative_(std::move(relative)),
       fragment_only_(relative_.string().Length() > 0 && relative_.string()[0] == '#'),
       absolute_(std::move(absolute)) {}
+
+InternedString UrlStyleValue::FragmentIdentifier() const {
+  if (fragment_only_) {
+    const std::string rest = RefStringToUtf8(relative_.string()).substr(1);
+    RefString fragment;
+    MakeRefStringFromUtf8(&fragment, rest.data(), rest.size());
+    return InternedString(fragment);
+  }
+  runtime_base::ParsedUrl url(RefStringToUtf8(absolute_.string()));
+  RefString fragment;
+  MakeRefStringFromUtf8(&fragment, url.fragment().data(), url.fragment().size());
+  return InternedString(fragment);
+}
+
+const UrlReferenceRecord* UrlStyleValue::Reference(const Document& document) const {
+  if (reference_ != nullptr) return reference_.get();
+  bool local = fragment_only_;
+  if (!local) {
+    runtime_base::ParsedUrl url(RefStringToUtf8(absolute_.string()));
+    local = url.is_valid() && url == runtime_base::ParsedUrl(document.url());
+  }
+  reference_ = base::MakeRefCounted<UrlReferenceRecord>(
+      FragmentIdentifier(), local ? RefString() : absolute_.string(), local);
+  return reference_.get();
+}
+
+void UrlStyleValue::ReResolve(const Document& document) const {
+  if (fragment_only_) return;
+  const std::string text = RefStringToUtf8(relative_.string());
+  runtime_base::ParsedUrl base(document.url());
+  runtime_base::ParsedUrl resolved =
+      base.is_valid() ? base.Resolve(text) : runtime_base::ParsedUrl(text);
+  const std::string& completed = resolved.is_valid() ? resolved.text() : text;
+  RefString absolute;
+  MakeRefStringFromUtf8(&absolute, completed.data(), completed.size());
+  InternedString interned(absolute);
+  if (interned == absolute_) return;
+  absolute_ = std::move(interned);
+  reference_ = nullptr;
+}
 
 VariableReferenceValue::VariableReferenceValue(TokenSequenceData* data)
     : StyleValue(StyleValueClass::kVariableReference), data_(data) {}

@@ -22,6 +22,7 @@
 #include <new>
 #include <utility>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
@@ -30,6 +31,7 @@
 namespace engine {
 
 class CalcValue;
+class Document;
 class TokenSequenceData;
 
 enum class StyleValueClass : uint8_t {
@@ -220,7 +222,27 @@ class StringStyleValue : public StyleValue {
   RefString text_;
 };
 
+// What a url() value names, as the properties that use it receive it: the fragment identifier,
+// and the absolute URL unless the reference points into the document itself (then null, with
+// `local` set).
+class UrlReferenceRecord final : public base::RefCountedObject {
+ public:
+  UrlReferenceRecord(InternedString fragment, RefString url, bool local)
+      : fragment_(std::move(fragment)), url_(std::move(url)), local_(local) {}
+  const InternedString& fragment() const { return fragment_; }
+  const RefString& url() const { return url_; }
+  bool local() const { return local_; }
+
+ private:
+  InternedString fragment_;
+  RefString url_;
+  bool local_;
+};
+
 // --- Class 7: url(); the absolute URL is completed against the parser context's base ---
+// A text that begins with '#' is a local reference into the document that uses it: it is never
+// resolved again. The reference record is made on first request and kept until a base change
+// alters the absolute URL.
 class UrlStyleValue : public StyleValue {
  public:
   UrlStyleValue(InternedString relative, InternedString absolute);
@@ -228,10 +250,21 @@ class UrlStyleValue : public StyleValue {
   const InternedString& absolute() const { return absolute_; }
   bool fragment_only() const { return fragment_only_; }
 
+  // The text after '#' for a local value, else the fragment of the absolute URL (empty when it
+  // has none).
+  InternedString FragmentIdentifier() const;
+  // The record for `document`: local when the value is, or when the absolute URL is the
+  // document's own URL.
+  const UrlReferenceRecord* Reference(const Document& document) const;
+  // Completes the text again against the document's URL; a changed result replaces the absolute
+  // URL and drops the record. Local values are left as they are.
+  void ReResolve(const Document& document) const;
+
  private:
   InternedString relative_;
   bool fragment_only_;
-  InternedString absolute_;
+  mutable InternedString absolute_;
+  mutable base::RefPtr<UrlReferenceRecord> reference_;
 };
 
 // --- Class 8: two values; policy 0 prints one text when both print the same ---

@@ -76,4 +76,22 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
 
 GridLineNamesValue* CreateLineNameList() { return MakeStyleValue<GridLineNamesValue>(); }
 
+const StyleValueList* CreateEdgeImageValue(const StyleValue* image, const StyleValue* slice,
+                                           const StyleValue* width, const StyleValue* outset,
+                                           const StyleValue* repeat) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (image != nullptr) list->Append(image);
+  if (width != nullptr || outset != nullptr) {
+    StyleValueList* sizes = StyleValueList::Create(kSlashSeparator);
+    for (const StyleValue* part : {slice, width, outset}) {
+      if (part != nullptr) sizes->Append(part);
+    }
+    list->Append(sizes);
+  } else if (slice != nullptr) {
+    list->Append(slice);
+  }
+  if (repeat != nullptr) list->Append(repeat);
+  return list;
+}
+
 }  // namespace engine

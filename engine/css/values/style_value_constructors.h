@@ -50,6 +50,12 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
                                                                 TokenSequenceData** data);
 // An empty list of line names (class 42), four names held inline.
 GridLineNamesValue* CreateLineNameList();
+// The value of a nine-part edge image: a space-separated list of the image, then the slice with
+// the width and outset after slashes (only those present; the slice alone when neither width nor
+// outset is), then the repeat. Each part may be null and is then left out.
+const StyleValueList* CreateEdgeImageValue(const StyleValue* image, const StyleValue* slice,
+                                           const StyleValue* width, const StyleValue* outset,
+                                           const StyleValue* repeat);
 
 }  // namespace engine
 

@@ -197,5 +197,34 @@ TEST(StyleValueListTest, AssignItems) {
   EXPECT_EQ(slash->size(), 0u);
 }
 
+TEST(StyleValueConstructorsTest, EdgeImageValueLeavesOutWhatIsMissing) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* image = pool.GetIdentifierStyleValue(kKeywordNone);
+  const StyleValue* slice = pool.CreateNumeric(30, kUnitPercentage);
+  const StyleValue* width = pool.CreateNumeric(2, kUnitPixels);
+  const StyleValue* outset = pool.CreateNumeric(1, kUnitNumber);
+  const StyleValue* repeat = pool.GetIdentifierStyleValue(kKeywordAuto);
+  struct Case {
+    const StyleValue* parts[5];
+    const char* text;
+  } cases[] = {
+      {{image, slice, nullptr, outset, repeat}, "none 30% / 1 auto"},
+      {{image, slice, width, outset, repeat}, "none 30% / 2px / 1 auto"},
+      {{image, slice, nullptr, nullptr, repeat}, "none 30% auto"},
+      {{nullptr, nullptr, width, nullptr, nullptr}, "2px"},
+      {{image, nullptr, nullptr, nullptr, nullptr}, "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        Text(CreateEdgeImageValue(c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.parts[4])),
+        c.text);
+  }
+  const StyleValueList* no_width = CreateEdgeImageValue(image, slice, nullptr, outset, repeat);
+  ASSERT_EQ(no_width->size(), 3u);
+  const auto* sizes = static_cast<const StyleValueList*>(no_width->item(1));
+  EXPECT_EQ(sizes->separator(), kSlashSeparator);
+  EXPECT_EQ(sizes->size(), 2u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,274 @@
+#include "engine/css/cssom/remote_font_face_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/dom_exception.h"
+#include "engine/css/cssom/font_face.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/dom/document.h"
+#include "engine/dom/execution_context.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+namespace {
+
+// Hands out one pending resource per URL (refusing the URLs of `refused`).
+class PendingFontFetcher final : public FontFileFetcher {
+ public:
+  PendingFontFetcher() { SetFontFileFetcher(this); }
+  ~PendingFontFetcher() override { SetFontFileFetcher(nullptr); }
+  FontResource* FetchFont(Document&, const FontFileRequest& request) override {
+    urls.push_back(request.url);
+    if (request.url.find("refused") != std::string::npos) return nullptr;
+    auto* resource = MakeGarbageCollected<FontResource>(request.url);
+    resource->MarkPending();
+    resources.emplace_back(resource);
+    return resource;
+  }
+  std::vector<std::string> urls;
+  std::vector<GcRootHandle<FontResource>> resources;
+};
+
+int32_t SamplesOf(const char* name, int32_t value) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->GetCount(value);
+}
+
+std::string FontBytes() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RemoteFontFaceSourceTest : public testing::Test {
+ protected:
+  RemoteFontFaceSourceTest() : loop_(base::TaskLoop::kTypeDefault) {}
+  void SetUp() override {
+    InstallExecutionContextLifecycleHooks();
+    SetFontDisplayDescriptorEnabled(true);
+    document_ = Document::Create(DocumentInit::Create("https://a.example/", nullptr));
+  }
+  void TearDown() override {
+    SetWebFontInterventionSettings({});
+    SetFontDisplayDescriptorEnabled(false);
+    SetContextLifecycleHooks(nullptr);
+  }
+  FontFace* Face(const char* sources, const char* display = "auto") {
+    FontFaceDescriptors descriptors;
+    descriptors.display = StyleText(display);
+    FontFace* face = FontFace::CreateFromSourceText(document_.Get(), StyleText("Body"),
+                                                    StyleText(sources), descriptors);
+    kept_.emplace_back(face);
+    return face;
+  }
+  // The download of the face's source being tried.
+  static RemoteFontFaceSource* Current(FontFace* face) {
+    return face->core()->sources()[face->core()->next_source - 1].remote;
+  }
+
+  base::TaskLoop loop_;
+  PendingFontFetcher fetcher_;
+  GcRootHandle<Document> document_;
+  std::vector<GcRootHandle<FontFace>> kept_;
+};
+
+TEST_F(RemoteFontFaceSourceTest, TheDisplayValueDrivesThePeriodsAtTheLimits) {
+  using Period = RemoteFontFaceSource::Period;
+  constexpr Period kBlock = RemoteFontFaceSource::kBlockPeriod;
+  constexpr Period kSwap = RemoteFontFaceSource::kSwapPeriod;
+  constexpr Period kFailure = RemoteFontFaceSource::kFailurePeriod;
+  struct Case {
+    const char* display;
+    Period at_start, after_short, after_long;
+  } cases[] = {
+      {"auto", kBlock, kBlock, kSwap},
+      {"block", kBlock, kBlock, kSwap},
+      {"swap", kSwap, kSwap, kSwap},
+      {"fallback", kBlock, kSwap, kFailure},
+      {"optional", kBlock, kFailure, kFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    FontFace* face = Face("url(a.woff)", c.display);
+    face->Load();
+    RemoteFontFaceSource* remote = Current(face);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->period(), c.at_start);
+    EXPECT_EQ(face->ShouldHideFallbackText(), c.at_start == kBlock);
+    remote->ShortLimitExceeded();
+    EXPECT_EQ(remote->period(), c.after_short);
+    remote->LongLimitExceeded();
+    EXPECT_EQ(remote->period(), c.after_long);
+    EXPECT_TRUE(remote->long_limit_exceeded());
+    EXPECT_FALSE(face->ShouldHideFallbackText());
+  }
+  EXPECT_EQ(fetcher_.urls.size(), 5u);
+  EXPECT_EQ(fetcher_.urls[0], "https://a.example/a.woff");
+}
+
+TEST_F(RemoteFontFaceSourceTest, AFontArrivingInTheFailurePeriodIsNotSwappedIn) {
+  // The face loads, but its text keeps the fallback.
+  FontFace* late = Face("url(late.ttf), local(\"DejaVu Sans\")", "optional");
+  late->Load();
+  Current(late)->ShortLimitExceeded();
+  fetcher_.resources.back().Get()->Finish(true, FontBytes());
+  EXPECT_EQ(late->status(), kLoaded);
+  EXPECT_EQ(late->LoadedPlatformFace(), nullptr);
+  // A failure then ends the face without trying the sources after it.
+  FontFace* failed = Face("url(late.ttf), local(\"DejaVu Sans\")", "fallback");
+  failed->Load();
+  Current(failed)->LongLimitExceeded();
+  fetcher_.resources.back().Get()->Finish(false, "");
+  EXPECT_EQ(failed->status(), kError);
+
+  // In time, the same bytes load the face; a limit after the end changes nothing.
+  FontFace* early = Face("url(early.ttf)", "optional");
+  early->Load();
+  RemoteFontFaceSource* remote = Current(early);
+  fetcher_.resources.back().Get()->Finish(true, FontBytes());
+  EXPECT_EQ(early->status(), kLoaded);
+  EXPECT_NE(early->LoadedPlatformFace(), nullptr);
+  EXPECT_FALSE(remote->IsLoading());
+  remote->ShortLimitExceeded();
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kBlockPeriod);
+  EXPECT_EQ(remote->data_source(), RemoteFontFaceSource::kDataSourceNetwork);
+}
+
+TEST_F(RemoteFontFaceSourceTest, FailedSourcesAreSkippedAndTheErrorIsMadeOnce) {
+  // A refused fetch and a file that does not decode both pass to the next source.
+  FontFace* face = Face("url(refused.woff), url(broken.ttf), local(\"DejaVu Sans\")");
+  face->Load();
+  EXPECT_EQ(face->status(), kLoading);
+  fetcher_.resources.back().Get()->Finish(true, "not a font");
+  EXPECT_EQ(face->status(), kLoaded);
+  EXPECT_EQ(fetcher_.urls.size(), 2u);
+
+  FontFace* only = Face("url(gone.woff)");
+  only->Load();
+  fetcher_.resources.back().Get()->Finish(false, "<html>404</html>");
+  EXPECT_EQ(only->status(), kError);
+  DomException* error = only->error();
+  ASSERT_NE(error, nullptr);
+  only->DidFetchSource(0);
+  only->SetError(nullptr);
+  EXPECT_EQ(only->error(), error);
+}
+
+TEST_F(RemoteFontFaceSourceTest, TheSlowNetworkInterventionShowsAutoFontsAtOnce) {
+  WebFontInterventionSettings slow;
+  slow.connection_type = WebFontInterventionSettings::kSlowestCellularConnection;
+  SetWebFontInterventionSettings(slow);
+  FontFace* face = Face("url(a.woff)", "auto");
+  face->Load();
+  RemoteFontFaceSource* remote = Current(face);
+  EXPECT_TRUE(remote->intervention());
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kSwapPeriod);
+  EXPECT_FALSE(face->ShouldHideFallbackText());
+  remote->LongLimitExceeded();
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kSwapPeriod);
+
+  // Other display values, and data URLs, keep their timeline.
+  FontFace* block = Face("url(b.woff)", "block");
+  block->Load();
+  EXPECT_FALSE(Current(block)->intervention());
+  FontFace* inline_data = Face("url(data:font/ttf;base64,AAAA)", "auto");
+  inline_data->Load();
+  EXPECT_FALSE(Current(inline_data)->intervention());
+  EXPECT_EQ(Current(inline_data)->data_source(), RemoteFontFaceSource::kDataSourceDataUrl);
+
+  // A threshold asks for an effective connection type between 1 and it.
+  WebFontInterventionSettings threshold;
+  threshold.threshold = 3;
+  threshold.effective_connection_type = 4;
+  SetWebFontInterventionSettings(threshold);
+  FontFace* fast = Face("url(c.woff)", "auto");
+  fast->Load();
+  EXPECT_FALSE(Current(fast)->intervention());
+  threshold.effective_connection_type = 2;
+  SetWebFontInterventionSettings(threshold);
+  FontFace* slower = Face("url(d.woff)", "auto");
+  slower->Load();
+  EXPECT_TRUE(Current(slower)->intervention());
+}
+
+TEST_F(RemoteFontFaceSourceTest, LoadsRecordWhereTheFontCameFromAndHowLongItTook) {
+  base::HistogramRegistry::Instance();
+  const std::string bytes = FontBytes();
+  const char* load_time = RemoteFontFaceSource::LoadTimeHistogram(bytes.size(), false);
+  const int32_t network_before = SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 0);
+  const int32_t data_before = SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 2);
+  const int32_t in_time_before = SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 0);
+  const int32_t late_before = SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 1);
+  base::HistogramRoot* times = base::HistogramRegistry::FindHistogram(load_time);
+  const int32_t times_before = times == nullptr ? 0 : times->CopySamples()->TotalCount();
+
+  FontFace* face = Face("url(a.ttf)", "auto");
+  face->Load();
+  fetcher_.resources.back().Get()->Finish(true, bytes);
+  FontFace* late = Face("url(b.ttf)", "auto");
+  late->Load();
+  Current(late)->LongLimitExceeded();
+  FontFace* inline_data = Face("url(data:font/ttf;base64,AAAA)", "auto");
+  inline_data->Load();
+  fetcher_.resources.back().Get()->Finish(false, "");
+
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 0) - network_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kDataSourceHistogram, 2) - data_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 0) - in_time_before, 1);
+  EXPECT_EQ(SamplesOf(RemoteFontFaceSource::kLongLimitHistogram, 1) - late_before, 1);
+  times = base::HistogramRegistry::FindHistogram(load_time);
+  ASSERT_NE(times, nullptr);
+  EXPECT_EQ(times->CopySamples()->TotalCount() - times_before, 1);
+}
+
+// The limits fire from the face's task runner after their delays.
+class RemoteFontTimelineTest : public RemoteFontFaceSourceTest {
+ protected:
+  RemoteFontTimelineTest() { handle_.Install(runner_); }
+  ~RemoteFontTimelineTest() override { handle_.Remove(); }
+  void TearDown() override {
+    // The pending limits hold their sources; let them run before the document goes.
+    runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kLongLimitMs));
+    RemoteFontFaceSourceTest::TearDown();
+  }
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+};
+
+TEST_F(RemoteFontTimelineTest, TheLimitsFireAfterTheirDelays) {
+  FontFace* face = Face("url(slow.woff)", "fallback");
+  face->Load();
+  RemoteFontFaceSource* remote = Current(face);
+  EXPECT_TRUE(face->ShouldHideFallbackText());
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kShortLimitMs - 1));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kBlockPeriod);
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(1));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kSwapPeriod);
+  EXPECT_FALSE(face->ShouldHideFallbackText());
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kLongLimitMs));
+  EXPECT_EQ(remote->period(), RemoteFontFaceSource::kFailurePeriod);
+  EXPECT_EQ(runner_->PendingCount(), 0u);
+}
+
+TEST(DataUrlTest, OnlyTheDataSchemeCounts) {
+  EXPECT_TRUE(IsDataUrl("data:font/woff;base64,AA"));
+  EXPECT_TRUE(IsDataUrl("DATA:,x"));
+  EXPECT_FALSE(IsDataUrl("data"));
+  EXPECT_FALSE(IsDataUrl("datum:x"));
+  EXPECT_FALSE(IsDataUrl("https://a/data:x"));
+}
+
+}  // namespace
+}  // namespace engine

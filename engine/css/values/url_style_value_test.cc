@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/css/test/style_dump.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+namespace {
+
+class UrlStyleValueTest : public DomTest {
+ protected:
+  static GcRootHandle<UrlStyleValue> Url(const char* relative, const char* absolute) {
+    return GcRootHandle<UrlStyleValue>(
+        MakeStyleValue<UrlStyleValue>(InternedString(relative), InternedString(absolute)));
+  }
+  static Document* DocumentAt(const char* url) {
+    return HtmlDocument::Create(DocumentInit::Create(url, nullptr));
+  }
+  static std::string Text(const InternedString& text) { return RefStringToUtf8(text.string()); }
+};
+
+TEST_F(UrlStyleValueTest, ALocalReferenceKeepsItsFragmentAndIsNeverResolvedAgain) {
+  GcRootHandle<UrlStyleValue> url = Url("#clip", "https://a.test/sheet.css#clip");
+  EXPECT_TRUE(url.Get()->fragment_only());
+  EXPECT_EQ(Text(url.Get()->FragmentIdentifier()), "clip");
+  const UrlReferenceRecord* reference = url.Get()->Reference(*document());
+  EXPECT_TRUE(reference->local());
+  EXPECT_TRUE(reference->url().IsNull());
+  EXPECT_EQ(Text(reference->fragment()), "clip");
+  EXPECT_EQ(url.Get()->Reference(*document()), reference);
+
+  GcRootHandle<Document> other(DocumentAt("https://b.test/dir/page.html"));
+  url.Get()->ReResolve(*other.Get());
+  EXPECT_EQ(Text(url.Get()->absolute()), "https://a.test/sheet.css#clip");
+  EXPECT_EQ(url.Get()->Reference(*document()), reference);
+}
+
+TEST_F(UrlStyleValueTest, AReferenceToTheDocumentsOwnUrlIsLocal) {
+  GcRootHandle<UrlStyleValue> own = Url("https://a.test/#mask", "https://a.test/#mask");
+  GcRootHandle<Document> page(DocumentAt("https://a.test/#mask"));
+  const UrlReferenceRecord* reference = own.Get()->Reference(*page.Get());
+  EXPECT_TRUE(reference->local());
+  EXPECT_TRUE(reference->url().IsNull());
+  EXPECT_EQ(Text(reference->fragment()), "mask");
+
+  GcRootHandle<UrlStyleValue> remote = Url("shapes.svg#star", "https://a.test/shapes.svg#star");
+  const UrlReferenceRecord* far = remote.Get()->Reference(*document());
+  EXPECT_FALSE(far->local());
+  EXPECT_EQ(RefStringToUtf8(far->url()), "https://a.test/shapes.svg#star");
+  EXPECT_EQ(Text(far->fragment()), "star");
+  GcRootHandle<UrlStyleValue> bare = Url("shapes.svg", "https://a.test/shapes.svg");
+  EXPECT_EQ(Text(bare.Get()->FragmentIdentifier()), "");
+}
+
+TEST_F(UrlStyleValueTest, ReResolvingFollowsTheDocumentAndKeepsTheRecordWhenNothingChanged) {
+  GcRootHandle<UrlStyleValue> url = Url("shapes.svg#star", "https://a.test/shapes.svg#star");
+  const UrlReferenceRecord* first = url.Get()->Reference(*document());
+  url.Get()->ReResolve(*document());
+  EXPECT_EQ(Text(url.Get()->absolute()), "https://a.test/shapes.svg#star");
+  EXPECT_EQ(url.Get()->Reference(*document()), first);
+
+  GcRootHandle<Document> moved(DocumentAt("https://b.test/dir/page.html"));
+  url.Get()->ReResolve(*moved.Get());
+  EXPECT_EQ(Text(url.Get()->absolute()), "https://b.test/dir/shapes.svg#star");
+  const UrlReferenceRecord* second = url.Get()->Reference(*moved.Get());
+  EXPECT_EQ(RefStringToUtf8(second->url()), "https://b.test/dir/shapes.svg#star");
+}
+
+}  // namespace
+}  // namespace engine
