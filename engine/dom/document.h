@@ -593,6 +593,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // keeps its trustworthiness.
   void EnforceSandboxFlags(uint32_t mask);
   void SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin);
+  // The policies the document enforces: `policy`'s (none when null), and, for a framed document
+  // of an empty or local-scheme URL (about, data, blob, filesystem), its parent's as well.
+  void InitContentSecurityPolicy(const ContentSecurityPolicy* policy);
   // The origin changed: the frame's script contexts take its new security token.
   void DidUpdateSecurityOrigin();
   int32_t address_space() const { return address_space_; }

@@ -53,6 +53,13 @@ void Document::InitSecurityContext(const DocumentInit& init) {
     origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::ForUrl(document_url);
   }
 
+  // A document of an import tree enforces its master's policies.
+  if (imports_master_ != nullptr) {
+    policy_ = imports_master_->policy_;
+  } else {
+    InitContentSecurityPolicy(nullptr);
+  }
+
   if (init.hosted_in_reserved_ip_range) {
     address_space_ = origin_->IsLocalhost() ? kAddressSpaceLocal : kAddressSpacePrivate;
   } else {
@@ -69,6 +76,19 @@ void Document::InitSecurityContext(const DocumentInit& init) {
       runtime_base::SecurityOrigin::ForUrl(document_url)->IsPotentiallyTrustworthy()) {
     origin_->MarkUniqueAsPotentiallyTrustworthy();
   }
+}
+
+void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
+  policy_ = policy != nullptr ? *policy : ContentSecurityPolicy();
+  Document* parent = ParentDocument();
+  if (parent == nullptr || parent == this) return;
+  runtime_base::ParsedUrl url(url_);
+  bool local = url_.empty() || url.SchemeIs("about") || url.SchemeIs("data") ||
+               url.SchemeIs("blob") || url.SchemeIs("filesystem");
+  if (!local) return;
+  // Content of a local scheme is the parent's doing: its policies hold for it too.
+  for (const SecurityPolicy& inherited : parent->policy_.policies())
+    policy_.policies().push_back(inherited);
 }
 
 void Document::EnforceSandboxFlags(uint32_t mask) {

@@ -354,5 +354,28 @@ TEST_F(DocumentSecurityTest, UpgradeHostsAreKeptOnceAndTheTableKeysNever) {
   EXPECT_EQ(document->insecure_request_policy(), 1);
 }
 
+TEST_F(DocumentSecurityTest, LocalSchemeFramesEnforceTheirParentsPolicies) {
+  TestFrame* parent = Frame("parent");
+  SecurityPolicy no_eval;
+  no_eval.script_directive = ScriptDirective{.allows_eval = false};
+  parent->document->policy().policies().push_back(no_eval);
+  struct Case {
+    const char* url;
+    bool inherits;
+  } cases[] = {{"about:blank", true},
+               {"", true},
+               {"data:text/html,x", true},
+               {"https://child.test/", false}};
+  for (const Case& c : cases) {
+    Document* child =
+        Frame("child", parent, [&](DocumentInit* init) { init->url = c.url; })->document;
+    EXPECT_EQ(child->policy().AllowsEval(), !c.inherits) << c.url;
+  }
+  // Without a frame there is nothing to inherit.
+  GcRootHandle<Document> frameless(
+      HtmlDocument::Create(DocumentInit::Create("about:blank", nullptr)));
+  EXPECT_TRUE(frameless->policy().policies().empty());
+}
+
 }  // namespace
 }  // namespace engine
