@@ -611,6 +611,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool ComputeSecureContext(int32_t kind) const;
   bool IsSecureContext(int32_t kind);
   bool IsSecureContextWithMessage(std::string* message, int32_t kind);
+  // Whether an inline event handler of `node` (its code made at `context_url`, `context_line`)
+  // may be made: the content policies allow it (unless script of an isolated world with a policy
+  // of its own asks), a frame runs it and its context document may run script; a node of
+  // another document needs that document's leave too.
+  bool AllowInlineEventHandler(Node* node, const std::string& context_url, int32_t context_line);
   // document.cookie: null (with a security error for a unique origin) when the document may not
   // read cookies; writing in those cases stores nothing.
   RefString Cookie(BindingErrorState* errors) const;

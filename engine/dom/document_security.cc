@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include <v8.h>
+
+#include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_cookie_jar.h"
 #include "engine/dom/dom_services.h"
@@ -166,6 +169,27 @@ bool Document::CanExecuteScripts(int32_t reason) const {
     return false;
   }
   return scripts_enabled_;
+}
+
+bool Document::AllowInlineEventHandler(Node* node, const std::string& context_url,
+                                       int32_t context_line) {
+  bool bypass = false;
+  if (frame_ != nullptr) {
+    v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+    bypass = isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
+  }
+  if (!bypass && !policy_.AllowsInlineScript(context_url, context_line)) return false;
+  LocalFrame* executing = frame_;
+  if (executing == nullptr && imports_master_ != nullptr) executing = imports_master_->frame_;
+  if (executing == nullptr) return false;
+  Document* context = context_document_ != nullptr ? context_document_ : this;
+  if (!context->CanExecuteScripts(1)) return false;
+  Document* owner = node != nullptr ? node->document() : nullptr;
+  if (owner != nullptr && owner != this &&
+      !owner->AllowInlineEventHandler(node, context_url, context_line)) {
+    return false;
+  }
+  return true;
 }
 
 namespace {

@@ -8,6 +8,9 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/document_cookie_jar.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/qualified_name.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -375,6 +378,27 @@ TEST_F(DocumentSecurityTest, LocalSchemeFramesEnforceTheirParentsPolicies) {
   GcRootHandle<Document> frameless(
       HtmlDocument::Create(DocumentInit::Create("about:blank", nullptr)));
   EXPECT_TRUE(frameless->policy().policies().empty());
+}
+
+TEST_F(DocumentSecurityTest, InlineHandlersNeedThePolicyAFrameAndRunnableScript) {
+  Document* open = Frame("open")->document;
+  Document* strict = Frame("strict")->document;
+  SecurityPolicy no_inline;
+  no_inline.script_directive = ScriptDirective{.allows_inline = false};
+  strict->policy().policies().push_back(no_inline);
+  Document* sandboxed = Frame("sandboxed", nullptr, [](DocumentInit* init) {
+                          init->sandbox_flags = kSandboxScripts;
+                        })->document;
+  GcRootHandle<Document> frameless(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  EXPECT_TRUE(open->AllowInlineEventHandler(nullptr, open->url(), 3));
+  EXPECT_FALSE(strict->AllowInlineEventHandler(nullptr, strict->url(), 3));
+  EXPECT_EQ(strict->policy().violations().size(), 1u);
+  EXPECT_FALSE(sandboxed->AllowInlineEventHandler(nullptr, sandboxed->url(), 3));
+  EXPECT_FALSE(frameless->AllowInlineEventHandler(nullptr, frameless->url(), 3));
+  // A node of another document needs its own document's leave as well.
+  Element* strict_node = strict->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+  EXPECT_FALSE(open->AllowInlineEventHandler(strict_node, open->url(), 3));
 }
 
 }  // namespace
