@@ -110,6 +110,14 @@ bool DocumentInit::ShouldAdoptUrl() const {
   return !url.empty();
 }
 
+namespace {
+
+double MonotonicMilliseconds() {
+  return static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e3;
+}
+
+}  // namespace
+
 // Construction. -----------------------------------------------------------------------------------
 
 Document* Document::Create(const DocumentInit& init) {
@@ -149,7 +157,13 @@ void Document::Construct(const DocumentInit& init) {
   frame_ = init.frame;
   context_document_ = init.context_document;
   url_ = init.url;
-  origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::CreateUnique();
+  base_url_ = runtime_base::ParsedUrl(url_);
+  InitSecurityContext(init);
+  InitDnsPrefetch();
+  alive_ = std::make_shared<Document*>(this);
+  load_event_delay_timer_.Bind(
+      [this] { LoadEventDelayTimerFired(); },
+      [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
   // The tree version moves on for every new document.
   tree_version_ = ++TreeVersionCounter();
   link_color_ = OpaqueColor(0, 0, 238);
@@ -159,15 +173,19 @@ void Document::Construct(const DocumentInit& init) {
   feature_switches_ = ContextFeatureSwitches::Default();
   DomServices& services = DomServices::Current();
   editing_record_ = services.editing->CreateEditingRecord(*this);
-  // FIXME: the timers, the animation timeline and pending animations, the resource fetcher and
-  // the security context's initialisation join the document with those subsystems.
+  // FIXME: the other timers, the animation timeline and pending animations and the resource
+  // fetcher join the document with those subsystems.
   g_live_document_count.fetch_add(1, std::memory_order_relaxed);
   lifecycle_state_ = kLifecycleConstructed;
   style_engine_ = services.style->CreateStyleEngineState(*this);
   RegisterPreFinalizer(this);
 }
 
-Document::~Document() { g_live_document_count.fetch_sub(1, std::memory_order_relaxed); }
+Document::~Document() {
+  // Posted tasks that outlive the document run without a context.
+  if (alive_ != nullptr) *alive_ = nullptr;
+  g_live_document_count.fetch_sub(1, std::memory_order_relaxed);
+}
 
 bool Document::CanRequest(const RefString& url) const {
   if (origin_ == nullptr || origin_->IsUnique()) return false;
@@ -282,8 +300,6 @@ Node* Document::Clone(bool deep) {
 
 Node* HtmlDocument::Clone(bool deep) { return Document::Clone(deep); }
 Node* XmlDocument::Clone(bool deep) { return Document::Clone(deep); }
-
-bool Document::CanExecuteScripts(int32_t) const { return scripts_enabled_; }
 
 void Document::SetCompatibilityMode(int32_t mode) {
   if (compatibility_mode_locked_ || mode == compatibility_mode_) return;
@@ -551,19 +567,15 @@ void Document::SetReadyState(int32_t state) {
 
 void Document::FinishedParsing() {
   parsing_state_ = kParsingStateContentLoaded;
+  // A start time already recorded (by an earlier parse) is kept.
+  if (content_loaded_start_ == 0) content_loaded_start_ = MonotonicMilliseconds();
   static const RefString* const kType = new RefString(InternedString("DOMContentLoaded").string());
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
+  if (content_loaded_end_ == 0) content_loaded_end_ = MonotonicMilliseconds();
   parsing_state_ = kParsingStateFinished;
   // The HTML layer completes the document once nothing delays its load, and fires the window's
   // load event.
   DomServices::Current().html->DocumentFinishedParsing(*this);
-}
-
-void Document::DecrementLoadEventDelayCount() {
-  KILN_CHECK(load_event_delay_count_ > 0, "the load-event delay count fell below 0");
-  if (--load_event_delay_count_ == 0) {
-    DomServices::Current().html->LoadEventDelayCountReachedZero(*this);
-  }
 }
 
 void DomHtmlHooks::DocumentFinishedParsing(Document& document) {
@@ -686,6 +698,11 @@ bool Document::ShouldInvalidateNodeListCaches(const QualifiedName* name) const {
 
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   if (frame_ != nullptr) CountFeatureUse(kDocumentSetDomainFeature);
+  if (IsSandboxed(kSandboxDocumentDomain)) {
+    errors->ThrowSecurityError("Assignment is forbidden for sandboxed iframes.",
+                               "Assignment is forbidden for sandboxed iframes.");
+    return;
+  }
   if (origin_->IsUnique()) {
     errors->ThrowSecurityError("Assignment is forbidden for an opaque origin.",
                                "Assignment is forbidden for an opaque origin.");
@@ -764,6 +781,10 @@ std::vector<Document::NamedItem> Document::NamedItemsOf(const std::string& name)
       items.insert(items.end(), found->second.begin(), found->second.end());
   }
   return items;
+}
+
+void Document::DidUpdateSecurityOrigin() {
+  if (frame_ != nullptr && g_origin_observer != nullptr) g_origin_observer(this);
 }
 
 void SetDocumentOriginObserver(DocumentOriginObserver observer) { g_origin_observer = observer; }

@@ -36,8 +36,10 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/computed_style_forward.h"
+#include "engine/dom/console_message.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/document_lifecycle.h"
+#include "engine/dom/document_timer.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/interned_string_count_set.h"
@@ -45,6 +47,7 @@
 #include "engine/dom/node_scope.h"
 #include "engine/dom/tree_change_notifier.h"
 #include "engine/heap/pointer_hash_set.h"
+#include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -83,6 +86,29 @@ class Range;
 class SharedAttributeStoreCache;
 class StyleEngineState;
 class Text;
+
+// Sandbox flags of a document's security context.
+inline constexpr uint32_t kSandboxOrigin = 0x4;
+inline constexpr uint32_t kSandboxScripts = 0x10;
+inline constexpr uint32_t kSandboxAutomaticFeatures = 0x80;
+inline constexpr uint32_t kSandboxDocumentDomain = 0x200;
+// Address spaces.
+inline constexpr int32_t kAddressSpaceLocal = 0;
+inline constexpr int32_t kAddressSpacePrivate = 1;
+inline constexpr int32_t kAddressSpacePublic = 2;
+// Kinds of refresh instruction: a meta element's; any other value is the response header's.
+inline constexpr int32_t kRefreshFromMetaElement = 1;
+inline constexpr int32_t kRefreshFromHeader = 2;
+// Counted when a resolved URL had tabs or newlines removed: in an HTTP-family document, also
+// with a '<' in the text, and in any other document.
+inline constexpr uint16_t kUrlWithNewlinesFeature = 1768;
+inline constexpr uint16_t kUrlWithNewlinesAndLessThanFeature = 1770;
+inline constexpr uint16_t kUrlWithNewlinesNonHttpFeature = 1771;
+// Counted by the secure-context test: secure, not secure, and the same for sandboxed documents.
+inline constexpr uint16_t kSecureContextFeature = 1441;
+inline constexpr uint16_t kInsecureContextFeature = 1442;
+inline constexpr uint16_t kSecureContextSandboxedFeature = 1443;
+inline constexpr uint16_t kInsecureContextSandboxedFeature = 1444;
 
 // Counted each time script of a framed document sets its domain.
 inline constexpr uint16_t kDocumentSetDomainFeature = 739;
@@ -133,6 +159,20 @@ struct DocumentInit {
   LocalFrame* frame = nullptr;
   // The document that gives a frameless document its browsing context.
   Document* context_document = nullptr;
+
+  // The security context's inputs (document_security.cc): the document whose origin and cookie
+  // URL an inheriting document (a frame showing its parent's content) shares; the document whose
+  // base URL a srcdoc document takes; the effective sandbox flags of the frame's loader; whether
+  // the loader treats the URL as srcdoc content; the insecure request policy; the host hashes
+  // whose insecure navigations are upgraded; whether the document came from a reserved address
+  // range.
+  Document* owner_document = nullptr;
+  Document* parent_document = nullptr;
+  uint32_t sandbox_flags = 0;
+  bool treat_as_srcdoc = false;
+  uint8_t insecure_request_policy = 0;
+  std::vector<uint32_t> insecure_navigations_to_upgrade;
+  bool hosted_in_reserved_ip_range = false;
 
   static DocumentInit Create(std::string url, LocalFrame* frame);
   // A frame with an owner adopts its URL even when it is empty; otherwise only a non-empty URL.
@@ -506,6 +546,112 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The elements of a name, named items first; empty when it has none.
   std::vector<NamedItem> NamedItemsOf(const std::string& name) const;
 
+  // URLs, referrers and declared links (document_urls.cc). The base URL is the document URL
+  // until a base element or an override changes it (UpdateBaseUrl). Relative URLs resolve against
+  // it; an empty or blank-page base in a frame whose parent document is local resolves against
+  // the parent's base instead. A null text gives the empty URL.
+  const runtime_base::ParsedUrl& base_url() const { return base_url_; }
+  const runtime_base::ParsedUrl& base_url_override() const { return base_url_override_; }
+  const runtime_base::ParsedUrl& base_element_url() const { return base_element_url_; }
+  void set_base_element_url(runtime_base::ParsedUrl url) { base_element_url_ = std::move(url); }
+  // The base URL follows the override, else the base element's URL, else the document URL.
+  void UpdateBaseUrl();
+  runtime_base::ParsedUrl ResolveUrl(const RefString& text);
+  runtime_base::ParsedUrl CompleteUrlWithOverride(const RefString& text,
+                                                  const runtime_base::ParsedUrl& base) const;
+  const runtime_base::ParsedUrl& BaseUrlForCompletion(const runtime_base::ParsedUrl& base) const;
+  // The document of the frame's local parent frame, or null.
+  Document* ParentDocument() const;
+  // The topmost document reached through local parents (this one without a parent).
+  Document* LocalTopDocument();
+  // The referrer text requests of this document send: null for a unique origin; a srcdoc
+  // document sends its nearest non-srcdoc ancestor's URL. Fragment and credentials are dropped.
+  RefString OutgoingReferrer() const;
+  // The referrer field of the request that loaded the document (null without a loader showing
+  // this document).
+  RefString Referrer() const;
+  // The last-modification time as "MM/DD/YYYY hh:mm:ss" in local time: the response's
+  // Last-Modified field when it reads as a date, else now.
+  RefString LastModified() const;
+  // The URL cookies of this document are first-party for: the top document's URL, or the unique
+  // URL when a frame on the way up is of another site; the unique URL without a frame.
+  runtime_base::ParsedUrl SiteForCookies() const;
+  // A refresh instruction ("5; url=next.html") of a meta element (kind 1) or of the response
+  // header (any other kind): a redirect scheduled through the frame. Ignored without a frame, in
+  // a source viewer, for content that does not read, for script URLs, and in a document whose
+  // sandbox blocks automatic features (both kinds), each refusal with a console message.
+  void ProcessRefresh(const RefString& content, int32_t kind);
+  bool is_srcdoc_document() const { return is_srcdoc_document_; }
+  bool is_source_viewer() const { return is_source_viewer_; }
+  void set_is_source_viewer(bool viewer) { is_source_viewer_ = viewer; }
+  // The cookie URL: what cookie reads and writes of the document use (empty: none).
+  const runtime_base::ParsedUrl& cookie_url() const { return cookie_url_; }
+  void set_cookie_url(runtime_base::ParsedUrl url) { cookie_url_ = std::move(url); }
+
+  // The security context (document_security.cc): set up from the creation record, then changed
+  // only by sandbox enforcement, a new origin and script's domain. Sandbox flags only grow.
+  uint32_t sandbox_flags() const { return sandbox_flags_; }
+  bool IsSandboxed(uint32_t mask) const { return (sandbox_flags_ & mask) != 0; }
+  // The flags gain `mask`; a sandboxed origin (0x4) replaces a tuple origin by a unique one that
+  // keeps its trustworthiness.
+  void EnforceSandboxFlags(uint32_t mask);
+  void SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin);
+  // The policies the document enforces: `policy`'s (none when null), and, for a framed document
+  // of an empty or local-scheme URL (about, data, blob, filesystem), its parent's as well.
+  void InitContentSecurityPolicy(const ContentSecurityPolicy* policy);
+  // The origin changed: the frame's script contexts take its new security token.
+  void DidUpdateSecurityOrigin();
+  int32_t address_space() const { return address_space_; }
+  uint8_t insecure_request_policy() const { return insecure_request_policy_; }
+  void SetInsecureRequestPolicy(uint8_t policy) { insecure_request_policy_ = policy; }
+  // The hashes of hosts whose insecure navigations are upgraded (0 and -1 are never stored).
+  void AddInsecureNavigationToUpgrade(uint32_t host_hash);
+  bool ShouldUpgradeInsecureNavigationTo(uint32_t host_hash) const;
+  // Whether the origin may read resources of `url`'s origin (the origins' access test).
+  bool CanAccessOriginOf(const runtime_base::ParsedUrl& url) const;
+  // The secure-context test: a trustworthy origin whose ancestors' origins are all trustworthy
+  // (any `kind` other than 0 skips the ancestors); IsSecureContext counts the answer.
+  bool ComputeSecureContext(int32_t kind) const;
+  bool IsSecureContext(int32_t kind);
+  bool IsSecureContextWithMessage(std::string* message, int32_t kind);
+  // Whether an inline event handler of `node` (its code made at `context_url`, `context_line`)
+  // may be made: the content policies allow it (unless script of an isolated world with a policy
+  // of its own asks), a frame runs it and its context document may run script; a node of
+  // another document needs that document's leave too.
+  bool AllowInlineEventHandler(Node* node, const std::string& context_url, int32_t context_line);
+  // document.cookie: null (with a security error for a unique origin) when the document may not
+  // read cookies; writing in those cases stores nothing.
+  RefString Cookie(BindingErrorState* errors) const;
+  void SetCookie(const RefString& value, BindingErrorState* errors);
+  // Name-resolution prefetching: on for plain-HTTP documents whose parent allows it; a control
+  // value other than "on" turns it off for good.
+  void InitDnsPrefetch();
+  void ParseDnsPrefetchControl(const RefString& value);
+  bool dns_prefetch_enabled() const { return dns_prefetch_enabled_; }
+
+  // End of parsing, document timers, tasks and console messages (document_tasks.cc).
+  // The content-loaded times (milliseconds of the monotonic clock, 0 while unset).
+  double content_loaded_start() const { return content_loaded_start_; }
+  double content_loaded_end() const { return content_loaded_end_; }
+  // The zero-delay timer after which the frame checks whether loading completed: started once
+  // while it is pending, only with a frame.
+  void StartZeroDelayTimer();
+  DocumentTimer& load_event_delay_timer() { return load_event_delay_timer_; }
+  // Runs `task` on the document's task runner for `type`, with the document's execution context
+  // (null when the document died before it ran).
+  void PostTask(int32_t type, const base::CodeLocation& location,
+                std::function<void(ExecutionContext*)> task, const RefString& task_name);
+  // The document's tasks wait (the parser's too), and resume.
+  void TasksWerePaused();
+  void TasksWereUnpaused();
+  // A message for the frame's console: dropped without a frame; a message without a location
+  // gets the document URL and the parser's line (none inside document.write). Messages from
+  // other threads are posted to the main thread first.
+  void AddConsoleMessage(ConsoleMessage message);
+  // The nesting depth of document.write calls under way (kept by the write steps).
+  uint32_t write_nesting_depth() const { return write_nesting_depth_; }
+  void set_write_nesting_depth(uint32_t depth) { write_nesting_depth_ = depth; }
+
   // The process-wide count of live documents.
   static int64_t LiveDocumentCount();
 
@@ -588,6 +734,30 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   std::map<std::string, std::vector<NamedItem>> named_items_;
   std::map<std::string, std::vector<NamedItem>> extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;
+
+  // URLs and the security context (document_urls.cc, document_security.cc).
+  void InitSecurityContext(const DocumentInit& init);
+  void LoadEventDelayTimerFired();
+  runtime_base::ParsedUrl base_url_;
+  runtime_base::ParsedUrl base_url_override_;
+  runtime_base::ParsedUrl base_element_url_;
+  runtime_base::ParsedUrl cookie_url_;
+  bool is_srcdoc_document_ = false;
+  bool is_source_viewer_ = false;
+  uint32_t sandbox_flags_ = 0;
+  int32_t address_space_ = kAddressSpacePublic;
+  uint8_t insecure_request_policy_ = 0;
+  std::vector<uint32_t> insecure_navigations_to_upgrade_;
+  bool dns_prefetch_enabled_ = false;
+  bool dns_prefetch_explicitly_disabled_ = false;
+
+  // End of parsing, timers and tasks (document_tasks.cc).
+  double content_loaded_start_ = 0;
+  double content_loaded_end_ = 0;
+  uint32_t write_nesting_depth_ = 0;
+  DocumentTimer load_event_delay_timer_;
+  // Tasks posted by the document hold it through this: they get no context once it is gone.
+  std::shared_ptr<Document*> alive_;
 };
 
 // The name characters of the XML Name production (by code point).

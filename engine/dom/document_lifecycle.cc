@@ -277,7 +277,9 @@ void Document::TearDown() {
       services.layout->DestroyLayoutView(*this, view);
     }
     services.style->DetachStyleEngineState(style_engine_);
-    // The observers of the document, then of its execution context, let it go.
+    // The tree's observers, then the observers of the document and of its execution context,
+    // let it go.
+    tree_change_notifier_.NotifyDocumentGone(this);
     NotifyDocumentShutdown();
     MutationObserver::CleanSlotChangeList(this);
     SignalContextDestroyed();

@@ -137,5 +137,35 @@ TEST_F(DocumentLifecycleTest, ALayoutTreeRebuildRunsBetweenFiveAndSix) {
   EXPECT_EQ(document->lifecycle_state(), kLifecycleLayoutTreeRebuildDone);
 }
 
+// Observers of the tree hear once that their document is gone, and are out of its set by then.
+class GoneObserver final : public TreeChangeObserver {
+ public:
+  explicit GoneObserver(TreeChangeNotifier* notifier) : notifier_(notifier) {}
+  void DocumentGone(Document* document) override {
+    ++told;
+    gone = document;
+    // Unregistering while told is allowed: the observer is out already.
+    notifier_->RemoveObserver(this);
+  }
+  int32_t told = 0;
+  Document* gone = nullptr;
+
+ private:
+  TreeChangeNotifier* notifier_;
+};
+
+TEST_F(DocumentLifecycleTest, TeardownTellsTreeObserversTheDocumentIsGone) {
+  Document* document = AttachedFrame("a")->document;
+  GoneObserver first(&document->tree_change_notifier());
+  GoneObserver second(&document->tree_change_notifier());
+  document->tree_change_notifier().AddObserver(&first);
+  document->tree_change_notifier().AddObserver(&second);
+  document->TearDown();
+  EXPECT_EQ(first.told, 1);
+  EXPECT_EQ(second.told, 1);
+  EXPECT_EQ(first.gone, document);
+  EXPECT_EQ(document->tree_change_notifier().observer_count(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -31,6 +31,9 @@ void Document::PreFinalize() {
     if (LifecycleNotifier<DocumentObserver>::Set::IsLive(bucket)) bucket.key->document_ = nullptr;
   }
   DetachLifecycleObservers();
+  // A dead document's timer and posted tasks find nothing to run into.
+  load_event_delay_timer_.Stop();
+  if (alive_ != nullptr) *alive_ = nullptr;
 }
 
 }  // namespace engine

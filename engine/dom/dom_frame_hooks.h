@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 namespace engine {
 
 class Document;
@@ -70,6 +72,16 @@ class DomFrameHooks {
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
+  // The frame's document loader while the frame shows `document`: the value of a header field
+  // of the request that loaded it (`response` false) or of its response (empty when absent).
+  // False without a loader showing `document`: the base knows no loaders.
+  virtual bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
+                                 const std::string& name, std::string* value) {
+    return false;
+  }
+  // The frame's navigation scheduler redirects to `url` after `delay_seconds`; nothing in the
+  // base.
+  virtual void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) {}
 };
 
 }  // namespace engine

@@ -16,6 +16,10 @@
 
 #include <string>
 
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/dom/console_message.h"
+
 namespace v8 {
 class Isolate;
 class TryCatch;
@@ -74,8 +78,15 @@ class DomHtmlHooks {
   // The custom element registry of the document's window (made on first request), or null when
   // the document has no window.
   virtual CustomElementRegistry* CustomElementRegistryOf(Document& document) { return nullptr; }
-  // The document's load-event delay count fell to 0.
-  virtual void LoadEventDelayCountReachedZero(Document& document) {}
+  // The document's load-event delay timer fired (its delay count fell to 0 on an earlier
+  // task): the window checks whether loading completed.
+  virtual void LoadEventDelayTimerFired(Document& document) {}
+  // A message for the console of the document's window; dropped without an HTML layer.
+  virtual void AddConsoleMessage(Document& document, const ConsoleMessage& message) {}
+  // The runner of the document's tasks of `type` (its window's); null: the thread's current one.
+  virtual base::RefPtr<base::TaskRunner> TaskRunnerFor(Document& document, int32_t type) {
+    return nullptr;
+  }
   // The parser's look-ahead found a resource the document will ask for (`kind`: the preload
   // kinds of runtime_base/markup/tokenized_chunk.h; `url` resolved); nothing without an HTML
   // layer.

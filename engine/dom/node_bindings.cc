@@ -669,6 +669,31 @@ void DomainSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
   document->SetDomain(std::string(*domain, domain.length()), &errors);
 }
 
+// document.cookie, referrer and lastModified.
+void CookieGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kGetterContext, "Document", "cookie");
+  RefString cookie = static_cast<Document*>(HolderNode(info))->Cookie(&errors);
+  // A document that may not use cookies reads the empty text.
+  if (!errors.HadError())
+    ReturnString(info, cookie.IsNull() ? InternedString("").string() : cookie);
+}
+
+void CookieSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "cookie");
+  RefString value = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  static_cast<Document*>(HolderNode(info))->SetCookie(value, &errors);
+}
+
+void ReferrerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RefString referrer = static_cast<Document*>(HolderNode(info))->Referrer();
+  ReturnString(info, referrer.IsNull() ? InternedString("").string() : referrer);
+}
+
+void LastModifiedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, static_cast<Document*>(HolderNode(info))->LastModified());
+}
+
 void DocumentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->documentElement());
 }
@@ -699,6 +724,9 @@ void FontsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"cookie", &CookieGetter, &CookieSetter, nullptr, nullptr, kReader},
+    {"referrer", &ReferrerGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastModified", &LastModifiedGetter, nullptr, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},

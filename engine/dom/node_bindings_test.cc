@@ -4,6 +4,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_cookie_jar.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
@@ -254,6 +255,28 @@ TEST_F(NodeBindingsTest, ScriptMakesDocumentsThroughTheImplementation) {
       {"const plain = impl.createDocumentType('html', '', '');"
        "[plain.nodeType, plain.nodeName, plain.ownerDocument === document].join()",
        "10,html,true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptReadsAndWritesCookiesOfItsDocumentOnly) {
+  DocumentCookieJar::ClearForTesting();
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document.cookie = 'a=1'; document.cookie = 'b=2; path=/'; document.cookie", "a=1; b=2"},
+      {"document.cookie = 'h=3; HttpOnly'; document.cookie.includes('h=')", "false"},
+      // A document without a frame has no cookies.
+      {"const made = document.implementation.createHTMLDocument('');"
+       "made.cookie = 'c=1'; made.cookie === '' && !document.cookie.includes('c=')",
+       "true"},
+      {"typeof document.referrer + ' ' + /^\\d\\d\\/\\d\\d\\/\\d{4} \\d\\d:\\d\\d:\\d\\d$/"
+       ".test(document.lastModified)",
+       "string true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -1,5 +1,7 @@
 #include "engine/dom/tree_change_notifier.h"
 
+#include <utility>
+
 #include "base/check/check.h"
 
 namespace engine {
@@ -11,7 +13,8 @@ void TreeChangeNotifier::AddObserver(TreeChangeObserver* observer) {
 }
 
 void TreeChangeNotifier::RemoveObserver(TreeChangeObserver* observer) {
-  KILN_CHECK(!notifying_, "a tree-change observer unregisters while the tree notifies");
+  KILN_CHECK(!notifying_ || telling_document_gone_,
+             "a tree-change observer unregisters while the tree notifies");
   observers_.RemoveKey(observer);
 }
 
@@ -55,6 +58,17 @@ void TreeChangeNotifier::NotifyChildrenWillBeRemoved(ParentNode* container) {
 
 void TreeChangeNotifier::NotifyNodeWillBeRemoved(Node* node) {
   ForEachObserver([&](TreeChangeObserver* o) { o->NodeWillBeRemoved(node); });
+}
+
+void TreeChangeNotifier::NotifyDocumentGone(Document* document) {
+  if (observers_.size() == 0) return;
+  PointerSet<TreeChangeObserver> observers = std::move(observers_);
+  observers_ = PointerSet<TreeChangeObserver>();
+  notifying_ = true;
+  telling_document_gone_ = true;
+  observers.ForEach([&](auto& bucket) { bucket.key->DocumentGone(document); });
+  telling_document_gone_ = false;
+  notifying_ = false;
 }
 
 }  // namespace engine

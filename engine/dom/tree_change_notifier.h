@@ -21,6 +21,7 @@
 namespace engine {
 
 class CharacterData;
+class Document;
 class Node;
 class ParentNode;
 class Text;
@@ -39,6 +40,8 @@ class TreeChangeObserver {
                                     uint32_t new_length) {}
   virtual void ChildrenWillBeRemoved(ParentNode* container) {}
   virtual void NodeWillBeRemoved(Node* node) {}
+  // The document is torn down: the observer was dropped from the set before it is told.
+  virtual void DocumentGone(Document* document) {}
 };
 
 class TreeChangeNotifier {
@@ -60,6 +63,9 @@ class TreeChangeNotifier {
                                   uint32_t new_length);
   void NotifyChildrenWillBeRemoved(ParentNode* container);
   void NotifyNodeWillBeRemoved(Node* node);
+  // Takes every observer out of the set and tells each that `document` is gone; observers may
+  // unregister meanwhile (they are out already), not register.
+  void NotifyDocumentGone(Document* document);
 
  private:
   template <typename Call>
@@ -67,6 +73,7 @@ class TreeChangeNotifier {
 
   PointerSet<TreeChangeObserver> observers_;
   bool notifying_ = false;
+  bool telling_document_gone_ = false;
 };
 
 }  // namespace engine

@@ -65,6 +65,7 @@ void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOr
   if (document_ != nullptr) document_->set_frame(nullptr);
   document_ = MakeNode<Document>(std::move(url), std::move(origin));
   document_->set_frame(this);
+  document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
@@ -82,6 +83,8 @@ MarkupDocumentParser* LocalFrame::BeginHtmlDocument(
   init.origin = std::move(origin);
   document_ = HtmlDocument::Create(init);
   document_->set_frame(this);
+  // The document is made before it joins the frame: its cookies are those of its own URL.
+  document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
   window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));

@@ -1,52 +1,17 @@
-// ConsoleMessage: one diagnostic for the page's author (a script error, a security report, a
-// failed load), with where it came from; and the page-client slot every frame console forwards
-// its messages to (the embedder; tests record there).
+// The page-client slot every frame console forwards its messages to (the embedder; tests record
+// there). The message record itself is the node tree's (engine/dom/console_message.h).
 //
 //   window->AddConsoleMessage({engine::kConsoleSourceSecurity, engine::kConsoleLevelError, text});
 //   engine::SetConsoleMessageClient([](const engine::ConsoleMessage& m) { ... });
 //
-// Values are plain records; the window keeps the last kConsoleRingSize of its messages. Main
-// thread only.
+// The window keeps the last kConsoleRingSize of its messages. Main thread only.
 
 #ifndef ENGINE_HTML_CONSOLE_MESSAGE_H_
 #define ENGINE_HTML_CONSOLE_MESSAGE_H_
 
-#include <stddef.h>
-#include <stdint.h>
-
-#include <string>
+#include "engine/dom/console_message.h"
 
 namespace engine {
-
-// Sources.
-inline constexpr int32_t kConsoleSourceScript = 1;
-inline constexpr int32_t kConsoleSourceNetwork = 2;
-inline constexpr int32_t kConsoleSourceConsoleApi = 3;
-inline constexpr int32_t kConsoleSourceRendering = 6;
-inline constexpr int32_t kConsoleSourceSecurity = 7;
-inline constexpr int32_t kConsoleSourceOther = 8;
-inline constexpr int32_t kConsoleSourceDeprecation = 9;
-inline constexpr int32_t kConsoleSourceWorker = 10;
-inline constexpr int32_t kConsoleSourceViolation = 11;
-// Levels.
-inline constexpr int32_t kConsoleLevelVerbose = 0;
-inline constexpr int32_t kConsoleLevelInfo = 1;
-inline constexpr int32_t kConsoleLevelWarning = 2;
-inline constexpr int32_t kConsoleLevelError = 3;
-
-inline constexpr size_t kConsoleRingSize = 1000;
-
-struct ConsoleMessage {
-  int32_t source = kConsoleSourceOther;
-  int32_t level = kConsoleLevelInfo;
-  std::string text = {};
-  std::string url = {};
-  // Zero-based; -1 when unknown.
-  int32_t line = -1;
-  int32_t column = -1;
-  // Milliseconds of the wall clock at creation (filled in by the console when 0).
-  double timestamp = 0;
-};
 
 // The page client's slot: told of every message a window's console keeps. Null: nobody.
 using ConsoleMessageClient = void (*)(const ConsoleMessage& message);

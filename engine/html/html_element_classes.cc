@@ -336,8 +336,19 @@ void HtmlElementFactoryHooks::ReportCallbackException(Document& document, v8::Is
   ReportScriptException(document, isolate, try_catch);
 }
 
-void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {
-  if (LocalDomWindow* window = WindowOfDocument(document)) window->ScheduleLoadCompletionCheck();
+void HtmlElementFactoryHooks::LoadEventDelayTimerFired(Document& document) {
+  // The document's timer already waited for a task of its own.
+  if (LocalDomWindow* window = WindowOfDocument(document)) window->CheckLoadCompleted();
+}
+
+void HtmlElementFactoryHooks::AddConsoleMessage(Document& document, const ConsoleMessage& message) {
+  if (LocalDomWindow* window = WindowOfDocument(document)) window->AddConsoleMessage(message);
+}
+
+base::RefPtr<base::TaskRunner> HtmlElementFactoryHooks::TaskRunnerFor(Document& document,
+                                                                      int32_t type) {
+  LocalDomWindow* window = WindowOfDocument(document);
+  return window != nullptr ? window->task_runner() : nullptr;
 }
 
 HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {

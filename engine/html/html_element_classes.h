@@ -112,7 +112,9 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   bool HasDirAuto(const Element& element) override;
   int32_t AutoDirectionality(const Element& element) override;
   void DocumentFinishedParsing(Document& document) override;
-  void LoadEventDelayCountReachedZero(Document& document) override;
+  void LoadEventDelayTimerFired(Document& document) override;
+  void AddConsoleMessage(Document& document, const ConsoleMessage& message) override;
+  base::RefPtr<base::TaskRunner> TaskRunnerFor(Document& document, int32_t type) override;
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
   EventTarget* WindowOf(Document& document) override;

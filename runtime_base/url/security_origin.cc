@@ -1,8 +1,11 @@
 #include "runtime_base/url/security_origin.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/check/check.h"
+#include "runtime_base/url/scheme_registry.h"
+#include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 
@@ -23,6 +26,25 @@ base::RefPtr<SecurityOrigin> SecurityOrigin::ForUrl(const ParsedUrl& url) {
 
 base::RefPtr<SecurityOrigin> SecurityOrigin::CreateUnique() {
   return base::RefPtr<SecurityOrigin>(new SecurityOrigin({}, {}, 0, true));
+}
+
+bool SecurityOrigin::IsLocalhost() const {
+  if (unique_) return false;
+  const std::string& host = host_;
+  if (host == "localhost" || host == "[::1]") return true;
+  constexpr std::string_view kSuffix = ".localhost";
+  if (host.size() > kSuffix.size() &&
+      host.compare(host.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+    return true;
+  }
+  return host.rfind("127.", 0) == 0 && IsIpAddressHost(host);
+}
+
+bool SecurityOrigin::IsPotentiallyTrustworthy() const {
+  if (unique_) return trustworthy_unique_;
+  if (scheme_ == "https" || scheme_ == "wss") return true;
+  if (SchemeRegistry::Get()->IsSecureScheme(scheme_)) return true;
+  return IsLocalhost();
 }
 
 bool SecurityOrigin::IsSameSchemeHostPort(const SecurityOrigin& other) const {

@@ -60,6 +60,17 @@ class SecurityOrigin final : public base::RefCountedObject {
   // "scheme://host", with ":port" when a port is given; "null" for a unique origin.
   std::string ToString() const;
 
+  // Whether content of the origin counts as delivered securely: https, wss and the registered
+  // secure schemes, and local hosts (localhost and its subdomains, 127.0.0.0/8, [::1]); a unique
+  // origin only once marked (a sandboxed document keeps what its owner had).
+  bool IsPotentiallyTrustworthy() const;
+  void MarkUniqueAsPotentiallyTrustworthy() { trustworthy_unique_ = true; }
+  // Whether the origin's host names this machine.
+  bool IsLocalhost() const;
+  // Whether the origin may load local (file) resources; set for an inheriting sandboxed document.
+  bool can_load_local_resources() const { return can_load_local_resources_; }
+  void GrantLoadLocalResources() { can_load_local_resources_ = true; }
+
  private:
   SecurityOrigin(std::string scheme, std::string host, uint16_t port, bool unique);
 
@@ -69,6 +80,8 @@ class SecurityOrigin final : public base::RefCountedObject {
   bool unique_;
   bool domain_was_set_ = false;
   std::string domain_;
+  bool trustworthy_unique_ = false;
+  bool can_load_local_resources_ = false;
 };
 
 }  // namespace runtime_base

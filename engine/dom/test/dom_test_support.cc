@@ -1,5 +1,7 @@
 #include "engine/dom/test/dom_test_support.h"
 
+#include <stdio.h>
+
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/dom_names.h"
@@ -36,16 +38,24 @@ std::string NodeLabel(const Node* node) {
 TestFrameHooks::~TestFrameHooks() = default;
 
 TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent) {
+  return NewFrame(name, parent, [](DocumentInit*) {});
+}
+
+TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent,
+                                    const std::function<void(DocumentInit*)>& configure) {
   auto record = std::make_unique<TestFrame>();
   record->name = name;
   record->frame = MakeGarbageCollected<LocalFrame>(nullptr, parent ? parent->frame : nullptr);
   record->frame_root = GcRootHandle<LocalFrame>(record->frame);
-  record->document =
-      HtmlDocument::Create(DocumentInit::Create("https://" + name + ".test/", record->frame));
-  record->document_root = GcRootHandle<Document>(record->document);
+  // The owner document is known before the document is made: its security context asks.
   if (parent != nullptr) record->owner_document = parent->document;
   records_.push_back(std::move(record));
-  return records_.back().get();
+  TestFrame* made = records_.back().get();
+  DocumentInit init = DocumentInit::Create("https://" + name + ".test/", made->frame);
+  configure(&init);
+  made->document = HtmlDocument::Create(init);
+  made->document_root = GcRootHandle<Document>(made->document);
+  return made;
 }
 
 TestFrame* TestFrameHooks::RecordOf(LocalFrame* frame) const {
@@ -114,6 +124,23 @@ bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height
   *width = record->viewport_width;
   *height = record->viewport_height;
   return true;
+}
+
+bool TestFrameHooks::LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
+                                       const std::string& name, std::string* value) {
+  TestFrame* record = RecordOf(frame);
+  if (record == nullptr || !record->has_loader || record->document != &document) return false;
+  const auto& fields = response ? record->response_headers : record->request_headers;
+  auto found = fields.find(name);
+  *value = found != fields.end() ? found->second : std::string();
+  return true;
+}
+
+void TestFrameHooks::ScheduleRedirect(LocalFrame* frame, double delay_seconds,
+                                      const std::string& url) {
+  char delay[32];
+  snprintf(delay, sizeof(delay), "%g", delay_seconds);
+  Log(RecordOf(frame), "redirect to " + url + " after " + delay + " s");
 }
 
 void TestFrameHooks::DidRecalcStyle(FrameView* view) {

@@ -58,6 +58,11 @@ struct TestFrame {
   double viewport_height = 600;
   // Called when the view is told it will be disposed.
   std::function<void()> on_dispose;
+  // The frame's loader: whether it has one showing the document, and its request's and
+  // response's header fields.
+  bool has_loader = false;
+  std::map<std::string, std::string> request_headers;
+  std::map<std::string, std::string> response_headers;
   GcRootHandle<LocalFrame> frame_root;
   GcRootHandle<Document> document_root;
 };
@@ -70,6 +75,10 @@ class TestFrameHooks final : public DomFrameHooks {
   // A frame named `name` with a view showing a new HTML document of the frame (in state 1);
   // `parent`'s document becomes the frame's owner document (a local parent).
   TestFrame* NewFrame(const std::string& name, TestFrame* parent = nullptr);
+  // The same, with the document's creation record adjusted by `configure` first (its URL, its
+  // sandbox flags, the document it inherits from).
+  TestFrame* NewFrame(const std::string& name, TestFrame* parent,
+                      const std::function<void(DocumentInit*)>& configure);
   // Lets every frame and its document go.
   void Clear() { records_.clear(); }
   TestFrame* RecordOf(LocalFrame* frame) const;
@@ -95,6 +104,10 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
+                         const std::string& name, std::string* value) override;
+  // Logs "name: redirect to URL after N s".
+  void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -209,6 +222,21 @@ std::string Utf8(const RefString& text);
 
 // A short name of a node for logs: the element's tag, the text's data, or the node name.
 std::string NodeLabel(const Node* node);
+
+// An HTML layer that keeps the console messages documents add (the element factories are the
+// inert ones': generic elements).
+class RecordingHtmlHooks final : public DomHtmlHooks {
+ public:
+  Element* CreateHtmlElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
+  Element* CreateSvgElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
+  void AddConsoleMessage(Document&, const ConsoleMessage& message) override {
+    messages.push_back(message);
+  }
+  void LoadEventDelayTimerFired(Document&) override { ++load_checks; }
+
+  std::vector<ConsoleMessage> messages;
+  int32_t load_checks = 0;
+};
 
 // A document with node makers and a record-only error state.
 class DomTest : public testing::Test {

@@ -1,0 +1,152 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/callback/code_location.h"
+#include "base/tasks/task_loop.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_timer.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+class DocumentTasksTest : public testing::Test {
+ protected:
+  DocumentTasksTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        loop_(base::TaskLoop::kTypeDefault),
+        frames_(&log_),
+        services_({.frame = &frames_, .html = &html_}) {}
+
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+
+  void RunUntilIdle() {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+  }
+
+  int heap_;
+  base::TaskLoop loop_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  RecordingHtmlHooks html_;
+  ScopedDomServices services_;
+};
+
+TEST_F(DocumentTasksTest, ContentLoadedListenersSeeStateOneAndTheTimesAreKept) {
+  Document* document = frames_.NewFrame("a")->document;
+  document->ImplicitOpen();
+  EXPECT_EQ(document->parsing_state(), kParsingStateParsing);
+  int32_t seen = -1;
+  RecordingEventListener* listener = RecordEvents(document, &log_, {"DOMContentLoaded"});
+  listener->on_event = [&](Node*, Event*) { seen = document->parsing_state(); };
+  document->FinishedParsing();
+  EXPECT_EQ(seen, kParsingStateContentLoaded);
+  EXPECT_EQ(document->parsing_state(), kParsingStateFinished);
+  double start = document->content_loaded_start();
+  EXPECT_GT(start, 0);
+  EXPECT_GE(document->content_loaded_end(), start);
+  // A second end of parsing keeps the first start time.
+  document->FinishedParsing();
+  EXPECT_EQ(document->content_loaded_start(), start);
+}
+
+TEST_F(DocumentTasksTest, TheDelayCountReachingZeroStartsOneTimer) {
+  Document* document = frames_.NewFrame("a")->document;
+  document->IncrementLoadEventDelayCount();
+  document->IncrementLoadEventDelayCount();
+  document->DecrementLoadEventDelayCount();
+  EXPECT_FALSE(document->load_event_delay_timer().IsActive());
+  document->DecrementLoadEventDelayCount();
+  EXPECT_TRUE(document->load_event_delay_timer().IsActive());
+  document->StartZeroDelayTimer();
+  EXPECT_EQ(html_.load_checks, 0);
+  RunUntilIdle();
+  EXPECT_EQ(html_.load_checks, 1);
+  EXPECT_EQ(document->load_event_delay_timer().fire_count(), 1u);
+
+  // Without a frame nothing is started.
+  GcRootHandle<Document> frameless(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  frameless->IncrementLoadEventDelayCount();
+  frameless->DecrementLoadEventDelayCount();
+  EXPECT_FALSE(frameless->load_event_delay_timer().IsActive());
+}
+
+TEST_F(DocumentTasksTest, LoweringTheDelayCountBelowZeroTraps) {
+  Document* document = frames_.NewFrame("a")->document;
+  EXPECT_DEATH(document->DecrementLoadEventDelayCount(), "load-event delay count fell below 0");
+}
+
+TEST_F(DocumentTasksTest, ARestartedOrStoppedTimerRunsOnlyItsLatestTask) {
+  int32_t runs = 0;
+  DocumentTimer timer;
+  timer.Bind([&] { ++runs; }, nullptr);
+  timer.Start(base::Duration(), KILN_FROM_HERE);
+  timer.Start(base::Duration(), KILN_FROM_HERE);
+  RunUntilIdle();
+  EXPECT_EQ(runs, 1);
+  timer.Start(base::Duration(), KILN_FROM_HERE);
+  timer.Stop();
+  RunUntilIdle();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(timer.IsActive());
+}
+
+TEST_F(DocumentTasksTest, LocationlessMessagesTakeTheDocumentUrlAndTheParsersLine) {
+  Document* document = frames_.NewFrame("a")->document;
+  document->ImplicitOpen();
+  document->set_parser_line(41);
+  document->AddConsoleMessage({kConsoleSourceOther, kConsoleLevelWarning, "parsed"});
+  document->set_write_nesting_depth(1);
+  document->AddConsoleMessage({kConsoleSourceOther, kConsoleLevelWarning, "written"});
+  document->set_write_nesting_depth(0);
+  ConsoleMessage located{
+      kConsoleSourceScript, kConsoleLevelError, "located", "https://s.test/x.js", 7, 3};
+  document->AddConsoleMessage(located);
+  ASSERT_EQ(html_.messages.size(), 3u);
+  // Message lines count from 0: the parser's line 41 is the 42nd line.
+  EXPECT_EQ(html_.messages[0].url, "https://a.test/");
+  EXPECT_EQ(html_.messages[0].line, 41);
+  EXPECT_EQ(html_.messages[0].column, 0);
+  EXPECT_EQ(html_.messages[0].text, "parsed");
+  EXPECT_EQ(html_.messages[1].url, "https://a.test/");
+  EXPECT_EQ(html_.messages[1].line, -1);
+  EXPECT_EQ(html_.messages[2].url, "https://s.test/x.js");
+  EXPECT_EQ(html_.messages[2].line, 7);
+}
+
+TEST_F(DocumentTasksTest, AFramelessDocumentDropsConsoleMessages) {
+  GcRootHandle<Document> frameless(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  frameless->AddConsoleMessage({kConsoleSourceOther, kConsoleLevelError, "lost"});
+  EXPECT_TRUE(html_.messages.empty());
+}
+
+TEST_F(DocumentTasksTest, PostedTasksGetTheContextOrNullOnceTheDocumentDied) {
+  GcRootHandle<Document> document(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  ExecutionContext* first = reinterpret_cast<ExecutionContext*>(1);
+  ExecutionContext* second = reinterpret_cast<ExecutionContext*>(1);
+  document->PostTask(
+      0, KILN_FROM_HERE, [&](ExecutionContext* context) { first = context; }, RefString());
+  RunUntilIdle();
+  EXPECT_EQ(first, static_cast<ExecutionContext*>(document.Get()));
+  document->PostTask(
+      0, KILN_FROM_HERE, [&](ExecutionContext* context) { second = context; }, RefString());
+  document = GcRootHandle<Document>();
+  CollectGarbageNow();
+  RunUntilIdle();
+  EXPECT_EQ(second, nullptr);
+}
+
+}  // namespace
+}  // namespace engine
