@@ -16,6 +16,7 @@
 namespace engine {
 
 class CharacterData;
+class Document;
 class Element;
 class Node;
 class ShadowRoot;
@@ -42,6 +43,8 @@ class DomProbes {
                                   const RefString& /*value*/) {}
   // After an attribute was removed.
   virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
+  // After a frame took `document` as its new one (document->frame() names the frame).
+  virtual void DidCommitDocument(Document* /*document*/) {}
   // After a shadow root was made for `host` and linked to it.
   virtual void DidAttachShadowRoot(Element* /*host*/, ShadowRoot* /*root*/) {}
   // After the data of a text, comment or processing-instruction node changed.

@@ -47,6 +47,10 @@ void ForEachNodeTreeAgent(const Node* node, Visit&& visit) {
 
 class InspectionProbes final : public DomProbes {
  public:
+  void DidCommitDocument(Document* document) override {
+    ForEachNodeTreeAgent(
+        document, [document](NodeTreeAgent* agent) { agent->OnDocumentCommitted(document); });
+  }
   void DidInsertNode(Node* node) override {
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });
   }

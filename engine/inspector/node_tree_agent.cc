@@ -544,6 +544,19 @@ ResponseStatus NodeTreeAgent::ListAttributes(
 
 // Change tracking.
 
+void NodeTreeAgent::OnDocumentCommitted(Document* document) {
+  if (listener_ != nullptr) listener_->DocumentAdded(document);
+  // Child frames have no owner element in this engine's tree, so only the root's commit changes
+  // what the client sees.
+  if (document->frame() != frames_->root()) return;
+  if (document == inspected_document_.Get()) return;
+  DiscardBindings();
+  inspected_document_ = document;
+  // The client's ids are gone with the old tree: it is told to read the new one. (The document's
+  // load-event progress is not kept yet, so waiting for it would leave the client's tree stale.)
+  if (IsEnabled()) notifier().DocumentUpdated();
+}
+
 void NodeTreeAgent::OnNodeInserted(Node* node) {
   if (IsHiddenText(node)) return;
   Unbind(node, &document_map_);

@@ -114,6 +114,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   void SendChildrenOf(int32_t id, int32_t depth, bool pierce);
 
   // Hooks, called through the page's InstrumentingAgents while enabled.
+  // A frame of the page took a new document; the root frame's replaces the inspected one.
+  void OnDocumentCommitted(Document* document);
   void OnNodeInserted(Node* node);
   void OnNodeRemoving(Node* node);
   void OnAttributeChanged(Element* element, const QualifiedName* name, const RefString& value);

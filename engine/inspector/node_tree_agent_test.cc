@@ -19,6 +19,7 @@
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"
 #include "engine/inspector/test/recording_channel.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
@@ -340,11 +341,43 @@ TEST_F(NodeTreeAgentTest, ShadowRootsAndTheirChanges) {
   EXPECT_TRUE(Contains(sent[0], R"("shadowRootType":"open")"));
 }
 
+TEST_F(NodeTreeAgentTest, ANewDocumentOfThePageReplacesTheTree) {
+  Root();
+  int32_t old_html = agent_->IdForNode(Html());
+  ASSERT_NE(old_html, 0);
+  TakeNotifications();
+  frame_->LoadHtml("https://a.example/next",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><title>t</title><p>x</p>");
+  // The parser's insertions land under a document the client holds no id of: only the update.
+  EXPECT_EQ(TakeNotifications(),
+            (std::vector<std::string>{R"({"method":"NodeTree.documentUpdated","params":{}})"}));
+  Node* node = nullptr;
+  EXPECT_FALSE(agent_->NodeForId(old_html, &node).IsSuccess());
+  std::unique_ptr<NodeTreeNodeRecord> root = Root(-1);
+  EXPECT_GT(root->node_id, old_html);
+  EXPECT_EQ(RefStringToUtf8(*root->document_url), "https://a.example/next");
+  ASSERT_EQ(root->children->size(), 2u);
+  EXPECT_EQ(root->children->at(0)->node_type, 10);
+  const NodeTreeNodeRecord& html = *root->children->at(1);
+  ASSERT_EQ(html.children->size(), 2u);
+  EXPECT_EQ(RefStringToUtf8(html.children->at(1)->local_name), "body");
+  EXPECT_EQ(html.children->at(1)->child_node_count, 1);
+  // While disabled a commit changes the document silently.
+  agent_->Disable();
+  frame_->LoadHtml("https://a.example/third",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0), "<p>y</p>");
+  EXPECT_TRUE(TakeNotifications().empty());
+}
+
 // A client over the page's session: the tree arrives as JSON, a page script's insertion as a
 // notification, and the commands served elsewhere answer "not available".
 TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   agent_.reset();
   instrumentation_.reset();
+  frame_->LoadHtml(
+      "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+      "<!doctype html><html><head><title>t</title></head><body><p>hi</p></body></html>");
   std::vector<std::string> sent;
   auto session =
       PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
@@ -355,17 +388,18 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   EXPECT_TRUE(Contains(sent[1], R"("localName":"html")"));
   EXPECT_TRUE(Contains(sent[1], R"("localName":"head")"));
   EXPECT_TRUE(Contains(sent[1], R"("localName":"body")"));
-  Run("body.appendChild(document.createElement('article'));");
+  Run("document.documentElement.lastChild.appendChild(document.createElement('article'));");
   session->DispatchMessage(R"({"id":3,"method":"NodeTree.deleteNode","params":{"nodeId":2}})");
   ASSERT_EQ(sent.size(), 4u);
+  // Ids in tree order: the document, doctype, html, head, title, its text, body (7), p (8), ...
   EXPECT_TRUE(Contains(
       sent[2],
-      R"({"method":"NodeTree.childInserted","params":{"parentNodeId":4,"previousNodeId":0,)"))
+      R"({"method":"NodeTree.childInserted","params":{"parentNodeId":7,"previousNodeId":8,)"))
       << sent[2];
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
   EXPECT_EQ(sent[3], R"({"error":{"code":-32000,"message":"not available"},"id":3})");
   session.reset();
-  Run("body.appendChild(document.createElement('aside'));");
+  Run("document.documentElement.lastChild.appendChild(document.createElement('aside'));");
   EXPECT_EQ(sent.size(), 4u);
 }
 }  // namespace
