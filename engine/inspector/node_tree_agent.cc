@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/dom_exception.h"
 #include "engine/dom/attr.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
@@ -345,6 +347,29 @@ Node* NodeTreeAgent::ToolParent(const Node* node) {
   // Documents have no owner element in the client's tree: frame owners do not reach this layer.
   if (node->IsDocumentNode()) return nullptr;
   return node->ParentOrShadowHostNode();
+}
+
+ResponseStatus NodeTreeAgent::StatusFromErrorState(const BindingErrorState& errors) {
+  if (!errors.HadError()) return ResponseStatus::Success();
+  std::string text = DomExceptionName(errors.code());
+  text += ": ";
+  text += RefStringToUtf8(errors.message());
+  return ResponseStatus::ServerError(MakeProtocolTextFromUtf8(text));
+}
+
+void NodeTreeAgent::CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
+                                 std::vector<Node*>* out) const {
+  if (accept != nullptr && accept(node)) out->push_back(node);
+  if (depth >= 0 && depth < 2) return;
+  --depth;
+  if (pierce && node->IsElementNode()) {
+    for (ShadowRoot* root : ShadowRootsOf(static_cast<Element*>(node))) {
+      CollectNodes(root, depth, pierce, accept, out);
+    }
+  }
+  for (Node* child = FirstVisibleChild(node); child != nullptr; child = NextVisibleSibling(child)) {
+    CollectNodes(child, depth, pierce, accept, out);
+  }
 }
 
 // Records.

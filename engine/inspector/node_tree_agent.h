@@ -32,6 +32,7 @@
 
 namespace engine {
 
+class BindingErrorState;
 class Document;
 class Element;
 class InspectedFrames;
@@ -112,6 +113,14 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
                                                     NodeIdMap* map, NodeRecordList* flat);
   static std::unique_ptr<std::vector<RefString>> ListAttributeTexts(Element* element);
   void SendChildrenOf(int32_t id, int32_t depth, bool pierce);
+  // Appends those of `node` and its visible descendants down to `depth` levels (0 or 1: the node
+  // alone; negative: all levels, as elsewhere in the agent) that `accept` takes (null takes none);
+  // with `pierce` shadow roots are entered first.
+  void CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
+                    std::vector<Node*>* out) const;
+
+  // Success without an error; else -32000 "<exception name>: <message>".
+  static ResponseStatus StatusFromErrorState(const BindingErrorState& errors);
 
   // Hooks, called through the page's InstrumentingAgents while enabled.
   // A frame of the page took a new document; the root frame's replaces the inspected one.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/frame/local_frame.h"
@@ -368,6 +369,59 @@ TEST_F(NodeTreeAgentTest, ANewDocumentOfThePageReplacesTheTree) {
   frame_->LoadHtml("https://a.example/third",
                    runtime_base::SecurityOrigin::Create("https", "a.example", 0), "<p>y</p>");
   EXPECT_TRUE(TakeNotifications().empty());
+}
+
+class RecordingListener final : public NodeTreeListener {
+ public:
+  void DocumentAdded(Document*) override { log.push_back("document added"); }
+  void NodeRemoved(Node* node) override {
+    log.push_back("removed " + RefStringToUtf8(node->nodeName()));
+  }
+  void ElementChanged(Element* element) override {
+    log.push_back("changed " + RefStringToUtf8(element->nodeName()));
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(NodeTreeAgentTest, TheListenerHearsOfLostNodesAndChangedElements) {
+  RecordingListener listener;
+  agent_->SetListener(&listener);
+  Run("var item = body.appendChild(document.createElement('li'));"
+      "item.appendChild(document.createElement('b'));");
+  Root(-1);
+  Run("item.setAttribute('k', 'v'); body.removeChild(item);");
+  EXPECT_EQ(listener.log, (std::vector<std::string>{"changed li", "removed li", "removed b"}));
+  listener.log.clear();
+  frame_->LoadHtml("https://a.example/next",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0), "<p>x</p>");
+  EXPECT_EQ(listener.log, (std::vector<std::string>{"document added"}));
+  agent_->SetListener(nullptr);
+}
+
+TEST_F(NodeTreeAgentTest, CollectNodesAndErrorStates) {
+  Run("var outer = body.appendChild(document.createElement('div'));"
+      "outer.appendChild(document.createElement('div')).appendChild(document.createElement('div'));"
+      "outer.attachShadow({mode: 'open'}).appendChild(document.createElement('div'));");
+  auto is_div = [](Node* node) { return RefStringToUtf8(node->nodeName()) == "div"; };
+  std::vector<Node*> found;
+  agent_->CollectNodes(Body(), 2, false, is_div, &found);
+  EXPECT_EQ(found.size(), 1u);
+  found.clear();
+  agent_->CollectNodes(Body(), -1, false, is_div, &found);
+  EXPECT_EQ(found.size(), 3u);
+  found.clear();
+  agent_->CollectNodes(Body(), -1, true, is_div, &found);
+  EXPECT_EQ(found.size(), 4u);
+
+  BindingErrorState none;
+  EXPECT_TRUE(NodeTreeAgent::StatusFromErrorState(none).IsSuccess());
+  // The default state is a plain record: its error is read back here, never thrown.
+  BindingErrorState failed;
+  failed.ThrowDomException(kHierarchyRequestErrorCode, "cannot go there");
+  ResponseStatus status = NodeTreeAgent::StatusFromErrorState(failed);
+  EXPECT_EQ(status.code, -32000);
+  EXPECT_EQ(RefStringToUtf8(status.message), "HierarchyRequestError: cannot go there");
+  failed.Clear();
 }
 
 // A client over the page's session: the tree arrives as JSON, a page script's insertion as a
