@@ -13,6 +13,7 @@
 #include "engine/dom/node_id_registry.h"
 #include "engine/dom/pseudo_element.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/dom/shadow_slot_table.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
@@ -383,6 +384,23 @@ std::unique_ptr<std::vector<RefString>> NodeTreeAgent::ListAttributeTexts(Elemen
   return texts;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+NodeTreeAgent::BuildAssignedNodeRecords(Element* slot) {
+  auto records = std::make_unique<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>();
+  ShadowRoot* root = slot->IsInShadowTree() ? slot->ContainingShadowRoot() : nullptr;
+  ShadowSlotTable* table = root == nullptr ? nullptr : root->slot_table();
+  if (table == nullptr) return records;
+  for (Node* node : table->AssignedNodesOf(slot)) {
+    if (IsHiddenText(node)) continue;
+    auto record = std::make_unique<NodeTreeStableNodeRecord>();
+    record->node_type = node->nodeType();
+    record->node_name = node->nodeName();
+    record->backend_node_id = static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(node));
+    records->push_back(std::move(record));
+  }
+  return records;
+}
+
 std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, int32_t depth,
                                                                    bool pierce, NodeIdMap* map,
                                                                    NodeRecordList* flat) {
@@ -432,6 +450,10 @@ std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, i
         }
         special_children = true;
       }
+    }
+    if (element->IsHtmlElement() && element->localName().string().EqualsCString("slot")) {
+      record->distributed_nodes = BuildAssignedNodeRecords(element);
+      special_children = true;
     }
   } else if (type == Node::kDocumentNode) {
     Document* document = static_cast<Document*>(node);

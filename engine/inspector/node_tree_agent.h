@@ -112,6 +112,9 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   std::unique_ptr<NodeRecordList> BuildChildRecords(Node* container, int32_t depth, bool pierce,
                                                     NodeIdMap* map, NodeRecordList* flat);
   static std::unique_ptr<std::vector<RefString>> ListAttributeTexts(Element* element);
+  // Names (without binding) the nodes a slot shows, in assigned order; hidden text is left out.
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+  BuildAssignedNodeRecords(Element* slot);
   void SendChildrenOf(int32_t id, int32_t depth, bool pierce);
   // Appends those of `node` and its visible descendants down to `depth` levels (0 or 1: the node
   // alone; negative: all levels, as elsewhere in the agent) that `accept` takes (null takes none);

@@ -342,6 +342,29 @@ TEST_F(NodeTreeAgentTest, ShadowRootsAndTheirChanges) {
   EXPECT_TRUE(Contains(sent[0], R"("shadowRootType":"open")"));
 }
 
+// A slot names the host children it shows without giving them ids.
+TEST_F(NodeTreeAgentTest, ASlotNamesTheNodesItShows) {
+  frame_->LoadHtml("https://a.example/slots",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<div><em>e</em> </div>");
+  Run("var host = document.documentElement.lastChild.firstChild;"
+      "host.attachShadow({mode: 'open'}).appendChild(document.createElement('slot'));");
+  Node* host = Body()->firstChild();
+  host->UpdateDistribution();
+  NodeIdMap map;
+  std::unique_ptr<NodeTreeNodeRecord> record =
+      agent_->BuildNodeRecord(host, -1, true, &map, nullptr);
+  ASSERT_NE(record->shadow_roots, nullptr);
+  const NodeTreeNodeRecord& root = *record->shadow_roots->at(0);
+  ASSERT_NE(root.children, nullptr);
+  ASSERT_EQ(root.children->size(), 1u);
+  const NodeTreeNodeRecord& slot = *root.children->at(0);
+  ASSERT_NE(slot.distributed_nodes, nullptr);
+  ASSERT_EQ(slot.distributed_nodes->size(), 1u);
+  EXPECT_EQ(RefStringToUtf8(slot.distributed_nodes->at(0)->node_name), "EM");
+  EXPECT_EQ(slot.distributed_nodes->at(0)->node_type, 1);
+}
+
 TEST_F(NodeTreeAgentTest, ANewDocumentOfThePageReplacesTheTree) {
   Root();
   int32_t old_html = agent_->IdForNode(Html());
