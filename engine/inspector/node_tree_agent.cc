@@ -152,7 +152,9 @@ void NodeTreeAgent::DiscardBindings() {
   detached_maps_.clear();
   sent_children_.clear();
   reported_child_counts_.clear();
-  // A posted batch report still runs; it skips what is no longer bound.
+  // The posted batch report is stopped; its elements wait for the next inline-style change.
+  ++style_batch_generation_;
+  style_batch_posted_ = false;
 }
 
 int32_t NodeTreeAgent::Bind(Node* node, NodeIdMap* map) {
@@ -673,13 +675,18 @@ void NodeTreeAgent::OnInlineStyleChanged(Element* element) {
 void NodeTreeAgent::ScheduleStyleBatch() {
   if (style_batch_posted_ || runner_ == nullptr) return;
   style_batch_posted_ = true;
-  runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
-                                        [](std::weak_ptr<NodeTreeAgent*> weak) {
-                                          std::shared_ptr<NodeTreeAgent*> self = weak.lock();
-                                          if (self == nullptr || *self == nullptr) return;
-                                          (*self)->FlushStyleAttributeBatch();
-                                        },
-                                        std::weak_ptr<NodeTreeAgent*>(self_)));
+  runner_->PostTask(KILN_FROM_HERE,
+                    base::BindOnce(
+                        [](std::weak_ptr<NodeTreeAgent*> weak, uint32_t generation) {
+                          std::shared_ptr<NodeTreeAgent*> self = weak.lock();
+                          // A report stopped by a new tree or a disable is not sent.
+                          if (self == nullptr || *self == nullptr ||
+                              (*self)->style_batch_generation_ != generation) {
+                            return;
+                          }
+                          (*self)->FlushStyleAttributeBatch();
+                        },
+                        std::weak_ptr<NodeTreeAgent*>(self_), style_batch_generation_));
 }
 
 void NodeTreeAgent::FlushStyleAttributeBatch() {

@@ -192,6 +192,7 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   std::vector<GcRootHandle<Element>> style_batch_;
   std::unordered_set<const Element*> style_batch_set_;
   bool style_batch_posted_ = false;
+  uint32_t style_batch_generation_ = 0;
   std::shared_ptr<NodeTreeAgent*> self_;
   bool suppress_next_attribute_change_ = false;
   int32_t pending_reveal_id_ = 0;

@@ -317,6 +317,11 @@ TEST_F(NodeTreeAgentTest, InlineStyleChangesOfOneTaskMakeOneBatch) {
     EXPECT_TRUE(Contains(text, R"("nodeIds":[)" + std::to_string(styled) + "]")) << text;
   }
   EXPECT_EQ(batches, 1);
+  // A report stopped by a disable sends nothing; the element waits for the next change.
+  agent_->OnInlineStyleChanged(element);
+  agent_->Disable();
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(TakeNotifications().empty());
 }
 
 TEST_F(NodeTreeAgentTest, RevealWhileDisabledArrivesAtEnable) {
