@@ -105,6 +105,23 @@ TEST_F(NodeTreeAgentTest, IdsStartAtOneAndContinueAfterDisableAndANewTree) {
   EXPECT_EQ(Root()->node_id, 9);
 }
 
+// A later agent on the same connection state comes back enabled and sees the page's changes.
+TEST_F(NodeTreeAgentTest, RestoreFromTheSavedState) {
+  agent_->Enable();
+  agent_.reset();
+  EXPECT_FALSE(agents_.HasAgents(AgentKind::kNodeTree));
+  agent_ = std::make_unique<NodeTreeAgent>(frames_.get(), runner_);
+  agent_->Attach(&agents_, router_.get(), &state_);
+  EXPECT_FALSE(agents_.HasAgents(AgentKind::kNodeTree));
+  static_cast<ProtocolAgent*>(agent_.get())->Restore();
+  EXPECT_TRUE(agent_->IsEnabled());
+  EXPECT_TRUE(agents_.HasAgents(AgentKind::kNodeTree));
+  Root();
+  TakeNotifications();
+  Run("head.appendChild(document.createElement('meta'));");
+  EXPECT_EQ(TakeNotifications().size(), 1u);
+}
+
 TEST_F(NodeTreeAgentTest, WhitespaceOnlyTextIsNeverBoundOrCounted) {
   Run("body.appendChild(document.createTextNode(' \\n\\t '));"
       "body.appendChild(document.createElement('p'));"
