@@ -178,6 +178,7 @@ void CharacterData::SetDataAndUpdate(const RefString& new_data, uint32_t offset,
 
 void CharacterData::DidModifyData(const RefString& old_data, MutationSource source) {
   QueueCharacterDataRecord(this, old_data);
+  DomServices::Current().probes->DidModifyCharacterData(this);
   if (ParentNode* parent = parentNode()) {
     ChildrenChangeRecord change;
     change.type = ChildrenChangeRecord::kTextChanged;

@@ -1,7 +1,8 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
-// node, a coming removal) and of attribute changes (a coming change, a done change or addition, a
-// removal), which the inspection side observes. The node tree reads nothing back, but a probe may
-// run code that changes the tree again: callers hold what they need across the call.
+// node, a coming removal), of attribute changes (a coming change, a done change or addition, a
+// removal), of shadow roots, character data and pseudo-elements, which the inspection side
+// observes. The node tree reads nothing back, but a probe may run code that changes the tree again:
+// callers hold what they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
@@ -14,8 +15,11 @@
 
 namespace engine {
 
+class CharacterData;
+class Document;
 class Element;
 class Node;
+class ShadowRoot;
 class QualifiedName;
 class RefString;
 
@@ -39,6 +43,12 @@ class DomProbes {
                                   const RefString& /*value*/) {}
   // After an attribute was removed.
   virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
+  // After a frame took `document` as its new one (document->frame() names the frame).
+  virtual void DidCommitDocument(Document* /*document*/) {}
+  // After a shadow root was made for `host` and linked to it.
+  virtual void DidAttachShadowRoot(Element* /*host*/, ShadowRoot* /*root*/) {}
+  // After the data of a text, comment or processing-instruction node changed.
+  virtual void DidModifyCharacterData(CharacterData* /*node*/) {}
   // The element's inline style changed (from script or from its style attribute).
   virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.

@@ -60,6 +60,7 @@ ShadowRoot* ElementShadow::AddShadowRoot(Element* host, int32_t kind) {
     host->SetFlag(kNodeSubtreeStyleChange);
   }
   host->MarkAncestorsChildNeedsStyleRecalc();
+  DomServices::Current().probes->DidAttachShadowRoot(host, root);
   return root;
 }
 

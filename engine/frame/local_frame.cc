@@ -2,6 +2,7 @@
 
 #include "engine/bindings/script_world.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
@@ -70,6 +71,7 @@ void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOr
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
+  DomServices::Current().probes->DidCommitDocument(document_);
 }
 
 MarkupDocumentParser* LocalFrame::BeginHtmlDocument(
@@ -90,6 +92,7 @@ MarkupDocumentParser* LocalFrame::BeginHtmlDocument(
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
+  DomServices::Current().probes->DidCommitDocument(document_);
   return document_->ImplicitOpen();
 }
 

@@ -1,6 +1,7 @@
 // A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
-// and what the connection sends goes back to the client as text. No agent is attached yet, so
-// every command of this program's domains is answered as the router answers an unknown domain.
+// and what the connection sends goes back to the client as text. The node-tree agent serves its
+// domain and follows the page's tree through the probes while the session lives; other domains
+// are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -11,6 +12,8 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/inspection_connection.h"
+#include "engine/inspector/inspection_probes.h"
+#include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/script_debugger.h"
@@ -26,7 +29,11 @@ class FrameInspectionSession final : public PageInspectionSession,
         send_(std::move(send)),
         connection_(this, &instrumenting_agents_, /*connection_id=*/1,
                     ScriptInspectorWithoutDomains(), /*context_group_id=*/0, RefString(),
-                    base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr) {}
+                    base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
+        instrumentation_(frame, &instrumenting_agents_),
+        node_tree_agent_(&frames_) {
+    connection_.AddAgent(&node_tree_agent_);
+  }
 
   ~FrameInspectionSession() override { connection_.Dispose(); }
 
@@ -44,6 +51,8 @@ class FrameInspectionSession final : public PageInspectionSession,
   SendCallback send_;
   InstrumentingAgents instrumenting_agents_;
   InspectionConnection connection_;
+  ScopedPageInstrumentation instrumentation_;
+  NodeTreeAgent node_tree_agent_;
 };
 
 }  // namespace

@@ -9,6 +9,14 @@ void InstrumentingAgents::AddAgent(AgentKind kind, void* agent) {
   has_agents_[Index(kind)] = true;
 }
 
+std::vector<void*> InstrumentingAgents::AgentList(AgentKind kind) const {
+  std::vector<void*> list;
+  const_cast<PointerHashSet&>(agents_[Index(kind)]).ForEach([&list](auto& bucket) {
+    list.push_back(bucket.key);
+  });
+  return list;
+}
+
 void InstrumentingAgents::RemoveAgent(AgentKind kind, void* agent) {
   agents_[Index(kind)].RemoveKey(agent);
   has_agents_[Index(kind)] = agents_[Index(kind)].size() != 0;

@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
 #include "engine/inspector/protocol_messages.h"
@@ -41,6 +43,8 @@ class InstrumentingAgents {
   // What hooks test before walking the set.
   bool HasAgents(AgentKind kind) const { return has_agents_[Index(kind)]; }
   const PointerHashSet& AgentsOf(AgentKind kind) const { return agents_[Index(kind)]; }
+  // A copy of the kind's set, for walks during which agents may leave it.
+  std::vector<void*> AgentList(AgentKind kind) const;
   void AddAgent(AgentKind kind, void* agent);
   void RemoveAgent(AgentKind kind, void* agent);
 

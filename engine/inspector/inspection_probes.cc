@@ -1,0 +1,136 @@
+#include "engine/inspector/inspection_probes.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/frame/local_frame.h"
+#include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/protocol_agent.h"
+
+namespace engine {
+namespace {
+
+struct PageEntry {
+  LocalFrame* root;
+  InstrumentingAgents* agents;
+};
+
+class InspectionProbes;
+
+struct ProbeState {
+  std::vector<PageEntry> pages;
+  DomProbes* previous = nullptr;
+  InspectionProbes* probes = nullptr;
+};
+
+ProbeState& State() {
+  thread_local ProbeState state;
+  return state;
+}
+
+// Calls `visit` on each enabled node-tree agent of the page of `node`. The set is copied first:
+// an agent's report may make the client disable it.
+template <typename Visit>
+void ForEachNodeTreeAgent(const Node* node, Visit&& visit) {
+  InstrumentingAgents* agents = InstrumentingAgentsForNode(node);
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kNodeTree)) return;
+  for (void* agent : agents->AgentList(AgentKind::kNodeTree)) {
+    visit(static_cast<NodeTreeAgent*>(agent));
+  }
+}
+
+class InspectionProbes final : public DomProbes {
+ public:
+  void DidCommitDocument(Document* document) override {
+    ForEachNodeTreeAgent(
+        document, [document](NodeTreeAgent* agent) { agent->OnDocumentCommitted(document); });
+  }
+  void DidInsertNode(Node* node) override {
+    ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });
+  }
+  void WillRemoveNode(Node* node) override {
+    ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeRemoving(node); });
+  }
+  void DidModifyAttribute(Element* element, const QualifiedName* name,
+                          const RefString& value) override {
+    ForEachNodeTreeAgent(
+        element, [&](NodeTreeAgent* agent) { agent->OnAttributeChanged(element, name, value); });
+  }
+  void DidRemoveAttribute(Element* element, const QualifiedName* name) override {
+    ForEachNodeTreeAgent(element,
+                         [&](NodeTreeAgent* agent) { agent->OnAttributeRemoved(element, name); });
+  }
+  void DidInvalidateStyleAttribute(Element* element) override {
+    ForEachNodeTreeAgent(element,
+                         [element](NodeTreeAgent* agent) { agent->OnInlineStyleChanged(element); });
+  }
+  void DidAttachShadowRoot(Element* host, ShadowRoot* root) override {
+    ForEachNodeTreeAgent(host,
+                         [&](NodeTreeAgent* agent) { agent->OnShadowRootAttached(host, root); });
+  }
+  void DidModifyCharacterData(CharacterData* node) override {
+    ForEachNodeTreeAgent(node,
+                         [node](NodeTreeAgent* agent) { agent->OnCharacterDataChanged(node); });
+  }
+  void PseudoElementCreated(Element* pseudo) override {
+    ForEachNodeTreeAgent(pseudo,
+                         [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementCreated(pseudo); });
+  }
+  void PseudoElementDestroyed(Element* pseudo) override {
+    ForEachNodeTreeAgent(
+        pseudo, [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementDestroyed(pseudo); });
+  }
+};
+
+}  // namespace
+
+ScopedPageInstrumentation::ScopedPageInstrumentation(LocalFrame* root, InstrumentingAgents* agents)
+    : root_(root) {
+  ProbeState& state = State();
+  for (const PageEntry& entry : state.pages) {
+    KILN_CHECK(entry.root != root, "a page has one inspection record at a time");
+  }
+  if (state.pages.empty()) {
+    static thread_local InspectionProbes probes;
+    state.probes = &probes;
+    state.previous = DomServices::Current().probes;
+    DomServices::Current().probes = &probes;
+  }
+  state.pages.push_back(PageEntry{root, agents});
+}
+
+ScopedPageInstrumentation::~ScopedPageInstrumentation() {
+  ProbeState& state = State();
+  for (size_t i = 0; i < state.pages.size(); ++i) {
+    if (state.pages[i].root == root_) {
+      state.pages.erase(state.pages.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  if (state.pages.empty() && DomServices::Current().probes == state.probes) {
+    DomServices::Current().probes = state.previous;
+  }
+}
+
+InstrumentingAgents* InstrumentingAgentsForNode(const Node* node) {
+  ProbeState& state = State();
+  if (state.pages.empty() || node == nullptr) return nullptr;
+  Document* document = node->IsDocumentNode()
+                           ? const_cast<Document*>(static_cast<const Document*>(node))
+                           : node->document();
+  LocalFrame* frame = document == nullptr ? nullptr : document->frame();
+  if (frame == nullptr) return nullptr;
+  while (frame->parent() != nullptr) frame = frame->parent();
+  for (const PageEntry& entry : state.pages) {
+    if (entry.root == frame) return entry.agents;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// The engine's probes for inspection: while a page has an inspection record registered, the DOM's
+// probe calls for nodes of that page's documents reach the enabled agents in it.
+//
+//   engine::ScopedPageInstrumentation scope(root_frame, &instrumenting_agents);
+//   ...   // tree changes of the page's documents now reach its enabled node-tree agents
+//
+// A node belongs to a page through its document's frame: the root of that frame's tree names the
+// page. Nodes of frameless documents (fragments being built, template contents) reach no agent.
+// The probes are installed into the thread's DomServices while any page is registered and the
+// earlier probes come back after the last one goes. Main thread only.
+
+#ifndef ENGINE_INSPECTOR_INSPECTION_PROBES_H_
+#define ENGINE_INSPECTOR_INSPECTION_PROBES_H_
+
+namespace engine {
+
+class InstrumentingAgents;
+class LocalFrame;
+class Node;
+
+// Registers `agents` as the record of the page whose root frame is `root` for the scope.
+class ScopedPageInstrumentation {
+ public:
+  ScopedPageInstrumentation(LocalFrame* root, InstrumentingAgents* agents);
+  ~ScopedPageInstrumentation();
+  ScopedPageInstrumentation(const ScopedPageInstrumentation&) = delete;
+  ScopedPageInstrumentation& operator=(const ScopedPageInstrumentation&) = delete;
+
+ private:
+  LocalFrame* root_;
+};
+
+// The record of the page `node` belongs to; null when none is registered.
+InstrumentingAgents* InstrumentingAgentsForNode(const Node* node);
+
+}  // namespace engine
+
+#endif  // ENGINE_INSPECTOR_INSPECTION_PROBES_H_

@@ -1,0 +1,203 @@
+// NodeTreeAgent: the NodeTree domain's agent. It hands the client 32-bit node ids (1, 2, ...,
+// never reused while the agent lives), sends node records and children on request, and while
+// enabled follows the page's tree changes through the engine's probes, telling the client what
+// changed in ids it already holds.
+//
+//   engine::NodeTreeAgent agent(&inspected_frames);
+//   connection.AddAgent(&agent);                 // commands reach it through the dispatcher
+//   engine::Node* node = nullptr;
+//   if (agent.NodeForId(id, &node).IsSuccess()) ...   // what other agents use to read ids
+//   int32_t id = agent.PushNodePathToTool(element);  // 0: the client cannot be given one
+//
+// Bindings root their nodes until they are dropped (unbind, a new tree, disable). Commands that
+// edit, search or highlight are served elsewhere and answer "not available" here. Main thread
+// only.
+
+#ifndef ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
+#define ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/inspector/node_tree_bindings.h"
+#include "engine/inspector/protocol_agent.h"
+
+namespace engine {
+
+class BindingErrorState;
+class Document;
+class Element;
+class InspectedFrames;
+class Node;
+class QualifiedName;
+
+// Told by the agent about documents and nodes the client loses and elements whose attributes or
+// inline style changed; installed by the style agent. Every operation may be left as it is.
+class NodeTreeListener {
+ public:
+  virtual ~NodeTreeListener() = default;
+  virtual void DocumentAdded(Document* /*document*/) {}
+  // `document` may be null: a frame owner without a local document.
+  virtual void DocumentRemoved(Document* /*document*/) {}
+  virtual void NodeRemoved(Node* /*node*/) {}
+  virtual void ElementChanged(Element* /*element*/) {}
+};
+
+// The ids of one tree's nodes (the document's, or one detached tree the client was given).
+struct NodeIdMap {
+  std::unordered_map<const Node*, int32_t> ids;
+  int32_t IdOf(const Node* node) const {
+    auto found = ids.find(node);
+    return found == ids.end() ? 0 : found->second;
+  }
+};
+
+using NodeRecordList = std::vector<std::unique_ptr<NodeTreeNodeRecord>>;
+
+class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
+ public:
+  // `frames` (not null) must outlive the agent. Batched reports are posted to `runner` (the
+  // thread's current one when null; none at all when there is no current one either).
+  explicit NodeTreeAgent(InspectedFrames* frames, base::RefPtr<base::TaskRunner> runner = nullptr);
+  ~NodeTreeAgent() override;
+
+  // The largest id handed out; once it is used, binding refuses with an error instead of wrapping.
+  static constexpr int32_t kLastNodeId = INT32_MAX - 1;
+
+  bool IsEnabled() const;
+  void EnableNow();
+  Document* inspected_document() const { return inspected_document_.Get(); }
+  NodeTreeListener* listener() const { return listener_; }
+  void SetListener(NodeTreeListener* listener) { listener_ = listener; }
+
+  // Makes `document` the inspected one; a change drops every binding and, while enabled and once
+  // the document began its load event (or for none), tells the client to read the tree again.
+  void SetDocument(Document* document);
+  void DiscardBindings();
+
+  // Lookups of the client's ids. Each fails with -32000 and leaves `*out` alone.
+  ResponseStatus NodeForId(int32_t id, Node** out) const;
+  ResponseStatus ElementForId(int32_t id, Element** out) const;
+  ResponseStatus EditableNodeForId(int32_t id, Node** out) const;
+  ResponseStatus EditableElementForId(int32_t id, Element** out) const;
+  ResponseStatus EditableChildForId(int32_t id, Element* target, Node** out) const;
+  // The id the client holds for `node` in the document's tree; 0 when it holds none.
+  int32_t IdForNode(const Node* node) const { return document_map_.IdOf(node); }
+  // Gives the client `node` and the path to it (children of each ancestor the client has not
+  // seen expanded), returning its id; 0 when the node cannot be reached or no tree was asked for.
+  int32_t PushNodePathToTool(Node* node);
+  // The documents of the inspected page's local frames, root first, in tree order.
+  std::vector<Document*> InspectedDocuments() const;
+
+  // The client's view of the tree: text that is empty or white space only is never shown.
+  static bool IsHiddenText(const Node* node);
+  static Node* FirstVisibleChild(const Node* node);
+  static Node* NextVisibleSibling(const Node* node);
+  static Node* PreviousVisibleSibling(const Node* node);
+  static int32_t VisibleChildCount(const Node* node);
+  // The node's parent for the client: its parent (a shadow root's host); none for a document.
+  static Node* ToolParent(const Node* node);
+
+  // Records and children.
+  std::unique_ptr<NodeTreeNodeRecord> BuildNodeRecord(Node* node, int32_t depth, bool pierce,
+                                                      NodeIdMap* map, NodeRecordList* flat);
+  std::unique_ptr<NodeRecordList> BuildChildRecords(Node* container, int32_t depth, bool pierce,
+                                                    NodeIdMap* map, NodeRecordList* flat);
+  static std::unique_ptr<std::vector<RefString>> ListAttributeTexts(Element* element);
+  // Names (without binding) the nodes a slot shows, in assigned order; hidden text is left out.
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+  BuildAssignedNodeRecords(Element* slot);
+  void SendChildrenOf(int32_t id, int32_t depth, bool pierce);
+  // Appends those of `node` and its visible descendants down to `depth` levels (0 or 1: the node
+  // alone; negative: all levels, as elsewhere in the agent) that `accept` takes (null takes none);
+  // with `pierce` shadow roots are entered first.
+  void CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
+                    std::vector<Node*>* out) const;
+
+  // Success without an error; else -32000 "<exception name>: <message>".
+  static ResponseStatus StatusFromErrorState(const BindingErrorState& errors);
+
+  // Hooks, called through the page's InstrumentingAgents while enabled.
+  // A frame of the page took a new document; the root frame's replaces the inspected one.
+  void OnDocumentCommitted(Document* document);
+  void OnNodeInserted(Node* node);
+  void OnNodeRemoving(Node* node);
+  void OnAttributeChanged(Element* element, const QualifiedName* name, const RefString& value);
+  void OnAttributeRemoved(Element* element, const QualifiedName* name);
+  void OnCharacterDataChanged(Node* node);
+  void OnInlineStyleChanged(Element* element);
+  void OnShadowRootAttached(Element* host, Node* root);
+  void OnPseudoElementCreated(Element* pseudo);
+  void OnPseudoElementDestroyed(Element* pseudo);
+  // May be called at any time: while disabled the request waits for the next enable.
+  void OnRevealRequested(Node* node);
+  // The next attribute change reports nothing (set around the agent's own edits).
+  void SuppressNextAttributeChange() { suppress_next_attribute_change_ = true; }
+  // Reports the inline-style changes batched since the last report (also run by a posted task).
+  void FlushStyleAttributeBatch();
+
+  // For tests: moves the id counter.
+  void SetNextIdForTesting(int32_t next) { next_id_ = next; }
+
+  // NodeTreeBackend.
+  ResponseStatus Enable() override;
+  ResponseStatus Disable() override;
+  ResponseStatus GetRootNode(std::optional<int32_t> depth, std::optional<bool> pierce,
+                             std::unique_ptr<NodeTreeNodeRecord>* out_root) override;
+  ResponseStatus ListAllNodes(std::optional<int32_t> depth, std::optional<bool> pierce,
+                              std::unique_ptr<NodeRecordList>* out_nodes) override;
+  ResponseStatus SendChildren(int32_t node_id, std::optional<int32_t> depth,
+                              std::optional<bool> pierce) override;
+  ResponseStatus ListAttributes(int32_t node_id,
+                                std::unique_ptr<std::vector<RefString>>* out_attributes) override;
+
+ protected:
+  void WireDomain(ProtocolRouter* router) override;
+  ResponseStatus DisableDomain() override { return Disable(); }
+  void Restore() override;
+
+ private:
+  // 0 when the counter is spent (ids_exhausted_ is then set).
+  int32_t Bind(Node* node, NodeIdMap* map);
+  void Unbind(Node* node, NodeIdMap* map);
+  int32_t PushNodePath(Node* node, NodeIdMap* map);
+  NodeIdMap* MapOfId(int32_t id) const;
+  // The error for a command whose records could not all be given ids.
+  ResponseStatus ExhaustedError() const;
+  void ScheduleStyleBatch();
+  // Sends through the connection's channel; nothing once detached.
+  NodeTreeNotifier notifier() const { return NodeTreeNotifier(channel()); }
+
+  InspectedFrames* frames_;
+  base::RefPtr<base::TaskRunner> runner_;
+  NodeTreeListener* listener_ = nullptr;
+  NodeIdMap document_map_;
+  std::vector<std::unique_ptr<NodeIdMap>> detached_maps_;
+  std::unordered_map<int32_t, GcRootHandle<Node>> id_to_node_;
+  std::unordered_map<int32_t, NodeIdMap*> id_to_map_;
+  std::unordered_set<int32_t> sent_children_;
+  std::unordered_map<int32_t, int32_t> reported_child_counts_;
+  int32_t next_id_ = 1;
+  bool ids_exhausted_ = false;
+  GcRootHandle<Document> inspected_document_;
+  // Elements whose inline style changed since the last report, in order of first change.
+  std::vector<GcRootHandle<Element>> style_batch_;
+  std::unordered_set<const Element*> style_batch_set_;
+  bool style_batch_posted_ = false;
+  uint32_t style_batch_generation_ = 0;
+  std::shared_ptr<NodeTreeAgent*> self_;
+  bool suppress_next_attribute_change_ = false;
+  int32_t pending_reveal_id_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
