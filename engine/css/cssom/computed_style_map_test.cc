@@ -191,8 +191,12 @@ TEST_F(ComputedStyleMapTest, NamedReadsAndIteration) {
 
   EXPECT_EQ(Describe(map->Get(StyleText("WIDTH"), &errors_)), "length 10.000000 px");
   EXPECT_FALSE(errors_.HadError());
-  // A known property whose value has no typed form here: no value, no error.
-  EXPECT_FALSE(map->Has(StyleText("color"), &errors_));
+  // A known property whose value has no typed form of its own: its text, no error.
+  EXPECT_TRUE(map->Has(StyleText("color"), &errors_));
+  TypedStyleValue* color = map->Get(StyleText("color"), &errors_);
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->Kind(), TypedValueKind::kUnsupported);
+  EXPECT_EQ(EscapeForDumpText(color->ToText()), "rgb(0, 0, 0)");
   EXPECT_FALSE(errors_.HadError());
 
   for (const char* name : {"--custom", "no-such-property", ""}) {

@@ -113,7 +113,8 @@ class TypedPerspective final : public TypedTransformComponent {
 
   // A length that contains a percentage is refused with a type error.
   static TypedPerspective* Create(TypedNumericValue* length, BindingErrorState* errors);
-  // Id 642 with a plain (not calculated) argument; null otherwise.
+  // Id 642; a calculated argument is held as its sum of lengths, and one with no such sum
+  // gives null.
   static TypedPerspective* FromStyleValue(const FunctionStyleValue& function);
 
   TypedNumericValue* length() const { return length_; }
@@ -133,7 +134,7 @@ class TypedScale final : public TypedTransformComponent {
 
   static TypedScale* Create2D(double x, double y);
   static TypedScale* Create(double x, double y, double z);
-  // scale (one or two numbers; one number n scales (n, 1)).
+  // scale (one or two numbers; one number n scales (n, n)).
   static TypedScale* FromScaleFunction(const FunctionStyleValue& function);
   // scaleX, scaleY and scaleZ.
   static TypedScale* FromSingleAxisScale(const FunctionStyleValue& function);

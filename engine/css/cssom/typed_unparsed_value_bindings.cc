@@ -1,0 +1,143 @@
+// The script interfaces of unparsed values: CSSUnparsedValue (length, and its segments through
+// item(index): a string or a CSSVariableReferenceValue) and CSSVariableReferenceValue (variable,
+// fallback). Both are made only by reading style; toString comes from CSSStyleValue.
+
+#include <v8.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/wrapper_type_record.h"
+#include "engine/css/cssom/typed_unparsed_value.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+
+template <typename T>
+T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<T*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnText(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
+  if (object == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> wrapper =
+      WrapNative(object, isolate->GetCurrentContext()->Global(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSUnparsedValue", nullptr);
+  errors.ThrowTypeError("Illegal constructor");
+}
+
+// --- CSSUnparsedValue ---
+
+void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(
+      static_cast<uint32_t>(Holder<TypedUnparsedValue>(info)->segments().size()));
+}
+
+// item(index): the segment's text or variable reference; undefined past the end.
+void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "CSSUnparsedValue", "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = ConvertToUnsigned32(isolate, info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  const UnparsedSegmentList& segments = Holder<TypedUnparsedValue>(info)->segments();
+  if (index >= segments.size()) return;
+  const UnparsedSegment& segment = segments[index];
+  if (segment.kind == UnparsedSegment::kText) {
+    ReturnText(info, segment.text);
+  } else {
+    ReturnWrapper(info, segment.reference);
+  }
+}
+
+const MemberEntry kUnparsedAccessors[] = {
+    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kUnparsedMethods[] = {
+    {"item", &ItemMethod, 1, kMethod},
+};
+
+void InstallUnparsed(v8::Isolate* isolate, const ScriptWorld& world,
+                     v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "CSSUnparsedValue",
+                         TypedStyleValue::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  t->SetCallHandler(&IllegalConstructor);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kUnparsedAccessors, std::size(kUnparsedAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kUnparsedMethods, std::size(kUnparsedMethods));
+}
+
+v8::Local<v8::FunctionTemplate> UnparsedTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &TypedUnparsedValue::kWrapperTypeRecord,
+                                       &InstallUnparsed);
+}
+
+// --- CSSVariableReferenceValue ---
+
+void VariableGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, Holder<TypedVariableReference>(info)->name());
+}
+
+void FallbackGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedVariableReference>(info)->fallback());
+}
+
+const MemberEntry kReferenceAccessors[] = {
+    {"variable", &VariableGetter, nullptr, nullptr, nullptr, kReader},
+    {"fallback", &FallbackGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallReference(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "CSSVariableReferenceValue", {}, 2);
+  t->SetCallHandler(&IllegalConstructor);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kReferenceAccessors, std::size(kReferenceAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> ReferenceTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &TypedVariableReference::kWrapperTypeRecord,
+                                       &InstallReference);
+}
+
+}  // namespace
+
+const WrapperTypeRecord TypedUnparsedValue::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &UnparsedTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "CSSUnparsedValue",
+    kWrapperClassIdOther << 1,
+    &TypedStyleValue::kWrapperTypeRecord};
+
+const WrapperTypeRecord TypedVariableReference::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,      &ReferenceTemplate,       nullptr, nullptr, nullptr,
+    "CSSVariableReferenceValue", kWrapperClassIdOther << 1};
+
+}  // namespace engine
