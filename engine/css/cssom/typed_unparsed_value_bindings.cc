@@ -1,5 +1,5 @@
-// The script interfaces of unparsed values: CSSUnparsedValue (length, and its segments through
-// item(index): a string or a CSSVariableReferenceValue) and CSSVariableReferenceValue (variable,
+// The script interfaces of unparsed values: CSSUnparsedValue (length, and its segments by index:
+// strings and CSSVariableReferenceValues) and CSSVariableReferenceValue (variable,
 // fallback). Both are made only by reading style; toString comes from CSSStyleValue.
 
 #include <v8.h>
@@ -15,7 +15,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
-constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 
 template <typename T>
 T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -50,32 +49,25 @@ void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
       static_cast<uint32_t>(Holder<TypedUnparsedValue>(info)->segments().size()));
 }
 
-// item(index): the segment's text or variable reference; undefined past the end.
-void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+// value[i]: the i-th segment, a string or a CSSVariableReferenceValue; past the end the lookup
+// goes on as usual.
+void IndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  const auto* value = static_cast<TypedUnparsedValue*>(NativeOfWrapper(info.Holder()));
+  if (index >= value->segments().size()) return;
+  const UnparsedSegment& segment = value->segments()[index];
   v8::Isolate* isolate = info.GetIsolate();
-  BindingErrorState errors(isolate, kOperationContext, "CSSUnparsedValue", "item");
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+  if (segment.kind == UnparsedSegment::kText) {
+    info.GetReturnValue().Set(
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(segment.text)));
     return;
   }
-  uint32_t index = ConvertToUnsigned32(isolate, info[0], kWrapConversion, errors);
-  if (errors.HadError()) return;
-  const UnparsedSegmentList& segments = Holder<TypedUnparsedValue>(info)->segments();
-  if (index >= segments.size()) return;
-  const UnparsedSegment& segment = segments[index];
-  if (segment.kind == UnparsedSegment::kText) {
-    ReturnText(info, segment.text);
-  } else {
-    ReturnWrapper(info, segment.reference);
-  }
+  v8::Local<v8::Value> wrapper =
+      WrapNative(segment.reference, isolate->GetCurrentContext()->Global(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 const MemberEntry kUnparsedAccessors[] = {
     {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
-};
-
-const MethodEntry kUnparsedMethods[] = {
-    {"item", &ItemMethod, 1, kMethod},
 };
 
 void InstallUnparsed(v8::Isolate* isolate, const ScriptWorld& world,
@@ -86,8 +78,7 @@ void InstallUnparsed(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kUnparsedAccessors, std::size(kUnparsedAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kUnparsedMethods, std::size(kUnparsedMethods));
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
 }
 
 v8::Local<v8::FunctionTemplate> UnparsedTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

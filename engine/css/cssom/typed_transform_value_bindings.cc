@@ -1,0 +1,275 @@
+// The script interfaces of typed transforms: CSSTransformValue (length, is2D, its components by
+// index) and the components CSSTransformComponent (is2D, toString) with CSSTranslate (x, y, z),
+// CSSRotate (x, y, z, angle), CSSScale (x, y, z), CSSSkew (ax, ay), CSSPerspective (length) and
+// CSSMatrixComponent. All are made by reading style here: their constructors are refused.
+
+#include <v8.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/wrapper_type_record.h"
+#include "engine/css/cssom/typed_transform_value.h"
+#include "engine/css/values/numeric_style_value.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+
+template <typename T>
+T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<T*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnWrapper(v8::ReturnValue<v8::Value> result, v8::Isolate* isolate,
+                   WrappableObject* object) {
+  if (object == nullptr) {
+    result.SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper =
+      WrapNative(object, isolate->GetCurrentContext()->Global(), isolate);
+  if (!wrapper.IsEmpty()) result.Set(wrapper);
+}
+
+void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
+  ReturnWrapper(info.GetReturnValue(), info.GetIsolate(), object);
+}
+
+void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSTransformComponent",
+                           nullptr);
+  errors.ThrowTypeError("Illegal constructor");
+}
+
+v8::Local<v8::FunctionTemplate> InterfaceTemplateOf(v8::Isolate* isolate, const ScriptWorld& world,
+                                                    const WrapperTypeRecord& record) {
+  return record.template_getter(isolate, world);
+}
+
+template <size_t kAccessors>
+void InstallInterface(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t, const char* name,
+                      v8::Local<v8::FunctionTemplate> parent,
+                      const MemberEntry (&accessors)[kAccessors]) {
+  SetUpInterfaceTemplate(isolate, t, name, parent, 2);
+  t->SetCallHandler(&IllegalConstructor);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  accessors, kAccessors);
+}
+
+// --- CSSTransformValue ---
+
+void TransformLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(
+      static_cast<uint32_t>(Holder<TypedTransformValue>(info)->components().size()));
+}
+
+void TransformIs2DGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool is_2d = true;
+  for (const TypedTransformComponent* component : Holder<TypedTransformValue>(info)->components()) {
+    is_2d = is_2d && component->Is2D();
+  }
+  info.GetReturnValue().Set(is_2d);
+}
+
+// transform[i]: the i-th component; past the end the lookup goes on as usual.
+void TransformIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  const auto* value = static_cast<TypedTransformValue*>(NativeOfWrapper(info.Holder()));
+  if (index >= value->components().size()) return;
+  ReturnWrapper(info.GetReturnValue(), info.GetIsolate(), value->components()[index]);
+}
+
+const MemberEntry kTransformAccessors[] = {
+    {"length", &TransformLengthGetter, nullptr, nullptr, nullptr, kReader},
+    {"is2D", &TransformIs2DGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallTransform(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+  InstallInterface(isolate, world, t, "CSSTransformValue",
+                   InterfaceTemplateOf(isolate, world, TypedStyleValue::kWrapperTypeRecord),
+                   kTransformAccessors);
+  t->InstanceTemplate()->SetHandler(
+      v8::IndexedPropertyHandlerConfiguration(&TransformIndexedGetter));
+}
+
+v8::Local<v8::FunctionTemplate> TransformTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &TypedTransformValue::kWrapperTypeRecord,
+                                       &InstallTransform);
+}
+
+// --- CSSTransformComponent ---
+
+void ComponentIs2DGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(Holder<TypedTransformComponent>(info)->Is2D());
+}
+
+void ComponentToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RefString text = Holder<TypedTransformComponent>(info)->ToText();
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+const MemberEntry kComponentAccessors[] = {
+    {"is2D", &ComponentIs2DGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kComponentMethods[] = {
+    {"toString", &ComponentToStringMethod, 0, kMethod},
+};
+
+void InstallComponent(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+  InstallInterface(isolate, world, t, "CSSTransformComponent", {}, kComponentAccessors);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kComponentMethods, std::size(kComponentMethods));
+}
+
+v8::Local<v8::FunctionTemplate> ComponentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &TypedTransformComponent::kWrapperTypeRecord,
+                                       &InstallComponent);
+}
+
+// --- The components ---
+
+void TranslateX(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedTranslate>(info)->x());
+}
+void TranslateY(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedTranslate>(info)->y());
+}
+// A 2D translation has no z: scripts read 0px, as the function means.
+void TranslateZ(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  TypedNumericValue* z = Holder<TypedTranslate>(info)->z();
+  ReturnWrapper(info, z != nullptr ? z : TypedUnitValue::Create(0, kUnitPixels));
+}
+
+const MemberEntry kTranslateAccessors[] = {
+    {"x", &TranslateX, nullptr, nullptr, nullptr, kReader},
+    {"y", &TranslateY, nullptr, nullptr, nullptr, kReader},
+    {"z", &TranslateZ, nullptr, nullptr, nullptr, kReader},
+};
+
+void RotateX(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedRotate>(info)->x(), kUnitNumber));
+}
+void RotateY(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedRotate>(info)->y(), kUnitNumber));
+}
+void RotateZ(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedRotate>(info)->z(), kUnitNumber));
+}
+void RotateAngle(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedRotate>(info)->angle());
+}
+
+const MemberEntry kRotateAccessors[] = {
+    {"x", &RotateX, nullptr, nullptr, nullptr, kReader},
+    {"y", &RotateY, nullptr, nullptr, nullptr, kReader},
+    {"z", &RotateZ, nullptr, nullptr, nullptr, kReader},
+    {"angle", &RotateAngle, nullptr, nullptr, nullptr, kReader},
+};
+
+void ScaleX(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedScale>(info)->x(), kUnitNumber));
+}
+void ScaleY(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedScale>(info)->y(), kUnitNumber));
+}
+void ScaleZ(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, TypedUnitValue::Create(Holder<TypedScale>(info)->z(), kUnitNumber));
+}
+
+const MemberEntry kScaleAccessors[] = {
+    {"x", &ScaleX, nullptr, nullptr, nullptr, kReader},
+    {"y", &ScaleY, nullptr, nullptr, nullptr, kReader},
+    {"z", &ScaleZ, nullptr, nullptr, nullptr, kReader},
+};
+
+void SkewAx(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedSkew>(info)->ax());
+}
+void SkewAy(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedSkew>(info)->ay());
+}
+
+const MemberEntry kSkewAccessors[] = {
+    {"ax", &SkewAx, nullptr, nullptr, nullptr, kReader},
+    {"ay", &SkewAy, nullptr, nullptr, nullptr, kReader},
+};
+
+void PerspectiveLength(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnWrapper(info, Holder<TypedPerspective>(info)->length());
+}
+
+const MemberEntry kPerspectiveAccessors[] = {
+    {"length", &PerspectiveLength, nullptr, nullptr, nullptr, kReader},
+};
+
+const MemberEntry kMatrixAccessors[] = {
+    {"is2D", &ComponentIs2DGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+// The install function and template getter of one component interface.
+#define KILN_COMPONENT_INTERFACE(Class, Name, Accessors)                                     \
+  void Install##Class(v8::Isolate* isolate, const ScriptWorld& world,                        \
+                      v8::Local<v8::FunctionTemplate> t) {                                   \
+    InstallInterface(isolate, world, t, Name, ComponentTemplate(isolate, world), Accessors); \
+  }                                                                                          \
+  v8::Local<v8::FunctionTemplate> Class##Template(v8::Isolate* isolate,                      \
+                                                  const ScriptWorld& world) {                \
+    return FindOrCreateInterfaceTemplate(isolate, world, &Class::kWrapperTypeRecord,         \
+                                         &Install##Class);                                   \
+  }
+
+KILN_COMPONENT_INTERFACE(TypedTranslate, "CSSTranslate", kTranslateAccessors)
+KILN_COMPONENT_INTERFACE(TypedRotate, "CSSRotate", kRotateAccessors)
+KILN_COMPONENT_INTERFACE(TypedScale, "CSSScale", kScaleAccessors)
+KILN_COMPONENT_INTERFACE(TypedSkew, "CSSSkew", kSkewAccessors)
+KILN_COMPONENT_INTERFACE(TypedPerspective, "CSSPerspective", kPerspectiveAccessors)
+KILN_COMPONENT_INTERFACE(TypedMatrixComponent, "CSSMatrixComponent", kMatrixAccessors)
+
+#undef KILN_COMPONENT_INTERFACE
+
+}  // namespace
+
+#define KILN_COMPONENT_RECORD(Class, Name)              \
+  const WrapperTypeRecord Class::kWrapperTypeRecord = { \
+      kEngineOwnedWrapperTag,                           \
+      &Class##Template,                                 \
+      nullptr,                                          \
+      nullptr,                                          \
+      nullptr,                                          \
+      Name,                                             \
+      kWrapperClassIdOther << 1,                        \
+      &TypedTransformComponent::kWrapperTypeRecord};
+
+const WrapperTypeRecord TypedTransformValue::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &TransformTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "CSSTransformValue",
+    kWrapperClassIdOther << 1,
+    &TypedStyleValue::kWrapperTypeRecord};
+
+const WrapperTypeRecord TypedTransformComponent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,  &ComponentTemplate,       nullptr, nullptr, nullptr,
+    "CSSTransformComponent", kWrapperClassIdOther << 1};
+
+KILN_COMPONENT_RECORD(TypedTranslate, "CSSTranslate")
+KILN_COMPONENT_RECORD(TypedRotate, "CSSRotate")
+KILN_COMPONENT_RECORD(TypedScale, "CSSScale")
+KILN_COMPONENT_RECORD(TypedSkew, "CSSSkew")
+KILN_COMPONENT_RECORD(TypedPerspective, "CSSPerspective")
+KILN_COMPONENT_RECORD(TypedMatrixComponent, "CSSMatrixComponent")
+
+#undef KILN_COMPONENT_RECORD
+
+}  // namespace engine
