@@ -61,7 +61,6 @@ TypedValueList ReifyStyleValueList(int32_t property, const StyleValue& value) {
     if (typed == nullptr) return ReifyAsUnsupported(property, value);
     out.push_back(typed);
   }
-  if (out.empty()) return ReifyAsUnsupported(property, value);
   return out;
 }
 

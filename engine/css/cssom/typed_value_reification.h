@@ -7,7 +7,7 @@
 //   TypedValueList values = ReifyStyleValueList(kPropertyWidth, *value);   // [10px]
 //   TypedValueList other = ReifyStyleValueList(kPropertyContent, *text);   // ["\"a\""]
 //
-// The result is never empty. Main thread only.
+// Only a list without items gives no typed value. Main thread only.
 
 #ifndef ENGINE_CSS_CSSOM_TYPED_VALUE_REIFICATION_H_
 #define ENGINE_CSS_CSSOM_TYPED_VALUE_REIFICATION_H_

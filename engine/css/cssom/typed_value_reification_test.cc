@@ -89,6 +89,11 @@ TEST(TypedValueReificationTest, ValuesTakeTheirTypedForms) {
       {kPropertyTransform, "rotate(45deg) scale(2)", "transform rotate(45deg) scale(2, 2)"},
       {kPropertyTransform, "translate(1px)", "unsupported translate(1px)"},
       {kPropertyWidth, "var(--w, 10px)", "unparsed var(--w, 10px)"},
+      // A string has no typed form: its quoted text.
+      {kPropertyWebkitLocale, "\"en\"", "unsupported \\\"en\\\""},
+      // Images keep their absolute URL.
+      {kPropertyBackgroundImage, "url(http://a.example/i.png), none",
+       "image url(\\\"http://a.example/i.png\\\") / keyword none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
