@@ -1,11 +1,14 @@
 // The script interfaces of typed transforms: CSSTransformValue (length, is2D, its components by
 // index) and the components CSSTransformComponent (is2D, toString) with CSSTranslate (x, y, z),
 // CSSRotate (x, y, z, angle), CSSScale (x, y, z), CSSSkew (ax, ay), CSSPerspective (length) and
-// CSSMatrixComponent. All are made by reading style here: their constructors are refused.
+// CSSMatrixComponent. Scripts construct translations, rotations, scales, skews and perspectives
+// from typed numeric values (numbers where a number is taken); the transform value and matrix
+// components are made only by reading style.
 
 #include <v8.h>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/wrapper_type_record.h"
@@ -53,12 +56,161 @@ template <size_t kAccessors>
 void InstallInterface(v8::Isolate* isolate, const ScriptWorld& world,
                       v8::Local<v8::FunctionTemplate> t, const char* name,
                       v8::Local<v8::FunctionTemplate> parent,
-                      const MemberEntry (&accessors)[kAccessors]) {
+                      const MemberEntry (&accessors)[kAccessors],
+                      v8::FunctionCallback constructor = &IllegalConstructor, int length = 0) {
   SetUpInterfaceTemplate(isolate, t, name, parent, 2);
-  t->SetCallHandler(&IllegalConstructor);
+  t->SetCallHandler(constructor);
+  t->SetLength(length);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   accessors, kAccessors);
+}
+
+// --- Constructor arguments ---
+
+// The typed numeric value a script passed, or null for anything else.
+TypedNumericValue* NumericArgument(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (!EngineInstanceData::From(isolate)->HasInstance(&TypedNumericValue::kWrapperTypeRecord,
+                                                      value)) {
+    return nullptr;
+  }
+  return static_cast<TypedNumericValue*>(NativeOfWrapper(value.As<v8::Object>()));
+}
+
+bool HasUnitIn(const TypedNumericValue* value, int32_t first, int32_t last) {
+  if (value == nullptr || value->Kind() != TypedValueKind::kUnitValue) return false;
+  int32_t unit = static_cast<const TypedUnitValue*>(value)->unit();
+  return unit >= first && unit <= last;
+}
+
+bool IsAngle(const TypedNumericValue* value) { return HasUnitIn(value, kUnitDegrees, kUnitTurns); }
+
+bool IsLengthOrPercent(const TypedNumericValue* value) {
+  if (value == nullptr) return false;
+  TypedValueKind kind = value->Kind();
+  return kind == TypedValueKind::kSimpleLength || kind == TypedValueKind::kCalcLength ||
+         HasUnitIn(value, kUnitPercentage, kUnitUserUnits) || HasUnitIn(value, 36, 36);
+}
+
+// A plain number, or a numeric value that is a number; false (nothing recorded) otherwise.
+bool NumberArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, BindingErrorState& errors,
+                    double* out) {
+  if (value->IsNumber()) {
+    *out = ConvertToRestrictedDouble(isolate, value, errors);
+    return !errors.HadError();
+  }
+  TypedNumericValue* numeric = NumericArgument(isolate, value);
+  if (numeric == nullptr) return false;
+  if (numeric->Kind() == TypedValueKind::kNumber) {
+    *out = static_cast<TypedNumberValue*>(numeric)->value();
+    return true;
+  }
+  if (HasUnitIn(numeric, kUnitNumber, kUnitNumber)) {
+    *out = static_cast<TypedUnitValue*>(numeric)->value();
+    return true;
+  }
+  return false;
+}
+
+// Checks the call for `new` and at least `count` arguments, recording the type error otherwise.
+bool CheckConstructCall(const v8::FunctionCallbackInfo<v8::Value>& info, uint32_t count,
+                        BindingErrorState& errors) {
+  if (!info.IsConstructCall()) {
+    errors.ThrowTypeError("Please use the 'new' operator.");
+    return false;
+  }
+  if (static_cast<uint32_t>(info.Length()) < count) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(count, static_cast<uint32_t>(info.Length())));
+    return false;
+  }
+  return true;
+}
+
+// new CSSTranslate(x, y, z?): lengths or percentages; z takes no percentage.
+void TranslateConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSTranslate", nullptr);
+  if (!CheckConstructCall(info, 2, errors)) return;
+  TypedNumericValue* x = NumericArgument(isolate, info[0]);
+  TypedNumericValue* y = NumericArgument(isolate, info[1]);
+  TypedNumericValue* z =
+      info.Length() > 2 && !info[2]->IsUndefined() ? NumericArgument(isolate, info[2]) : nullptr;
+  bool z_given = info.Length() > 2 && !info[2]->IsUndefined();
+  if (!IsLengthOrPercent(x) || !IsLengthOrPercent(y) || (z_given && !IsLengthOrPercent(z))) {
+    errors.ThrowTypeError("CSSTranslate takes lengths or percentages.");
+    return;
+  }
+  ReturnWrapper(info, TypedTranslate::Create(x, y, z, &errors));
+}
+
+// new CSSRotate(angle) or new CSSRotate(x, y, z, angle).
+void RotateConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSRotate", nullptr);
+  if (!CheckConstructCall(info, 1, errors)) return;
+  bool axis = info.Length() >= 4;
+  TypedNumericValue* angle = NumericArgument(isolate, info[axis ? 3 : 0]);
+  if (!IsAngle(angle)) {
+    errors.ThrowTypeError("Must pass an angle to CSSRotate()");
+    return;
+  }
+  auto* unit_angle = static_cast<TypedUnitValue*>(angle);
+  if (!axis) {
+    ReturnWrapper(info, TypedRotate::Create2D(unit_angle));
+    return;
+  }
+  double xyz[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    if (!NumberArgument(isolate, info[i], errors, &xyz[i])) {
+      if (!errors.HadError()) errors.ThrowTypeError("Must specify a number unit");
+      return;
+    }
+  }
+  ReturnWrapper(info, TypedRotate::Create(xyz[0], xyz[1], xyz[2], unit_angle));
+}
+
+// new CSSScale(x, y, z?): numbers.
+void ScaleConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSScale", nullptr);
+  if (!CheckConstructCall(info, 2, errors)) return;
+  bool has_z = info.Length() > 2 && !info[2]->IsUndefined();
+  double xyz[3] = {1, 1, 1};
+  for (int i = 0; i < (has_z ? 3 : 2); ++i) {
+    if (!NumberArgument(isolate, info[i], errors, &xyz[i])) {
+      if (!errors.HadError()) errors.ThrowTypeError("Must specify a number unit");
+      return;
+    }
+  }
+  ReturnWrapper(info, has_z ? TypedScale::Create(xyz[0], xyz[1], xyz[2])
+                            : TypedScale::Create2D(xyz[0], xyz[1]));
+}
+
+// new CSSSkew(ax, ay): angles.
+void SkewConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSSkew", nullptr);
+  if (!CheckConstructCall(info, 2, errors)) return;
+  TypedNumericValue* ax = NumericArgument(isolate, info[0]);
+  TypedNumericValue* ay = NumericArgument(isolate, info[1]);
+  if (!IsAngle(ax) || !IsAngle(ay)) {
+    errors.ThrowTypeError("CSSSkew does not support non-angle CSSNumericValues");
+    return;
+  }
+  ReturnWrapper(info, TypedSkew::Create(ax, ay));
+}
+
+// new CSSPerspective(length): a length without a percentage.
+void PerspectiveConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSPerspective", nullptr);
+  if (!CheckConstructCall(info, 1, errors)) return;
+  TypedNumericValue* length = NumericArgument(isolate, info[0]);
+  if (!IsLengthOrPercent(length)) {
+    errors.ThrowTypeError("Must pass length to CSSPerspective");
+    return;
+  }
+  ReturnWrapper(info, TypedPerspective::Create(length, &errors));
 }
 
 // --- CSSTransformValue ---
@@ -216,23 +368,28 @@ const MemberEntry kMatrixAccessors[] = {
 };
 
 // The install function and template getter of one component interface.
-#define KILN_COMPONENT_INTERFACE(Class, Name, Accessors)                                     \
-  void Install##Class(v8::Isolate* isolate, const ScriptWorld& world,                        \
-                      v8::Local<v8::FunctionTemplate> t) {                                   \
-    InstallInterface(isolate, world, t, Name, ComponentTemplate(isolate, world), Accessors); \
-  }                                                                                          \
-  v8::Local<v8::FunctionTemplate> Class##Template(v8::Isolate* isolate,                      \
-                                                  const ScriptWorld& world) {                \
-    return FindOrCreateInterfaceTemplate(isolate, world, &Class::kWrapperTypeRecord,         \
-                                         &Install##Class);                                   \
+#define KILN_COMPONENT_INTERFACE(Class, Name, Accessors, Constructor, Length)               \
+  void Install##Class(v8::Isolate* isolate, const ScriptWorld& world,                       \
+                      v8::Local<v8::FunctionTemplate> t) {                                  \
+    InstallInterface(isolate, world, t, Name, ComponentTemplate(isolate, world), Accessors, \
+                     Constructor, Length);                                                  \
+  }                                                                                         \
+  v8::Local<v8::FunctionTemplate> Class##Template(v8::Isolate* isolate,                     \
+                                                  const ScriptWorld& world) {               \
+    return FindOrCreateInterfaceTemplate(isolate, world, &Class::kWrapperTypeRecord,        \
+                                         &Install##Class);                                  \
   }
 
-KILN_COMPONENT_INTERFACE(TypedTranslate, "CSSTranslate", kTranslateAccessors)
-KILN_COMPONENT_INTERFACE(TypedRotate, "CSSRotate", kRotateAccessors)
-KILN_COMPONENT_INTERFACE(TypedScale, "CSSScale", kScaleAccessors)
-KILN_COMPONENT_INTERFACE(TypedSkew, "CSSSkew", kSkewAccessors)
-KILN_COMPONENT_INTERFACE(TypedPerspective, "CSSPerspective", kPerspectiveAccessors)
-KILN_COMPONENT_INTERFACE(TypedMatrixComponent, "CSSMatrixComponent", kMatrixAccessors)
+KILN_COMPONENT_INTERFACE(TypedTranslate, "CSSTranslate", kTranslateAccessors, &TranslateConstructor,
+                         2)
+KILN_COMPONENT_INTERFACE(TypedRotate, "CSSRotate", kRotateAccessors, &RotateConstructor, 1)
+KILN_COMPONENT_INTERFACE(TypedScale, "CSSScale", kScaleAccessors, &ScaleConstructor, 2)
+KILN_COMPONENT_INTERFACE(TypedSkew, "CSSSkew", kSkewAccessors, &SkewConstructor, 2)
+KILN_COMPONENT_INTERFACE(TypedPerspective, "CSSPerspective", kPerspectiveAccessors,
+                         &PerspectiveConstructor, 1)
+// Matrices from scripts need the legacy matrix type; until then the constructor is refused.
+KILN_COMPONENT_INTERFACE(TypedMatrixComponent, "CSSMatrixComponent", kMatrixAccessors,
+                         &IllegalConstructor, 1)
 
 #undef KILN_COMPONENT_INTERFACE
 

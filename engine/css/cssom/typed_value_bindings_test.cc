@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/cssom/typed_unparsed_value.h"
 #include "engine/css/cssom/typed_value_reification.h"
@@ -12,6 +16,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/numeric_style_value.h"
 
 namespace engine {
 namespace {
@@ -48,6 +53,52 @@ TEST_F(TypedValueBindingsTest, TransformsReadAsTheirComponents) {
       "rotate(45deg) scale(2, 2) skew(0deg, 10deg) perspective(5px) rotate3d(1, 0, 0, 1turn)");
   EXPECT_EQ(RunString("try { new tv[0].constructor(); 'made' } catch (e) { e.constructor.name }"),
             "TypeError");
+}
+
+TEST_F(TypedValueBindingsTest, ScriptsConstructComponentsFromTypedNumbers) {
+  // The interfaces, reached through components read from style; typed numbers likewise.
+  Expose("tv", Reified(kPropertyTransform,
+                       "rotate(45deg) scale(2) skew(1deg) perspective(5px) rotate(1turn)"));
+  Expose("px", Reified(kPropertyWidth, "10px"));
+  Expose("pct", Reified(kPropertyWidth, "50%"));
+  BindingErrorState errors;
+  Expose("tr", TypedTranslate::Create(TypedSimpleLength::Create(1, kUnitPixels),
+                                      TypedSimpleLength::Create(2, kUnitPixels), nullptr, &errors));
+  Run("var [Rotate, Scale, Skew, Perspective] = [0, 1, 2, 3].map(i => tv[i].constructor);"
+      "var Translate = tr.constructor; var deg = tv[0].angle;");
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"String(new Rotate(deg))", "rotate(45deg)"},
+      {"String(new Rotate(1, 0, tv[1].x, deg))", "rotate3d(1, 0, 2, 45deg)"},
+      {"String(new Scale(2, 3))", "scale(2, 3)"},
+      {"String(new Scale(2, 3, 4)) + ' ' + new Scale(2, 3, 4).is2D", "scale3d(2, 3, 4) false"},
+      {"String(new Skew(deg, tv[2].ax))", "skew(45deg, 1deg)"},
+      {"String(new Perspective(px))", "perspective(10px)"},
+      {"String(new Translate(px, pct)) + ' ' + tr.z.value + tr.z.unit", "translate(10px, 50%) 0px"},
+      {"String(new Translate(px, pct, px))", "translate3d(10px, 50%, 10px)"},
+      {"new Translate(px, px, pct)",
+       "TypeError: CSSTranslation does not support z CSSNumericValue with percent units"},
+      {"new Translate(deg, px)", "TypeError: CSSTranslate takes lengths or percentages."},
+      // Arguments of the wrong kind are type errors.
+      {"new Rotate(px)", "TypeError: Must pass an angle to CSSRotate()"},
+      {"new Rotate(1, px, 0, deg)", "TypeError: Must specify a number unit"},
+      {"new Scale(deg, 1)", "TypeError: Must specify a number unit"},
+      {"new Skew(deg, px)", "TypeError: CSSSkew does not support non-angle CSSNumericValues"},
+      {"new Perspective(deg)", "TypeError: Must pass length to CSSPerspective"},
+      {"new Perspective(pct)",
+       "TypeError: CSSPerspective does not support CSSNumericValues with percent units"},
+      {"new Scale(1)", "TypeError: 2 arguments required, but only 1 present."},
+      {"Scale(1, 2)", "TypeError: Please use the 'new' operator."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script = std::string("try { ") + c.script +
+                         " } catch (e) { e.constructor.name + ': ' + e.message.replace(/^Failed to "
+                         "construct '\\w+': /, '') }";
+    EXPECT_EQ(RunString(script), c.result);
+  }
 }
 
 TEST_F(TypedValueBindingsTest, UnparsedValuesReadAsSegments) {
