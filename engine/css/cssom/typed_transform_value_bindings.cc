@@ -133,9 +133,8 @@ void TranslateConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!CheckConstructCall(info, 2, errors)) return;
   TypedNumericValue* x = NumericArgument(isolate, info[0]);
   TypedNumericValue* y = NumericArgument(isolate, info[1]);
-  TypedNumericValue* z =
-      info.Length() > 2 && !info[2]->IsUndefined() ? NumericArgument(isolate, info[2]) : nullptr;
   bool z_given = info.Length() > 2 && !info[2]->IsUndefined();
+  TypedNumericValue* z = z_given ? NumericArgument(isolate, info[2]) : nullptr;
   if (!IsLengthOrPercent(x) || !IsLengthOrPercent(y) || (z_given && !IsLengthOrPercent(z))) {
     errors.ThrowTypeError("CSSTranslate takes lengths or percentages.");
     return;
