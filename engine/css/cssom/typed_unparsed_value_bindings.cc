@@ -1,10 +1,12 @@
 // The script interfaces of unparsed values: CSSUnparsedValue (length, and its segments by index:
 // strings and CSSVariableReferenceValues) and CSSVariableReferenceValue (variable,
-// fallback). Both are made only by reading style; toString comes from CSSStyleValue.
+// fallback, and its constructor). Unparsed values are made only by reading style; toString comes
+// from CSSStyleValue.
 
 #include <v8.h>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/wrapper_type_record.h"
@@ -88,6 +90,37 @@ v8::Local<v8::FunctionTemplate> UnparsedTemplate(v8::Isolate* isolate, const Scr
 
 // --- CSSVariableReferenceValue ---
 
+// new CSSVariableReferenceValue(variable, fallback?): a custom property name ("--" and more) and
+// an unparsed value or null.
+void ReferenceConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSVariableReferenceValue", nullptr);
+  if (!info.IsConstructCall()) {
+    errors.ThrowTypeError("Please use the 'new' operator.");
+    return;
+  }
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString variable = ConvertToUsvString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  if (variable.Length() < 3 || variable[0] != '-' || variable[1] != '-') {
+    errors.ThrowTypeError("Invalid custom property name");
+    return;
+  }
+  TypedUnparsedValue* fallback = nullptr;
+  if (info.Length() > 1 && !IsUndefinedOrNull(info[1])) {
+    if (!EngineInstanceData::From(isolate)->HasInstance(&TypedUnparsedValue::kWrapperTypeRecord,
+                                                        info[1])) {
+      errors.ThrowTypeError("The fallback is not of type 'CSSUnparsedValue'.");
+      return;
+    }
+    fallback = static_cast<TypedUnparsedValue*>(NativeOfWrapper(info[1].As<v8::Object>()));
+  }
+  ReturnWrapper(info, TypedVariableReference::Create(std::move(variable), fallback));
+}
+
 void VariableGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnText(info, Holder<TypedVariableReference>(info)->name());
 }
@@ -104,7 +137,8 @@ const MemberEntry kReferenceAccessors[] = {
 void InstallReference(v8::Isolate* isolate, const ScriptWorld& world,
                       v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "CSSVariableReferenceValue", {}, 2);
-  t->SetCallHandler(&IllegalConstructor);
+  t->SetCallHandler(&ReferenceConstructor);
+  t->SetLength(1);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kReferenceAccessors, std::size(kReferenceAccessors));

@@ -112,6 +112,25 @@ TEST_F(TypedValueBindingsTest, UnparsedValuesReadAsSegments) {
                       " uv[3].variable, uv[3].fallback, uv[4], uv[5]].join('|')"),
             "string|calc(|CSSVariableReferenceValue|--a|CSSUnparsedValue| 1px| + |--b||)|");
   EXPECT_EQ(RunString("String(uv)"), "calc(var(--a, 1px) + var(--b))");
+  // References made by scripts.
+  Run("var Reference = uv[1].constructor;");
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const r = new Reference('--c', uv[1].fallback); r.variable + '|' + r.fallback[0]",
+       "--c| 1px"},
+      {"new Reference('--d').fallback", "null"},
+      {"new Reference('--')", "TypeError"},
+      {"new Reference('color')", "TypeError"},
+      {"new Reference('--e', 'text')", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunString(std::string("try { String(eval(\"") + c.script +
+                        "\")) } catch (e) { e.constructor.name }"),
+              c.result);
+  }
   // Values without a typed form are plain style values of their text.
   Expose("other", Reified(kPropertyColor, "#123456"));
   EXPECT_EQ(RunString("other.constructor.name + ' ' + other"), "CSSStyleValue rgb(18, 52, 86)");
