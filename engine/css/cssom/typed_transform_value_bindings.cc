@@ -1,11 +1,13 @@
 // The script interfaces of typed transforms: CSSTransformValue (length, is2D, its components by
 // index) and the components CSSTransformComponent (is2D, toString) with CSSTranslate (x, y, z),
 // CSSRotate (x, y, z, angle), CSSScale (x, y, z), CSSSkew (ax, ay), CSSPerspective (length) and
-// CSSMatrixComponent. Scripts construct translations, rotations, scales, skews and perspectives
-// from typed numeric values (numbers where a number is taken); the transform value and matrix
-// components are made only by reading style.
+// CSSMatrixComponent. Scripts construct transform values from components, and translations,
+// rotations, scales, skews and perspectives from typed numeric values (numbers where a number is
+// taken); matrix components are made only by reading style.
 
 #include <v8.h>
+
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
@@ -14,6 +16,7 @@
 #include "engine/bindings/wrapper_type_record.h"
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -214,6 +217,30 @@ void PerspectiveConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // --- CSSTransformValue ---
 
+// new CSSTransformValue(transforms): a sequence of one or more components.
+void TransformConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSTransformValue", nullptr);
+  if (!CheckConstructCall(info, 1, errors)) return;
+  std::vector<v8::Local<v8::Value>> items;
+  if (!ConvertToScriptValueSequence(isolate, info[0], &items, errors)) return;
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  std::vector<TypedTransformComponent*> components;
+  for (v8::Local<v8::Value> item : items) {
+    if (!data->HasInstance(&TypedTransformComponent::kWrapperTypeRecord, item)) {
+      errors.ThrowTypeError("The sequence holds a value that is not a CSSTransformComponent.");
+      return;
+    }
+    components.push_back(
+        static_cast<TypedTransformComponent*>(NativeOfWrapper(item.As<v8::Object>())));
+  }
+  if (components.empty()) {
+    errors.ThrowTypeError("CSSTransformValue must have at least one component");
+    return;
+  }
+  ReturnWrapper(info, MakeGarbageCollected<TypedTransformValue>(std::move(components)));
+}
+
 void TransformLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(
       static_cast<uint32_t>(Holder<TypedTransformValue>(info)->components().size()));
@@ -243,7 +270,7 @@ void InstallTransform(v8::Isolate* isolate, const ScriptWorld& world,
                       v8::Local<v8::FunctionTemplate> t) {
   InstallInterface(isolate, world, t, "CSSTransformValue",
                    InterfaceTemplateOf(isolate, world, TypedStyleValue::kWrapperTypeRecord),
-                   kTransformAccessors);
+                   kTransformAccessors, &TransformConstructor, 1);
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&TransformIndexedGetter));
 }

@@ -1,9 +1,10 @@
 // The script interfaces of unparsed values: CSSUnparsedValue (length, and its segments by index:
 // strings and CSSVariableReferenceValues) and CSSVariableReferenceValue (variable,
-// fallback, and its constructor). Unparsed values are made only by reading style; toString comes
-// from CSSStyleValue.
+// fallback), each with its constructor; toString comes from CSSStyleValue.
 
 #include <v8.h>
+
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
@@ -39,12 +40,36 @@ void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObj
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
-void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSUnparsedValue", nullptr);
-  errors.ThrowTypeError("Illegal constructor");
-}
-
 // --- CSSUnparsedValue ---
+
+// new CSSUnparsedValue(members): a sequence of strings and CSSVariableReferenceValues.
+void UnparsedConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "CSSUnparsedValue", nullptr);
+  if (!info.IsConstructCall()) {
+    errors.ThrowTypeError("Please use the 'new' operator.");
+    return;
+  }
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  std::vector<v8::Local<v8::Value>> members;
+  if (!ConvertToScriptValueSequence(isolate, info[0], &members, errors)) return;
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  UnparsedSegmentList segments;
+  for (v8::Local<v8::Value> member : members) {
+    if (data->HasInstance(&TypedVariableReference::kWrapperTypeRecord, member)) {
+      segments.push_back(UnparsedSegment::Reference(
+          static_cast<TypedVariableReference*>(NativeOfWrapper(member.As<v8::Object>()))));
+      continue;
+    }
+    RefString text = ConvertToUsvString(isolate, member, errors);
+    if (errors.HadError()) return;
+    segments.push_back(UnparsedSegment::Text(std::move(text)));
+  }
+  ReturnWrapper(info, CreateTypedUnparsedValue(segments));
+}
 
 void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(
@@ -76,7 +101,8 @@ void InstallUnparsed(v8::Isolate* isolate, const ScriptWorld& world,
                      v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "CSSUnparsedValue",
                          TypedStyleValue::kWrapperTypeRecord.template_getter(isolate, world), 2);
-  t->SetCallHandler(&IllegalConstructor);
+  t->SetCallHandler(&UnparsedConstructor);
+  t->SetLength(1);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kUnparsedAccessors, std::size(kUnparsedAccessors));

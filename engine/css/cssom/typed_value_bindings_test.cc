@@ -90,6 +90,14 @@ TEST_F(TypedValueBindingsTest, ScriptsConstructComponentsFromTypedNumbers) {
       {"new Perspective(pct)",
        "TypeError: CSSPerspective does not support CSSNumericValues with percent units"},
       {"new Scale(1)", "TypeError: 2 arguments required, but only 1 present."},
+      // Transform values from any sequence of components.
+      {"String(new tv.constructor([new Scale(2, 3), new Rotate(deg)]))",
+       "scale(2, 3) rotate(45deg)"},
+      {"new tv.constructor(new Set([new Skew(deg, deg)])).length", "1"},
+      {"new tv.constructor([])", "TypeError: CSSTransformValue must have at least one component"},
+      {"new tv.constructor([px])",
+       "TypeError: The sequence holds a value that is not a CSSTransformComponent."},
+      {"new tv.constructor(5)", "TypeError: The provided value cannot be converted to a sequence."},
       {"Scale(1, 2)", "TypeError: Please use the 'new' operator."},
   };
   for (const Case& c : cases) {
@@ -124,6 +132,12 @@ TEST_F(TypedValueBindingsTest, UnparsedValuesReadAsSegments) {
       {"new Reference('--')", "TypeError"},
       {"new Reference('color')", "TypeError"},
       {"new Reference('--e', 'text')", "TypeError"},
+      // Unparsed values from strings and references, in order.
+      {"const u = new uv.constructor(['1px ', new Reference('--f'), ' 2px']);"
+       "u.length + '|' + u + '|' + u[1].variable",
+       "3|1px var(--f) 2px|--f"},
+      {"new uv.constructor([]).length", "0"},
+      {"new uv.constructor(7)", "TypeError"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
