@@ -66,12 +66,18 @@ UnparsedSegment UnparsedSegment::Reference(TypedVariableReference* reference) {
 
 void UnparsedSegment::Trace(GcTracer* tracer) const { tracer->TraceMember(reference); }
 
-UnparsedSegmentList ParseUnparsedSegments(StyleTokenRange range) {
+namespace {
+
+// References nest through fallbacks no deeper than this; deeper var() functions stay text, so
+// style text cannot drive the recursion into the stack's end.
+constexpr int kMaximumFallbackDepth = 64;
+
+UnparsedSegmentList ParseSegmentsAtDepth(StyleTokenRange range, int depth) {
   UnparsedSegmentList out;
   StringAccumulator text;
   while (!range.AtEnd()) {
     const StyleToken& token = range.Peek();
-    if (!IsVarFunction(token)) {
+    if (!IsVarFunction(token) || depth >= kMaximumFallbackDepth) {
       range.Consume().Serialize(&text);
       continue;
     }
@@ -86,7 +92,7 @@ UnparsedSegmentList ParseUnparsedSegments(StyleTokenRange range) {
     }
     block.ConsumeWhitespace();
     if (block.Peek().type() == kCommaToken) block.Consume();
-    UnparsedSegmentList fallback_segments = ParseUnparsedSegments(block);
+    UnparsedSegmentList fallback_segments = ParseSegmentsAtDepth(block, depth + 1);
     TypedUnparsedValue* fallback =
         fallback_segments.empty() ? nullptr : CreateTypedUnparsedValue(fallback_segments);
     out.push_back(
@@ -94,6 +100,12 @@ UnparsedSegmentList ParseUnparsedSegments(StyleTokenRange range) {
   }
   FlushText(&text, &out);
   return out;
+}
+
+}  // namespace
+
+UnparsedSegmentList ParseUnparsedSegments(StyleTokenRange range) {
+  return ParseSegmentsAtDepth(range, 0);
 }
 
 // --- Variable references ---

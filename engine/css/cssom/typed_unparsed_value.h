@@ -44,7 +44,8 @@ using UnparsedSegmentList = std::vector<UnparsedSegment>;
 
 // The segments of a token range: every var() function becomes a reference (its first token
 // after whitespace is the name, a comma after it starts the fallback), and whatever stands
-// between references becomes one text segment. An empty range gives no segments.
+// between references becomes one text segment. An empty range gives no segments. Fallbacks nest
+// 64 deep at most: var() functions deeper than that are kept as text.
 UnparsedSegmentList ParseUnparsedSegments(StyleTokenRange range);
 
 class TypedVariableReference final : public WrappableObject {

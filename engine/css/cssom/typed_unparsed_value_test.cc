@@ -61,6 +61,24 @@ TEST(TypedUnparsedValueTest, TokensBecomeTextAndReferenceSegments) {
   }
 }
 
+// Style text can nest fallbacks without end; past the nesting bound the rest is text.
+TEST(TypedUnparsedValueTest, DeeplyNestedFallbacksEndInText) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "var(--a,";
+  StyleTokenizer tokens(StyleText(text));
+  UnparsedSegmentList segments = ParseUnparsedSegments(tokens.Range());
+  int depth = 0;
+  while (segments.size() == 1 && segments[0].kind == UnparsedSegment::kReference &&
+         segments[0].reference->fallback() != nullptr) {
+    UnparsedSegmentList inner = segments[0].reference->fallback()->segments();
+    segments = std::move(inner);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 64);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].kind, UnparsedSegment::kText);
+}
+
 TEST(TypedUnparsedValueTest, ConvertsBackToTheSameReferences) {
   struct Case {
     const char* text;
