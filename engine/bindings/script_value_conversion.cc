@@ -452,6 +452,56 @@ v8::Local<v8::Object> GetIteratorFromMethod(v8::Isolate* isolate, v8::Local<v8::
   return iterator.As<v8::Object>();
 }
 
+bool ConvertToScriptValueSequence(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  std::vector<v8::Local<v8::Value>>* items,
+                                  BindingErrorState& errors) {
+  if (!value->IsObject()) {
+    errors.ThrowTypeError("The provided value cannot be converted to a sequence.");
+    return false;
+  }
+  v8::Local<v8::Object> iterator = GetIteratorFromMethod(isolate, value.As<v8::Object>(), errors);
+  if (iterator.IsEmpty()) return false;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> next;
+  if (!iterator->Get(context, v8::String::NewFromUtf8Literal(isolate, "next")).ToLocal(&next)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  if (!next->IsFunction()) {
+    errors.ThrowTypeError("The iterator's next method is not callable.");
+    return false;
+  }
+  while (true) {
+    v8::Local<v8::Value> result;
+    if (!CallScriptFunctionGuarded(&result, next.As<v8::Function>(), nullptr, iterator, 0, nullptr,
+                                   isolate)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (!result->IsObject()) {
+      errors.ThrowTypeError("The iterator result is not an object.");
+      return false;
+    }
+    v8::Local<v8::Value> done;
+    v8::Local<v8::Value> item;
+    if (!result.As<v8::Object>()
+             ->Get(context, v8::String::NewFromUtf8Literal(isolate, "done"))
+             .ToLocal(&done)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (done->BooleanValue(isolate)) return true;
+    if (!result.As<v8::Object>()
+             ->Get(context, v8::String::NewFromUtf8Literal(isolate, "value"))
+             .ToLocal(&item)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    items->push_back(item);
+  }
+}
+
 v8::Local<v8::Value> ParseJsonToScriptValue(v8::Isolate* isolate, const RefString& text,
                                             BindingErrorState& errors) {
   v8::TryCatch try_catch(isolate);

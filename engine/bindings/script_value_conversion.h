@@ -133,6 +133,11 @@ bool AreValidEnumValues(const std::vector<RefString>& values, const char* const*
 // The iterator of `object` from its iterator method, or empty.
 v8::Local<v8::Object> GetIteratorFromMethod(v8::Isolate* isolate, v8::Local<v8::Object> object,
                                             BindingErrorState& errors);
+// The items of a script sequence (any iterable object), in order, through its iterator; false
+// after recording the error when `value` is no iterable object or the iteration throws.
+bool ConvertToScriptValueSequence(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  std::vector<v8::Local<v8::Value>>* items,
+                                  BindingErrorState& errors);
 v8::Local<v8::Value> ParseJsonToScriptValue(v8::Isolate* isolate, const RefString& text,
                                             BindingErrorState& errors);
 v8::Local<v8::Object> FreezeScriptObject(v8::Isolate* isolate, v8::Local<v8::Object> object);

@@ -14,6 +14,8 @@
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/css/cssom/supports_property_value.h"
 #include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/cssom/typed_transform_value.h"
+#include "engine/css/cssom/typed_unparsed_value.h"
 #include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/document.h"
@@ -182,7 +184,12 @@ void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
   // The typed style value interfaces.
   for (const WrapperTypeRecord* record :
        {&TypedStyleValue::kWrapperTypeRecord, &TypedKeywordValue::kWrapperTypeRecord,
-        &TypedNumericValue::kWrapperTypeRecord, &TypedUnitValue::kWrapperTypeRecord}) {
+        &TypedNumericValue::kWrapperTypeRecord, &TypedUnitValue::kWrapperTypeRecord,
+        &TypedUnparsedValue::kWrapperTypeRecord, &TypedVariableReference::kWrapperTypeRecord,
+        &TypedTransformValue::kWrapperTypeRecord, &TypedTransformComponent::kWrapperTypeRecord,
+        &TypedTranslate::kWrapperTypeRecord, &TypedRotate::kWrapperTypeRecord,
+        &TypedScale::kWrapperTypeRecord, &TypedSkew::kWrapperTypeRecord,
+        &TypedPerspective::kWrapperTypeRecord, &TypedMatrixComponent::kWrapperTypeRecord}) {
     instance_template->Set(MemberName(isolate, record->interface_name),
                            record->template_getter(isolate, world), v8::DontEnum);
   }

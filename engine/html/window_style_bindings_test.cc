@@ -216,7 +216,9 @@ TEST_F(WindowStyleBindingsTest, ComputedStyleMapsFromScripts) {
        "[entries.length === map.size, [...map.keys()].length === map.size, w[1].length,"
        " String(w[1][0])].join()",
        "true,true,1,12px"},
-      {"map.get('color')", "undefined"},
+      // A value without a typed form of its own is a plain style value holding its text.
+      {"[map.get('color').constructor.name, String(map.get('color'))].join()",
+       "CSSStyleValue,rgb(0, 0, 0)"},
       // Lengths add as lengths: one unit stays simple, mixed units become a sum.
       {"const other = document.createElementNS('http://www.w3.org/1999/xhtml', 'div');"
        "other.setAttribute('style', 'width: 12px; height: 50%; margin-top: 3px');"

@@ -4,7 +4,8 @@
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/cssom/typed_style_value.h"
-#include "engine/css/cssom/typed_value_conversion.h"
+#include "engine/css/cssom/typed_unparsed_value.h"
+#include "engine/css/cssom/typed_value_reification.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_predicates.h"
@@ -124,7 +125,7 @@ TypedValueList ComputedStyleMap::GetProperty(int32_t property) {
   } else {
     const StyleValue* computed = StyleValueForProperty(property, *style);
     if (computed == nullptr) return result;
-    return TypedValuesFromStyleValue(property, *computed);
+    return ReifyStyleValueList(property, *computed);
   }
   if (value != nullptr) result.push_back(value);
   return result;
@@ -133,10 +134,9 @@ TypedValueList ComputedStyleMap::GetProperty(int32_t property) {
 TypedValueList ComputedStyleMap::GetCustomProperty(const RefString& name) {
   RefString text = declaration_->GetVariableValue(name);
   if (text.IsNull()) return {};
+  // A custom property's value is its tokens, read as an unparsed value.
   StyleTokenizer tokens(text);
-  const StyleValue* value = ParseCustomPropertyValue(InternedString(name), tokens.Range());
-  if (value == nullptr) return {};
-  return TypedValuesFromStyleValue(0, *value);
+  return {CreateTypedUnparsedValue(ParseUnparsedSegments(tokens.Range()))};
 }
 
 std::vector<RefString> ComputedStyleMap::PropertyNames() const {

@@ -13,6 +13,7 @@
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/cssom/typed_unparsed_value.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
@@ -191,8 +192,12 @@ TEST_F(ComputedStyleMapTest, NamedReadsAndIteration) {
 
   EXPECT_EQ(Describe(map->Get(StyleText("WIDTH"), &errors_)), "length 10.000000 px");
   EXPECT_FALSE(errors_.HadError());
-  // A known property whose value has no typed form here: no value, no error.
-  EXPECT_FALSE(map->Has(StyleText("color"), &errors_));
+  // A known property whose value has no typed form of its own: its text, no error.
+  EXPECT_TRUE(map->Has(StyleText("color"), &errors_));
+  TypedStyleValue* color = map->Get(StyleText("color"), &errors_);
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->Kind(), TypedValueKind::kUnsupported);
+  EXPECT_EQ(EscapeForDumpText(color->ToText()), "rgb(0, 0, 0)");
   EXPECT_FALSE(errors_.HadError());
 
   for (const char* name : {"--custom", "no-such-property", ""}) {
@@ -227,6 +232,22 @@ TEST_F(ComputedStyleMapTest, NamedReadsAndIteration) {
   EXPECT_EQ(entries->position(), entries->size());
   EXPECT_FALSE(entries->Next(&name, &entry));
   EXPECT_EQ(Describe(map->Get(StyleText("width"), &errors_)), "length 20.000000 px");
+}
+
+// A custom property reads as an unparsed value of its computed tokens; one not set reads as
+// nothing.
+TEST_F(ComputedStyleMapTest, CustomPropertiesReadAsUnparsedValues) {
+  Element* div = Styled("--x: a  b; --y: 1px var(--x)");
+  ComputedStyleMap* map = ComputedStyleMap::Create(div, 0);
+  map->GetProperty(kPropertyWidth);  // brings the style up to date
+  TypedValueList x = map->GetCustomProperty(StyleText("--x"));
+  ASSERT_EQ(x.size(), 1u);
+  EXPECT_EQ(x[0]->Kind(), TypedValueKind::kUnparsed);
+  EXPECT_EQ(EscapeForDumpText(x[0]->ToText()), "a b");
+  TypedValueList y = map->GetCustomProperty(StyleText("--y"));
+  ASSERT_EQ(y.size(), 1u);
+  EXPECT_EQ(EscapeForDumpText(y[0]->ToText()), "1px a b");
+  EXPECT_TRUE(map->GetCustomProperty(StyleText("--z")).empty());
 }
 
 TEST_F(ComputedStyleMapTest, AliasNamesReadTheirProperty) {

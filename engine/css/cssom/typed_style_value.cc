@@ -81,6 +81,13 @@ TypedKeywordValue* TypedKeywordValue::CreateChecked(const RefString& keyword,
   return Create(keyword);
 }
 
+RefString TypedStyleValue::ToText() const {
+  const StyleValue* value = ToStyleValue();
+  RefString text = value != nullptr ? value->ToText() : RefString();
+  if (text.IsNull()) MakeRefString(&text, "");
+  return text;
+}
+
 TypedKeywordValue* TypedKeywordValue::FromStyleValue(const StyleValue& value) {
   switch (value.value_class()) {
     case StyleValueClass::kInherit:

@@ -42,6 +42,7 @@ enum class TypedValueKind : int32_t {
   kCalcLength = 7,
   kTransformComponent = 8,
   kUnparsed = 9,
+  kUnsupported = 10,
 };
 
 class TypedStyleValue : public WrappableObject {
@@ -52,6 +53,8 @@ class TypedStyleValue : public WrappableObject {
   virtual TypedValueKind Kind() const = 0;
   // The parsed style value this typed value stands for; null when it has none.
   virtual const StyleValue* ToStyleValue() const = 0;
+  // The value's style text, as scripts see it; empty when it has none.
+  virtual RefString ToText() const;
 };
 
 // A keyword, or any identifier a property takes (custom identifiers included).

@@ -47,10 +47,7 @@ void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // toString(): the value's style text (empty when it has no parsed form).
 void ToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  const StyleValue* value = Holder<TypedStyleValue>(info)->ToStyleValue();
-  RefString text = value != nullptr ? value->ToText() : RefString();
-  if (text.IsNull()) MakeRefString(&text, "");
-  ReturnText(info, text);
+  ReturnText(info, Holder<TypedStyleValue>(info)->ToText());
 }
 
 const MethodEntry kStyleValueMethods[] = {

@@ -1,6 +1,7 @@
 #include "engine/css/cssom/typed_transform_value.h"
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
@@ -187,9 +188,11 @@ TypedPerspective* TypedPerspective::Create(TypedNumericValue* length, BindingErr
 
 TypedPerspective* TypedPerspective::FromStyleValue(const FunctionStyleValue& function) {
   if (function.function() != kKeywordPerspective) return nullptr;
-  const NumericStyleValue* item = PlainItem(function, 0);
+  const NumericStyleValue* item = NumericItem(function, 0);
   if (item == nullptr) return nullptr;
-  TypedNumericValue* length = TypedNumericValue::FromStyleValue(*item);
+  // A calculated length is kept as its sum of terms (none when it has no such form).
+  TypedNumericValue* length = item->IsCalculated() ? TypedCalcLength::FromStyleValue(*item)
+                                                   : TypedNumericValue::FromStyleValue(*item);
   if (length == nullptr) return nullptr;
   return MakeGarbageCollected<TypedPerspective>(length);
 }
@@ -229,7 +232,8 @@ TypedScale* TypedScale::Create(double x, double y, double z) {
 TypedScale* TypedScale::FromScaleFunction(const FunctionStyleValue& function) {
   double x = 0;
   if (function.function() != kKeywordScale || !ScaleFactor(function, 0, &x)) return nullptr;
-  double y = 1;
+  // scale(n) scales both axes by n.
+  double y = x;
   if (function.size() >= 2 && !ScaleFactor(function, 1, &y)) return nullptr;
   return Create2D(x, y);
 }

@@ -30,6 +30,9 @@ struct TransformMatrix;
 
 class TypedTransformComponent : public TypedStyleValue {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   enum class Type : int32_t { kTranslate, kRotate, kScale, kSkew, kPerspective, kMatrix };
 
   // The component of a parsed transform function: perspective, rotate*, scale* and skew* only;
@@ -44,6 +47,9 @@ class TypedTransformComponent : public TypedStyleValue {
 
 class TypedTransformValue final : public TypedStyleValue {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   explicit TypedTransformValue(std::vector<TypedTransformComponent*> components)
       : components_(std::move(components)) {}
 
@@ -64,6 +70,9 @@ class TypedTransformValue final : public TypedStyleValue {
 // translate(x, y) or translate3d(x, y, z).
 class TypedTranslate final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   TypedTranslate(TypedNumericValue* x, TypedNumericValue* y, TypedNumericValue* z)
       : x_(x), y_(y), z_(z) {}
 
@@ -88,6 +97,9 @@ class TypedTranslate final : public TypedTransformComponent {
 // skew(ax, ay), read from skew, skewX and skewY.
 class TypedSkew final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   TypedSkew(TypedNumericValue* ax, TypedNumericValue* ay) : ax_(ax), ay_(ay) {}
 
   static TypedSkew* Create(TypedNumericValue* ax, TypedNumericValue* ay);
@@ -109,11 +121,15 @@ class TypedSkew final : public TypedTransformComponent {
 // perspective(length).
 class TypedPerspective final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   explicit TypedPerspective(TypedNumericValue* length) : length_(length) {}
 
   // A length that contains a percentage is refused with a type error.
   static TypedPerspective* Create(TypedNumericValue* length, BindingErrorState* errors);
-  // Id 642 with a plain (not calculated) argument; null otherwise.
+  // Id 642; a calculated argument is held as its sum of lengths, and one with no such sum
+  // gives null.
   static TypedPerspective* FromStyleValue(const FunctionStyleValue& function);
 
   TypedNumericValue* length() const { return length_; }
@@ -129,11 +145,14 @@ class TypedPerspective final : public TypedTransformComponent {
 // scale(x, y) or scale3d(x, y, z); a 2D scale has z = 1.
 class TypedScale final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   TypedScale(double x, double y, double z, bool is_2d) : x_(x), y_(y), z_(z), is_2d_(is_2d) {}
 
   static TypedScale* Create2D(double x, double y);
   static TypedScale* Create(double x, double y, double z);
-  // scale (one or two numbers; one number n scales (n, 1)).
+  // scale (one or two numbers; one number n scales (n, n)).
   static TypedScale* FromScaleFunction(const FunctionStyleValue& function);
   // scaleX, scaleY and scaleZ.
   static TypedScale* FromSingleAxisScale(const FunctionStyleValue& function);
@@ -157,6 +176,9 @@ class TypedScale final : public TypedTransformComponent {
 // rotate(angle), or rotate3d(x, y, z, angle) about an axis.
 class TypedRotate final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   TypedRotate(TypedUnitValue* angle, double x, double y, double z, bool is_2d)
       : angle_(angle), x_(x), y_(y), z_(z), is_2d_(is_2d) {}
 
@@ -187,6 +209,9 @@ class TypedRotate final : public TypedTransformComponent {
 // order, engine/heap/transform_matrix.h).
 class TypedMatrixComponent final : public TypedTransformComponent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   // Takes over `matrix` (not null).
   TypedMatrixComponent(TransformMatrix* matrix, bool is_2d) : matrix_(matrix), is_2d_(is_2d) {}
   ~TypedMatrixComponent() override;

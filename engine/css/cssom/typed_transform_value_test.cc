@@ -6,7 +6,7 @@
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/css/cssom/typed_calc_length.h"
-#include "engine/css/cssom/typed_value_conversion.h"
+#include "engine/css/cssom/typed_value_reification.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -39,7 +39,7 @@ TEST(TypedTransformValueTest, ListsRoundTripOrHaveNoTypedForm) {
     const char* text;
     const char* written;  // the typed value written back; null: no typed value
   } cases[] = {
-      {"rotate(45deg) scale(2)", "rotate(45deg) scale(2, 1)"},
+      {"rotate(45deg) scale(2)", "rotate(45deg) scale(2, 2)"},
       {"skew(10deg)", "skew(10deg, 0deg)"},
       {"skewX(10deg) skewY(30deg)", "skew(10deg, 0deg) skew(0deg, 30deg)"},
       {"scaleX(3) scaleY(4) scaleZ(5)", "scale(3, 1) scale(1, 4) scale3d(1, 1, 5)"},
@@ -56,7 +56,8 @@ TEST(TypedTransformValueTest, ListsRoundTripOrHaveNoTypedForm) {
       {"rotate(calc(10deg + 1turn))", nullptr},
       {"skew(calc(10deg * 2))", nullptr},
       {"skew(10deg, calc(1deg * 2))", nullptr},
-      {"perspective(calc(10px + 1em))", nullptr},
+      // A calculated perspective keeps its terms.
+      {"perspective(calc(10px + 1em))", "perspective(calc(1em + 10px))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -65,7 +66,9 @@ TEST(TypedTransformValueTest, ListsRoundTripOrHaveNoTypedForm) {
     TypedTransformValue* typed = TypedTransformValue::FromStyleValue(*parsed);
     if (c.written == nullptr) {
       EXPECT_EQ(typed, nullptr);
-      EXPECT_TRUE(TypedValuesFromStyleValue(kPropertyTransform, *parsed).empty());
+      TypedValueList reified = ReifyStyleValueList(kPropertyTransform, *parsed);
+      ASSERT_EQ(reified.size(), 1u);
+      EXPECT_EQ(reified[0]->Kind(), TypedValueKind::kUnsupported);
       continue;
     }
     ASSERT_NE(typed, nullptr);
@@ -81,10 +84,10 @@ TEST(TypedTransformValueTest, ComponentsReadFromFunctions) {
   ASSERT_NE(typed, nullptr);
   ASSERT_EQ(typed->components().size(), 4u);
 
-  // One number n scales (n, 1), not (n, n).
+  // One number n scales both axes: scale(7) is scale(7, 7).
   auto* scale = static_cast<TypedScale*>(typed->components()[0]);
   EXPECT_EQ(scale->x(), 7);
-  EXPECT_EQ(scale->y(), 1);
+  EXPECT_EQ(scale->y(), 7);
   EXPECT_EQ(scale->z(), 1);
   EXPECT_TRUE(scale->Is2D());
   auto* scale_z = static_cast<TypedScale*>(typed->components()[1]);

@@ -74,6 +74,10 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
                                                         std::exchange(*data, nullptr), 0);
 }
 
+const VariableReferenceValue* CreateVariableReferenceValue(TokenSequenceData** data) {
+  return MakeStyleValue<VariableReferenceValue>(std::exchange(*data, nullptr));
+}
+
 GridLineNamesValue* CreateLineNameList() { return MakeStyleValue<GridLineNamesValue>(); }
 
 const StyleValueList* CreateEdgeImageValue(const StyleValue* image, const StyleValue* slice,

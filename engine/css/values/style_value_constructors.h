@@ -48,6 +48,9 @@ const GridTemplateAreasValue* CreateAreasValue(const NamedGridAreaMap& areas, ui
 // Takes over the reference `*data` holds (the caller's pointer is null on return).
 const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString name,
                                                                 TokenSequenceData** data);
+// A value with var() references (class 35) over the record `*data` holds; takes over that
+// reference (the caller's pointer is null on return).
+const VariableReferenceValue* CreateVariableReferenceValue(TokenSequenceData** data);
 // An empty list of line names (class 42), four names held inline.
 GridLineNamesValue* CreateLineNameList();
 // The value of a nine-part edge image: a space-separated list of the image, then the slice with
