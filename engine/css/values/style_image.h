@@ -21,11 +21,8 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
+#include "gfx2d/image.h"
 #include "runtime_base/heap/gc_tracer.h"
-
-namespace gfx2d {
-class Image;
-}
 
 namespace engine {
 
