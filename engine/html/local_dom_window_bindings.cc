@@ -26,6 +26,7 @@
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
+#include "engine/dom/resize_observer.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
@@ -509,6 +510,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
       {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
       {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},
+      {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
+      {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
+      {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);
