@@ -41,6 +41,8 @@ class LoggingCallback final : public ResizeObserverCallback {
 
   void Invoke(const GcHeapVector<ResizeObserverEntry*>& entries,
               ResizeObserver& observer) override {
+    // Entries and their targets stay alive through a collection the callback causes.
+    if (collect_first) CollectGarbageNow();
     std::string line = name_ + ":";
     auto& list = const_cast<GcHeapVector<ResizeObserverEntry*>&>(entries);
     for (uint32_t i = 0; i < list.size(); ++i) {
@@ -53,6 +55,7 @@ class LoggingCallback final : public ResizeObserverCallback {
   }
 
   std::function<void(ResizeObserver&)> on_invoke;
+  bool collect_first = false;
 
  private:
   static std::string Number(double value) {
@@ -253,6 +256,25 @@ TEST_F(ResizeObserverTest, DepthStartsAgainInsideAShadowTree) {
   EXPECT_EQ(depth_of(host), 3u);
   EXPECT_EQ(depth_of(below), 2u);
   EXPECT_EQ(depth_of(NewElement("p")), 1u);
+}
+
+TEST_F(ResizeObserverTest, TargetsDeeperThanTheBottomDepthAreStillDelivered) {
+  Node* parent = document();
+  for (int i = 0; i < 4100; ++i) {
+    Element* element = NewElement("div");
+    parent->AppendChild(element, &errors_);
+    parent = element;
+  }
+  LoggingCallback* callback = nullptr;
+  ResizeObserver* observer = NewObserver("o", &callback);
+  callback->collect_first = true;
+  BoxedGraphicsElement* deep = Graphics("deep", parent, 2, 3);
+  observer->Observe(deep);
+  EXPECT_EQ(RunPasses(), "4095");
+  EXPECT_EQ(TakeLog(), "o: deep 2x3@0,0");
+  // Nothing stays gathered for the next frame.
+  EXPECT_EQ(observer->active_count(), 0u);
+  EXPECT_EQ(RunPasses(), "");
 }
 
 TEST_F(ResizeObserverTest, ObserversMadeDuringADeliveryWaitForTheNextPass) {
