@@ -129,6 +129,17 @@ TEST_F(ResizeObserverFrameTest, ScriptsGetContentRectanglesAfterLayout) {
   EXPECT_TRUE(ConsoleErrors().empty());
 }
 
+TEST_F(ResizeObserverFrameTest, AThrowingCallbackLeavesTheOtherObserversDelivered) {
+  Load("<div id=a style='height:5px'></div>");
+  Run("var a = document.getElementById('a');"
+      "new ResizeObserver(() => { log.push('first'); throw new Error('boom'); }).observe(a);"
+      "new ResizeObserver(list => log.push('second ' + list.length)).observe(a)");
+  Update();
+  EXPECT_EQ(Log(), "first | second 1");
+  ASSERT_EQ(ConsoleErrors().size(), 1u);
+  EXPECT_NE(ConsoleErrors()[0].find("boom"), std::string::npos) << ConsoleErrors()[0];
+}
+
 TEST_F(ResizeObserverFrameTest, ArgumentsAreChecked) {
   Load("<div id=a></div>");
   EXPECT_EQ(Run("try { new ResizeObserver(1) } catch (e) { e.name }"), "TypeError");
