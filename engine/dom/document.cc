@@ -24,6 +24,7 @@
 #include "engine/dom/node_iterator.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
+#include "engine/dom/resize_observer_registry.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_tracing.h"
@@ -257,6 +258,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parser_);
   for (const Element* element : top_layer_) tracer->TraceMember(element);
   tracer->TraceMember(animation_frame_queue_);
+  tracer->TraceMember(resize_observer_registry_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);

@@ -78,6 +78,7 @@ class Attr;
 class Touch;
 class DomImplementationObject;
 class LinkVisitTracker;
+class ResizeObserverRegistry;
 class LocalFrame;
 class MarkupDocumentParser;
 class ProcessingInstruction;
@@ -453,6 +454,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   }
   // Visited-link state of the document's links, made on first use.
   LinkVisitTracker& link_visit_tracker();
+  // The document's resize observers, null until the first is made; Ensure makes the registry.
+  ResizeObserverRegistry* resize_observer_registry() const { return resize_observer_registry_; }
+  ResizeObserverRegistry* EnsureResizeObserverRegistry();
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
   // Character data changed: the document's live ranges are told (live_range_hooks.h).
@@ -722,6 +726,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
+  ResizeObserverRegistry* resize_observer_registry_ = nullptr;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
 

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "engine/dom/computed_style_forward.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
 
@@ -98,6 +99,10 @@ class DomLayoutHooks {
   // 0x10000: a box) and whether it is of a layout kind (22: a node that holds grid tracks).
   virtual uint32_t LayoutNodeFlags(LayoutNode* layout_node) { return 0; }
   virtual bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) { return false; }
+  // What size observation reads of a box layout node (flag 0x10000 set): its content-box size,
+  // and its left and top paddings as (x, y). The base: (0, 0) for both.
+  virtual runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) { return {}; }
+  virtual runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) { return {}; }
 };
 
 }  // namespace engine

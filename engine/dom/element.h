@@ -21,6 +21,7 @@
 
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/element_attribute_store.h"
+#include "engine/dom/geometry_conversions.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
 
@@ -28,6 +29,7 @@ namespace engine {
 
 class CustomElementDefinition;
 class DomTokenList;
+class ResizeObserverMap;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -330,6 +332,14 @@ class Element : public ParentNode {
   ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
   // The live list of the class attribute (classList): one object per element, made on first use.
   DomTokenList* ClassList();
+  // The element's resize observations, one per observer, kept in its extra data: the map is made
+  // (with the extra data) on first use; ResizeObservers() answers null before that.
+  ResizeObserverMap* EnsureResizeObserverMap();
+  ResizeObserverMap* ResizeObservers() const;
+  // Vector-graphics elements (flag 0x20) that are graphics elements answer true and give their
+  // bounding box in pixels; size observation reads that instead of a layout box.
+  virtual bool IsGraphicsElement() const { return false; }
+  virtual FloatRect GraphicsBoundingBox() const { return {}; }
   ShadowRoot* CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors);
   virtual bool AlwaysHasBuiltInShadowRoot() const { return false; }
   virtual bool AllowsAuthorShadowRoots() const { return true; }

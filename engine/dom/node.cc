@@ -13,6 +13,7 @@
 #include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
+#include "engine/dom/resize_observer.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -390,6 +391,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(pseudo_elements_);
   tracer->TraceMember(inline_style_declaration_);
   tracer->TraceMember(class_list_);
+  tracer->TraceMember(resize_observers_);
   NodeExtraData::Trace(tracer);
 }
 
@@ -401,6 +403,14 @@ void ElementExtraData::set_class_list(DomTokenList* list) {
 void ElementExtraData::set_inline_style_declaration(InlineStyleDeclaration* declaration) {
   inline_style_declaration_ = declaration;
   HeapWriteBarrier(this, declaration);
+}
+
+ResizeObserverMap* ElementExtraData::EnsureResizeObservers() {
+  if (resize_observers_ == nullptr) {
+    resize_observers_ = MakeGarbageCollected<ResizeObserverMap>();
+    HeapWriteBarrier(this, resize_observers_);
+  }
+  return resize_observers_;
 }
 
 PseudoElementSlots* ElementExtraData::EnsurePseudoElements() {

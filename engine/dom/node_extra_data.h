@@ -37,6 +37,7 @@ class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
 class DomTokenList;
+class ResizeObserverMap;
 class ElementShadow;
 class InlineStyleDeclaration;
 class PseudoElementSlots;
@@ -162,6 +163,9 @@ class ElementExtraData final : public NodeExtraData {
   // The list of the class attribute that scripts see (classList), null until first asked for.
   DomTokenList* class_list() const { return class_list_; }
   void set_class_list(DomTokenList* list);
+  // The element's resize observations by observer, null until the first observe.
+  ResizeObserverMap* resize_observers() const { return resize_observers_; }
+  ResizeObserverMap* EnsureResizeObservers();
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -171,6 +175,7 @@ class ElementExtraData final : public NodeExtraData {
   PseudoElementSlots* pseudo_elements_ = nullptr;
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
   DomTokenList* class_list_ = nullptr;
+  ResizeObserverMap* resize_observers_ = nullptr;
 };
 
 }  // namespace engine

@@ -4,10 +4,15 @@
 // into the view's own display list.
 
 #include "base/check/check.h"
+#include "engine/bindings/script_error_reporting.h"
+#include "engine/bindings/script_source_location.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/document.h"
+#include "engine/dom/resize_observer_registry.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/internal/window_script_message.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
@@ -16,7 +21,28 @@ void FrameView::FlushPendingAdjustments() {
 }
 
 void FrameView::DeliverSizeObservations() {
-  // Note: a document has no size-observation controller yet, so there is nothing to deliver.
+  ResizeObserverRegistry* registry = document_->resize_observer_registry();
+  if (registry == nullptr) return;
+  // Each pass takes the changed observations deeper than the last pass's shallowest one, so the
+  // passes end; a callback's changes to shallower targets wait for the next frame.
+  uint64_t depth = 0;
+  for (;;) {
+    // Note: layout does not tell observations of a box's new size; each pass compares the sizes
+    // of the observed targets with what was last reported instead.
+    registry->NoteSizeChanges();
+    depth = registry->Gather(depth);
+    if (depth == kResizeObserverDepthBottom) break;
+    registry->Deliver();
+    UpdateStyleAndLayoutForTree();
+  }
+  if (!registry->HasSkipped()) return;
+  registry->ClearObservations();
+  RefString text;
+  MakeRefString(&text, ResizeObserverRegistry::kLoopErrorMessage);
+  (void)AddWindowScriptMessage(document_, kConsoleError, text,
+                               CaptureSourceLocation(document_).get());
+  // The skipped observations are reported in the next frame.
+  ScheduleVisualUpdate();
 }
 
 void FrameView::UpdateLayerTreeForView() {

@@ -30,6 +30,7 @@
 #include "engine/dom/message_port.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
+#include "engine/dom/resize_observer.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
@@ -587,6 +588,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
       {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
       {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
+      {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
+      {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
+      {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);

@@ -146,6 +146,12 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ContentLogicalWidth() const;
   SubpixelLength ContentLogicalHeight() const;
   SubpixelLength ClientLeft() const;
+  // The content box: the client area less the paddings on both sides, never below 0. Each
+  // subtraction saturates, so a huge client size less a negative padding stays the largest
+  // length instead of wrapping. ContentSize gives (width, height).
+  SubpixelLength ContentWidth() const;
+  SubpixelLength ContentHeight() const;
+  runtime_base::SubpixelSize ContentSize() const;
 
   // --- Containing block (box_layout_node_sizing.cc) ---
   // The nearest block container above the box (null for the layout view).

@@ -230,6 +230,16 @@ SubpixelLength BoxLayoutNode::ContentLogicalHeight() const {
   return Max0(horizontal ? ClientHeight() - PaddingTop() - PaddingBottom()
                          : ClientWidth() - PaddingLeft() - PaddingRight());
 }
+SubpixelLength BoxLayoutNode::ContentWidth() const {
+  return Max0(ClientWidth() - PaddingLeft() - PaddingRight());
+}
+SubpixelLength BoxLayoutNode::ContentHeight() const {
+  return Max0(ClientHeight() - PaddingTop() - PaddingBottom());
+}
+runtime_base::SubpixelSize BoxLayoutNode::ContentSize() const {
+  SubpixelLength height = ContentHeight();
+  return {ContentWidth(), height};
+}
 SubpixelLength BoxLayoutNode::ClientLeft() const {
   // No scrollbar sits on the left while there are none.
   return BorderLeft();

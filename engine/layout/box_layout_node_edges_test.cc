@@ -83,6 +83,50 @@ TEST_F(BoxEdgesTest, ClientAndContentSizesNeverGoBelowZero) {
   EXPECT_EQ(box_->ContentLogicalHeight(), SubpixelLength());
 }
 
+// A box whose paddings are given directly, as a box kind with its own padding rules may give
+// them (negative ones included).
+class FixedPaddingBox final : public BlockFlowBox {
+ public:
+  FixedPaddingBox() : BlockFlowBox(nullptr) {}
+  SubpixelLength PaddingTop() const override { return top; }
+  SubpixelLength PaddingBottom() const override { return bottom; }
+  SubpixelLength PaddingLeft() const override { return left; }
+  SubpixelLength PaddingRight() const override { return right; }
+  SubpixelLength top, bottom, left, right;
+};
+
+TEST_F(BoxEdgesTest, ContentSizesSubtractBothPaddingsAndSaturate) {
+  constexpr int32_t kMax = SubpixelLength::kMax;
+  struct Case {
+    const char* what;
+    int32_t width, height;             // of the border box, in 1/64 px
+    int32_t top, bottom, left, right;  // paddings, in 1/64 px
+    int32_t content_width, content_height;
+  } cases[] = {
+      {"plain paddings", 6400, 3200, 64, 128, 320, 640, 5440, 3008},
+      {"paddings wider than the box", 640, 640, 0, 0, 400, 400, 0, 640},
+      {"a negative padding near the largest width", kMax - 10, 640, 0, 0, -6400, 0, kMax, 640},
+      {"two negative paddings saturate once", kMax, kMax, -1, -kMax, -kMax, -1, kMax, kMax},
+  };
+  auto* box = new FixedPaddingBox();
+  container_->AddChild(box);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    box->geometry().frame_rect =
+        SubpixelRect{{SubpixelLength(), SubpixelLength()},
+                     {SubpixelLength::FromRaw(c.width), SubpixelLength::FromRaw(c.height)}};
+    box->top = SubpixelLength::FromRaw(c.top);
+    box->bottom = SubpixelLength::FromRaw(c.bottom);
+    box->left = SubpixelLength::FromRaw(c.left);
+    box->right = SubpixelLength::FromRaw(c.right);
+    EXPECT_EQ(box->ContentWidth().Raw(), c.content_width);
+    EXPECT_EQ(box->ContentHeight().Raw(), c.content_height);
+    runtime_base::SubpixelSize size = box->ContentSize();
+    EXPECT_EQ(size.width().Raw(), c.content_width);
+    EXPECT_EQ(size.height().Raw(), c.content_height);
+  }
+}
+
 TEST_F(BoxEdgesTest, BorderBoxSizingConvertsStyleSizes) {
   Style([](ComputedStyle* s) {
     Border(s, kLeftSide, 2, runtime_base::kEdgeStyleSolid);

@@ -122,7 +122,8 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   // Collapsible white space makes no node at the start of a block or after a block-level box,
   // where it could only collapse away; white space that the style keeps (spaces under pre and
   // pre-wrap, newlines under pre-line too) lays out wherever it is.
-  if (IsAllCollapsibleSpace(text.data()) && !KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
+  if (IsAllCollapsibleSpace(text.data()) &&
+      !KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
     if (!parent->IsInlineBox()) {
       LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
       if (previous == nullptr || !previous->IsInlineLevel() || !previous->IsDescendantOf(parent)) {
@@ -170,6 +171,17 @@ uint32_t LayoutDomHooks::LayoutNodeFlags(LayoutNode* layout_node) { return layou
 
 bool LayoutDomHooks::IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) {
   return layout_node->IsOfKind(kind);
+}
+
+runtime_base::SubpixelSize LayoutDomHooks::BoxContentSize(LayoutNode* box) {
+  if (box == nullptr || !box->IsBox()) return {};
+  return static_cast<BoxLayoutNode*>(box)->ContentSize();
+}
+
+runtime_base::SubpixelPoint LayoutDomHooks::BoxPaddingOrigin(LayoutNode* box) {
+  if (box == nullptr || !box->IsBox()) return {};
+  auto* node = static_cast<BoxLayoutNode*>(box);
+  return {node->PaddingLeft(), node->PaddingTop()};
 }
 
 Node* LayoutDomHooks::NodeOfLayoutNode(LayoutNode* layout_node) { return layout_node->GetNode(); }

@@ -37,6 +37,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
   uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;
   bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) override;
+  runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) override;
+  runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;
