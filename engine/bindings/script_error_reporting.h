@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "engine/bindings/console_source_codes.h"
 #include "engine/bindings/script_source_location.h"
 #include "engine/heap/ref_string.h"
 
@@ -33,12 +34,11 @@ inline constexpr int32_t kScriptNotSharedAcrossOrigins = 0;
 inline constexpr int32_t kScriptSharedAcrossOrigins = 1;
 inline constexpr int32_t kScriptOpaque = 2;
 
-// Console message levels and the script source.
+// Console message levels (the script source is in console_source_codes.h).
 inline constexpr int32_t kConsoleVerbose = 0;
 inline constexpr int32_t kConsoleInfo = 1;
 inline constexpr int32_t kConsoleWarning = 2;
 inline constexpr int32_t kConsoleError = 3;
-inline constexpr int32_t kConsoleSourceScript = 1;
 
 // What an error event is made from.
 struct UncaughtErrorReport {

@@ -15,10 +15,11 @@
 
 #include <string>
 
+#include "engine/bindings/console_source_codes.h"
+
 namespace engine {
 
-// Sources.
-inline constexpr int32_t kConsoleSourceScript = 1;
+// Sources (the script source, 1, is kConsoleSourceScript of console_source_codes.h).
 inline constexpr int32_t kConsoleSourceNetwork = 2;
 inline constexpr int32_t kConsoleSourceConsoleApi = 3;
 inline constexpr int32_t kConsoleSourceRendering = 6;
