@@ -255,10 +255,22 @@ def main():
     if reply != {"id": 2, "result": {"result": True}}:
         fail("capability reply: %s" % reply, kiln)
     # Everything else is the page's inspection session's to answer.
-    client.send_text(json.dumps({"id": 3, "method": "NodeTree.getRootNode"}))
+    client.send_text(json.dumps({"id": 3, "method": "Kiln.ping"}))
     reply = client.read_json()
     if reply.get("id") != 3 or reply.get("error", {}).get("code") != -32601:
         fail("the page's session: %s" % reply, kiln)
+    client.send_text(json.dumps({"id": 4, "method": "NodeTree.enable"}))
+    reply = client.read_json()
+    if reply != {"id": 4, "result": {}}:
+        fail("enabling the node tree: %s" % reply, kiln)
+    client.send_text(json.dumps({"id": 5, "method": "NodeTree.getRootNode",
+                                 "params": {"depth": 2}}))
+    reply = client.read_json()
+    root = reply.get("result", {}).get("root", {})
+    html = (root.get("children") or [{}])[0]
+    names = [child.get("localName") for child in html.get("children", [])]
+    if reply.get("id") != 5 or html.get("localName") != "html" or names != ["head", "body"]:
+        fail("the page's tree: %s" % reply, kiln)
     # A message far over a megabyte is under the cap and reaches the page whole.
     client.send_text(json.dumps({"id": 5, "method": "NodeTree.getRootNode",
                                  "params": {"pad": "x" * (3 * 1024 * 1024)}}))
