@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
@@ -76,6 +77,17 @@ std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& docu
 
 int32_t StyleDomHooks::DisplayOf(const ComputedStyle* style) {
   return style != nullptr ? static_cast<int32_t>(style->BoxKind()) : 0;
+}
+
+bool StyleDomHooks::IsPotentiallyScrollable(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  for (int32_t property : {kPropertyOverflowX, kPropertyOverflowY}) {
+    const KeywordField* field = KeywordFieldFor(property);
+    if (field != nullptr && field->KeywordOf(ReadKeywordField(*field, *style)) != kKeywordVisible) {
+      return true;
+    }
+  }
+  return false;
 }
 
 ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* parent_style) {

@@ -232,6 +232,9 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(active_element_);
   tracer->TraceMember(document_element_);
+  // The title element and the doctype (document_properties.cc).
+  tracer->TraceMember(title_element_);
+  tracer->TraceMember(doctype_);
   tracer->TraceMember(store_cache_);
   tracer->TraceMember(feature_switches_);
   tracer->TraceMember(feature_cache_);

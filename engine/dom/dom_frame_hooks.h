@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include "engine/heap/ref_string.h"
+
 namespace engine {
 
 class Document;
@@ -70,6 +72,11 @@ class DomFrameHooks {
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
+  // The title of the frame's document changed (the frame's client shows it). The base ignores
+  // it.
+  virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}
+  // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
+  virtual int32_t PageVisibilityState(LocalFrame* frame) { return frame != nullptr ? 0 : 1; }
 };
 
 }  // namespace engine
