@@ -108,6 +108,10 @@ void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
   Log(RecordOfView(view), "schedule visual update");
 }
 
+void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
+  Log(RecordOf(frame), "title " + Utf8(title));
+}
+
 bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height) {
   TestFrame* record = RecordOfView(view);
   if (record == nullptr) return false;

@@ -95,6 +95,7 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  void DidChangeTitle(LocalFrame* frame, const RefString& title) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -136,6 +137,9 @@ class FakeStyleEngine final : public DomStyleHooks {
   // Every style's display kind.
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }
+  // Whether every style scrolls its overflow.
+  bool potentially_scrollable = false;
+  bool IsPotentiallyScrollable(const ComputedStyle*) override { return potentially_scrollable; }
   // The sheets each tree scope answers.
   std::map<const NodeScope*, std::vector<const void*>> scope_sheets;
   std::vector<const void*> StyleSheetContentsOfScope(Document&, NodeScope* scope) override {
@@ -167,6 +171,9 @@ class FakeLayoutEngine final : public DomLayoutHooks {
   bool NeedsLayout(LayoutNode* view) override;
   void DestroyLayoutNode(LayoutNode*) override { log_->push_back("layout: destroy node"); }
   void DestroyLayoutView(Document&, LayoutNode*) override;
+  // The style every layout node answers.
+  ComputedStyle* node_style = nullptr;
+  ComputedStyle* StyleOfLayoutNode(LayoutNode*) override { return node_style; }
 
   std::vector<std::unique_ptr<FakeLayoutNode>> nodes;
 
