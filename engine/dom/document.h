@@ -87,6 +87,8 @@ class Text;
 inline constexpr uint16_t kDocumentSetDomainFeature = 739;
 // Counted when script makes a processing instruction in an HTML document.
 inline constexpr uint16_t kProcessingInstructionInHtmlFeature = 1825;
+// Counted when the body's overflow does not reach the viewport (the root's does).
+inline constexpr uint16_t kBodyOverflowNotPropagatedFeature = 1128;
 // Counted on each document.write (a discouraged use).
 inline constexpr uint16_t kDocumentWriteFeature = 2001;
 
@@ -473,6 +475,20 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Lower-cased in an HTML document.
   RefString AdjustNameCase(const RefString& name) const;
 
+  // The viewport's share of the root's and body's styles (document_root_style.cc).
+  // During a style recalculation (`change` 5: forced), the viewport (the layout view's style)
+  // takes its writing mode and direction from the body (else the root), its background from the
+  // root, or from the body of an HTML root without a background of its own, and its overflow
+  // from the viewport-defining element, visible becoming auto. Unchanged values leave the view's
+  // style as it is.
+  void PropagateStyleToViewport(int32_t change);
+  // The body when it exists and the HTML root's horizontal overflow is visible; else the root.
+  Element* ViewportDefiningElement(const ComputedStyle* root_style) const;
+  // A visible background colour (alpha not 0) or a background layer with an image.
+  static bool HasBackground(const ComputedStyle& style);
+  // How often the propagation replaced the view's style.
+  uint32_t viewport_style_updates() const { return viewport_style_updates_; }
+
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
   // The process-wide tree version moves on; this document keeps the new value.
@@ -707,6 +723,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   RefString content_language_;
   DocumentType* doctype_ = nullptr;
   bool is_mobile_document_ = false;
+
+  // The viewport's style (document_root_style.cc).
+  uint32_t viewport_style_updates_ = 0;
 
   // Opening, writing and closing (document_write.cc).
   bool DynamicMarkupInsertionRefused(BindingErrorState* errors) const;

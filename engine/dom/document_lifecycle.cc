@@ -141,13 +141,13 @@ void Document::RecalcStyle() {
   }
   ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
   services.style->ProcessPendingInvalidations(style_engine_);
-  // FIXME: root style propagation (the root's and body's writing mode and background reaching the
-  // view) runs here once the layout view takes it.
   if (Element* root = documentElement()) {
     if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
       services.style->BeginStyleRecalcWalk(*this);
       root->RecalculateStyle(forced ? 5 : 0);
     }
+    // The viewport takes its share of the root's and body's new styles.
+    PropagateStyleToViewport(forced ? 5 : 0);
     if (root->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach)) {
       root->RebuildLayoutSubtree();
     }

@@ -86,6 +86,10 @@ class DomStyleHooks {
   // Whether a box of `style` scrolls its own overflow (an overflow other than visible). The
   // base: no.
   virtual bool IsPotentiallyScrollable(const ComputedStyle* style) { return false; }
+  // A style's horizontal or vertical overflow (0 visible, 1 hidden, 2 scroll, 3 auto, 4 clip),
+  // and its replacement in a style the caller holds alone. The base: visible, and no change.
+  virtual int32_t OverflowOf(const ComputedStyle* style, bool vertical) { return 0; }
+  virtual void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) {}
 
   // What the element walk of the style recalculation asks (the base: no style layer, nothing is
   // resolved). The element's style from its matched rules and inline style under `parent_style`

@@ -1,5 +1,7 @@
 #include "engine/dom/test/dom_test_support.h"
 
+#include "runtime_base/style/computed_style.h"
+
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/dom/dom_names.h"
@@ -106,6 +108,15 @@ bool TestFrameHooks::ShouldThrottleRendering(FrameView* view) {
 
 void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
   Log(RecordOfView(view), "schedule visual update");
+}
+
+FakeLayoutEngine::~FakeLayoutEngine() { runtime_base::ComputedStyle::Release(view_style); }
+
+void FakeLayoutEngine::SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) {
+  if (style != nullptr) style->Retain();
+  runtime_base::ComputedStyle::Release(view_style);
+  view_style = style;
+  ++view_style_sets;
 }
 
 void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {

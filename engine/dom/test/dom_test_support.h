@@ -140,6 +140,17 @@ class FakeStyleEngine final : public DomStyleHooks {
   // Whether every style scrolls its overflow.
   bool potentially_scrollable = false;
   bool IsPotentiallyScrollable(const ComputedStyle*) override { return potentially_scrollable; }
+  // Overflow values by style (others: visible); setting one records it.
+  std::map<const ComputedStyle*, std::pair<int32_t, int32_t>> overflow;
+  int32_t OverflowOf(const ComputedStyle* style, bool vertical) override {
+    auto found = overflow.find(style);
+    if (found == overflow.end()) return 0;
+    return vertical ? found->second.second : found->second.first;
+  }
+  void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t value) override {
+    auto& entry = overflow[style];
+    (vertical ? entry.second : entry.first) = value;
+  }
   // The sheets each tree scope answers.
   std::map<const NodeScope*, std::vector<const void*>> scope_sheets;
   std::vector<const void*> StyleSheetContentsOfScope(Document&, NodeScope* scope) override {
@@ -163,8 +174,12 @@ class FakeLayoutEngine final : public DomLayoutHooks {
  public:
   explicit FakeLayoutEngine(DomLog* log) : log_(log) {}
   LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) override;
-  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return nullptr; }
-  void SetLayoutViewStyle(LayoutNode*, ComputedStyle*) override {}
+  ~FakeLayoutEngine() override;
+  // The style of every view: none until one is set (each set holds a reference and is counted).
+  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return view_style; }
+  void SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) override;
+  ComputedStyle* view_style = nullptr;
+  int32_t view_style_sets = 0;
   bool NeedsLayoutTreeRebuild(LayoutNode* view) override;
   void RebuildLayoutTree(Document&, LayoutNode* view) override;
   void DidUpdateStyle(LayoutNode*) override {}
