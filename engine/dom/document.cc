@@ -21,6 +21,7 @@
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_iterator.h"
+#include "engine/dom/node_observer_cache.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
 #include "engine/heap/gc_allocation.h"
@@ -464,6 +465,7 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
+  if (NodeObserverCache* cache = ExistingNodeObserverCache()) cache->Remove(node);
   ForEachNodeIterator([node](NodeIterator* iterator) { iterator->NodeWillBeRemoved(node); });
   if (node->parentNode() != nullptr &&
       !(node->scope() != nullptr && node->scope()->root_node() == node)) {

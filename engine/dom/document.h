@@ -76,6 +76,7 @@ class Touch;
 class DomImplementationObject;
 class LocalFrame;
 class MarkupDocumentParser;
+class NodeObserverCache;
 class ProcessingInstruction;
 class QualifiedName;
 class Range;
@@ -489,6 +490,22 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // How often the propagation replaced the view's style.
   uint32_t viewport_style_updates() const { return viewport_style_updates_; }
 
+  // The frame tree's shared records and the context operations (document_frame_links.cc).
+  // The outermost document reached through local frame owners (this one without a frame).
+  Document* TopDocument();
+  // The top document's node observer cache (null without a layout view there); the second form
+  // makes it on first use when the page's settings enable it.
+  NodeObserverCache* ExistingNodeObserverCache();
+  NodeObserverCache* GetNodeObserverCache();
+  // Tells the frame and its view that the document changed.
+  void NotifyFrameViewOfChange();
+  // Removes the node-level listeners and the window's.
+  void RemoveAllEventListeners();
+  // The user-agent text (null without a frame).
+  RefString UserAgent() const;
+  // The window, or that of the import tree's master document.
+  EventTarget* WindowForImports();
+
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
   // The process-wide tree version moves on; this document keeps the new value.
@@ -723,6 +740,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   RefString content_language_;
   DocumentType* doctype_ = nullptr;
   bool is_mobile_document_ = false;
+
+  // The node observer cache of a top document (document_frame_links.cc).
+  std::unique_ptr<NodeObserverCache> node_observer_cache_;
 
   // The viewport's style (document_root_style.cc).
   uint32_t viewport_style_updates_ = 0;

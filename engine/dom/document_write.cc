@@ -11,6 +11,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/node_observer_cache.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -145,6 +146,11 @@ void Document::ImplicitClose() {
     if (ready_state_ != kReadyStateComplete) SetReadyState(kReadyStateComplete);
   }
   load_event_progress_ = 2;
+  if (frame_ != nullptr && layout_view_ != nullptr) {
+    if (NodeObserverCache* cache = GetNodeObserverCache()) {
+      cache->DidCompleteLoad(this, TopDocument() == this);
+    }
+  }
 }
 
 void Document::Write(const RefString& text, Document* entry, BindingErrorState* errors) {

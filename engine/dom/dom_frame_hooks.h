@@ -77,6 +77,13 @@ class DomFrameHooks {
   virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}
   // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
   virtual int32_t PageVisibilityState(LocalFrame* frame) { return frame != nullptr ? 0 : 1; }
+  // The flag word of the settings of the frame's page (bit 0x4: the node observer cache is on).
+  // The base: no settings.
+  virtual uint32_t PageSettingsFlags(LocalFrame* frame) { return 0; }
+  // The user-agent text the frame's client gives (null: none). The base: none.
+  virtual RefString UserAgent(LocalFrame* frame) { return RefString(); }
+  // The frame's client hears that its document changed. The base ignores it.
+  virtual void DocumentChanged(LocalFrame* frame) {}
 };
 
 }  // namespace engine

@@ -96,6 +96,9 @@ class TestFrameHooks final : public DomFrameHooks {
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
   void DidChangeTitle(LocalFrame* frame, const RefString& title) override;
+  // Every page's settings flags.
+  uint32_t page_settings_flags = 0;
+  uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
