@@ -405,10 +405,13 @@ void Document::UpdateDocumentElement() {
     }
   }
   bool became_available = document_element_ == nullptr && element != nullptr;
+  bool changed = element != document_element_;
   document_element_ = element;
   HeapWriteBarrier(this, element);
   // Preloads the parser held back until there was a document element go out now.
   if (became_available && parser_ != nullptr) parser_->DocumentElementAvailable();
+  // Outside HTML the root's class decides how the document is shown: the frame hears of a new one.
+  if (changed && element != nullptr && !IsHtmlDocument()) NotifyFrameViewOfChange();
 }
 
 // Factories. --------------------------------------------------------------------------------------

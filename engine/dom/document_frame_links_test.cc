@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
@@ -97,6 +99,26 @@ TEST_F(DocumentFrameLinksTest, TheCacheHearsOfRemovalsAndGoesWithTheTopDocument)
   top->document->TearDown();
   EXPECT_EQ(cache_log_,
             (DomLog{"cache made", "remove div", "remove a document's nodes", "cache destroyed"}));
+}
+
+TEST_F(DocumentFrameLinksTest, ANewRootOfAnXmlDocumentIsToldToItsFrame) {
+  TestFrame* record = Attached("a");
+  GcRootHandle<Document> xml(XmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+  xml->set_frame(record->frame);
+  log_.clear();
+  BindingErrorState errors;
+  Element* root = xml->CreateElementNS(InternedString("urn:x").string(),
+                                       InternedString("root").string(), &errors);
+  xml->AppendChild(root, &errors);
+  // A second child that is not the root changes nothing.
+  xml->AppendChild(xml->CreateComment(InternedString("c").string()), &errors);
+  EXPECT_EQ(log_, DomLog{"a: document changed"});
+  // An HTML document's root is not told.
+  log_.clear();
+  record->document->AppendChild(
+      record->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get()), &errors);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "a: document changed"), 0);
+  xml->set_frame(nullptr);
 }
 
 TEST_F(DocumentFrameLinksTest, AFramelessDocumentHasNoUserAgentNorCache) {

@@ -119,6 +119,10 @@ void FakeLayoutEngine::SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) {
   ++view_style_sets;
 }
 
+void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
+  Log(RecordOf(frame), "document changed");
+}
+
 void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
   Log(RecordOf(frame), "title " + Utf8(title));
 }

@@ -99,6 +99,7 @@ class TestFrameHooks final : public DomFrameHooks {
   // Every page's settings flags.
   uint32_t page_settings_flags = 0;
   uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
+  void DocumentChanged(LocalFrame* frame) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
