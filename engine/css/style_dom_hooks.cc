@@ -1,8 +1,11 @@
 #include "engine/css/style_dom_hooks.h"
 
+#include <iterator>
+
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/cssom/computed_style_map.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
@@ -77,6 +80,47 @@ std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& docu
 
 int32_t StyleDomHooks::DisplayOf(const ComputedStyle* style) {
   return style != nullptr ? static_cast<int32_t>(style->BoxKind()) : 0;
+}
+
+bool StyleDomHooks::IsPotentiallyScrollable(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  for (int32_t property : {kPropertyOverflowX, kPropertyOverflowY}) {
+    const KeywordField* field = KeywordFieldFor(property);
+    if (field != nullptr && field->KeywordOf(ReadKeywordField(*field, *style)) != kKeywordVisible) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The overflow keywords in the order of their codes.
+constexpr int32_t kOverflowKeywords[] = {kKeywordVisible, kKeywordHidden, kKeywordScroll,
+                                         kKeywordAuto, kKeywordClip};
+
+}  // namespace
+
+int32_t StyleDomHooks::OverflowOf(const ComputedStyle* style, bool vertical) {
+  const KeywordField* field = KeywordFieldFor(vertical ? kPropertyOverflowY : kPropertyOverflowX);
+  if (style == nullptr || field == nullptr) return 0;
+  int32_t keyword = field->KeywordOf(ReadKeywordField(*field, *style));
+  for (int32_t code = 0; code < static_cast<int32_t>(std::size(kOverflowKeywords)); ++code) {
+    if (kOverflowKeywords[code] == keyword) return code;
+  }
+  return 0;
+}
+
+void StyleDomHooks::SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) {
+  const KeywordField* field = KeywordFieldFor(vertical ? kPropertyOverflowY : kPropertyOverflowX);
+  if (style == nullptr || field == nullptr || overflow < 0 ||
+      overflow >= static_cast<int32_t>(std::size(kOverflowKeywords))) {
+    return;
+  }
+  uint32_t stored = 0;
+  if (field->StoredValueOf(kOverflowKeywords[overflow], &stored)) {
+    WriteKeywordField(*field, style, stored);
+  }
 }
 
 ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* parent_style) {

@@ -47,6 +47,9 @@ class StyleDomHooks : public DomStyleHooks {
   void ClearResolverRecalcCache(StyleEngineState* state) override;
   bool TimelineNeedsAnimationUpdate(Document& document) override { return false; }
   int32_t DisplayOf(const ComputedStyle* style) override;
+  bool IsPotentiallyScrollable(const ComputedStyle* style) override;
+  int32_t OverflowOf(const ComputedStyle* style, bool vertical) override;
+  void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) override;
   ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override;
   int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) override;
   void OfferSharingCandidate(Element& element) override;

@@ -22,6 +22,7 @@
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_iterator.h"
+#include "engine/dom/node_observer_cache.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
 #include "engine/dom/resize_observer_registry.h"
@@ -252,6 +253,9 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(active_element_);
   tracer->TraceMember(document_element_);
+  // The title element and the doctype (document_properties.cc).
+  tracer->TraceMember(title_element_);
+  tracer->TraceMember(doctype_);
   tracer->TraceMember(store_cache_);
   tracer->TraceMember(feature_switches_);
   tracer->TraceMember(feature_cache_);
@@ -420,10 +424,13 @@ void Document::UpdateDocumentElement() {
     }
   }
   bool became_available = document_element_ == nullptr && element != nullptr;
+  bool changed = element != document_element_;
   document_element_ = element;
   HeapWriteBarrier(this, element);
   // Preloads the parser held back until there was a document element go out now.
   if (became_available && parser_ != nullptr) parser_->DocumentElementAvailable();
+  // Outside HTML the root's class decides how the document is shown: the frame hears of a new one.
+  if (changed && element != nullptr && !IsHtmlDocument()) NotifyFrameViewOfChange();
 }
 
 // Factories. --------------------------------------------------------------------------------------
@@ -480,6 +487,7 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
+  if (NodeObserverCache* cache = ExistingNodeObserverCache()) cache->Remove(node);
   ForEachNodeIterator([node](NodeIterator* iterator) { iterator->NodeWillBeRemoved(node); });
   if (node->parentNode() != nullptr &&
       !(node->scope() != nullptr && node->scope()->root_node() == node)) {

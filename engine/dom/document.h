@@ -81,6 +81,7 @@ class LinkVisitTracker;
 class ResizeObserverRegistry;
 class LocalFrame;
 class MarkupDocumentParser;
+class NodeObserverCache;
 class ProcessingInstruction;
 class QualifiedName;
 class Range;
@@ -115,6 +116,14 @@ inline constexpr uint16_t kInsecureContextSandboxedFeature = 1444;
 inline constexpr uint16_t kDocumentSetDomainFeature = 739;
 // Counted when script makes a processing instruction in an HTML document.
 inline constexpr uint16_t kProcessingInstructionInHtmlFeature = 1825;
+// Counted when the body's overflow does not reach the viewport (the root's does).
+inline constexpr uint16_t kBodyOverflowNotPropagatedFeature = 1128;
+// Counted on each document.write (a discouraged use).
+inline constexpr uint16_t kDocumentWriteFeature = 2001;
+
+// Page visibility states.
+inline constexpr int32_t kPageVisibilityVisible = 0;
+inline constexpr int32_t kPageVisibilityHidden = 1;
 
 inline constexpr uint8_t kDocumentClassHtml = 0x1;
 inline constexpr uint8_t kDocumentClassXhtml = 0x2;
@@ -380,7 +389,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // dropped when it is detached.
   MarkupDocumentParser* parser() const { return parser_; }
   // Makes the document's markup parser (synchronous) and starts loading: ready state loading,
-  // parsing state parsing, no event.
+  // parsing state parsing, no event (a loaded document is new: nobody heard its earlier state).
   MarkupDocumentParser* ImplicitOpen();
   void DetachParser();
   // The ready state moves on, with its readystatechange event (none when it stays).
@@ -390,6 +399,64 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The one place the document dispatches the events of its own lifecycle.
   void DispatchDocumentEvent(Event* event);
   int32_t load_event_progress() const { return load_event_progress_; }
+
+  // Opening, writing and closing the document, and leaving it (document_write.cc). Parser
+  // synchronisation policies: 0 the page's choice, 1 synchronous.
+  // The parser of the document's class: the markup parser for HTML; other documents have no
+  // parser of their own yet, so they get none.
+  MarkupDocumentParser* CreateParser();
+  // Reopens the document for new content: the old parser is dropped, every child removed, the
+  // mode reset to no-quirks unless locked, and the ready state back to loading (with its event
+  // when it changes).
+  MarkupDocumentParser* ImplicitOpen(int32_t policy);
+  // The parser is dropped; the document is finished and complete.
+  void DetachParserAndComplete();
+  // document.open (`entry` is the document of the calling script, null for native callers): code
+  // 9 for imports, non-HTML documents and while markup insertion is refused; a security error
+  // for an entry document of another origin.
+  void Open(Document* entry, BindingErrorState* errors);
+  void OpenSteps();
+  // Replaces the content with `text`, parsed at once.
+  void SetContent(const RefString& text);
+  // document.close: the same checks as Open, then Close.
+  void CloseForBinding(BindingErrorState* errors);
+  // Finishes a parser that script made (and that is not running a script); nothing otherwise.
+  void Close();
+  // The end of a load: the parser is dropped and the load event runs (progress 1, then 2).
+  void ImplicitClose();
+  // document.write: the text goes in at the parser's insertion point, opening the document first
+  // when there is none. Writes nested deeper than 21 are ignored until the nesting unwinds.
+  void Write(const RefString& text, Document* entry, BindingErrorState* errors);
+  void WriteText(const RefString& text, Document* entry, BindingErrorState* errors);
+  void WriteLine(const RefString& text, Document* entry, BindingErrorState* errors);
+  void WriteStrings(const std::vector<RefString>& texts, Document* entry,
+                    BindingErrorState* errors);
+  void WriteLineStrings(const std::vector<RefString>& texts, Document* entry,
+                        BindingErrorState* errors);
+  // Asks whether the navigation away may proceed: the before-unload event at the window, then,
+  // when a handler asked for it, `confirm` (the page's question to the user, given the is-reload
+  // flag; null: no question can be asked, so the navigation proceeds). `did_ask` is set once
+  // the user was asked in this navigation; a second request is refused.
+  bool DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload)>& confirm, bool is_reload,
+                                 bool* did_ask);
+  // Page-hide, visibility change and unload at the window; the progress ends at 8.
+  void DispatchUnloadEvents();
+  // 1 before-unload, 2 page-hide, 3 visibility change, 4 unload under way; 0 otherwise.
+  int32_t PageDismissalType() const;
+  // Runs the parser's scripts that waited for style sheets once nothing blocks them.
+  void ExecuteScriptsWaitingForResources();
+  int32_t write_nesting_depth() const { return write_nesting_depth_; }
+  bool write_recursion_exceeded() const { return write_recursion_exceeded_; }
+  int32_t parser_sync_policy() const { return parser_sync_policy_; }
+  bool well_formed() const { return well_formed_; }
+  // While positive, writes without an insertion point are ignored (with a warning) instead of
+  // reopening the document; while the other is positive, open, write and close report code 9.
+  void IncrementIgnoreDestructiveWriteCount() { ++ignore_destructive_write_count_; }
+  void DecrementIgnoreDestructiveWriteCount() { --ignore_destructive_write_count_; }
+  void IncrementThrowOnDynamicMarkupInsertionCount() { ++throw_on_dynamic_markup_insertion_count_; }
+  void DecrementThrowOnDynamicMarkupInsertionCount() { --throw_on_dynamic_markup_insertion_count_; }
+  // Warnings of ignored writes (the console takes them once the document has one).
+  uint32_t ignored_write_warnings() const { return ignored_write_warnings_; }
   // The load-event delay count: what still holds the load event back (style sheets loading,
   // scripts fetched). Lowering it below 0 is a fatal trap; reaching 0 tells the HTML layer.
   void IncrementLoadEventDelayCount() { ++load_event_delay_count_; }
@@ -401,6 +468,85 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint32_t active_link_color() const { return active_link_color_; }
   double creation_time() const { return creation_time_; }
   Document* context_document() const { return context_document_; }
+
+  // The derived elements and texts scripts read (document_properties.cc).
+  // The body: the first body or frameset child of the HTML root element; null otherwise.
+  Element* Body() const;
+  // The first body child of the HTML root element, and its first head child.
+  Element* FirstBodyElement() const;
+  Element* HeadElement() const;
+  // document.body = element: code 2 for null, without a root element, and for an element that
+  // is neither body nor frameset; the current body is replaced, or the new one appended.
+  void SetBody(Element* body, BindingErrorState* errors);
+  // The element that scrolls the viewport: the root element, or in quirks mode the body unless
+  // the body can scroll itself (then none).
+  Element* ScrollingElement();
+  Element* ScrollingElementForBinding();
+  // The title: whitespace runs collapsed to one space and trimmed at both ends.
+  static RefString CanonicalizeTitle(const RefString& raw);
+  // The title text (the title element's, kept current).
+  const RefString& title();
+  // document.title = text: the title element's text, making one in the head (or as the vector
+  // graphics root's first child) when there is none.
+  void SetTitle(const RefString& text);
+  // A new raw title: stored with its canonical form; the frame hears of a changed title.
+  void UpdateTitle(const RefString& raw);
+  // A title element joined the document, or left it.
+  void SetTitleElement(Element* element);
+  void RemoveTitleElement(Element* element);
+  Element* title_element() const { return title_element_; }
+  // The MIME type the document's class implies, and the content type scripts read.
+  RefString SuggestedMimeType() const;
+  RefString ContentType() const;
+  void set_explicit_mime_type(const RefString& type) { explicit_mime_type_ = type; }
+  // Only the version the document started with is accepted (code 7 otherwise).
+  void SetXmlVersion(const RefString& version, BindingErrorState* errors);
+  const RefString& xml_version() const;
+  void SetContentLanguage(const RefString& language);
+  const RefString& content_language() const { return content_language_; }
+  // The doctype node; a public identifier of the mobile markup family marks a mobile document.
+  void SetDoctype(DocumentType* doctype);
+  DocumentType* doctype() const { return doctype_; }
+  bool is_mobile_document() const { return is_mobile_document_; }
+  // "loading", "interactive" or "complete".
+  RefString ReadyStateText() const;
+  bool IsReadyStateComplete() const { return ready_state_ == kReadyStateComplete; }
+  // 0 visible, 1 hidden: hidden without a frame and once the unload's visibility step began.
+  int32_t PageVisibilityState() const;
+  // The visibility changed: its event at the document.
+  void DidChangeVisibilityState();
+  // Lower-cased in an HTML document.
+  RefString AdjustNameCase(const RefString& name) const;
+
+  // The viewport's share of the root's and body's styles (document_root_style.cc).
+  // During a style recalculation (`change` 5: forced), the viewport (the layout view's style)
+  // takes its writing mode and direction from the body (else the root), its background from the
+  // root, or from the body of an HTML root without a background of its own, and its overflow
+  // from the viewport-defining element, visible becoming auto. Unchanged values leave the view's
+  // style as it is.
+  void PropagateStyleToViewport(int32_t change);
+  // The body when it exists and the HTML root's horizontal overflow is visible; else the root.
+  Element* ViewportDefiningElement(const ComputedStyle* root_style) const;
+  // A visible background colour (alpha not 0) or a background layer with an image.
+  static bool HasBackground(const ComputedStyle& style);
+  // How often the propagation replaced the view's style.
+  uint32_t viewport_style_updates() const { return viewport_style_updates_; }
+
+  // The frame tree's shared records and the context operations (document_frame_links.cc).
+  // The outermost document reached through local frame owners (this one without a frame).
+  Document* TopDocument();
+  // The top document's node observer cache (null without a layout view there); the second form
+  // makes it on first use when the page's settings enable it.
+  NodeObserverCache* ExistingNodeObserverCache();
+  NodeObserverCache* GetNodeObserverCache();
+  // Tells the frame and its view that the document changed.
+  void NotifyFrameViewOfChange();
+  // Removes the node-level listeners and the window's.
+  void RemoveAllEventListeners();
+  // The user-agent text (null without a frame).
+  RefString UserAgent() const;
+  // The window, or that of the import tree's master document.
+  EventTarget* WindowForImports();
 
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
@@ -653,8 +799,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // other threads are posted to the main thread first.
   void AddConsoleMessage(ConsoleMessage message);
   // The nesting depth of document.write calls under way (kept by the write steps).
-  uint32_t write_nesting_depth() const { return write_nesting_depth_; }
-  void set_write_nesting_depth(uint32_t depth) { write_nesting_depth_ = depth; }
+  void set_write_nesting_depth(int32_t depth) { write_nesting_depth_ = depth; }
 
   // The process-wide count of live documents.
   static int64_t LiveDocumentCount();
@@ -759,10 +904,35 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // End of parsing, timers and tasks (document_tasks.cc).
   double content_loaded_start_ = 0;
   double content_loaded_end_ = 0;
-  uint32_t write_nesting_depth_ = 0;
   DocumentTimer load_event_delay_timer_;
   // Tasks posted by the document hold it through this: they get no context once it is gone.
   std::shared_ptr<Document*> alive_;
+  // Derived elements and texts (document_properties.cc).
+  Element* FirstTitleElementInTreeOrder() const;
+  Element* title_element_ = nullptr;
+  RefString raw_title_;
+  RefString title_;
+  RefString explicit_mime_type_;
+  RefString content_language_;
+  DocumentType* doctype_ = nullptr;
+  bool is_mobile_document_ = false;
+
+  // The node observer cache of a top document (document_frame_links.cc).
+  std::unique_ptr<NodeObserverCache> node_observer_cache_;
+
+  // The viewport's style (document_root_style.cc).
+  uint32_t viewport_style_updates_ = 0;
+
+  // Opening, writing and closing (document_write.cc).
+  bool DynamicMarkupInsertionRefused(BindingErrorState* errors) const;
+  int32_t ignore_destructive_write_count_ = 0;
+  int32_t throw_on_dynamic_markup_insertion_count_ = 0;
+  int32_t write_nesting_depth_ = 0;
+  bool write_recursion_exceeded_ = false;
+  int32_t parser_sync_policy_ = 0;
+  bool well_formed_ = false;
+  int32_t ignore_opens_during_unload_count_ = 0;
+  uint32_t ignored_write_warnings_ = 0;
 };
 
 // The name characters of the XML Name production (by code point).

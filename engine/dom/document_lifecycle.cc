@@ -9,6 +9,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/node_observer_cache.h"
 #include "engine/dom/tree_traversal.h"
 
 namespace engine {
@@ -141,13 +142,13 @@ void Document::RecalcStyle() {
   }
   ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
   services.style->ProcessPendingInvalidations(style_engine_);
-  // FIXME: root style propagation (the root's and body's writing mode and background reaching the
-  // view) runs here once the layout view takes it.
   if (Element* root = documentElement()) {
     if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
       services.style->BeginStyleRecalcWalk(*this);
       root->RecalculateStyle(forced ? 5 : 0);
     }
+    // The viewport takes its share of the root's and body's new styles.
+    PropagateStyleToViewport(forced ? 5 : 0);
     if (root->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach)) {
       root->RebuildLayoutSubtree();
     }
@@ -266,8 +267,14 @@ void Document::TearDown() {
     if (FrameView* view = ViewOfFrame(frame)) services.frame->WillBeDisposed(view);
     if (frame != nullptr) services.frame->ClearOwnerEmbeddedView(frame);
     if (editing_record_ != nullptr) services.editing->ClearEditingRecord(editing_record_);
-    // FIXME: the page and loader notices, the animation-frame queue, the window's scroll record,
-    // legacy registration contexts and the node observer cache are let go here once they exist.
+    // FIXME: the page and loader notices, the animation-frame queue, the window's scroll record
+    // and legacy registration contexts are let go here once they exist.
+    // The top document's node observer cache goes with it; another document's nodes leave it.
+    if (TopDocument() == this) {
+      node_observer_cache_.reset();
+    } else if (NodeObserverCache* cache = ExistingNodeObserverCache()) {
+      cache->RemoveNodesOf(this);
+    }
     set_hover_element(nullptr);
     set_active_element(nullptr);
     set_focused_element(nullptr);

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <string>
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
@@ -82,6 +83,18 @@ class DomFrameHooks {
   // The frame's navigation scheduler redirects to `url` after `delay_seconds`; nothing in the
   // base.
   virtual void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) {}
+  // The title of the frame's document changed (the frame's client shows it). The base ignores
+  // it.
+  virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}
+  // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
+  virtual int32_t PageVisibilityState(LocalFrame* frame) { return frame != nullptr ? 0 : 1; }
+  // The flag word of the settings of the frame's page (bit 0x4: the node observer cache is on).
+  // The base: no settings.
+  virtual uint32_t PageSettingsFlags(LocalFrame* frame) { return 0; }
+  // The user-agent text the frame's client gives (null: none). The base: none.
+  virtual RefString UserAgent(LocalFrame* frame) { return RefString(); }
+  // The frame's client hears that its document changed. The base ignores it.
+  virtual void DocumentChanged(LocalFrame* frame) {}
 };
 
 }  // namespace engine

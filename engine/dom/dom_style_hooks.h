@@ -87,6 +87,13 @@ class DomStyleHooks {
   virtual bool TimelineNeedsAnimationUpdate(Document& document) = 0;
   // The display kind of `style` (20: a kind kept without a box). The base answers 0.
   virtual int32_t DisplayOf(const ComputedStyle* style) { return 0; }
+  // Whether a box of `style` scrolls its own overflow (an overflow other than visible). The
+  // base: no.
+  virtual bool IsPotentiallyScrollable(const ComputedStyle* style) { return false; }
+  // A style's horizontal or vertical overflow (0 visible, 1 hidden, 2 scroll, 3 auto, 4 clip),
+  // and its replacement in a style the caller holds alone. The base: visible, and no change.
+  virtual int32_t OverflowOf(const ComputedStyle* style, bool vertical) { return 0; }
+  virtual void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) {}
 
   // What the element walk of the style recalculation asks (the base: no style layer, nothing is
   // resolved). The element's style from its matched rules and inline style under `parent_style`

@@ -9,6 +9,7 @@
 #include <v8.h>
 
 #include <string_view>
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
@@ -722,11 +723,67 @@ void FontsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The derived elements and texts: body, head, title, the scrolling element, the ready state and
+// the content type.
+Document* HolderDocument(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Document*>(HolderNode(info));
+}
+
+void BodyGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderDocument(info)->Body());
+}
+
+void BodySetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "body");
+  Node* node = nullptr;
+  if (!NodeArgument(info, 0, true, &errors, &node)) return;
+  if (node != nullptr && !node->IsHtmlElement()) {
+    errors.ThrowTypeError("The provided value is not of type 'HTMLElement'.");
+    return;
+  }
+  HolderDocument(info)->SetBody(static_cast<Element*>(node), &errors);
+}
+
+void HeadGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderDocument(info)->HeadElement());
+}
+
+void TitleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderDocument(info)->title());
+}
+
+void TitleSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "title");
+  RefString text = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderDocument(info)->SetTitle(text);
+}
+
+void ScrollingElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderDocument(info)->ScrollingElementForBinding());
+}
+
+void ReadyStateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderDocument(info)->ReadyStateText());
+}
+
+void ContentTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderDocument(info)->ContentType());
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
     {"cookie", &CookieGetter, &CookieSetter, nullptr, nullptr, kReader},
     {"referrer", &ReferrerGetter, nullptr, nullptr, nullptr, kReader},
     {"lastModified", &LastModifiedGetter, nullptr, nullptr, nullptr, kReader},
+    {"body", &BodyGetter, &BodySetter, nullptr, nullptr, kReader},
+    {"head", &HeadGetter, nullptr, nullptr, nullptr, kReader},
+    {"title", &TitleGetter, &TitleSetter, nullptr, nullptr, kReader},
+    {"scrollingElement", &ScrollingElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"readyState", &ReadyStateGetter, nullptr, nullptr, nullptr, kReader},
+    {"contentType", &ContentTypeGetter, nullptr, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},
@@ -838,7 +895,51 @@ void CreateEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// document.open, write, writeln and close. The writes join their arguments' texts.
+void WriteArguments(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name, bool line) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", name);
+  std::vector<RefString> texts;
+  for (int i = 0; i < info.Length(); ++i) {
+    texts.push_back(ConvertToRefString(info.GetIsolate(), info[i], errors));
+    if (errors.HadError()) return;
+  }
+  if (texts.empty()) texts.push_back(InternedString("").string());
+  Document* document = HolderDocument(info);
+  if (line) {
+    document->WriteLineStrings(texts, nullptr, &errors);
+  } else {
+    document->WriteStrings(texts, nullptr, &errors);
+  }
+}
+
+void WriteMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WriteArguments(info, "write", false);
+}
+
+void WritelnMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WriteArguments(info, "writeln", true);
+}
+
+void OpenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "open");
+  Document* document = HolderDocument(info);
+  document->Open(nullptr, &errors);
+  if (!errors.HadError()) info.GetReturnValue().Set(info.Holder());
+}
+
+void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "close");
+  HolderDocument(info)->CloseForBinding(&errors);
+}
+
 const MethodEntry kDocumentMethods[] = {
+    {"write", &WriteMethod, 1, kMethod},
+    {"writeln", &WritelnMethod, 1, kMethod},
+    {"open", &OpenMethod, 0, kMethod},
+    {"close", &CloseMethod, 0, kMethod},
     {"createAttribute", &CreateAttributeMethod, 1, kMethod},
     {"createAttributeNS", &CreateAttributeNSMethod, 2, kMethod},
     {"createEvent", &CreateEventMethod, 1, kMethod},

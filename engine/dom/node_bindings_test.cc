@@ -135,6 +135,39 @@ TEST_F(NodeBindingsTest, ScriptChangesTheChildListsWithTheirChecks) {
   EXPECT_EQ(DumpNodeTree(*frame_->document()), "#document\n  <html>\n    <body>\n      \"one\"\n");
 }
 
+TEST_F(NodeBindingsTest, ScriptReadsAndReplacesTheBodyHeadAndTitle) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document.body === document.documentElement.firstChild && document.head", "null"},
+      {"const H = 'http://www.w3.org/1999/xhtml';"
+       "try { document.body = document.createElementNS(H, 'div') } catch (e) { e.name }",
+       "HierarchyRequestError"},
+      // An element outside the HTML namespace is no HTMLElement.
+      {"try { document.body = document.createElement('body') } catch (e) { e instanceof "
+       "TypeError }",
+       "true"},
+      {"try { document.body = document.createTextNode('x') } catch (e) { e instanceof "
+       "TypeError }",
+       "true"},
+      {"const next = document.createElementNS(H, 'body'); document.body = next;"
+       "document.body === next && document.documentElement.childNodes.length",
+       "1"},
+      {"document.documentElement.insertBefore(document.createElementNS(H, 'head'), next);"
+       "document.head === document.documentElement.firstChild",
+       "true"},
+      {"document.title = '  a \t b  '; document.title", "a b"},
+      {"document.readyState + ' ' + document.contentType", "complete application/xml"},
+      // The frame's document is not an HTML document: it cannot be written.
+      {"try { document.write('<p>') } catch (e) { e.name }", "InvalidStateError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 TEST_F(NodeBindingsTest, ScriptUsesAttributesRelationsTextAndFactories) {
   struct Case {
     const char* script;

@@ -112,8 +112,8 @@ bool MarkupDocumentParser::ShouldDelayEnd() const {
 }
 
 bool MarkupDocumentParser::HasInsertionPoint() const {
-  // Script-created parsers and nested insertions come with document.write.
-  return false;
+  if (IsStopped()) return false;
+  return IsExecutingScript() || (created_by_script_ && !input_.IsClosed());
 }
 
 bool MarkupDocumentParser::HasPreloadScanner() const { return preload_scanner_ != nullptr; }

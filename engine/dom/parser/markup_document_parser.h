@@ -118,7 +118,12 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   bool IsPaused() const { return IsWaitingForScripts() || waiting_for_style_sheets_; }
   bool IsExecutingScript() const;
   bool ShouldDelayEnd() const;
+  // Where script's writes go in: while a script the parser runs is executing, and in a parser
+  // that script made (document.open) until it is closed.
   bool HasInsertionPoint() const;
+  // Set on the parser document.open makes.
+  bool created_by_script() const { return created_by_script_; }
+  void set_created_by_script() { created_by_script_ = true; }
   bool end_was_delayed() const { return end_was_delayed_; }
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
@@ -229,6 +234,7 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   runtime_base::ScriptInjectionFilter filter_;
   Element* context_element_;
   bool end_was_delayed_ = false;
+  bool created_by_script_ = false;
   uint32_t pump_nesting_level_ = 0;
   bool style_sheet_added_in_body_ = false;
   bool waiting_for_style_sheets_ = false;

@@ -1,6 +1,7 @@
 #include "engine/dom/test/dom_test_support.h"
 
 #include <stdio.h>
+#include "runtime_base/style/computed_style.h"
 
 #include "base/check/check.h"
 #include "engine/bindings/script_forbidden_counter.h"
@@ -116,6 +117,23 @@ bool TestFrameHooks::ShouldThrottleRendering(FrameView* view) {
 
 void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
   Log(RecordOfView(view), "schedule visual update");
+}
+
+FakeLayoutEngine::~FakeLayoutEngine() { runtime_base::ComputedStyle::Release(view_style); }
+
+void FakeLayoutEngine::SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) {
+  if (style != nullptr) style->Retain();
+  runtime_base::ComputedStyle::Release(view_style);
+  view_style = style;
+  ++view_style_sets;
+}
+
+void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
+  Log(RecordOf(frame), "document changed");
+}
+
+void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
+  Log(RecordOf(frame), "title " + Utf8(title));
 }
 
 bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height) {

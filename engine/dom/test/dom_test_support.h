@@ -108,6 +108,11 @@ class TestFrameHooks final : public DomFrameHooks {
                          const std::string& name, std::string* value) override;
   // Logs "name: redirect to URL after N s".
   void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) override;
+  void DidChangeTitle(LocalFrame* frame, const RefString& title) override;
+  // Every page's settings flags.
+  uint32_t page_settings_flags = 0;
+  uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
+  void DocumentChanged(LocalFrame* frame) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -149,6 +154,20 @@ class FakeStyleEngine final : public DomStyleHooks {
   // Every style's display kind.
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }
+  // Whether every style scrolls its overflow.
+  bool potentially_scrollable = false;
+  bool IsPotentiallyScrollable(const ComputedStyle*) override { return potentially_scrollable; }
+  // Overflow values by style (others: visible); setting one records it.
+  std::map<const ComputedStyle*, std::pair<int32_t, int32_t>> overflow;
+  int32_t OverflowOf(const ComputedStyle* style, bool vertical) override {
+    auto found = overflow.find(style);
+    if (found == overflow.end()) return 0;
+    return vertical ? found->second.second : found->second.first;
+  }
+  void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t value) override {
+    auto& entry = overflow[style];
+    (vertical ? entry.second : entry.first) = value;
+  }
   // The sheets each tree scope answers.
   std::map<const NodeScope*, std::vector<const void*>> scope_sheets;
   std::vector<const void*> StyleSheetContentsOfScope(Document&, NodeScope* scope) override {
@@ -172,14 +191,21 @@ class FakeLayoutEngine final : public DomLayoutHooks {
  public:
   explicit FakeLayoutEngine(DomLog* log) : log_(log) {}
   LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) override;
-  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return nullptr; }
-  void SetLayoutViewStyle(LayoutNode*, ComputedStyle*) override {}
+  ~FakeLayoutEngine() override;
+  // The style of every view: none until one is set (each set holds a reference and is counted).
+  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return view_style; }
+  void SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) override;
+  ComputedStyle* view_style = nullptr;
+  int32_t view_style_sets = 0;
   bool NeedsLayoutTreeRebuild(LayoutNode* view) override;
   void RebuildLayoutTree(Document&, LayoutNode* view) override;
   void DidUpdateStyle(LayoutNode*) override {}
   bool NeedsLayout(LayoutNode* view) override;
   void DestroyLayoutNode(LayoutNode*) override { log_->push_back("layout: destroy node"); }
   void DestroyLayoutView(Document&, LayoutNode*) override;
+  // The style every layout node answers.
+  ComputedStyle* node_style = nullptr;
+  ComputedStyle* StyleOfLayoutNode(LayoutNode*) override { return node_style; }
 
   std::vector<std::unique_ptr<FakeLayoutNode>> nodes;
 

@@ -1,0 +1,135 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_observer_cache.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+DomLog* g_cache_log = nullptr;
+
+// Logs what the document asks of it.
+class RecordingCache final : public NodeObserverCache {
+ public:
+  explicit RecordingCache(Document& top) { g_cache_log->push_back("cache made"); }
+  ~RecordingCache() override { g_cache_log->push_back("cache destroyed"); }
+  void Remove(Node* node) override { g_cache_log->push_back("remove " + NodeLabel(node)); }
+  void RemoveNodesOf(Document*) override { g_cache_log->push_back("remove a document's nodes"); }
+  void DidCompleteLoad(Document*, bool top) override {
+    g_cache_log->push_back(top ? "top loaded" : "frame loaded");
+  }
+};
+
+std::unique_ptr<NodeObserverCache> MakeCache(Document& top) {
+  return std::make_unique<RecordingCache>(top);
+}
+
+class DocumentFrameLinksTest : public testing::Test {
+ protected:
+  DocumentFrameLinksTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        style_(&log_),
+        layout_(&log_),
+        services_({.style = &style_, .layout = &layout_, .frame = &frames_}),
+        previous_factory_(SetNodeObserverCacheFactory(&MakeCache)) {
+    g_cache_log = &cache_log_;
+  }
+  ~DocumentFrameLinksTest() override {
+    SetNodeObserverCacheFactory(previous_factory_);
+    g_cache_log = nullptr;
+  }
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  TestFrame* Attached(const char* name, TestFrame* parent = nullptr) {
+    TestFrame* record = frames_.NewFrame(name, parent);
+    record->document->Initialize();
+    return record;
+  }
+
+  int heap_;
+  DomLog log_;
+  DomLog cache_log_;
+  TestFrameHooks frames_;
+  FakeStyleEngine style_;
+  FakeLayoutEngine layout_;
+  ScopedDomServices services_;
+  NodeObserverCacheFactory previous_factory_;
+};
+
+TEST_F(DocumentFrameLinksTest, ANestedFrameReachesItsTopDocumentsCache) {
+  TestFrame* top = Attached("top");
+  TestFrame* middle = Attached("middle", top);
+  TestFrame* inner = Attached("inner", middle);
+  EXPECT_EQ(inner->document->TopDocument(), top->document);
+  // Without the page setting nothing is made.
+  EXPECT_EQ(inner->document->GetNodeObserverCache(), nullptr);
+  EXPECT_EQ(top->document->ExistingNodeObserverCache(), nullptr);
+  EXPECT_TRUE(cache_log_.empty());
+  frames_.page_settings_flags = kNodeObserverCacheSetting;
+  NodeObserverCache* cache = inner->document->GetNodeObserverCache();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(top->document->GetNodeObserverCache(), cache);
+  EXPECT_EQ(middle->document->ExistingNodeObserverCache(), cache);
+  EXPECT_EQ(cache_log_, DomLog{"cache made"});
+}
+
+TEST_F(DocumentFrameLinksTest, TheCacheHearsOfRemovalsAndGoesWithTheTopDocument) {
+  frames_.page_settings_flags = kNodeObserverCacheSetting;
+  TestFrame* top = Attached("top");
+  TestFrame* child = Attached("child", top);
+  ASSERT_NE(child->document->GetNodeObserverCache(), nullptr);
+  BindingErrorState errors;
+  Element* div = child->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+  child->document->AppendChild(div, &errors);
+  child->document->RemoveChild(div, &errors);
+  child->document->TearDown();
+  top->document->TearDown();
+  EXPECT_EQ(cache_log_,
+            (DomLog{"cache made", "remove div", "remove a document's nodes", "cache destroyed"}));
+}
+
+TEST_F(DocumentFrameLinksTest, ANewRootOfAnXmlDocumentIsToldToItsFrame) {
+  TestFrame* record = Attached("a");
+  GcRootHandle<Document> xml(XmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+  xml->set_frame(record->frame);
+  log_.clear();
+  BindingErrorState errors;
+  Element* root = xml->CreateElementNS(InternedString("urn:x").string(),
+                                       InternedString("root").string(), &errors);
+  xml->AppendChild(root, &errors);
+  // A second child that is not the root changes nothing.
+  xml->AppendChild(xml->CreateComment(InternedString("c").string()), &errors);
+  EXPECT_EQ(log_, DomLog{"a: document changed"});
+  // An HTML document's root is not told.
+  log_.clear();
+  record->document->AppendChild(
+      record->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get()), &errors);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "a: document changed"), 0);
+  xml->set_frame(nullptr);
+}
+
+TEST_F(DocumentFrameLinksTest, AFramelessDocumentHasNoUserAgentNorCache) {
+  GcRootHandle<Document> document(
+      HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+  frames_.page_settings_flags = kNodeObserverCacheSetting;
+  EXPECT_TRUE(document->UserAgent().IsNull());
+  EXPECT_EQ(document->TopDocument(), document.Get());
+  EXPECT_EQ(document->GetNodeObserverCache(), nullptr);
+  EXPECT_EQ(document->WindowForImports(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
