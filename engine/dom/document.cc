@@ -149,6 +149,7 @@ void Document::Construct(const DocumentInit& init) {
   context_document_ = init.context_document;
   url_ = init.url;
   origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::CreateUnique();
+  UpdateBaseUrl();
   // The tree version moves on for every new document.
   tree_version_ = ++TreeVersionCounter();
   link_color_ = OpaqueColor(0, 0, 238);

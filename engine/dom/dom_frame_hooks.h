@@ -17,6 +17,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class FrameView;
 class LocalFrame;
 
@@ -31,6 +32,8 @@ class DomFrameHooks {
   // The document of the frame's owner element when the owner is an element of a local parent
   // frame, else null.
   virtual Document* OwnerDocumentOf(LocalFrame* frame) = 0;
+  // The frame's owner element when the owner is an element of a local parent frame, else null.
+  virtual Element* OwnerElementOf(LocalFrame* frame) { return nullptr; }
   // The frame is told that its document was attached.
   virtual void FrameDidAttachDocument(LocalFrame* frame) = 0;
   // The frame's input handling recomputes its hover state soon.
