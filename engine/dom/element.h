@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class Attr;
 class CustomElementDefinition;
 class ElementExtraData;
 class MutablePropertySet;
@@ -368,6 +369,43 @@ class Element : public ParentNode {
   virtual void FireFocusEvent(Element* related);
   virtual void FireBlurEvent(Element* related);
   void FireFocusTransitionEvent(const char* type, Element* related);
+
+  // Markup insertion (element_markup_insertion.cc). The position keywords beforebegin,
+  // afterbegin, beforeend and afterend are matched ignoring ASCII case; any other gives code 10.
+  // outerHTML replaces the element by the markup parsed in its parent's context (code 5 without
+  // a parent element), merging the texts that end up side by side at either edge.
+  void SetOuterHtml(const RefString& markup, BindingErrorState* errors);
+  // Inserts `node` at the position; null when the position has no parent or the insertion
+  // failed (its error is in `errors`).
+  Node* InsertAtAdjacentPosition(const RefString& where, Node* node, BindingErrorState* errors);
+  // The element markup for the position is parsed in: the parent (code 5 unless an element) for
+  // the outer positions, this element for the inner ones.
+  Element* AdjacentInsertionContext(const RefString& where, BindingErrorState* errors);
+  Element* InsertAdjacentElement(const RefString& where, Element* element,
+                                 BindingErrorState* errors);
+  void InsertAdjacentText(const RefString& where, const RefString& text, BindingErrorState* errors);
+  void InsertAdjacentHtml(const RefString& where, const RefString& markup,
+                          BindingErrorState* errors);
+  // The data of the element's text children joined in order (other children are skipped); the
+  // empty string when there are none or the joined length would pass the string length limit.
+  RefString JoinTextChildren() const;
+
+  // Attribute nodes (element_attr_nodes.cc): made when script asks for one and attached to the
+  // element until its attribute goes, it is replaced or removed; a detached node keeps the last
+  // value as its own.
+  Attr* FindAttrNode(const QualifiedName* name) const;
+  Attr* GetOrCreateAttrNode(uint32_t index);
+  Attr* GetAttributeNodeByName(const RefString& name);
+  Attr* GetAttributeNodeNS(const RefString& namespace_uri, const RefString& local_name);
+  // Attaches `attr` (code 8 when another element owns it): the replaced node, or null when the
+  // attribute did not exist.
+  Attr* SetAttributeNode(Attr* attr, BindingErrorState* errors);
+  // Detaches and removes `attr` (code 6 unless it is this element's).
+  Attr* RemoveAttributeNode(Attr* attr, BindingErrorState* errors);
+  // Detaches `attr` with `value` as its own and drops it from the element's list.
+  void ReleaseAttrNodeWithValue(Attr* attr, const RefString& value);
+  // Every attribute node is detached with its attribute's current value.
+  void ReleaseAttributeNodes();
 
   // Bit 0x2 of the element's entry in its document's state map.
   bool StateMapFlag2() const;

@@ -4,6 +4,7 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
+#include "engine/dom/attr.h"
 #include "engine/dom/child_node_list.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
@@ -388,6 +389,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(shadow_);
   tracer->TraceMember(pseudo_elements_);
   tracer->TraceMember(inline_style_declaration_);
+  for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   NodeExtraData::Trace(tracer);
 }
 

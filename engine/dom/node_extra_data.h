@@ -24,12 +24,14 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 
+class Attr;
 class ChildrenNodeList;
 class LiveListBase;
 class MutationObserverData;
@@ -158,6 +160,9 @@ class ElementExtraData final : public NodeExtraData {
   // The script-facing declaration of the inline style, null until first asked for.
   InlineStyleDeclaration* inline_style_declaration() const { return inline_style_declaration_; }
   void set_inline_style_declaration(InlineStyleDeclaration* declaration);
+  // The attribute nodes script was handed for the element's attributes, in the order made.
+  std::vector<Attr*>& attr_nodes() { return attr_nodes_; }
+  const std::vector<Attr*>& attr_nodes() const { return attr_nodes_; }
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -166,6 +171,7 @@ class ElementExtraData final : public NodeExtraData {
   ComputedStyle* non_attached_style_ = nullptr;
   PseudoElementSlots* pseudo_elements_ = nullptr;
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
+  std::vector<Attr*> attr_nodes_;
 };
 
 }  // namespace engine
