@@ -23,6 +23,7 @@
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -406,6 +407,19 @@ class Element : public ParentNode {
   void ReleaseAttrNodeWithValue(Attr* attr, const RefString& value);
   // Every attribute node is detached with its attribute's current value.
   void ReleaseAttributeNodes();
+
+  // Typed readers of attribute values (element_attribute_readers.cc). The integer by the HTML
+  // Standard's rules (0 when absent or unparsable); the value trimmed of markup spaces and
+  // resolved against the document's base URL (the non-empty form gives the empty URL for an
+  // absent or blank value); the language inherited from the nearest node with an xml:lang or
+  // lang attribute (null when none); the spellcheck attribute's state (0 on, 1 off, 2 inherit)
+  // and whether checking is on for the element, walking up through hosts to the default (on).
+  int32_t GetIntegerAttribute(const QualifiedName* name);
+  runtime_base::ParsedUrl ResolveAttributeAsUrl(const QualifiedName* name);
+  runtime_base::ParsedUrl ResolveNonEmptyAttributeAsUrl(const QualifiedName* name);
+  static RefString InheritedLanguage(const Node* node);
+  int32_t SpellingAttributeMode() const;
+  bool IsSpellcheckLikeAttributeOn() const;
 
   // Bit 0x2 of the element's entry in its document's state map.
   bool StateMapFlag2() const;

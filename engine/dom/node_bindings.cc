@@ -818,6 +818,18 @@ void DocumentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->documentElement());
 }
 
+void DesignModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool on = static_cast<Document*>(HolderNode(info))->InDesignMode();
+  ReturnString(info, InternedString(on ? "on" : "off").string());
+}
+
+void DesignModeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "designMode");
+  RefString value = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  static_cast<Document*>(HolderNode(info))->SetDesignMode(value);
+}
+
 void ImplementationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   DomImplementationObject* implementation =
       static_cast<Document*>(HolderNode(info))->implementation();
@@ -844,6 +856,7 @@ void FontsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"designMode", &DesignModeGetter, &DesignModeSetter, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},

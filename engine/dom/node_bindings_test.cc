@@ -367,6 +367,10 @@ TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNod
        "try { p.setAttributeNode(attr) } catch (e) { e.name }",
        "InUseAttributeError"},
       {"other.removeAttributeNode(attr) === attr && !other.hasAttribute('id')", "true"},
+      {"const modes = [document.designMode]; document.designMode = 'ON';"
+       "modes.push(document.designMode); document.designMode = 'yes';"
+       "modes.push(document.designMode); modes.join()",
+       "off,on,on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
