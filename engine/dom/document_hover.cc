@@ -46,6 +46,10 @@ void Document::UpdateHoverActiveState(uint32_t request_flags, Element* inner_ele
     Document* inner_document = inner_element->document();
     inner_document->UpdateHoverActiveState(request_flags, inner_element);
     inner_element = inner_document->LocalOwnerElement();
+    // An owner inside the frame's own document would never end the walk.
+    if (inner_element != nullptr && inner_element->document() == inner_document) {
+      inner_element = nullptr;
+    }
   }
 
   UpdateDistribution();

@@ -25,7 +25,7 @@ class DocumentHoverTest : public testing::Test {
 
   // An element appended to `parent` (a document or element) of `document`.
   Element* Append(Document* document, Node* parent, const char* tag) {
-    Element* element = document->CreateElement(HtmlTagName(tag));
+    Element* element = document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
     static_cast<ParentNode*>(parent)->AppendChild(element, &errors_);
     return element;
   }
