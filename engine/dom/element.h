@@ -407,6 +407,18 @@ class Element : public ParentNode {
   void ReleaseAttrNodeWithValue(Attr* attr, const RefString& value);
   // Every attribute node is detached with its attribute's current value.
   void ReleaseAttributeNodes();
+  // Removes attribute `index` and answers its node: the attached one detached with the value,
+  // else a new detached node holding it.
+  Attr* TakeAttributeAt(uint32_t index);
+  // Detaches `attr` with the value of attribute `index`, then removes that attribute.
+  void ReleaseAttrNodeAt(Attr* attr, uint32_t index);
+
+  // The element-flag group of the extra data's flag word (mask m stands for bits m << 10): 1
+  // explicit tab index, 2 style affected by the empty state, 4 in canvas fallback content, 8
+  // contains the full-screen element, 16 in the top layer, 32 pending resources, 128 contains a
+  // persistent video. False without extra data; clearing makes none.
+  bool TestElementFlags(uint32_t mask) const;
+  void ChangeElementFlags(uint32_t mask, bool on);
 
   // Typed readers of attribute values (element_attribute_readers.cc). The integer by the HTML
   // Standard's rules (0 when absent or unparsable); the value trimmed of markup spaces and

@@ -115,8 +115,7 @@ Attr* Element::RemoveAttributeNode(Attr* attr, BindingErrorState* errors) {
     errors->ThrowDomException(kNotFoundErrorCode, "The attribute was not found on this element.");
     return nullptr;
   }
-  ReleaseAttrNodeWithValue(attr, AttributeAt(static_cast<uint32_t>(index)).value);
-  RemoveAttributeAt(static_cast<uint32_t>(index));
+  ReleaseAttrNodeAt(attr, static_cast<uint32_t>(index));
   return attr;
 }
 
@@ -140,6 +139,42 @@ void Element::ReleaseAttributeNodes() {
   // Nodes whose attribute is gone already were detached with it.
   extra->attr_nodes().clear();
   extra->attr_nodes().shrink_to_fit();
+}
+
+Attr* Element::TakeAttributeAt(uint32_t index) {
+  const AttributeEntry& entry = AttributeAt(index);
+  RefString value = entry.value;
+  Attr* attr = FindAttrNode(entry.name.get());
+  if (attr != nullptr) {
+    ReleaseAttrNodeWithValue(attr, value);
+  } else {
+    attr = Attr::Create(document(), entry.name.get(), value);
+  }
+  RemoveAttributeAt(index);
+  return attr;
+}
+
+void Element::ReleaseAttrNodeAt(Attr* attr, uint32_t index) {
+  ReleaseAttrNodeWithValue(attr, AttributeAt(index).value);
+  RemoveAttributeAt(index);
+}
+
+bool Element::TestElementFlags(uint32_t mask) const {
+  const NodeExtraData* extra = ExtraData();
+  return extra != nullptr && (extra->flags() & (mask << 10)) != 0;
+}
+
+void Element::ChangeElementFlags(uint32_t mask, bool on) {
+  NodeExtraData* extra = ExtraData();
+  if (extra == nullptr) {
+    if (!on) return;
+    extra = EnsureExtraData();
+  }
+  if (on) {
+    extra->SetFlag(mask << 10);
+  } else {
+    extra->ClearFlag(mask << 10);
+  }
 }
 
 }  // namespace engine

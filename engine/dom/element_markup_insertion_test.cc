@@ -7,6 +7,7 @@
 #include "engine/dom/attr.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/node_extra_data.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -195,6 +196,37 @@ TEST_F(ElementAttrNodesTest, CopyingAttributesOverDetachesTheNodes) {
   EXPECT_EQ(attr->owner_element(), nullptr);
   EXPECT_TRUE(attr->Value().EqualsCString("mine"));
   EXPECT_NE(element->GetAttributeNodeByName(Str("title")), attr);
+}
+
+TEST_F(ElementAttrNodesTest, TakingAnAttributeHandsOutItsNode) {
+  Element* element = NewElement("div");
+  element->SetAttributeByName(Str("title"), Str("t"), &errors_);
+  element->SetAttributeByName(Str("lang"), Str("en"), &errors_);
+  Attr* lang = element->GetAttributeNodeByName(Str("lang"));
+  // Without a node: a new detached one holding the value.
+  Attr* title = element->TakeAttributeAt(0);
+  EXPECT_TRUE(title->nodeName().EqualsCString("title"));
+  EXPECT_TRUE(title->Value().EqualsCString("t"));
+  EXPECT_EQ(title->owner_element(), nullptr);
+  // With one: that node, detached.
+  EXPECT_EQ(element->TakeAttributeAt(0), lang);
+  EXPECT_EQ(lang->owner_element(), nullptr);
+  EXPECT_TRUE(lang->Value().EqualsCString("en"));
+  EXPECT_EQ(element->AttributeCount(), 0u);
+}
+
+TEST_F(ElementAttrNodesTest, ElementFlagsLiveInTheExtraDataFlagWord) {
+  Element* element = NewElement("div");
+  NodeExtraData* before = element->ExtraData();
+  element->ChangeElementFlags(16, false);
+  EXPECT_EQ(element->ExtraData(), before);
+  EXPECT_FALSE(element->TestElementFlags(16));
+  element->ChangeElementFlags(16 | 2, true);
+  EXPECT_TRUE(element->TestElementFlags(16));
+  EXPECT_TRUE(element->ExtraData()->HasFlag(kExtraInTopLayer));
+  element->ChangeElementFlags(16, false);
+  EXPECT_FALSE(element->TestElementFlags(16));
+  EXPECT_TRUE(element->TestElementFlags(2));
 }
 
 }  // namespace
