@@ -413,6 +413,16 @@ class Element : public ParentNode {
   // Detaches `attr` with the value of attribute `index`, then removes that attribute.
   void ReleaseAttrNodeAt(Attr* attr, uint32_t index);
 
+  // Scripting attributes: an event handler attribute (no namespace, a name beginning "on"), a
+  // URL attribute whose value is a script URL, or one the element class marks as holding markup
+  // or able to set a script URL. RemoveScriptAttributes drops them from `list`, keeping the order
+  // of the others.
+  bool IsScriptAttribute(const AttributeEntry& entry) const;
+  void RemoveScriptAttributes(AttributeList* list) const;
+  virtual bool IsUrlAttribute(const AttributeEntry& entry) const { return false; }
+  virtual bool IsHtmlContentAttribute(const AttributeEntry& entry) const { return false; }
+  virtual bool IsScriptUrlSettingAttribute(const AttributeEntry& entry) const { return false; }
+
   // The element-flag group of the extra data's flag word (mask m stands for bits m << 10): 1
   // explicit tab index, 2 style affected by the empty state, 4 in canvas fallback content, 8
   // contains the full-screen element, 16 in the top layer, 32 pending resources, 128 contains a

@@ -133,4 +133,32 @@ bool Element::IsSpellcheckLikeAttributeOn() const {
   return true;
 }
 
+bool Element::IsScriptAttribute(const AttributeEntry& entry) const {
+  const InternedString& local_name = entry.name->local_name();
+  if (entry.name->namespace_uri().IsNull() && local_name.string().Length() >= 2 &&
+      local_name.string()[0] == 'o' && local_name.string()[1] == 'n') {
+    return true;
+  }
+  if (IsUrlAttribute(entry)) {
+    std::string value = Utf8Of(entry.value);
+    size_t begin = value.find_first_not_of(" \t\n\f\r");
+    if (begin != std::string::npos) {
+      runtime_base::ParsedUrl url(std::string_view(value).substr(begin));
+      if (url.is_valid() && url.SchemeIs("javascript")) return true;
+    }
+  }
+  return IsHtmlContentAttribute(entry) || IsScriptUrlSettingAttribute(entry);
+}
+
+void Element::RemoveScriptAttributes(AttributeList* list) const {
+  uint32_t i = 0;
+  while (i < list->size()) {
+    if (IsScriptAttribute((*list)[i])) {
+      AttributeVector::RemoveAt(list, i);
+    } else {
+      ++i;
+    }
+  }
+}
+
 }  // namespace engine

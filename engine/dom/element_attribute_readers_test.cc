@@ -6,6 +6,7 @@
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/node_allocation.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -81,6 +82,39 @@ TEST_F(ElementAttributeReadersTest, SpellcheckStatesAndTheirWalk) {
   EXPECT_FALSE(child->IsSpellcheckLikeAttributeOn());
   child->SetAttribute(Name("spellcheck"), Str(""));
   EXPECT_TRUE(child->IsSpellcheckLikeAttributeOn());
+}
+
+// An element class whose href holds a URL.
+class UrlElement final : public HtmlElement {
+ public:
+  UrlElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+  bool IsUrlAttribute(const AttributeEntry& entry) const override {
+    return entry.name->local_name().string().EqualsCString("href");
+  }
+};
+
+TEST_F(ElementAttributeReadersTest, ScriptAttributesAreFilteredInOrder) {
+  QualifiedNameRef tag = QualifiedNameRef::Adopt(HtmlTagName("a"));
+  Element* element = MakeNode<UrlElement>(tag.get(), document());
+  QualifiedNameRef xlink_on = QualifiedNameRef::Adopt(QualifiedName::Create(
+      InternedString("x"), InternedString("onclick"), InternedString("urn:x")));
+  AttributeList list;
+  AttributeVector::Append(&list, Name("title"), Str("a"));
+  AttributeVector::Append(&list, Name("onclick"), Str("run()"));
+  AttributeVector::Append(&list, Name("href"), Str("  JavaScript:run()"));
+  AttributeVector::Append(&list, xlink_on.get(), Str("kept"));
+  AttributeVector::Append(&list, Name("src"), Str("javascript:run()"));
+  AttributeVector::Append(&list, Name("href"), Str("https://b.test/"));
+  element->RemoveScriptAttributes(&list);
+  std::string kept;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    kept += std::string(kept.empty() ? "" : " ");
+    const RefString& name = list[i].name->local_name().string();
+    for (uint32_t c = 0; c < name.Length(); ++c) kept += static_cast<char>(name[c]);
+  }
+  // A script URL counts only in the class's URL attributes; a namespaced "on" name is no handler.
+  EXPECT_EQ(kept, "title onclick src href");
+  EXPECT_TRUE(list[1].value.EqualsCString("kept"));
 }
 
 }  // namespace
