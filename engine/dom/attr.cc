@@ -3,6 +3,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -45,6 +46,12 @@ void Attr::SetValueInternal(const RefString& value) {
 void Attr::DetachFromElement(const RefString& value) {
   owner_ = nullptr;
   value_ = value;
+}
+
+void Attr::AttachToElement(Element* owner, const RefString& attached_local_name) {
+  owner_ = owner;
+  HeapWriteBarrier(this, owner);
+  value_ = attached_local_name;
 }
 
 void Attr::SetNodeValue(const RefString& text) {

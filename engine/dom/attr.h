@@ -42,6 +42,13 @@ class Attr final : public Node {
   void SetValueInternal(const RefString& value);
   // Moves the node to the detached state with `value`.
   void DetachFromElement(const RefString& value);
+  // Attaches a detached node to `owner`, which keeps the attribute under `attached_local_name`
+  // when that is not null (a name that differs from the node's own local name).
+  void AttachToElement(Element* owner, const RefString& attached_local_name);
+  // The name the owner keeps the attribute under (the node's own name while detached).
+  QualifiedNameRef EffectiveName() const {
+    return owner_ != nullptr ? QualifiedNameForLookup() : name_;
+  }
 
   RefString nodeName() const override { return name_->ToString(); }
   RefString nodeValue() const override { return Value(); }

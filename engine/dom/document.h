@@ -124,6 +124,17 @@ inline constexpr uint16_t kDocumentWriteFeature = 2001;
 // Page visibility states.
 inline constexpr int32_t kPageVisibilityVisible = 0;
 inline constexpr int32_t kPageVisibilityHidden = 1;
+// Counted by the base element's processing (document_base_url.cc): a base element seen in a
+// document under a content policy, each processing, an origin that may not request the base
+// URL, a scheme refused as a base, and base targets holding a line break or a less-than sign;
+// and switching design mode on.
+inline constexpr uint16_t kBaseElementUnderPolicyFeature = 70;
+inline constexpr uint16_t kBaseElementProcessedFeature = 1758;
+inline constexpr uint16_t kBaseUrlNotRequestableFeature = 1759;
+inline constexpr uint16_t kBaseUrlSchemeRefusedFeature = 1760;
+inline constexpr uint16_t kBaseTargetWithLineBreakFeature = 1761;
+inline constexpr uint16_t kBaseTargetWithLessThanFeature = 1762;
+inline constexpr uint16_t kDesignModeOnFeature = 1129;
 
 inline constexpr uint8_t kDocumentClassHtml = 0x1;
 inline constexpr uint8_t kDocumentClassXhtml = 0x2;
@@ -158,6 +169,11 @@ inline constexpr uint16_t kTransitionEndListener = 0x200;
 inline constexpr uint16_t kScrollListener = 0x400;
 // The mutation-observer type bits of a document.
 inline constexpr uint8_t kChildListObservers = 0x1;
+// The request flags of a hit test that the hover and active chains follow.
+inline constexpr uint32_t kHoverRequestReadOnly = 0x2;
+inline constexpr uint32_t kHoverRequestActive = 0x4;
+inline constexpr uint32_t kHoverRequestMove = 0x8;
+inline constexpr uint32_t kHoverRequestTouch = 0x80;
 inline constexpr uint8_t kAttributeObservers = 0x2;
 inline constexpr uint8_t kCharacterDataObservers = 0x4;
 
@@ -320,6 +336,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_active_element(Element* element);
   Element* autofocus_element() const { return autofocus_element_; }
   void set_autofocus_element(Element* element);
+  // The hover and active chains (document_hover.cc), kept in step with the element under the
+  // pointer by the frame's mouse hit tests. The request flags are those of the hit test: 0x2
+  // read-only, 0x4 a button is down, 0x8 a move, 0x80 touch. The active chain (the element
+  // pressed and its flat-tree ancestors, marked in the state map) is set when a button goes down
+  // and frozen until it goes up; while it is, a move hovers only elements of that chain. An
+  // element of another document (a child frame's) is handed to that document first; this one
+  // then goes on with that document's owner element.
+  void UpdateHoverActiveState(uint32_t request_flags, Element* inner_element);
+  // The element that takes the hover for `element`: the element itself or its nearest
+  // flat-tree ancestor that has a box, or that stands for its boxless display-contents content.
+  static Element* HoverTargetFor(Element* element);
+  // The frame owner element of this document's frame in its local parent, or null.
+  Element* LocalOwnerElement() const;
   // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
   void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
   // The focus change (document_focus.cc): the old element is blurred (blur, then focusout and
@@ -643,6 +672,23 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // any live list exists).
   bool ShouldInvalidateNodeListCaches(const QualifiedName* name) const;
 
+  // The document URL and the base URL (document_base_url.cc). The base URL is the first base
+  // element's href when it has one, else the override, else the document URL; one that does not
+  // parse becomes the empty URL. SetUrl takes the blank URL for an empty one and does nothing for
+  // the same text. ProcessBaseElement runs whenever a base element comes, goes or changes its
+  // href or target: the first href (trimmed of HTML whitespace, resolved against the document
+  // URL; empty when blank) and the first target in tree order win; a scheme that may not serve
+  // as a base (data, javascript) is refused and keeps the previous base.
+  void SetUrl(const std::string& url);
+  void ProcessBaseElement();
+  void SetBaseUrlOverride(const std::string& url);
+  // The first base element's target, or the null string.
+  const RefString& base_target() const { return base_target_; }
+  // Design mode: "on" and "off", matched ignoring ASCII case, switch it; other values keep it.
+  // A change restyles the whole document.
+  void SetDesignMode(const RefString& value);
+  bool InDesignMode() const { return design_mode_; }
+
   // The record script execution reads (landed with the frame layer's script controller).
   const std::string& url() const { return url_; }
   const runtime_base::SecurityOrigin& origin() const { return *origin_; }
@@ -704,7 +750,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   const runtime_base::ParsedUrl& base_url_override() const { return base_url_override_; }
   const runtime_base::ParsedUrl& base_element_url() const { return base_element_url_; }
   void set_base_element_url(runtime_base::ParsedUrl url) { base_element_url_ = std::move(url); }
-  // The base URL follows the override, else the base element's URL, else the document URL.
+  // The base URL follows the base element's URL, else the override, else the document URL; one
+  // that does not parse is the empty URL (document_base_url.cc).
   void UpdateBaseUrl();
   runtime_base::ParsedUrl ResolveUrl(const RefString& text);
   runtime_base::ParsedUrl CompleteUrlWithOverride(const RefString& text,
@@ -876,6 +923,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   GcPointerHashSet<LiveListBase> live_lists_[9];
 
   std::string url_;
+  // The base target and design mode (the base URL and what it is computed from are with the
+  // security context's fields below).
+  RefString base_target_;
+  bool design_mode_ = false;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   std::string text_;
   ContentSecurityPolicy policy_;

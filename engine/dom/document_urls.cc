@@ -91,16 +91,6 @@ std::string ReferrerText(const runtime_base::ParsedUrl& url) {
 
 }  // namespace
 
-void Document::UpdateBaseUrl() {
-  if (!base_url_override_.is_empty()) {
-    base_url_ = base_url_override_;
-  } else if (!base_element_url_.is_empty()) {
-    base_url_ = base_element_url_;
-  } else {
-    base_url_ = runtime_base::ParsedUrl(url_);
-  }
-}
-
 runtime_base::ParsedUrl Document::ResolveUrl(const RefString& text) {
   runtime_base::ParsedUrl result = CompleteUrlWithOverride(text, base_url_);
   if (text.IsNull() || frame_ == nullptr) return result;

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class FrameView;
 class LocalFrame;
 
@@ -34,6 +35,8 @@ class DomFrameHooks {
   // The document of the frame's owner element when the owner is an element of a local parent
   // frame, else null.
   virtual Document* OwnerDocumentOf(LocalFrame* frame) = 0;
+  // The frame's owner element when the owner is an element of a local parent frame, else null.
+  virtual Element* OwnerElementOf(LocalFrame* frame) { return nullptr; }
   // The frame is told that its document was attached.
   virtual void FrameDidAttachDocument(LocalFrame* frame) = 0;
   // The frame's input handling recomputes its hover state soon.

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/check/check.h"
+#include "engine/dom/attr.h"
 #include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/custom_element.h"
 #include "engine/dom/custom_element_name.h"
@@ -287,8 +288,10 @@ void Element::RemoveAttributeAt(uint32_t index, bool in_synchronization) {
     index = static_cast<uint32_t>(current);
     EnsureUniqueAttributeStore();
   }
-  // FIXME: an attribute node handed out for the name takes the old value and is detached here
-  // once elements keep their attribute nodes.
+  // An attribute node handed out for the name keeps the removed value as its own.
+  if (Attr* attr = FindAttrNode(name.get())) {
+    ReleaseAttrNodeWithValue(attr, StoredAttributeEntries().At(index).value);
+  }
   AttributeVector::RemoveAt(store_->unique_entries(), index);
   if (in_synchronization) return;
   if (name.get() == GetDomNames().id_attr && IsInTreeScope() && !old_value.IsNull()) {
@@ -456,7 +459,7 @@ RefString Element::RegisteredName() const {
 }
 
 void Element::CopyAttributeStoreFrom(Element* source) {
-  // FIXME: attribute nodes handed out by this element are released first once they exist.
+  ReleaseAttributeNodes();
   source->SynchronizeAttributeStore();
   RefString old_id = RegisteredId();
   RefString old_name = RegisteredName();

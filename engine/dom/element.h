@@ -24,9 +24,11 @@
 #include "engine/dom/geometry_conversions.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
+class Attr;
 class CustomElementDefinition;
 class DomTokenList;
 class ResizeObserverMap;
@@ -381,6 +383,78 @@ class Element : public ParentNode {
   virtual void FireFocusEvent(Element* related);
   virtual void FireBlurEvent(Element* related);
   void FireFocusTransitionEvent(const char* type, Element* related);
+
+  // Markup insertion (element_markup_insertion.cc). The position keywords beforebegin,
+  // afterbegin, beforeend and afterend are matched ignoring ASCII case; any other gives code 10.
+  // outerHTML replaces the element by the markup parsed in its parent's context (code 5 without
+  // a parent element), merging the texts that end up side by side at either edge.
+  void SetOuterHtml(const RefString& markup, BindingErrorState* errors);
+  // Inserts `node` at the position; null when the position has no parent or the insertion
+  // failed (its error is in `errors`).
+  Node* InsertAtAdjacentPosition(const RefString& where, Node* node, BindingErrorState* errors);
+  // The element markup for the position is parsed in: the parent (code 5 unless an element) for
+  // the outer positions, this element for the inner ones.
+  Element* AdjacentInsertionContext(const RefString& where, BindingErrorState* errors);
+  Element* InsertAdjacentElement(const RefString& where, Element* element,
+                                 BindingErrorState* errors);
+  void InsertAdjacentText(const RefString& where, const RefString& text, BindingErrorState* errors);
+  void InsertAdjacentHtml(const RefString& where, const RefString& markup,
+                          BindingErrorState* errors);
+  // The data of the element's text children joined in order (other children are skipped); the
+  // empty string when there are none or the joined length would pass the string length limit.
+  RefString JoinTextChildren() const;
+
+  // Attribute nodes (element_attr_nodes.cc): made when script asks for one and attached to the
+  // element until its attribute goes, it is replaced or removed; a detached node keeps the last
+  // value as its own.
+  Attr* FindAttrNode(const QualifiedName* name) const;
+  Attr* GetOrCreateAttrNode(uint32_t index);
+  Attr* GetAttributeNodeByName(const RefString& name);
+  Attr* GetAttributeNodeNS(const RefString& namespace_uri, const RefString& local_name);
+  // Attaches `attr` (code 8 when another element owns it): the replaced node, or null when the
+  // attribute did not exist.
+  Attr* SetAttributeNode(Attr* attr, BindingErrorState* errors);
+  // Detaches and removes `attr` (code 6 unless it is this element's).
+  Attr* RemoveAttributeNode(Attr* attr, BindingErrorState* errors);
+  // Detaches `attr` with `value` as its own and drops it from the element's list.
+  void ReleaseAttrNodeWithValue(Attr* attr, const RefString& value);
+  // Every attribute node is detached with its attribute's current value.
+  void ReleaseAttributeNodes();
+  // Removes attribute `index` and answers its node: the attached one detached with the value,
+  // else a new detached node holding it.
+  Attr* TakeAttributeAt(uint32_t index);
+  // Detaches `attr` with the value of attribute `index`, then removes that attribute.
+  void ReleaseAttrNodeAt(Attr* attr, uint32_t index);
+
+  // Scripting attributes: an event handler attribute (no namespace, a name beginning "on"), a
+  // URL attribute whose value is a script URL, or one the element class marks as holding markup
+  // or able to set a script URL. RemoveScriptAttributes drops them from `list`, keeping the order
+  // of the others.
+  bool IsScriptAttribute(const AttributeEntry& entry) const;
+  void RemoveScriptAttributes(AttributeList* list) const;
+  virtual bool IsUrlAttribute(const AttributeEntry& entry) const { return false; }
+  virtual bool IsHtmlContentAttribute(const AttributeEntry& entry) const { return false; }
+  virtual bool IsScriptUrlSettingAttribute(const AttributeEntry& entry) const { return false; }
+
+  // The element-flag group of the extra data's flag word (mask m stands for bits m << 10): 1
+  // explicit tab index, 2 style affected by the empty state, 4 in canvas fallback content, 8
+  // contains the full-screen element, 16 in the top layer, 32 pending resources, 128 contains a
+  // persistent video. False without extra data; clearing makes none.
+  bool TestElementFlags(uint32_t mask) const;
+  void ChangeElementFlags(uint32_t mask, bool on);
+
+  // Typed readers of attribute values (element_attribute_readers.cc). The integer by the HTML
+  // Standard's rules (0 when absent or unparsable); the value trimmed of markup spaces and
+  // resolved against the document's base URL (the non-empty form gives the empty URL for an
+  // absent or blank value); the language inherited from the nearest node with an xml:lang or
+  // lang attribute (null when none); the spellcheck attribute's state (0 on, 1 off, 2 inherit)
+  // and whether checking is on for the element, walking up through hosts to the default (on).
+  int32_t GetIntegerAttribute(const QualifiedName* name);
+  runtime_base::ParsedUrl ResolveAttributeAsUrl(const QualifiedName* name);
+  runtime_base::ParsedUrl ResolveNonEmptyAttributeAsUrl(const QualifiedName* name);
+  static RefString InheritedLanguage(const Node* node);
+  int32_t SpellingAttributeMode() const;
+  bool IsSpellcheckLikeAttributeOn() const;
 
   // Bit 0x2 of the element's entry in its document's state map.
   bool StateMapFlag2() const;

@@ -4,6 +4,7 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
+#include "engine/dom/attr.h"
 #include "engine/dom/child_node_list.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
@@ -392,6 +393,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(inline_style_declaration_);
   tracer->TraceMember(class_list_);
   tracer->TraceMember(resize_observers_);
+  for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   NodeExtraData::Trace(tracer);
 }
 

@@ -23,6 +23,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_implementation.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/dom_token_list.h"
@@ -567,9 +568,131 @@ void CollectionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnList(info, HolderParent(info)->EnsureCachedCollectionOfType(kKind));
 }
 
+// The reflected id and class attributes, outerHTML, the adjacent insertions and attribute nodes.
+void ReflectedAttributeGetter(const v8::FunctionCallbackInfo<v8::Value>& info,
+                              QualifiedName* name) {
+  RefString value = HolderElement(info)->GetAttributeByQualifiedName(name);
+  ReturnString(info, value.IsNull() ? InternedString("").string() : value);
+}
+
+void ReflectedAttributeSetter(const v8::FunctionCallbackInfo<v8::Value>& info, QualifiedName* name,
+                              const char* member) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", member);
+  RefString value = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->SetAttribute(name, value);
+}
+
+void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReflectedAttributeGetter(info, GetDomNames().id_attr);
+}
+void IdSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReflectedAttributeSetter(info, GetDomNames().id_attr, "id");
+}
+void ClassNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReflectedAttributeGetter(info, GetDomNames().class_attr);
+}
+void ClassNameSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReflectedAttributeSetter(info, GetDomNames().class_attr, "className");
+}
+
+// FIXME: reading outerHTML serialises the element once the markup serialiser exists.
+void OuterHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "outerHTML");
+  RefString markup;
+  if (!NullableStringArgument(info, 0, &errors, &markup)) return;
+  HolderElement(info)->SetOuterHtml(markup.IsNull() ? InternedString("").string() : markup,
+                                    &errors);
+}
+
+void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element",
+                           "insertAdjacentElement");
+  RefString where = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Node* node = info.Length() > 1 ? NodeOfValue(info.GetIsolate(), info[1]) : nullptr;
+  if (node == nullptr || !node->IsElementNode()) {
+    errors.ThrowTypeError("parameter 2 is not of type 'Element'.");
+    return;
+  }
+  Element* inserted =
+      HolderElement(info)->InsertAdjacentElement(where, static_cast<Element*>(node), &errors);
+  if (!errors.HadError()) ReturnNode(info, inserted);
+}
+
+void InsertAdjacentTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "insertAdjacentText");
+  RefString where = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString text = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->InsertAdjacentText(where, text, &errors);
+}
+
+void InsertAdjacentHtmlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "insertAdjacentHTML");
+  RefString where = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString markup = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->InsertAdjacentHtml(where, markup, &errors);
+}
+
+void GetAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "getAttributeNode");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, HolderElement(info)->GetAttributeNodeByName(name));
+}
+
+void GetAttributeNodeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "getAttributeNodeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, HolderElement(info)->GetAttributeNodeNS(namespace_uri, name));
+}
+
+// The Attr argument of setAttributeNode and removeAttributeNode (a type error otherwise).
+Attr* AttrArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors) {
+  Node* node = info.Length() > 0 ? NodeOfValue(info.GetIsolate(), info[0]) : nullptr;
+  if (node == nullptr || !node->IsAttributeNode()) {
+    errors->ThrowTypeError("parameter 1 is not of type 'Attr'.");
+    return nullptr;
+  }
+  return static_cast<Attr*>(node);
+}
+
+void SetAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttributeNode");
+  Attr* attr = AttrArgument(info, &errors);
+  if (attr == nullptr) return;
+  Attr* old_attr = HolderElement(info)->SetAttributeNode(attr, &errors);
+  if (!errors.HadError()) ReturnNode(info, old_attr);
+}
+
+void RemoveAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttributeNode");
+  Attr* attr = AttrArgument(info, &errors);
+  if (attr == nullptr) return;
+  Attr* removed = HolderElement(info)->RemoveAttributeNode(attr, &errors);
+  if (!errors.HadError()) ReturnNode(info, removed);
+}
+
 const MemberEntry kElementAccessors[] = {
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
+    {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
+    {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
+    {"outerHTML", nullptr, &OuterHtmlSetter, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };
@@ -587,6 +710,14 @@ void ComputedStyleMapMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
     {"computedStyleMap", &ComputedStyleMapMethod, 0, kMethod},
+    {"insertAdjacentElement", &InsertAdjacentElementMethod, 2, kMethod},
+    {"insertAdjacentText", &InsertAdjacentTextMethod, 2, kMethod},
+    {"insertAdjacentHTML", &InsertAdjacentHtmlMethod, 2, kMethod},
+    {"getAttributeNode", &GetAttributeNodeMethod, 1, kMethod},
+    {"getAttributeNodeNS", &GetAttributeNodeNSMethod, 2, kMethod},
+    {"setAttributeNode", &SetAttributeNodeMethod, 1, kMethod},
+    {"setAttributeNodeNS", &SetAttributeNodeMethod, 1, kMethod},
+    {"removeAttributeNode", &RemoveAttributeNodeMethod, 1, kMethod},
     {"getAttribute", &GetAttributeMethod, 1, kMethod},
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
@@ -638,7 +769,49 @@ struct FragmentInterface {
 };
 using DocumentTypeInterface =
     SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
-using AttrInterface = SubInterface<&Attr::kWrapperTypeRecord, kAttrName, &NodeTemplate>;
+// Attr: a Node with its name, value and owner element.
+Attr* HolderAttr(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Attr*>(HolderNode(info));
+}
+
+void AttrNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->nodeName());
+}
+
+void AttrValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->Value());
+}
+
+void AttrValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Attr", "value");
+  RefString value = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderAttr(info)->SetNodeValue(value);
+}
+
+void AttrOwnerElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderAttr(info)->owner_element());
+}
+
+const MemberEntry kAttrAccessors[] = {
+    {"name", &AttrNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"value", &AttrValueGetter, &AttrValueSetter, nullptr, nullptr, kReader},
+    {"ownerElement", &AttrOwnerElementGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+struct AttrInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kAttrName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kAttrAccessors, std::size(kAttrAccessors));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &Attr::kWrapperTypeRecord, &Install);
+  }
+};
 
 constexpr uint32_t kNodeRecordFlags = kWrapperClassIdNode << 1;
 
@@ -697,6 +870,18 @@ void LastModifiedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void DocumentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->documentElement());
+}
+
+void DesignModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool on = static_cast<Document*>(HolderNode(info))->InDesignMode();
+  ReturnString(info, InternedString(on ? "on" : "off").string());
+}
+
+void DesignModeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "designMode");
+  RefString value = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  static_cast<Document*>(HolderNode(info))->SetDesignMode(value);
 }
 
 void ImplementationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -784,6 +969,7 @@ const MemberEntry kDocumentAccessors[] = {
     {"scrollingElement", &ScrollingElementGetter, nullptr, nullptr, nullptr, kReader},
     {"readyState", &ReadyStateGetter, nullptr, nullptr, nullptr, kReader},
     {"contentType", &ContentTypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"designMode", &DesignModeGetter, &DesignModeSetter, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},

@@ -417,5 +417,47 @@ TEST_F(NodeBindingsTest, ScriptEditsTheClassListOfAnElement) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNodes) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const body = document.documentElement.firstChild; const p = body.firstChild;"
+       "p.id = 'main'; p.className = 'a b';"
+       "[p.getAttribute('id'), p.getAttribute('class'), body.id === ''].join()",
+       "main,a b,true"},
+      {"p.insertAdjacentText('BeforeBegin', 'x'); p.insertAdjacentHTML('afterend', '<i>y</i>');"
+       "const span = document.createElement('span');"
+       "p.insertAdjacentElement('afterBegin', span) === span",
+       "true"},
+      {"const names = []; for (let n = body.firstChild; n; n = n.nextSibling) "
+       "names.push(n.nodeName);"
+       "names.join()",
+       "#text,p,i,em"},
+      {"try { p.insertAdjacentHTML('middle', 'z') } catch (e) { e.name }", "SyntaxError"},
+      {"try { p.insertAdjacentElement('afterend', 'z') } catch (e) { e instanceof TypeError }",
+       "true"},
+      {"try { document.documentElement.outerHTML = '<p>' } catch (e) { e.name }",
+       "NoModificationAllowedError"},
+      {"body.lastChild.outerHTML = 'end'; body.lastChild.nodeValue", "end"},
+      {"const attr = p.getAttributeNode('id');"
+       "[attr.name, attr.value, attr.ownerElement === p, p.getAttributeNode('id') === attr].join()",
+       "id,main,true,true"},
+      {"p.removeAttribute('id'); [attr.value, attr.ownerElement].join()", "main,"},
+      {"const other = document.createElement('div'); other.setAttributeNode(attr);"
+       "try { p.setAttributeNode(attr) } catch (e) { e.name }",
+       "InUseAttributeError"},
+      {"other.removeAttributeNode(attr) === attr && !other.hasAttribute('id')", "true"},
+      {"const modes = [document.designMode]; document.designMode = 'ON';"
+       "modes.push(document.designMode); document.designMode = 'yes';"
+       "modes.push(document.designMode); modes.join()",
+       "off,on,on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -24,12 +24,14 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 
+class Attr;
 class ChildrenNodeList;
 class LiveListBase;
 class MutationObserverData;
@@ -166,6 +168,9 @@ class ElementExtraData final : public NodeExtraData {
   // The element's resize observations by observer, null until the first observe.
   ResizeObserverMap* resize_observers() const { return resize_observers_; }
   ResizeObserverMap* EnsureResizeObservers();
+  // The attribute nodes script was handed for the element's attributes, in the order made.
+  std::vector<Attr*>& attr_nodes() { return attr_nodes_; }
+  const std::vector<Attr*>& attr_nodes() const { return attr_nodes_; }
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -176,6 +181,7 @@ class ElementExtraData final : public NodeExtraData {
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
   DomTokenList* class_list_ = nullptr;
   ResizeObserverMap* resize_observers_ = nullptr;
+  std::vector<Attr*> attr_nodes_;
 };
 
 }  // namespace engine

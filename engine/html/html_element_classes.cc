@@ -18,6 +18,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/html/area_element.h"
+#include "engine/html/base_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_frame_hooks.h"
@@ -231,6 +232,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   static QualifiedName* const area_tag = HtmlTagName("area");
   if (tag == area_tag) return AreaElement::Create(document);
   if (Element* point = CreateInsertionPointElement(tag, document)) return point;
+  static QualifiedName* const base_tag = HtmlTagName("base");
+  if (tag == base_tag) return BaseElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

@@ -95,6 +95,11 @@ Document* TestFrameHooks::OwnerDocumentOf(LocalFrame* frame) {
   return record != nullptr ? record->owner_document : nullptr;
 }
 
+Element* TestFrameHooks::OwnerElementOf(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
+  return record != nullptr ? record->owner_element : nullptr;
+}
+
 void TestFrameHooks::FrameDidAttachDocument(LocalFrame* frame) {
   Log(RecordOf(frame), "frame attached");
 }

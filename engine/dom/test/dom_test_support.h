@@ -47,6 +47,8 @@ struct TestFrame {
   LocalFrame* frame = nullptr;
   Document* document = nullptr;
   Document* owner_document = nullptr;
+  // The frame's owner element in its parent (set by the test; null: none).
+  Element* owner_element = nullptr;
   bool throttled = false;
   bool needs_layout = false;
   int32_t detach_depth = 0;
@@ -87,6 +89,7 @@ class TestFrameHooks final : public DomFrameHooks {
   FrameView* ViewOf(LocalFrame* frame) override;
   Document* DocumentOfView(FrameView* view) override;
   Document* OwnerDocumentOf(LocalFrame* frame) override;
+  Element* OwnerElementOf(LocalFrame* frame) override;
   void FrameDidAttachDocument(LocalFrame* frame) override;
   void ScheduleHoverStateUpdate(LocalFrame* frame) override;
   void ClearOwnerEmbeddedView(LocalFrame* frame) override;

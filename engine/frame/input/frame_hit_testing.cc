@@ -67,6 +67,9 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
   // The update may have replaced the layout tree.
   if (document.layout_view() == nullptr) return record;
   HitTestLayoutView(*static_cast<LayoutView*>(document.layout_view()), record.result);
+  if ((request_flags & kHitTestReadOnly) == 0) {
+    document.UpdateHoverActiveState(request_flags, ParentOrSelfElement(record.result.inner_node()));
+  }
   return record;
 }
 

@@ -41,8 +41,8 @@ SubpixelPair ContentPointOfRootFramePosition(const LocalFrame& frame, float x, f
 HitTestResult HitTestFrameAtContentPoint(LocalFrame& frame, const SubpixelPair& point,
                                          uint32_t request_flags);
 // The document's mouse hit test at `point`: the record of `event` and its result (nothing hit
-// without a layout view or a view).
-// FIXME: hover and active chains follow the hit once the document keeps them.
+// without a layout view or a view). Unless the request is read-only, the document's hover and
+// active chains then follow the element hit (a text node's parent element).
 MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t request_flags,
                                              const SubpixelPair& point,
                                              const runtime_base::NativeMouseInput& event);

@@ -1,0 +1,151 @@
+// The hover and active chains following the mouse hit tests of a laid-out document.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/local_frame.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/html_style_element.h"
+#include "engine/layout/hit_test_result.h"
+#include "runtime_base/layout/test/test_font_families.h"
+
+namespace engine {
+namespace {
+
+// #outer is 200 x 200 at the origin with #inner (100 x 100) in its top-left corner; #other is
+// 100 x 100 below #outer.
+constexpr char kPage[] =
+    "<!doctype html><style>html, body { display: block; margin: 0 } div { display: block; width: "
+    "100px; height: 100px }"
+    " #outer { width: 200px; height: 200px }</style>"
+    "<div id=outer><div id=inner></div></div><div id=other></div>";
+
+class HoverChainTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+    ASSERT_TRUE(fonts_.Install());
+    handle_.Install(runner_);
+    frame_ = NewFrame("https", "a.example");
+    frame_->LoadHtml("https://a.example/",
+                     runtime_base::SecurityOrigin::Create("https", "a.example", 0), kPage);
+    runner_->RunUntilIdle();
+    view_ = std::make_unique<FrameView>(frame_, frame_->document());
+    view_->Resize({800, 600});
+    frame_->document()->Initialize();
+    outer_ = Find("outer");
+    inner_ = Find("inner");
+    other_ = Find("other");
+  }
+  void TearDown() override {
+    view_.reset();
+    Document* document = frame_->document();
+    document->TearDown();
+    for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
+      if (!node->IsElementNode()) continue;
+      if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    FrameTest::TearDown();
+    SetStyleResolutionEngineHooks(nullptr);
+    UninstallFrameHtmlHooks();
+    fonts_.Restore();
+    handle_.Remove();
+  }
+
+  Element* Find(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
+  void HitTest(uint32_t flags, float x, float y) {
+    int32_t kind = (flags & kHitTestActive) != 0 && (flags & kHitTestMove) == 0
+                       ? runtime_base::kInputButtonDown
+                       : runtime_base::kInputPointerMove;
+    PerformMouseHitTestInFrame(*frame_, flags,
+                               runtime_base::MakeNativeMouseInput(
+                                   kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0, 1000.0));
+  }
+  // "h" for each hovered and "a" for each active element of outer, inner, other.
+  std::string States() {
+    std::string out;
+    for (Element* element : {outer_, inner_, other_}) {
+      out += element->IsHovered() ? "h" : "-";
+      out += element->IsActive() ? "a" : "-";
+      out += " ";
+    }
+    out.pop_back();
+    return out;
+  }
+
+  runtime_base::TestFontFamilies fonts_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  LocalFrame* frame_ = nullptr;
+  std::unique_ptr<FrameView> view_;
+  Element* outer_ = nullptr;
+  Element* inner_ = nullptr;
+  Element* other_ = nullptr;
+};
+
+TEST_F(HoverChainTest, MovesHoverTheChainAndReadOnlyHitTestsChangeNothing) {
+  HitTest(kHitTestReadOnly | kHitTestMove, 50, 50);
+  EXPECT_EQ(frame_->document()->hover_element(), nullptr);
+  EXPECT_EQ(States(), "-- -- --");
+
+  HitTest(kHitTestMove, 50, 50);
+  EXPECT_EQ(frame_->document()->hover_element(), inner_);
+  EXPECT_EQ(States(), "h- h- --");
+  EXPECT_TRUE(static_cast<Element*>(outer_->parentNode())->IsHovered());
+
+  // From the child to its parent: only the child loses the hover.
+  HitTest(kHitTestMove, 150, 150);
+  EXPECT_EQ(frame_->document()->hover_element(), outer_);
+  EXPECT_EQ(States(), "h- -- --");
+
+  HitTest(kHitTestMove, 50, 250);
+  EXPECT_EQ(States(), "-- -- h-");
+  EXPECT_TRUE(static_cast<Element*>(outer_->parentNode())->IsHovered());
+
+  HitTest(kHitTestReadOnly | kHitTestMove, 50, 50);
+  EXPECT_EQ(States(), "-- -- h-");
+}
+
+TEST_F(HoverChainTest, WhileAButtonIsDownOnlyTheActiveChainIsHovered) {
+  HitTest(kHitTestActive, 50, 50);
+  EXPECT_EQ(frame_->document()->active_element(), inner_);
+  EXPECT_EQ(States(), "ha ha --");
+
+  // Out of the chain: the pressed elements lose the hover but stay active, and nothing new is
+  // hovered.
+  HitTest(kHitTestActive | kHitTestMove, 50, 250);
+  EXPECT_EQ(States(), "-a -a --");
+  // Back over the chain's parent part: only chain members take the hover.
+  HitTest(kHitTestActive | kHitTestMove, 150, 150);
+  EXPECT_EQ(States(), "ha -a --");
+
+  // The button goes up: the chain is no longer active.
+  HitTest(kHitTestRelease, 150, 150);
+  EXPECT_EQ(frame_->document()->active_element(), nullptr);
+  EXPECT_EQ(States(), "h- -- --");
+  EXPECT_FALSE(inner_->StateMapFlag2());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/html/base_element.h"
+
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/node_allocation.h"
+
+namespace engine {
+
+BaseElement* BaseElement::Create(Document& document) { return MakeNode<BaseElement>(&document); }
+
+namespace {
+
+QualifiedName* BaseTag() {
+  static QualifiedName* const tag = HtmlTagName("base");
+  return tag;
+}
+
+}  // namespace
+
+BaseElement::BaseElement(Document* document) : HtmlElement(BaseTag(), document) {}
+
+void BaseElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  if (!IsConnected() || !change.name->namespace_uri().IsNull()) return;
+  const InternedString& local_name = change.name->local_name();
+  if (local_name.string().EqualsCString("href") || local_name.string().EqualsCString("target")) {
+    document()->ProcessBaseElement();
+  }
+}
+
+int32_t BaseElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = HtmlElement::InsertedInto(insertion_point);
+  if (insertion_point->IsConnected()) document()->ProcessBaseElement();
+  return result;
+}
+
+void BaseElement::RemovedFrom(ParentNode* insertion_point) {
+  HtmlElement::RemovedFrom(insertion_point);
+  if (insertion_point->IsConnected()) document()->ProcessBaseElement();
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// BaseElement: the HTML base element. Its href and target set the document's base URL and base
+// target, the first of each in tree order winning; the document recomputes both whenever a base
+// element is connected, disconnected, or changes either attribute while connected.
+//
+//   auto* base = engine::BaseElement::Create(*document);
+//   base->SetAttribute(engine::AttributeName("href"), text("https://b.example/"));
+//   head->AppendChild(base, &errors);         // document->base_url() is now https://b.example/
+//
+// Main thread only.
+
+#ifndef ENGINE_HTML_BASE_ELEMENT_H_
+#define ENGINE_HTML_BASE_ELEMENT_H_
+
+#include "engine/dom/element.h"
+
+namespace engine {
+
+class BaseElement final : public HtmlElement {
+ public:
+  static BaseElement* Create(Document& document);
+  explicit BaseElement(Document* document);
+
+  void OnAttributeChanged(const AttributeChange& change) override;
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_BASE_ELEMENT_H_
