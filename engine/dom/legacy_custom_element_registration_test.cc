@@ -234,6 +234,20 @@ TEST_F(LegacyRegistrationTest, OnlyHtmlAndVectorGraphicsElementsJoin) {
   RunMicrotasks();
 }
 
+TEST_F(LegacyRegistrationTest, TheDocumentCreatesLegacyNamedElementsThroughItsContext) {
+  ASSERT_NE(Register("x-made"), nullptr);
+  {
+    LegacyCallbackDeliveryScope scope;
+    Element* made = document()->CreateElement(Str("X-Made"), &errors_);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetLegacyCustomElementState(made), LegacyCustomElementState::kUpgraded);
+  }
+  EXPECT_EQ(builder_.created.size(), 1u);
+  document()->set_legacy_registration_context(nullptr);
+  Element* plain = document()->CreateElement(Str("x-made"), &errors_);
+  EXPECT_EQ(GetLegacyCustomElementState(plain), LegacyCustomElementState::kNone);
+}
+
 // Records its label; a step that is not done keeps itself and the steps after it.
 class LabelStep final : public LegacyCustomElementMicrotaskStep {
  public:
