@@ -248,6 +248,7 @@ void Document::Trace(GcTracer* tracer) const {
   TraceWeakTable(live_ranges_, tracer);
   TraceWeakTable(node_iterators_, tracer);
   if (legacy_registration_context_) legacy_registration_context_->Trace(tracer);
+  if (legacy_microtask_run_queue_) legacy_microtask_run_queue_->Trace(tracer);
   TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);

@@ -81,6 +81,7 @@ class LegacyResolutionStep final : public LegacyCustomElementMicrotaskStep {
     if (auto context = context_.lock()) context->Resolve(element_, descriptor_);
     return true;
   }
+  void Trace(GcTracer* tracer) const override { tracer->TraceMember(element_); }
 
  private:
   std::weak_ptr<LegacyCustomElementRegistrationContext> context_;
@@ -346,20 +347,33 @@ void LegacyCustomElementMicrotaskQueue::Append(
   steps_.push_back(std::move(step));
 }
 
+void LegacyCustomElementMicrotaskQueue::Trace(GcTracer* tracer) const {
+  for (const auto& step : steps_) step->Trace(tracer);
+  for (const auto& step : running_) {
+    if (step) step->Trace(tracer);
+  }
+}
+
+void LegacyCustomElementMicrotaskRunQueue::Trace(GcTracer* tracer) const {
+  synchronous_.Trace(tracer);
+  asynchronous_.Trace(tracer);
+}
+
 void LegacyCustomElementMicrotaskQueue::Dispatch() {
   KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
   in_dispatch_ = true;
-  // Steps appended while these run wait for the next dispatch.
-  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> running = std::move(steps_);
+  // Steps appended while these run wait for the next dispatch; the running ones stay traced.
+  running_ = std::move(steps_);
   steps_.clear();
   size_t done = 0;
-  while (done < running.size() && running[done]->Run()) ++done;
-  if (done < running.size()) {
+  while (done < running_.size() && running_[done]->Run()) ++done;
+  if (done < running_.size()) {
     std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> rest;
-    for (size_t i = done; i < running.size(); ++i) rest.push_back(std::move(running[i]));
+    for (size_t i = done; i < running_.size(); ++i) rest.push_back(std::move(running_[i]));
     for (auto& later : steps_) rest.push_back(std::move(later));
     steps_ = std::move(rest);
   }
+  running_.clear();
   in_dispatch_ = false;
 }
 

@@ -187,6 +187,8 @@ class LegacyCustomElementMicrotaskStep {
  public:
   virtual ~LegacyCustomElementMicrotaskStep() = default;
   virtual bool Run() = 0;
+  // Keeps what the step will touch alive until it runs.
+  virtual void Trace(GcTracer* tracer) const {}
 };
 
 class LegacyCustomElementMicrotaskQueue {
@@ -196,9 +198,11 @@ class LegacyCustomElementMicrotaskQueue {
   void Dispatch();
   bool IsEmpty() const { return steps_.empty(); }
   size_t size() const { return steps_.size(); }
+  void Trace(GcTracer* tracer) const;
 
  private:
   std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> steps_;
+  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> running_;
   bool in_dispatch_ = false;
 };
 
@@ -219,6 +223,7 @@ class LegacyCustomElementMicrotaskRunQueue
   LegacyCustomElementMicrotaskQueue& synchronous() { return synchronous_; }
   LegacyCustomElementMicrotaskQueue& asynchronous() { return asynchronous_; }
   bool dispatch_pending() const { return dispatch_pending_; }
+  void Trace(GcTracer* tracer) const;
 
  private:
   MicrotaskQueuer queue_microtask_;

@@ -12,6 +12,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/legacy_custom_element_callbacks.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
@@ -246,6 +247,19 @@ TEST_F(LegacyRegistrationTest, TheDocumentCreatesLegacyNamedElementsThroughItsCo
   document()->set_legacy_registration_context(nullptr);
   Element* plain = document()->CreateElement(Str("x-made"), &errors_);
   EXPECT_EQ(GetLegacyCustomElementState(plain), LegacyCustomElementState::kNone);
+}
+
+TEST_F(LegacyRegistrationTest, PendingResolutionsAndCandidatesKeepTheirElementsAlive) {
+  QualifiedNameRef tag = HtmlTag("x-kept");
+  Element* pending = context_->CreateElementForLegacyName(document(), tag.get());
+  CollectGarbageNow();  // the element is only in the run queue
+  RunMicrotasks();
+  EXPECT_EQ(context_->candidate_count(), 1u);
+  CollectGarbageNow();  // now only a candidate
+  ASSERT_NE(Register("x-kept"), nullptr);
+  RunMicrotasks();
+  EXPECT_EQ(builder_.created, (std::vector<Element*>{pending}));
+  EXPECT_EQ(GetLegacyCustomElementState(pending), LegacyCustomElementState::kUpgraded);
 }
 
 // Records its label; a step that is not done keeps itself and the steps after it.
