@@ -49,7 +49,7 @@ void LegacyCustomElementCallbackQueue::Append(
 
 bool LegacyCustomElementCallbackQueue::ProcessInElementQueue(int32_t caller) {
   bool ran = false;
-  if (!IsInBuiltInShadowTree(element_)) {
+  if (!IsInBuiltInShadowTree(element_.Get())) {
     while (index_ < invocations_.size()) {
       // Another element queue took the queue over while a callback ran: the rest is its to run.
       if (owner_ != caller) return ran;
@@ -59,7 +59,7 @@ bool LegacyCustomElementCallbackQueue::ProcessInElementQueue(int32_t caller) {
           std::move(invocations_[index_]);
       in_created_callback_ = invocation->IsCreatedCallback();
       ++index_;
-      invocation->Dispatch(element_);
+      invocation->Dispatch(element_.Get());
       in_created_callback_ = false;
       ran = true;
     }

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/heap/gc_root_handle.h"
+
 namespace engine {
 
 class Element;
@@ -49,7 +51,7 @@ class LegacyCustomElementCallbackQueue {
   // completely for its owner is freed (owner -1). Answers whether an invocation ran.
   bool ProcessInElementQueue(int32_t caller);
 
-  Element* element() const { return element_; }
+  Element* element() const { return element_.Get(); }
   int32_t owner() const { return owner_; }
   void set_owner(int32_t owner) { owner_ = owner; }
   size_t index() const { return index_; }
@@ -57,7 +59,8 @@ class LegacyCustomElementCallbackQueue {
   bool in_created_callback() const { return in_created_callback_; }
 
  private:
-  Element* element_;
+  // Keeps the element alive while callbacks wait for it (the map drops the queue afterwards).
+  GcRootHandle<Element> element_;
   std::vector<std::unique_ptr<LegacyCustomElementCallbackInvocation>> invocations_;
   int32_t owner_ = kNoOwner;
   size_t index_ = 0;

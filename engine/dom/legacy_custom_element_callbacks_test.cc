@@ -10,6 +10,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
@@ -21,7 +22,8 @@ class LegacyCallbacksTest : public DomTest {
     Recorder(std::vector<std::string>* log, std::string label, std::function<void()> then,
              bool created)
         : log_(log), label_(std::move(label)), then_(std::move(then)), created_(created) {}
-    void Dispatch(Element*) override {
+    void Dispatch(Element* element) override {
+      EXPECT_FALSE(element->localName().IsNull());
       log_->push_back(label_);
       if (then_) then_();
     }
@@ -175,6 +177,13 @@ TEST_F(LegacyCallbacksTest, OutsideEveryScopeOneMicrotaskRunsTheDispatcherQueue)
   EXPECT_EQ(log_, (Log{"a1", "a2", "b"}));
   EXPECT_FALSE(LegacyCustomElementCallbackDispatcher::Instance().pending());
   EXPECT_EQ(LegacyCustomElementCallbackQueueMap::Instance().size(), 0u);
+}
+
+TEST_F(LegacyCallbacksTest, AWaitingQueueKeepsItsElementAlive) {
+  Schedule(NewElement("section"), "kept");
+  CollectGarbageNow();  // the element is only in its callback queue
+  RunMicrotasks();
+  EXPECT_EQ(log_, (Log{"kept"}));
 }
 
 TEST_F(LegacyCallbacksTest, TheStackGrowsByAQuarterAndDropsItsEntries) {
