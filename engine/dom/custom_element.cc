@@ -7,6 +7,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/legacy_custom_element_registration.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/qualified_name.h"
 #include "engine/dom/script_custom_element_definition.h"
@@ -117,9 +118,18 @@ void SetCustomElementDefinition(Element* element, CustomElementDefinition* defin
 }
 
 Element* CreateElementInUndefinedState(Document* document, QualifiedName* tag) {
-  // The document's factory gives a known HTML tag its own class and any other name the generic
-  // element of its namespace.
-  Element* element = document->CreateElement(tag, 0);
+  Element* element = nullptr;
+  const std::shared_ptr<LegacyCustomElementRegistrationContext>& legacy =
+      document->legacy_registration_context();
+  if (legacy && IsValidLegacyCustomElementName(tag->local_name().string(),
+                                               kLegacyEmbedderNames | kLegacyHyphenatedNames)) {
+    // A document that uses legacy custom elements makes the element wait for a legacy upgrade.
+    element = legacy->CreateElementForLegacyName(document, tag);
+  } else {
+    // The document's factory gives a known HTML tag its own class and any other name the generic
+    // element of its namespace.
+    element = document->CreateElement(tag, 0);
+  }
   SetCustomElementState(element, CustomElementState::kUndefined);
   return element;
 }

@@ -17,6 +17,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/legacy_custom_element_registration.h"
 #include "engine/dom/link_visit_tracker.h"
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
@@ -270,6 +271,8 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(template_host_);
   TraceWeakTable(live_ranges_, tracer);
   TraceWeakTable(node_iterators_, tracer);
+  if (legacy_registration_context_) legacy_registration_context_->Trace(tracer);
+  if (legacy_microtask_run_queue_) legacy_microtask_run_queue_->Trace(tracer);
   TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);

@@ -83,6 +83,11 @@ class LocalFrame;
 class MarkupDocumentParser;
 class NodeObserverCache;
 class ProcessingInstruction;
+class LegacyConstructorBuilder;
+class LegacyCustomElementDefinition;
+class LegacyCustomElementMicrotaskQueue;
+class LegacyCustomElementMicrotaskRunQueue;
+class LegacyCustomElementRegistrationContext;
 class QualifiedName;
 class Range;
 class SharedAttributeStoreCache;
@@ -721,6 +726,31 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DomImplementationObject* implementation();
   void set_imports_master(Document* master);
 
+  // Legacy custom elements: the registration context (null when the document does not use the
+  // mechanism; documents made from this one share it), the run queue of deferred steps (kept by
+  // a master document) and the queue of the import loader that loads this document, if any.
+  const std::shared_ptr<LegacyCustomElementRegistrationContext>& legacy_registration_context()
+      const {
+    return legacy_registration_context_;
+  }
+  void set_legacy_registration_context(
+      std::shared_ptr<LegacyCustomElementRegistrationContext> context);
+  const std::shared_ptr<LegacyCustomElementMicrotaskRunQueue>& legacy_microtask_run_queue() const {
+    return legacy_microtask_run_queue_;
+  }
+  void set_legacy_microtask_run_queue(std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> queue);
+  LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue() const {
+    return legacy_import_microtask_queue_;
+  }
+  void set_legacy_import_microtask_queue(LegacyCustomElementMicrotaskQueue* queue) {
+    legacy_import_microtask_queue_ = queue;
+  }
+  // Registers a legacy custom element type and upgrades its waiting candidates in the order they
+  // were recorded: the definition, or null after reporting (code 7 without a context).
+  LegacyCustomElementDefinition* RegisterLegacyElement(LegacyConstructorBuilder* builder,
+                                                       const RefString& type, uint32_t flags,
+                                                       BindingErrorState* errors);
+
   // The feature-use counter: how often each feature was used by script of this document.
   void CountFeatureUse(uint16_t feature_id) { ++feature_uses_[feature_id]; }
   int32_t FeatureUseCount(uint16_t feature_id) const {
@@ -919,6 +949,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
   ResizeObserverRegistry* resize_observer_registry_ = nullptr;
+  std::shared_ptr<LegacyCustomElementRegistrationContext> legacy_registration_context_;
+  std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> legacy_microtask_run_queue_;
+  LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue_ = nullptr;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
 

@@ -30,6 +30,7 @@ namespace engine {
 
 class Attr;
 class CustomElementDefinition;
+class LegacyCustomElementDefinition;
 class DomTokenList;
 class ResizeObserverMap;
 class ElementExtraData;
@@ -465,6 +466,13 @@ class Element : public ParentNode {
   void set_custom_element_definition(CustomElementDefinition* definition) {
     custom_definition_ = definition;
   }
+  // The legacy custom element definition of an upgraded legacy element, or null.
+  LegacyCustomElementDefinition* legacy_custom_element_definition() const {
+    return legacy_definition_;
+  }
+  void set_legacy_custom_element_definition(LegacyCustomElementDefinition* definition) {
+    legacy_definition_ = definition;
+  }
   // The customized built-in name the element was made for (from `is`), or null.
   const InternedString& is_value() const { return is_value_; }
   void set_is_value(const InternedString& value) { is_value_ = value; }
@@ -491,6 +499,7 @@ class Element : public ParentNode {
   QualifiedNameRef tag_;
   ElementAttributeStore* store_ = nullptr;
   CustomElementDefinition* custom_definition_ = nullptr;
+  LegacyCustomElementDefinition* legacy_definition_ = nullptr;
   InternedString is_value_;
 };
 
