@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ class TestControl : public StatefulFormControl {
   void RestoreFormControlState(const FormControlState& state) override {
     value = Utf8(state.values()[0]);
     ++restores;
+    restore_event_depth = DeferredEventQueue::Get()->depth();
   }
 
   bool supports_restore = true;
@@ -43,6 +45,7 @@ class TestControl : public StatefulFormControl {
   bool has_form_attribute = false;
   std::string value;
   int restores = 0;
+  int32_t restore_event_depth = 0;
 
  private:
   TestForm* form_;
@@ -146,6 +149,9 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   EXPECT_EQ(third.value, "three");
   EXPECT_EQ(check.value, "on");
   EXPECT_EQ(in_twin.value, "twin");
+  // Events fired by restoring are held until the whole form is restored.
+  EXPECT_GT(third.restore_event_depth, 0);
+  EXPECT_EQ(DeferredEventQueue::Get()->depth(), 0);
   EXPECT_EQ(unsaved.value, "");
   EXPECT_EQ(unsaved.restores, 0);
   // A control saved with no values is handed a skip state and left alone.
