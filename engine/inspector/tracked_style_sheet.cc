@@ -1,0 +1,246 @@
+#include "engine/inspector/tracked_style_sheet.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_set>
+
+#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/selector.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_rule.h"
+#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/style_rule_lists.h"
+
+namespace engine {
+namespace {
+
+std::atomic<uint32_t> g_last_sheet_number{0};
+
+std::string LowerAscii(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    // Non-ASCII names keep their units apart from every ASCII name.
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u" + std::to_string(c) + ";";
+    }
+  }
+  return out;
+}
+
+bool IsSpace(char16_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+RefString StrippedSlice(const RefString& text, uint32_t start, uint32_t end) {
+  if (end > text.Length()) end = text.Length();
+  while (start < end && IsSpace(text[start])) ++start;
+  while (end > start && IsSpace(text[end - 1])) --end;
+  return SliceText(text, start, end);
+}
+
+}  // namespace
+
+TrackedStyleSheet::TrackedStyleSheet(StyleSheet* sheet, const char* origin)
+    : id_(MakeProtocolIdentifier(++g_last_sheet_number)), sheet_(sheet) {
+  MakeRefString(&origin_, origin);
+}
+
+bool TrackedStyleSheet::IsBuiltInOrigin() const {
+  return origin_.EqualsCString(kOwnerlessSheetOrigin) ||
+         origin_.EqualsCString(kDocumentOwnedSheetOrigin);
+}
+
+void TrackedStyleSheet::InnerSetText(const RefString& text) {
+  StyleSheet* sheet = sheet_.Get();
+  const StyleParserContext* context =
+      sheet != nullptr ? sheet->contents()->context() : StyleParserContext::Default();
+  Document* document = context->owner();
+  ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  RuleSourceRecordList list;
+  StyleSourceRecorder recorder(text, document, &list);
+  ParseStyleSheetTextForInspection(text, *context, contents, &recorder);
+  StyleSheet* parsed = sheet != nullptr && sheet->owner_rule() != nullptr
+                           ? StyleSheet::CreateWithOwnerRule(contents, sheet->owner_rule())
+                           : StyleSheet::CreateWithOwnerNode(
+                                 contents, sheet != nullptr ? sheet->owner_node() : nullptr);
+  parsed_sheet_ = parsed;
+  parsed_rules_.clear();
+  FlattenLiveRules(parsed, &parsed_rules_);
+  records_.clear();
+  FlattenRuleSourceRecords(list, &records_);
+  text_ = text;
+  line_ends_ = nullptr;
+}
+
+bool TrackedStyleSheet::GetText(RefString* out) const {
+  if (!text_) return false;
+  *out = *text_;
+  return true;
+}
+
+const LineEndTable& TrackedStyleSheet::LineEnds() {
+  if (line_ends_ == nullptr)
+    line_ends_ = std::make_unique<LineEndTable>(text_.value_or(RefString()));
+  return *line_ends_;
+}
+
+void TrackedStyleSheet::EnsureRuleMapping() {
+  std::vector<RuleWrapper*> current;
+  FlattenLiveRules(sheet_.Get(), &current);
+  if (current == live_rules_ && !live_rules_.empty()) return;
+  RebuildRuleMapping();
+}
+
+void TrackedStyleSheet::RebuildRuleMapping() {
+  maps_.Clear();
+  live_rules_.clear();
+  FlattenLiveRules(sheet_.Get(), &live_rules_);
+  if (!text_) return;
+  std::vector<RefString> live_texts, parsed_texts;
+  for (RuleWrapper* rule : live_rules_) live_texts.push_back(CanonicalRuleText(rule));
+  for (RuleWrapper* rule : parsed_rules_) parsed_texts.push_back(CanonicalRuleText(rule));
+  AlignRuleTexts(live_texts, parsed_texts, &maps_);
+}
+
+const RuleSourceRecord* TrackedStyleSheet::RecordForLiveRule(RuleWrapper* rule) {
+  if (!text_ || rule == nullptr) return nullptr;
+  EnsureRuleMapping();
+  uint32_t index = 0;
+  while (index < live_rules_.size() && live_rules_[index] != rule) ++index;
+  if (index == live_rules_.size()) return nullptr;
+  auto found = maps_.live_to_parsed.find(index);
+  if (found == maps_.live_to_parsed.end() || found->second >= parsed_rules_.size() ||
+      found->second >= records_.size()) {
+    return nullptr;
+  }
+  // A pair made before the text or the rule changed counts only while the texts still agree.
+  if (!(CanonicalRuleText(parsed_rules_[found->second]) == CanonicalRuleText(rule))) return nullptr;
+  return records_[found->second].get();
+}
+
+RuleWrapper* TrackedStyleSheet::LiveRuleForRecord(const RuleSourceRecord* record) {
+  if (!text_ || record == nullptr) return nullptr;
+  EnsureRuleMapping();
+  uint32_t index = 0;
+  while (index < records_.size() && records_[index].get() != record) ++index;
+  if (index == records_.size() || index >= parsed_rules_.size()) return nullptr;
+  auto found = maps_.parsed_to_live.find(index);
+  if (found == maps_.parsed_to_live.end() || found->second >= live_rules_.size()) return nullptr;
+  RuleWrapper* live = live_rules_[found->second];
+  if (!(CanonicalRuleText(live) == CanonicalRuleText(parsed_rules_[index]))) return nullptr;
+  return live;
+}
+
+std::unique_ptr<CascadeSourceRange> TrackedStyleSheet::BuildSourceRange(SourceOffsetRange range) {
+  const LineEndTable& lines = LineEnds();
+  auto out = std::make_unique<CascadeSourceRange>();
+  uint32_t line = 0, column = 0;
+  lines.LineColumnOfOffset(range.start, &line, &column);
+  out->start_line = static_cast<int32_t>(line);
+  out->start_column = static_cast<int32_t>(column);
+  lines.LineColumnOfOffset(range.end, &line, &column);
+  out->end_line = static_cast<int32_t>(line);
+  out->end_column = static_cast<int32_t>(column);
+  return out;
+}
+
+std::unique_ptr<CascadeDeclaration> TrackedStyleSheet::BuildStyleObject(
+    RulePropertySetDeclaration* declaration, const RuleSourceRecord* record) {
+  auto style = std::make_unique<CascadeDeclaration>();
+  style->properties = std::make_unique<std::vector<std::unique_ptr<CascadeProperty>>>();
+  style->shorthand_entries =
+      std::make_unique<std::vector<std::unique_ptr<CascadeShorthandEntry>>>();
+  RefString text;
+  bool has_text = GetText(&text);
+  std::unordered_set<std::string> seen;
+  if (record != nullptr && record->HasDeclarations()) {
+    for (const PropertySourceRecord& source : record->properties) {
+      seen.insert(LowerAscii(source.name));
+      auto property = std::make_unique<CascadeProperty>();
+      property->name = source.name;
+      property->value = source.value;
+      if (source.important) property->important = true;
+      if (!source.parsed_ok) property->parsed = false;
+      if (source.range.start != source.range.end) {
+        if (has_text) property->text = SliceText(text, source.range.start, source.range.end);
+        property->range = BuildSourceRange(source.range);
+        if (!source.disabled) property->implicit = false;
+        property->disabled = source.disabled;
+      }
+      style->properties->push_back(std::move(property));
+    }
+  }
+  if (declaration != nullptr) {
+    for (uint32_t i = 0; i < declaration->Length(); ++i) {
+      RefString name = declaration->Item(i);
+      if (!seen.insert(LowerAscii(name)).second) continue;
+      RefString value = declaration->GetPropertyValue(name);
+      if (value.IsEmpty()) continue;
+      auto property = std::make_unique<CascadeProperty>();
+      property->name = name;
+      property->value = value;
+      if (!declaration->GetPropertyPriority(name).IsEmpty()) property->important = true;
+      style->properties->push_back(std::move(property));
+    }
+  }
+  if (record != nullptr) {
+    if (!id_.IsEmpty()) style->sheet_id = id_;
+    style->range = BuildSourceRange(record->body);
+    if (has_text) style->text = SliceText(text, record->body.start, record->body.end);
+  }
+  return style;
+}
+
+std::unique_ptr<CascadeSelectorList> TrackedStyleSheet::BuildSelectorList(StyleRuleWrapper* rule) {
+  auto list = std::make_unique<CascadeSelectorList>();
+  list->selectors = std::make_unique<std::vector<std::unique_ptr<CascadeTextSpan>>>();
+  list->text = rule->SelectorText();
+  const RuleSourceRecord* record = RecordForLiveRule(rule);
+  RefString text;
+  if (record != nullptr && GetText(&text)) {
+    for (const SourceOffsetRange& range : record->selectors) {
+      auto span = std::make_unique<CascadeTextSpan>();
+      span->text = StrippedSlice(text, range.start, range.end);
+      span->range = BuildSourceRange(range);
+      list->selectors->push_back(std::move(span));
+    }
+    return list;
+  }
+  RefString empty;
+  MakeRefString(&empty, "");
+  for (const Selector* s = rule->style_rule()->selectors().First(); s != nullptr;
+       s = SelectorArray::NextComplex(s)) {
+    auto span = std::make_unique<CascadeTextSpan>();
+    span->text = Selector::SerializeText(s, empty);
+    list->selectors->push_back(std::move(span));
+  }
+  return list;
+}
+
+std::unique_ptr<CascadeRule> TrackedStyleSheet::BuildRuleObject(StyleRuleWrapper* rule) {
+  auto out = std::make_unique<CascadeRule>();
+  out->selector_list = BuildSelectorList(rule);
+  out->origin = origin_;
+  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
+  out->declaration = BuildStyleObject(rule->Style(), RecordForLiveRule(rule));
+  return out;
+}
+
+std::unique_ptr<CascadeRuleUsage> TrackedStyleSheet::BuildRuleUsage(RuleWrapper* rule) {
+  const RuleSourceRecord* record = RecordForLiveRule(rule);
+  if (record == nullptr) return nullptr;
+  auto usage = std::make_unique<CascadeRuleUsage>();
+  usage->sheet_id = id_;
+  usage->start_offset = record->header.start;
+  usage->end_offset = static_cast<double>(record->body.end) + 1;
+  usage->used = true;
+  return usage;
+}
+
+}  // namespace engine
