@@ -9,7 +9,10 @@
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
+#include "engine/css/parser/selector.h"
+#include "engine/css/selector_matcher.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_rule.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -84,6 +87,16 @@ std::vector<RuleWrapper*> UniqueStyleRules(const CssRuleList* list) {
   }
   std::reverse(kept.begin(), kept.end());
   return kept;
+}
+
+std::vector<int32_t> MatchingSelectorIndexes(const Element& element, StyleRuleWrapper* rule) {
+  std::vector<int32_t> indexes;
+  int32_t index = 0;
+  for (const Selector* s = rule->style_rule()->selectors().First(); s != nullptr;
+       s = SelectorArray::NextComplex(s), ++index) {
+    if (SelectorMatcher::Match(s, element) == kSelectorMatches) indexes.push_back(index);
+  }
+  return indexes;
 }
 
 }  // namespace engine

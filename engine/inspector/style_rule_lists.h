@@ -19,7 +19,9 @@
 namespace engine {
 
 class CssRuleList;
+class Element;
 class RuleWrapper;
+class StyleRuleWrapper;
 class StyleSheet;
 
 // Appends the sheet's rule objects (a null sheet appends nothing). Namespace and charset rules are
@@ -32,6 +34,9 @@ RefString CanonicalRuleText(RuleWrapper* rule);
 
 // The style rules of `list` (null gives none), each once, at the place of its last occurrence.
 std::vector<RuleWrapper*> UniqueStyleRules(const CssRuleList* list);
+
+// The indexes (from 0, ascending) of the rule's complex selectors that match the element.
+std::vector<int32_t> MatchingSelectorIndexes(const Element& element, StyleRuleWrapper* rule);
 
 }  // namespace engine
 

@@ -6,10 +6,13 @@
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/element.h"
+#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/rule_correspondence.h"
 #include "engine/inspector/style_source_recorder.h"
@@ -90,6 +93,23 @@ TEST(StyleRuleListsTest, ARuleMatchedTwiceIsListedOnceAtItsLastPlace) {
   FixedRuleList matched({a, b, nullptr, media, a, c, b});
   EXPECT_EQ(UniqueStyleRules(&matched), (std::vector<RuleWrapper*>{a, c, b}));
   EXPECT_TRUE(UniqueStyleRules(nullptr).empty());
+}
+
+class MatchingSelectorsTest : public DomTest {};
+
+TEST_F(MatchingSelectorsTest, OnlyTheSelectorsThatMatchAreListed) {
+  Element* root = NewElement("div");
+  document()->AppendChild(root, &errors_);
+  Element* p = NewElement("p");
+  root->AppendChild(p, &errors_);
+  StyleSheet* sheet = Sheet("span, div > p, p, a p { }");
+  auto* rule = static_cast<StyleRuleWrapper*>(sheet->RuleAt(0));
+  EXPECT_EQ(MatchingSelectorIndexes(*p, rule), (std::vector<int32_t>{1, 2}));
+  StyleSheet* second = Sheet("span, p { }");
+  EXPECT_EQ(MatchingSelectorIndexes(*p, static_cast<StyleRuleWrapper*>(second->RuleAt(0))),
+            (std::vector<int32_t>{1}));
+  EXPECT_TRUE(
+      MatchingSelectorIndexes(*root, static_cast<StyleRuleWrapper*>(second->RuleAt(0))).empty());
 }
 
 }  // namespace
