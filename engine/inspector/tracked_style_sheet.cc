@@ -12,6 +12,9 @@
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node_id_registry.h"
+#include "engine/frame/local_frame.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/style_rule_lists.h"
 
@@ -241,6 +244,91 @@ std::unique_ptr<CascadeRuleUsage> TrackedStyleSheet::BuildRuleUsage(RuleWrapper*
   usage->end_offset = static_cast<double>(record->body.end) + 1;
   usage->used = true;
   return usage;
+}
+
+RefString TrackedStyleSheet::FinalUrl() const {
+  StyleSheet* sheet = sheet_.Get();
+  if (sheet == nullptr) return RefString();
+  const StyleParserContext* context = sheet->contents()->context();
+  const std::string& base = context->base_url().text();
+  if (!base.empty()) {
+    RefString url;
+    MakeRefStringFromUtf8(&url, base.data(), base.size());
+    return url;
+  }
+  Document* document = sheet->OwnerDocument();
+  if (document == nullptr) return RefString();
+  const std::string& spec = document->url();
+  RefString url;
+  MakeRefStringFromUtf8(&url, spec.data(), spec.size());
+  return url;
+}
+
+RefString TrackedStyleSheet::CommentSourceUrl() {
+  if (comment_source_url_) return *comment_source_url_;
+  RefString value;
+  MakeRefString(&value, "");
+  RefString text;
+  if (origin_.EqualsCString(kRegularSheetOrigin) && GetText(&text)) {
+    value = ExtractCommentDirectiveValue(text, kSourceUrlDirective);
+  }
+  comment_source_url_ = value;
+  return value;
+}
+
+std::optional<RefString> TrackedStyleSheet::SourceUrl() {
+  StyleSheet* sheet = sheet_.Get();
+  if (!origin_.EqualsCString(kRegularSheetOrigin) || sheet == nullptr) return std::nullopt;
+  RefString comment = CommentSourceUrl();
+  if (!comment.IsEmpty()) return comment;
+  if (sheet->is_inline() && sheet->start_line() == 0 && sheet->start_column() == 0) {
+    return std::nullopt;
+  }
+  return FinalUrl();
+}
+
+std::optional<RefString> TrackedStyleSheet::MapUrl() const {
+  RefString text;
+  if (!origin_.EqualsCString(kRegularSheetOrigin) || !GetText(&text)) return std::nullopt;
+  RefString value = ExtractCommentDirectiveValue(text, kSourceMapDirective);
+  if (value.IsEmpty()) return std::nullopt;
+  return value;
+}
+
+std::unique_ptr<CascadeSheetHeader> TrackedStyleSheet::BuildHeaderObject() {
+  StyleSheet* sheet = sheet_.Get();
+  if (sheet == nullptr) return nullptr;
+  auto header = std::make_unique<CascadeSheetHeader>();
+  header->sheet_id = id_;
+  Document* document = sheet->OwnerDocument();
+  if (document != nullptr && document->frame() != nullptr) {
+    header->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(document->frame()->id()));
+  } else {
+    MakeRefString(&header->frame_id, "");
+  }
+  std::optional<RefString> source_url = SourceUrl();
+  if (source_url && !source_url->IsNull()) {
+    header->source_url = *source_url;
+  } else {
+    MakeRefString(&header->source_url, "");
+  }
+  std::optional<RefString> map_url = MapUrl();
+  if (map_url) header->source_map_url = *map_url;
+  header->origin = origin_;
+  header->title = sheet->title();
+  if (header->title.IsNull()) MakeRefString(&header->title, "");
+  if (sheet->owner_node() != nullptr) {
+    header->owner_node = static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(sheet->owner_node()));
+  }
+  header->disabled = sheet->disabled();
+  if (!CommentSourceUrl().IsEmpty()) header->has_source_url = true;
+  header->is_inline =
+      sheet->is_inline() && (sheet->start_line() != 0 || sheet->start_column() != 0);
+  header->start_line = sheet->start_line();
+  header->start_column = sheet->start_column();
+  RefString text;
+  header->length = GetText(&text) ? text.Length() : 0;
+  return header;
 }
 
 }  // namespace engine

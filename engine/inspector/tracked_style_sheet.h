@@ -67,6 +67,16 @@ class TrackedStyleSheet {
   std::unique_ptr<CascadeRule> BuildRuleObject(StyleRuleWrapper* rule);
   // Null when the rule has no record.
   std::unique_ptr<CascadeRuleUsage> BuildRuleUsage(RuleWrapper* rule);
+  std::unique_ptr<CascadeSheetHeader> BuildHeaderObject();
+
+  // The URL the sheet's text is known under: its parser context's base URL, else the document's.
+  RefString FinalUrl() const;
+  // The source-URL directive of a regular sheet's text (empty for other origins); kept once found.
+  RefString CommentSourceUrl();
+  // Null for sheets that report no source URL.
+  std::optional<RefString> SourceUrl();
+  // The source-map directive of a regular sheet's text; null when there is none.
+  std::optional<RefString> MapUrl() const;
 
  private:
   bool IsBuiltInOrigin() const;
@@ -84,6 +94,7 @@ class TrackedStyleSheet {
   std::vector<RuleWrapper*> parsed_rules_;
   RuleIndexMaps maps_;
   std::unique_ptr<LineEndTable> line_ends_;
+  std::optional<RefString> comment_source_url_;
 };
 
 }  // namespace engine

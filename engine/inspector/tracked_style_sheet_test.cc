@@ -99,5 +99,53 @@ TEST(TrackedStyleSheetIdentityTest, SheetsWithoutTextOrOfBuiltInOrigins) {
             R"("shorthandEntries":[]}})");
 }
 
+TEST(TrackedStyleSheetHeaderTest, HeadersReportDirectivesAndInlinePositions) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  struct Case {
+    StyleSheet* sheet;
+    const char* origin;
+    const char* text;
+    const char* json;
+  } cases[] = {
+      // Directives of a regular sheet name its source and map.
+      {StyleSheet::CreateWithOwnerNode(ParsedStyleSheet::Create(nullptr, RefString(), context),
+                                       nullptr),
+       kRegularSheetOrigin, "p{}\n/*# sourceMappingURL=app.map */ /*@ sourceURL=app.css */",
+       R"({"sheetId":"ID","frameId":"","sourceURL":"app.css","sourceMapURL":"app.map",)"
+       R"("origin":"regular","title":"","disabled":false,"hasSourceURL":true,"isInline":false,)"
+       R"("startLine":0,"startColumn":0,"length":60})"},
+      // An inline sheet at the very start of its document has no source URL; one further down
+      // is inline.
+      {StyleSheet::CreateInline(ParsedStyleSheet::Create(nullptr, RefString(), context), nullptr, 0,
+                                0),
+       kRegularSheetOrigin, "",
+       R"({"sheetId":"ID","frameId":"","sourceURL":"",)"
+       R"("origin":"regular","title":"","disabled":false,"isInline":false,"startLine":0,)"
+       R"("startColumn":0,"length":0})"},
+      {StyleSheet::CreateInline(ParsedStyleSheet::Create(nullptr, RefString(), context), nullptr, 3,
+                                7),
+       kRegularSheetOrigin, "",
+       R"({"sheetId":"ID","frameId":"","sourceURL":"",)"
+       R"("origin":"regular","title":"","disabled":false,"isInline":true,"startLine":3,)"
+       R"("startColumn":7,"length":0})"},
+      // Other origins report no URLs, whatever their text says.
+      {StyleSheet::CreateWithOwnerNode(ParsedStyleSheet::Create(nullptr, RefString(), context),
+                                       nullptr),
+       kOwnerlessSheetOrigin, "/*# sourceURL=app.css */",
+       R"({"sheetId":"ID","frameId":"","sourceURL":"","origin":"default","title":"",)"
+       R"("disabled":false,"isInline":false,"startLine":0,"startColumn":0,"length":24})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    GcRootHandle<StyleSheet> keep(c.sheet);
+    TrackedStyleSheet tracked(c.sheet, c.origin);
+    tracked.InnerSetText(StyleText(c.text));
+    std::string json = RefStringToUtf8(tracked.BuildHeaderObject()->ToJsonText());
+    std::string id = RefStringToUtf8(tracked.id());
+    json.replace(json.find(id), id.size(), "ID");
+    EXPECT_EQ(json, c.json);
+  }
+}
+
 }  // namespace
 }  // namespace engine
