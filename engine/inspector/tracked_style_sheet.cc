@@ -15,6 +15,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/node_id_registry.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/style_rule_lists.h"
 
@@ -244,6 +245,26 @@ std::unique_ptr<CascadeRuleUsage> TrackedStyleSheet::BuildRuleUsage(RuleWrapper*
   usage->end_offset = static_cast<double>(record->body.end) + 1;
   usage->used = true;
   return usage;
+}
+
+std::unique_ptr<std::vector<RefString>> TrackedStyleSheet::CollectSelectorClassNames() const {
+  auto names = std::make_unique<std::vector<RefString>>();
+  std::unordered_set<std::string> seen;
+  for (RuleWrapper* rule : parsed_rules_) {
+    if (rule->type() != kRuleTypeStyle) continue;
+    auto* style_rule = static_cast<StyleRuleWrapper*>(rule);
+    for (const Selector* complex = style_rule->style_rule()->selectors().First();
+         complex != nullptr; complex = SelectorArray::NextComplex(complex)) {
+      for (const Selector* simple = complex;; ++simple) {
+        if (simple->match() == kMatchClass &&
+            seen.insert(RefStringToUtf8(simple->SerializingValue())).second) {
+          names->push_back(simple->SerializingValue());
+        }
+        if (simple->IsLastInComplexSelector()) break;
+      }
+    }
+  }
+  return names;
 }
 
 RefString TrackedStyleSheet::FinalUrl() const {

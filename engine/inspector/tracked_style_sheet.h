@@ -68,6 +68,8 @@ class TrackedStyleSheet {
   // Null when the rule has no record.
   std::unique_ptr<CascadeRuleUsage> BuildRuleUsage(RuleWrapper* rule);
   std::unique_ptr<CascadeSheetHeader> BuildHeaderObject();
+  // The distinct class names the style rules of the sheet's text select on, first seen first.
+  std::unique_ptr<std::vector<RefString>> CollectSelectorClassNames() const;
 
   // The URL the sheet's text is known under: its parser context's base URL, else the document's.
   RefString FinalUrl() const;

@@ -83,6 +83,18 @@ TEST_F(TrackedStyleSheetTest, ARuleAScriptChangedLosesItsRecord) {
   EXPECT_NE(tracked_.RecordForLiveRule(Rule(1)), nullptr);
 }
 
+TEST(TrackedStyleSheetClassNamesTest, ClassNamesOfTheTextsStyleRules) {
+  GcRootHandle<StyleSheet> sheet(Sheet(""));
+  TrackedStyleSheet tracked(sheet.Get(), kRegularSheetOrigin);
+  tracked.InnerSetText(StyleText(".a.b > p, .c { } @media print { .d .a { } } #e { }"));
+  std::vector<std::string> names;
+  std::unique_ptr<std::vector<RefString>> found = tracked.CollectSelectorClassNames();
+  for (const RefString& name : *found) {
+    names.push_back(RefStringToUtf8(name));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 TEST(TrackedStyleSheetIdentityTest, SheetsWithoutTextOrOfBuiltInOrigins) {
   GcRootHandle<StyleSheet> sheet(Sheet("p { color: red }"));
   TrackedStyleSheet plain(sheet.Get(), kOwnerlessSheetOrigin);
