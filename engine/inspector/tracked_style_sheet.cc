@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
@@ -233,6 +234,19 @@ std::unique_ptr<CascadeRule> TrackedStyleSheet::BuildRuleObject(StyleRuleWrapper
   out->origin = origin_;
   if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
   out->declaration = BuildStyleObject(rule->Style(), RecordForLiveRule(rule));
+  return out;
+}
+
+std::unique_ptr<CascadeKeyframe> TrackedStyleSheet::BuildKeyframeObject(
+    KeyframeRuleWrapper* keyframe) {
+  auto out = std::make_unique<CascadeKeyframe>();
+  const RuleSourceRecord* record = RecordForLiveRule(keyframe);
+  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
+  out->origin = origin_;
+  out->key_text = std::make_unique<CascadeTextSpan>();
+  out->key_text->text = keyframe->KeyText();
+  if (record != nullptr) out->key_text->range = BuildSourceRange(record->header);
+  out->declaration = BuildStyleObject(keyframe->Style(), record);
   return out;
 }
 

@@ -32,6 +32,7 @@ namespace engine {
 
 class RulePropertySetDeclaration;
 class RuleWrapper;
+class KeyframeRuleWrapper;
 class StyleRuleWrapper;
 
 // The origin words of reported sheets.
@@ -65,6 +66,7 @@ class TrackedStyleSheet {
                                                        const RuleSourceRecord* record);
   std::unique_ptr<CascadeSelectorList> BuildSelectorList(StyleRuleWrapper* rule);
   std::unique_ptr<CascadeRule> BuildRuleObject(StyleRuleWrapper* rule);
+  std::unique_ptr<CascadeKeyframe> BuildKeyframeObject(KeyframeRuleWrapper* keyframe);
   // Null when the rule has no record.
   std::unique_ptr<CascadeRuleUsage> BuildRuleUsage(RuleWrapper* rule);
   std::unique_ptr<CascadeSheetHeader> BuildHeaderObject();

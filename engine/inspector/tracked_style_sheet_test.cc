@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/parsed_style_sheet.h"
@@ -81,6 +82,23 @@ TEST_F(TrackedStyleSheetTest, ARuleAScriptChangedLosesItsRecord) {
   sheet_.Get()->InsertRule(StyleText("x { }"), 0, &errors);
   EXPECT_EQ(tracked_.RecordForLiveRule(Rule(0)), nullptr);
   EXPECT_NE(tracked_.RecordForLiveRule(Rule(1)), nullptr);
+}
+
+TEST(TrackedStyleSheetKeyframesTest, KeyframesCarryTheirKeyRange) {
+  const char* text = "@keyframes k {\n  50% { opacity: 0 }\n}";
+  GcRootHandle<StyleSheet> sheet(Sheet(text));
+  TrackedStyleSheet tracked(sheet.Get(), kRegularSheetOrigin);
+  tracked.InnerSetText(StyleText(text));
+  auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet.Get()->RuleAt(0));
+  std::string json = RefStringToUtf8(tracked.BuildKeyframeObject(keyframes->Item(0))->ToJsonText());
+  std::string id = RefStringToUtf8(tracked.id());
+  json.replace(json.find(id), id.size(), "ID");
+  EXPECT_EQ(json.substr(0, json.find(R"(,"declaration")")),
+            R"({"sheetId":"ID","origin":"regular","keyText":{"text":"50%","range":)"
+            R"({"startLine":1,"startColumn":2,"endLine":1,"endColumn":5}})");
+  EXPECT_NE(json.find(R"({"name":"opacity","value":"0","implicit":false,"text":"opacity: 0 ",)"),
+            std::string::npos)
+      << json;
 }
 
 TEST(TrackedStyleSheetClassNamesTest, ClassNamesOfTheTextsStyleRules) {
