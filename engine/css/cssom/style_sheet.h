@@ -53,6 +53,9 @@ class StyleSheet final : public WrappableObject {
   Node* owner_node() const { return owner_node_; }
   RuleWrapper* owner_rule() const { return owner_rule_; }
   bool is_inline() const { return inline_; }
+  // Where an inline sheet's text starts in its document (0, 0 for other sheets).
+  uint32_t start_line() const { return start_line_; }
+  uint32_t start_column() const { return start_column_; }
   bool disabled() const { return disabled_; }
   const RefString& title() const { return title_; }
   void set_title(const RefString& title) { title_ = title; }

@@ -1,0 +1,80 @@
+#include "engine/inspector/cascade_agent.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/css/property_predicates.h"
+#include "engine/css/style_tables.h"
+#include "engine/dom/element.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/protocol_json_reader.h"
+#include "engine/inspector/protocol_router.h"
+#include "engine/inspector/test/recording_channel.h"
+
+namespace engine {
+namespace {
+
+// Numbers nodes as the node-tree agent would, for the nodes a test registers.
+class TableNodeIds final : public NodeIdResolver {
+ public:
+  Node* NodeForId(int32_t id) override {
+    auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : it->second;
+  }
+  int32_t IdForNode(Node* node) override {
+    for (const auto& [id, known] : nodes) {
+      if (known == node) return id;
+    }
+    return 0;
+  }
+  std::map<int32_t, Node*> nodes;
+};
+
+class CascadeAgentTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    router_ = std::make_unique<ProtocolRouter>(&channel_, false);
+    WireCascadeDispatcher(router_.get(), &agent_);
+  }
+  std::string Reply(const std::string& command) {
+    router_->Dispatch(ParseJsonValueFromText(command));
+    return channel_.replies.empty() ? std::string() : channel_.replies.back();
+  }
+
+  RecordingChannel channel_;
+  TableNodeIds ids_;
+  CascadeAgent agent_{&ids_};
+  std::unique_ptr<ProtocolRouter> router_;
+};
+
+TEST_F(CascadeAgentTest, ComputedValuesListLonghandsInIdOrder) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  ids_.nodes[5] = html;
+  std::unique_ptr<std::vector<std::unique_ptr<CascadeNameValue>>> values;
+  ASSERT_TRUE(agent_.ListNodeComputedValues(5, &values).IsSuccess());
+  std::vector<std::string> expected;
+  for (int32_t id = 3; id <= 421; ++id) {
+    if (IsPropertyEnabled(id) && ShorthandLonghands(id).count == 0 && IsAssignableLonghand(id)) {
+      expected.push_back(RefStringToUtf8(PropertyNameString(id)));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_GE(values->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(RefStringToUtf8((*values)[i]->name), expected[i]) << i;
+  }
+  // Whatever follows the longhands is a custom property.
+  for (size_t i = expected.size(); i < values->size(); ++i) {
+    EXPECT_EQ(RefStringToUtf8((*values)[i]->name).rfind("--", 0), 0u);
+  }
+  EXPECT_EQ(Reply(R"({"id":3,"method":"Cascade.listNodeComputedValues","params":{"nodeId":9}})"),
+            R"({"error":{"code":-32000,"message":"Node with given id not found"},"id":3})");
+}
+
+}  // namespace
+}  // namespace engine

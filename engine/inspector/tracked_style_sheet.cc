@@ -1,0 +1,369 @@
+#include "engine/inspector/tracked_style_sheet.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_set>
+
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/selector.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_rule.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node_id_registry.h"
+#include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/style_rule_lists.h"
+
+namespace engine {
+namespace {
+
+std::atomic<uint32_t> g_last_sheet_number{0};
+
+std::string LowerAscii(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    // Non-ASCII names keep their units apart from every ASCII name.
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u" + std::to_string(c) + ";";
+    }
+  }
+  return out;
+}
+
+bool IsSpace(char16_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+RefString StrippedSlice(const RefString& text, uint32_t start, uint32_t end) {
+  if (end > text.Length()) end = text.Length();
+  while (start < end && IsSpace(text[start])) ++start;
+  while (end > start && IsSpace(text[end - 1])) --end;
+  return SliceText(text, start, end);
+}
+
+}  // namespace
+
+TrackedStyleSheet::TrackedStyleSheet(StyleSheet* sheet, const char* origin)
+    : id_(MakeProtocolIdentifier(++g_last_sheet_number)), sheet_(sheet) {
+  MakeRefString(&origin_, origin);
+}
+
+bool TrackedStyleSheet::IsBuiltInOrigin() const {
+  return origin_.EqualsCString(kOwnerlessSheetOrigin) ||
+         origin_.EqualsCString(kDocumentOwnedSheetOrigin);
+}
+
+void TrackedStyleSheet::InnerSetText(const RefString& text) {
+  StyleSheet* sheet = sheet_.Get();
+  const StyleParserContext* context =
+      sheet != nullptr ? sheet->contents()->context() : StyleParserContext::Default();
+  Document* document = context->owner();
+  ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  RuleSourceRecordList list;
+  StyleSourceRecorder recorder(text, document, &list);
+  ParseStyleSheetTextForInspection(text, *context, contents, &recorder);
+  StyleSheet* parsed = sheet != nullptr && sheet->owner_rule() != nullptr
+                           ? StyleSheet::CreateWithOwnerRule(contents, sheet->owner_rule())
+                           : StyleSheet::CreateWithOwnerNode(
+                                 contents, sheet != nullptr ? sheet->owner_node() : nullptr);
+  parsed_sheet_ = parsed;
+  parsed_rules_.clear();
+  FlattenLiveRules(parsed, &parsed_rules_);
+  records_.clear();
+  FlattenRuleSourceRecords(list, &records_);
+  text_ = text;
+  line_ends_ = nullptr;
+}
+
+bool TrackedStyleSheet::GetText(RefString* out) const {
+  if (!text_) return false;
+  *out = *text_;
+  return true;
+}
+
+const LineEndTable& TrackedStyleSheet::LineEnds() {
+  if (line_ends_ == nullptr)
+    line_ends_ = std::make_unique<LineEndTable>(text_.value_or(RefString()));
+  return *line_ends_;
+}
+
+void TrackedStyleSheet::EnsureRuleMapping() {
+  std::vector<RuleWrapper*> current;
+  FlattenLiveRules(sheet_.Get(), &current);
+  if (current == live_rules_ && !live_rules_.empty()) return;
+  RebuildRuleMapping();
+}
+
+void TrackedStyleSheet::RebuildRuleMapping() {
+  maps_.Clear();
+  live_rules_.clear();
+  FlattenLiveRules(sheet_.Get(), &live_rules_);
+  if (!text_) return;
+  std::vector<RefString> live_texts, parsed_texts;
+  for (RuleWrapper* rule : live_rules_) live_texts.push_back(CanonicalRuleText(rule));
+  for (RuleWrapper* rule : parsed_rules_) parsed_texts.push_back(CanonicalRuleText(rule));
+  AlignRuleTexts(live_texts, parsed_texts, &maps_);
+}
+
+const RuleSourceRecord* TrackedStyleSheet::RecordForLiveRule(RuleWrapper* rule) {
+  if (!text_ || rule == nullptr) return nullptr;
+  EnsureRuleMapping();
+  uint32_t index = 0;
+  while (index < live_rules_.size() && live_rules_[index] != rule) ++index;
+  if (index == live_rules_.size()) return nullptr;
+  auto found = maps_.live_to_parsed.find(index);
+  if (found == maps_.live_to_parsed.end() || found->second >= parsed_rules_.size() ||
+      found->second >= records_.size()) {
+    return nullptr;
+  }
+  // A pair made before the text or the rule changed counts only while the texts still agree.
+  if (!(CanonicalRuleText(parsed_rules_[found->second]) == CanonicalRuleText(rule))) return nullptr;
+  return records_[found->second].get();
+}
+
+RuleWrapper* TrackedStyleSheet::LiveRuleForRecord(const RuleSourceRecord* record) {
+  if (!text_ || record == nullptr) return nullptr;
+  EnsureRuleMapping();
+  uint32_t index = 0;
+  while (index < records_.size() && records_[index].get() != record) ++index;
+  if (index == records_.size() || index >= parsed_rules_.size()) return nullptr;
+  auto found = maps_.parsed_to_live.find(index);
+  if (found == maps_.parsed_to_live.end() || found->second >= live_rules_.size()) return nullptr;
+  RuleWrapper* live = live_rules_[found->second];
+  if (!(CanonicalRuleText(live) == CanonicalRuleText(parsed_rules_[index]))) return nullptr;
+  return live;
+}
+
+std::unique_ptr<CascadeSourceRange> TrackedStyleSheet::BuildSourceRange(SourceOffsetRange range) {
+  const LineEndTable& lines = LineEnds();
+  auto out = std::make_unique<CascadeSourceRange>();
+  uint32_t line = 0, column = 0;
+  lines.LineColumnOfOffset(range.start, &line, &column);
+  out->start_line = static_cast<int32_t>(line);
+  out->start_column = static_cast<int32_t>(column);
+  lines.LineColumnOfOffset(range.end, &line, &column);
+  out->end_line = static_cast<int32_t>(line);
+  out->end_column = static_cast<int32_t>(column);
+  return out;
+}
+
+std::unique_ptr<CascadeDeclaration> TrackedStyleSheet::BuildStyleObject(
+    RulePropertySetDeclaration* declaration, const RuleSourceRecord* record) {
+  auto style = std::make_unique<CascadeDeclaration>();
+  style->properties = std::make_unique<std::vector<std::unique_ptr<CascadeProperty>>>();
+  style->shorthand_entries =
+      std::make_unique<std::vector<std::unique_ptr<CascadeShorthandEntry>>>();
+  RefString text;
+  bool has_text = GetText(&text);
+  std::unordered_set<std::string> seen;
+  if (record != nullptr && record->HasDeclarations()) {
+    for (const PropertySourceRecord& source : record->properties) {
+      seen.insert(LowerAscii(source.name));
+      auto property = std::make_unique<CascadeProperty>();
+      property->name = source.name;
+      property->value = source.value;
+      if (source.important) property->important = true;
+      if (!source.parsed_ok) property->parsed = false;
+      if (source.range.start != source.range.end) {
+        if (has_text) property->text = SliceText(text, source.range.start, source.range.end);
+        property->range = BuildSourceRange(source.range);
+        if (!source.disabled) property->implicit = false;
+        property->disabled = source.disabled;
+      }
+      style->properties->push_back(std::move(property));
+    }
+  }
+  if (declaration != nullptr) {
+    for (uint32_t i = 0; i < declaration->Length(); ++i) {
+      RefString name = declaration->Item(i);
+      if (!seen.insert(LowerAscii(name)).second) continue;
+      RefString value = declaration->GetPropertyValue(name);
+      if (value.IsEmpty()) continue;
+      auto property = std::make_unique<CascadeProperty>();
+      property->name = name;
+      property->value = value;
+      if (!declaration->GetPropertyPriority(name).IsEmpty()) property->important = true;
+      style->properties->push_back(std::move(property));
+    }
+  }
+  if (record != nullptr) {
+    if (!id_.IsEmpty()) style->sheet_id = id_;
+    style->range = BuildSourceRange(record->body);
+    if (has_text) style->text = SliceText(text, record->body.start, record->body.end);
+  }
+  return style;
+}
+
+std::unique_ptr<CascadeSelectorList> TrackedStyleSheet::BuildSelectorList(StyleRuleWrapper* rule) {
+  auto list = std::make_unique<CascadeSelectorList>();
+  list->selectors = std::make_unique<std::vector<std::unique_ptr<CascadeTextSpan>>>();
+  list->text = rule->SelectorText();
+  const RuleSourceRecord* record = RecordForLiveRule(rule);
+  RefString text;
+  if (record != nullptr && GetText(&text)) {
+    for (const SourceOffsetRange& range : record->selectors) {
+      auto span = std::make_unique<CascadeTextSpan>();
+      span->text = StrippedSlice(text, range.start, range.end);
+      span->range = BuildSourceRange(range);
+      list->selectors->push_back(std::move(span));
+    }
+    return list;
+  }
+  RefString empty;
+  MakeRefString(&empty, "");
+  for (const Selector* s = rule->style_rule()->selectors().First(); s != nullptr;
+       s = SelectorArray::NextComplex(s)) {
+    auto span = std::make_unique<CascadeTextSpan>();
+    span->text = Selector::SerializeText(s, empty);
+    list->selectors->push_back(std::move(span));
+  }
+  return list;
+}
+
+std::unique_ptr<CascadeRule> TrackedStyleSheet::BuildRuleObject(StyleRuleWrapper* rule) {
+  auto out = std::make_unique<CascadeRule>();
+  out->selector_list = BuildSelectorList(rule);
+  out->origin = origin_;
+  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
+  out->declaration = BuildStyleObject(rule->Style(), RecordForLiveRule(rule));
+  return out;
+}
+
+std::unique_ptr<CascadeKeyframe> TrackedStyleSheet::BuildKeyframeObject(
+    KeyframeRuleWrapper* keyframe) {
+  auto out = std::make_unique<CascadeKeyframe>();
+  const RuleSourceRecord* record = RecordForLiveRule(keyframe);
+  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
+  out->origin = origin_;
+  out->key_text = std::make_unique<CascadeTextSpan>();
+  out->key_text->text = keyframe->KeyText();
+  if (record != nullptr) out->key_text->range = BuildSourceRange(record->header);
+  out->declaration = BuildStyleObject(keyframe->Style(), record);
+  return out;
+}
+
+std::unique_ptr<CascadeRuleUsage> TrackedStyleSheet::BuildRuleUsage(RuleWrapper* rule) {
+  const RuleSourceRecord* record = RecordForLiveRule(rule);
+  if (record == nullptr) return nullptr;
+  auto usage = std::make_unique<CascadeRuleUsage>();
+  usage->sheet_id = id_;
+  usage->start_offset = record->header.start;
+  usage->end_offset = static_cast<double>(record->body.end) + 1;
+  usage->used = true;
+  return usage;
+}
+
+std::unique_ptr<std::vector<RefString>> TrackedStyleSheet::CollectSelectorClassNames() const {
+  auto names = std::make_unique<std::vector<RefString>>();
+  std::unordered_set<std::string> seen;
+  for (RuleWrapper* rule : parsed_rules_) {
+    if (rule->type() != kRuleTypeStyle) continue;
+    auto* style_rule = static_cast<StyleRuleWrapper*>(rule);
+    for (const Selector* complex = style_rule->style_rule()->selectors().First();
+         complex != nullptr; complex = SelectorArray::NextComplex(complex)) {
+      for (const Selector* simple = complex;; ++simple) {
+        if (simple->match() == kMatchClass &&
+            seen.insert(RefStringToUtf8(simple->SerializingValue())).second) {
+          names->push_back(simple->SerializingValue());
+        }
+        if (simple->IsLastInComplexSelector()) break;
+      }
+    }
+  }
+  return names;
+}
+
+RefString TrackedStyleSheet::FinalUrl() const {
+  StyleSheet* sheet = sheet_.Get();
+  if (sheet == nullptr) return RefString();
+  const StyleParserContext* context = sheet->contents()->context();
+  const std::string& base = context->base_url().text();
+  if (!base.empty()) {
+    RefString url;
+    MakeRefStringFromUtf8(&url, base.data(), base.size());
+    return url;
+  }
+  Document* document = sheet->OwnerDocument();
+  if (document == nullptr) return RefString();
+  const std::string& spec = document->url();
+  RefString url;
+  MakeRefStringFromUtf8(&url, spec.data(), spec.size());
+  return url;
+}
+
+RefString TrackedStyleSheet::CommentSourceUrl() {
+  if (comment_source_url_) return *comment_source_url_;
+  RefString value;
+  MakeRefString(&value, "");
+  RefString text;
+  if (origin_.EqualsCString(kRegularSheetOrigin) && GetText(&text)) {
+    value = ExtractCommentDirectiveValue(text, kSourceUrlDirective);
+  }
+  comment_source_url_ = value;
+  return value;
+}
+
+std::optional<RefString> TrackedStyleSheet::SourceUrl() {
+  StyleSheet* sheet = sheet_.Get();
+  if (!origin_.EqualsCString(kRegularSheetOrigin) || sheet == nullptr) return std::nullopt;
+  RefString comment = CommentSourceUrl();
+  if (!comment.IsEmpty()) return comment;
+  if (sheet->is_inline() && sheet->start_line() == 0 && sheet->start_column() == 0) {
+    return std::nullopt;
+  }
+  return FinalUrl();
+}
+
+std::optional<RefString> TrackedStyleSheet::MapUrl() const {
+  RefString text;
+  if (!origin_.EqualsCString(kRegularSheetOrigin) || !GetText(&text)) return std::nullopt;
+  RefString value = ExtractCommentDirectiveValue(text, kSourceMapDirective);
+  if (value.IsEmpty()) return std::nullopt;
+  return value;
+}
+
+std::unique_ptr<CascadeSheetHeader> TrackedStyleSheet::BuildHeaderObject() {
+  StyleSheet* sheet = sheet_.Get();
+  if (sheet == nullptr) return nullptr;
+  auto header = std::make_unique<CascadeSheetHeader>();
+  header->sheet_id = id_;
+  Document* document = sheet->OwnerDocument();
+  if (document != nullptr && document->frame() != nullptr) {
+    header->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(document->frame()->id()));
+  } else {
+    MakeRefString(&header->frame_id, "");
+  }
+  std::optional<RefString> source_url = SourceUrl();
+  if (source_url && !source_url->IsNull()) {
+    header->source_url = *source_url;
+  } else {
+    MakeRefString(&header->source_url, "");
+  }
+  std::optional<RefString> map_url = MapUrl();
+  if (map_url) header->source_map_url = *map_url;
+  header->origin = origin_;
+  header->title = sheet->title();
+  if (header->title.IsNull()) MakeRefString(&header->title, "");
+  if (sheet->owner_node() != nullptr) {
+    header->owner_node = static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(sheet->owner_node()));
+  }
+  header->disabled = sheet->disabled();
+  if (!CommentSourceUrl().IsEmpty()) header->has_source_url = true;
+  header->is_inline =
+      sheet->is_inline() && (sheet->start_line() != 0 || sheet->start_column() != 0);
+  header->start_line = sheet->start_line();
+  header->start_column = sheet->start_column();
+  RefString text;
+  header->length = GetText(&text) ? text.Length() : 0;
+  return header;
+}
+
+}  // namespace engine

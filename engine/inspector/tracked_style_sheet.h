@@ -1,0 +1,106 @@
+// TrackedStyleSheet: a style sheet as the style agent reports it: a protocol identity, the exact
+// source text shown to the tool (re-parsed with the source recorder to learn where each rule,
+// selector and declaration stands), the pairing of the sheet's live rules with the rules of that
+// text, and the builders of the protocol records for its rules and declarations.
+//
+//   TrackedStyleSheet tracked(sheet, kRegularSheetOrigin);
+//   tracked.InnerSetText(text);
+//   std::unique_ptr<CascadeRule> rule = tracked.BuildRuleObject(style_rule);
+//
+// The sheet and the sheet re-parsed from the text are held through root handles. The text comes
+// from whoever creates the tracked sheet (the document's own text for now; stored edits and the
+// traffic agent's copies of downloaded sheets replace that once they exist). Main thread.
+
+#ifndef ENGINE_INSPECTOR_TRACKED_STYLE_SHEET_H_
+#define ENGINE_INSPECTOR_TRACKED_STYLE_SHEET_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string.h"
+#include "engine/inspector/cascade_bindings.h"
+#include "engine/inspector/rule_correspondence.h"
+#include "engine/inspector/style_sheet_text.h"
+#include "engine/inspector/style_source_recorder.h"
+
+namespace engine {
+
+class RulePropertySetDeclaration;
+class RuleWrapper;
+class KeyframeRuleWrapper;
+class StyleRuleWrapper;
+
+// The origin words of reported sheets.
+inline constexpr char kRegularSheetOrigin[] = "regular";
+inline constexpr char kInspectionSheetOrigin[] = "inspection";
+inline constexpr char kOwnerlessSheetOrigin[] = "default";
+inline constexpr char kDocumentOwnedSheetOrigin[] = "document";
+
+class TrackedStyleSheet {
+ public:
+  TrackedStyleSheet(StyleSheet* sheet, const char* origin);
+  TrackedStyleSheet(const TrackedStyleSheet&) = delete;
+  TrackedStyleSheet& operator=(const TrackedStyleSheet&) = delete;
+
+  const RefString& id() const { return id_; }
+  const RefString& origin() const { return origin_; }
+  StyleSheet* sheet() const { return sheet_.Get(); }
+
+  // Replaces the text and the records of its rules.
+  void InnerSetText(const RefString& text);
+  // False while the sheet has no text.
+  bool GetText(RefString* out) const;
+  const LineEndTable& LineEnds();
+
+  // The source record of a live rule (null when the rule's text no longer matches).
+  const RuleSourceRecord* RecordForLiveRule(RuleWrapper* rule);
+  RuleWrapper* LiveRuleForRecord(const RuleSourceRecord* record);
+
+  std::unique_ptr<CascadeSourceRange> BuildSourceRange(SourceOffsetRange range);
+  std::unique_ptr<CascadeDeclaration> BuildStyleObject(RulePropertySetDeclaration* declaration,
+                                                       const RuleSourceRecord* record);
+  std::unique_ptr<CascadeSelectorList> BuildSelectorList(StyleRuleWrapper* rule);
+  std::unique_ptr<CascadeRule> BuildRuleObject(StyleRuleWrapper* rule);
+  std::unique_ptr<CascadeKeyframe> BuildKeyframeObject(KeyframeRuleWrapper* keyframe);
+  // Null when the rule has no record.
+  std::unique_ptr<CascadeRuleUsage> BuildRuleUsage(RuleWrapper* rule);
+  std::unique_ptr<CascadeSheetHeader> BuildHeaderObject();
+  // The distinct class names the style rules of the sheet's text select on, first seen first.
+  std::unique_ptr<std::vector<RefString>> CollectSelectorClassNames() const;
+
+  // The URL the sheet's text is known under: its parser context's base URL, else the document's.
+  RefString FinalUrl() const;
+  // The source-URL directive of a regular sheet's text (empty for other origins); kept once found.
+  RefString CommentSourceUrl();
+  // Null for sheets that report no source URL.
+  std::optional<RefString> SourceUrl();
+  // The source-map directive of a regular sheet's text; null when there is none.
+  std::optional<RefString> MapUrl() const;
+
+ private:
+  bool IsBuiltInOrigin() const;
+  void EnsureRuleMapping();
+  void RebuildRuleMapping();
+
+  RefString id_;
+  RefString origin_;
+  GcRootHandle<StyleSheet> sheet_;
+  // The sheet made from the text, whose rules line up with the records.
+  GcRootHandle<StyleSheet> parsed_sheet_;
+  std::optional<RefString> text_;
+  RuleSourceRecordList records_;
+  std::vector<RuleWrapper*> live_rules_;
+  std::vector<RuleWrapper*> parsed_rules_;
+  RuleIndexMaps maps_;
+  std::unique_ptr<LineEndTable> line_ends_;
+  std::optional<RefString> comment_source_url_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_INSPECTOR_TRACKED_STYLE_SHEET_H_
