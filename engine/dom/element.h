@@ -28,6 +28,7 @@ namespace engine {
 
 class CustomElementDefinition;
 class DomTokenList;
+class AccessibleElementProperties;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -330,6 +331,13 @@ class Element : public ParentNode {
   ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
   // The live list of the class attribute (classList): one object per element, made on first use.
   DomTokenList* ClassList();
+  // The accessibility properties scripts set (accessible_element_properties.cc), made on first
+  // use.
+  AccessibleElementProperties* EnsureAccessibleProperties();
+  // The accessibility consumers' value for property `code`: a script-set value while the
+  // accessibility-properties switch is on, else the code's attribute; the null string for a null
+  // element or an unknown code.
+  static RefString GetAttributeByKindCode(Element* element, int32_t code);
   ShadowRoot* CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors);
   virtual bool AlwaysHasBuiltInShadowRoot() const { return false; }
   virtual bool AllowsAuthorShadowRoots() const { return true; }

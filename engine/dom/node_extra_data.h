@@ -36,6 +36,7 @@ class MutationObserverData;
 class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
+class AccessibleElementProperties;
 class DomTokenList;
 class ElementShadow;
 class InlineStyleDeclaration;
@@ -162,6 +163,9 @@ class ElementExtraData final : public NodeExtraData {
   // The list of the class attribute that scripts see (classList), null until first asked for.
   DomTokenList* class_list() const { return class_list_; }
   void set_class_list(DomTokenList* list);
+  // The accessibility properties scripts set, null until first asked for.
+  AccessibleElementProperties* accessible_properties() const { return accessible_properties_; }
+  void set_accessible_properties(AccessibleElementProperties* properties);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -171,6 +175,7 @@ class ElementExtraData final : public NodeExtraData {
   PseudoElementSlots* pseudo_elements_ = nullptr;
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
   DomTokenList* class_list_ = nullptr;
+  AccessibleElementProperties* accessible_properties_ = nullptr;
 };
 
 }  // namespace engine
