@@ -33,6 +33,7 @@ class CustomElementDefinition;
 class LegacyCustomElementDefinition;
 class DomTokenList;
 class ResizeObserverMap;
+class AccessibleElementProperties;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -343,6 +344,13 @@ class Element : public ParentNode {
   // bounding box in pixels; size observation reads that instead of a layout box.
   virtual bool IsGraphicsElement() const { return false; }
   virtual FloatRect GraphicsBoundingBox() const { return {}; }
+  // The accessibility properties scripts set (accessible_element_properties.cc), made on first
+  // use.
+  AccessibleElementProperties* EnsureAccessibleProperties();
+  // The accessibility consumers' value for property `code`: a script-set value while the
+  // accessibility-properties switch is on, else the code's attribute; the null string for a null
+  // element or an unknown code.
+  static RefString GetAttributeByKindCode(Element* element, int32_t code);
   ShadowRoot* CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors);
   virtual bool AlwaysHasBuiltInShadowRoot() const { return false; }
   virtual bool AllowsAuthorShadowRoots() const { return true; }

@@ -1,4 +1,5 @@
 #include "engine/dom/node.h"
+#include "engine/dom/accessible_element_properties.h"
 
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
@@ -394,7 +395,13 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(class_list_);
   tracer->TraceMember(resize_observers_);
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
+  tracer->TraceMember(accessible_properties_);
   NodeExtraData::Trace(tracer);
+}
+
+void ElementExtraData::set_accessible_properties(AccessibleElementProperties* properties) {
+  accessible_properties_ = properties;
+  HeapWriteBarrier(this, properties);
 }
 
 void ElementExtraData::set_class_list(DomTokenList* list) {

@@ -16,6 +16,7 @@
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
+#include "engine/dom/accessible_element_properties.h"
 #include "engine/dom/attr.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/child_node_list.h"
@@ -475,6 +476,13 @@ void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderElement(info)->ClassList()->SetValue(value);
 }
 
+// accessibleNode: the element's accessibility properties, made on first use.
+void AccessibleNodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> wrapper = WrapNative(HolderElement(info)->EnsureAccessibleProperties(),
+                                            info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 void StyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InlineStyleDeclaration* style = HolderElement(info)->InlineStyleDeclarationObject();
   if (style == nullptr) return;
@@ -688,6 +696,7 @@ void RemoveAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
 }
 
 const MemberEntry kElementAccessors[] = {
+    {"accessibleNode", &AccessibleNodeGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},

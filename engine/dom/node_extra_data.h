@@ -38,6 +38,7 @@ class MutationObserverData;
 class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
+class AccessibleElementProperties;
 class DomTokenList;
 class ResizeObserverMap;
 class ElementShadow;
@@ -171,6 +172,9 @@ class ElementExtraData final : public NodeExtraData {
   // The attribute nodes script was handed for the element's attributes, in the order made.
   std::vector<Attr*>& attr_nodes() { return attr_nodes_; }
   const std::vector<Attr*>& attr_nodes() const { return attr_nodes_; }
+  // The accessibility properties scripts set, null until first asked for.
+  AccessibleElementProperties* accessible_properties() const { return accessible_properties_; }
+  void set_accessible_properties(AccessibleElementProperties* properties);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -182,6 +186,7 @@ class ElementExtraData final : public NodeExtraData {
   DomTokenList* class_list_ = nullptr;
   ResizeObserverMap* resize_observers_ = nullptr;
   std::vector<Attr*> attr_nodes_;
+  AccessibleElementProperties* accessible_properties_ = nullptr;
 };
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/events/reason_error_event.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/message_channel.h"
 #include "engine/dom/message_port.h"
@@ -591,6 +592,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
       {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
       {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
+      {"ReasonErrorEvent", &InterfaceObjectGetter<&ReasonErrorEvent::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);

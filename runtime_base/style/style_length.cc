@@ -150,6 +150,8 @@ float ResolveLengthFloat(const Length& length, float percent_base) {
     case LengthType::kFillAvailable:
     case LengthType::kFitContent:
     case LengthType::kExtendToZoom:
+    case LengthType::kDeviceWidth:
+    case LengthType::kDeviceHeight:
     case LengthType::kNone:
       return 0;
   }

@@ -32,6 +32,8 @@ enum class LengthType : uint8_t {
   kFitContent = 6,
   kCalculated = 7,
   kExtendToZoom = 8,
+  kDeviceWidth = 9,   // the viewport's width (viewport descriptions)
+  kDeviceHeight = 10,  // the viewport's height (viewport descriptions)
   kNone = 11,  // absent, reported as none where a property allows it
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/css/style_ids.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/document_link_colors.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
@@ -308,25 +309,8 @@ uint32_t ResolveStopColor(const StyleValue* color, const GeneratedImageClient& c
     if (visited) current = (style->font().visited_color & 0x00FFFFFF) | (current & 0xFF000000);
   }
   if (color == nullptr) return 0;
-  if (color->IsA(StyleValueClass::kColor)) return To<ColorStyleValue>(*color).color();
-  if (!color->IsA(StyleValueClass::kIdentifier)) return 0;
-  int32_t keyword = To<IdentifierStyleValue>(*color).keyword();
-  const Document& document = client.ClientDocument();
-  switch (keyword) {
-    case kKeywordCurrentcolor:
-      return current;
-    case kKeywordWebkitLink:
-      return visited ? document.visited_link_color() : document.link_color();
-    case kKeywordWebkitActivelink:
-      return document.active_link_color();
-    case kKeywordWebkitText:
-      // FIXME: the document's text colour, once documents keep one; the default until then.
-      return runtime_base::kBlackColor;
-    default: {
-      uint32_t out = 0;
-      return ColorForColorKeyword(keyword, &out) ? out : 0;
-    }
-  }
+  return DocumentLinkColors::Of(client.ClientDocument())
+      .ResolveColorValue(*color, current, visited);
 }
 
 uint32_t BlendColors(uint32_t from, uint32_t to, double t) {

@@ -1,0 +1,178 @@
+#include "engine/dom/events/reason_error_event.h"
+
+#include <v8.h>
+
+#include <iterator>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char kInterface[] = "ReasonErrorEvent";
+
+constexpr const char* kReasonWords[kErrorReasonKindCount] = {
+    "network", "timeout", "aborted", "not-found", "forbidden", "unsupported", "decode", "security",
+};
+
+RefString EmptyText() {
+  RefString text;
+  MakeRefString(&text, "");
+  return text;
+}
+
+}  // namespace
+
+RefString ErrorReasonWord(int32_t kind) {
+  // Made under the thread-safe static initialisation, all at once, and never released.
+  static const RefString* const words = [] {
+    // Leaked on purpose: the words outlive every event, up to the process's exit.
+    auto* table = new RefString[kErrorReasonKindCount];
+    for (int32_t i = 0; i < kErrorReasonKindCount; ++i) MakeRefString(&table[i], kReasonWords[i]);
+    return table;
+  }();
+  if (kind < 0 || kind >= kErrorReasonKindCount) return EmptyText();
+  return words[kind];
+}
+
+ReasonErrorEvent::ReasonErrorEvent(const RefString& type, bool bubbles, bool cancelable,
+                                   bool composed, int64_t time_stamp, const RefString& reason,
+                                   const RefString& url, int32_t status, const RefString& message)
+    : Event(type, bubbles, cancelable, composed, time_stamp),
+      reason_(reason),
+      url_(url),
+      status_(status),
+      message_(message) {}
+
+ReasonErrorEvent* ReasonErrorEvent::Create(int32_t kind, const RefString& url, int32_t status,
+                                           const RefString& message) {
+  RefString type;
+  MakeRefString(&type, "error");
+  return MakeGarbageCollected<ReasonErrorEvent>(type, false, false, false, EventTimeNow(),
+                                                ErrorReasonWord(kind), url, status, message);
+}
+
+namespace {
+
+ReasonErrorEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ReasonErrorEvent*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnText(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+void ReasonGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, HolderEvent(info)->reason());
+}
+void UrlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, HolderEvent(info)->url());
+}
+void StatusGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderEvent(info)->status());
+}
+void MessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info, HolderEvent(info)->message());
+}
+
+// Reads member `name` of the init dictionary: false when reading or converting it threw; an
+// absent (undefined) member leaves `*value` empty.
+bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
+                v8::Local<v8::Value>* value, BindingErrorState& errors) {
+  v8::TryCatch try_catch(isolate);
+  if (!dictionary->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(value)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  if ((*value)->IsUndefined()) *value = {};
+  return true;
+}
+
+bool ReadTextMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
+                    RefString* text, BindingErrorState& errors) {
+  v8::Local<v8::Value> value;
+  if (!ReadMember(isolate, dictionary, name, &value, errors)) return false;
+  if (value.IsEmpty()) return true;
+  *text = ConvertToRefString(isolate, value, errors);
+  return !errors.HadError();
+}
+
+void ReasonErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, kInterface, nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  EventInit init;
+  v8::Local<v8::Object> dictionary;
+  if (!ReadEventInit(isolate, info[1], "ReasonErrorEventInit", &init, errors, &dictionary)) return;
+  // The members in dictionary order; the status only when present.
+  RefString reason = EmptyText();
+  RefString url = EmptyText();
+  RefString message = EmptyText();
+  int32_t status = 0;
+  if (!dictionary.IsEmpty()) {
+    if (!ReadTextMember(isolate, dictionary, "message", &message, errors)) return;
+    if (!ReadTextMember(isolate, dictionary, "reason", &reason, errors)) return;
+    v8::Local<v8::Value> status_value;
+    if (!ReadMember(isolate, dictionary, "status", &status_value, errors)) return;
+    if (!status_value.IsEmpty()) {
+      status = ConvertToInt32(isolate, status_value, kWrapConversion, errors);
+      if (errors.HadError()) return;
+    }
+    if (!ReadTextMember(isolate, dictionary, "url", &url, errors)) return;
+  }
+  auto* event =
+      MakeGarbageCollected<ReasonErrorEvent>(type, init.bubbles, init.cancelable, init.composed,
+                                             EventTimeNow(), reason, url, status, message);
+  info.GetReturnValue().Set(AssociateWrapperWithNative(
+      isolate, event, &ReasonErrorEvent::kWrapperTypeRecord, info.This()));
+}
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kAccessors[] = {
+    {"reason", &ReasonGetter, nullptr, nullptr, nullptr, kReader},
+    {"url", &UrlGetter, nullptr, nullptr, nullptr, kReader},
+    {"status", &StatusGetter, nullptr, nullptr, nullptr, kReader},
+    {"message", &MessageGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallReasonErrorEvent(v8::Isolate* isolate, const ScriptWorld& world,
+                             v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kInterface, EventTemplate(isolate, world), 2);
+  t->SetCallHandler(&ReasonErrorEventConstructor);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+}
+
+}  // namespace
+
+const WrapperTypeRecord ReasonErrorEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &ReasonErrorEventTemplate, nullptr, nullptr, nullptr, kInterface,
+    kWrapperClassIdOther << 1};
+
+v8::Local<v8::FunctionTemplate> ReasonErrorEventTemplate(v8::Isolate* isolate,
+                                                         const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &ReasonErrorEvent::kWrapperTypeRecord,
+                                       &InstallReasonErrorEvent);
+}
+
+}  // namespace engine
