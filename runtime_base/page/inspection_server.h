@@ -131,7 +131,6 @@ class InspectionServer final : public DescriptorWatcher {
   const std::string token_;
   // Agent hosts made so far, by target id; dropped when their agent is no longer listed.
   std::map<std::string, base::RefPtr<InspectionAgentHost>> hosts_;
-  uint64_t next_serial_ = 1;
   base::WeakLinkIssuerFor<InspectionServer> weak_links_{this};
 };
 
