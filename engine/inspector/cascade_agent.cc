@@ -152,6 +152,8 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
   }
   StyleEngineState* engine = document->style_engine();
   if (engine != nullptr) engine->UpdateActiveStyle();
+  // Sheets added to or gone from the document since are announced before the answer names them.
+  if (IsEnabled() && document == InspectedDocument()) UpdateDocumentSheets();
 
   // The style engine's own matching gives the property sets of the matched rules in cascade
   // order; each set is traced back to the live rule of a document sheet that holds it.

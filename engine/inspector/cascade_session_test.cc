@@ -97,14 +97,41 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
   EXPECT_TRUE(Contains(reply, R"("matchingSelectors":[0])")) << reply;
   EXPECT_TRUE(Contains(reply, R"("matchingSelectors":[0,1])")) << reply;
 
+  // A sheet gone from the document and a new one are announced before the next answer.
+  ASSERT_NE(RunInFrame(frame_,
+                       "var head = document.querySelector('head');"
+                       "head.removeChild(head.firstChild);"
+                       "var style = document.createElement('style');"
+                       "style.textContent = 'body p { color: green }';"
+                       "head.appendChild(style); 1"),
+            "<threw>");
+  session->DispatchMessage(
+      R"({"id":9,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  ASSERT_GE(sent.size(), 9u);
+  std::string removed = sent[sent.size() - 3];
+  std::string added = sent[sent.size() - 2];
+  std::string matched = sent.back();
+  EXPECT_TRUE(Contains(removed, R"("method":"Cascade.sheetRemoved")")) << removed;
+  EXPECT_TRUE(Contains(added, R"("method":"Cascade.sheetAdded")")) << added;
+  EXPECT_TRUE(Contains(matched, R"("text":"body p"})")) << matched;
+  EXPECT_FALSE(Contains(matched, "p.hi")) << matched;
+  sent.clear();
+
+  session->DispatchMessage(R"({"id":10,"method":"Cascade.disable"})");
+  session->DispatchMessage(R"({"id":11,"method":"Cascade.disable"})");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], R"({"id":10,"result":{}})");
+  EXPECT_TRUE(Contains(sent[1], R"("code":-32000)")) << sent[1];
+  sent.clear();
+
   // Nodes that are no element, and edits, are refused.
   session->DispatchMessage(
       R"({"id":5,"method":"Cascade.collectNodeMatches","params":{"nodeId":6}})");
   session->DispatchMessage(
       R"({"id":6,"method":"Cascade.setNodePropertyValue","params":{"nodeId":8,"propertyName":"color","value":"red"}})");
-  ASSERT_EQ(sent.size(), 8u);
-  EXPECT_TRUE(Contains(sent[6], R"("code":-32000)")) << sent[6];
-  EXPECT_EQ(sent[7], R"({"error":{"code":-32000,"message":"not available"},"id":6})");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Contains(sent[0], R"("code":-32000)")) << sent[0];
+  EXPECT_EQ(sent[1], R"({"error":{"code":-32000,"message":"not available"},"id":6})");
 }
 
 }  // namespace
