@@ -54,13 +54,13 @@ TEST_F(InspectedFramesTest, PageSessionAnswersThroughItsConnection) {
   std::vector<std::string> sent;
   auto session =
       PageInspectionSession::Open(frame, [&sent](std::string text) { sent.push_back(text); });
-  session->DispatchMessage(R"({"id":3,"method":"Cascade.disable"})");
-  session->DispatchMessage(R"({"id":4,"method":"Cascade.enable","params":{"t":"\u00e9"}})");
+  session->DispatchMessage(R"({"id":3,"method":"Traffic.disable"})");
+  session->DispatchMessage(R"({"id":4,"method":"Traffic.enable","params":{"t":"\u00e9"}})");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0],
-            R"({"error":{"code":-32601,"message":"'Cascade.disable' wasn't found"},"id":3})");
+            R"({"error":{"code":-32601,"message":"'Traffic.disable' wasn't found"},"id":3})");
   EXPECT_EQ(sent[1],
-            R"({"error":{"code":-32601,"message":"'Cascade.enable' wasn't found"},"id":4})");
+            R"({"error":{"code":-32601,"message":"'Traffic.enable' wasn't found"},"id":4})");
   session.reset();
   EXPECT_EQ(sent.size(), 2u);
 }

@@ -1,7 +1,8 @@
 // A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
 // and what the connection sends goes back to the client as text. The node-tree agent serves its
-// domain and follows the page's tree through the probes while the session lives; other domains
-// are answered as the router answers an unknown one.
+// domain and follows the page's tree through the probes while the session lives; the style agent
+// serves its domain and names nodes by the node-tree agent's ids. Other domains are answered as
+// the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -10,6 +11,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
@@ -21,6 +23,20 @@
 namespace engine {
 namespace {
 
+// The style agent's view of the node-tree agent's ids.
+class NodeTreeIds final : public NodeIdResolver {
+ public:
+  explicit NodeTreeIds(NodeTreeAgent* agent) : agent_(agent) {}
+  Node* NodeForId(int32_t id) override {
+    Node* node = nullptr;
+    return agent_->NodeForId(id, &node).IsSuccess() ? node : nullptr;
+  }
+  int32_t IdForNode(Node* node) override { return agent_->IdForNode(node); }
+
+ private:
+  NodeTreeAgent* agent_;
+};
+
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
@@ -31,8 +47,11 @@ class FrameInspectionSession final : public PageInspectionSession,
                     ScriptInspectorWithoutDomains(), /*context_group_id=*/0, RefString(),
                     base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         instrumentation_(frame, &instrumenting_agents_),
-        node_tree_agent_(&frames_) {
+        node_tree_agent_(&frames_),
+        node_ids_(&node_tree_agent_),
+        cascade_agent_(&node_ids_, &frames_) {
     connection_.AddAgent(&node_tree_agent_);
+    connection_.AddAgent(&cascade_agent_);
   }
 
   ~FrameInspectionSession() override { connection_.Dispose(); }
@@ -53,6 +72,8 @@ class FrameInspectionSession final : public PageInspectionSession,
   InspectionConnection connection_;
   ScopedPageInstrumentation instrumentation_;
   NodeTreeAgent node_tree_agent_;
+  NodeTreeIds node_ids_;
+  CascadeAgent cascade_agent_;
 };
 
 }  // namespace
