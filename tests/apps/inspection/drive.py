@@ -6,8 +6,9 @@
 Starts kiln with --inspection-port on a free loopback port and reads the address it prints, with
 its token, from standard error. Reads the target list under the token and finds the page view by
 its URL and title; checks each refusal of the server over real sockets; opens the page's socket,
-sets the page offline with the emulation command, asks the capability query and sends a command
-that the page's inspection session answers; then lets the app load again: that load must fail as
+sets the page offline with the emulation command, asks the capability query, reads the page's
+tree (html with head and body), a styled paragraph's matched rules and an insertion the page's
+script makes; then lets the app load again: that load must fail as
 disconnected (-106). The WebSocket client is written here over the socket module. Every wait is
 bounded, so a server that never answers fails the test instead of hanging it.
 """
@@ -152,6 +153,31 @@ class WebSocket:
         self.peer.close()
 
 
+def call(client, call_id, method, params=None):
+    """Sends a command and reads up to its reply; the notifications before it come back too."""
+    command = {"id": call_id, "method": method}
+    if params is not None:
+        command["params"] = params
+    client.send_text(json.dumps(command))
+    notifications = []
+    while True:
+        message = client.read_json()
+        if message.get("id") == call_id:
+            return message, notifications
+        notifications.append(message)
+
+
+def find_node(node, test):
+    """The first node of a tree record, in tree order, that passes `test`."""
+    if test(node):
+        return node
+    for child in node.get("children", []):
+        found = find_node(child, test)
+        if found is not None:
+            return found
+    return None
+
+
 def check_refusals(kiln, port, token, page_path):
     """Each refusal of the server, and that it answers nothing else."""
     host = "Host: 127.0.0.1:%d\r\n" % port
@@ -271,19 +297,35 @@ def main():
     names = [child.get("localName") for child in html.get("children", [])]
     if reply.get("id") != 5 or html.get("localName") != "html" or names != ["head", "body"]:
         fail("the page's tree: %s" % reply, kiln)
+    # The whole tree: the styled paragraph's id, then its matched rules from the page's sheet.
+    reply, _ = call(client, 6, "NodeTree.getRootNode", {"depth": -1})
+    styled = find_node(reply.get("result", {}).get("root", {}),
+                       lambda node: "hi" in node.get("attributes", []))
+    if styled is None:
+        fail("no styled paragraph in the tree: %s" % reply, kiln)
+    reply, _ = call(client, 7, "Cascade.enable")
+    if reply != {"id": 7, "result": {}}:
+        fail("enabling the style domain: %s" % reply, kiln)
+    reply, _ = call(client, 8, "Cascade.collectNodeMatches", {"nodeId": styled["nodeId"]})
+    if reply.get("id") != 8 or '"text": "p.hi"' not in json.dumps(reply.get("result")):
+        fail("the paragraph's matched rules: %s" % reply, kiln)
+    # The page's script inserts into the body, which the tree above sent: a notification follows.
+    for _ in range(50):
+        message = client.read_json()
+        if message.get("method") == "NodeTree.childInserted":
+            break
+    else:
+        fail("no insertion was reported", kiln)
     # A message far over a megabyte is under the cap and reaches the page whole.
-    client.send_text(json.dumps({"id": 5, "method": "NodeTree.getRootNode",
-                                 "params": {"pad": "x" * (3 * 1024 * 1024)}}))
-    reply = client.read_json()
-    if reply.get("id") != 5:
+    reply, _ = call(client, 9, "NodeTree.getRootNode", {"pad": "x" * (3 * 1024 * 1024)})
+    if reply.get("id") != 9:
         fail("the large message: %s" % reply, kiln)
     client.close()
     # The socket went and its session with it: the page takes a new client.
     again = WebSocket(port, page_path)
     if not again.status.startswith("HTTP/1.1 101 "):
         fail("the page refused a client after the first went: " + again.status, kiln)
-    again.send_text(json.dumps({"id": 4, "method": "Cascade.enable"}))
-    reply = again.read_json()
+    reply, _ = call(again, 4, "Cascade.enable")
     if reply.get("id") != 4:
         fail("the second session: %s" % reply, kiln)
     again.close()

@@ -34,7 +34,11 @@ const server = http.createServer(async (request, response) => {
     return;
   }
   response.writeHead(200, { 'Content-Type': 'text/html' });
-  response.end(`<title>${request.url}</title>`);
+  // A styled element for the style domain, and a script that keeps inserting into the body so
+  // that a client following the tree sees insertions.
+  response.end(`<title>${request.url}</title><style>p.hi { color: red }</style>` +
+               '<p class="hi">styled</p><script>setInterval(() => ' +
+               "document.body.appendChild(document.createElement('i')), 200);</script>");
 });
 
 app.on('ready', () => {
