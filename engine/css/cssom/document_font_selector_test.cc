@@ -129,6 +129,27 @@ TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
   EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "serif")), "none");
 }
 
+TEST_F(DocumentFontSelectorTest, DrawingCountsTheFamilysCharactersAndLoadsOnlyCoveringFaces) {
+  FontFaceDescriptors digits;
+  digits.unicode_range = Text("U+30-39");
+  FontFace* face = FontFace::CreateFromSourceText(document_.Get(), Text("Body"),
+                                                  Text("local(\"DejaVu Sans\")"), digits);
+  kept_.emplace_back(face);
+  selector_->registry().AddFontFace(face, false);
+  CompositeFontFace* family = selector_->registry().Get("Body");
+  // Text outside the face's ranges is counted but loads nothing.
+  selector_->WillUseFontData({{}, 12}, "Body", u"abc");
+  EXPECT_EQ(family->approximate_character_count(), 3u);
+  EXPECT_EQ(face->status(), kUnloaded);
+  selector_->WillUseFontData({{}, 12}, "Body", u"");
+  selector_->WillUseFontData({{}, 12}, "Body", u"a1");
+  EXPECT_EQ(family->approximate_character_count(), 5u);
+  EXPECT_EQ(face->status(), kLoaded);
+  // A family without faces keeps no count.
+  selector_->WillUseFontData({{}, 12}, "Other", u"abc");
+  EXPECT_EQ(selector_->registry().Get("Other"), nullptr);
+}
+
 TEST_F(DocumentFontSelectorTest, ClientsHearOfChangesUntilTheyGo) {
   const uint32_t before = selector_->registry().version();
   // With no client the version still advances.

@@ -102,6 +102,14 @@ bool CompositeFontFace::CheckFont(const runtime_base::FontDescription& descripti
   return true;
 }
 
+void CompositeFontFace::WillUseFontData(const runtime_base::FontDescription& description,
+                                        std::u16string_view text) {
+  approximate_character_count_ += text.size();
+  std::vector<FontFace*> matched;
+  Match(description, text, &matched);
+  for (FontFace* face : matched) face->Load();
+}
+
 void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& description) {
   for (FontFace* face : BestMatches(description)) face->Load();
 }
