@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "base/tasks/task_loop.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_traits_matcher.h"
@@ -34,6 +37,12 @@ RefString Text(const std::string& text) {
 std::vector<uint8_t> ReadFont(const char* name) {
   std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t LocalLookups(int32_t found) {
+  base::HistogramRoot* histogram =
+      base::HistogramRegistry::FindHistogram(FontFaceSource::kLocalFontHistogram);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->GetCount(found);
 }
 
 class CountingClient final : public FontSelectorClient {
@@ -116,6 +125,8 @@ TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
                                                      Text("local(No Such Family)"), {});
   kept_.emplace_back(local);
   kept_.emplace_back(missing);
+  const int32_t found_before = LocalLookups(1);
+  const int32_t missing_before = LocalLookups(0);
   selector_->registry().AddFontFace(local, false);
   selector_->registry().AddFontFace(missing, false);
   EXPECT_TRUE(selector_->HasFaces());
@@ -125,6 +136,11 @@ TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
   EXPECT_EQ(local->status(), kLoaded);
   EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "Gone")), "none");
   EXPECT_EQ(missing->status(), kError);
+  // Each local lookup is recorded once, however often layout asks again.
+  selector_->FontForFamily({{}, 12}, "Body");
+  selector_->FontForFamily({{}, 12}, "Gone");
+  EXPECT_EQ(LocalLookups(1) - found_before, 1);
+  EXPECT_EQ(LocalLookups(0) - missing_before, 1);
   // Families the document has no face for are layout's own business.
   EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "serif")), "none");
 }
