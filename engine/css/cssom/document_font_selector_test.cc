@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,33 @@ TEST_F(DocumentFontSelectorTest, DrawingCountsTheFamilysCharactersAndLoadsOnlyCo
   // A family without faces keeps no count.
   selector_->WillUseFontData({{}, 12}, "Other", u"abc");
   EXPECT_EQ(selector_->registry().Get("Other"), nullptr);
+}
+
+TEST_F(DocumentFontSelectorTest, FontsOfAFaceLackingTheStyleMarkTheSynthesisedBoldAndItalic) {
+  selector_->registry().AddFontFace(DataFace("Body", "DejaVuSans.ttf"), false);
+  struct Case {
+    int weight;
+    bool italic;
+    bool bold_made, italic_made;
+  } cases[] = {
+      {400, false, false, false},
+      {700, false, true, false},
+      {500, true, false, true},  // 500 is not yet bold
+      {600, true, true, true},
+  };
+  std::set<const runtime_base::Font*> fonts;
+  for (const Case& c : cases) {
+    std::shared_ptr<const runtime_base::Font> font =
+        selector_->GetFontData({{}, 12, c.weight, c.italic}, "Body");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->description().synthetic_bold, c.bold_made) << c.weight;
+    EXPECT_EQ(font->description().synthetic_italic, c.italic_made) << c.weight;
+    fonts.insert(font.get());
+  }
+  // One font per synthesised style; the plain one is shared by every request needing none.
+  EXPECT_EQ(fonts.size(), 4u);
+  EXPECT_EQ(selector_->GetFontData({{}, 12, 300}, "Body").get(),
+            selector_->GetFontData({{}, 12, 400}, "Body").get());
 }
 
 TEST_F(DocumentFontSelectorTest, ClientsHearOfChangesUntilTheyGo) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "runtime_base/fonts/font.h"
@@ -69,8 +70,10 @@ class CompositeFontFace {
   size_t sheet_face_count_ = 0;
   uint64_t approximate_character_count_ = 0;
   mutable std::map<uint32_t, uint32_t> match_cache_;
-  // Fonts made from loaded faces, by face and size, so that layout shapes with one object.
-  std::map<std::pair<const FontFace*, float>, std::shared_ptr<const runtime_base::Font>> fonts_;
+  // Fonts made from loaded faces, by face, size and synthesised style, so that layout shapes
+  // with one object.
+  using FontKey = std::tuple<const FontFace*, float, uint32_t>;
+  std::map<FontKey, std::shared_ptr<const runtime_base::Font>> fonts_;
 };
 
 class FontFaceRegistry {
