@@ -36,6 +36,9 @@ struct FontDescription {
   float size = 16;   // pixels per em
   int weight = 400;  // 100..900
   bool italic = false;
+  // Bold and italic that the chosen face lacks, to be made up when its glyphs are drawn.
+  bool synthetic_bold = false;
+  bool synthetic_italic = false;
 
   friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };

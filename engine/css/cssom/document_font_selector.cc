@@ -88,10 +88,7 @@ bool DocumentFontSelector::IsPlatformFamilyMatchAvailable(
 void DocumentFontSelector::WillUseFontData(const runtime_base::FontDescription& description,
                                            const std::string& family, std::u16string_view text) {
   CompositeFontFace* composite = registry_.Get(family);
-  if (composite == nullptr) return;
-  std::vector<FontFace*> matched;
-  composite->Match(description, text, &matched);
-  for (FontFace* face : matched) face->Load();
+  if (composite != nullptr) composite->WillUseFontData(description, text);
 }
 
 std::shared_ptr<const runtime_base::Font> DocumentFontSelector::GetFontData(

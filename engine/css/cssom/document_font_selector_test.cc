@@ -4,9 +4,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "base/tasks/task_loop.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_traits_matcher.h"
@@ -34,6 +38,12 @@ RefString Text(const std::string& text) {
 std::vector<uint8_t> ReadFont(const char* name) {
   std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t LocalLookups(int32_t found) {
+  base::HistogramRoot* histogram =
+      base::HistogramRegistry::FindHistogram(FontFaceSource::kLocalFontHistogram);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->GetCount(found);
 }
 
 class CountingClient final : public FontSelectorClient {
@@ -116,6 +126,8 @@ TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
                                                      Text("local(No Such Family)"), {});
   kept_.emplace_back(local);
   kept_.emplace_back(missing);
+  const int32_t found_before = LocalLookups(1);
+  const int32_t missing_before = LocalLookups(0);
   selector_->registry().AddFontFace(local, false);
   selector_->registry().AddFontFace(missing, false);
   EXPECT_TRUE(selector_->HasFaces());
@@ -125,8 +137,61 @@ TEST_F(DocumentFontSelectorTest, LayoutStartsAFaceLoadingAndTakesItOnceLoaded) {
   EXPECT_EQ(local->status(), kLoaded);
   EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "Gone")), "none");
   EXPECT_EQ(missing->status(), kError);
+  // Each local lookup is recorded once, however often layout asks again.
+  selector_->FontForFamily({{}, 12}, "Body");
+  selector_->FontForFamily({{}, 12}, "Gone");
+  EXPECT_EQ(LocalLookups(1) - found_before, 1);
+  EXPECT_EQ(LocalLookups(0) - missing_before, 1);
   // Families the document has no face for are layout's own business.
   EXPECT_EQ(FamilyOf(selector_->FontForFamily({{}, 12}, "serif")), "none");
+}
+
+TEST_F(DocumentFontSelectorTest, DrawingCountsTheFamilysCharactersAndLoadsOnlyCoveringFaces) {
+  FontFaceDescriptors digits;
+  digits.unicode_range = Text("U+30-39");
+  FontFace* face = FontFace::CreateFromSourceText(document_.Get(), Text("Body"),
+                                                  Text("local(\"DejaVu Sans\")"), digits);
+  kept_.emplace_back(face);
+  selector_->registry().AddFontFace(face, false);
+  CompositeFontFace* family = selector_->registry().Get("Body");
+  // Text outside the face's ranges is counted but loads nothing.
+  selector_->WillUseFontData({{}, 12}, "Body", u"abc");
+  EXPECT_EQ(family->approximate_character_count(), 3u);
+  EXPECT_EQ(face->status(), kUnloaded);
+  selector_->WillUseFontData({{}, 12}, "Body", u"");
+  selector_->WillUseFontData({{}, 12}, "Body", u"a1");
+  EXPECT_EQ(family->approximate_character_count(), 5u);
+  EXPECT_EQ(face->status(), kLoaded);
+  // A family without faces keeps no count.
+  selector_->WillUseFontData({{}, 12}, "Other", u"abc");
+  EXPECT_EQ(selector_->registry().Get("Other"), nullptr);
+}
+
+TEST_F(DocumentFontSelectorTest, FontsOfAFaceLackingTheStyleMarkTheSynthesisedBoldAndItalic) {
+  selector_->registry().AddFontFace(DataFace("Body", "DejaVuSans.ttf"), false);
+  struct Case {
+    int weight;
+    bool italic;
+    bool bold_made, italic_made;
+  } cases[] = {
+      {400, false, false, false},
+      {700, false, true, false},
+      {500, true, false, true},  // 500 is not yet bold
+      {600, true, true, true},
+  };
+  std::set<const runtime_base::Font*> fonts;
+  for (const Case& c : cases) {
+    std::shared_ptr<const runtime_base::Font> font =
+        selector_->GetFontData({{}, 12, c.weight, c.italic}, "Body");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->description().synthetic_bold, c.bold_made) << c.weight;
+    EXPECT_EQ(font->description().synthetic_italic, c.italic_made) << c.weight;
+    fonts.insert(font.get());
+  }
+  // One font per synthesised style; the plain one is shared by every request needing none.
+  EXPECT_EQ(fonts.size(), 4u);
+  EXPECT_EQ(selector_->GetFontData({{}, 12, 300}, "Body").get(),
+            selector_->GetFontData({{}, 12, 400}, "Body").get());
 }
 
 TEST_F(DocumentFontSelectorTest, ClientsHearOfChangesUntilTheyGo) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "base/metrics/histogram.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/dom_exception.h"
@@ -480,9 +481,13 @@ void FontFace::LoadNextSource() {
         win::FontMatch match;
         const uint32_t traits = Traits();
         const int weight = static_cast<int>(((traits >> 2) & 0xf) + 1) * 100;
-        if (win::MatchFont({RefStringToUtf8(source.name), weight, (traits & 3) != 0}, &match)) {
-          source.decoded = win::FontFace::Open(match.path, match.index);
-        }
+        const bool found =
+            win::MatchFont({RefStringToUtf8(source.name), weight, (traits & 3) != 0}, &match);
+        if (found) source.decoded = win::FontFace::Open(match.path, match.index);
+        // Each source is looked up once (the walk moves past it), so this records once.
+        base::LinearBucketHistogram::GetOrCreate(FontFaceSource::kLocalFontHistogram, 1, 2, 3,
+                                                 base::kReportingFlag)
+            ->Add(found ? 1 : 0);
         break;
       }
       case FontFaceSource::kRemote: {

@@ -82,6 +82,8 @@ class FontFaceLoadedSettlement {
 // One source of a face's core.
 struct FontFaceSource {
   enum Kind : uint8_t { kLocal, kRemote, kBinary };
+  // Of each local source's lookup, once: 1 when the installed family was found, else 0.
+  static constexpr const char* kLocalFontHistogram = "Kiln.WebFont.LocalFontUsed";
   Kind kind = kLocal;
   // The local font's family name, or the address of a remote one.
   RefString name;

@@ -102,20 +102,33 @@ bool CompositeFontFace::CheckFont(const runtime_base::FontDescription& descripti
   return true;
 }
 
+void CompositeFontFace::WillUseFontData(const runtime_base::FontDescription& description,
+                                        std::u16string_view text) {
+  approximate_character_count_ += text.size();
+  std::vector<FontFace*> matched;
+  Match(description, text, &matched);
+  for (FontFace* face : matched) face->Load();
+}
+
 void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& description) {
   for (FontFace* face : BestMatches(description)) face->Load();
 }
 
 std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
     const runtime_base::FontDescription& description) {
+  // The font stands for the description with the bold and italic its face lacks marked.
+  runtime_base::FontDescription made = description;
+  const uint32_t synthetic = SyntheticFlagsFor(description);
+  made.synthetic_bold = (synthetic & kSyntheticBoldFlag) != 0;
+  made.synthetic_italic = (synthetic & kSyntheticItalicFlag) != 0;
   for (FontFace* face : BestMatches(description)) {
     std::shared_ptr<win::FontFace> platform = face->LoadedPlatformFace();
     if (platform == nullptr) continue;
-    auto key = std::make_pair(static_cast<const FontFace*>(face), description.size);
+    const FontKey key{face, description.size, synthetic};
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     std::shared_ptr<const runtime_base::Font> font =
-        runtime_base::Font::ForFace(description, std::move(platform));
+        runtime_base::Font::ForFace(made, std::move(platform));
     fonts_.emplace(key, font);
     return font;
   }
@@ -155,7 +168,7 @@ void FontFaceRegistry::RemoveFontFace(FontFace* face) {
       family.match_cache_.clear();
     }
     std::erase_if(it->second->fonts_,
-                  [face](const auto& entry) { return entry.first.first == face; });
+                  [face](const auto& entry) { return std::get<0>(entry.first) == face; });
     it = faces.empty() ? families_.erase(it) : std::next(it);
   }
   css_connected_.erase(std::remove(css_connected_.begin(), css_connected_.end(), face),

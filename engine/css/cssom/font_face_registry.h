@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "runtime_base/fonts/font.h"
@@ -41,6 +42,11 @@ class CompositeFontFace {
   // Whether every face Match finds for the text has loaded (true for text outside every face's
   // ranges; a face in error makes it false).
   bool CheckFont(const runtime_base::FontDescription& description, std::u16string_view text) const;
+  // Layout is about to draw `text` with this family: counts its characters and starts loading
+  // the faces Match finds for it.
+  void WillUseFontData(const runtime_base::FontDescription& description, std::u16string_view text);
+  // About how many characters layout drew with this family (UTF-16 code units).
+  uint64_t approximate_character_count() const { return approximate_character_count_; }
   // Starts loading every face that best matches the description and has not started.
   void LoadBestMatches(const runtime_base::FontDescription& description);
   // The font of the first loaded face that best matches the description's style, at its size;
@@ -62,9 +68,12 @@ class CompositeFontFace {
   // Faces of style sheets first (the first `sheet_face_count_`), then those scripts added.
   std::vector<FontFace*> faces_;
   size_t sheet_face_count_ = 0;
+  uint64_t approximate_character_count_ = 0;
   mutable std::map<uint32_t, uint32_t> match_cache_;
-  // Fonts made from loaded faces, by face and size, so that layout shapes with one object.
-  std::map<std::pair<const FontFace*, float>, std::shared_ptr<const runtime_base::Font>> fonts_;
+  // Fonts made from loaded faces, by face, size and synthesised style, so that layout shapes
+  // with one object.
+  using FontKey = std::tuple<const FontFace*, float, uint32_t>;
+  std::map<FontKey, std::shared_ptr<const runtime_base::Font>> fonts_;
 };
 
 class FontFaceRegistry {

@@ -9,6 +9,7 @@
 #include "engine/bindings/script_error_reporting.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/style_timing_record.h"
+#include "engine/css/values/url_scheme.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -72,13 +73,7 @@ const WebFontInterventionSettings& GetWebFontInterventionSettings() {
   return InterventionSettings();
 }
 
-bool IsDataUrl(const std::string& url) {
-  if (url.size() < 5 || url[4] != ':') return false;
-  for (size_t i = 0; i < 4; ++i) {
-    if ((url[i] | 0x20) != "data"[i]) return false;
-  }
-  return true;
-}
+bool IsDataUrl(const std::string& url) { return UrlHasScheme(url, "data"); }
 
 RemoteFontFaceSource::RemoteFontFaceSource(FontFace* face, size_t index, FontResource* resource,
                                            int32_t display)

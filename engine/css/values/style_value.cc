@@ -14,6 +14,7 @@
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
+#include "engine/css/values/style_resource_creator.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/dom/document.h"
@@ -23,6 +24,17 @@
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+
+namespace {
+StyleResourceCreator g_resource_creator = nullptr;
+}  // namespace
+
+void SetStyleResourceCreator(StyleResourceCreator creator) { g_resource_creator = creator; }
+StyleResourceCreator GetStyleResourceCreator() { return g_resource_creator; }
+
+StyleResource* CreateStyleResource(const std::string& url, Document& document, uint32_t flags) {
+  return g_resource_creator != nullptr ? g_resource_creator(url, document, flags) : nullptr;
+}
 
 namespace {
 

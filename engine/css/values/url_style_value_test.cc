@@ -3,7 +3,9 @@
 #include <string>
 
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/style_resource_creator.h"
 #include "engine/css/values/style_value.h"
+#include "engine/css/values/url_scheme.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -68,6 +70,54 @@ TEST_F(UrlStyleValueTest, ReResolvingFollowsTheDocumentAndKeepsTheRecordWhenNoth
   EXPECT_EQ(Text(url.Get()->absolute()), "https://b.test/dir/shapes.svg#star");
   const UrlReferenceRecord* second = url.Get()->Reference(*moved.Get());
   EXPECT_EQ(RefStringToUtf8(second->url()), "https://b.test/dir/shapes.svg#star");
+}
+
+TEST(UrlSchemeTest, MatchesTheSchemeAndItsSeparatorWithoutCase) {
+  struct Case {
+    const char* url;
+    bool fixed;
+  } cases[] = {
+      {"about:blank", true},
+      {"ABOUT:srcdoc", true},
+      {"about:", true},
+      {"about", false},
+      {"abou:x", false},
+      {"aboutx:y", false},
+      {"https://a/about:x", false},
+      {"", false},
+      {"about\0:x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUrlOfFixedScheme(c.url), c.fixed) << c.url;
+  // Letters only fold case: '@' is not 'a' with its case bit cleared.
+  EXPECT_FALSE(UrlHasScheme("@bout:x", "about"));
+  EXPECT_FALSE(UrlHasScheme("dat\x01:x", "data"));
+}
+
+struct RecordedResource : StyleResource {
+  std::string url;
+  Document* document = nullptr;
+  uint32_t flags = 0;
+};
+
+RecordedResource g_recorded;
+
+StyleResource* RecordResource(const std::string& url, Document& document, uint32_t flags) {
+  g_recorded.url = url;
+  g_recorded.document = &document;
+  g_recorded.flags = flags;
+  return &g_recorded;
+}
+
+TEST_F(UrlStyleValueTest, ResourcesComeFromTheInstalledCreatorOnly) {
+  EXPECT_EQ(GetStyleResourceCreator(), nullptr);
+  EXPECT_EQ(CreateStyleResource("https://a.test/f.svg", *document(), 1), nullptr);
+  SetStyleResourceCreator(&RecordResource);
+  EXPECT_EQ(CreateStyleResource("https://a.test/f.svg", *document(), 6), &g_recorded);
+  EXPECT_EQ(g_recorded.url, "https://a.test/f.svg");
+  EXPECT_EQ(g_recorded.document, document());
+  EXPECT_EQ(g_recorded.flags, 6u);
+  SetStyleResourceCreator(nullptr);
+  EXPECT_EQ(CreateStyleResource("https://a.test/f.svg", *document(), 1), nullptr);
 }
 
 }  // namespace
