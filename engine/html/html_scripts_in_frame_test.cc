@@ -957,3 +957,52 @@ TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowEventTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowEventTest, TheCurrentEventIsSeenOnlyWhileItsListenersRun) {
+  LocalFrame* frame = Load("<p id=p></p>");
+  // An inner dispatch from a listener shows its own event and gives the outer one back.
+  EXPECT_EQ(RunInFrame(frame,
+                       "var seen = [typeof event];"
+                       "p.addEventListener('outer', function(e) {"
+                       "  seen.push(event === e);"
+                       "  p.dispatchEvent(new Event('inner'));"
+                       "  seen.push(event.type);"
+                       "});"
+                       "p.addEventListener('inner', function(e) { seen.push(event.type); });"
+                       "p.dispatchEvent(new Event('outer'));"
+                       "seen.push(typeof event); seen.join()"),
+            "undefined,true,inner,outer,undefined");
+  // Script may store its own value; a listener's event hides it only while the listener runs.
+  EXPECT_EQ(RunInFrame(frame,
+                       "event = 7; var during;"
+                       "p.addEventListener('x', function() { during = event.type; });"
+                       "p.dispatchEvent(new Event('x')); [during, event].join()"),
+            "x,7");
+  // A listener that throws still gives the outer value back.
+  EXPECT_EQ(RunInFrame(frame,
+                       "p.addEventListener('y', function() { throw 1; });"
+                       "p.dispatchEvent(new Event('y')); event"),
+            "7");
+}
+
+TEST_F(WindowEventTest, AnotherOriginsEventIsRefusedAndFramesWithoutOwnersHaveNoFrameElement) {
+  LocalFrame* top = NewFrame("https", "a.example");
+  LocalFrame* child = NewFrame("https", "b.example", top);
+  EXPECT_EQ(RunInFrame(child,
+                       "var r = []; try { parent.event; r.push('read'); }"
+                       " catch (e) { r.push('refused'); }"
+                       "try { parent.event = 1; r.push('set'); } catch (e) { r.push('refused'); }"
+                       "r.join()"),
+            "refused,refused");
+  // Neither a top frame nor a child frame made without an owner element has one.
+  EXPECT_EQ(RunInFrame(top, "frameElement"), "null");
+  EXPECT_EQ(RunInFrame(child, "frameElement"), "null");
+}
+
+}  // namespace
+}  // namespace engine
