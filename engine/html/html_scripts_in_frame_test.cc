@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -1002,6 +1003,47 @@ TEST_F(WindowEventTest, AnotherOriginsEventIsRefusedAndFramesWithoutOwnersHaveNo
   // Neither a top frame nor a child frame made without an owner element has one.
   EXPECT_EQ(RunInFrame(top, "frameElement"), "null");
   EXPECT_EQ(RunInFrame(child, "frameElement"), "null");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using PerformanceInFrameTest = HtmlScriptsInFrameTest;
+
+TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckTheirCallback) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  EXPECT_EQ(RunInFrame(frame,
+                       "var a = performance.now(), b = performance.now();"
+                       "[performance === performance, performance instanceof Performance,"
+                       " a >= 0, b >= a].join()"),
+            "true,true,true,true");
+  // The argument count is checked first, then the callback.
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"new PerformanceObserver()",
+       "TypeError: Failed to construct 'PerformanceObserver': 1 argument required, but only 0 "
+       "present."},
+      {"new PerformanceObserver(5)",
+       "TypeError: Failed to construct 'PerformanceObserver': The callback provided as parameter "
+       "1 is not a function."},
+      {"PerformanceObserver(function() {})", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(
+        RunInFrame(frame, std::string("try { ") + c.script + "; 'made' } catch (e) { String(e) }")
+            .substr(0, strlen(c.result)),
+        c.result);
+  }
+  EXPECT_EQ(RunInFrame(frame,
+                       "var o = new PerformanceObserver(function() {});"
+                       "[o instanceof PerformanceObserver, PerformanceObserver.length].join()"),
+            "true,1");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
+#include "engine/html/performance.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {
@@ -40,6 +41,7 @@ LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  tracer->TraceMember(performance_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
@@ -54,6 +56,17 @@ CustomElementRegistry* LocalDomWindow::custom_elements() {
     HeapWriteBarrier(this, custom_elements_);
   }
   return custom_elements_;
+}
+
+Performance* LocalDomWindow::performance() {
+  if (performance_ == nullptr) {
+    double origin = document_ != nullptr
+                        ? document_->creation_time()
+                        : static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+    performance_ = MakeGarbageCollected<Performance>(origin);
+    HeapWriteBarrier(this, performance_);
+  }
+  return performance_;
 }
 
 Location* LocalDomWindow::location() {

@@ -50,6 +50,7 @@ class CustomElementRegistry;
 class Document;
 class LocalFrame;
 class Location;
+class Performance;
 class ScriptTimerRegistry;
 class IdleCallbackController;
 class ScriptWorld;
@@ -94,6 +95,9 @@ class LocalDomWindow : public EventTargetWithStore {
   Document* document() const { return document_; }
   // The window's location object, made on first use.
   Location* location();
+  // The window's clock, made on first use; its time origin is the document's creation (now
+  // without a document).
+  Performance* performance();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -174,6 +178,7 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
+  Performance* performance_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;

@@ -40,6 +40,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/location.h"
+#include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
 #include "engine/html/window_style_bindings.h"
@@ -232,6 +233,14 @@ void FrameElementGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::
       owner_frame != nullptr ? GlobalProxyForWorld(owner_frame, isolate) : v8::Local<v8::Value>();
   if (creation.IsEmpty() || !creation->IsObject()) return;
   v8::Local<v8::Value> wrapper = WrapNative(owner, creation.As<v8::Object>(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void PerformanceGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper =
+      WrapNative(window->performance(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
@@ -641,6 +650,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "event"), &EventGetter, &EventSetter);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "frameElement"), &FrameElementGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "performance"), &PerformanceGetter,
+                                     nullptr, {}, v8::DEFAULT, read_only);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
   // HTMLElement, the base of custom element classes: its prototype follows Element's.
@@ -659,6 +670,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
       {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
       {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
+      {"Performance", &InterfaceObjectGetter<&Performance::kWrapperTypeRecord>},
+      {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
       {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
       {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
