@@ -14,6 +14,7 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/base64.h"
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_value_serializer.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
@@ -25,6 +26,8 @@
 #include "engine/dom/events/event_listener_store.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/subresource_integrity.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
@@ -1044,6 +1047,57 @@ TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckThe
                        "var o = new PerformanceObserver(function() {});"
                        "[o instanceof PerformanceObserver, PerformanceObserver.length].join()"),
             "true,1");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using HistoryStateTest = HtmlScriptsInFrameTest;
+
+TEST_F(HistoryStateTest, APopStateOfTheCurrentEntrySharesItsStateWithTheHistory) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  // moveTo(value, current): a pop-state event whose serialized state is the current entry's
+  // (or, without `current`, an older entry's), dispatched at the window.
+  DefineInFrame(frame, "moveTo", [frame](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    BindingErrorState errors(isolate, kOperationContext, "test", "moveTo");
+    PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
+        ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
+    ASSERT_TRUE(data);
+    History* history = frame->window()->history();
+    PopStateEvent* event = PopStateEvent::Create(data);
+    event->set_history(history);
+    if (info[1]->BooleanValue(isolate)) history->SetCurrentEntryState(std::move(data));
+    frame->window()->DispatchTrustedEvent(event);
+  });
+  EXPECT_EQ(RunInFrame(frame,
+                       "var states = [];"
+                       "var push = function(e) { states.push(e.state); };"
+                       "addEventListener('popstate', push);"
+                       "[history.state, history.state === history.state].join()"),
+            ",true");
+  // The event read first: the history hands out the same object after it.
+  EXPECT_EQ(RunInFrame(frame,
+                       "moveTo({n: 1}, true); var s = history.state;"
+                       "[states[0] === s, s.n, states[0] === states[0]].join()"),
+            "true,1,true");
+  // The history read first: the event of the current entry gives that object.
+  EXPECT_EQ(RunInFrame(frame,
+                       "removeEventListener('popstate', push);"
+                       "var seen; addEventListener('popstate', function(e) {"
+                       "  var h = history.state; seen = h === e.state && h.n === 2; });"
+                       "moveTo({n: 2}, true); seen"),
+            "true");
+  // An event of another entry gets its own copy; the history keeps the current one.
+  EXPECT_EQ(RunInFrame(frame,
+                       "addEventListener('popstate', push);"
+                       "var before = history.state; moveTo({n: 3}, false);"
+                       "var last = states[states.length - 1];"
+                       "[last.n, last !== before, history.state === before].join()"),
+            "3,true,true");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
@@ -42,6 +43,7 @@ void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
   tracer->TraceMember(performance_);
+  tracer->TraceMember(history_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
@@ -67,6 +69,14 @@ Performance* LocalDomWindow::performance() {
     HeapWriteBarrier(this, performance_);
   }
   return performance_;
+}
+
+History* LocalDomWindow::history() {
+  if (history_ == nullptr) {
+    history_ = MakeGarbageCollected<History>();
+    HeapWriteBarrier(this, history_);
+  }
+  return history_;
 }
 
 Location* LocalDomWindow::location() {

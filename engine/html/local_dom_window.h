@@ -49,6 +49,7 @@ namespace engine {
 class CustomElementRegistry;
 class Document;
 class LocalFrame;
+class History;
 class Location;
 class Performance;
 class ScriptTimerRegistry;
@@ -98,6 +99,8 @@ class LocalDomWindow : public EventTargetWithStore {
   // The window's clock, made on first use; its time origin is the document's creation (now
   // without a document).
   Performance* performance();
+  // The window's session history, made on first use.
+  History* history();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -179,6 +182,7 @@ class LocalDomWindow : public EventTargetWithStore {
   Document* document_;
   Location* location_ = nullptr;
   Performance* performance_ = nullptr;
+  History* history_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;

@@ -27,6 +27,7 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pop_state_event.h"
 #include "engine/dom/events/reason_error_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/message_channel.h"
 #include "engine/dom/message_port.h"
@@ -241,6 +242,13 @@ void PerformanceGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::V
   if (window == nullptr) return;
   v8::Local<v8::Value> wrapper =
       WrapNative(window->performance(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void HistoryGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(window->history(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
@@ -652,6 +660,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      nullptr, {}, v8::DEFAULT, read_only);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "performance"), &PerformanceGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "history"), &HistoryGetter, nullptr, {},
+                                     v8::DEFAULT, read_only);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
   // HTMLElement, the base of custom element classes: its prototype follows Element's.
@@ -670,6 +680,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
       {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
       {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
+      {"History", &InterfaceObjectGetter<&History::kWrapperTypeRecord>},
       {"Performance", &InterfaceObjectGetter<&Performance::kWrapperTypeRecord>},
       {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
