@@ -135,6 +135,10 @@ ScriptEventListener* GetOrCreateWindowGlobalListener(v8::Local<v8::Value> value,
 ScriptEventListener* GetOrCreateOtherGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
                                                     v8::Local<v8::Context> context);
 
+// The private key under which a window's global object keeps the event its listener is handling
+// (window.event); undefined outside a listener.
+v8::Local<v8::Private> CurrentEventKey(v8::Isolate* isolate);
+
 // Listeners constructed on the main thread so far.
 int64_t ScriptEventListenerCount();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/base64.h"
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_value_serializer.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
@@ -24,6 +26,8 @@
 #include "engine/dom/events/event_listener_store.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/subresource_integrity.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
@@ -953,6 +957,147 @@ TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
   second->set_opener(top);
   EXPECT_EQ(RunInFrame(second, "opener = 5; opener"), "5");
   EXPECT_EQ(second->opener(), top);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using WindowEventTest = HtmlScriptsInFrameTest;
+
+TEST_F(WindowEventTest, TheCurrentEventIsSeenOnlyWhileItsListenersRun) {
+  LocalFrame* frame = Load("<p id=p></p>");
+  // An inner dispatch from a listener shows its own event and gives the outer one back.
+  EXPECT_EQ(RunInFrame(frame,
+                       "var seen = [typeof event];"
+                       "p.addEventListener('outer', function(e) {"
+                       "  seen.push(event === e);"
+                       "  p.dispatchEvent(new Event('inner'));"
+                       "  seen.push(event.type);"
+                       "});"
+                       "p.addEventListener('inner', function(e) { seen.push(event.type); });"
+                       "p.dispatchEvent(new Event('outer'));"
+                       "seen.push(typeof event); seen.join()"),
+            "undefined,true,inner,outer,undefined");
+  // Script may store its own value; a listener's event hides it only while the listener runs.
+  EXPECT_EQ(RunInFrame(frame,
+                       "event = 7; var during;"
+                       "p.addEventListener('x', function() { during = event.type; });"
+                       "p.dispatchEvent(new Event('x')); [during, event].join()"),
+            "x,7");
+  // A listener that throws still gives the outer value back.
+  EXPECT_EQ(RunInFrame(frame,
+                       "p.addEventListener('y', function() { throw 1; });"
+                       "p.dispatchEvent(new Event('y')); event"),
+            "7");
+}
+
+TEST_F(WindowEventTest, AnotherOriginsEventIsRefusedAndFramesWithoutOwnersHaveNoFrameElement) {
+  LocalFrame* top = NewFrame("https", "a.example");
+  LocalFrame* child = NewFrame("https", "b.example", top);
+  EXPECT_EQ(RunInFrame(child,
+                       "var r = []; try { parent.event; r.push('read'); }"
+                       " catch (e) { r.push('refused'); }"
+                       "try { parent.event = 1; r.push('set'); } catch (e) { r.push('refused'); }"
+                       "r.join()"),
+            "refused,refused");
+  // Neither a top frame nor a child frame made without an owner element has one.
+  EXPECT_EQ(RunInFrame(top, "frameElement"), "null");
+  EXPECT_EQ(RunInFrame(child, "frameElement"), "null");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using PerformanceInFrameTest = HtmlScriptsInFrameTest;
+
+TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckTheirCallback) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  EXPECT_EQ(RunInFrame(frame,
+                       "var a = performance.now(), b = performance.now();"
+                       "[performance === performance, performance instanceof Performance,"
+                       " a >= 0, b >= a].join()"),
+            "true,true,true,true");
+  // The argument count is checked first, then the callback.
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"new PerformanceObserver()",
+       "TypeError: Failed to construct 'PerformanceObserver': 1 argument required, but only 0 "
+       "present."},
+      {"new PerformanceObserver(5)",
+       "TypeError: Failed to construct 'PerformanceObserver': The callback provided as parameter "
+       "1 is not a function."},
+      {"PerformanceObserver(function() {})", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(
+        RunInFrame(frame, std::string("try { ") + c.script + "; 'made' } catch (e) { String(e) }")
+            .substr(0, strlen(c.result)),
+        c.result);
+  }
+  EXPECT_EQ(RunInFrame(frame,
+                       "var o = new PerformanceObserver(function() {});"
+                       "[o instanceof PerformanceObserver, PerformanceObserver.length].join()"),
+            "true,1");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using HistoryStateTest = HtmlScriptsInFrameTest;
+
+TEST_F(HistoryStateTest, APopStateOfTheCurrentEntrySharesItsStateWithTheHistory) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  // moveTo(value, current): a pop-state event whose serialized state is the current entry's
+  // (or, without `current`, an older entry's), dispatched at the window.
+  DefineInFrame(frame, "moveTo", [frame](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    BindingErrorState errors(isolate, kOperationContext, "test", "moveTo");
+    PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
+        ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
+    ASSERT_TRUE(data);
+    History* history = frame->window()->history();
+    PopStateEvent* event = PopStateEvent::Create(data);
+    event->set_history(history);
+    if (info[1]->BooleanValue(isolate)) history->SetCurrentEntryState(std::move(data));
+    frame->window()->DispatchTrustedEvent(event);
+  });
+  EXPECT_EQ(RunInFrame(frame,
+                       "var states = [];"
+                       "var push = function(e) { states.push(e.state); };"
+                       "addEventListener('popstate', push);"
+                       "[history.state, history.state === history.state].join()"),
+            ",true");
+  // The event read first: the history hands out the same object after it.
+  EXPECT_EQ(RunInFrame(frame,
+                       "moveTo({n: 1}, true); var s = history.state;"
+                       "[states[0] === s, s.n, states[0] === states[0]].join()"),
+            "true,1,true");
+  // The history read first: the event of the current entry gives that object.
+  EXPECT_EQ(RunInFrame(frame,
+                       "removeEventListener('popstate', push);"
+                       "var seen; addEventListener('popstate', function(e) {"
+                       "  var h = history.state; seen = h === e.state && h.n === 2; });"
+                       "moveTo({n: 2}, true); seen"),
+            "true");
+  // An event of another entry gets its own copy; the history keeps the current one.
+  EXPECT_EQ(RunInFrame(frame,
+                       "addEventListener('popstate', push);"
+                       "var before = history.state; moveTo({n: 3}, false);"
+                       "var last = states[states.length - 1];"
+                       "[last.n, last !== before, history.state === before].join()"),
+            "3,true,true");
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
+#include "engine/html/performance.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {
@@ -40,6 +42,8 @@ LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  tracer->TraceMember(performance_);
+  tracer->TraceMember(history_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
@@ -54,6 +58,25 @@ CustomElementRegistry* LocalDomWindow::custom_elements() {
     HeapWriteBarrier(this, custom_elements_);
   }
   return custom_elements_;
+}
+
+Performance* LocalDomWindow::performance() {
+  if (performance_ == nullptr) {
+    double origin = document_ != nullptr
+                        ? document_->creation_time()
+                        : static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+    performance_ = MakeGarbageCollected<Performance>(origin);
+    HeapWriteBarrier(this, performance_);
+  }
+  return performance_;
+}
+
+History* LocalDomWindow::history() {
+  if (history_ == nullptr) {
+    history_ = MakeGarbageCollected<History>();
+    HeapWriteBarrier(this, history_);
+  }
+  return history_;
 }
 
 Location* LocalDomWindow::location() {

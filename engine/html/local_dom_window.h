@@ -49,7 +49,9 @@ namespace engine {
 class CustomElementRegistry;
 class Document;
 class LocalFrame;
+class History;
 class Location;
+class Performance;
 class ScriptTimerRegistry;
 class IdleCallbackController;
 class ScriptWorld;
@@ -94,6 +96,11 @@ class LocalDomWindow : public EventTargetWithStore {
   Document* document() const { return document_; }
   // The window's location object, made on first use.
   Location* location();
+  // The window's clock, made on first use; its time origin is the document's creation (now
+  // without a document).
+  Performance* performance();
+  // The window's session history, made on first use.
+  History* history();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -174,6 +181,8 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
+  Performance* performance_ = nullptr;
+  History* history_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;

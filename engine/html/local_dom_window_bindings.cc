@@ -13,6 +13,7 @@
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_callback_function.h"
 #include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_event_listener.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_value_serializer.h"
@@ -26,6 +27,7 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pop_state_event.h"
 #include "engine/dom/events/reason_error_event.h"
+#include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
 #include "engine/dom/message_channel.h"
 #include "engine/dom/message_port.h"
@@ -39,6 +41,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/location.h"
+#include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
 #include "engine/html/window_style_bindings.h"
@@ -166,6 +169,87 @@ void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
   if (window == nullptr) return;
   v8::Local<v8::Value> location = WrapNative(window->location(), info.Holder(), info.GetIsolate());
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
+}
+
+// True when script of the calling context may reach `window`; otherwise a security error is
+// thrown.
+bool CheckWindowAccess(v8::Isolate* isolate, LocalDomWindow* window, int32_t error_context) {
+  LocalDomWindow* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  if (caller == window) return true;
+  if (caller != nullptr && caller->document() != nullptr && window->document() != nullptr &&
+      caller->document()->origin().CanAccess(window->document()->origin())) {
+    return true;
+  }
+  BindingErrorState errors(isolate, error_context, "Window", "event");
+  errors.ThrowDomException(kSecurityErrorCode,
+                           window->SanitizedCrossOriginAccessMessage(caller).c_str());
+  return false;
+}
+
+// window.event: the event a listener of this window is handling, else undefined. Script may
+// store any value there; the next listener's event replaces it only while that listener runs.
+void EventGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->frame() == nullptr ||
+      !CheckWindowAccess(isolate, window, kGetterContext)) {
+    return;
+  }
+  v8::Local<v8::Value> event;
+  if (info.Holder()
+          ->GetPrivate(isolate->GetCurrentContext(), CurrentEventKey(isolate))
+          .ToLocal(&event)) {
+    info.GetReturnValue().Set(event);
+  }
+}
+
+void EventSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                 const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->frame() == nullptr ||
+      !CheckWindowAccess(isolate, window, kSetterContext)) {
+    return;
+  }
+  (void)info.Holder()->SetPrivate(isolate->GetCurrentContext(), CurrentEventKey(isolate), value);
+}
+
+// window.frameElement: the element that shows this window's frame in its parent's document;
+// null without one, or when the caller may not reach that document.
+void FrameElementGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().SetNull();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  Document* document = window != nullptr ? window->document() : nullptr;
+  Element* owner = document != nullptr ? document->LocalOwnerElement() : nullptr;
+  if (owner == nullptr || owner->document() == nullptr) return;
+  LocalDomWindow* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  if (caller == nullptr || caller->document() == nullptr ||
+      !caller->document()->origin().CanAccess(owner->document()->origin())) {
+    return;
+  }
+  LocalDomWindow* owner_window = WindowOfDocument(*owner->document());
+  const void* owner_frame = owner_window != nullptr ? FrameOfWindow(owner_window) : nullptr;
+  v8::Local<v8::Value> creation =
+      owner_frame != nullptr ? GlobalProxyForWorld(owner_frame, isolate) : v8::Local<v8::Value>();
+  if (creation.IsEmpty() || !creation->IsObject()) return;
+  v8::Local<v8::Value> wrapper = WrapNative(owner, creation.As<v8::Object>(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void PerformanceGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper =
+      WrapNative(window->performance(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void HistoryGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(window->history(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 // Custom elements. -------------------------------------------------------------------------------
@@ -571,6 +655,13 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                        read_only);
   }
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "opener"), &OpenerGetter, &OpenerSetter);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "event"), &EventGetter, &EventSetter);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "frameElement"), &FrameElementGetter,
+                                     nullptr, {}, v8::DEFAULT, read_only);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "performance"), &PerformanceGetter,
+                                     nullptr, {}, v8::DEFAULT, read_only);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "history"), &HistoryGetter, nullptr, {},
+                                     v8::DEFAULT, read_only);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
   // HTMLElement, the base of custom element classes: its prototype follows Element's.
@@ -589,6 +680,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
       {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
       {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
+      {"History", &InterfaceObjectGetter<&History::kWrapperTypeRecord>},
+      {"Performance", &InterfaceObjectGetter<&Performance::kWrapperTypeRecord>},
+      {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
       {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
       {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},

@@ -10,7 +10,9 @@
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/script_value_serializer.h"
+#include "engine/dom/history.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -41,7 +43,29 @@ void StateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto* event = static_cast<PopStateEvent*>(NativeOfWrapper(holder));
   v8::Local<v8::Value> value;
-  if (event->serialized_state() != nullptr) {
+  History* history = event->history();
+  if (history != nullptr && event->serialized_state() != nullptr &&
+      event->serialized_state() == history->current_entry_state()) {
+    // The current entry's state: one object for the event and the history.
+    v8::Local<v8::Value> wrapper = WrapNative(history, holder, isolate);
+    if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
+    v8::Local<v8::Object> history_object = wrapper.As<v8::Object>();
+    if (!history->StateChanged()) {
+      v8::Local<v8::Value> kept =
+          PrivatePropertyKey(HistoryStateKey(isolate), isolate).GetFrom(history_object);
+      if (!kept.IsEmpty()) {
+        info.GetReturnValue().Set(CacheState(isolate, holder, kept));
+        return;
+      }
+    }
+    value = DeserializeIntoContext(event->serialized_state(), isolate);
+    if (value.IsEmpty()) value = v8::Null(isolate);
+    if (!history_object->SetPrivate(isolate->GetCurrentContext(), HistoryStateKey(isolate), value)
+             .FromMaybe(false)) {
+      return;
+    }
+    history->MarkStateHandedOut();
+  } else if (event->serialized_state() != nullptr) {
     value = DeserializeIntoContext(event->serialized_state(), isolate);
   } else {
     value = event->GivenStateFor(ScriptContextState::FromContext(isolate->GetCurrentContext()));
@@ -97,6 +121,16 @@ void InstallPopStateEvent(v8::Isolate* isolate, const ScriptWorld& world,
 }
 
 }  // namespace
+
+void PopStateEvent::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(history_);
+  given_state_.Trace(tracer);
+}
+
+void PopStateEvent::set_history(History* history) {
+  history_ = history;
+  HeapWriteBarrier(this, history_);
+}
 
 const WrapperTypeRecord PopStateEvent::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &PopStateEventTemplate,   nullptr, nullptr, nullptr,

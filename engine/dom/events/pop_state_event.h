@@ -9,8 +9,9 @@
 // script value given to the constructor, which its own world reads as itself and other worlds
 // as a copy; with neither it reads as null. Each script object reads its state once and keeps
 // it, so every later read gives the same object.
-// FIXME: sharing the state object with the history's own state attribute while the entry is the
-// current one needs the history object, which is not built yet. Collected; main thread only.
+// An event given its window's history shares its state object with `history.state` while the
+// event's state is the current entry's and the history has handed out no newer one. Collected;
+// main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
 #define ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
@@ -25,6 +26,7 @@
 
 namespace engine {
 
+class History;
 class ScriptWorld;
 
 class PopStateEvent final : public Event {
@@ -38,9 +40,12 @@ class PopStateEvent final : public Event {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "PopStateEvent"; }
 
-  void Trace(GcTracer* tracer) const override { given_state_.Trace(tracer); }
+  void Trace(GcTracer* tracer) const override;
 
   ClonedValueData* serialized_state() const { return serialized_state_.get(); }
+  // The history of the window the event is for (may be null).
+  History* history() const { return history_; }
+  void set_history(History* history);
   // The state a script gave, a value of `state`'s context, kept for that world.
   void SetGivenState(ScriptContextState* state, v8::Local<v8::Value> value);
   // That state in the context of `reader`: itself in the giver's world, a copy in any other;
@@ -50,6 +55,7 @@ class PopStateEvent final : public Event {
  private:
   PlainCountedPtr<ClonedValueData> serialized_state_;
   PlainCountedPtr<ScriptContextState> giver_state_;
+  History* history_ = nullptr;
   TracedScriptHandle given_state_{this};
 };
 
