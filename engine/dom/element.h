@@ -32,6 +32,7 @@ class Attr;
 class CustomElementDefinition;
 class LegacyCustomElementDefinition;
 class DomTokenList;
+class NamedNodeMap;
 class ResizeObserverMap;
 class AccessibleElementProperties;
 class ElementExtraData;
@@ -336,6 +337,8 @@ class Element : public ParentNode {
   ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
   // The live list of the class attribute (classList): one object per element, made on first use.
   DomTokenList* ClassList();
+  // The attribute map scripts see (element.attributes), made on first use.
+  NamedNodeMap* Attributes();
   // The element's resize observations, one per observer, kept in its extra data: the map is made
   // (with the extra data) on first use; ResizeObservers() answers null before that.
   ResizeObserverMap* EnsureResizeObserverMap();

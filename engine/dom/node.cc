@@ -13,6 +13,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/named_node_map.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
 #include "engine/dom/resize_observer.h"
@@ -396,12 +397,18 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(resize_observers_);
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   tracer->TraceMember(accessible_properties_);
+  tracer->TraceMember(attribute_map_);
   NodeExtraData::Trace(tracer);
 }
 
 void ElementExtraData::set_accessible_properties(AccessibleElementProperties* properties) {
   accessible_properties_ = properties;
   HeapWriteBarrier(this, properties);
+}
+
+void ElementExtraData::set_attribute_map(NamedNodeMap* map) {
+  attribute_map_ = map;
+  HeapWriteBarrier(this, map);
 }
 
 void ElementExtraData::set_class_list(DomTokenList* list) {

@@ -32,6 +32,7 @@
 #include "engine/dom/element_collection.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/named_node_map.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
@@ -476,6 +477,13 @@ void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderElement(info)->ClassList()->SetValue(value);
 }
 
+// attributes: the element's attribute map, the same one on every read.
+void AttributesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> wrapper =
+      WrapNative(HolderElement(info)->Attributes(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 // accessibleNode: the element's accessibility properties, made on first use.
 void AccessibleNodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> wrapper = WrapNative(HolderElement(info)->EnsureAccessibleProperties(),
@@ -697,6 +705,7 @@ void RemoveAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
 
 const MemberEntry kElementAccessors[] = {
     {"accessibleNode", &AccessibleNodeGetter, nullptr, nullptr, nullptr, kReader},
+    {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},

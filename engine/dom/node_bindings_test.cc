@@ -448,6 +448,13 @@ TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNod
        "try { p.setAttributeNode(attr) } catch (e) { e.name }",
        "InUseAttributeError"},
       {"other.removeAttributeNode(attr) === attr && !other.hasAttribute('id')", "true"},
+      {"const map = p.attributes; p.setAttribute('title', 't');"
+       "[map === p.attributes, map.length, map[1] === map.item(1), map[1].name, map[2]].join()",
+       "true,2,true,title,"},
+      {"try { p.attributes.removeNamedItem('Nope') } catch (e) { e.name }", "NotFoundError"},
+      {"const title = map.getNamedItem('title');"
+       "[map.removeNamedItem('title') === title, title.value, map.length].join()",
+       "true,t,1"},
       {"const modes = [document.designMode]; document.designMode = 'ON';"
        "modes.push(document.designMode); document.designMode = 'yes';"
        "modes.push(document.designMode); modes.join()",

@@ -40,6 +40,7 @@ class QualifiedName;
 class TagNameCollection;
 class AccessibleElementProperties;
 class DomTokenList;
+class NamedNodeMap;
 class ResizeObserverMap;
 class ElementShadow;
 class InlineStyleDeclaration;
@@ -175,6 +176,9 @@ class ElementExtraData final : public NodeExtraData {
   // The accessibility properties scripts set, null until first asked for.
   AccessibleElementProperties* accessible_properties() const { return accessible_properties_; }
   void set_accessible_properties(AccessibleElementProperties* properties);
+  // The attribute map scripts see (element.attributes), null until first asked for.
+  NamedNodeMap* attribute_map() const { return attribute_map_; }
+  void set_attribute_map(NamedNodeMap* map);
 
  private:
   ElementShadow* shadow_ = nullptr;
@@ -187,6 +191,7 @@ class ElementExtraData final : public NodeExtraData {
   ResizeObserverMap* resize_observers_ = nullptr;
   std::vector<Attr*> attr_nodes_;
   AccessibleElementProperties* accessible_properties_ = nullptr;
+  NamedNodeMap* attribute_map_ = nullptr;
 };
 
 }  // namespace engine
