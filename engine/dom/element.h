@@ -401,6 +401,11 @@ class Element : public ParentNode {
   // outerHTML replaces the element by the markup parsed in its parent's context (code 5 without
   // a parent element), merging the texts that end up side by side at either edge.
   void SetOuterHtml(const RefString& markup, BindingErrorState* errors);
+  // The markup of the element itself (outerHTML) or of its children only (innerHTML).
+  RefString OuterHtml() const;
+  RefString InnerHtml() const;
+  // Replaces the children by the markup parsed in this element's context.
+  void SetInnerHtml(const RefString& markup, BindingErrorState* errors);
   // Inserts `node` at the position; null when the position has no parent or the insertion
   // failed (its error is in `errors`).
   Node* InsertAtAdjacentPosition(const RefString& where, Node* node, BindingErrorState* errors);

@@ -12,6 +12,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/element.h"
+#include "engine/dom/markup_serializer.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -122,6 +123,17 @@ void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
     if (errors->HadError()) return;
   }
   MergeWithNextText(previous, errors);
+}
+
+RefString Element::OuterHtml() const { return CreateMarkup(*this, MarkupScope::kIncludeNode); }
+
+RefString Element::InnerHtml() const { return CreateMarkup(*this, MarkupScope::kChildrenOnly); }
+
+void Element::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
+  DocumentFragment* fragment = ParseFragment(document(), this, markup);
+  if (errors->HadError()) return;
+  RemoveChildren();
+  AppendChild(fragment, errors);
 }
 
 Node* Element::InsertAtAdjacentPosition(const RefString& where, Node* node,

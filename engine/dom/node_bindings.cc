@@ -613,7 +613,24 @@ void ClassNameSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeSetter(info, GetDomNames().class_attr, "className");
 }
 
-// FIXME: reading outerHTML serialises the element once the markup serialiser exists.
+void OuterHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->OuterHtml());
+}
+
+void InnerHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->InnerHtml());
+}
+
+// innerHTML takes null as the empty markup, as outerHTML does.
+void InnerHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "innerHTML");
+  RefString markup;
+  if (!NullableStringArgument(info, 0, &errors, &markup)) return;
+  HolderElement(info)->SetInnerHtml(markup.IsNull() ? InternedString("").string() : markup,
+                                    &errors);
+}
+
 void OuterHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   CustomElementReactionsScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "outerHTML");
@@ -710,7 +727,8 @@ const MemberEntry kElementAccessors[] = {
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
-    {"outerHTML", nullptr, &OuterHtmlSetter, nullptr, nullptr, kReader},
+    {"innerHTML", &InnerHtmlGetter, &InnerHtmlSetter, nullptr, nullptr, kReader},
+    {"outerHTML", &OuterHtmlGetter, &OuterHtmlSetter, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},
 };

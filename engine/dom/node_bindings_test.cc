@@ -417,6 +417,31 @@ TEST_F(NodeBindingsTest, ScriptEditsTheClassListOfAnElement) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptReadsAndWritesInnerAndOuterMarkup) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const body = document.body; [body.innerHTML, body.firstChild.outerHTML].join('|')",
+       "<p>one</p><em></em>|<p>one</p>"},
+      {"const em = body.lastChild; em.innerHTML = 'a <i title=\"x&y\">b</i><br>';"
+       "[em.childNodes.length, em.innerHTML].join('|')",
+       "3|a <i title=\"x&amp;y\">b</i><br>"},
+      {"em.innerHTML = '<script>1 < 2</script>'; em.firstChild.nodeName.toLowerCase() + ' ' + "
+       "em.innerHTML",
+       "script <script>1 < 2</script>"},
+      // null is the empty markup; the element itself stays.
+      {"em.innerHTML = null; em.childNodes.length + ' ' + em.outerHTML + ' ' + (em.parentNode"
+       " === body)",
+       "0 <em></em> true"},
+      {"document.documentElement.outerHTML.indexOf('<html><body><p>one</p>')", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNodes) {
   struct Case {
     const char* script;

@@ -1,7 +1,13 @@
 #include "engine/editing/editing_stand_ins.h"
 
+#include "engine/dom/markup_serializer.h"
+#include "engine/dom/node.h"
+
 namespace engine {
 
-std::u16string SerializeNodeSubtree(const Node*, bool, bool) { return u""; }
+std::u16string SerializeNodeSubtree(const Node* node, bool include_node, bool) {
+  return CreateMarkupText(*node,
+                          include_node ? MarkupScope::kIncludeNode : MarkupScope::kChildrenOnly);
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 // Stand-ins: the editing core's selection owner (the visible selection, its cache and its
 // clipboard forms of markup and text, found from the frame) and the composite editing commands'
 // subtree serialiser replace these. The selection is a plain record its maker fills; the
-// serialiser gives the empty markup, since nodes carry no names, attributes or text yet.
+// subtree's markup is the DOM's own serialisation, with URLs left as they are written.
 
 #ifndef ENGINE_EDITING_EDITING_STAND_INS_H_
 #define ENGINE_EDITING_EDITING_STAND_INS_H_
@@ -32,7 +32,7 @@ struct FrameSelection {
 };
 
 // The markup of `node`'s subtree (with the node itself when `include_node`, URLs made absolute
-// when `resolve_urls`).
+// when `resolve_urls`; until the editing commands serialise, URLs stay as written).
 std::u16string SerializeNodeSubtree(const Node* node, bool include_node, bool resolve_urls);
 
 }  // namespace engine
