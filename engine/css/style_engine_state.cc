@@ -132,8 +132,7 @@ void StyleEngineState::RemovePendingSheet(Node* owner, uint8_t flag) {
   }
   int32_t before = pending_sheets_;
   DecrementPending(&pending_sheets_, "total");
-  // FIXME: the document's all-sheets-loaded step runs here once it exists.
-  (void)before;
+  if (before > 0 && pending_sheets_ == 0) document_->DidRemoveAllPendingSheets();
 }
 
 bool StyleEngineState::HasRenderBlockingSheets() const {

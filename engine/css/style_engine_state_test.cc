@@ -30,6 +30,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_element_classes.h"
@@ -129,6 +130,54 @@ TEST_F(StyleEngineStateTest, SheetsLoadingBeforeTheBodyBlockRendering) {
   state()->RemovePendingSheet(nullptr, late);
   EXPECT_EQ(state()->pending_sheets(), 0);
   EXPECT_EQ(state()->pending_in_body_sheets(), 0);
+}
+
+// The last sheet to arrive lets a layout that waited for sheets paint, runs the waiting scripts
+// in a task (only the newest of two posts runs) and does the scroll to the fragment that waited.
+TEST_F(StyleEngineStateTest, TheLastPendingSheetReleasesPaintScriptsAndTheFragmentScroll) {
+  TestFrame* frame = frames_.NewFrame(
+      "b", nullptr, [](DocumentInit* init) { init->url = "https://a.test/page#part"; });
+  Document* doc = frame->document;
+  doc->Initialize();
+  StyleEngineState* sheets = doc->style_engine();
+  uint8_t first = 0;
+  uint8_t second = 0;
+  sheets->AddPendingSheet(&first);
+  sheets->AddPendingSheet(&second);
+  doc->RunStyleUpdateForPendingSheets();
+  EXPECT_EQ(doc->pending_sheet_layout_state(), 1);
+  doc->set_scroll_to_fragment(true);
+  log_.clear();
+
+  sheets->RemovePendingSheet(nullptr, first);
+  EXPECT_EQ(doc->pending_sheet_layout_state(), 1);
+  EXPECT_FALSE(doc->scripts_waiting_task_pending());
+  EXPECT_TRUE(log_.empty());
+
+  sheets->RemovePendingSheet(nullptr, second);
+  EXPECT_EQ(doc->pending_sheet_layout_state(), 2);
+  EXPECT_TRUE(doc->scripts_waiting_task_pending());
+  EXPECT_EQ(log_, (DomLog{"layout: full paint", "b: fragment part"}));
+  // A second release before the task ran replaces it; the state stays painted.
+  doc->DidLoadAllImports();
+  runner_->RunUntilIdle();
+  EXPECT_FALSE(doc->scripts_waiting_task_pending());
+  EXPECT_EQ(doc->pending_sheet_layout_state(), 2);
+}
+
+// While a script-blocking sheet is pending, imports arriving change nothing; placeholder styles
+// restyle the document once the resolver may have changed.
+TEST_F(StyleEngineStateTest, ImportsWaitForScriptBlockingSheets) {
+  uint8_t flag = 0;
+  state()->AddPendingSheet(&flag);
+  document()->DidLoadAllImports();
+  EXPECT_FALSE(document()->scripts_waiting_task_pending());
+  document()->set_placeholder_styles(true);
+  state()->RemovePendingSheet(nullptr, flag);
+  EXPECT_TRUE(document()->scripts_waiting_task_pending());
+  EXPECT_GE(document()->StyleChangeType(), static_cast<uint32_t>(kNodeSubtreeStyleChange));
+  runner_->RunUntilIdle();
+  EXPECT_FALSE(document()->scripts_waiting_task_pending());
 }
 
 TEST_F(StyleEngineStateTest, ARemovalWithoutItsAdditionNeverDrivesTheCountsBelowZero) {

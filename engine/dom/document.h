@@ -411,6 +411,18 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_media_queries_changed() { media_queries_changed_ = true; }
   bool placeholder_styles() const { return placeholder_styles_; }
   void set_placeholder_styles(bool on) { placeholder_styles_ = on; }
+  // Pending sheets (document_pending_sheets.cc). When the last pending or script-blocking sheet
+  // goes, placeholder styles are dropped and a layout that waited for sheets (state 1) may
+  // paint (state 2). The scripts that waited for the sheets then run in a task of their own (a
+  // later post replaces an earlier one), and a scroll to the URL fragment that waited happens.
+  void StyleResolverMayHaveChanged();
+  bool HaveImportsLoaded() const;
+  void DidLoadAllImports();
+  void DidRemoveAllPendingSheets();
+  void DidLoadAllScriptBlockingResources();
+  int32_t pending_sheet_layout_state() const { return pending_sheet_layout_state_; }
+  bool scripts_waiting_task_pending() const { return scripts_waiting_task_pending_; }
+  void set_scroll_to_fragment(bool on) { scroll_to_fragment_ = on; }
 
   // Document state.
   int32_t compatibility_mode() const { return compatibility_mode_; }
@@ -899,6 +911,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool placeholder_styles_ = false;
   bool media_queries_changed_ = false;
   int32_t pending_sheet_layout_state_ = 0;
+  uint64_t scripts_waiting_task_ = 0;
+  bool scripts_waiting_task_pending_ = false;
+  bool scroll_to_fragment_ = false;
   LocalFrame* frame_ = nullptr;
   AnimationFrameQueue* animation_frame_queue_ = nullptr;
   Document* context_document_ = nullptr;

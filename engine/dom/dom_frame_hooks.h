@@ -16,6 +16,7 @@
 
 #include <string>
 #include "engine/heap/ref_string.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -98,6 +99,9 @@ class DomFrameHooks {
   virtual RefString UserAgent(LocalFrame* frame) { return RefString(); }
   // The frame's client hears that its document changed. The base ignores it.
   virtual void DocumentChanged(LocalFrame* frame) {}
+  // The view scrolls to the fragment of `url` once the sheets it waited for arrived. The base
+  // does nothing.
+  virtual void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {}
 };
 
 }  // namespace engine

@@ -95,6 +95,8 @@ class DomLayoutHooks {
   // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
   virtual void InvalidateControlState(LayoutNode* layout_node) {}
   virtual bool ThemeShowsHover(LayoutNode* layout_node) { return false; }
+  // The layout view repaints entirely (a layout that waited for style sheets may now paint).
+  virtual void InvalidatePaintOfView(LayoutNode* layout_view) {}
   // What a read of a used value asks of an element's layout node: its first flag word (bit
   // 0x10000: a box) and whether it is of a layout kind (22: a node that holds grid tracks).
   virtual uint32_t LayoutNodeFlags(LayoutNode* layout_node) { return 0; }

@@ -137,6 +137,10 @@ void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
   Log(RecordOf(frame), "document changed");
 }
 
+void TestFrameHooks::ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {
+  Log(RecordOfView(view), "fragment " + url.fragment());
+}
+
 void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
   Log(RecordOf(frame), "title " + Utf8(title));
 }

@@ -116,6 +116,7 @@ class TestFrameHooks final : public DomFrameHooks {
   uint32_t page_settings_flags = 0;
   uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
   void DocumentChanged(LocalFrame* frame) override;
+  void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -209,6 +210,7 @@ class FakeLayoutEngine final : public DomLayoutHooks {
   // The style every layout node answers.
   ComputedStyle* node_style = nullptr;
   ComputedStyle* StyleOfLayoutNode(LayoutNode*) override { return node_style; }
+  void InvalidatePaintOfView(LayoutNode*) override { log_->push_back("layout: full paint"); }
 
   std::vector<std::unique_ptr<FakeLayoutNode>> nodes;
 
