@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
@@ -17,6 +18,7 @@
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/style_change_reason.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_collection.h"
@@ -135,6 +137,43 @@ TEST_F(UserActionStateTest, AStateChangeMarksOnlyWhenItChangesAndTheStyleDepends
   div->SetDragged(false);
   EXPECT_EQ(div->StyleChangeType(), kNodeLocalStyleChange);
   EXPECT_TRUE(style_.log.empty());
+}
+
+TEST_F(UserActionStateTest, EveryMarkIsTracedWithThePseudoClassLabelOfItsState) {
+  Element* div = Add(body_, "div");
+  Update();
+  style_.affected_states = kElementStateHovered | kElementStateActive | kElementStateDragged;
+  TraceReader trace;
+  trace.Start(kStyleInvalidationTraceCategory);
+  div->SetHovered(true);
+  Update();
+  div->SetActive(true);
+  Update();
+  // Without a box, only the end of a drag restyles.
+  div->SetDragged(true);
+  div->SetDragged(false);
+  Update();
+  html_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "test");
+  std::string events = trace.Finish();
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = events.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(events.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 4u) << events;
+  const char* labels[] = {"\":hover\"", "\":active\"", "\":-webkit-drag\"", "\"\""};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find("StyleRecalcInvalidationTracking"), std::string::npos);
+    EXPECT_NE(lines[i].find(std::string("\"extraData\":") + labels[i]), std::string::npos);
+    EXPECT_NE(lines[i].find(i < 3 ? "\"pseudo-class changed\"" : "\"test\""), std::string::npos);
+    EXPECT_NE(lines[i].find(i < 3 ? "\"DIV\"" : "\"HTML\""), std::string::npos);
+  }
+  // With the category off nothing is recorded.
+  TraceReader quiet;
+  quiet.Start("kiln.engine");
+  div->SetHovered(false);
+  EXPECT_EQ(quiet.Finish().find("StyleRecalcInvalidationTracking"), std::string::npos);
 }
 
 TEST_F(UserActionStateTest, ChildrenAffectedByAStateAreInvalidatedButNotDuringTheWalk) {

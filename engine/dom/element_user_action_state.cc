@@ -105,13 +105,15 @@ void Element::SetActive(bool active) {
     if (children_affected) {
       InvalidatePseudoState(*this, kPseudoActiveState);
     } else {
-      MarkForStyleRecalc(kNodeLocalStyleChange, "active");
+      MarkForStyleRecalc(kNodeLocalStyleChange,
+                         StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Active()));
     }
     return;
   }
   ComputedStyle* style = DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   if (style != nullptr && Style().StyleAffectedByState(style, kElementStateActive)) {
-    MarkForStyleRecalc(ChangeTypeFor(style), "active");
+    MarkForStyleRecalc(ChangeTypeFor(style),
+                       StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Active()));
   }
   if (children_affected) InvalidatePseudoState(*this, kPseudoActiveState);
   // FIXME: a disabled form control keeps its themed look when it is pressed once form controls
@@ -123,7 +125,8 @@ void Element::SetHovered(bool hovered) {
   if (!ChangeStateBit(*this, kElementStateHovered, hovered)) return;
   ComputedStyle* style = StyleForStates(*this);
   if (style == nullptr || Style().StyleAffectedByState(style, kElementStateHovered)) {
-    MarkForStyleRecalc(ChangeTypeFor(style), "hover");
+    MarkForStyleRecalc(ChangeTypeFor(style),
+                       StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Hover()));
   }
   if (HasRestyleFlag(*this, kExtraChildrenAffectedByHover)) {
     InvalidatePseudoState(*this, kPseudoHoverState);
@@ -145,13 +148,15 @@ void Element::SetDragged(bool dragged) {
     if (children_affected) {
       InvalidatePseudoState(*this, kPseudoDragState);
     } else {
-      MarkForStyleRecalc(kNodeLocalStyleChange, "drag");
+      MarkForStyleRecalc(kNodeLocalStyleChange,
+                         StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Drag()));
     }
     return;
   }
   ComputedStyle* style = DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   if (style != nullptr && Style().StyleAffectedByState(style, kElementStateDragged)) {
-    MarkForStyleRecalc(ChangeTypeFor(style), "drag");
+    MarkForStyleRecalc(ChangeTypeFor(style),
+                       StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Drag()));
   }
   if (children_affected) InvalidatePseudoState(*this, kPseudoDragState);
 }
@@ -161,7 +166,8 @@ void Element::FocusStateChanged() {
   if (layout_node == nullptr) return;
   ComputedStyle* style = DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   if (style != nullptr && Style().StyleAffectedByState(style, kElementStateFocused)) {
-    MarkForStyleRecalc(ChangeTypeFor(style), "focus");
+    MarkForStyleRecalc(ChangeTypeFor(style),
+                       StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Focus()));
   }
   if (HasRestyleFlag(*this, kExtraChildrenAffectedByFocus)) {
     InvalidatePseudoState(*this, kPseudoFocusState);
@@ -173,7 +179,8 @@ void Element::FocusStateChanged() {
 void Element::FocusWithinStateChanged() {
   ComputedStyle* style = StyleForStates(*this);
   if (style != nullptr && Style().StyleAffectedByState(style, kElementStateFocusWithin)) {
-    MarkForStyleRecalc(ChangeTypeFor(style), "focus-within");
+    MarkForStyleRecalc(ChangeTypeFor(style), StyleChangeReason(kPseudoClassChangedReason,
+                                                               StyleChangeLabels::FocusWithin()));
   }
   if (HasRestyleFlag(*this, kExtraChildrenAffectedByFocusWithin)) {
     InvalidatePseudoState(*this, kPseudoFocusWithinState);

@@ -1,7 +1,14 @@
 #include "engine/dom/node.h"
 #include "engine/dom/accessible_element_properties.h"
 
+#include <memory>
+#include <string>
+
 #include "base/check/check.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
+#include "base/trace/traced_value.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
@@ -19,6 +26,7 @@
 #include "engine/dom/resize_observer.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -289,10 +297,31 @@ void Node::MarkAncestorsChildNeedsStyleRecalc() {
   ScheduleUpdateAfterMarking();
 }
 
-void Node::MarkForStyleRecalc(uint32_t change, const char* reason) {
-  // FIXME: the reason reaches the invalidation-tracking trace event once that category exists.
-  (void)reason;
+namespace {
+
+void TraceStyleRecalcReason(const Node& node, const StyleChangeReason& reason) {
+  static const base::TraceCategory* category =
+      base::GetCategoryEnabled(kStyleInvalidationTraceCategory);
+  if (!category->IsEnabled()) return;
+  auto data = std::make_unique<base::TracedValue>();
+  std::string name = RefStringToUtf8(node.nodeName());
+  data->SetString("nodeName", base::StringSpan(name));
+  data->SetString("reason", base::StringSpan(reason.reason ? reason.reason : ""));
+  std::string label = reason.extra_data ? RefStringToUtf8(reason.extra_data->string()) : "";
+  data->SetString("extraData", base::StringSpan(label));
+  const char* names[] = {"data"};
+  uint8_t types[] = {base::kTraceArgObject};
+  base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+  std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+  base::GetTraceRecorder()->AddTraceEventNow('I', category, "StyleRecalcInvalidationTracking",
+                                             nullptr, 0, 1, names, types, values, objects, 0);
+}
+
+}  // namespace
+
+void Node::MarkForStyleRecalc(uint32_t change, const StyleChangeReason& reason) {
   if (!InActiveDocument()) return;
+  TraceStyleRecalcReason(*this, reason);
   uint32_t old = StyleChangeType();
   if (change > old) flags_ = (flags_ & ~kNodeStyleChangeMask) | (change & kNodeStyleChangeMask);
   if (old == 0) MarkAncestorsChildNeedsStyleRecalc();

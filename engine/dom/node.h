@@ -31,6 +31,7 @@
 #include "engine/dom/mutation_observer_registration.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/style_change_reason.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -331,8 +332,9 @@ class Node : public EventTarget {
   void MarkAncestorsChildNeedsStyleRecalc();
   // Raises the node's style change to `change` (kNodeLocalStyleChange, kNodeSubtreeStyleChange or
   // kNodeReattachStyleChange; a lower change never lowers it) and, for a node that had none,
-  // marks the ancestors. Nothing outside an active document. `reason` names the cause.
-  void MarkForStyleRecalc(uint32_t change, const char* reason);
+  // marks the ancestors. Nothing outside an active document. `reason` names the cause and goes to
+  // the invalidation trace when that is on.
+  void MarkForStyleRecalc(uint32_t change, const StyleChangeReason& reason);
   // After this node's children changed (`kind`: 0 the parser finished them, 1 `changed` was
   // inserted, 2 removed, between `before` and `after`): invalidates the siblings whose style
   // depends on their position, as the restyle flags of this node's extra data say.
