@@ -8,6 +8,7 @@
 #include "app/services/inspection/inspection_front_end_settings.h"
 #include "app/services/partitions/preference_registry.h"
 #include "runtime_base/loader/request_handler.h"
+#include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/host_delegates.h"
 
 #include <memory>
@@ -75,6 +76,8 @@ TEST(HostServiceBaseTest, StartupStepsReadThePathAndRegisterTheDelegates) {
   EXPECT_TRUE(registry.IsRegistered(kInspectionZoomKey));
   runtime_base::UnregisterRequestHandler(FrontEndRequestHandler::Instance());
   RemovePreferenceRegistrationFunction(&RegisterInspectionFrontEndPreferences);
+  // In-process inspection clients go through the relay; later tests start without one.
+  runtime_base::SetInspectionTargetRelay(nullptr);
   runtime_base::ClearHostDelegatesForTesting();
 }
 

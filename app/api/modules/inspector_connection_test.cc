@@ -7,6 +7,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
+#include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 
 namespace app {
@@ -17,6 +18,9 @@ class InspectorConnectionTest : public ScriptEngineTest {
  protected:
   void SetUp() override {
     ScriptEngineTest::SetUp();
+    // These connections talk to the target host's own answerer: tests that registered the
+    // process's services left the page relay installed, which would send them to a page process.
+    runtime_base::SetInspectionTargetRelay(nullptr);
     auto [wrapper, connection] = CreateInspectorConnectionForEntry(isolate(), entry_);
     connection_ = connection;
     SetGlobal("connection", wrapper);
