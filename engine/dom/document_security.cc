@@ -173,11 +173,9 @@ bool Document::CanExecuteScripts(int32_t reason) const {
 
 bool Document::AllowInlineEventHandler(Node* node, const std::string& context_url,
                                        int32_t context_line) {
-  bool bypass = false;
-  if (frame_ != nullptr) {
-    v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
-    bypass = isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
-  }
+  // The frame's own engine is asked: the thread's current engine may be another one's.
+  bool bypass =
+      frame_ != nullptr && DomServices::Current().frame->RunningScriptHasOwnPolicy(frame_);
   if (!bypass && !policy_.AllowsInlineScript(context_url, context_line)) return false;
   LocalFrame* executing = frame_;
   if (executing == nullptr && imports_master_ != nullptr) executing = imports_master_->frame_;

@@ -22,10 +22,7 @@ constexpr int32_t kSynchronousParsing = 1;
 // Writes nested deeper than this are ignored.
 constexpr int32_t kMaxWriteNestingDepth = 21;
 
-const RefString& EventType(const char* name) {
-  // The texts live as long as the process: the interned strings are kept by the table.
-  return *new RefString(InternedString(name).string());
-}
+RefString EventType(const char* name) { return InternedString(name).string(); }
 
 // Adds the entry document's origin and URL to this document when script of it opens this one.
 bool AdoptEntryDocument(Document* document, Document* entry, BindingErrorState* errors) {

@@ -87,6 +87,9 @@ class DomFrameHooks {
   // The frame's navigation scheduler redirects to `url` after `delay_seconds`; nothing in the
   // base.
   virtual void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) {}
+  // Whether the script running in `frame`'s script engine (if any is running there now) is an
+  // isolated world with a policy of its own, which page policies do not bind. The base: none runs.
+  virtual bool RunningScriptHasOwnPolicy(LocalFrame* frame) { return false; }
   // The title of the frame's document changed (the frame's client shows it). The base ignores
   // it.
   virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}

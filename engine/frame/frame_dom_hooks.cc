@@ -1,5 +1,8 @@
 #include "engine/frame/frame_dom_hooks.h"
 
+#include <v8.h>
+
+#include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/frame/frame_view.h"
@@ -37,6 +40,10 @@ class FrameDomHooks final : public DomFrameHooks {
   void DidAttachDocument(FrameView*) override {}
   void WillBeDisposed(FrameView*) override {}
   void FlushPendingViewReparenting() override {}
+  bool RunningScriptHasOwnPolicy(LocalFrame* frame) override {
+    v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
+    return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
+  }
   bool ViewportSize(FrameView* view, double* width, double* height) override {
     ViewSize size = view->layout_size();
     *width = size.width;
