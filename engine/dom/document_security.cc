@@ -4,9 +4,6 @@
 #include <string>
 #include <utility>
 
-#include <v8.h>
-
-#include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_cookie_jar.h"
 #include "engine/dom/dom_services.h"
