@@ -28,6 +28,9 @@ if(KILN_SANITIZE)
   add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KILN_SANITIZE})
   add_compile_definitions(KILN_SANITIZER_BUILD=1)
+  # Line tables are all a checker's report needs; full debug information made a sanitizer build
+  # folder close to twice the size of a plain one.
+  add_compile_options(-g1)
   if(KILN_SANITIZE MATCHES "thread")
     # Every registered test runs with the suppressions of reports from the uninstrumented script
     # engine library.
