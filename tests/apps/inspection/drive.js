@@ -8,10 +8,12 @@
 // token and finds the page view by its URL and title; checks each refusal of the server over real
 // sockets; opens the page's socket, sets the page offline with the emulation command, asks the
 // capability query, reads the page's tree (html with head and body), a styled paragraph's matched
-// rules and an insertion the page's script makes; closes its socket and sees the page take new
-// clients; then lets the app load again: that load must fail as disconnected (-106). The WebSocket
-// client (the opening handshake, masked frames, text, ping and close) is written here over the
-// runtime's net module. Every wait is bounded, so a server that never answers fails the test
+// rules and an insertion the page's script makes, has a ping answered and a message in three
+// frames taken whole; drops its socket, then closes the next one with the close handshake, and
+// each time sees the page take a new client with a connection of its own; then lets the app load
+// again: that load must fail as disconnected (-106), and the network log must show both loads.
+// The WebSocket client (the opening handshake, masked frames, text, ping and close) is written
+// here over the runtime's net module. Every wait is bounded, so a server that never answers fails the test
 // instead of hanging it.
 'use strict';
 const { spawn } = require('child_process');
@@ -582,10 +584,16 @@ async function inspectPage(client, port, pagePath) {
   if (reply.id !== 9) fail(`the large message: ${show(reply)}`);
 }
 
-// Opens the page's socket once more; the target must take the client.
+// Opens the page's socket once more; the target must take the client, with a connection of its
+// own: node ids start again from 1 (within one connection they never repeat).
 async function reopen(port, pagePath, after) {
   const { status, client } = await WebSocketClient.open(port, pagePath);
   if (!client) fail(`the page refused a client after ${after}: ${status}`);
+  const enabled = await call(client, 1, 'NodeTree.enable');
+  const { reply } = await call(client, 2, 'NodeTree.getRootNode', { depth: 1 });
+  if (enabled.reply.result === undefined || reply.result?.root?.nodeId !== 1) {
+    fail(`the session after ${after} is not a new one: ${show(reply)}`);
+  }
   return client;
 }
 
@@ -624,7 +632,7 @@ async function drive(kiln, appPort) {
   client.destroy();
   const again = await reopen(port, pagePath, 'the first went');
   const { reply } = await call(again, 4, 'Cascade.enable');
-  if (reply.id !== 4) fail(`the second session: ${show(reply)}`);
+  if (!isDeepStrictEqual(reply, { id: 4, result: {} })) fail(`the second session: ${show(reply)}`);
   // So does the close handshake, which the server answers with the same code.
   const closed = await again.close(1000);
   if (closed.code !== 1000) fail(`the server's close: ${show(closed)}`);
