@@ -13,8 +13,8 @@
 // each time sees the page take a new client with a connection of its own; then lets the app load
 // again: that load must fail as disconnected (-106), and the network log must show both loads.
 // The WebSocket client (the opening handshake, masked frames, text, ping and close) is written
-// here over the runtime's net module. Every wait is bounded, so a server that never answers fails the test
-// instead of hanging it.
+// here over the runtime's net module. Every wait is bounded, so a server that never answers fails
+// the test instead of hanging it.
 'use strict';
 const { spawn } = require('child_process');
 const crypto = require('crypto');
@@ -25,6 +25,7 @@ const path = require('path');
 const { isDeepStrictEqual } = require('util');
 
 const TIMEOUT_MS = 30000;
+const RUN_LIMIT_MS = 50000;
 
 class TestFailure extends Error {}
 
@@ -664,15 +665,21 @@ async function main() {
   const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiln-network-log-'));
   const logPath = path.join(logDir, 'network.jsonl');
   const kiln = new Kiln(port, [`--inspection-port=${port}`, `--network-log=${logPath}`, app]);
-  try {
+  const run = async () => {
     // The app prints its first record once the page view has loaded.
     const line = await bounded(kiln.nextLine(), 'the page\'s first load');
     if (line === null) fail('kiln ended before the page loaded');
     const ready = JSON.parse(line);
-    if (!isDeepStrictEqual(ready.first, ['finished']))
+    if (!isDeepStrictEqual(ready.first, ['finished'])) {
       fail(`the first load did not finish: ${line}`);
+    }
     const token = await drive(kiln, ready.server);
     checkNetworkLog(logPath, token);
+  };
+  try {
+    // The whole run ends well before the test runner stops this script, so that a hang still
+    // ends the application this script started.
+    await bounded(run(), 'the whole run', RUN_LIMIT_MS);
   } catch (error) {
     kiln.kill();
     await bounded(kiln.closed, 'kiln to end', 10000).catch(() => {});
