@@ -1,4 +1,4 @@
-// A page view for an inspection client to drive (tests/apps/inspection/drive.py): the view
+// A page view for an inspection client to drive (tests/apps/inspection/drive.js): the view
 // loads /first from this app's own server, the app prints the server's port and waits; when the
 // client asks for /go, the view loads /second and the app prints how that load ended and quits.
 'use strict';

@@ -1,0 +1,696 @@
+// Drives tests/apps/inspection from outside, as an inspection client would, in the script-runtime
+// mode:
+//
+//   KILN_RUN_AS_SCRIPT=1 kiln tests/apps/inspection/drive.js tests/apps/inspection
+//
+// Starts the same kiln as an application with --inspection-port on a free loopback port and reads
+// the address it prints, with its token, from standard error. Reads the target list under the
+// token and finds the page view by its URL and title; checks each refusal of the server over real
+// sockets; opens the page's socket, sets the page offline with the emulation command, asks the
+// capability query, reads the page's tree (html with head and body), a styled paragraph's matched
+// rules and an insertion the page's script makes, has a ping answered and a message in three
+// frames taken whole; drops its socket, then closes the next one with the close handshake, and
+// each time sees the page take a new client with a connection of its own; then lets the app load
+// again: that load must fail as disconnected (-106), and the network log must show both loads.
+// The WebSocket client (the opening handshake, masked frames, text, ping and close) is written
+// here over the runtime's net module. Every wait is bounded, so a server that never answers fails
+// the test instead of hanging it.
+'use strict';
+const { spawn } = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const { isDeepStrictEqual } = require('util');
+
+const TIMEOUT_MS = 30000;
+const RUN_LIMIT_MS = 50000;
+
+class TestFailure extends Error {}
+
+function fail(message) {
+  throw new TestFailure(message);
+}
+
+function show(value) {
+  const text = JSON.stringify(value);
+  return text.length > 2000 ? text.slice(0, 2000) + '...' : text;
+}
+
+// Resolves with `promise`, or fails naming `what` once the timeout has passed.
+function bounded(promise, what, ms = TIMEOUT_MS) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new TestFailure(`timed out waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// The application process, with its output gathered as it comes so that it never blocks.
+class Kiln {
+  constructor(port, args) {
+    this.port = port;
+    // The child is the application: the script-runtime mode's switches are not passed on.
+    const env = {...process.env };
+    delete env.KILN_RUN_AS_SCRIPT;
+    delete env.KILN_NO_PARENT_CONSOLE;
+    delete env.KILN_CRASH_SERVICE;
+    this.child = spawn(process.execPath, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.out = '';
+    this.err = '';
+    this.lineWaiters = [];
+    this.address = new Promise((resolve) => {
+      this.foundAddress = resolve;
+    });
+    this.exited = new Promise((resolve) => {
+      this.child.on('exit', (code, signal) => resolve({ code, signal }));
+    });
+    this.closed = new Promise((resolve) => this.child.on('close', resolve));
+    this.outLines = [];
+    this.child.stdout.setEncoding('utf8');
+    this.child.stderr.setEncoding('utf8');
+    let partial = '';
+    this.child.stdout.on('data', (chunk) => {
+      this.out += chunk;
+      partial += chunk;
+      let end;
+      while ((end = partial.indexOf('\n')) >= 0) {
+        this.outLines.push(partial.slice(0, end));
+        partial = partial.slice(end + 1);
+      }
+      this.wakeLineWaiters();
+    });
+    this.child.stdout.on('end', () => {
+      this.outEnded = true;
+      this.wakeLineWaiters();
+    });
+    this.child.stderr.on('data', (chunk) => {
+      this.err += chunk;
+      const found = /^kiln: inspection server at (http:\/\/\S+)$/m.exec(this.err);
+      if (found) this.foundAddress(found[1]);
+    });
+  }
+
+  wakeLineWaiters() {
+    const waiters = this.lineWaiters;
+    this.lineWaiters = [];
+    for (const wake of waiters) wake();
+  }
+
+  // The next line of standard output that is not blank, or null once the output has ended.
+  async nextLine() {
+    for (;;) {
+      while (this.outLines.length > 0) {
+        const line = this.outLines.shift();
+        if (line.trim() !== '') return line;
+      }
+      if (this.outEnded) return null;
+      await new Promise((wake) => this.lineWaiters.push(wake));
+    }
+  }
+
+  kill() {
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGKILL');
+  }
+}
+
+// Sends `text` as it stands and reads the answer to the end (the server closes after it).
+function rawRequest(port, text) {
+  return bounded(
+      new Promise((resolve, reject) => {
+        const chunks = [];
+        const peer = net.connect(port, '127.0.0.1', () => peer.end(Buffer.from(text, 'latin1')));
+        peer.on('data', (chunk) => chunks.push(chunk));
+        peer.on('end', () => resolve(Buffer.concat(chunks).toString('latin1')));
+        peer.on('error', reject);
+      }),
+      `an answer from port ${port}`);
+}
+
+// A GET of `target` on the loopback, read whole: the status and the body.
+async function get(port, target) {
+  const answer = await rawRequest(
+      port, `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nConnection: close\r\n\r\n`);
+  const split = answer.indexOf('\r\n\r\n');
+  const status = Number(/^HTTP\/1\.1 (\d{3}) /.exec(answer)?.[1]);
+  return { status, body: Buffer.from(answer.slice(split + 4), 'latin1').toString('utf8') };
+}
+
+const OPCODE = {
+  continuation: 0x0,
+  text: 0x1,
+  binary: 0x2,
+  close: 0x8,
+  ping: 0x9,
+  pong: 0xa
+};
+const ACCEPT_SUFFIX = '258EAFA5-E914-47DA-95CA-C5AB0DC85B11';
+
+// A client end of a WebSocket: masked frames out; whole messages, pongs and the server's close in.
+// A ping from the server is answered with a pong at once. Events come out in order through
+// next(): { type: 'text', text }, { type: 'close', code, reason }, { type: 'fault', message } for a
+// frame no server may send, and { type: 'end' } once the socket has ended.
+class WebSocketClient {
+  // Opens `target` on the loopback with the upgrade request, `headers` added to it or replacing
+  // its own; resolves with the status line, and with a client when the server switched protocols.
+  static open(port, target, headers = {}) {
+    const key = crypto.randomBytes(16).toString('base64');
+    const fields = {
+      Host: `127.0.0.1:${port}`,
+      Upgrade: 'websocket',
+      Connection: 'Upgrade',
+      'Sec-WebSocket-Key': key,
+      'Sec-WebSocket-Version': '13',
+      ...headers,
+    };
+    const lines = [
+      `GET ${target} HTTP/1.1`,
+      ...Object.entries(fields).map(([name, value]) => `${name}: ${value}`)
+    ];
+    return bounded(
+        new Promise((resolve, reject) => {
+          let head = Buffer.alloc(0);
+          const peer =
+              net.connect(port, '127.0.0.1', () => peer.write(lines.join('\r\n') + '\r\n\r\n'));
+          const onData = (chunk) => {
+            head = Buffer.concat([head, chunk]);
+            const end = head.indexOf('\r\n\r\n');
+            if (end < 0) return;
+            peer.off('data', onData);
+            peer.off('end', onEnd);
+            peer.off('error', reject);
+            const text = head.subarray(0, end).toString('latin1');
+            const status = text.split('\r\n')[0];
+            if (!/^HTTP\/1\.1 101 /.test(status)) {
+              peer.destroy();
+              resolve({ status });
+              return;
+            }
+            const accept = /^sec-websocket-accept: *(\S+)/im.exec(text)?.[1];
+            const expected = crypto.createHash('sha1').update(key + ACCEPT_SUFFIX).digest('base64');
+            if (accept !== expected || !/^upgrade: *websocket/im.test(text) ||
+                !/^connection: *upgrade/im.test(text)) {
+              peer.destroy();
+              reject(
+                  new TestFailure(`the upgrade's answer does not accept the key: ${show(text)}`));
+              return;
+            }
+            resolve({ status, client: new WebSocketClient(peer, head.subarray(end + 4)) });
+          };
+          const onEnd = () => resolve({ status: head.toString('latin1').split('\r\n')[0] });
+          peer.on('data', onData);
+          peer.on('end', onEnd);
+          peer.on('error', reject);
+        }),
+        `the upgrade of ${target}`);
+  }
+
+  constructor(peer, early) {
+    this.peer = peer;
+    this.input = Buffer.alloc(0);
+    this.fragments = null;
+    this.events = [];
+    this.waiters = [];
+    this.pongs = [];
+    this.ended = false;
+    this.closeSent = false;
+    peer.on('data', (chunk) => this.receive(chunk));
+    peer.on('end', () => this.finish());
+    peer.on('close', () => this.finish());
+    // The server may close while a long message is still going out; what it sent before that is
+    // still read, and the socket's end follows.
+    peer.on('error', () => {});
+    if (early.length > 0) this.receive(early);
+  }
+
+  sendFrame(opcode, payload, final = true) {
+    const length = payload.length;
+    let head;
+    if (length < 126) {
+      head = Buffer.from([(final ? 0x80 : 0) | opcode, 0x80 | length]);
+    } else if (length < 65536) {
+      head = Buffer.from([(final ? 0x80 : 0) | opcode, 0x80 | 126, length >> 8, length & 0xff]);
+    } else {
+      head = Buffer.alloc(10);
+      head[0] = (final ? 0x80 : 0) | opcode;
+      head[1] = 0x80 | 127;
+      head.writeBigUInt64BE(BigInt(length), 2);
+    }
+    const mask = crypto.randomBytes(4);
+    const masked = Buffer.allocUnsafe(length);
+    for (let i = 0; i < length; ++i) masked[i] = payload[i] ^ mask[i & 3];
+    if (!this.peer.destroyed) this.peer.write(Buffer.concat([head, mask, masked]));
+  }
+
+  // Sends `text` as one message in `pieces` frames: the first a text frame, the rest its
+  // continuations.
+  sendText(text, pieces = 1) {
+    const bytes = Buffer.from(text, 'utf8');
+    const size = Math.ceil(bytes.length / pieces);
+    for (let piece = 0; piece < pieces; ++piece) {
+      this.sendFrame(
+          piece === 0 ? OPCODE.text : OPCODE.continuation,
+          bytes.subarray(piece * size, (piece + 1) * size), piece === pieces - 1);
+    }
+  }
+
+  // Sends a ping and resolves once the pong carrying the same bytes has come back.
+  ping(payload) {
+    const bytes = Buffer.from(payload, 'utf8');
+    const answered = new Promise((resolve) => this.pongs.push({ bytes, resolve }));
+    this.sendFrame(OPCODE.ping, bytes);
+    return bounded(answered, 'the pong');
+  }
+
+  // The close handshake: sends a close with `code`, then reads up to the server's close and the end
+  // of the socket. Resolves with the server's close event.
+  async close(code = 1000) {
+    const body = Buffer.alloc(2);
+    body.writeUInt16BE(code, 0);
+    this.sendClose(body);
+    for (;;) {
+      const event = await this.next();
+      if (event.type === 'close') {
+        await this.next();  // the end of the socket
+        return event;
+      }
+      if (event.type !== 'text') fail(`expected the server's close, got ${show(event)}`);
+    }
+  }
+
+  sendClose(body) {
+    this.closeSent = true;
+    this.sendFrame(OPCODE.close, body);
+  }
+
+  // Drops the socket without a close handshake.
+  destroy() {
+    this.peer.destroy();
+  }
+
+  next() {
+    if (this.events.length > 0) return Promise.resolve(this.events.shift());
+    if (this.ended) return Promise.resolve({ type: 'end' });
+    return bounded(new Promise((resolve) => this.waiters.push(resolve)), 'a message');
+  }
+
+  // The next text message as JSON; anything else fails.
+  async nextJson() {
+    const event = await this.next();
+    if (event.type !== 'text') fail(`expected a text message, got ${show(event)}`);
+    return JSON.parse(event.text);
+  }
+
+  emit(event) {
+    const waiter = this.waiters.shift();
+    if (waiter) {
+      waiter(event);
+    } else {
+      this.events.push(event);
+    }
+  }
+
+  finish() {
+    if (this.ended) return;
+    this.ended = true;
+    for (const waiter of this.waiters.splice(0)) waiter({ type: 'end' });
+  }
+
+  // A frame the client cannot take ends the socket; the fault is the next event.
+  receive(chunk) {
+    if (this.ended) return;
+    this.input = this.input.length === 0 ? chunk : Buffer.concat([this.input, chunk]);
+    try {
+      for (let frame; (frame = this.takeFrame()) !== null;) this.handle(frame);
+    } catch (error) {
+      if (!(error instanceof TestFailure)) throw error;
+      this.emit({ type: 'fault', message: error.message });
+      this.peer.destroy();
+      this.finish();
+    }
+  }
+
+  // One whole frame off the front of the input, or null while it is not all in.
+  takeFrame() {
+    const input = this.input;
+    if (input.length < 2) return null;
+    if (input[1] & 0x80) fail('the server sent a masked frame');
+    let length = input[1] & 0x7f;
+    let offset = 2;
+    if (length === 126) {
+      if (input.length < 4) return null;
+      length = input.readUInt16BE(2);
+      offset = 4;
+    } else if (length === 127) {
+      if (input.length < 10) return null;
+      length = Number(input.readBigUInt64BE(2));
+      offset = 10;
+    }
+    if (input.length < offset + length) return null;
+    this.input = input.subarray(offset + length);
+    return {
+      final: (input[0] & 0x80) !== 0,
+      opcode: input[0] & 0x0f,
+      payload: input.subarray(offset, offset + length),
+    };
+  }
+
+  handle({ final, opcode, payload }) {
+    switch (opcode) {
+      case OPCODE.ping:
+        this.sendFrame(OPCODE.pong, payload);
+        return;
+      case OPCODE.pong: {
+        const index = this.pongs.findIndex(({ bytes }) => bytes.equals(payload));
+        if (index >= 0) this.pongs.splice(index, 1)[0].resolve();
+        return;
+      }
+      case OPCODE.close:
+        // A close the server started is answered with its own code, as the handshake asks.
+        if (!this.closeSent) this.sendClose(payload.subarray(0, 2));
+        this.emit({
+          type: 'close',
+          code: payload.length >= 2 ? payload.readUInt16BE(0) : null,
+          reason: payload.subarray(2).toString('utf8'),
+        });
+        return;
+      case OPCODE.text:
+        this.fragments = [payload];
+        break;
+      case OPCODE.continuation:
+        if (this.fragments === null) fail('the server sent a continuation of no message');
+        this.fragments.push(payload);
+        break;
+      default:
+        fail(`the server sent a frame of opcode ${opcode}`);
+    }
+    if (!final) return;
+    const text = Buffer.concat(this.fragments).toString('utf8');
+    this.fragments = null;
+    this.emit({ type: 'text', text });
+  }
+}
+
+// Sends a command and reads up to its reply; the notifications before it come back too. The page
+// keeps notifying, so the wait for the reply is bounded as a whole, not message by message.
+function call(client, id, method, params, pieces = 1) {
+  const command = params === undefined ? { id, method } : { id, method, params };
+  client.sendText(JSON.stringify(command), pieces);
+  const notifications = [];
+  const reply = async () => {
+    for (;;) {
+      const message = await client.nextJson();
+      if (message.id === id) return { reply: message, notifications };
+      notifications.push(message);
+    }
+  };
+  return bounded(reply(), `the reply to ${method}`);
+}
+
+// Like call, for a command whose reply must be the very next message.
+async function callAlone(client, id, method, params) {
+  const { reply, notifications } = await call(client, id, method, params);
+  if (notifications.length > 0) {
+    fail(`${method}: messages came before its reply: ${show(notifications)}`);
+  }
+  return reply;
+}
+
+// The first node of a tree record, in tree order, that passes `test`.
+function findNode(node, test) {
+  if (test(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = findNode(child, test);
+    if (found !== undefined) return found;
+  }
+  return undefined;
+}
+
+// Each refusal of the server, and that it answers nothing else.
+async function checkRefusals(port, token, pagePath) {
+  const host = `Host: 127.0.0.1:${port}\r\n`;
+  const upgrade = 'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n' +
+      `Sec-WebSocket-Key: ${crypto.randomBytes(16).toString('base64')}\r\n`;
+  const cases = [
+    ['no token', `GET /targets HTTP/1.1\r\n${host}\r\n`, 404],
+    ['a wrong token', `GET /${'0'.repeat(32)}/targets HTTP/1.1\r\n${host}\r\n`, 404],
+    [
+      'a foreign host', `GET /${token}/targets HTTP/1.1\r\nHost: attacker.test:${port}\r\n\r\n`, 403
+    ],
+    [
+      'a foreign origin',
+      `GET ${pagePath} HTTP/1.1\r\n${host}Origin: http://attacker.test\r\n${upgrade}\r\n`, 403
+    ],
+    ['another method', `POST /${token}/targets HTTP/1.1\r\n${host}Content-Length: 0\r\n\r\n`, 405],
+    [
+      'a head over 8 KiB',
+      `GET /${token}/targets HTTP/1.1\r\n${host}X-Pad: ${'a'.repeat(8192)}\r\n\r\n`, 431
+    ],
+  ];
+  for (const [what, request, status] of cases) {
+    const answer = await rawRequest(port, request);
+    if (!answer.startsWith(`HTTP/1.1 ${status} `)) {
+      fail(`${what}: expected ${status}, got ${show(answer.slice(0, 200))}`);
+    }
+    const body = answer.slice(answer.indexOf('\r\n\r\n') + 4);
+    if (answer.includes(token) || body.includes('[')) {
+      fail(`${what}: the refusal answered more than its status: ${show(answer)}`);
+    }
+  }
+
+  // Refusals on an open socket close it with their status.
+  const socketCases = [
+    ['a binary message', (ws) => ws.sendFrame(OPCODE.binary, Buffer.from('{}')), 1003],
+    [
+      'a message over 16 MiB',
+      (ws) => ws.sendFrame(OPCODE.text, Buffer.alloc(16 * 1024 * 1024 + 1, 'x')), 1009
+    ],
+  ];
+  for (const [what, send, status] of socketCases) {
+    const { status: line, client } = await WebSocketClient.open(port, pagePath);
+    if (!client) fail(`${what}: the upgrade was refused: ${line}`);
+    send(client);
+    const event = await client.next();
+    if (event.type !== 'close' || event.code !== status) {
+      fail(`${what}: expected a close with ${status}, got ${show(event)}`);
+    }
+    client.destroy();
+  }
+}
+
+// The log is JSON lines: the constants first, then events with one start and one end of each
+// request.
+function checkNetworkLog(logPath, token) {
+  const text = fs.readFileSync(logPath, 'utf8');
+  if (text.includes(token)) fail('the network log holds the inspection token');
+  const lines = text.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+  if (lines.length === 0 || !('constants' in lines[0])) {
+    fail('the network log does not open with its constants');
+  }
+  if (!lines[0].constants.clientInfo.command_line.includes('--network-log=')) {
+    fail(`the constants lack the command line: ${show(lines[0])}`);
+  }
+  const requests = new Map();
+  for (const event of lines.slice(1)) {
+    if (event.type !== 'request') continue;
+    if (!requests.has(event.source)) requests.set(event.source, []);
+    requests.get(event.source).push(event.phase);
+  }
+  if (requests.size < 2) fail(`the log holds fewer than the two page loads: ${show(lines)}`);
+  for (const [source, phases] of requests) {
+    if (!isDeepStrictEqual(phases, ['start', 'end'])) {
+      fail(`request ${source} logged ${show(phases)}`);
+    }
+  }
+  const errors = lines.slice(1).filter((event) => event.type === 'error');
+  if (!errors.some((event) => event.params.net_error === -106)) {
+    fail(`the offline load left no error event: ${show(lines)}`);
+  }
+}
+
+// The page's own session over its socket: emulation, the node tree, the styles, insertions.
+async function inspectPage(client, port, pagePath) {
+  // The target takes one client at a time.
+  const second = await WebSocketClient.open(port, pagePath, { Host: `localhost:${port}` });
+  if (!/^HTTP\/1\.1 409 /.test(second.status)) {
+    fail(`a second client of the page was not refused: ${second.status}`);
+  }
+  let reply = await callAlone(client, 1, 'Network.emulateNetworkConditions', {
+    offline: true,
+    latency: 0,
+    downloadThroughput: 0,
+    uploadThroughput: 0,
+  });
+  if (!isDeepStrictEqual(reply, { id: 1, result: {} })) fail(`emulation reply: ${show(reply)}`);
+  reply = await callAlone(client, 2, 'Network.canEmulateNetworkConditions');
+  if (!isDeepStrictEqual(reply, { id: 2, result: { result: true } })) {
+    fail(`capability reply: ${show(reply)}`);
+  }
+  // Everything else is the page's inspection session's to answer.
+  reply = await callAlone(client, 3, 'Kiln.ping');
+  if (reply.error?.code !== -32601) fail(`the page's session: ${show(reply)}`);
+  reply = await callAlone(client, 4, 'NodeTree.enable');
+  if (!isDeepStrictEqual(reply, { id: 4, result: {} })) {
+    fail(`enabling the node tree: ${show(reply)}`);
+  }
+  reply = await callAlone(client, 5, 'NodeTree.getRootNode', { depth: 2 });
+  const html = reply.result?.root?.children?.[0] ?? {};
+  const names = (html.children ?? []).map((child) => child.localName);
+  if (html.localName !== 'html' || !isDeepStrictEqual(names, ['head', 'body'])) {
+    fail(`the page's tree: ${show(reply)}`);
+  }
+  // The whole tree: the styled paragraph's id, then its matched rules from the page's sheet.
+  ({ reply } = await call(client, 6, 'NodeTree.getRootNode', { depth: -1 }));
+  const styled = findNode(
+      reply.result?.root ?? {},
+      (node) => node.localName === 'p' && (node.attributes ?? []).includes('hi'));
+  if (styled === undefined) fail(`no styled paragraph in the tree: ${show(reply)}`);
+  ({ reply } = await call(client, 7, 'Cascade.enable'));
+  if (!isDeepStrictEqual(reply, { id: 7, result: {} })) {
+    fail(`enabling the style domain: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 8, 'Cascade.collectNodeMatches', { nodeId: styled.nodeId }));
+  // The page's one rule, matched by its one selector, with its declaration from the sheet.
+  const matched = (reply.result?.matchedRules ??
+                   []).filter((match) => match.rule?.selectorList?.text === 'p.hi');
+  const declared = matched[0]?.rule?.declaration?.properties ?? [];
+  if (matched.length !== 1 || !isDeepStrictEqual(matched[0].matchingSelectors, [0]) ||
+      !declared.some((property) => property.name === 'color' && property.value === 'red')) {
+    fail(`the paragraph's matched rules: ${show(reply)}`);
+  }
+  // The page's script inserts into the body, which the tree above sent: a notification follows.
+  let inserted = false;
+  for (let i = 0; i < 50 && !inserted; ++i) {
+    inserted = (await client.nextJson()).method === 'NodeTree.childInserted';
+  }
+  if (!inserted) fail('no insertion was reported');
+  // Control frames go between the messages: a ping is answered with its own bytes.
+  await client.ping('kiln inspection');
+  // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
+  // whole.
+  const pad = 'x'.repeat(3 * 1024 * 1024);
+  ({ reply } = await call(client, 9, 'NodeTree.getRootNode', { pad }, 3));
+  if (reply.id !== 9) fail(`the large message: ${show(reply)}`);
+}
+
+// Opens the page's socket once more; the target must take the client, with a connection of its
+// own: node ids start again from 1 (within one connection they never repeat).
+async function reopen(port, pagePath, after) {
+  const { status, client } = await WebSocketClient.open(port, pagePath);
+  if (!client) fail(`the page refused a client after ${after}: ${status}`);
+  const enabled = await call(client, 1, 'NodeTree.enable');
+  const { reply } = await call(client, 2, 'NodeTree.getRootNode', { depth: 1 });
+  if (enabled.reply.result === undefined || reply.result?.root?.nodeId !== 1) {
+    fail(`the session after ${after} is not a new one: ${show(reply)}`);
+  }
+  return client;
+}
+
+async function drive(kiln, appPort) {
+  const address = await bounded(kiln.address, 'the inspection server\'s address');
+  const found = /^http:\/\/127\.0\.0\.1:(\d+)\/([0-9a-f]{32})\/$/.exec(address);
+  if (!found || Number(found[1]) !== kiln.port) {
+    fail(`the printed address is not the server's: ${address}`);
+  }
+  const token = found[2];
+  const { port } = kiln;
+
+  const targets = await get(port, `/${token}/targets`);
+  if (targets.status !== 200) fail(`the target list answered ${targets.status}`);
+  const list = JSON.parse(targets.body);
+  const pageUrl = `http://127.0.0.1:${appPort}/first`;
+  const pages = list.filter((target) => target.url === pageUrl);
+  if (pages.length !== 1 || pages[0].title !== '/first' || pages[0].kind !== 'page') {
+    fail(`the target list does not name the page view: ${show(list)}`);
+  }
+  const socketAddress = pages[0].socket;
+  const origin = `ws://127.0.0.1:${port}`;
+  if (socketAddress !== `${origin}/${token}/page/${pages[0].id}`) {
+    fail(`the target's socket is not under the token: ${socketAddress}`);
+  }
+  const pagePath = socketAddress.slice(origin.length);
+
+  await checkRefusals(port, token, pagePath);
+
+  const { status, client } =
+      await WebSocketClient.open(port, pagePath, { Origin: `http://127.0.0.1:${port}` });
+  if (!client) fail(`the page's socket was refused: ${status}`);
+  await inspectPage(client, port, pagePath);
+
+  // Dropping the socket ends its session: the page takes a new client.
+  client.destroy();
+  const again = await reopen(port, pagePath, 'the first went');
+  const { reply } = await call(again, 4, 'Cascade.enable');
+  if (!isDeepStrictEqual(reply, { id: 4, result: {} })) fail(`the second session: ${show(reply)}`);
+  // So does the close handshake, which the server answers with the same code.
+  const closed = await again.close(1000);
+  if (closed.code !== 1000) fail(`the server's close: ${show(closed)}`);
+  (await reopen(port, pagePath, 'the close handshake')).destroy();
+
+  // The app's own server is not the page's network: /go reaches it, and the page loads again.
+  const go = await get(appPort, '/go');
+  if (go.status !== 200) fail(`the app's /go answered ${go.status}`);
+  const ended = await bounded(kiln.exited, 'kiln to end after the second load', 45000);
+  await bounded(kiln.closed, 'kiln\'s output to end');
+  const rest = [];
+  for (let line; (line = await kiln.nextLine()) !== null;) rest.push(JSON.parse(line));
+  if (!isDeepStrictEqual(rest, [{ second: ['failed', -106] }]) || ended.code !== 0) {
+    fail(`second load: ${show(rest)} (exit ${ended.code}, signal ${ended.signal})`);
+  }
+  if (kiln.err.split(token).length - 1 !== 1) {
+    fail('the token shows on standard error beyond the address line');
+  }
+  return token;
+}
+
+async function main() {
+  const app = process.argv[2];
+  if (!app) {
+    console.error('usage: KILN_RUN_AS_SCRIPT=1 kiln drive.js APP_FOLDER');
+    process.exit(2);
+  }
+  const port = await freePort();
+  const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiln-network-log-'));
+  const logPath = path.join(logDir, 'network.jsonl');
+  const kiln = new Kiln(port, [`--inspection-port=${port}`, `--network-log=${logPath}`, app]);
+  const run = async () => {
+    // The app prints its first record once the page view has loaded.
+    const line = await bounded(kiln.nextLine(), 'the page\'s first load');
+    if (line === null) fail('kiln ended before the page loaded');
+    const ready = JSON.parse(line);
+    if (!isDeepStrictEqual(ready.first, ['finished'])) {
+      fail(`the first load did not finish: ${line}`);
+    }
+    const token = await drive(kiln, ready.server);
+    checkNetworkLog(logPath, token);
+  };
+  try {
+    // The whole run ends well before the test runner stops this script, so that a hang still
+    // ends the application this script started.
+    await bounded(run(), 'the whole run', RUN_LIMIT_MS);
+  } catch (error) {
+    kiln.kill();
+    await bounded(kiln.closed, 'kiln to end', 10000).catch(() => {});
+    console.error(`kiln stdout:\n${kiln.out}\nkiln stderr:\n${kiln.err}`);
+    console.error(`inspection test: ${error instanceof TestFailure ? error.message : error.stack}`);
+    fs.rmSync(logDir, { recursive: true, force: true });
+    // Waits still pending on sockets that will never answer must not hold the exit.
+    process.exit(1);
+  }
+  fs.rmSync(logDir, { recursive: true, force: true });
+  console.log('inspection test: passed');
+}
+
+main();
