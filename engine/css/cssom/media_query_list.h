@@ -74,7 +74,7 @@ class MediaQueryList final : public EventTargetWithStore, public LifecycleObserv
   // false without appending when nothing changed.
   bool MediaStateChanged(std::vector<MediaQueryListListener*>* to_notify);
   // Whether the list must stay alive for its listeners: never once its context is gone.
-  bool HasPendingActivity() const;
+  bool HasPendingActivity() const override;
   void OnContextDestroyed() override;
 
  private:
