@@ -149,6 +149,9 @@ int32_t ChildPosition(const Element& element, bool of_type, bool from_end) {
 // The scoping root of the selector query being matched (a query sets it; null otherwise).
 thread_local const Node* g_query_scope = nullptr;
 thread_local bool g_in_query = false;
+// While a pseudo-element's rules are matched: the pseudo type the subject compound may name (0
+// once the subject compound has been passed, and outside such a match).
+thread_local uint32_t g_subject_pseudo_type = 0;
 
 bool MatchesScope(const Element& element) {
   const Node* scope = g_in_query ? g_query_scope : nullptr;
@@ -256,13 +259,26 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
 // the compound's combinator.
 SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
   const Selector* current = first;
+  const uint32_t pseudo_type = g_subject_pseudo_type;
+  bool named_pseudo = false;
   for (;;) {
-    if (current->match() == kMatchPseudoElement) return kSelectorFailsCompletely;
-    if (!SelectorMatcher::MatchesSimple(*current, element)) return kSelectorFailsLocally;
-    if (current->IsLastInComplexSelector()) return kSelectorMatches;
-    if (current->relation() != kRelationSubSelector) break;
+    if (current->match() == kMatchPseudoElement) {
+      if (pseudo_type == 0 || current->pseudo_type() != pseudo_type) {
+        return kSelectorFailsCompletely;
+      }
+      named_pseudo = true;
+    } else if (!SelectorMatcher::MatchesSimple(*current, element)) {
+      return kSelectorFailsLocally;
+    }
+    if (current->IsLastInComplexSelector() || current->relation() != kRelationSubSelector) break;
     ++current;
   }
+  // Matching for a pseudo-element: only its own subject compound may name it, and must.
+  if (pseudo_type != 0) {
+    if (!named_pseudo) return kSelectorFailsCompletely;
+    g_subject_pseudo_type = 0;
+  }
+  if (current->IsLastInComplexSelector()) return kSelectorMatches;
   const Selector* next = current + 1;
   switch (current->relation()) {
     case kRelationDescendant:
@@ -314,6 +330,17 @@ SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const 
   SelectorMatchStatus status = MatchFrom(first, element);
   g_query_scope = saved_scope;
   g_in_query = saved_in_query;
+  return status;
+}
+
+SelectorMatchStatus SelectorMatcher::MatchForPseudoElement(const Selector* first,
+                                                           const Element& element,
+                                                           uint32_t pseudo_type) {
+  if (pseudo_type == 0) return kSelectorFailsCompletely;
+  uint32_t saved = g_subject_pseudo_type;
+  g_subject_pseudo_type = pseudo_type;
+  SelectorMatchStatus status = MatchFrom(first, element);
+  g_subject_pseudo_type = saved;
   return status;
 }
 

@@ -42,6 +42,10 @@ class SelectorMatcher {
   // scope is a document or null; nothing when it is a fragment).
   static SelectorMatchStatus MatchForQuery(const Selector* first, const Element& element,
                                            const Node* scope);
+  // Whether the selector styles that pseudo-element of `element`: its subject compound names the
+  // pseudo-element of selector pseudo type `pseudo_type` and its other parts match the element.
+  static SelectorMatchStatus MatchForPseudoElement(const Selector* first, const Element& element,
+                                                   uint32_t pseudo_type);
   // Whether any complex selector of the list starting at `first` matches `element`.
   static bool MatchesAny(const Selector* first, const Element& element);
   // One simple selector against one element.

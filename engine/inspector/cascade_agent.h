@@ -5,8 +5,10 @@
 //   connection.AddAgent(&agent);       // or WireCascadeDispatcher(router, &agent) alone
 //
 // Enabled, it tracks the style sheets of the inspected document (each with an id, announced as
-// added and, when gone from the document, removed). It answers a node's matched rules and its
-// computed values; every other operation answers "not available". Main thread.
+// added and, when gone from the document, removed). It answers where a node's style comes from
+// (its matched rules, inline and attribute styles, the rules of its pseudo-elements, what its
+// ancestors contribute and the keyframes of its animations) and its computed values; every other
+// operation answers "not available". Main thread.
 
 #ifndef ENGINE_INSPECTOR_CASCADE_AGENT_H_
 #define ENGINE_INSPECTOR_CASCADE_AGENT_H_
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/inspector/cascade_bindings.h"
@@ -37,6 +40,22 @@ class NodeIdResolver {
   virtual int32_t IdForNode(Node* node) = 0;
 };
 
+class Element;
+class RuleWrapper;
+class StyleRuleWrapper;
+class TrackedInlineStyle;
+
+class Selector;
+
+// The origin word of a sheet: ownerless for a sheet without owner node or URL, document-owned for
+// a sheet the document itself owns, regular for every other sheet (a style element's, a linked
+// one, one with a URL).
+const char* ClassifySheetOrigin(StyleSheet* sheet);
+
+// Whether the complex selector's subject compound names the pseudo-element of that kind (the
+// style engine's kinds 1 to 15).
+bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
+
 class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
  public:
   // `frames` (may be null: no document to track) gives the inspected document.
@@ -50,9 +69,13 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
   // Forgets the tracked sheets; fails when not enabled.
   ResponseStatus Disable() override;
 
-  // The author rules the style engine matches for an element, in cascade order, each once at its
-  // last place, with the indexes of the selectors that match. Rules of the default sheet are left
-  // out (they belong to no sheet the client knows).
+  // Where an element's style comes from: the author rules the style engine matches for it, in
+  // cascade order, each once at its last place with the indexes of the selectors that match; its
+  // inline style and the style of its presentation attributes (when it has them); the rules of
+  // each pseudo-element kind that has any; one entry per ancestor element, nearest first, with
+  // its matched rules and its inline style when not empty; and the keyframes rules its
+  // animations name. For a pseudo-element node, only the rules matched for it. Rules of the
+  // default sheet are left out (they belong to no sheet the client knows).
   ResponseStatus CollectNodeMatches(
       int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
       std::unique_ptr<CascadeDeclaration>* out_attribute_declaration,
@@ -82,11 +105,25 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
   // document as removed.
   void UpdateDocumentSheets();
   void ForgetSheets();
+  // The tracked form of an element's style attribute, made on first use; null for elements that
+  // take no inline style.
+  TrackedInlineStyle* InlineStyleTrackerFor(Element* element);
+  // The author rules of the element's document that style `pseudo_kind` of the element (0: the
+  // element itself), each once, in cascade order.
+  std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> MatchedRulesFor(Element* element,
+                                                                         int32_t pseudo_kind);
+  std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>> MakeRuleMatchList(
+      const std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>>& rules, Element* element,
+      int32_t pseudo_kind);
+  std::unique_ptr<CascadeRule> MakeRuleRecord(StyleSheet* sheet, StyleRuleWrapper* rule);
+  std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>> CollectElementKeyframes(
+      Element* element);
 
   NodeIdResolver* node_ids_;
   InspectedFrames* frames_;
   std::unique_ptr<CascadeNotifier> notifier_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
+  std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
   // The sheets announced to the client, in document order.
   std::vector<StyleSheet*> announced_;
 };

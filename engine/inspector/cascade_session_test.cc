@@ -136,3 +136,92 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Everything a styled element's answer carries beyond its matched rules.
+TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
+  frame_->LoadHtml(
+      "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+      "<!doctype html><html><head><style>p::after, p::before { color: blue }"
+      " div::before { color: red } @keyframes spin { from { opacity: 0 } to { opacity: 1 } }"
+      " p { animation-name: spin, none, missing } div { color: green }</style></head>"
+      "<body style=\"\"><div style=\"font-size: 10px\"><p align=\"center\""
+      " style=\"color: red; /* margin: 0; */\">hi</p></div></body></html>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  sent.clear();
+  // Ids in tree order: the document, doctype, html, head, style, its text, body (7), div (8),
+  // p (9).
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":9}})");
+  ASSERT_EQ(sent.size(), 1u);
+  std::string reply = sent[0];
+  for (size_t at; (at = reply.find(R"("sheetId":")")) != std::string::npos;) {
+    reply.replace(at, reply.find('"', at + 11) - at + 1, "SHEET");
+  }
+  // The inline style from the attribute's text: the comment holding one declaration is a
+  // disabled property over the whole comment.
+  EXPECT_TRUE(Contains(
+      reply,
+      R"("inlineDeclaration":{SHEET,"properties":[{"name":"color","value":"red","implicit":false,)"
+      R"("text":"color: red;","disabled":false,)"
+      R"("range":{"startLine":0,"startColumn":0,"endLine":0,"endColumn":11}},)"
+      R"({"name":"margin","value":"0","text":"/* margin: 0; */","disabled":true,)"
+      R"("range":{"startLine":0,"startColumn":12,"endLine":0,"endColumn":28}}],)"
+      R"("shorthandEntries":[],"text":"color: red; /* margin: 0; */",)"
+      R"("range":{"startLine":0,"startColumn":0,"endLine":0,"endColumn":28}},)"))
+      << reply;
+  // The presentation attribute's style has no text behind it.
+  EXPECT_TRUE(Contains(reply, R"("attributeDeclaration":{"properties":[{"name":"text-align",)"
+                              R"("value":"-webkit-center"}],"shorthandEntries":[]},)"))
+      << reply;
+  // Each pseudo-element kind with rules, with the indexes of the selectors naming it; the div's
+  // pseudo-element rule is not the paragraph's.
+  size_t pseudo = reply.find(R"("pseudoElementMatches":[{"pseudoKind":"before")");
+  size_t after = reply.find(R"({"pseudoKind":"after")");
+  size_t inherited = reply.find(R"("inherited":[)");
+  ASSERT_NE(pseudo, std::string::npos) << reply;
+  ASSERT_NE(after, std::string::npos) << reply;
+  ASSERT_NE(inherited, std::string::npos) << reply;
+  EXPECT_EQ(reply.find(R"("matchingSelectors":[1])", pseudo) < after, true) << reply;
+  EXPECT_EQ(reply.find(R"("matchingSelectors":[0])", after) < inherited, true) << reply;
+  EXPECT_EQ(reply.find("div::before"), std::string::npos) << reply;
+  // Ancestors nearest first: the div with its inline style and rule, the body whose style
+  // attribute is empty (rules only), the html element.
+  EXPECT_TRUE(
+      Contains(reply.substr(inherited),
+               R"("inherited":[{"inlineDeclaration":{SHEET,"properties":[{"name":"font-size",)"))
+      << reply;
+  EXPECT_TRUE(Contains(reply, R"("text":"div"},"origin":"regular")")) << reply;
+  EXPECT_TRUE(Contains(reply, R"(},{"matchedRules":[]},{"matchedRules":[]}],"keyframesRules")"))
+      << reply;
+  // One keyframes rule: "none" and a name without keyframes give none.
+  size_t keyframes = reply.find(R"("keyframesRules":[{"animationName":{"text":"spin",)");
+  ASSERT_NE(keyframes, std::string::npos) << reply;
+  EXPECT_TRUE(Contains(reply.substr(keyframes), R"("keyText":{"text":"0%")")) << reply;
+  EXPECT_TRUE(Contains(reply.substr(keyframes), R"("keyText":{"text":"100%")")) << reply;
+  EXPECT_EQ(reply.find(R"("animationName")", keyframes + 20), std::string::npos) << reply;
+
+  // The body itself: its empty style attribute is an empty inline style; it has no presentation
+  // attributes.
+  sent.clear();
+  session->DispatchMessage(
+      R"({"id":5,"method":"Cascade.collectNodeMatches","params":{"nodeId":7}})");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Contains(sent[0], R"("inlineDeclaration":{"sheetId":")")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("properties":[],"shorthandEntries":[],"text":"")")) << sent[0];
+  EXPECT_FALSE(Contains(sent[0], "attributeDeclaration")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("pseudoElementMatches":[],"inherited":[{"matchedRules":[]}])"
+                                R"(,"keyframesRules":[])"))
+      << sent[0];
+}
+
+}  // namespace
+}  // namespace engine
