@@ -336,7 +336,9 @@ std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> CascadeAgent::MatchedRule
 
 std::unique_ptr<CascadeRule> CascadeAgent::MakeRuleRecord(StyleSheet* sheet,
                                                           StyleRuleWrapper* rule) {
-  return TrackSheet(sheet)->BuildRuleObject(rule);
+  std::unique_ptr<CascadeRule> record = TrackSheet(sheet)->BuildRuleObject(rule);
+  record->media = CollectEnclosingMedia(rule);
+  return record;
 }
 
 std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>> CascadeAgent::MakeRuleMatchList(
@@ -469,6 +471,20 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
   }
   *out_inherited = std::move(inherited);
   *out_keyframes_rules = CollectElementKeyframes(element);
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::CollectNodeInlineDeclarations(
+    int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
+    std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
+  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
+  auto* element = static_cast<Element*>(node);
+  TrackedInlineStyle* inline_style = InlineStyleTrackerFor(element);
+  if (inline_style == nullptr) return ResponseStatus::ServerError("Element takes no inline style");
+  *out_inline_declaration = inline_style->BuildInlineStyleObject();
+  *out_attribute_declaration = MakePresentationStyleRecord(element);
   return ResponseStatus::Success();
 }
 

@@ -41,6 +41,7 @@ class NodeIdResolver {
 };
 
 class Element;
+class ParsedMediaQueryList;
 class RuleWrapper;
 class StyleRuleWrapper;
 class TrackedInlineStyle;
@@ -86,6 +87,16 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
       std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>* out_keyframes_rules)
       override;
 
+  // An element's inline style and the style of its presentation attributes; fails for nodes that
+  // take no inline style.
+  ResponseStatus CollectNodeInlineDeclarations(
+      int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
+      std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) override;
+
+  // The media lists of every tracked sheet: its own, then those of its media and import rules.
+  ResponseStatus ListMediaEntries(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeMediaEntry>>>* out_media_entries) override;
+
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
   ResponseStatus ListNodeComputedValues(
@@ -118,6 +129,24 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
   std::unique_ptr<CascadeRule> MakeRuleRecord(StyleSheet* sheet, StyleRuleWrapper* rule);
   std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>> CollectElementKeyframes(
       Element* element);
+
+  // Media records (cascade_agent_media.cc).
+  using MediaEntryList = std::vector<std::unique_ptr<CascadeMediaEntry>>;
+  // One media list: its text, where it comes from (`kind`, a MediaSourceKind), and each query that
+  // has numeric feature values with those values and whether it holds now. `sheet` is the sheet
+  // that holds the list (may be null), `rule` the media or import rule it belongs to (null for a
+  // sheet's own list).
+  std::unique_ptr<CascadeMediaEntry> MakeMediaRecord(const ParsedMediaQueryList& list, int32_t kind,
+                                                     const RefString& source_url, StyleSheet* sheet,
+                                                     RuleWrapper* rule);
+  // Appends the record of a sheet's own media list when it has queries.
+  void AddSheetMedia(StyleSheet* sheet, MediaEntryList* out);
+  // Appends the record of a media or import rule's list when it has queries.
+  void AddRuleMedia(RuleWrapper* rule, MediaEntryList* out);
+  // The media conditions around a rule, innermost first: its own (a media or import rule's), the
+  // enclosing media rules outward, its sheet's own media, then the import rule that brought the
+  // sheet in and that rule's conditions in turn.
+  std::unique_ptr<MediaEntryList> CollectEnclosingMedia(RuleWrapper* rule);
 
   NodeIdResolver* node_ids_;
   InspectedFrames* frames_;

@@ -221,6 +221,82 @@ TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
   EXPECT_TRUE(Contains(sent[0], R"("pseudoElementMatches":[],"inherited":[{"matchedRules":[]}])"
                                 R"(,"keyframesRules":[])"))
       << sent[0];
+
+  // The inline styles alone: the same two declarations; a node that is no element fails.
+  sent.clear();
+  session->DispatchMessage(
+      R"({"id":6,"method":"Cascade.collectNodeInlineDeclarations","params":{"nodeId":9}})");
+  session->DispatchMessage(
+      R"({"id":7,"method":"Cascade.collectNodeInlineDeclarations","params":{"nodeId":6}})");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Contains(sent[0], R"({"id":6,"result":{"inlineDeclaration":{"sheetId":")"))
+      << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("attributeDeclaration":{"properties":[{"name":"text-align")"))
+      << sent[0];
+  EXPECT_TRUE(Contains(sent[1], R"("code":-32000)")) << sent[1];
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A matched rule carries the media conditions around it, innermost first.
+TEST_F(CascadeSessionTest, MatchedRulesCarryTheirEnclosingMedia) {
+  frame_->LoadHtml(
+      "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+      "<!doctype html><html><head><style media=\"all\">@media (max-width: 100em) and "
+      "(min-resolution: 2dppx), not print and (min-width: 5000px), not all and (max-width: "
+      "5000px) {\n@media all { p { color: red } } }</style></head><body><p>hi</p></body></html>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  sent.clear();
+  // Ids: the document, doctype, html, head, style, its text, body (7), p (8).
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  ASSERT_EQ(sent.size(), 1u);
+  std::string reply = sent[0];
+  for (size_t at; (at = reply.find(R"("sheetId":")")) != std::string::npos;) {
+    reply.replace(at, reply.find('"', at + 11) - at + 1, "SHEET");
+  }
+  size_t media = reply.find(R"("media":[)");
+  ASSERT_NE(media, std::string::npos) << reply;
+  reply = reply.substr(media, reply.find(R"(,"matchingSelectors")") - media);
+  EXPECT_EQ(reply,
+            // The inner rule: a media type alone lists no queries.
+            R"x("media":[{"text":"all","source":"mediaRule","sourceURL":"https://a.example/page",)x"
+            R"x("range":{"startLine":1,"startColumn":7,"endLine":1,"endColumn":10},SHEET},)x"
+            // The outer rule: each query with numeric values, the em length in pixels, the
+            // resolution not convertible; the first query fails on its resolution, the negated
+            // query whose type fails holds, the negated one whose type and value hold does not.
+            R"x({"text":"(max-width: 100em) and (min-resolution: 2dppx), not print and )x"
+            R"x((min-width: 5000px), not all and (max-width: 5000px)","source":"mediaRule",)x"
+            R"x("sourceURL":"https://a.example/page",)x"
+            R"x("range":{"startLine":0,"startColumn":7,"endLine":0,"endColumn":121},SHEET,)x"
+            R"x("mediaQueries":[{"expressions":[{"value":100,"unit":"em","feature":"max-width",)x"
+            R"x("computedLength":1600},{"value":2,"unit":"dppx","feature":"min-resolution"}],)x"
+            R"x("active":false},{"expressions":[{"value":5000,"unit":"px","feature":"min-width",)x"
+            R"x("computedLength":5000}],"active":true},{"expressions":[{"value":5000,"unit":"px",)x"
+            R"x("feature":"max-width","computedLength":5000}],"active":false}]},)x"
+            // The sheet's own list: a sheet with an owner node names no sheet and has no range.
+            R"x({"text":"all","source":"nodeSheet","sourceURL":"https://a.example/page"}]})x");
+
+  // The listing of every sheet's media: the sheet's own first, then its rules' in order.
+  sent.clear();
+  session->DispatchMessage(R"({"id":5,"method":"Cascade.listMediaEntries"})");
+  ASSERT_EQ(sent.size(), 1u);
+  size_t sheet_list = sent[0].find(R"("source":"nodeSheet")");
+  size_t outer = sent[0].find(R"({"text":"(max-width: 100em))");
+  size_t inner = sent[0].find(R"({"text":"all","source":"mediaRule")");
+  ASSERT_NE(inner, std::string::npos) << sent[0];
+  EXPECT_LT(sheet_list, outer) << sent[0];
+  EXPECT_LT(outer, inner) << sent[0];
 }
 
 }  // namespace
