@@ -253,6 +253,11 @@ void CascadeAgent::UpdateDocumentSheets() {
   announced_ = std::move(current);
 }
 
+void CascadeAgent::NodeRemoved(Node* node) {
+  if (node == nullptr || !node->IsElementNode()) return;
+  inline_styles_.erase(static_cast<Element*>(node));
+}
+
 TrackedInlineStyle* CascadeAgent::InlineStyleTrackerFor(Element* element) {
   auto it = inline_styles_.find(element);
   if (it != inline_styles_.end()) return it->second.get();

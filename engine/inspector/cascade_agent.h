@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/inspector/cascade_bindings.h"
+#include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 
 namespace engine {
@@ -57,13 +58,16 @@ const char* ClassifySheetOrigin(StyleSheet* sheet);
 // style engine's kinds 1 to 15).
 bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
 
-class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
+class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public NodeTreeListener {
  public:
   // `frames` (may be null: no document to track) gives the inspected document.
   explicit CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames = nullptr);
   ~CascadeAgent() override;
 
   void Restore() override;
+
+  // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
+  void NodeRemoved(Node* node) override;
 
   // Marks the agent enabled and announces every sheet of the document, then answers.
   void Enable(std::unique_ptr<EnableCallback> callback) override;

@@ -8,7 +8,10 @@
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/local_frame.h"
@@ -221,6 +224,30 @@ TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
   EXPECT_TRUE(Contains(sent[0], R"("pseudoElementMatches":[],"inherited":[{"matchedRules":[]}])"
                                 R"(,"keyframesRules":[])"))
       << sent[0];
+
+  // A pseudo-element node: only the rules its parent matches for its kind, with the indexes of the
+  // selectors that name it.
+  Element* paragraph =
+      static_cast<Element*>(frame_->document()->Body()->firstChild()->firstChild());
+  PseudoElement* before = PseudoElement::Create(paragraph, kPseudoBefore);
+  paragraph->SetPseudoElement(kPseudoBefore, before);
+  sent.clear();
+  DomServices::Current().probes->PseudoElementCreated(before);
+  // Queued notifications leave before the next reply.
+  session->DispatchMessage(R"({"id":20,"method":"Cascade.listMediaEntries"})");
+  ASSERT_EQ(sent.size(), 2u);
+  size_t added = sent[0].find(R"("pseudoElement":{"nodeId":)");
+  ASSERT_NE(added, std::string::npos) << sent[0];
+  std::string pseudo_id = sent[0].substr(added + 26, sent[0].find(',', added) - added - 26);
+  sent.clear();
+  session->DispatchMessage(R"({"id":8,"method":"Cascade.collectNodeMatches","params":{"nodeId":)" +
+                           pseudo_id + "}}");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Contains(sent[0], R"("text":"p::after, p::before"})")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("matchingSelectors":[1]}]}})")) << sent[0];
+  for (const char* absent : {"inlineDeclaration", "pseudoElementMatches", "inherited", "spin"}) {
+    EXPECT_FALSE(Contains(sent[0], absent)) << absent << sent[0];
+  }
 
   // The inline styles alone: the same two declarations; a node that is no element fails.
   sent.clear();
