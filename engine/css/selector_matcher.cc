@@ -149,9 +149,9 @@ int32_t ChildPosition(const Element& element, bool of_type, bool from_end) {
 // The scoping root of the selector query being matched (a query sets it; null otherwise).
 thread_local const Node* g_query_scope = nullptr;
 thread_local bool g_in_query = false;
-// While a pseudo-element's rules are matched: the pseudo type the subject compound may name (0
-// once the subject compound has been passed, and outside such a match).
-thread_local uint32_t g_subject_pseudo_type = 0;
+// While a ScopedPseudoElementMatching lives: the pseudo type every match's subject compound must
+// name (0 otherwise).
+thread_local uint32_t g_scoped_pseudo_type = 0;
 
 bool MatchesScope(const Element& element) {
   const Node* scope = g_in_query ? g_query_scope : nullptr;
@@ -256,10 +256,11 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
 }
 
 // The compound that starts at `first`, against `element`, then the rest of the selector through
-// the compound's combinator.
-SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
+// the compound's combinator. `pseudo_type` (0: none) is the pseudo-element the compound must name
+// when it is the subject compound of a match for that pseudo-element.
+SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
+                              uint32_t pseudo_type = 0) {
   const Selector* current = first;
-  const uint32_t pseudo_type = g_subject_pseudo_type;
   bool named_pseudo = false;
   for (;;) {
     if (current->match() == kMatchPseudoElement) {
@@ -273,11 +274,8 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
     if (current->IsLastInComplexSelector() || current->relation() != kRelationSubSelector) break;
     ++current;
   }
-  // Matching for a pseudo-element: only its own subject compound may name it, and must.
-  if (pseudo_type != 0) {
-    if (!named_pseudo) return kSelectorFailsCompletely;
-    g_subject_pseudo_type = 0;
-  }
+  // Matching for a pseudo-element: its subject compound must name it.
+  if (pseudo_type != 0 && !named_pseudo) return kSelectorFailsCompletely;
   if (current->IsLastInComplexSelector()) return kSelectorMatches;
   const Selector* next = current + 1;
   switch (current->relation()) {
@@ -318,7 +316,7 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
 uint32_t SelectorMatcher::ContextDependentChecks() { return g_context_dependent_checks; }
 
 SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
-  return MatchFrom(first, element);
+  return MatchFrom(first, element, g_scoped_pseudo_type);
 }
 
 SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const Element& element,
@@ -337,12 +335,15 @@ SelectorMatchStatus SelectorMatcher::MatchForPseudoElement(const Selector* first
                                                            const Element& element,
                                                            uint32_t pseudo_type) {
   if (pseudo_type == 0) return kSelectorFailsCompletely;
-  uint32_t saved = g_subject_pseudo_type;
-  g_subject_pseudo_type = pseudo_type;
-  SelectorMatchStatus status = MatchFrom(first, element);
-  g_subject_pseudo_type = saved;
-  return status;
+  return MatchFrom(first, element, pseudo_type);
 }
+
+ScopedPseudoElementMatching::ScopedPseudoElementMatching(uint32_t pseudo_type)
+    : saved_(g_scoped_pseudo_type) {
+  g_scoped_pseudo_type = pseudo_type;
+}
+
+ScopedPseudoElementMatching::~ScopedPseudoElementMatching() { g_scoped_pseudo_type = saved_; }
 
 bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) {
   for (const Selector* complex = first; complex != nullptr;

@@ -59,6 +59,20 @@ class SelectorMatcher {
   static uint32_t ContextDependentChecks();
 };
 
+// While one lives on the stack, every Match on this thread matches as MatchForPseudoElement for
+// `pseudo_type`: the style engine's rule collection then gathers the rules of that pseudo-element
+// of an element (its media, order and buckets as for the element itself). Scopes nest.
+class ScopedPseudoElementMatching {
+ public:
+  explicit ScopedPseudoElementMatching(uint32_t pseudo_type);
+  ~ScopedPseudoElementMatching();
+  ScopedPseudoElementMatching(const ScopedPseudoElementMatching&) = delete;
+  ScopedPseudoElementMatching& operator=(const ScopedPseudoElementMatching&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+
 }  // namespace engine
 
 #endif  // ENGINE_CSS_SELECTOR_MATCHER_H_

@@ -303,10 +303,14 @@ TEST_F(SelectorMatcherTest, PseudoElementRulesMatchThroughTheirOwnCompound) {
         SelectorMatcher::MatchForPseudoElement(list.First(), *p, c.pseudo_type) == kSelectorMatches,
         c.matches)
         << c.selector;
-    // Plain matching never matches a selector that names a pseudo-element.
+    // Plain matching never matches a selector that names a pseudo-element; inside a scope for a
+    // pseudo-element, plain matching matches for it.
     if (std::string(c.selector).find("::") != std::string::npos) {
       EXPECT_NE(SelectorMatcher::Match(list.First(), *p), kSelectorMatches) << c.selector;
     }
+    ScopedPseudoElementMatching scope(c.pseudo_type);
+    EXPECT_EQ(SelectorMatcher::Match(list.First(), *p) == kSelectorMatches, c.matches)
+        << c.selector;
   }
 }
 

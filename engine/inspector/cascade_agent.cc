@@ -272,46 +272,10 @@ std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> CascadeAgent::MatchedRule
     Element* element, int32_t pseudo_kind) {
   using MatchedRule = std::pair<StyleSheet*, StyleRuleWrapper*>;
   std::vector<MatchedRule> matched;
+  // Kinds no selector names have no rules of their own.
+  if (pseudo_kind != 0 && PseudoTypeForKind(pseudo_kind) == 0) return matched;
   Document* document = element->document();
   std::vector<StyleSheet*> sheets = SheetsOf(document);
-
-  if (pseudo_kind != 0) {
-    // The style engine matches no pseudo-element rules of its own: the document's style rules
-    // that name the pseudo-element are tried one by one and ordered as the cascade orders them,
-    // by specificity, then by place.
-    uint32_t pseudo_type = PseudoTypeForKind(pseudo_kind);
-    struct Candidate {
-      MatchedRule rule;
-      uint32_t specificity;
-    };
-    std::vector<Candidate> candidates;
-    for (StyleSheet* sheet : sheets) {
-      std::vector<RuleWrapper*> rules;
-      FlattenLiveRules(sheet, &rules);
-      for (RuleWrapper* rule : rules) {
-        if (rule->type() != kRuleTypeStyle) continue;
-        auto* style_rule = static_cast<StyleRuleWrapper*>(rule);
-        bool matches = false;
-        uint32_t specificity = 0;
-        for (const Selector* s = style_rule->style_rule()->selectors().First(); s != nullptr;
-             s = SelectorArray::NextComplex(s)) {
-          if (!SelectorTargetsPseudoElement(s, pseudo_kind) ||
-              SelectorMatcher::MatchForPseudoElement(s, *element, pseudo_type) !=
-                  kSelectorMatches) {
-            continue;
-          }
-          matches = true;
-          specificity = std::max(specificity, s->ComputeSpecificity());
-        }
-        if (matches) candidates.push_back({{sheet, style_rule}, specificity});
-      }
-    }
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.specificity < b.specificity; });
-    for (const Candidate& candidate : candidates) matched.push_back(candidate.rule);
-    return matched;
-  }
 
   // The style engine's own matching gives the property sets of the matched rules in cascade
   // order; each set is traced back to the live rule of a document sheet that holds it.
@@ -327,7 +291,11 @@ std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> CascadeAgent::MatchedRule
   }
   MatchedDeclarationList list;
   DeclarationCollector collector(*element, nullptr, &list);
-  CollectAllDeclarations(document->style_engine(), nullptr, &collector);
+  {
+    // For a pseudo-element, the same collection with every selector matched for it.
+    ScopedPseudoElementMatching pseudo(PseudoTypeForKind(pseudo_kind));
+    CollectAllDeclarations(document->style_engine(), nullptr, &collector);
+  }
   // A rule matched twice is kept at its last place.
   for (uint32_t i = list.size(); i-- > 0;) {
     auto it = owners.find(list.entry(i).properties);

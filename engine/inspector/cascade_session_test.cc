@@ -148,7 +148,8 @@ TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
   frame_->LoadHtml(
       "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
       "<!doctype html><html><head><style>p::after, p::before { color: blue }"
-      " div::before { color: red } @keyframes spin { from { opacity: 0 } to { opacity: 1 } }"
+      " div::before { color: red } @media (min-width: 9000px) { p::before { color: red } }"
+      " @keyframes spin { from { opacity: 0 } to { opacity: 1 } }"
       " p { animation-name: spin, none, missing } div { color: green }</style></head>"
       "<body style=\"\"><div style=\"font-size: 10px\"><p align=\"center\""
       " style=\"color: red; /* margin: 0; */\">hi</p></div></body></html>");
@@ -196,6 +197,8 @@ TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
   EXPECT_EQ(reply.find(R"("matchingSelectors":[1])", pseudo) < after, true) << reply;
   EXPECT_EQ(reply.find(R"("matchingSelectors":[0])", after) < inherited, true) << reply;
   EXPECT_EQ(reply.find("div::before"), std::string::npos) << reply;
+  // Nor is one whose media do not hold.
+  EXPECT_EQ(reply.find(R"("text":"p::before"})"), std::string::npos) << reply;
   // Ancestors nearest first: the div with its inline style and rule, the body whose style
   // attribute is empty (rules only), the html element.
   EXPECT_TRUE(
