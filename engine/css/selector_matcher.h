@@ -11,7 +11,9 @@
 // from the document's sibling position cache while one is installed), :scope, :link and
 // :any-link (:visited never matches), and :hover, :active, :focus and :focus-within from the
 // document's element state map. Every other pseudo-class never matches yet, and neither does a
-// compound with a pseudo-element or a shadow-crossing combinator. Main thread; reads the tree.
+// shadow-crossing combinator. A compound with a pseudo-element matches only when matching for that
+// pseudo-element (MatchForPseudoElement, or inside a ScopedPseudoElementMatching), and then only
+// as the subject compound. Main thread; reads the tree.
 
 #ifndef ENGINE_CSS_SELECTOR_MATCHER_H_
 #define ENGINE_CSS_SELECTOR_MATCHER_H_
