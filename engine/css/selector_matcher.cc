@@ -149,6 +149,9 @@ int32_t ChildPosition(const Element& element, bool of_type, bool from_end) {
 // The scoping root of the selector query being matched (a query sets it; null otherwise).
 thread_local const Node* g_query_scope = nullptr;
 thread_local bool g_in_query = false;
+// While a ScopedPseudoElementMatching lives: the pseudo type every match's subject compound must
+// name (0 otherwise).
+thread_local uint32_t g_scoped_pseudo_type = 0;
 
 bool MatchesScope(const Element& element) {
   const Node* scope = g_in_query ? g_query_scope : nullptr;
@@ -253,16 +256,27 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
 }
 
 // The compound that starts at `first`, against `element`, then the rest of the selector through
-// the compound's combinator.
-SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
+// the compound's combinator. `pseudo_type` (0: none) is the pseudo-element the compound must name
+// when it is the subject compound of a match for that pseudo-element.
+SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
+                              uint32_t pseudo_type = 0) {
   const Selector* current = first;
+  bool named_pseudo = false;
   for (;;) {
-    if (current->match() == kMatchPseudoElement) return kSelectorFailsCompletely;
-    if (!SelectorMatcher::MatchesSimple(*current, element)) return kSelectorFailsLocally;
-    if (current->IsLastInComplexSelector()) return kSelectorMatches;
-    if (current->relation() != kRelationSubSelector) break;
+    if (current->match() == kMatchPseudoElement) {
+      if (pseudo_type == 0 || current->pseudo_type() != pseudo_type) {
+        return kSelectorFailsCompletely;
+      }
+      named_pseudo = true;
+    } else if (!SelectorMatcher::MatchesSimple(*current, element)) {
+      return kSelectorFailsLocally;
+    }
+    if (current->IsLastInComplexSelector() || current->relation() != kRelationSubSelector) break;
     ++current;
   }
+  // Matching for a pseudo-element: its subject compound must name it.
+  if (pseudo_type != 0 && !named_pseudo) return kSelectorFailsCompletely;
+  if (current->IsLastInComplexSelector()) return kSelectorMatches;
   const Selector* next = current + 1;
   switch (current->relation()) {
     case kRelationDescendant:
@@ -302,7 +316,7 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
 uint32_t SelectorMatcher::ContextDependentChecks() { return g_context_dependent_checks; }
 
 SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
-  return MatchFrom(first, element);
+  return MatchFrom(first, element, g_scoped_pseudo_type);
 }
 
 SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const Element& element,
@@ -316,6 +330,20 @@ SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const 
   g_in_query = saved_in_query;
   return status;
 }
+
+SelectorMatchStatus SelectorMatcher::MatchForPseudoElement(const Selector* first,
+                                                           const Element& element,
+                                                           uint32_t pseudo_type) {
+  if (pseudo_type == 0) return kSelectorFailsCompletely;
+  return MatchFrom(first, element, pseudo_type);
+}
+
+ScopedPseudoElementMatching::ScopedPseudoElementMatching(uint32_t pseudo_type)
+    : saved_(g_scoped_pseudo_type) {
+  g_scoped_pseudo_type = pseudo_type;
+}
+
+ScopedPseudoElementMatching::~ScopedPseudoElementMatching() { g_scoped_pseudo_type = saved_; }
 
 bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) {
   for (const Selector* complex = first; complex != nullptr;

@@ -11,7 +11,9 @@
 // from the document's sibling position cache while one is installed), :scope, :link and
 // :any-link (:visited never matches), and :hover, :active, :focus and :focus-within from the
 // document's element state map. Every other pseudo-class never matches yet, and neither does a
-// compound with a pseudo-element or a shadow-crossing combinator. Main thread; reads the tree.
+// shadow-crossing combinator. A compound with a pseudo-element matches only when matching for that
+// pseudo-element (MatchForPseudoElement, or inside a ScopedPseudoElementMatching), and then only
+// as the subject compound. Main thread; reads the tree.
 
 #ifndef ENGINE_CSS_SELECTOR_MATCHER_H_
 #define ENGINE_CSS_SELECTOR_MATCHER_H_
@@ -42,6 +44,10 @@ class SelectorMatcher {
   // scope is a document or null; nothing when it is a fragment).
   static SelectorMatchStatus MatchForQuery(const Selector* first, const Element& element,
                                            const Node* scope);
+  // Whether the selector styles that pseudo-element of `element`: its subject compound names the
+  // pseudo-element of selector pseudo type `pseudo_type` and its other parts match the element.
+  static SelectorMatchStatus MatchForPseudoElement(const Selector* first, const Element& element,
+                                                   uint32_t pseudo_type);
   // Whether any complex selector of the list starting at `first` matches `element`.
   static bool MatchesAny(const Selector* first, const Element& element);
   // One simple selector against one element.
@@ -53,6 +59,20 @@ class SelectorMatcher {
   // a resolution whose matching did not move it matched only by those, which style sharing
   // relies on. The calling thread's count.
   static uint32_t ContextDependentChecks();
+};
+
+// While one lives on the stack, every Match on this thread matches as MatchForPseudoElement for
+// `pseudo_type`: the style engine's rule collection then gathers the rules of that pseudo-element
+// of an element (its media, order and buckets as for the element itself). Scopes nest.
+class ScopedPseudoElementMatching {
+ public:
+  explicit ScopedPseudoElementMatching(uint32_t pseudo_type);
+  ~ScopedPseudoElementMatching();
+  ScopedPseudoElementMatching(const ScopedPseudoElementMatching&) = delete;
+  ScopedPseudoElementMatching& operator=(const ScopedPseudoElementMatching&) = delete;
+
+ private:
+  uint32_t saved_;
 };
 
 }  // namespace engine

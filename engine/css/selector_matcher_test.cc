@@ -274,6 +274,46 @@ TEST_F(SelectorMatcherTest, FailuresSayHowFarTheyReach) {
   }
 }
 
+// Matching for a pseudo-element: the subject compound must name that pseudo-element, and the rest
+// of the selector matches the element and its ancestors as usual.
+TEST_F(SelectorMatcherTest, PseudoElementRulesMatchThroughTheirOwnCompound) {
+  Element* root = NewElement("html");
+  document()->AppendChild(root, &errors_);
+  Element* div = NewElement("div");
+  Element* p = NewElement("p");
+  root->AppendChild(div, &errors_);
+  div->AppendChild(p, &errors_);
+  struct Case {
+    const char* selector;
+    uint32_t pseudo_type;
+    bool matches;
+  } cases[] = {
+      {"p::before", kPseudoBefore, true},
+      {"div > p::before", kPseudoBefore, true},
+      {"::before", kPseudoBefore, true},
+      {"p::before", kPseudoAfter, false},  // another pseudo-element
+      {"span p::before", kPseudoBefore, false},
+      {"a::before", kPseudoBefore, false},
+      {"p", kPseudoBefore, false},  // the element itself, not its pseudo-element
+  };
+  for (const Case& c : cases) {
+    SelectorList list = ParseList(c.selector);
+    ASSERT_TRUE(list.IsValid()) << c.selector;
+    EXPECT_EQ(
+        SelectorMatcher::MatchForPseudoElement(list.First(), *p, c.pseudo_type) == kSelectorMatches,
+        c.matches)
+        << c.selector;
+    // Plain matching never matches a selector that names a pseudo-element; inside a scope for a
+    // pseudo-element, plain matching matches for it.
+    if (std::string(c.selector).find("::") != std::string::npos) {
+      EXPECT_NE(SelectorMatcher::Match(list.First(), *p), kSelectorMatches) << c.selector;
+    }
+    ScopedPseudoElementMatching scope(c.pseudo_type);
+    EXPECT_EQ(SelectorMatcher::Match(list.First(), *p) == kSelectorMatches, c.matches)
+        << c.selector;
+  }
+}
+
 TEST_F(SelectorMatcherTest, FilterRejectsMissingAncestorsAndKeepsItsCounters) {
   Element* root = NewElement("html");
   Element* body = NewElement("body");

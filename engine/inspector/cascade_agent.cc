@@ -7,25 +7,35 @@
 #include <unordered_set>
 
 #include "engine/css/cssom/computed_style_declaration.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/selector.h"
 #include "engine/css/property_predicates.h"
+#include "engine/css/property_set.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/selector_matcher.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/style_tables.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/style_rule_lists.h"
+#include "engine/inspector/tracked_declaration.h"
+#include "engine/inspector/tracked_inline_style.h"
 #include "engine/inspector/tracked_style_sheet.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -56,7 +66,114 @@ std::vector<StyleSheet*> SheetsOf(Document* document) {
   return sheets;
 }
 
+// The name that stands for no animation.
+constexpr char kNoAnimationName[] = "none";
+// The style engine's pseudo-element kinds run from 1 to this.
+constexpr int32_t kLastPseudoKind = 15;
+
+// The selector pseudo type that names each pseudo-element kind (0 for kinds no selector names).
+uint32_t PseudoTypeForKind(int32_t kind) {
+  static constexpr uint32_t kTypes[] = {kPseudoFirstLine,
+                                        kPseudoFirstLetter,
+                                        kPseudoBefore,
+                                        kPseudoAfter,
+                                        kPseudoBackdrop,
+                                        kPseudoSelection,
+                                        0,
+                                        kPseudoScrollbar,
+                                        kPseudoScrollbarThumb,
+                                        kPseudoScrollbarButton,
+                                        kPseudoScrollbarTrack,
+                                        kPseudoScrollbarTrackPiece,
+                                        kPseudoScrollbarCorner,
+                                        kPseudoResizer,
+                                        0};
+  if (kind < 1 || kind > kLastPseudoKind) return 0;
+  return kTypes[kind - 1];
+}
+
+// The parent element, or the host when the parent is a shadow root; null when there is neither.
+Element* ParentElementOrHost(Element* element) {
+  Node* parent = element->ParentOrShadowHostNode();
+  if (parent == nullptr) return nullptr;
+  if (parent->IsElementNode()) return static_cast<Element*>(parent);
+  if (parent->IsShadowRoot()) return static_cast<ShadowRoot*>(parent)->host();
+  return nullptr;
+}
+
+// The style an element's presentation attributes produce, with no text behind it; null for
+// elements without such attributes.
+std::unique_ptr<CascadeDeclaration> MakePresentationStyleRecord(Element* element) {
+  if (!element->IsStyledElement()) return nullptr;
+  const PropertySet* set = PresentationalHintStyle(*element);
+  if (set == nullptr || set->size() == 0) return nullptr;
+  return BuildStyleObject(nullptr, TrackedDeclaration(set), nullptr);
+}
+
+// The animation names of the element's style. FIXME: computed styles carry no animation data until
+// style-driven animations are built; until then the names come from the element's cascaded
+// animation-name declaration (the last important one, else the last one, of its matched
+// declarations, inline style included).
+std::vector<std::string> AnimationNamesOf(Element* element) {
+  std::vector<std::string> names;
+  ComputedStyle* style = element->ComputedStyleForQuery(0);
+  if (style != nullptr && style->extra().animations) return style->extra().animations->names;
+  Document* document = element->document();
+  if (document == nullptr) return names;
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*element, nullptr, &list);
+  CollectAllDeclarations(document->style_engine(), element->InlineStyle(), &collector);
+  const StyleValue* value = nullptr;
+  for (bool important : {true, false}) {
+    for (uint32_t i = list.size(); value == nullptr && i-- > 0;) {
+      const PropertySet* set = list.entry(i).properties;
+      int32_t index = set != nullptr ? set->FindIndex(kPropertyAnimationName) : -1;
+      if (index >= 0 && set->EntryAt(index).important() == important) {
+        value = set->EntryAt(index).value;
+      }
+    }
+  }
+  if (value == nullptr) return names;
+  std::string text = RefStringToUtf8(value->ToText());
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    size_t first = text.find_first_not_of(" \t\n", start);
+    size_t last = text.find_last_not_of(" \t\n", end == 0 ? 0 : end - 1);
+    if (first != std::string::npos && first < end && last >= first) {
+      names.push_back(text.substr(first, last - first + 1));
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
 }  // namespace
+
+const char* ClassifySheetOrigin(StyleSheet* sheet) {
+  Node* owner = sheet->owner_node();
+  if (owner == nullptr) {
+    const RefString& url = sheet->contents()->url();
+    return url.IsNull() || url.IsEmpty() ? kOwnerlessSheetOrigin : kRegularSheetOrigin;
+  }
+  // FIXME: the document's own sheet for inspection edits has the inspection origin once the
+  // agent can make one.
+  if (owner->IsDocumentNode()) return kDocumentOwnedSheetOrigin;
+  return kRegularSheetOrigin;
+}
+
+bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind) {
+  if (pseudo_kind == 0) return false;
+  // The subject compound comes first; its pseudo-element names the part it styles.
+  for (const Selector* s = complex;; ++s) {
+    if (s->match() == kMatchPseudoElement) {
+      return s->pseudo_type() == PseudoTypeForKind(pseudo_kind);
+    }
+    if (s->IsLastInComplexSelector() || s->relation() != kRelationSubSelector) break;
+  }
+  return false;
+}
 
 CascadeAgent::CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames)
     : ProtocolAgent(AgentKind::kCascade, kStateKey), node_ids_(node_ids), frames_(frames) {}
@@ -101,6 +218,7 @@ ResponseStatus CascadeAgent::Disable() {
 void CascadeAgent::ForgetSheets() {
   announced_.clear();
   tracked_.clear();
+  inline_styles_.clear();
 }
 
 TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
@@ -108,8 +226,7 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   if (made != nullptr) *made = it == tracked_.end();
   if (it != tracked_.end()) return it->second.get();
   Node* owner = sheet->owner_node();
-  auto tracked = std::make_unique<TrackedStyleSheet>(
-      sheet, owner == nullptr ? kOwnerlessSheetOrigin : kDocumentOwnedSheetOrigin);
+  auto tracked = std::make_unique<TrackedStyleSheet>(sheet, ClassifySheetOrigin(sheet));
   // The text the client sees is the owner's source text.
   if (owner != nullptr) tracked->InnerSetText(owner->TextContent());
   TrackedStyleSheet* out = tracked.get();
@@ -136,29 +253,34 @@ void CascadeAgent::UpdateDocumentSheets() {
   announced_ = std::move(current);
 }
 
-ResponseStatus CascadeAgent::CollectNodeMatches(
-    int32_t node_id, std::unique_ptr<CascadeDeclaration>*, std::unique_ptr<CascadeDeclaration>*,
-    std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>>* out_matched_rules,
-    std::unique_ptr<std::vector<std::unique_ptr<CascadePseudoElementMatches>>>*,
-    std::unique_ptr<std::vector<std::unique_ptr<CascadeInheritedEntry>>>*,
-    std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>*) {
-  Node* node = node_ids_->NodeForId(node_id);
-  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
-  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
-  auto* element = static_cast<Element*>(node);
+void CascadeAgent::NodeRemoved(Node* node) {
+  if (node == nullptr || !node->IsElementNode()) return;
+  inline_styles_.erase(static_cast<Element*>(node));
+}
+
+TrackedInlineStyle* CascadeAgent::InlineStyleTrackerFor(Element* element) {
+  auto it = inline_styles_.find(element);
+  if (it != inline_styles_.end()) return it->second.get();
+  if (!element->IsStyledElement()) return nullptr;
+  auto tracked = std::make_unique<TrackedInlineStyle>(element);
+  TrackedInlineStyle* out = tracked.get();
+  inline_styles_.emplace(element, std::move(tracked));
+  return out;
+}
+
+std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> CascadeAgent::MatchedRulesFor(
+    Element* element, int32_t pseudo_kind) {
+  using MatchedRule = std::pair<StyleSheet*, StyleRuleWrapper*>;
+  std::vector<MatchedRule> matched;
+  // Kinds no selector names have no rules of their own.
+  if (pseudo_kind != 0 && PseudoTypeForKind(pseudo_kind) == 0) return matched;
   Document* document = element->document();
-  if (document == nullptr || !IsActiveLifecycleState(document->lifecycle_state())) {
-    return ResponseStatus::ServerError("Document is not active");
-  }
-  StyleEngineState* engine = document->style_engine();
-  if (engine != nullptr) engine->UpdateActiveStyle();
-  // Sheets added to or gone from the document since are announced before the answer names them.
-  if (IsEnabled() && document == InspectedDocument()) UpdateDocumentSheets();
+  std::vector<StyleSheet*> sheets = SheetsOf(document);
 
   // The style engine's own matching gives the property sets of the matched rules in cascade
   // order; each set is traced back to the live rule of a document sheet that holds it.
-  std::unordered_map<const PropertySet*, std::pair<StyleSheet*, StyleRuleWrapper*>> owners;
-  for (StyleSheet* sheet : SheetsOf(document)) {
+  std::unordered_map<const PropertySet*, MatchedRule> owners;
+  for (StyleSheet* sheet : sheets) {
     std::vector<RuleWrapper*> rules;
     FlattenLiveRules(sheet, &rules);
     for (RuleWrapper* rule : rules) {
@@ -169,8 +291,12 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
   }
   MatchedDeclarationList list;
   DeclarationCollector collector(*element, nullptr, &list);
-  CollectAllDeclarations(engine, nullptr, &collector);
-  std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> matched;
+  {
+    // For a pseudo-element, the same collection with every selector matched for it.
+    ScopedPseudoElementMatching pseudo(PseudoTypeForKind(pseudo_kind));
+    CollectAllDeclarations(document->style_engine(), nullptr, &collector);
+  }
+  // A rule matched twice is kept at its last place.
   for (uint32_t i = list.size(); i-- > 0;) {
     auto it = owners.find(list.entry(i).properties);
     if (it == owners.end()) continue;
@@ -178,16 +304,160 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
     matched.push_back(it->second);
   }
   std::reverse(matched.begin(), matched.end());
+  return matched;
+}
 
+std::unique_ptr<CascadeRule> CascadeAgent::MakeRuleRecord(StyleSheet* sheet,
+                                                          StyleRuleWrapper* rule) {
+  std::unique_ptr<CascadeRule> record = TrackSheet(sheet)->BuildRuleObject(rule);
+  record->media = CollectEnclosingMedia(rule);
+  return record;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>> CascadeAgent::MakeRuleMatchList(
+    const std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>>& rules, Element* element,
+    int32_t pseudo_kind) {
   auto out = std::make_unique<std::vector<std::unique_ptr<CascadeRuleMatch>>>();
-  for (const auto& [sheet, rule] : matched) {
+  for (const auto& [sheet, rule] : rules) {
     auto entry = std::make_unique<CascadeRuleMatch>();
-    entry->rule = TrackSheet(sheet)->BuildRuleObject(rule);
-    entry->matching_selectors =
-        std::make_unique<std::vector<int32_t>>(MatchingSelectorIndexes(*element, rule));
+    entry->rule = MakeRuleRecord(sheet, rule);
+    std::vector<int32_t> indexes;
+    if (pseudo_kind == 0) {
+      indexes = MatchingSelectorIndexes(*element, rule);
+    } else {
+      int32_t index = 0;
+      for (const Selector* s = rule->style_rule()->selectors().First(); s != nullptr;
+           s = SelectorArray::NextComplex(s), ++index) {
+        if (SelectorTargetsPseudoElement(s, pseudo_kind)) indexes.push_back(index);
+      }
+    }
+    entry->matching_selectors = std::make_unique<std::vector<int32_t>>(std::move(indexes));
     out->push_back(std::move(entry));
   }
-  *out_matched_rules = std::move(out);
+  return out;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>
+CascadeAgent::CollectElementKeyframes(Element* element) {
+  auto out = std::make_unique<std::vector<std::unique_ptr<CascadeKeyframesRule>>>();
+  Document* document = element->document();
+  // Keyframes are looked for only in the sheets announced to the client.
+  if (!IsEnabled() || document != InspectedDocument() || announced_.empty()) return out;
+  for (const std::string& name : AnimationNamesOf(element)) {
+    if (name == kNoAnimationName) continue;
+    StyleRule* keyframes =
+        LookupKeyframesRule(document->style_engine(), *element, InternedString(Utf8Text(name)));
+    if (keyframes == nullptr) continue;
+    KeyframesRuleWrapper* wrapper = nullptr;
+    StyleSheet* holder = nullptr;
+    for (StyleSheet* sheet : announced_) {
+      std::vector<RuleWrapper*> rules;
+      FlattenLiveRules(sheet, &rules);
+      for (RuleWrapper* rule : rules) {
+        if (rule->type() == kRuleTypeKeyframes && rule->rule() == keyframes) {
+          wrapper = static_cast<KeyframesRuleWrapper*>(rule);
+          break;
+        }
+      }
+      if (wrapper != nullptr) {
+        holder = sheet;
+        break;
+      }
+    }
+    if (wrapper == nullptr) continue;
+    TrackedStyleSheet* tracked = TrackSheet(holder);
+    auto entry = std::make_unique<CascadeKeyframesRule>();
+    entry->animation_name = std::make_unique<CascadeTextSpan>();
+    entry->animation_name->text = wrapper->Name();
+    if (const RuleSourceRecord* record = tracked->RecordForLiveRule(wrapper)) {
+      entry->animation_name->range = tracked->BuildSourceRange(record->header);
+    }
+    entry->keyframes = std::make_unique<std::vector<std::unique_ptr<CascadeKeyframe>>>();
+    for (uint32_t i = 0; i < wrapper->Length(); ++i) {
+      entry->keyframes->push_back(tracked->BuildKeyframeObject(wrapper->Item(i)));
+    }
+    out->push_back(std::move(entry));
+  }
+  return out;
+}
+
+ResponseStatus CascadeAgent::CollectNodeMatches(
+    int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
+    std::unique_ptr<CascadeDeclaration>* out_attribute_declaration,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>>* out_matched_rules,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadePseudoElementMatches>>>*
+        out_pseudo_element_matches,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeInheritedEntry>>>* out_inherited,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>* out_keyframes_rules) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
+  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
+  auto* element = static_cast<Element*>(node);
+  // A pseudo-element's rules are those its parent element matches for its kind.
+  const int32_t pseudo_kind = element->PseudoElementKind();
+  Element* subject = pseudo_kind == 0 ? element : ParentElementOrHost(element);
+  if (subject == nullptr) return ResponseStatus::ServerError("Pseudo element has no parent");
+  Document* document = subject->document();
+  if (document == nullptr || !IsActiveLifecycleState(document->lifecycle_state())) {
+    return ResponseStatus::ServerError("Document is not active");
+  }
+  StyleEngineState* engine = document->style_engine();
+  if (engine != nullptr) engine->UpdateActiveStyle();
+  // Sheets added to or gone from the document since are announced before the answer names them.
+  if (IsEnabled() && document == InspectedDocument()) UpdateDocumentSheets();
+
+  *out_matched_rules =
+      MakeRuleMatchList(MatchedRulesFor(subject, pseudo_kind), subject, pseudo_kind);
+  if (pseudo_kind != 0) return ResponseStatus::Success();
+
+  if (TrackedInlineStyle* inline_style = InlineStyleTrackerFor(element)) {
+    *out_inline_declaration = inline_style->BuildInlineStyleObject();
+  }
+  *out_attribute_declaration = MakePresentationStyleRecord(element);
+
+  auto pseudo_matches =
+      std::make_unique<std::vector<std::unique_ptr<CascadePseudoElementMatches>>>();
+  for (int32_t kind = 1; kind <= kLastPseudoKind; ++kind) {
+    if (PseudoTypeForKind(kind) == 0) continue;
+    auto rules = MatchedRulesFor(element, kind);
+    if (rules.empty()) continue;
+    auto entry = std::make_unique<CascadePseudoElementMatches>();
+    MakeRefString(&entry->pseudo_kind, PseudoKindName(kind));
+    entry->matches = MakeRuleMatchList(rules, element, kind);
+    pseudo_matches->push_back(std::move(entry));
+  }
+  *out_pseudo_element_matches = std::move(pseudo_matches);
+
+  // Nearest ancestor first.
+  auto inherited = std::make_unique<std::vector<std::unique_ptr<CascadeInheritedEntry>>>();
+  for (Element* ancestor = ParentElementOrHost(element); ancestor != nullptr;
+       ancestor = ParentElementOrHost(ancestor)) {
+    auto entry = std::make_unique<CascadeInheritedEntry>();
+    entry->matched_rules = MakeRuleMatchList(MatchedRulesFor(ancestor, 0), ancestor, 0);
+    const PropertySet* inline_set = ancestor->IsStyledElement() ? ancestor->InlineStyle() : nullptr;
+    if (inline_set != nullptr && inline_set->size() != 0) {
+      if (TrackedInlineStyle* inline_style = InlineStyleTrackerFor(ancestor)) {
+        entry->inline_declaration = inline_style->BuildInlineStyleObject();
+      }
+    }
+    inherited->push_back(std::move(entry));
+  }
+  *out_inherited = std::move(inherited);
+  *out_keyframes_rules = CollectElementKeyframes(element);
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::CollectNodeInlineDeclarations(
+    int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
+    std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
+  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
+  auto* element = static_cast<Element*>(node);
+  TrackedInlineStyle* inline_style = InlineStyleTrackerFor(element);
+  if (inline_style == nullptr) return ResponseStatus::ServerError("Element takes no inline style");
+  *out_inline_declaration = inline_style->BuildInlineStyleObject();
+  *out_attribute_declaration = MakePresentationStyleRecord(element);
   return ResponseStatus::Success();
 }
 

@@ -5,8 +5,10 @@
 //   connection.AddAgent(&agent);       // or WireCascadeDispatcher(router, &agent) alone
 //
 // Enabled, it tracks the style sheets of the inspected document (each with an id, announced as
-// added and, when gone from the document, removed). It answers a node's matched rules and its
-// computed values; every other operation answers "not available". Main thread.
+// added and, when gone from the document, removed). It answers where a node's style comes from
+// (its matched rules, inline and attribute styles, the rules of its pseudo-elements, what its
+// ancestors contribute and the keyframes of its animations) and its computed values; every other
+// operation answers "not available". Main thread.
 
 #ifndef ENGINE_INSPECTOR_CASCADE_AGENT_H_
 #define ENGINE_INSPECTOR_CASCADE_AGENT_H_
@@ -15,9 +17,11 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/inspector/cascade_bindings.h"
+#include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 
 namespace engine {
@@ -37,7 +41,24 @@ class NodeIdResolver {
   virtual int32_t IdForNode(Node* node) = 0;
 };
 
-class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
+class Element;
+class ParsedMediaQueryList;
+class RuleWrapper;
+class StyleRuleWrapper;
+class TrackedInlineStyle;
+
+class Selector;
+
+// The origin word of a sheet: ownerless for a sheet without owner node or URL, document-owned for
+// a sheet the document itself owns, regular for every other sheet (a style element's, a linked
+// one, one with a URL).
+const char* ClassifySheetOrigin(StyleSheet* sheet);
+
+// Whether the complex selector's subject compound names the pseudo-element of that kind (the
+// style engine's kinds 1 to 15).
+bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
+
+class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public NodeTreeListener {
  public:
   // `frames` (may be null: no document to track) gives the inspected document.
   explicit CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames = nullptr);
@@ -45,14 +66,21 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
 
   void Restore() override;
 
+  // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
+  void NodeRemoved(Node* node) override;
+
   // Marks the agent enabled and announces every sheet of the document, then answers.
   void Enable(std::unique_ptr<EnableCallback> callback) override;
   // Forgets the tracked sheets; fails when not enabled.
   ResponseStatus Disable() override;
 
-  // The author rules the style engine matches for an element, in cascade order, each once at its
-  // last place, with the indexes of the selectors that match. Rules of the default sheet are left
-  // out (they belong to no sheet the client knows).
+  // Where an element's style comes from: the author rules the style engine matches for it, in
+  // cascade order, each once at its last place with the indexes of the selectors that match; its
+  // inline style and the style of its presentation attributes (when it has them); the rules of
+  // each pseudo-element kind that has any; one entry per ancestor element, nearest first, with
+  // its matched rules and its inline style when not empty; and the keyframes rules its
+  // animations name. For a pseudo-element node, only the rules matched for it. Rules of the
+  // default sheet are left out (they belong to no sheet the client knows).
   ResponseStatus CollectNodeMatches(
       int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
       std::unique_ptr<CascadeDeclaration>* out_attribute_declaration,
@@ -62,6 +90,16 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
       std::unique_ptr<std::vector<std::unique_ptr<CascadeInheritedEntry>>>* out_inherited,
       std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>* out_keyframes_rules)
       override;
+
+  // An element's inline style and the style of its presentation attributes; fails for nodes that
+  // take no inline style.
+  ResponseStatus CollectNodeInlineDeclarations(
+      int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
+      std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) override;
+
+  // The media lists of every tracked sheet: its own, then those of its media and import rules.
+  ResponseStatus ListMediaEntries(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeMediaEntry>>>* out_media_entries) override;
 
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
@@ -82,11 +120,43 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend {
   // document as removed.
   void UpdateDocumentSheets();
   void ForgetSheets();
+  // The tracked form of an element's style attribute, made on first use; null for elements that
+  // take no inline style.
+  TrackedInlineStyle* InlineStyleTrackerFor(Element* element);
+  // The author rules of the element's document that style `pseudo_kind` of the element (0: the
+  // element itself), each once, in cascade order.
+  std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> MatchedRulesFor(Element* element,
+                                                                         int32_t pseudo_kind);
+  std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>> MakeRuleMatchList(
+      const std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>>& rules, Element* element,
+      int32_t pseudo_kind);
+  std::unique_ptr<CascadeRule> MakeRuleRecord(StyleSheet* sheet, StyleRuleWrapper* rule);
+  std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>> CollectElementKeyframes(
+      Element* element);
+
+  // Media records (cascade_agent_media.cc).
+  using MediaEntryList = std::vector<std::unique_ptr<CascadeMediaEntry>>;
+  // One media list: its text, where it comes from (`kind`, a MediaSourceKind), and each query that
+  // has numeric feature values with those values and whether it holds now. `sheet` is the sheet
+  // that holds the list (may be null), `rule` the media or import rule it belongs to (null for a
+  // sheet's own list).
+  std::unique_ptr<CascadeMediaEntry> MakeMediaRecord(const ParsedMediaQueryList& list, int32_t kind,
+                                                     const RefString& source_url, StyleSheet* sheet,
+                                                     RuleWrapper* rule);
+  // Appends the record of a sheet's own media list when it has queries.
+  void AddSheetMedia(StyleSheet* sheet, MediaEntryList* out);
+  // Appends the record of a media or import rule's list when it has queries.
+  void AddRuleMedia(RuleWrapper* rule, MediaEntryList* out);
+  // The media conditions around a rule, innermost first: its own (a media or import rule's), the
+  // enclosing media rules outward, its sheet's own media, then the import rule that brought the
+  // sheet in and that rule's conditions in turn.
+  std::unique_ptr<MediaEntryList> CollectEnclosingMedia(RuleWrapper* rule);
 
   NodeIdResolver* node_ids_;
   InspectedFrames* frames_;
   std::unique_ptr<CascadeNotifier> notifier_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
+  std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
   // The sheets announced to the client, in document order.
   std::vector<StyleSheet*> announced_;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/css/property_predicates.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
 #include "engine/dom/element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -74,6 +75,31 @@ TEST_F(CascadeAgentTest, ComputedValuesListLonghandsInIdOrder) {
   }
   EXPECT_EQ(Reply(R"({"id":3,"method":"Cascade.listNodeComputedValues","params":{"nodeId":9}})"),
             R"({"error":{"code":-32000,"message":"Node with given id not found"},"id":3})");
+}
+
+// An element's inline style keeps its id while the element is known; once the client loses the
+// element, a new request gets a new id.
+TEST_F(CascadeAgentTest, ALostElementsInlineStyleGetsANewId) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  html->SetAttributeByName(StyleText("style"), StyleText("color: red"), &errors_);
+  ids_.nodes[5] = html;
+  auto inline_id = [this]() {
+    std::unique_ptr<CascadeDeclaration> inline_style, attribute_style;
+    EXPECT_TRUE(
+        agent_.CollectNodeInlineDeclarations(5, &inline_style, &attribute_style).IsSuccess());
+    EXPECT_EQ(attribute_style, nullptr);
+    return inline_style != nullptr && inline_style->sheet_id
+               ? RefStringToUtf8(*inline_style->sheet_id)
+               : std::string();
+  };
+  std::string first = inline_id();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(inline_id(), first);
+  agent_.NodeRemoved(html);
+  std::string second = inline_id();
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(second, first);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/pseudo_element.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/local_frame.h"
@@ -132,6 +135,198 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_TRUE(Contains(sent[0], R"("code":-32000)")) << sent[0];
   EXPECT_EQ(sent[1], R"({"error":{"code":-32000,"message":"not available"},"id":6})");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Everything a styled element's answer carries beyond its matched rules.
+TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
+  frame_->LoadHtml(
+      "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+      "<!doctype html><html><head><style>p::after, p::before { color: blue }"
+      " div::before { color: red } @media (min-width: 9000px) { p::before { color: red } }"
+      " @keyframes spin { from { opacity: 0 } to { opacity: 1 } }"
+      " p { animation-name: spin, none, missing } div { color: green }</style></head>"
+      "<body style=\"\"><div style=\"font-size: 10px\"><p align=\"center\""
+      " style=\"color: red; /* margin: 0; */\">hi</p></div></body></html>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  sent.clear();
+  // Ids in tree order: the document, doctype, html, head, style, its text, body (7), div (8),
+  // p (9).
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":9}})");
+  ASSERT_EQ(sent.size(), 1u);
+  std::string reply = sent[0];
+  for (size_t at; (at = reply.find(R"("sheetId":")")) != std::string::npos;) {
+    reply.replace(at, reply.find('"', at + 11) - at + 1, "SHEET");
+  }
+  // The inline style from the attribute's text: the comment holding one declaration is a
+  // disabled property over the whole comment.
+  EXPECT_TRUE(Contains(
+      reply,
+      R"("inlineDeclaration":{SHEET,"properties":[{"name":"color","value":"red","implicit":false,)"
+      R"("text":"color: red;","disabled":false,)"
+      R"("range":{"startLine":0,"startColumn":0,"endLine":0,"endColumn":11}},)"
+      R"({"name":"margin","value":"0","text":"/* margin: 0; */","disabled":true,)"
+      R"("range":{"startLine":0,"startColumn":12,"endLine":0,"endColumn":28}}],)"
+      R"("shorthandEntries":[],"text":"color: red; /* margin: 0; */",)"
+      R"("range":{"startLine":0,"startColumn":0,"endLine":0,"endColumn":28}},)"))
+      << reply;
+  // The presentation attribute's style has no text behind it.
+  EXPECT_TRUE(Contains(reply, R"("attributeDeclaration":{"properties":[{"name":"text-align",)"
+                              R"("value":"-webkit-center"}],"shorthandEntries":[]},)"))
+      << reply;
+  // Each pseudo-element kind with rules, with the indexes of the selectors naming it; the div's
+  // pseudo-element rule is not the paragraph's.
+  size_t pseudo = reply.find(R"("pseudoElementMatches":[{"pseudoKind":"before")");
+  size_t after = reply.find(R"({"pseudoKind":"after")");
+  size_t inherited = reply.find(R"("inherited":[)");
+  ASSERT_NE(pseudo, std::string::npos) << reply;
+  ASSERT_NE(after, std::string::npos) << reply;
+  ASSERT_NE(inherited, std::string::npos) << reply;
+  EXPECT_EQ(reply.find(R"("matchingSelectors":[1])", pseudo) < after, true) << reply;
+  EXPECT_EQ(reply.find(R"("matchingSelectors":[0])", after) < inherited, true) << reply;
+  EXPECT_EQ(reply.find("div::before"), std::string::npos) << reply;
+  // Nor is one whose media do not hold.
+  EXPECT_EQ(reply.find(R"("text":"p::before"})"), std::string::npos) << reply;
+  // Ancestors nearest first: the div with its inline style and rule, the body whose style
+  // attribute is empty (rules only), the html element.
+  EXPECT_TRUE(
+      Contains(reply.substr(inherited),
+               R"("inherited":[{"inlineDeclaration":{SHEET,"properties":[{"name":"font-size",)"))
+      << reply;
+  EXPECT_TRUE(Contains(reply, R"("text":"div"},"origin":"regular")")) << reply;
+  EXPECT_TRUE(Contains(reply, R"(},{"matchedRules":[]},{"matchedRules":[]}],"keyframesRules")"))
+      << reply;
+  // One keyframes rule: "none" and a name without keyframes give none.
+  size_t keyframes = reply.find(R"("keyframesRules":[{"animationName":{"text":"spin",)");
+  ASSERT_NE(keyframes, std::string::npos) << reply;
+  EXPECT_TRUE(Contains(reply.substr(keyframes), R"("keyText":{"text":"0%")")) << reply;
+  EXPECT_TRUE(Contains(reply.substr(keyframes), R"("keyText":{"text":"100%")")) << reply;
+  EXPECT_EQ(reply.find(R"("animationName")", keyframes + 20), std::string::npos) << reply;
+
+  // The body itself: its empty style attribute is an empty inline style; it has no presentation
+  // attributes.
+  sent.clear();
+  session->DispatchMessage(
+      R"({"id":5,"method":"Cascade.collectNodeMatches","params":{"nodeId":7}})");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Contains(sent[0], R"("inlineDeclaration":{"sheetId":")")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("properties":[],"shorthandEntries":[],"text":"")")) << sent[0];
+  EXPECT_FALSE(Contains(sent[0], "attributeDeclaration")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("pseudoElementMatches":[],"inherited":[{"matchedRules":[]}])"
+                                R"(,"keyframesRules":[])"))
+      << sent[0];
+
+  // A pseudo-element node: only the rules its parent matches for its kind, with the indexes of the
+  // selectors that name it.
+  Element* paragraph =
+      static_cast<Element*>(frame_->document()->Body()->firstChild()->firstChild());
+  PseudoElement* before = PseudoElement::Create(paragraph, kPseudoBefore);
+  paragraph->SetPseudoElement(kPseudoBefore, before);
+  sent.clear();
+  DomServices::Current().probes->PseudoElementCreated(before);
+  // Queued notifications leave before the next reply.
+  session->DispatchMessage(R"({"id":20,"method":"Cascade.listMediaEntries"})");
+  ASSERT_EQ(sent.size(), 2u);
+  size_t added = sent[0].find(R"("pseudoElement":{"nodeId":)");
+  ASSERT_NE(added, std::string::npos) << sent[0];
+  std::string pseudo_id = sent[0].substr(added + 26, sent[0].find(',', added) - added - 26);
+  sent.clear();
+  session->DispatchMessage(R"({"id":8,"method":"Cascade.collectNodeMatches","params":{"nodeId":)" +
+                           pseudo_id + "}}");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Contains(sent[0], R"("text":"p::after, p::before"})")) << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("matchingSelectors":[1]}]}})")) << sent[0];
+  for (const char* absent : {"inlineDeclaration", "pseudoElementMatches", "inherited", "spin"}) {
+    EXPECT_FALSE(Contains(sent[0], absent)) << absent << sent[0];
+  }
+
+  // The inline styles alone: the same two declarations; a node that is no element fails.
+  sent.clear();
+  session->DispatchMessage(
+      R"({"id":6,"method":"Cascade.collectNodeInlineDeclarations","params":{"nodeId":9}})");
+  session->DispatchMessage(
+      R"({"id":7,"method":"Cascade.collectNodeInlineDeclarations","params":{"nodeId":6}})");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Contains(sent[0], R"({"id":6,"result":{"inlineDeclaration":{"sheetId":")"))
+      << sent[0];
+  EXPECT_TRUE(Contains(sent[0], R"("attributeDeclaration":{"properties":[{"name":"text-align")"))
+      << sent[0];
+  EXPECT_TRUE(Contains(sent[1], R"("code":-32000)")) << sent[1];
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A matched rule carries the media conditions around it, innermost first.
+TEST_F(CascadeSessionTest, MatchedRulesCarryTheirEnclosingMedia) {
+  frame_->LoadHtml(
+      "https://a.example/page", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+      "<!doctype html><html><head><style media=\"all\">@media (max-width: 100em) and "
+      "(min-resolution: 2dppx), not print and (min-width: 5000px), not all and (max-width: "
+      "5000px) {\n@media all { p { color: red } } }</style></head><body><p>hi</p></body></html>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  sent.clear();
+  // Ids: the document, doctype, html, head, style, its text, body (7), p (8).
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  ASSERT_EQ(sent.size(), 1u);
+  std::string reply = sent[0];
+  for (size_t at; (at = reply.find(R"("sheetId":")")) != std::string::npos;) {
+    reply.replace(at, reply.find('"', at + 11) - at + 1, "SHEET");
+  }
+  size_t media = reply.find(R"("media":[)");
+  ASSERT_NE(media, std::string::npos) << reply;
+  reply = reply.substr(media, reply.find(R"(,"matchingSelectors")") - media);
+  EXPECT_EQ(reply,
+            // The inner rule: a media type alone lists no queries.
+            R"x("media":[{"text":"all","source":"mediaRule","sourceURL":"https://a.example/page",)x"
+            R"x("range":{"startLine":1,"startColumn":7,"endLine":1,"endColumn":10},SHEET},)x"
+            // The outer rule: each query with numeric values, the em length in pixels, the
+            // resolution not convertible; the first query fails on its resolution, the negated
+            // query whose type fails holds, the negated one whose type and value hold does not.
+            R"x({"text":"(max-width: 100em) and (min-resolution: 2dppx), not print and )x"
+            R"x((min-width: 5000px), not all and (max-width: 5000px)","source":"mediaRule",)x"
+            R"x("sourceURL":"https://a.example/page",)x"
+            R"x("range":{"startLine":0,"startColumn":7,"endLine":0,"endColumn":121},SHEET,)x"
+            R"x("mediaQueries":[{"expressions":[{"value":100,"unit":"em","feature":"max-width",)x"
+            R"x("computedLength":1600},{"value":2,"unit":"dppx","feature":"min-resolution"}],)x"
+            R"x("active":false},{"expressions":[{"value":5000,"unit":"px","feature":"min-width",)x"
+            R"x("computedLength":5000}],"active":true},{"expressions":[{"value":5000,"unit":"px",)x"
+            R"x("feature":"max-width","computedLength":5000}],"active":false}]},)x"
+            // The sheet's own list: a sheet with an owner node names no sheet and has no range.
+            R"x({"text":"all","source":"nodeSheet","sourceURL":"https://a.example/page"}]})x");
+
+  // The listing of every sheet's media: the sheet's own first, then its rules' in order.
+  sent.clear();
+  session->DispatchMessage(R"({"id":5,"method":"Cascade.listMediaEntries"})");
+  ASSERT_EQ(sent.size(), 1u);
+  size_t sheet_list = sent[0].find(R"("source":"nodeSheet")");
+  size_t outer = sent[0].find(R"({"text":"(max-width: 100em))");
+  size_t inner = sent[0].find(R"({"text":"all","source":"mediaRule")");
+  ASSERT_NE(inner, std::string::npos) << sent[0];
+  EXPECT_LT(sheet_list, outer) << sent[0];
+  EXPECT_LT(outer, inner) << sent[0];
 }
 
 }  // namespace

@@ -41,17 +41,6 @@ RefString CutNodeValue(const RefString& value) {
   return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
 }
 
-const char* PseudoKindName(int32_t kind) {
-  // The style engine's kinds 1 to 15, in order.
-  static constexpr const char* kNames[] = {
-      "first-line",       "first-letter",     "before",           "after",
-      "backdrop",         "selection",        "own-rules",        "scrollbar",
-      "scrollbar-thumb",  "scrollbar-button", "scrollbar-track",  "scrollbar-track-piece",
-      "scrollbar-corner", "resizer",          "input-list-button"};
-  if (kind < 1 || kind > 15) return "";
-  return kNames[kind - 1];
-}
-
 const char* ShadowKindName(int32_t kind) {
   if (kind == kShadowRootBuiltIn) return "user-agent";
   if (kind == kShadowRootClosed) return "closed";
@@ -90,6 +79,17 @@ Element* PseudoOwnerOf(Element* pseudo) {
 }
 
 }  // namespace
+
+const char* PseudoKindName(int32_t kind) {
+  // The style engine's kinds 1 to 15, in order.
+  static constexpr const char* kNames[] = {
+      "first-line",       "first-letter",     "before",           "after",
+      "backdrop",         "selection",        "own-rules",        "scrollbar",
+      "scrollbar-thumb",  "scrollbar-button", "scrollbar-track",  "scrollbar-track-piece",
+      "scrollbar-corner", "resizer",          "input-list-button"};
+  if (kind < 1 || kind > 15) return "";
+  return kNames[kind - 1];
+}
 
 NodeTreeAgent::NodeTreeAgent(InspectedFrames* frames, base::RefPtr<base::TaskRunner> runner)
     : ProtocolAgent(AgentKind::kNodeTree, kStateKey),

@@ -39,6 +39,10 @@ class InspectedFrames;
 class Node;
 class QualifiedName;
 
+// The name the client knows a pseudo-element kind by (the style engine's kinds 1 to 15); empty
+// for any other kind.
+const char* PseudoKindName(int32_t kind);
+
 // Told by the agent about documents and nodes the client loses and elements whose attributes or
 // inline style changed; installed by the style agent. Every operation may be left as it is.
 class NodeTreeListener {

@@ -52,9 +52,14 @@ class FrameInspectionSession final : public PageInspectionSession,
         cascade_agent_(&node_ids_, &frames_) {
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
+    node_tree_agent_.SetListener(&cascade_agent_);
   }
 
-  ~FrameInspectionSession() override { connection_.Dispose(); }
+  ~FrameInspectionSession() override {
+    connection_.Dispose();
+    // The style agent goes before the node-tree agent that tells it of lost nodes.
+    node_tree_agent_.SetListener(nullptr);
+  }
 
   void DispatchMessage(std::string_view text) override {
     connection_.DispatchProtocolMessage(MakeProtocolTextFromUtf8(text));

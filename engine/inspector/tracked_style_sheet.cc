@@ -19,26 +19,10 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/style_rule_lists.h"
+#include "engine/inspector/tracked_declaration.h"
 
 namespace engine {
 namespace {
-
-std::atomic<uint32_t> g_last_sheet_number{0};
-
-std::string LowerAscii(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
-    // Non-ASCII names keep their units apart from every ASCII name.
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\u" + std::to_string(c) + ";";
-    }
-  }
-  return out;
-}
 
 bool IsSpace(char16_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -51,8 +35,7 @@ RefString StrippedSlice(const RefString& text, uint32_t start, uint32_t end) {
 
 }  // namespace
 
-TrackedStyleSheet::TrackedStyleSheet(StyleSheet* sheet, const char* origin)
-    : id_(MakeProtocolIdentifier(++g_last_sheet_number)), sheet_(sheet) {
+TrackedStyleSheet::TrackedStyleSheet(StyleSheet* sheet, const char* origin) : sheet_(sheet) {
   MakeRefString(&origin_, origin);
 }
 
@@ -79,20 +62,7 @@ void TrackedStyleSheet::InnerSetText(const RefString& text) {
   FlattenLiveRules(parsed, &parsed_rules_);
   records_.clear();
   FlattenRuleSourceRecords(list, &records_);
-  text_ = text;
-  line_ends_ = nullptr;
-}
-
-bool TrackedStyleSheet::GetText(RefString* out) const {
-  if (!text_) return false;
-  *out = *text_;
-  return true;
-}
-
-const LineEndTable& TrackedStyleSheet::LineEnds() {
-  if (line_ends_ == nullptr)
-    line_ends_ = std::make_unique<LineEndTable>(text_.value_or(RefString()));
-  return *line_ends_;
+  SetText(text);
 }
 
 void TrackedStyleSheet::EnsureRuleMapping() {
@@ -106,7 +76,8 @@ void TrackedStyleSheet::RebuildRuleMapping() {
   maps_.Clear();
   live_rules_.clear();
   FlattenLiveRules(sheet_.Get(), &live_rules_);
-  if (!text_) return;
+  RefString text;
+  if (!GetText(&text)) return;
   std::vector<RefString> live_texts, parsed_texts;
   for (RuleWrapper* rule : live_rules_) live_texts.push_back(CanonicalRuleText(rule));
   for (RuleWrapper* rule : parsed_rules_) parsed_texts.push_back(CanonicalRuleText(rule));
@@ -114,7 +85,8 @@ void TrackedStyleSheet::RebuildRuleMapping() {
 }
 
 const RuleSourceRecord* TrackedStyleSheet::RecordForLiveRule(RuleWrapper* rule) {
-  if (!text_ || rule == nullptr) return nullptr;
+  RefString text;
+  if (!GetText(&text) || rule == nullptr) return nullptr;
   EnsureRuleMapping();
   uint32_t index = 0;
   while (index < live_rules_.size() && live_rules_[index] != rule) ++index;
@@ -130,7 +102,8 @@ const RuleSourceRecord* TrackedStyleSheet::RecordForLiveRule(RuleWrapper* rule) 
 }
 
 RuleWrapper* TrackedStyleSheet::LiveRuleForRecord(const RuleSourceRecord* record) {
-  if (!text_ || record == nullptr) return nullptr;
+  RefString text;
+  if (!GetText(&text) || record == nullptr) return nullptr;
   EnsureRuleMapping();
   uint32_t index = 0;
   while (index < records_.size() && records_[index].get() != record) ++index;
@@ -140,66 +113,6 @@ RuleWrapper* TrackedStyleSheet::LiveRuleForRecord(const RuleSourceRecord* record
   RuleWrapper* live = live_rules_[found->second];
   if (!(CanonicalRuleText(live) == CanonicalRuleText(parsed_rules_[index]))) return nullptr;
   return live;
-}
-
-std::unique_ptr<CascadeSourceRange> TrackedStyleSheet::BuildSourceRange(SourceOffsetRange range) {
-  const LineEndTable& lines = LineEnds();
-  auto out = std::make_unique<CascadeSourceRange>();
-  uint32_t line = 0, column = 0;
-  lines.LineColumnOfOffset(range.start, &line, &column);
-  out->start_line = static_cast<int32_t>(line);
-  out->start_column = static_cast<int32_t>(column);
-  lines.LineColumnOfOffset(range.end, &line, &column);
-  out->end_line = static_cast<int32_t>(line);
-  out->end_column = static_cast<int32_t>(column);
-  return out;
-}
-
-std::unique_ptr<CascadeDeclaration> TrackedStyleSheet::BuildStyleObject(
-    RulePropertySetDeclaration* declaration, const RuleSourceRecord* record) {
-  auto style = std::make_unique<CascadeDeclaration>();
-  style->properties = std::make_unique<std::vector<std::unique_ptr<CascadeProperty>>>();
-  style->shorthand_entries =
-      std::make_unique<std::vector<std::unique_ptr<CascadeShorthandEntry>>>();
-  RefString text;
-  bool has_text = GetText(&text);
-  std::unordered_set<std::string> seen;
-  if (record != nullptr && record->HasDeclarations()) {
-    for (const PropertySourceRecord& source : record->properties) {
-      seen.insert(LowerAscii(source.name));
-      auto property = std::make_unique<CascadeProperty>();
-      property->name = source.name;
-      property->value = source.value;
-      if (source.important) property->important = true;
-      if (!source.parsed_ok) property->parsed = false;
-      if (source.range.start != source.range.end) {
-        if (has_text) property->text = SliceText(text, source.range.start, source.range.end);
-        property->range = BuildSourceRange(source.range);
-        if (!source.disabled) property->implicit = false;
-        property->disabled = source.disabled;
-      }
-      style->properties->push_back(std::move(property));
-    }
-  }
-  if (declaration != nullptr) {
-    for (uint32_t i = 0; i < declaration->Length(); ++i) {
-      RefString name = declaration->Item(i);
-      if (!seen.insert(LowerAscii(name)).second) continue;
-      RefString value = declaration->GetPropertyValue(name);
-      if (value.IsEmpty()) continue;
-      auto property = std::make_unique<CascadeProperty>();
-      property->name = name;
-      property->value = value;
-      if (!declaration->GetPropertyPriority(name).IsEmpty()) property->important = true;
-      style->properties->push_back(std::move(property));
-    }
-  }
-  if (record != nullptr) {
-    if (!id_.IsEmpty()) style->sheet_id = id_;
-    style->range = BuildSourceRange(record->body);
-    if (has_text) style->text = SliceText(text, record->body.start, record->body.end);
-  }
-  return style;
 }
 
 std::unique_ptr<CascadeSelectorList> TrackedStyleSheet::BuildSelectorList(StyleRuleWrapper* rule) {
@@ -232,8 +145,9 @@ std::unique_ptr<CascadeRule> TrackedStyleSheet::BuildRuleObject(StyleRuleWrapper
   auto out = std::make_unique<CascadeRule>();
   out->selector_list = BuildSelectorList(rule);
   out->origin = origin_;
-  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
-  out->declaration = BuildStyleObject(rule->Style(), RecordForLiveRule(rule));
+  if (!IsBuiltInOrigin() && !id().IsEmpty()) out->sheet_id = id();
+  out->declaration = BuildStyleObject(this, TrackedDeclaration::ForRuleStyle(rule->Style()),
+                                      RecordForLiveRule(rule));
   return out;
 }
 
@@ -241,12 +155,13 @@ std::unique_ptr<CascadeKeyframe> TrackedStyleSheet::BuildKeyframeObject(
     KeyframeRuleWrapper* keyframe) {
   auto out = std::make_unique<CascadeKeyframe>();
   const RuleSourceRecord* record = RecordForLiveRule(keyframe);
-  if (!IsBuiltInOrigin() && !id_.IsEmpty()) out->sheet_id = id_;
+  if (!IsBuiltInOrigin() && !id().IsEmpty()) out->sheet_id = id();
   out->origin = origin_;
   out->key_text = std::make_unique<CascadeTextSpan>();
   out->key_text->text = keyframe->KeyText();
   if (record != nullptr) out->key_text->range = BuildSourceRange(record->header);
-  out->declaration = BuildStyleObject(keyframe->Style(), record);
+  out->declaration =
+      BuildStyleObject(this, TrackedDeclaration::ForRuleStyle(keyframe->Style()), record);
   return out;
 }
 
@@ -254,7 +169,7 @@ std::unique_ptr<CascadeRuleUsage> TrackedStyleSheet::BuildRuleUsage(RuleWrapper*
   const RuleSourceRecord* record = RecordForLiveRule(rule);
   if (record == nullptr) return nullptr;
   auto usage = std::make_unique<CascadeRuleUsage>();
-  usage->sheet_id = id_;
+  usage->sheet_id = id();
   usage->start_offset = record->header.start;
   usage->end_offset = static_cast<double>(record->body.end) + 1;
   usage->used = true;
@@ -334,7 +249,7 @@ std::unique_ptr<CascadeSheetHeader> TrackedStyleSheet::BuildHeaderObject() {
   StyleSheet* sheet = sheet_.Get();
   if (sheet == nullptr) return nullptr;
   auto header = std::make_unique<CascadeSheetHeader>();
-  header->sheet_id = id_;
+  header->sheet_id = id();
   Document* document = sheet->OwnerDocument();
   if (document != nullptr && document->frame() != nullptr) {
     header->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(document->frame()->id()));

@@ -27,10 +27,10 @@
 #include "engine/inspector/rule_correspondence.h"
 #include "engine/inspector/style_sheet_text.h"
 #include "engine/inspector/style_source_recorder.h"
+#include "engine/inspector/tracked_sheet.h"
 
 namespace engine {
 
-class RulePropertySetDeclaration;
 class RuleWrapper;
 class KeyframeRuleWrapper;
 class StyleRuleWrapper;
@@ -41,29 +41,21 @@ inline constexpr char kInspectionSheetOrigin[] = "inspection";
 inline constexpr char kOwnerlessSheetOrigin[] = "default";
 inline constexpr char kDocumentOwnedSheetOrigin[] = "document";
 
-class TrackedStyleSheet {
+class TrackedStyleSheet final : public TrackedSheet {
  public:
   TrackedStyleSheet(StyleSheet* sheet, const char* origin);
-  TrackedStyleSheet(const TrackedStyleSheet&) = delete;
-  TrackedStyleSheet& operator=(const TrackedStyleSheet&) = delete;
 
-  const RefString& id() const { return id_; }
+  bool IsElementStyle() const override { return false; }
   const RefString& origin() const { return origin_; }
   StyleSheet* sheet() const { return sheet_.Get(); }
 
   // Replaces the text and the records of its rules.
   void InnerSetText(const RefString& text);
-  // False while the sheet has no text.
-  bool GetText(RefString* out) const;
-  const LineEndTable& LineEnds();
 
   // The source record of a live rule (null when the rule's text no longer matches).
   const RuleSourceRecord* RecordForLiveRule(RuleWrapper* rule);
   RuleWrapper* LiveRuleForRecord(const RuleSourceRecord* record);
 
-  std::unique_ptr<CascadeSourceRange> BuildSourceRange(SourceOffsetRange range);
-  std::unique_ptr<CascadeDeclaration> BuildStyleObject(RulePropertySetDeclaration* declaration,
-                                                       const RuleSourceRecord* record);
   std::unique_ptr<CascadeSelectorList> BuildSelectorList(StyleRuleWrapper* rule);
   std::unique_ptr<CascadeRule> BuildRuleObject(StyleRuleWrapper* rule);
   std::unique_ptr<CascadeKeyframe> BuildKeyframeObject(KeyframeRuleWrapper* keyframe);
@@ -87,17 +79,14 @@ class TrackedStyleSheet {
   void EnsureRuleMapping();
   void RebuildRuleMapping();
 
-  RefString id_;
   RefString origin_;
   GcRootHandle<StyleSheet> sheet_;
   // The sheet made from the text, whose rules line up with the records.
   GcRootHandle<StyleSheet> parsed_sheet_;
-  std::optional<RefString> text_;
   RuleSourceRecordList records_;
   std::vector<RuleWrapper*> live_rules_;
   std::vector<RuleWrapper*> parsed_rules_;
   RuleIndexMaps maps_;
-  std::unique_ptr<LineEndTable> line_ends_;
   std::optional<RefString> comment_source_url_;
 };
 

@@ -179,3 +179,49 @@ TEST(TrackedStyleSheetHeaderTest, HeadersReportDirectivesAndInlinePositions) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Properties without a source range tell which shorthand set them: one entry per shorthand, with
+// the shorthand's text (or its explicit longhands' values when they no longer fold into it).
+TEST(TrackedDeclarationShorthandTest, PropertiesWithoutRangesNameTheirShorthands) {
+  struct Case {
+    const char* declarations;
+    const char* shorthands;
+  } cases[] = {
+      {"margin: 0", R"([{"name":"margin","value":"0px"}])"},
+      {"padding: 1px 2px !important; color: red",
+       R"([{"name":"padding","value":"1px 2px !important","important":true}])"},
+      {"border-top: 1px; margin: 1px 2px",
+       R"([{"name":"border-top","value":"1px"},{"name":"margin","value":"1px 2px"}])"},
+      {"margin-top: 1px", "[]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    // A script's rule has no text behind it, so nothing has a range.
+    GcRootHandle<StyleSheet> sheet(Sheet(std::string("p { ") + c.declarations + " }"));
+    TrackedStyleSheet tracked(sheet.Get(), kRegularSheetOrigin);
+    auto* rule = static_cast<StyleRuleWrapper*>(sheet.Get()->RuleAt(0));
+    std::string json = RefStringToUtf8(tracked.BuildRuleObject(rule)->ToJsonText());
+    size_t at = json.find(R"("shorthandEntries":)");
+    ASSERT_NE(at, std::string::npos) << json;
+    EXPECT_EQ(json.substr(at + 19, json.find("]", at) - at - 18), c.shorthands) << json;
+  }
+  // A property with a source range names no shorthand: the text says how it was written.
+  const char* text = "p { margin: 0 }";
+  GcRootHandle<StyleSheet> sheet(Sheet(text));
+  TrackedStyleSheet tracked(sheet.Get(), kRegularSheetOrigin);
+  tracked.InnerSetText(StyleText(text));
+  auto* rule = static_cast<StyleRuleWrapper*>(sheet.Get()->RuleAt(0));
+  std::string json = RefStringToUtf8(tracked.BuildRuleObject(rule)->ToJsonText());
+  EXPECT_NE(json.find(R"({"name":"margin","value":"0","implicit":false,)"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"({"name":"margin-top","value":"0px"},)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("shorthandEntries":[{"name":"margin","value":"0px"}])"),
+            std::string::npos)
+      << json;
+}
+
+}  // namespace
+}  // namespace engine
