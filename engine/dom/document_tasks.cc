@@ -13,13 +13,6 @@
 
 namespace engine {
 
-namespace {
-
-// The task type of the load-event delay timer (the networking and loading sources).
-constexpr int32_t kLoadingTaskType = 2;
-
-}  // namespace
-
 void Document::DecrementLoadEventDelayCount() {
   // More decrements than increments mean an element class lost track of what it delays.
   KILN_CHECK(load_event_delay_count_ > 0, "the load-event delay count fell below 0");

@@ -26,14 +26,16 @@
 #include "engine/dom/qualified_name.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_type_info.h"
 
 namespace engine {
+
+using runtime_base::GcTracer;
 
 class BindingErrorState;
 class CustomElementRegistry;
 class Document;
 class Element;
-class GcTracer;
 
 inline constexpr uint16_t kLegacyCustomTagFeature = 1873;
 inline constexpr uint16_t kLegacyTypeExtensionFeature = 1874;

@@ -12,7 +12,6 @@ namespace engine {
 namespace {
 
 constexpr int32_t kFirstId = 3;
-constexpr int32_t kLastId = 421;
 // The highest id with shorthands of its own.
 constexpr int32_t kLastLonghandWithShorthands = 406;
 

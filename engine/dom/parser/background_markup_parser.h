@@ -140,7 +140,6 @@ class BackgroundMarkupParser {
   uint32_t foreign_depth_ = 0;
   bool in_script_ = false;
   bool script_has_source_ = false;
-  uint32_t script_text_index_ = 0;
   bool finished_ = false;
 
   std::thread thread_;  // last: started when everything else exists
