@@ -100,6 +100,7 @@ class Font {
 
   const FontDescription& description() const { return description_; }
   const win::FontFace& face() const { return *face_; }
+  const std::shared_ptr<win::FontFace>& shared_face() const { return face_; }
   const std::string& family() const { return face_->family(); }
   const FontMetrics& metrics() const { return metrics_; }
 

@@ -37,7 +37,9 @@ class FontFace;
 
 namespace engine {
 
+class CompositeFontFace;
 class Document;
+class DocumentFontSelector;
 class DomException;
 class ExecutionContext;
 class FontFace;
@@ -217,6 +219,8 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Tries sources from the core's next one on; returns while a fetch is outstanding.
   void LoadNextSource();
   void PostTask(void (*run)(FontFace* face));
+  // The document's family this face is one of (with the document's selector), or null.
+  CompositeFontFace* DocumentFamily(DocumentFontSelector** selector) const;
 
   RefString family_;
   RefString decode_message_;

@@ -114,25 +114,40 @@ void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& des
   for (FontFace* face : BestMatches(description)) face->Load();
 }
 
-std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
+std::shared_ptr<const SegmentedFontData> CompositeFontFace::GetFontData(
     const runtime_base::FontDescription& description) {
-  // The font stands for the description with the bold and italic its face lacks marked.
+  const FontDataTableKey key = FontDataTableKey::For(description);
+  auto found = font_data_.find(key);
+  if (found != font_data_.end()) return found->second;
+  std::vector<FontFace*> matches = BestMatches(description);
+  if (matches.empty()) return nullptr;
+  // The fonts stand for the description with the bold and italic their faces lack marked.
   runtime_base::FontDescription made = description;
   const uint32_t synthetic = SyntheticFlagsFor(description);
   made.synthetic_bold = (synthetic & kSyntheticBoldFlag) != 0;
   made.synthetic_italic = (synthetic & kSyntheticItalicFlag) != 0;
-  for (FontFace* face : BestMatches(description)) {
+  auto data = std::make_shared<SegmentedFontData>();
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    FontFace* face = *it;
     std::shared_ptr<win::FontFace> platform = face->LoadedPlatformFace();
     if (platform == nullptr) continue;
-    const FontKey key{face, description.size, synthetic};
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) return found->second;
-    std::shared_ptr<const runtime_base::Font> font =
-        runtime_base::Font::ForFace(made, std::move(platform));
-    fonts_.emplace(key, font);
-    return font;
+    std::shared_ptr<const runtime_base::Font>& font = fonts_[{face, description.size, synthetic}];
+    if (font == nullptr) font = runtime_base::Font::ForFace(made, std::move(platform));
+    if (font == nullptr) continue;
+    data->AppendRange(FontDataRange(font, face->core()->ranges()));
   }
-  return nullptr;
+  // Nothing to keep: a face that loads later must be found.
+  if (data->empty()) return nullptr;
+  font_data_.emplace(key, data);
+  return data;
+}
+
+std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
+    const runtime_base::FontDescription& description) {
+  std::shared_ptr<const SegmentedFontData> data = GetFontData(description);
+  if (data == nullptr) return nullptr;
+  // The ranges run from the last face to the first: the first face with a font is the last.
+  return data->ranges().back().font();
 }
 
 FontFaceRegistry::FontFaceRegistry() = default;
@@ -153,6 +168,7 @@ void FontFaceRegistry::AddFontFace(FontFace* face, bool css_connected) {
     faces.push_back(face);
   }
   family->match_cache_.clear();
+  family->font_data_.clear();
 }
 
 void FontFaceRegistry::RemoveFontFace(FontFace* face) {
@@ -166,6 +182,7 @@ void FontFaceRegistry::RemoveFontFace(FontFace* face) {
       }
       faces.erase(found);
       family.match_cache_.clear();
+      family.font_data_.clear();
     }
     std::erase_if(it->second->fonts_,
                   [face](const auto& entry) { return std::get<0>(entry.first) == face; });
