@@ -124,6 +124,8 @@ uint32_t TextColorOf(const TextBox& box, const LayoutNodeBase& block) {
 base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_offset,
                                       TypefaceTable* faces) {
   if (box.glyphs.empty() || box.font == nullptr) return nullptr;
+  // Text waiting for a font still downloading keeps its place on the line but is not drawn.
+  if (box.font->ShouldSkipDrawing()) return nullptr;
   const base::RefPtr<gfx2d::Typeface>& face = faces->For(*box.font);
   if (face == nullptr) return nullptr;
   gfx2d::TextBlob::Run run;
@@ -143,6 +145,15 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   runs.push_back(std::move(run));
   return gfx2d::TextBlob::Make(std::move(runs));
 }
+
+}  // namespace
+
+base::RefPtr<gfx2d::TextBlob> TextBoxBlob(const TextBox& box, SubpixelPair block_offset) {
+  TypefaceTable faces;
+  return BlobFor(box, block_offset, &faces);
+}
+
+namespace {
 
 // Records the text of one block's lines as one drawing.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,

@@ -551,6 +551,13 @@ bool FontFace::ShouldHideFallbackText() const {
   return current.remote != nullptr && current.remote->ShouldHideFallbackText();
 }
 
+RemoteFontFaceSource* FontFace::PendingDownload() const {
+  if (status_ != kLoading || core_ == nullptr || core_->next_source == 0) return nullptr;
+  RemoteFontFaceSource* remote = core_->sources()[core_->next_source - 1].remote;
+  if (remote == nullptr || !remote->IsLoading()) return nullptr;
+  return remote->period() == RemoteFontFaceSource::kFailurePeriod ? nullptr : remote;
+}
+
 std::shared_ptr<win::FontFace> FontFace::LoadedPlatformFace() const {
   if (status_ != kLoaded || core_ == nullptr) return nullptr;
   if (loaded_source_ < core_->sources().size()) {

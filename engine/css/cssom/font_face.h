@@ -173,6 +173,9 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Whether text waiting for this face is drawn invisibly: its current source is a download in
   // its block period.
   bool ShouldHideFallbackText() const;
+  // The download text waits for while the face loads: its current source when that is a url
+  // source still downloading short of its failure period; null otherwise.
+  RemoteFontFaceSource* PendingDownload() const;
   // The source at `index` finished its download (a remote source calls this): a decoded font
   // loads the face; a failed source in its failure period fails the face at once; otherwise the
   // next source is tried.

@@ -7,6 +7,7 @@
 
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_traits_matcher.h"
+#include "engine/css/cssom/remote_font_face_source.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -114,6 +115,22 @@ void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& des
   for (FontFace* face : BestMatches(description)) face->Load();
 }
 
+void CompositeFontFace::AppendLoadingFallback(FontFace* face,
+                                              const runtime_base::FontDescription& description,
+                                              SegmentedFontData* data) {
+  RemoteFontFaceSource* download = face->PendingDownload();
+  if (download == nullptr) return;
+  // The installed font the description falls back to, drawn invisibly while the download is in
+  // its block period (the table is made again when the period changes).
+  std::shared_ptr<const runtime_base::Font> fallback =
+      runtime_base::Font::ForDescription(description);
+  if (fallback == nullptr) return;
+  auto gate = std::make_shared<LoadingFallbackFontData>(
+      face, download->period() == RemoteFontFaceSource::kBlockPeriod);
+  data->AppendRange(FontDataRange(runtime_base::Font::ForLoadingFallback(*fallback, gate),
+                                  face->core()->ranges(), /*loading_fallback=*/true));
+}
+
 std::shared_ptr<const SegmentedFontData> CompositeFontFace::GetFontData(
     const runtime_base::FontDescription& description) {
   const FontDataTableKey key = FontDataTableKey::For(description);
@@ -130,7 +147,10 @@ std::shared_ptr<const SegmentedFontData> CompositeFontFace::GetFontData(
   for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
     FontFace* face = *it;
     std::shared_ptr<win::FontFace> platform = face->LoadedPlatformFace();
-    if (platform == nullptr) continue;
+    if (platform == nullptr) {
+      AppendLoadingFallback(face, description, data.get());
+      continue;
+    }
     std::shared_ptr<const runtime_base::Font>& font = fonts_[{face, description.size, synthetic}];
     if (font == nullptr) font = runtime_base::Font::ForFace(made, std::move(platform));
     if (font == nullptr) continue;
@@ -146,7 +166,11 @@ std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
     const runtime_base::FontDescription& description) {
   std::shared_ptr<const SegmentedFontData> data = GetFontData(description);
   if (data == nullptr) return nullptr;
-  // The ranges run from the last face to the first: the first face with a font is the last.
+  // The ranges run from the last face to the first: the first face with its own font is the
+  // last such range; without one, text takes the first face's loading fallback.
+  for (auto it = data->ranges().rbegin(); it != data->ranges().rend(); ++it) {
+    if (!it->loading_fallback()) return it->font();
+  }
   return data->ranges().back().font();
 }
 

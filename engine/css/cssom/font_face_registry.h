@@ -57,7 +57,7 @@ class CompositeFontFace {
   std::shared_ptr<const SegmentedFontData> GetFontData(
       const runtime_base::FontDescription& description);
   // The font of the first loaded face that best matches the description's style, at its size;
-  // null when none of them has loaded.
+  // while none has loaded but one downloads, the loading fallback drawn in its place; else null.
   std::shared_ptr<const runtime_base::Font> FontFor(
       const runtime_base::FontDescription& description);
   // Forgets the font data made for every description.
@@ -72,6 +72,9 @@ class CompositeFontFace {
   // The traits of the faces that best match the wanted traits, by the style sheet font matching
   // order; the choice is kept per wanted traits until a face is added or removed.
   uint32_t ChosenTraits(uint32_t wanted) const;
+  // Appends the loading fallback of a face whose download text waits for (nothing otherwise).
+  void AppendLoadingFallback(FontFace* face, const runtime_base::FontDescription& description,
+                             SegmentedFontData* data);
   // The faces of the chosen traits, in face order.
   std::vector<FontFace*> BestMatches(const runtime_base::FontDescription& description) const;
 

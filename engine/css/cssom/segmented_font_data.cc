@@ -73,6 +73,10 @@ uint32_t FontDataTableKey::Hash() const {
   return HashMemoryAsUtf16(words, sizeof words);
 }
 
+bool LoadingFallbackFontData::ShouldSkipDrawing() const {
+  return invisible_ && face_.Get() != nullptr && face_.Get()->ShouldHideFallbackText();
+}
+
 bool FontDataRange::Covers(uint32_t code_point) const {
   if (ranges_.empty()) return true;
   for (const FontFaceCore::Range& range : ranges_) {

@@ -8,8 +8,10 @@
 //   std::shared_ptr<const SegmentedFontData>& data = table[key];
 //   const runtime_base::Font* font = data->FontForCharacter(u'A');
 //
-// Font data are immutable once made and shared by counted references; tables are the main
-// thread's.
+// A range is a face's own font once the face has loaded, and while the face downloads the
+// fallback font drawn in its place (a loading fallback), whose text is laid out but not drawn in
+// the block period of the download. Font data are immutable once made and shared by counted
+// references; tables, and the loading fallbacks' questions, are the main thread's.
 
 #ifndef ENGINE_CSS_CSSOM_SEGMENTED_FONT_DATA_H_
 #define ENGINE_CSS_CSSOM_SEGMENTED_FONT_DATA_H_
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "engine/css/cssom/font_face.h"
+#include "engine/heap/gc_root_handle.h"
 #include "runtime_base/fonts/font.h"
 
 namespace engine {
@@ -63,20 +66,38 @@ struct FontDataTableKeyHash {
   size_t operator()(const FontDataTableKey& key) const { return key.Hash(); }
 };
 
+// The gate of a loading fallback font: made invisible when the face's download was in its block
+// period, it hides its text while the face still waits in that period (the first hidden answer
+// starts the download's invisible-text time). The face is watched weakly: a face that went lets
+// the text be drawn.
+class LoadingFallbackFontData final : public runtime_base::FontDrawingGate {
+ public:
+  LoadingFallbackFontData(FontFace* face, bool invisible) : face_(face), invisible_(invisible) {}
+  bool invisible() const { return invisible_; }
+  bool ShouldSkipDrawing() const override;
+
+ private:
+  GcWeakRootHandle<FontFace> face_;
+  bool invisible_;
+};
+
 // One face's font for a description with the characters it covers (no ranges: every one).
 class FontDataRange {
  public:
   FontDataRange(std::shared_ptr<const runtime_base::Font> font,
-                std::vector<FontFaceCore::Range> ranges)
-      : font_(std::move(font)), ranges_(std::move(ranges)) {}
+                std::vector<FontFaceCore::Range> ranges, bool loading_fallback = false)
+      : font_(std::move(font)), ranges_(std::move(ranges)), loading_fallback_(loading_fallback) {}
 
   const std::shared_ptr<const runtime_base::Font>& font() const { return font_; }
   const std::vector<FontFaceCore::Range>& ranges() const { return ranges_; }
+  // The font stands in for the face while it downloads.
+  bool loading_fallback() const { return loading_fallback_; }
   bool Covers(uint32_t code_point) const;
 
  private:
   std::shared_ptr<const runtime_base::Font> font_;
   std::vector<FontFaceCore::Range> ranges_;
+  bool loading_fallback_;
 };
 
 class SegmentedFontData {
