@@ -79,6 +79,14 @@ base::RefPtr<Typeface> Typeface::MakeFromFile(const std::string& path, int index
   return made;
 }
 
+base::RefPtr<Typeface> Typeface::MakeFromFace(std::shared_ptr<win::FontFace> face) {
+  if (face == nullptr) return nullptr;
+  if (!face->path().empty()) return MakeFromFile(face->path(), face->index());
+  std::string family = face->family();
+  const FontStyle style{face->weight(), face->italic()};
+  return base::RefPtr<Typeface>(new Typeface(std::move(face), std::move(family), style));
+}
+
 size_t Typeface::GetTableData(uint32_t tag, size_t offset, size_t length, void* data) const {
   return face_->ReadTable(tag, offset, length, data);
 }

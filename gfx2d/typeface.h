@@ -41,6 +41,9 @@ class Typeface : public base::RefCountedObject {
   // The face at `index` of the font file `path`, read without font matching (the same face on
   // every machine that has the file); null when the file cannot be read as a font.
   static base::RefPtr<Typeface> MakeFromFile(const std::string& path, int index);
+  // A face opened already (one from font data in memory has no file to open again); a face
+  // with a file goes through MakeFromFile. Null for a null face.
+  static base::RefPtr<Typeface> MakeFromFace(std::shared_ptr<win::FontFace> face);
 
   uint32_t unique_id() const { return unique_id_; }
   // The family and style the face itself names.

@@ -82,6 +82,8 @@ void StyleRuleImport::RequestSheet() {
   if (resource == nullptr) return;
   pending_resource_ = resource;
   HeapWriteBarrier(this, pending_resource_);
+  // A sheet whose owners already heard it loaded is loading again.
+  parent_sheet_->NotifyImportStarted();
   loading_ = true;
   // A resource that has already finished tells the loader at once.
   resource->AddClient(loader_);

@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_sheet_resource.h"
 #include "engine/dom/document.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 
 namespace engine {
@@ -115,9 +117,94 @@ bool ParsedStyleSheet::IsLoadingImports() const {
 void ParsedStyleSheet::NotifyLoadCompleted() {
   ParsedStyleSheet* root = RootSheet();
   if (root->IsLoadingImports()) return;
-  Document* document = root->SingleOwnerDocument();
+  if (Document* document = root->SingleOwnerDocument()) {
+    if (StyleEngineState* state = document->style_engine()) state->MarkAllScopesDirty();
+  }
+  // Owners may replace or drop their sheet objects while they hear of the load: walk a copy.
+  bool load_error = (root->flags_ & kLoadError) != 0;
+  std::vector<GcRootHandle<StyleSheet>> loading(root->loading_clients_.begin(),
+                                                root->loading_clients_.end());
+  for (const GcRootHandle<StyleSheet>& handle : loading) {
+    StyleSheet* client = handle.Get();
+    if (client->load_completed() || client->owner_node() == nullptr) continue;
+    const StyleSheetOwnerCalls* calls = client->owner_calls();
+    if (calls == nullptr) continue;
+    Node* owner = client->owner_node();
+    client->SetLoadCompleted(calls->sheet_loaded(*owner));
+    if (client->load_completed()) calls->notify_loaded_sheet(*owner, load_error);
+  }
+}
+
+void ParsedStyleSheet::NotifyImportStarted() {
+  if (ParentSheet() != nullptr || !LoadCompleted()) return;
+  std::vector<GcRootHandle<StyleSheet>> clients(completed_clients_.begin(),
+                                                completed_clients_.end());
+  for (const GcRootHandle<StyleSheet>& handle : clients) {
+    StyleSheet* client = handle.Get();
+    if (!client->load_completed()) continue;
+    client->SetLoadCompleted(false);
+    if (client->owner_node() == nullptr || client->owner_calls() == nullptr) continue;
+    client->owner_calls()->start_loading_dynamic_sheet(*client->owner_node());
+  }
+}
+
+namespace {
+
+// Removes `sheet` from `clients`; false when it was not there.
+bool RemoveClient(GcHeapVector<StyleSheet*>* clients, StyleSheet* sheet) {
+  for (uint32_t i = 0; i < clients->size(); ++i) {
+    if ((*clients)[i] != sheet) continue;
+    clients->RemoveAt(i);
+    return true;
+  }
+  return false;
+}
+
+bool HasClient(const GcHeapVector<StyleSheet*>& clients, const StyleSheet* sheet) {
+  for (const StyleSheet* client : clients) {
+    if (client == sheet) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ParsedStyleSheet::RegisterClient(StyleSheet* sheet) {
+  Document* document = sheet->OwnerDocument();
   if (document == nullptr) return;
-  if (StyleEngineState* state = document->style_engine()) state->MarkAllScopesDirty();
+  if (HasClient(loading_clients_, sheet) || HasClient(completed_clients_, sheet)) return;
+  Document* clients_document = ClientDocument();
+  if (clients_document != nullptr && clients_document != document) {
+    flags_ &= ~kSingleOwnerDocument;
+  }
+  loading_clients_.Append(sheet);
+}
+
+void ParsedStyleSheet::UnregisterClient(StyleSheet* sheet) {
+  bool removed = RemoveClient(&loading_clients_, sheet);
+  removed = RemoveClient(&completed_clients_, sheet) || removed;
+  if (removed && sheet->OwnerDocument() != nullptr && loading_clients_.empty() &&
+      completed_clients_.empty()) {
+    flags_ |= kSingleOwnerDocument;
+  }
+}
+
+void ParsedStyleSheet::SetClientLoadCompleted(StyleSheet* sheet, bool completed) {
+  GcHeapVector<StyleSheet*>* from = completed ? &loading_clients_ : &completed_clients_;
+  GcHeapVector<StyleSheet*>* to = completed ? &completed_clients_ : &loading_clients_;
+  if (RemoveClient(from, sheet) && !HasClient(*to, sheet)) to->Append(sheet);
+}
+
+Document* ParsedStyleSheet::ClientDocument() const {
+  if (!loading_clients_.empty()) return loading_clients_.data()[0]->OwnerDocument();
+  if (!completed_clients_.empty()) return completed_clients_.data()[0]->OwnerDocument();
+  return nullptr;
+}
+
+bool ParsedStyleSheet::LoadCompleted() const {
+  const ParsedStyleSheet* root = this;
+  while (const ParsedStyleSheet* parent = root->ParentSheet()) root = parent;
+  return root->loading_clients_.empty();
 }
 
 void ParsedStyleSheet::ParserAppendRule(StyleRule* rule) {
@@ -223,6 +310,8 @@ void ParsedStyleSheet::Trace(GcTracer* tracer) const {
   TraceVectorMember(child_rules_, tracer);
   tracer->TraceMember(context_);
   tracer->TraceWeakMember(&owner_document_);
+  TraceVectorMember(loading_clients_, tracer);
+  TraceVectorMember(completed_clients_, tracer);
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@ namespace engine {
 
 class Document;
 class StyleParserContext;
+class StyleSheet;
 class StyleSheetResource;
 
 class ParsedStyleSheet {
@@ -98,8 +99,30 @@ class ParsedStyleSheet {
   void OnImportFinished(const StyleSheetResource& resource);
   // Whether an import of this sheet, or of a sheet it imports, is still downloading.
   bool IsLoadingImports() const;
-  // Once no import of the whole chain is loading, tells the document that its sheets changed.
+  // Once no import of the whole chain is loading: tells the document that its sheets changed,
+  // and asks the owner node of each of the root's loading clients whether its sheet has loaded;
+  // each that has moves to the completed clients and its owner hears of it (with whether an
+  // import failed).
   void NotifyLoadCompleted();
+  // An import began downloading: when this is the root sheet and none of its clients is loading
+  // any more, the completed clients go back to loading and their owners are told.
+  void NotifyImportStarted();
+
+  // --- Clients: the sheet objects showing these rules ---
+  // A sheet object with an owner document starts as a loading client; one of another document
+  // than the clients so far clears the single-owner flag. Nothing for a sheet without document.
+  void RegisterClient(StyleSheet* sheet);
+  // Removes the sheet from both client sets; the last client with a document leaving sets the
+  // single-owner flag again.
+  void UnregisterClient(StyleSheet* sheet);
+  // Moves a registered client between the loading and completed sets.
+  void SetClientLoadCompleted(StyleSheet* sheet, bool completed);
+  // The owner document of the first loading client, else of the first completed one, else null.
+  Document* ClientDocument() const;
+  // True while no client of the root sheet is loading.
+  bool LoadCompleted() const;
+  const GcHeapVector<StyleSheet*>& loading_clients() const { return loading_clients_; }
+  const GcHeapVector<StyleSheet*>& completed_clients() const { return completed_clients_; }
   uint32_t EstimatedSizeInBytes() const;
 
   void Trace(GcTracer* tracer) const;
@@ -114,6 +137,8 @@ class ParsedStyleSheet {
   uint8_t flags_ = kFirstRuleValid | kSingleOwnerDocument;
   const StyleParserContext* context_;
   Document* owner_document_ = nullptr;  // weak
+  GcHeapVector<StyleSheet*> loading_clients_;
+  GcHeapVector<StyleSheet*> completed_clients_;
 };
 
 }  // namespace engine

@@ -42,6 +42,17 @@ StyleEngineState* StyleStateOf(const Node& node) {
   return document != nullptr ? document->style_engine() : nullptr;
 }
 
+// The sheet object's calls back into the element that owns it.
+const StyleSheetOwnerCalls kStyleElementOwnerCalls = {
+    .sheet_loaded = [](Node& owner) { return static_cast<StyleElement&>(owner).SheetLoaded(); },
+    .notify_loaded_sheet =
+        [](Node& owner, bool load_error) {
+          static_cast<StyleElement&>(owner).NotifyLoadedSheet(load_error);
+        },
+    .start_loading_dynamic_sheet =
+        [](Node& owner) { static_cast<StyleElement&>(owner).StartLoadingDynamicSheet(); },
+};
+
 }  // namespace
 
 ParsedStyleSheet* StyleElement::SheetOfOwner(Node* node, const ParsedMediaQueryList** media) {
@@ -70,6 +81,8 @@ ParsedStyleSheet* StyleElement::sheet() const {
 }
 
 void StyleElement::DropSheetObject() {
+  // A sheet that goes before its imports arrived loads no more.
+  EndPendingSheet();
   if (sheet_object_ != nullptr) sheet_object_->ClearOwnerNode();
   sheet_object_ = nullptr;
 }
@@ -97,7 +110,7 @@ int32_t StyleElement::InsertedInto(ParentNode* insertion_point) {
 void StyleElement::DidNotifySubtreeInsertions() {
   // The parser's element is processed once its children are complete.
   if (created_by_parser_ && !HasFlag(kNodeChildrenFinishedParsing)) return;
-  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+  ProcessAndNotify();
 }
 
 void StyleElement::RemovedFrom(ParentNode* insertion_point) {
@@ -115,12 +128,46 @@ void StyleElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   // While the parser is still adding children it processes once, at the end.
   if (created_by_parser_ && !HasFlag(kNodeChildrenFinishedParsing)) return;
   if (!IsConnected()) return;
-  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+  ProcessAndNotify();
 }
 
 void StyleElement::FinishParsingChildren() {
   if (!IsConnected()) return;
-  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+  ProcessAndNotify();
+}
+
+void StyleElement::ProcessAndNotify() {
+  if (Process() == 1) {
+    NotifySheetLoaded(1);
+    return;
+  }
+  if (ParsedStyleSheet* sheet = this->sheet()) sheet->NotifyLoadCompleted();
+}
+
+bool StyleElement::SheetLoaded() {
+  ParsedStyleSheet* sheet = this->sheet();
+  if (sheet != nullptr && sheet->IsLoadingImports()) return false;
+  EndPendingSheet();
+  return true;
+}
+
+void StyleElement::NotifyLoadedSheet(bool load_error) { NotifySheetLoaded(load_error ? 1 : 0); }
+
+void StyleElement::StartLoadingDynamicSheet() {
+  if (pending_sheet_counted_) return;
+  StyleEngineState* state = StyleStateOf(*this);
+  if (state == nullptr) return;
+  state->AddPendingSheet(&pending_sheet_flag_);
+  pending_sheet_counted_ = true;
+}
+
+void StyleElement::EndPendingSheet() {
+  if (!pending_sheet_counted_) return;
+  pending_sheet_counted_ = false;
+  if (StyleEngineState* state = StyleStateOf(*this)) {
+    state->RemovePendingSheet(this, pending_sheet_flag_);
+  }
+  pending_sheet_flag_ = 0;
 }
 
 int32_t StyleElement::Process() {
@@ -138,6 +185,9 @@ int32_t StyleElement::Process() {
   DropSheetObject();
   sheet_object_ = StyleSheet::CreateInline(sheet, this, 0, 0);
   HeapWriteBarrier(this, sheet_object_);
+  sheet_object_->set_owner_calls(&kStyleElementOwnerCalls);
+  // Its imports began downloading as the text was parsed: the sheet is pending until they end.
+  if (sheet->IsLoadingImports()) StartLoadingDynamicSheet();
   // The media attribute's queries, as they stood when the text was processed.
   // FIXME: a later change of the media attribute alone is not followed yet.
   if (HasAttribute(GetHtmlNames().media_attr)) {

@@ -7,6 +7,10 @@
 //   style->AppendChild(document->CreateTextNode(text), &errors);
 //   document->body()->AppendChild(style, &errors);     // processed: style->sheet()
 //
+// A sheet whose imports are still downloading is not loaded yet: the element counts it as a
+// pending sheet of the document and fires its event once the last import arrived (`error` when
+// one failed).
+//
 // Notification rules: while a task is scheduled a second success is ignored, but every failure
 // schedules another task; each task fires `load` when the last notification before it ran was a
 // success, else `error`. Each new sheet gets a new script-facing sheet object carrying the media
@@ -53,9 +57,21 @@ class StyleElement final : public HtmlElement {
   void NotifySheetLoaded(int32_t status);
   bool load_event_scheduled() const { return load_event_scheduled_; }
 
+  // What the sheet asks of its owner as its imports load: whether the sheet has loaded (which
+  // ends the pending sheet the element counted), that it and its imports arrived, and that an
+  // import began after it had loaded (counted as a pending sheet again).
+  bool SheetLoaded();
+  void NotifyLoadedSheet(bool load_error);
+  void StartLoadingDynamicSheet();
+
  private:
   // Parses the text into a new sheet; 1 for a fatal failure, 0 otherwise.
   int32_t Process();
+  // Processes, then reports a failure at once, or lets the new sheet report its load when its
+  // imports have arrived (at once when it has none).
+  void ProcessAndNotify();
+  // Ends the pending sheet the element counted, if any.
+  void EndPendingSheet();
   // Fires the event, then releases the delay `token_document` holds for it.
   void DispatchLoadOrErrorEvent(Document* token_document);
 
@@ -66,6 +82,8 @@ class StyleElement final : public HtmlElement {
   bool created_by_parser_;
   bool load_event_scheduled_ = false;
   bool sheet_loaded_successfully_ = false;
+  bool pending_sheet_counted_ = false;
+  uint8_t pending_sheet_flag_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +13,13 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/event_listener.h"
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/test/file_style_sheet_fetcher.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -103,6 +113,143 @@ TEST_F(StyleElementTest, TheSheetFollowsTheElementsTextAndConnection) {
   EXPECT_EQ(log_, std::vector<std::string>{"load"});
   root_->RemoveChild(style, &errors_);
   EXPECT_EQ(style->sheet(), nullptr);
+}
+
+// Style elements whose sheets import others, downloaded from files on disk.
+class StyleElementImportTest : public StyleElementTest {
+ protected:
+  void SetUp() override {
+    StyleElementTest::SetUp();
+    // A document made with the style engine, so its pending sheets are counted.
+    style_scope_ = std::make_unique<ScopedDomServices>(
+        DomServices{.style = GetStyleDomHooks(), .html = GetHtmlElementFactoryHooks()});
+    document_ = GcRootHandle<Document>(
+        HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+    root_ = NewElement("html");
+    document()->AppendChild(root_, &errors_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "style-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fetcher_.set_root(dir_);
+  }
+  void TearDown() override {
+    StyleElementTest::TearDown();
+    style_scope_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
+  StyleElement* Connect(const char* text) {
+    StyleElement* style = NewStyle();
+    style->AppendChild(NewText(text), &errors_);
+    root_->AppendChild(style, &errors_);
+    return style;
+  }
+  int32_t Pending() const { return document()->style_engine()->pending_sheets(); }
+
+  std::unique_ptr<ScopedDomServices> style_scope_;
+  std::string dir_;
+  FileStyleSheetFetcher fetcher_;
+};
+
+TEST_F(StyleElementImportTest, TheLoadEventWaitsForEveryImportDownTheChain) {
+  Write("a.css", "@import 'b.css'; a { color: red }");
+  Write("b.css", "b { color: blue }");
+  Write("c.css", "c { color: green }");
+  StyleElement* style = Connect("@import 'a.css'; @import 'c.css'; p { color: red }");
+  int32_t delays = document()->load_event_delay_count();
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_FALSE(style->load_event_scheduled());
+  EXPECT_EQ(Pending(), 1);
+  EXPECT_FALSE(style->sheet_object()->load_completed());
+
+  // a and c arrive, then the b that a imports.
+  EXPECT_EQ(fetcher_.FinishPending(), 3);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(log_, std::vector<std::string>{"load"});
+  EXPECT_EQ(Pending(), 0);
+  EXPECT_TRUE(style->sheet_object()->load_completed());
+  EXPECT_EQ(style->sheet()->loading_clients().size(), 0u);
+  EXPECT_EQ(style->sheet()->completed_clients().size(), 1u);
+  EXPECT_EQ(document()->load_event_delay_count(), delays);
+}
+
+TEST_F(StyleElementImportTest, AFailedImportFiresError) {
+  Write("a.css", "@import 'missing.css';");
+  Connect("@import 'a.css';");
+  fetcher_.FinishPending();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(log_, std::vector<std::string>{"error"});
+  EXPECT_EQ(Pending(), 0);
+}
+
+TEST_F(StyleElementImportTest, ASheetThatGoesBeforeItsImportsArriveFiresNothing) {
+  Write("a.css", "a { color: red }");
+  // Removed from the tree, and replaced by a new text: neither old sheet reports.
+  StyleElement* removed = Connect("@import 'a.css';");
+  StyleElement* replaced = Connect("@import 'a.css';");
+  EXPECT_EQ(Pending(), 2);
+  root_->RemoveChild(removed, &errors_);
+  ParsedStyleSheet* old_sheet = replaced->sheet();
+  replaced->RemoveChild(replaced->firstChild(), &errors_);
+  replaced->AppendChild(NewText("p { color: red }"), &errors_);
+  EXPECT_NE(replaced->sheet(), old_sheet);
+  EXPECT_EQ(old_sheet->loading_clients().size(), 0u);
+  EXPECT_EQ(Pending(), 0);
+  fetcher_.FinishPending();
+  runner_->RunUntilIdle();
+  // Only the new text's sheet, which imports nothing, fired.
+  EXPECT_EQ(log_, std::vector<std::string>{"load"});
+  EXPECT_FALSE(removed->load_event_scheduled());
+  EXPECT_EQ(Pending(), 0);
+}
+
+TEST_F(StyleElementImportTest, AnImportAddedAfterTheLoadMakesTheSheetPendingAgain) {
+  Write("a.css", "a { color: red }");
+  StyleElement* style = Connect("p { color: red }");
+  runner_->RunUntilIdle();
+  ASSERT_EQ(log_, std::vector<std::string>{"load"});
+  ASSERT_TRUE(style->sheet_object()->load_completed());
+
+  (void)style->sheet_object()->InsertRule(DomTest::Str("@import 'a.css';"), 0, &errors_);
+  EXPECT_EQ(fetcher_.FetchCount("https://a.test/a.css"), 1);
+  EXPECT_FALSE(style->sheet_object()->load_completed());
+  EXPECT_EQ(Pending(), 1);
+  fetcher_.FinishPending();
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(style->sheet_object()->load_completed());
+  EXPECT_EQ(Pending(), 0);
+  // The element fires once: a later success is not a new load.
+  EXPECT_EQ(log_, std::vector<std::string>{"load"});
+}
+
+TEST_F(StyleElementImportTest, SheetObjectsOfTwoDocumentsLeaveTheRulesWithoutASingleOwner) {
+  GcRootHandle<Document> other(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  Element* other_owner =
+      other.Get()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("style")).get());
+  GcRootHandle<ParsedStyleSheet> shared(
+      ParsedStyleSheet::Create(nullptr, RefString(), StyleParserContext::Default()));
+  auto single = [&] {
+    return (shared.Get()->flags() & ParsedStyleSheet::kSingleOwnerDocument) != 0;
+  };
+  GcRootHandle<StyleSheet> here(StyleSheet::CreateWithOwnerNode(shared.Get(), root_));
+  GcRootHandle<StyleSheet> there(StyleSheet::CreateWithOwnerNode(shared.Get(), other_owner));
+  // Without a document a sheet object is no client.
+  GcRootHandle<StyleSheet> detached(StyleSheet::CreateWithOwnerNode(shared.Get(), nullptr));
+  EXPECT_FALSE(single());
+  EXPECT_EQ(shared.Get()->loading_clients().size(), 2u);
+  EXPECT_EQ(shared.Get()->ClientDocument(), document());
+  here.Get()->SetLoadCompleted(true);
+  EXPECT_EQ(shared.Get()->ClientDocument(), other.Get());
+  EXPECT_EQ(shared.Get()->completed_clients().size(), 1u);
+  here.Get()->ClearOwnerNode();
+  EXPECT_FALSE(single());
+  there.Get()->ClearOwnerNode();
+  EXPECT_TRUE(single());
+  EXPECT_EQ(shared.Get()->ClientDocument(), nullptr);
 }
 
 using LoadEventDelayDeathTest = DomTest;

@@ -180,6 +180,13 @@ std::shared_ptr<const Font> Font::ForFace(const FontDescription& description,
   return std::shared_ptr<const Font>(new Font(description, std::move(face)));
 }
 
+std::shared_ptr<const Font> Font::ForLoadingFallback(const Font& fallback,
+                                                     std::shared_ptr<const FontDrawingGate> gate) {
+  auto* font = new Font(fallback.description_, fallback.face_);
+  font->gate_ = std::move(gate);
+  return std::shared_ptr<const Font>(font);
+}
+
 Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> face)
     : description_(description), face_(std::move(face)) {
   metrics_ = ComputeMetrics(*face_, description_.size);

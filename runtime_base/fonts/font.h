@@ -12,7 +12,9 @@
 // The face is the first family of the description that the font configuration matches; there is
 // no fallback between faces for characters a face lacks (they shape to its missing glyph).
 // Fonts are immutable and shared: ForDescription gives the same object for equal descriptions
-// while any owner holds it. Every function may be called from any thread.
+// while any owner holds it. Every function may be called from any thread, except that a loading
+// fallback's ShouldSkipDrawing (and its last release) belong to the thread of the document that
+// made it.
 
 #ifndef RUNTIME_BASE_FONTS_FONT_H_
 #define RUNTIME_BASE_FONTS_FONT_H_
@@ -84,6 +86,15 @@ struct ShapedRun {
   int32_t width = 0;  // 1/64 px
 };
 
+// What a font drawn in place of another still downloading asks before its text is drawn. The
+// document that made it answers (on its own thread: the one that paints).
+class FontDrawingGate {
+ public:
+  virtual ~FontDrawingGate() = default;
+  // True while the text should take its place on the line but not be drawn.
+  virtual bool ShouldSkipDrawing() const = 0;
+};
+
 class Font {
  public:
   // The font for the description: the first of its families that the font configuration
@@ -94,14 +105,25 @@ class Font {
   static std::shared_ptr<const Font> ForFace(const FontDescription& description,
                                              std::shared_ptr<win::FontFace> face);
 
+  // A font like `fallback` (the same face and description, another object) drawn in place of
+  // a font still downloading, which asks `gate` before its text is drawn.
+  static std::shared_ptr<const Font> ForLoadingFallback(
+      const Font& fallback, std::shared_ptr<const FontDrawingGate> gate);
+
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
   const FontDescription& description() const { return description_; }
   const win::FontFace& face() const { return *face_; }
+  const std::shared_ptr<win::FontFace>& shared_face() const { return face_; }
   const std::string& family() const { return face_->family(); }
   const FontMetrics& metrics() const { return metrics_; }
+  // Whether this font stands in for one still downloading.
+  bool is_loading_fallback() const { return gate_ != nullptr; }
+  // Whether text in this font is laid out without being drawn (only a loading fallback's gate
+  // says so).
+  bool ShouldSkipDrawing() const { return gate_ != nullptr && gate_->ShouldSkipDrawing(); }
 
   // Shapes `text` as one run, left to right unless `right_to_left`; the script is guessed from
   // the text. Without the shaping library the glyphs are the face's for each code point, placed
@@ -116,6 +138,7 @@ class Font {
   std::shared_ptr<win::FontFace> face_;
   FontMetrics metrics_;
   hb_font_t* shaping_font_ = nullptr;  // owned; null without the shaping library
+  std::shared_ptr<const FontDrawingGate> gate_;
 };
 
 }  // namespace runtime_base

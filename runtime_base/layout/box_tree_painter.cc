@@ -87,14 +87,26 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
   return false;
 }
 
+}  // namespace
+
+gfx2d::Font GlyphRunFont(const Font& font, base::RefPtr<gfx2d::Typeface> typeface) {
+  gfx2d::Font run_font;
+  run_font.typeface = std::move(typeface);
+  run_font.size = font.description().size;
+  run_font.embolden = font.description().synthetic_bold;
+  run_font.skew_x = font.description().synthetic_italic ? kSyntheticItalicSkew : 0;
+  return run_font;
+}
+
+namespace {
+
 // The typefaces of the fonts met in one walk, so each face file is looked up once.
 class TypefaceTable {
  public:
   const base::RefPtr<gfx2d::Typeface>& For(const Font& font) {
     auto it = faces_.find(&font);
     if (it != faces_.end()) return it->second;
-    base::RefPtr<gfx2d::Typeface> face =
-        gfx2d::Typeface::MakeFromFile(font.face().path(), font.face().index());
+    base::RefPtr<gfx2d::Typeface> face = gfx2d::Typeface::MakeFromFace(font.shared_face());
     return faces_.emplace(&font, std::move(face)).first->second;
   }
 
@@ -112,11 +124,12 @@ uint32_t TextColorOf(const TextBox& box, const LayoutNodeBase& block) {
 base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_offset,
                                       TypefaceTable* faces) {
   if (box.glyphs.empty() || box.font == nullptr) return nullptr;
+  // Text waiting for a font still downloading keeps its place on the line but is not drawn.
+  if (box.font->ShouldSkipDrawing()) return nullptr;
   const base::RefPtr<gfx2d::Typeface>& face = faces->For(*box.font);
   if (face == nullptr) return nullptr;
   gfx2d::TextBlob::Run run;
-  run.font.typeface = face;
-  run.font.size = box.font->description().size;
+  run.font = GlyphRunFont(*box.font, face);
   run.glyphs.reserve(box.glyphs.size());
   run.positions.reserve(box.glyphs.size());
   // Pen positions in 1/64 px, 64-bit so that long runs cannot wrap.
@@ -132,6 +145,15 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   runs.push_back(std::move(run));
   return gfx2d::TextBlob::Make(std::move(runs));
 }
+
+}  // namespace
+
+base::RefPtr<gfx2d::TextBlob> TextBoxBlob(const TextBox& box, SubpixelPair block_offset) {
+  TypefaceTable faces;
+  return BlobFor(box, block_offset, &faces);
+}
+
+namespace {
 
 // Records the text of one block's lines as one drawing.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,

@@ -24,7 +24,10 @@
 
 #include "gfx2d/display_list.h"
 #include "gfx2d/geometry.h"
+#include "gfx2d/text_blob.h"
+#include "runtime_base/fonts/font.h"
 #include "runtime_base/layout/layout_node_base.h"
+#include "runtime_base/layout/line_boxes.h"
 
 namespace runtime_base {
 
@@ -44,6 +47,18 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 // unfinalized, so callers may add to it.
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list);
+
+// The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
+inline constexpr float kSyntheticItalicSkew = -0.25f;
+
+// How a layout font's glyphs are drawn: with `typeface` at the font's size, and the bold and
+// italic its description asks to make up (thickened outlines, the slant above).
+gfx2d::Font GlyphRunFont(const Font& font, base::RefPtr<gfx2d::Typeface> typeface);
+
+// The glyphs of one text box as a blob in tree coordinates (`block_offset` is its block's
+// offset); null without glyphs or a face, and while the box's font says its text is not drawn
+// (a loading fallback in its block period).
+base::RefPtr<gfx2d::TextBlob> TextBoxBlob(const TextBox& box, SubpixelPair block_offset);
 
 // The layout the walk paints, as JSON text for pixel checks: the view's size and canvas colour,
 // then every block box in tree order with its border box in tree pixels (snapped as painted), its

@@ -14,13 +14,16 @@
 #include "base/tasks/task_loop.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_traits_matcher.h"
+#include "engine/css/cssom/segmented_font_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "gfx2d/typeface.h"
 #include "runtime_base/fonts/test/test_font_configuration.h"
+#include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
@@ -188,6 +191,20 @@ TEST_F(DocumentFontSelectorTest, FontsOfAFaceLackingTheStyleMarkTheSynthesisedBo
     EXPECT_EQ(font->description().synthetic_italic, c.italic_made) << c.weight;
     fonts.insert(font.get());
   }
+  // The made-up bold and italic reach the drawing of the glyphs, and a face given as data in
+  // memory (it has no file) is drawn too.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weight);
+    std::shared_ptr<const runtime_base::Font> font =
+        selector_->GetFontData({{}, 12, c.weight, c.italic}, "Body");
+    base::RefPtr<gfx2d::Typeface> typeface = gfx2d::Typeface::MakeFromFace(font->shared_face());
+    ASSERT_NE(typeface, nullptr);
+    gfx2d::Font drawn = runtime_base::GlyphRunFont(*font, typeface);
+    EXPECT_EQ(drawn.typeface, typeface);
+    EXPECT_EQ(drawn.size, 12);
+    EXPECT_EQ(drawn.embolden, c.bold_made);
+    EXPECT_EQ(drawn.skew_x, c.italic_made ? runtime_base::kSyntheticItalicSkew : 0);
+  }
   // One font per synthesised style; the plain one is shared by every request needing none.
   EXPECT_EQ(fonts.size(), 4u);
   EXPECT_EQ(selector_->GetFontData({{}, 12, 300}, "Body").get(),
@@ -272,6 +289,90 @@ TEST_F(DocumentFontSelectorTest, TheFamilyChoosesItsBestTraitsAndKeepsSheetFaces
   EXPECT_EQ(family->faces(), (std::vector<FontFace*>{sheet_italic, sheet_again, script_light}));
   for (FontFace* gone : {sheet_italic, sheet_again, script_light}) registry.RemoveFontFace(gone);
   EXPECT_EQ(registry.Get("body"), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(DocumentFontSelectorTest, TheFamilysFontDataHoldEachFaceWithItsRangesLastFaceFirst) {
+  FontFaceDescriptors digits;
+  digits.unicode_range = Text("U+30-39");
+  FontFaceDescriptors letters;
+  letters.unicode_range = Text("U+41-5A, U+61-7A");
+  FontFaceRegistry& registry = selector_->registry();
+  FontFace* digit_face = DataFace("Body", "DejaVuSansMono.ttf", digits);
+  registry.AddFontFace(digit_face, false);
+  registry.AddFontFace(DataFace("Body", "DejaVuSans.ttf", letters), false);
+  CompositeFontFace* family = registry.Get("Body");
+
+  std::shared_ptr<const SegmentedFontData> data = family->GetFontData({{}, 12});
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->ranges().size(), 2u);
+  EXPECT_EQ(data->ranges()[0].ranges().size(), 2u);
+  EXPECT_EQ(FamilyOf(data->ranges()[0].font()), "DejaVu Sans");
+  struct Case {
+    char16_t character;
+    const char* family;
+  } cases[] = {{u'7', "DejaVu Sans Mono"}, {u'q', "DejaVu Sans"}, {u'!', nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.character));
+    const runtime_base::Font* font = data->FontForCharacter(c.character);
+    if (c.family == nullptr) {
+      EXPECT_EQ(font, nullptr);
+    } else {
+      ASSERT_NE(font, nullptr);
+      EXPECT_EQ(font->family(), c.family);
+    }
+  }
+  // The first face with a font is what layout takes for the family.
+  EXPECT_EQ(FamilyOf(family->FontFor({{}, 12})), "DejaVu Sans Mono");
+
+  // Kept per description, and made again once the faces change.
+  EXPECT_EQ(family->GetFontData({{}, 12}), data);
+  EXPECT_NE(family->GetFontData({{}, 14}), data);
+  EXPECT_EQ(family->font_data_count(), 2u);
+  registry.RemoveFontFace(digit_face);
+  EXPECT_EQ(family->font_data_count(), 0u);
+  EXPECT_EQ(family->GetFontData({{}, 12})->ranges().size(), 1u);
+  // A family whose faces give no font yet keeps nothing, so a face that loads later is found.
+  FontFace* pending = FontFace::CreateFromSourceText(document_.Get(), Text("Later"),
+                                                     Text("local(\"DejaVu Sans\")"), {});
+  kept_.emplace_back(pending);
+  registry.AddFontFace(pending, false);
+  EXPECT_EQ(registry.Get("Later")->GetFontData({{}, 12}), nullptr);
+  pending->Load();
+  ASSERT_NE(registry.Get("Later")->GetFontData({{}, 12}), nullptr);
+}
+
+TEST(FontCacheKeyTest, DescriptionsKeyByEveryFieldAndHashTheirRecord) {
+  const FontDescription base{{"A", "B"}, 16, 400};
+  FontDescription other_family = base;
+  other_family.families = {"AB"};
+  FontDescription bigger = base;
+  bigger.size = 17;
+  FontDescription bold = base;
+  bold.weight = 700;
+  FontDescription made_italic = base;
+  made_italic.synthetic_italic = true;
+  for (const FontDescription& changed : {other_family, bigger, bold, made_italic}) {
+    EXPECT_FALSE(FontCacheKey::ForDescription(changed) == FontCacheKey::ForDescription(base));
+  }
+  EXPECT_TRUE(FontCacheKey::ForDescription(FontDescription(base)) ==
+              FontCacheKey::ForDescription(base));
+
+  // The record's bytes, then word B and word A little-endian, hashed to all 32 bits: even and
+  // odd record lengths.
+  EXPECT_EQ(FontCacheKey::ForDescription({{"A"}, 16, 400}).Hash(), 0x80db9aa8u);
+  FontDescription italic{{"AB"}, 16, 400, true};
+  EXPECT_EQ(FontCacheKey::ForDescription(italic).Hash(), 0x893be5ebu);
+  // Other kinds hash their name with the 24-bit text hash.
+  FontCacheKey named;
+  named.name = "abc";
+  EXPECT_EQ(named.Hash(),
+            runtime_base::ComputeStringHash8(reinterpret_cast<const uint8_t*>("abc"), 3));
 }
 
 }  // namespace

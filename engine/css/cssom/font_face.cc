@@ -334,6 +334,7 @@ void FontFace::SetError(DomException* error) {
 
 void FontFace::SetLoadStatus(FontFaceLoadStatus status) {
   status_ = status;
+  if (CompositeFontFace* family = DocumentFamily(nullptr)) family->DropFontData();
   if (status != kLoaded && status != kError) return;
   if (loaded_ != nullptr) {
     if (status == kLoaded) {
@@ -368,17 +369,28 @@ void FontFace::PostTask(void (*run)(FontFace* face)) {
                      run, GcRootHandle<FontFace>(this)));
 }
 
-void FontFace::NotifyFontSelector() {
+CompositeFontFace* FontFace::DocumentFamily(DocumentFontSelector** selector_out) const {
   Document* document = DocumentOf(context());
-  if (document == nullptr || core_ == nullptr) return;
+  if (document == nullptr || core_ == nullptr) return nullptr;
   StyleEngineState* state = document->style_engine();
   DocumentFontSelector* selector = state != nullptr ? state->font_selector() : nullptr;
   CompositeFontFace* family =
       selector != nullptr ? selector->registry().Get(RefStringToUtf8(family_)) : nullptr;
-  if (family != nullptr &&
-      std::find(family->faces().begin(), family->faces().end(), this) != family->faces().end()) {
-    selector->FontFacesInvalidated();
+  if (family == nullptr ||
+      std::find(family->faces().begin(), family->faces().end(), this) == family->faces().end()) {
+    return nullptr;
   }
+  if (selector_out != nullptr) *selector_out = selector;
+  return family;
+}
+
+void FontFace::NotifyFontSelector() {
+  DocumentFontSelector* selector = nullptr;
+  CompositeFontFace* family = DocumentFamily(&selector);
+  if (family == nullptr) return;
+  // The family's fonts are made again from the faces as they now stand.
+  family->DropFontData();
+  selector->FontFacesInvalidated();
 }
 
 void FontFace::SetDecodeMessage(const std::string& message) { decode_message_ = FromUtf8(message); }
@@ -537,6 +549,13 @@ bool FontFace::ShouldHideFallbackText() const {
   if (status_ != kLoading || core_ == nullptr || core_->next_source == 0) return false;
   const FontFaceSource& current = core_->sources()[core_->next_source - 1];
   return current.remote != nullptr && current.remote->ShouldHideFallbackText();
+}
+
+RemoteFontFaceSource* FontFace::PendingDownload() const {
+  if (status_ != kLoading || core_ == nullptr || core_->next_source == 0) return nullptr;
+  RemoteFontFaceSource* remote = core_->sources()[core_->next_source - 1].remote;
+  if (remote == nullptr || !remote->IsLoading()) return nullptr;
+  return remote->period() == RemoteFontFaceSource::kFailurePeriod ? nullptr : remote;
 }
 
 std::shared_ptr<win::FontFace> FontFace::LoadedPlatformFace() const {

@@ -37,7 +37,9 @@ class FontFace;
 
 namespace engine {
 
+class CompositeFontFace;
 class Document;
+class DocumentFontSelector;
 class DomException;
 class ExecutionContext;
 class FontFace;
@@ -171,6 +173,9 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Whether text waiting for this face is drawn invisibly: its current source is a download in
   // its block period.
   bool ShouldHideFallbackText() const;
+  // The download text waits for while the face loads: its current source when that is a url
+  // source still downloading short of its failure period; null otherwise.
+  RemoteFontFaceSource* PendingDownload() const;
   // The source at `index` finished its download (a remote source calls this): a decoded font
   // loads the face; a failed source in its failure period fails the face at once; otherwise the
   // next source is tried.
@@ -217,6 +222,8 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Tries sources from the core's next one on; returns while a fetch is outstanding.
   void LoadNextSource();
   void PostTask(void (*run)(FontFace* face));
+  // The document's family this face is one of (with the document's selector), or null.
+  CompositeFontFace* DocumentFamily(DocumentFontSelector** selector) const;
 
   RefString family_;
   RefString decode_message_;

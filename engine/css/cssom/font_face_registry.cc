@@ -7,6 +7,7 @@
 
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_traits_matcher.h"
+#include "engine/css/cssom/remote_font_face_source.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -114,25 +115,63 @@ void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& des
   for (FontFace* face : BestMatches(description)) face->Load();
 }
 
-std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
+void CompositeFontFace::AppendLoadingFallback(FontFace* face,
+                                              const runtime_base::FontDescription& description,
+                                              SegmentedFontData* data) {
+  RemoteFontFaceSource* download = face->PendingDownload();
+  if (download == nullptr) return;
+  // The installed font the description falls back to, drawn invisibly while the download is in
+  // its block period (the table is made again when the period changes).
+  std::shared_ptr<const runtime_base::Font> fallback =
+      runtime_base::Font::ForDescription(description);
+  if (fallback == nullptr) return;
+  auto gate = std::make_shared<LoadingFallbackFontData>(
+      face, download->period() == RemoteFontFaceSource::kBlockPeriod);
+  data->AppendRange(FontDataRange(runtime_base::Font::ForLoadingFallback(*fallback, gate),
+                                  face->core()->ranges(), /*loading_fallback=*/true));
+}
+
+std::shared_ptr<const SegmentedFontData> CompositeFontFace::GetFontData(
     const runtime_base::FontDescription& description) {
-  // The font stands for the description with the bold and italic its face lacks marked.
+  const FontDataTableKey key = FontDataTableKey::For(description);
+  auto found = font_data_.find(key);
+  if (found != font_data_.end()) return found->second;
+  std::vector<FontFace*> matches = BestMatches(description);
+  if (matches.empty()) return nullptr;
+  // The fonts stand for the description with the bold and italic their faces lack marked.
   runtime_base::FontDescription made = description;
   const uint32_t synthetic = SyntheticFlagsFor(description);
   made.synthetic_bold = (synthetic & kSyntheticBoldFlag) != 0;
   made.synthetic_italic = (synthetic & kSyntheticItalicFlag) != 0;
-  for (FontFace* face : BestMatches(description)) {
+  auto data = std::make_shared<SegmentedFontData>();
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    FontFace* face = *it;
     std::shared_ptr<win::FontFace> platform = face->LoadedPlatformFace();
-    if (platform == nullptr) continue;
-    const FontKey key{face, description.size, synthetic};
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) return found->second;
-    std::shared_ptr<const runtime_base::Font> font =
-        runtime_base::Font::ForFace(made, std::move(platform));
-    fonts_.emplace(key, font);
-    return font;
+    if (platform == nullptr) {
+      AppendLoadingFallback(face, description, data.get());
+      continue;
+    }
+    std::shared_ptr<const runtime_base::Font>& font = fonts_[{face, description.size, synthetic}];
+    if (font == nullptr) font = runtime_base::Font::ForFace(made, std::move(platform));
+    if (font == nullptr) continue;
+    data->AppendRange(FontDataRange(font, face->core()->ranges()));
   }
-  return nullptr;
+  // Nothing to keep: a face that loads later must be found.
+  if (data->empty()) return nullptr;
+  font_data_.emplace(key, data);
+  return data;
+}
+
+std::shared_ptr<const runtime_base::Font> CompositeFontFace::FontFor(
+    const runtime_base::FontDescription& description) {
+  std::shared_ptr<const SegmentedFontData> data = GetFontData(description);
+  if (data == nullptr) return nullptr;
+  // The ranges run from the last face to the first: the first face with its own font is the
+  // last such range; without one, text takes the first face's loading fallback.
+  for (auto it = data->ranges().rbegin(); it != data->ranges().rend(); ++it) {
+    if (!it->loading_fallback()) return it->font();
+  }
+  return data->ranges().back().font();
 }
 
 FontFaceRegistry::FontFaceRegistry() = default;
@@ -153,6 +192,7 @@ void FontFaceRegistry::AddFontFace(FontFace* face, bool css_connected) {
     faces.push_back(face);
   }
   family->match_cache_.clear();
+  family->font_data_.clear();
 }
 
 void FontFaceRegistry::RemoveFontFace(FontFace* face) {
@@ -166,6 +206,7 @@ void FontFaceRegistry::RemoveFontFace(FontFace* face) {
       }
       faces.erase(found);
       family.match_cache_.clear();
+      family.font_data_.clear();
     }
     std::erase_if(it->second->fonts_,
                   [face](const auto& entry) { return std::get<0>(entry.first) == face; });

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/css/cssom/segmented_font_data.h"
 #include "runtime_base/fonts/font.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -49,10 +50,19 @@ class CompositeFontFace {
   uint64_t approximate_character_count() const { return approximate_character_count_; }
   // Starts loading every face that best matches the description and has not started.
   void LoadBestMatches(const runtime_base::FontDescription& description);
+  // The fonts of the faces that best match the description's style, each with the characters its
+  // face covers, the last face first; the description's synthesis bits say what bold and italic
+  // the faces lack. Kept per description until a face is added, removed or changes its load
+  // (DropFontData); null when no face gives a font.
+  std::shared_ptr<const SegmentedFontData> GetFontData(
+      const runtime_base::FontDescription& description);
   // The font of the first loaded face that best matches the description's style, at its size;
-  // null when none of them has loaded.
+  // while none has loaded but one downloads, the loading fallback drawn in its place; else null.
   std::shared_ptr<const runtime_base::Font> FontFor(
       const runtime_base::FontDescription& description);
+  // Forgets the font data made for every description.
+  void DropFontData() { font_data_.clear(); }
+  size_t font_data_count() const { return font_data_.size(); }
   // The bold and italic (font_traits_matcher.h flags) the chosen faces need synthesised to
   // stand for the description; 0 without faces.
   uint32_t SyntheticFlagsFor(const runtime_base::FontDescription& description) const;
@@ -62,6 +72,9 @@ class CompositeFontFace {
   // The traits of the faces that best match the wanted traits, by the style sheet font matching
   // order; the choice is kept per wanted traits until a face is added or removed.
   uint32_t ChosenTraits(uint32_t wanted) const;
+  // Appends the loading fallback of a face whose download text waits for (nothing otherwise).
+  void AppendLoadingFallback(FontFace* face, const runtime_base::FontDescription& description,
+                             SegmentedFontData* data);
   // The faces of the chosen traits, in face order.
   std::vector<FontFace*> BestMatches(const runtime_base::FontDescription& description) const;
 
@@ -70,8 +83,10 @@ class CompositeFontFace {
   size_t sheet_face_count_ = 0;
   uint64_t approximate_character_count_ = 0;
   mutable std::map<uint32_t, uint32_t> match_cache_;
+  // The font data made per description.
+  FontDataTable font_data_;
   // Fonts made from loaded faces, by face, size and synthesised style, so that layout shapes
-  // with one object.
+  // with one object whatever description asked for it.
   using FontKey = std::tuple<const FontFace*, float, uint32_t>;
   std::map<FontKey, std::shared_ptr<const runtime_base::Font>> fonts_;
 };

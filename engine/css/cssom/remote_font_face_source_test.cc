@@ -14,12 +14,16 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/dom_exception.h"
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/font_face.h"
+#include "engine/css/style_dom_hooks.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/execution_context.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
 namespace {
@@ -260,6 +264,94 @@ TEST_F(RemoteFontTimelineTest, TheLimitsFireAfterTheirDelays) {
   runner_->AdvanceBy(base::Duration::FromMilliseconds(RemoteFontFaceSource::kLongLimitMs));
   EXPECT_EQ(remote->period(), RemoteFontFaceSource::kFailurePeriod);
   EXPECT_EQ(runner_->PendingCount(), 0u);
+}
+
+// Faces of a document's own font selector, as layout asks it for fonts.
+class DocumentRemoteFontTest : public RemoteFontFaceSourceTest {
+ protected:
+  void SetUp() override {
+    RemoteFontFaceSourceTest::SetUp();
+    document_ = Document::Create(DocumentInit::Create("https://a.example/", nullptr));
+    ASSERT_NE(document_.Get()->style_engine(), nullptr);
+    selector_ = DocumentFontSelector::For(*document_.Get());
+  }
+  void TearDown() override {
+    kept_.clear();
+    document_ = GcRootHandle<Document>();
+    RemoteFontFaceSourceTest::TearDown();
+  }
+  // Whether the painter draws `text` in `font`.
+  static bool Drawn(const std::shared_ptr<const runtime_base::Font>& font, const char16_t* text) {
+    runtime_base::TextBox box;
+    box.font = font;
+    box.glyphs = font->Shape(text).glyphs;
+    return runtime_base::TextBoxBlob(box, runtime_base::SubpixelPair::FromInt(0, 0)) != nullptr;
+  }
+
+  ScopedDomServices services_{DomServices{.style = GetStyleDomHooks()}};
+  DocumentFontSelector* selector_ = nullptr;
+};
+
+TEST_F(DocumentRemoteFontTest, TextWaitingForADownloadTakesAFallbackHiddenOnlyInTheBlockPeriod) {
+  struct Case {
+    const char* family;
+    const char* display;
+    bool hidden;
+  } cases[] = {{"Blocking", "block", true}, {"Swapping", "swap", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    FontFaceDescriptors descriptors;
+    descriptors.display = StyleText(c.display);
+    FontFace* face = FontFace::CreateFromSourceText(document_.Get(), StyleText(c.family),
+                                                    StyleText("url(body.ttf)"), descriptors);
+    kept_.emplace_back(face);
+    selector_->registry().AddFontFace(face, false);
+
+    // Layout's question starts the download and gets the installed fallback in its place.
+    std::shared_ptr<const runtime_base::Font> fallback =
+        selector_->FontForFamily({{}, 12}, c.family);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(face->status(), kLoading);
+    EXPECT_TRUE(fallback->is_loading_fallback());
+    EXPECT_EQ(fallback->ShouldSkipDrawing(), c.hidden);
+    EXPECT_EQ(Drawn(fallback, u"ab"), !c.hidden);
+    EXPECT_EQ(selector_->FontForFamily({{}, 12}, c.family), fallback);
+
+    // At the long limit the blocked text shows: in the fallback already laid out, and in the one
+    // made from now on.
+    Current(face)->LongLimitExceeded();
+    EXPECT_FALSE(fallback->ShouldSkipDrawing());
+    EXPECT_TRUE(Drawn(fallback, u"ab"));
+    std::shared_ptr<const runtime_base::Font> later = selector_->FontForFamily({{}, 12}, c.family);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->is_loading_fallback());
+    EXPECT_FALSE(later->ShouldSkipDrawing());
+
+    // The font arrives: text takes it.
+    fetcher_.resources.back().Get()->Finish(true, FontBytes());
+    EXPECT_EQ(face->status(), kLoaded);
+    std::shared_ptr<const runtime_base::Font> loaded = selector_->FontForFamily({{}, 12}, c.family);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->is_loading_fallback());
+    EXPECT_TRUE(Drawn(loaded, u"ab"));
+  }
+}
+
+TEST_F(DocumentRemoteFontTest, ADownloadPastItsFailurePeriodOrFailedGivesNoFallback) {
+  FontFaceDescriptors optional;
+  optional.display = StyleText("optional");
+  FontFace* face = FontFace::CreateFromSourceText(document_.Get(), StyleText("Late"),
+                                                  StyleText("url(late.ttf)"), optional);
+  kept_.emplace_back(face);
+  selector_->registry().AddFontFace(face, false);
+  face->Load();
+  Current(face)->ShortLimitExceeded();
+  ASSERT_EQ(Current(face)->period(), RemoteFontFaceSource::kFailurePeriod);
+  // Layout goes on to the style's next family, drawn as usual.
+  EXPECT_EQ(selector_->FontForFamily({{}, 12}, "Late"), nullptr);
+  fetcher_.resources.back().Get()->Finish(false, "");
+  EXPECT_EQ(face->status(), kError);
+  EXPECT_EQ(selector_->FontForFamily({{}, 12}, "Late"), nullptr);
 }
 
 TEST(DataUrlTest, OnlyTheDataSchemeCounts) {

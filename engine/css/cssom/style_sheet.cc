@@ -48,10 +48,9 @@ StyleSheet* StyleSheet::CreateInline(ParsedStyleSheet* contents, Node* owner_nod
 
 StyleSheet::StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule,
                        bool inline_sheet)
-    : contents_(contents),
-      inline_(inline_sheet),
-      owner_node_(owner_node),
-      owner_rule_(owner_rule) {}
+    : contents_(contents), inline_(inline_sheet), owner_node_(owner_node), owner_rule_(owner_rule) {
+  contents_->RegisterClient(this);
+}
 
 StyleSheet::~StyleSheet() { ParsedMediaQueryList::Release(media_queries_); }
 
@@ -188,7 +187,14 @@ void StyleSheet::SetDisabled(bool disabled) {
 
 void StyleSheet::ClearOwnerNode() {
   DidMutate();
+  if (owner_node_ != nullptr) contents_->UnregisterClient(this);
   owner_node_ = nullptr;
+}
+
+void StyleSheet::SetLoadCompleted(bool completed) {
+  if (completed == load_completed_) return;
+  load_completed_ = completed;
+  contents_->SetClientLoadCompleted(this, completed);
 }
 
 void StyleSheet::WillMutateRules() {
@@ -197,7 +203,10 @@ void StyleSheet::WillMutateRules() {
     // objects already handed out at the copy's rules.
     ParsedStyleSheet* copy = ParsedStyleSheet::CopyConstruct(*contents_);
     copy->set_owner_document(OwnerDocument());
+    contents_->UnregisterClient(this);
     contents_ = copy;
+    copy->RegisterClient(this);
+    if (load_completed_) copy->SetClientLoadCompleted(this, true);
     for (uint32_t i = 0; i < rule_cache_.size(); ++i) {
       if (rule_cache_[i] != nullptr) rule_cache_[i]->Reattach(copy->RuleAt(i));
     }

@@ -35,6 +35,18 @@ class ParsedStyleSheet;
 class RuleWrapper;
 class StyleSheetRuleList;
 
+// What a sheet object asks of its owner node while the sheet's imports load. The owner's class
+// (above this layer) hands its table to the sheet object it makes.
+struct StyleSheetOwnerCalls {
+  // Whether the owner's sheet has finished loading; an owner that answers yes ends the load it
+  // counted for the sheet.
+  bool (*sheet_loaded)(Node& owner);
+  // The sheet and every sheet it imports have arrived; `load_error` when an import failed.
+  void (*notify_loaded_sheet)(Node& owner, bool load_error);
+  // An import began downloading after the sheet had finished loading.
+  void (*start_loading_dynamic_sheet)(Node& owner);
+};
+
 class StyleSheet final : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -82,7 +94,16 @@ class StyleSheet final : public WrappableObject {
   // Takes over the counted list (null allowed).
   void SetMediaQueries(ParsedMediaQueryList* queries);
   void SetDisabled(bool disabled);
+  // Unregisters the sheet from its rules' clients, then forgets the owner node.
   void ClearOwnerNode();
+
+  // The owner's calls (null: the owner is told nothing of loads).
+  const StyleSheetOwnerCalls* owner_calls() const { return owner_calls_; }
+  void set_owner_calls(const StyleSheetOwnerCalls* calls) { owner_calls_ = calls; }
+  // Whether the owner reported the sheet loaded; moves the sheet between its rules' loading and
+  // completed clients.
+  bool load_completed() const { return load_completed_; }
+  void SetLoadCompleted(bool completed);
 
   // Brackets every change of this sheet's rules (or of a rule inside it).
   void WillMutateRules();
@@ -96,6 +117,8 @@ class StyleSheet final : public WrappableObject {
   ParsedStyleSheet* contents_;
   bool inline_;
   bool disabled_ = false;
+  bool load_completed_ = false;
+  const StyleSheetOwnerCalls* owner_calls_ = nullptr;
   RefString title_;
   ParsedMediaQueryList* media_queries_ = nullptr;  // counted
   Node* owner_node_;

@@ -6,6 +6,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/css/cssom/typed_style_value.h"
+#include "engine/css/cssom/typed_value_reification.h"
 #include "engine/css/property_syntax.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/gradient_value_text.h"
@@ -267,7 +269,7 @@ bool PaintImageValue::ParseArguments() const {
     invalid_arguments_ = true;
     return false;
   }
-  std::vector<const StyleValue*> parsed;
+  std::vector<TypedStyleValue*> parsed;
   for (uint32_t i = 0; i < arguments_.size(); ++i) {
     const StyleValue* value =
         syntaxes[i] != nullptr ? arguments_[i]->ParseForSyntax(*syntaxes[i]) : nullptr;
@@ -275,9 +277,9 @@ bool PaintImageValue::ParseArguments() const {
       invalid_arguments_ = true;
       return false;
     }
-    // FIXME: arguments reach the painter as parsed style values; they become typed values once
-    // style values can be reified.
-    parsed.push_back(value);
+    // The painter sees what a script would of the value: its typed values, all of them in order.
+    TypedValueList typed = ReifyStyleValueList(0, *value);
+    parsed.insert(parsed.end(), typed.begin(), typed.end());
   }
   parsed_ = std::move(parsed);
   has_parsed_ = true;
@@ -286,7 +288,7 @@ bool PaintImageValue::ParseArguments() const {
 
 void PaintImageValue::TraceMembers(GcTracer* tracer) const {
   tracer->TraceMember(painter_);
-  for (const StyleValue* value : parsed_) tracer->TraceMember(value);
+  for (const TypedStyleValue* value : parsed_) tracer->TraceMember(value);
 }
 
 void GradientStyleValue::AppendStop(const GradientStop& stop) {

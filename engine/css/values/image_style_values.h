@@ -145,7 +145,8 @@ class CrossFadeImageValue : public GeneratedImageValue {
 // The painter (style_painter.h) is made on the first image request, through the factory the
 // scripting layer installs, for the client's document. Arguments are parsed against the syntaxes
 // the painter declares once it is ready (kept from then on); a count or a syntax that does not
-// fit makes the value invalid for good, and an invalid value gives no image. While painted image
+// fit makes the value invalid for good, and an invalid value gives no image. The painter gets the
+// arguments' typed values (what scripts see of style values). While painted image
 // arguments are switched off the painter is asked without arguments.
 class PaintImageValue : public GeneratedImageValue {
  public:
@@ -164,8 +165,8 @@ class PaintImageValue : public GeneratedImageValue {
   bool ParseArguments() const;
   bool invalid_arguments() const { return invalid_arguments_; }
   StylePainter* painter() const { return painter_; }
-  // The parsed arguments, null until they parsed.
-  const std::vector<const StyleValue*>* parsed_arguments() const {
+  // The typed values of the parsed arguments, null until they parsed.
+  const std::vector<TypedStyleValue*>* parsed_arguments() const {
     return has_parsed_ ? &parsed_ : nullptr;
   }
   PaintImageObserver* observer() const { return &observer_; }
@@ -178,7 +179,7 @@ class PaintImageValue : public GeneratedImageValue {
   mutable StylePainter* painter_ = nullptr;
   mutable PaintImageObserver observer_;
   mutable bool has_parsed_ = false;
-  mutable std::vector<const StyleValue*> parsed_;
+  mutable std::vector<TypedStyleValue*> parsed_;
 };
 
 // An integer size from a fractional one: each side floored, saturated to the 32-bit range (NaN

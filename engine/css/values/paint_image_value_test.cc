@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/property_syntax.h"
 #include "engine/css/style_ids.h"
@@ -25,7 +26,7 @@ namespace {
 class TestPainter final : public StylePainter {
  public:
   base::RefPtr<gfx2d::Image> Paint(const GeneratedImageClient&, gfx2d::ISize, int32_t,
-                                   const std::vector<const StyleValue*>* arguments) override {
+                                   const std::vector<TypedStyleValue*>* arguments) override {
     calls.push_back(arguments == nullptr ? "no arguments"
                                          : std::to_string(arguments->size()) + " arguments");
     return nullptr;
@@ -122,8 +123,14 @@ TEST_F(PaintImageValueTest, ArgumentsParseOnceThePainterIsReadyAndAMismatchIsFin
   two.Get()->Image(client, {10, 10}, 1);
   TestPainter* painter = painters_.made.back();
   EXPECT_EQ(painter->calls, std::vector<std::string>{"2 arguments"});
+  // The painter gets the arguments' typed values: a length, and a named colour as a keyword.
   ASSERT_NE(two.Get()->parsed_arguments(), nullptr);
-  EXPECT_EQ(EscapeForDumpText((*two.Get()->parsed_arguments())[0]->ToText()), "10px");
+  const std::vector<TypedStyleValue*>& typed = *two.Get()->parsed_arguments();
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0]->Kind(), TypedValueKind::kSimpleLength);
+  EXPECT_EQ(EscapeForDumpText(typed[0]->ToText()), "10px");
+  EXPECT_EQ(typed[1]->Kind(), TypedValueKind::kKeyword);
+  EXPECT_EQ(EscapeForDumpText(typed[1]->ToText()), "red");
   // Opacity is the painter's answer.
   EXPECT_FALSE(two.Get()->KnownToBeOpaque(&client));
   painter->opaque = true;
@@ -132,6 +139,12 @@ TEST_F(PaintImageValueTest, ArgumentsParseOnceThePainterIsReadyAndAMismatchIsFin
   two.Get()->Image(client, {20, 20}, 1);
   EXPECT_EQ(painters_.made.size(), 2u);
   EXPECT_EQ(painter->calls.size(), 2u);
+
+  // An argument whose value is a list gives the painter one typed value per item.
+  painters_.next_syntaxes = {"<length>+", "<number>"};
+  GcRootHandle<PaintImageValue> list = Paint("paint(ring, 1px 2px 3px, 4)");
+  EXPECT_EQ(Draw(*list.Get(), client), std::vector<std::string>{"4 arguments"});
+  EXPECT_EQ(EscapeForDumpText((*list.Get()->parsed_arguments())[2]->ToText()), "3px");
 
   // A painter that is not ready gives no image and is asked again at the next request.
   painters_.next_syntaxes = {"<length>"};

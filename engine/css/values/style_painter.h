@@ -33,7 +33,7 @@ class Document;
 class GeneratedImageClient;
 class PaintImageValue;
 class PropertySyntax;
-class StyleValue;
+class TypedStyleValue;
 
 class PaintImageObserver {
  public:
@@ -49,10 +49,12 @@ class PaintImageObserver {
 class StylePainter {
  public:
   virtual ~StylePainter() = default;
-  // The image for `client` at `size`; `arguments` is null when arguments are switched off.
+  // The image for `client` at `size`. `arguments` holds the typed values of the arguments
+  // parsed against the painter's syntaxes, in order (an argument whose value is a list gives one
+  // typed value per item); it is null when arguments are switched off.
   virtual base::RefPtr<gfx2d::Image> Paint(const GeneratedImageClient& client, gfx2d::ISize size,
                                            int32_t zoom,
-                                           const std::vector<const StyleValue*>* arguments) = 0;
+                                           const std::vector<TypedStyleValue*>* arguments) = 0;
   virtual bool KnownToBeOpaque() const { return false; }
   // The syntaxes of the input arguments, one per argument, in order.
   virtual std::vector<const PropertySyntax*> InputArgumentSyntaxes() const = 0;
