@@ -15,6 +15,7 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
 #include "engine/dom/qualified_name.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -86,13 +87,16 @@ bool IsHtmlElementNamed(const Node* node, const char* local_name) {
   return element->IsHtmlElement() && element->localName().string().EqualsCString(local_name);
 }
 
+int32_t BreaksAround(const Node* node) { return IsHtmlElementNamed(node, "p") ? 2 : 1; }
+
 // The rendered text of what lies inside `element` (its own box adds no breaks).
 std::u16string RenderedTextInside(const Element& element) {
   DomLayoutHooks& layout = *DomServices::Current().layout;
   RenderedTextBuilder out;
-  // Tree order below the element; a node without a box hides its subtree, except an element
-  // that stands for its children without one (display: contents).
-  const Node* node = element.firstChild();
+  // Flat-tree order below the element (shadow trees in place of their hosts' children, slotted
+  // nodes where their slots are); a node without a box hides its subtree, except an element that
+  // stands for its children without one (display: contents).
+  const Node* node = FlatTreeFirstChild(&element);
   while (node != nullptr) {
     bool descend = false;
     LayoutNode* box = node->GetLayoutNode();
@@ -111,25 +115,26 @@ std::u16string RenderedTextInside(const Element& element) {
       } else {
         descend = true;
         // Paragraphs stand apart by a blank line; other block-level boxes by a line break.
-        if (layout.IsBlockLevelLayoutNode(box)) {
-          out.RequireLineBreaks(IsHtmlElementNamed(node, "p") ? 2 : 1);
-        }
+        if (layout.IsBlockLevelLayoutNode(box)) out.RequireLineBreaks(BreaksAround(node));
       }
     }
-    if (descend && node->firstChild() != nullptr) {
-      node = node->firstChild();
+    const Node* first = descend ? FlatTreeFirstChild(node) : nullptr;
+    if (first != nullptr) {
+      node = first;
       continue;
     }
     // Leaving nodes upwards: a block-level box ends its lines behind it too.
-    while (node != &element) {
+    const Node* next = nullptr;
+    while (node != nullptr && node != &element) {
       if (node->IsElementNode() && node->GetLayoutNode() != nullptr &&
-          layout.IsBlockLevelLayoutNode(node->GetLayoutNode()) && !IsHtmlElementNamed(node, "br")) {
-        out.RequireLineBreaks(IsHtmlElementNamed(node, "p") ? 2 : 1);
+          !IsHtmlElementNamed(node, "br") && layout.IsBlockLevelLayoutNode(node->GetLayoutNode())) {
+        out.RequireLineBreaks(BreaksAround(node));
       }
-      if (node->nextSibling() != nullptr) break;
-      node = node->parentNode();
+      next = FlatTreeSibling(node, kFlatTreeNext);
+      if (next != nullptr) break;
+      node = FlatTreeParent(node);
     }
-    node = node == &element ? nullptr : node->nextSibling();
+    node = node == nullptr || node == &element ? nullptr : next;
   }
   return out.Take();
 }

@@ -15,6 +15,7 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -118,6 +119,13 @@ TEST_F(ElementInnerTextTest, LaidOutTextReadsAsRendered) {
   AddText(Add(root, "div", "display:contents"), "through");
   AddText(Add(root, "div"), "end");
   EXPECT_EQ(Narrow(root->InnerText()), "one two three\na  b\nx\ny\n\npara\n\nthrough\nend");
+  // A shadow tree shows in place of its host's children.
+  Element* host = Add(body_, "div");
+  AddText(host, "light");
+  ShadowRoot* shadow = host->AttachShadow(StyleText("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  AddText(Add(shadow, "span"), "shadow");
+  EXPECT_EQ(Narrow(host->InnerText()), "shadow");
   // An element with no box: its text content, hidden text included.
   Element* hidden = Add(root, "div", "display:none");
   AddText(hidden, " raw  text ");
