@@ -56,7 +56,9 @@ class RenderedTextBuilder {
     at_line_start_ = true;
   }
   void RequireLineBreaks(int32_t count) {
+    // What follows starts a line: its leading spaces go too.
     pending_space_ = false;
+    at_line_start_ = true;
     if (count > required_breaks_) required_breaks_ = count;
   }
   std::u16string Take() { return std::move(out_); }

@@ -118,7 +118,9 @@ TEST_F(ElementInnerTextTest, LaidOutTextReadsAsRendered) {
   AddText(Add(root, "div", "display:none"), "hidden");
   AddText(Add(root, "div", "display:contents"), "through");
   AddText(Add(root, "div"), "end");
-  EXPECT_EQ(Narrow(root->InnerText()), "one two three\na  b\nx\ny\n\npara\n\nthrough\nend");
+  // Text after a block-level box starts a line of its own, without its leading space.
+  AddText(root, " tail ");
+  EXPECT_EQ(Narrow(root->InnerText()), "one two three\na  b\nx\ny\n\npara\n\nthrough\nend\ntail");
   // A shadow tree shows in place of its host's children.
   Element* host = Add(body_, "div");
   AddText(host, "light");
