@@ -192,6 +192,11 @@ TEST_F(XmlMarkupSerializerTest, NamespacesAreDeclaredWhereTheNamesNeedThem) {
                        ? static_cast<Element*>(root_->lastChild())->OuterHtml(&errors_)
                        : RefString()),
             "<div xmlns=\"http://www.w3.org/1999/xhtml\"></div>");
+  // A declaration the element carries itself is written once, where it stands.
+  Element* declared = Make("urn:x", "d:item", root_);
+  declared->SetAttributeNS(Str("http://www.w3.org/2000/xmlns/"), Str("xmlns:d"), Str("urn:x"),
+                           &errors_);
+  EXPECT_EQ(Narrow(declared->OuterHtml(&errors_)), "<d:item xmlns:d=\"urn:x\"/>");
   body_->AppendChild(NewElement("br"), &errors_);
   EXPECT_EQ(Narrow(body_->InnerHtml(&errors_)), "<br>");
   EXPECT_FALSE(errors_.HadError());
