@@ -78,6 +78,12 @@ AccessibleElementProperties* Element::EnsureAccessibleProperties() {
   return extra->accessible_properties();
 }
 
+AccessibleElementProperties* Element::ExistingAccessibleProperties() const {
+  if (!AccessiblePropertiesEnabled()) return nullptr;
+  ElementExtraData* extra = ElementExtra();
+  return extra != nullptr ? extra->accessible_properties() : nullptr;
+}
+
 RefString Element::GetAttributeByKindCode(Element* element, int32_t code) {
   if (element == nullptr) return RefString();
   // A script-set value wins while the switch is on, even a null one.

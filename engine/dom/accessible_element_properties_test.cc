@@ -61,8 +61,11 @@ TEST_F(AccessibleElementPropertiesTest, ScriptValuesWinOnlyWhileTheSwitchIsOn) {
   SetAccessiblePropertiesEnabled(false);
   EXPECT_EQ(Lookup(kAccessibleLabel), "from attribute");
   EXPECT_EQ(Lookup(kAccessibleRole), "button");
+  // The properties made are handed out only while the switch is on.
+  EXPECT_EQ(em_->ExistingAccessibleProperties(), nullptr);
 
   SetAccessiblePropertiesEnabled(true);
+  EXPECT_EQ(em_->ExistingAccessibleProperties(), em_->EnsureAccessibleProperties());
   EXPECT_EQ(Lookup(kAccessibleLabel), "from script");
   // A null set by script answers null over the attribute; a code script never set reads the
   // attribute.

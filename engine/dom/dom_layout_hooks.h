@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "engine/dom/computed_style_forward.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -105,6 +107,16 @@ class DomLayoutHooks {
   // and its left and top paddings as (x, y). The base: (0, 0) for both.
   virtual runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) { return {}; }
   virtual runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) { return {}; }
+
+  // What an element's rendered text reads of the layout tree: the text a text node's layout node
+  // shows, white space collapsed under its style on its own, with `collapsible` told whether its
+  // spaces collapse (false: kept, as under pre); and whether a layout node is block-level. The
+  // base: no text, and inline.
+  virtual std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) {
+    *collapsible = true;
+    return std::u16string();
+  }
+  virtual bool IsBlockLevelLayoutNode(LayoutNode* layout_node) { return false; }
 };
 
 }  // namespace engine

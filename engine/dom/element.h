@@ -350,6 +350,9 @@ class Element : public ParentNode {
   // The accessibility properties scripts set (accessible_element_properties.cc), made on first
   // use.
   AccessibleElementProperties* EnsureAccessibleProperties();
+  // The accessibility properties already made, while the accessibility-properties switch is on;
+  // else null (nothing is made).
+  AccessibleElementProperties* ExistingAccessibleProperties() const;
   // The accessibility consumers' value for property `code`: a script-set value while the
   // accessibility-properties switch is on, else the code's attribute; the null string for a null
   // element or an unknown code.
@@ -401,9 +404,11 @@ class Element : public ParentNode {
   // outerHTML replaces the element by the markup parsed in its parent's context (code 5 without
   // a parent element), merging the texts that end up side by side at either edge.
   void SetOuterHtml(const RefString& markup, BindingErrorState* errors);
-  // The markup of the element itself (outerHTML) or of its children only (innerHTML).
-  RefString OuterHtml() const;
-  RefString InnerHtml() const;
+  // The markup of the element itself (outerHTML) or of its children only (innerHTML): the
+  // well-formed XML form in an XML document, which gives the null string with code 9 in `errors`
+  // (when given) for a node XML cannot spell; the HTML form in any other.
+  RefString OuterHtml(BindingErrorState* errors = nullptr) const;
+  RefString InnerHtml(BindingErrorState* errors = nullptr) const;
   // Replaces the children by the markup parsed in this element's context.
   void SetInnerHtml(const RefString& markup, BindingErrorState* errors);
   // Inserts `node` at the position; null when the position has no parent or the insertion
@@ -417,6 +422,15 @@ class Element : public ParentNode {
   void InsertAdjacentText(const RefString& where, const RefString& text, BindingErrorState* errors);
   void InsertAdjacentHtml(const RefString& where, const RefString& markup,
                           BindingErrorState* errors);
+  // The rendered text (element_inner_text.cc), after bringing style and layout up to date: for
+  // an element without a box its text content (line breaks as they stand); else the text inside
+  // it as laid out: white space collapsed as each text's style says, subtrees without boxes left
+  // out (display: contents shows its children), a line break at each line-break element, one
+  // between block-level boxes and two around paragraphs, none at the start or the end.
+  RefString InnerText();
+  // Replaces the children by the text, each line break in it (CR LF, LF or CR) a line-break
+  // element; the empty text leaves no children.
+  void SetInnerText(const RefString& text);
   // The data of the element's text children joined in order (other children are skipped); the
   // empty string when there are none or the joined length would pass the string length limit.
   RefString JoinTextChildren() const;
@@ -460,6 +474,15 @@ class Element : public ParentNode {
   bool TestElementFlags(uint32_t mask) const;
   void ChangeElementFlags(uint32_t mask, bool on);
 
+  // Proxied property counts (element_side_objects.cc), kept in the extra data: a use raises the
+  // count of each property bit (1, 2, 4, 8) in `mask`, the first use marking the element for a
+  // local style recalculation; a release lowers them (never below 0) and frees the record when
+  // all are 0. The mask has the bit of each count above 0.
+  void CountProxiedPropertyUse(uint32_t mask);
+  void ReleaseProxiedPropertyUse(uint32_t mask);
+  uint32_t ProxiedPropertyMask() const;
+  uint16_t ProxiedPropertyCountFor(uint32_t bit) const;
+
   // Typed readers of attribute values (element_attribute_readers.cc). The integer by the HTML
   // Standard's rules (0 when absent or unparsable); the value trimmed of markup spaces and
   // resolved against the document's base URL (the non-empty form gives the empty URL for an
@@ -472,6 +495,28 @@ class Element : public ParentNode {
   static RefString InheritedLanguage(const Node* node);
   int32_t SpellingAttributeMode() const;
   bool IsSpellcheckLikeAttributeOn() const;
+  // Where the element links to: for the HTML a, area and link elements their href resolved as
+  // above; for the vector-graphics a element its href (or, without one, its xlink:href); for
+  // any other element the empty URL.
+  runtime_base::ParsedUrl HyperlinkTarget();
+  // The part name an element inside a built-in shadow tree is styled by (its pseudo
+  // attribute); the null string for elements of any other tree. Set through SetAttribute.
+  RefString ShadowPartName() const;
+  void SetShadowPartName(const RefString& value);
+
+  // Activity logging (element_activity_log.cc): while script of an isolated world that has an
+  // activity logger runs and the element is connected, its logger gets an event with the
+  // element name (a fixed text for the three-attribute form) and the stored values of the named
+  // attributes, or, for an attribute change, the element name, the attribute's qualified name and
+  // its old and new values. Otherwise nothing happens.
+  void ReportToActivityLogWithAttribute(const char* element_name,
+                                        const QualifiedName* attribute) const;
+  void ReportToActivityLogWithTwoAttributes(const char* element_name, const QualifiedName* first,
+                                            const QualifiedName* second) const;
+  void ReportToActivityLogWithThreeAttributes(const QualifiedName* first,
+                                              const QualifiedName* second,
+                                              const QualifiedName* third) const;
+  void ReportToWorldActivityLog(const char* element_name, const AttributeChange& change) const;
 
   // Bit 0x2 of the element's entry in its document's state map.
   bool StateMapFlag2() const;

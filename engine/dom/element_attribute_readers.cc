@@ -66,7 +66,50 @@ QualifiedName* XmlLangName() {
   return name;
 }
 
+QualifiedName* HrefName() {
+  static QualifiedName* const name = AttributeName("href");
+  return name;
+}
+
+QualifiedName* XlinkHrefName() {
+  static QualifiedName* const name =
+      QualifiedName::Create(InternedString("xlink"), InternedString("href"),
+                            InternedString("http://www.w3.org/1999/xlink"));
+  return name;
+}
+
+QualifiedName* PartNameAttribute() {
+  static QualifiedName* const name = AttributeName("pseudo");
+  return name;
+}
+
 }  // namespace
+
+runtime_base::ParsedUrl Element::HyperlinkTarget() {
+  if (IsHtmlElement()) {
+    const RefString& tag = localName().string();
+    if (tag.EqualsCString("a") || tag.EqualsCString("area") || tag.EqualsCString("link")) {
+      return ResolveAttributeAsUrl(HrefName());
+    }
+    return runtime_base::ParsedUrl();
+  }
+  if (namespaceURI() == GetDomNames().svg_namespace && localName().string().EqualsCString("a")) {
+    // The plain href takes precedence over the older xlink one.
+    if (!GetAttributeByQualifiedName(HrefName()).IsNull()) return ResolveAttributeAsUrl(HrefName());
+    return ResolveAttributeAsUrl(XlinkHrefName());
+  }
+  return runtime_base::ParsedUrl();
+}
+
+RefString Element::ShadowPartName() const {
+  ShadowRoot* root = ContainingShadowRoot();
+  if (root == nullptr || root->kind() != kShadowRootBuiltIn) return RefString();
+  return GetStoredAttribute(PartNameAttribute());
+}
+
+void Element::SetShadowPartName(const RefString& value) {
+  SetAttribute(PartNameAttribute(), value);
+}
 
 int32_t Element::GetIntegerAttribute(const QualifiedName* name) {
   RefString value = GetAttributeByQualifiedName(name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
@@ -60,6 +62,59 @@ TEST_F(ElementAttributeReadersTest, TheLanguageIsInheritedThroughShadowHosts) {
   host->SetAttribute(Name("lang"), Str("de"));
   host->SetAttribute(xml_lang.get(), Str("fr"));
   EXPECT_TRUE(Element::InheritedLanguage(inner).EqualsCString("fr"));
+}
+
+TEST_F(ElementAttributeReadersTest, HyperlinkTargetsOfLinkingElementsOnly) {
+  struct Case {
+    const char* ns;
+    const char* tag;
+    const char* href;
+    const char* xlink_href;
+    const char* target;
+  } cases[] = {
+      {"http://www.w3.org/1999/xhtml", "a", " x ", nullptr, "https://a.test/x"},
+      {"http://www.w3.org/1999/xhtml", "area", "y", nullptr, "https://a.test/y"},
+      {"http://www.w3.org/1999/xhtml", "link", "z", nullptr, "https://a.test/z"},
+      // An absent href resolves as the empty text: the base itself.
+      {"http://www.w3.org/1999/xhtml", "a", nullptr, nullptr, "https://a.test/"},
+      {"http://www.w3.org/1999/xhtml", "div", "x", nullptr, ""},
+      {"http://www.w3.org/2000/svg", "a", "p", "q", "https://a.test/p"},
+      {"http://www.w3.org/2000/svg", "a", nullptr, "q", "https://a.test/q"},
+      {"http://www.w3.org/2000/svg", "rect", "p", nullptr, ""},
+      {"urn:other", "a", "p", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ns) + " " + c.tag);
+    Element* element = document()->CreateElementNS(Str(c.ns), Str(c.tag), &errors_);
+    ASSERT_NE(element, nullptr);
+    if (c.href != nullptr) element->SetAttribute(Name("href"), Str(c.href));
+    if (c.xlink_href != nullptr) {
+      element->SetAttributeNS(Str("http://www.w3.org/1999/xlink"), Str("xlink:href"),
+                              Str(c.xlink_href), &errors_);
+    }
+    EXPECT_EQ(element->HyperlinkTarget().text(), c.target);
+  }
+}
+
+TEST_F(ElementAttributeReadersTest, ShadowPartNamesBelongToBuiltInTreesOnly) {
+  Element* host = NewElement("span");
+  document()->AppendChild(host, &errors_);
+  Element* inner = NewElement("b");
+  host->EnsureBuiltInShadowRoot()->AppendChild(inner, &errors_);
+  inner->SetShadowPartName(Str("thumb"));
+  EXPECT_TRUE(inner->ShadowPartName().EqualsCString("thumb"));
+  // The same attribute outside a built-in tree names nothing.
+  Element* outside = NewElement("b");
+  host->AppendChild(outside, &errors_);
+  outside->SetShadowPartName(Str("thumb"));
+  EXPECT_TRUE(outside->ShadowPartName().IsNull());
+  Element* open_host = NewElement("div");
+  ShadowRoot* open = open_host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(open, nullptr);
+  Element* in_open = NewElement("b");
+  open->AppendChild(in_open, &errors_);
+  in_open->SetShadowPartName(Str("thumb"));
+  EXPECT_TRUE(in_open->ShadowPartName().IsNull());
 }
 
 TEST_F(ElementAttributeReadersTest, SpellcheckStatesAndTheirWalk) {

@@ -125,9 +125,13 @@ void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
   MergeWithNextText(previous, errors);
 }
 
-RefString Element::OuterHtml() const { return CreateMarkup(*this, MarkupScope::kIncludeNode); }
+RefString Element::OuterHtml(BindingErrorState* errors) const {
+  return CreateFragmentMarkup(*this, MarkupScope::kIncludeNode, errors);
+}
 
-RefString Element::InnerHtml() const { return CreateMarkup(*this, MarkupScope::kChildrenOnly); }
+RefString Element::InnerHtml(BindingErrorState* errors) const {
+  return CreateFragmentMarkup(*this, MarkupScope::kChildrenOnly, errors);
+}
 
 void Element::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
   DocumentFragment* fragment = ParseFragment(document(), this, markup);

@@ -119,6 +119,26 @@ TEST_F(ElementMarkupInsertionTest, JoinedTextSkipsElementsAndComments) {
   EXPECT_TRUE(body_->JoinTextChildren().EqualsCString("one two"));
 }
 
+TEST_F(ElementMarkupInsertionTest, InnerTextWithoutLayoutAndItsReplacement) {
+  // No layout here: the text content, comments left out.
+  Element* div = NewElement("div");
+  body_->AppendChild(div, &errors_);
+  div->AppendChild(NewText(" a "), &errors_);
+  div->AppendChild(NewComment("c"), &errors_);
+  Element* span = NewElement("span");
+  span->AppendChild(NewText("b\n"), &errors_);
+  div->AppendChild(span, &errors_);
+  EXPECT_TRUE(div->InnerText().EqualsCString(" a b\n"));
+  // Each kind of line break becomes one line-break element; empty lines leave no texts.
+  div->SetInnerText(Str("one\r\ntwo\rthree\n\nfour"));
+  EXPECT_EQ(Children(div), "'one' BR 'two' BR 'three' BR BR 'four'");
+  EXPECT_EQ(span->parentNode(), nullptr);
+  div->SetInnerText(Str("\n"));
+  EXPECT_EQ(Children(div), "BR");
+  div->SetInnerText(Str(""));
+  EXPECT_EQ(div->firstChild(), nullptr);
+}
+
 class ElementAttrNodesTest : public DomTest {};
 
 TEST_F(ElementAttrNodesTest, NodesStayAttachedUntilTheirAttributeGoes) {

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <unordered_map>
-
 #include "base/callback/bind.h"
 #include "engine/bindings/host_object_serialization.h"
 #include "engine/bindings/interface_template.h"
@@ -30,28 +28,6 @@ constexpr char kMainPageMessage[] = "Proxied properties cannot be used from the 
 constexpr char kDisconnectedMessage[] = "The proxy has been disconnected from its element.";
 constexpr char kNotMutableMessage[] = "The property is not one the proxy may change.";
 constexpr char kUninitializedMessage[] = "The proxy has no property state yet.";
-
-// Four counts, one per property bit.
-struct ProxiedPropertyCounts {
-  uint16_t counts[4] = {};
-
-  bool Empty() const {
-    return counts[0] == 0 && counts[1] == 0 && counts[2] == 0 && counts[3] == 0;
-  }
-};
-
-// The counts of every element that has any, by node id (main thread only).
-std::unordered_map<uint32_t, ProxiedPropertyCounts>& CountsByNodeId() {
-  static auto* counts = new std::unordered_map<uint32_t, ProxiedPropertyCounts>;
-  return *counts;
-}
-
-int BitIndex(uint32_t bit) {
-  for (int i = 0; i < 4; ++i) {
-    if (bit == (1u << i)) return i;
-  }
-  return -1;
-}
 
 bool g_cloning_enabled = true;
 
@@ -177,43 +153,21 @@ void ElementPropertyProxy::SetOpacity(double value, BindingErrorState& errors) {
 void IncrementProxiedPropertiesForNodeId(uint32_t node_id, uint32_t mask) {
   Node* node = NodeIdRegistry::Get().NodeForId(node_id);
   if (node == nullptr || !node->IsElementNode()) return;
-  ProxiedPropertyCounts& counts = CountsByNodeId()[node_id];
-  for (int i = 0; i < 4; ++i) {
-    if ((mask & (1u << i)) != 0 && counts.counts[i] != UINT16_MAX) ++counts.counts[i];
-  }
+  static_cast<Element*>(node)->CountProxiedPropertyUse(mask);
 }
 
 void DecrementProxiedPropertiesForNodeId(uint32_t node_id, uint32_t mask) {
   Node* node = NodeIdRegistry::Get().NodeForId(node_id);
-  if (node == nullptr) return;
-  auto found = CountsByNodeId().find(node_id);
-  if (found == CountsByNodeId().end()) return;
+  if (node == nullptr || !node->IsElementNode()) return;
   // Note: a count at 0 stays 0 (a cloned proxy may name an element it never counted).
-  for (int i = 0; i < 4; ++i) {
-    uint16_t& count = found->second.counts[i];
-    if ((mask & (1u << i)) != 0 && count != 0) --count;
-  }
-  if (found->second.Empty()) {
-    CountsByNodeId().erase(found);
-    // FIXME: mark the element for a local style recalculation once style marks exist.
-  }
+  static_cast<Element*>(node)->ReleaseProxiedPropertyUse(mask);
 }
 
 uint16_t ProxiedPropertyCount(Element* element, uint32_t bit) {
-  int index = BitIndex(bit);
-  if (index < 0) return 0;
-  uint32_t id = NodeIdRegistry::Get().IdForNode(element);
-  auto found = CountsByNodeId().find(id);
-  return found == CountsByNodeId().end() ? 0 : found->second.counts[index];
+  return element->ProxiedPropertyCountFor(bit);
 }
 
-uint32_t ProxiedPropertyMask(Element* element) {
-  uint32_t mask = 0;
-  for (uint32_t bit = 1; bit < kProxiedPropertyMaskLimit; bit <<= 1) {
-    if (ProxiedPropertyCount(element, bit) != 0) mask |= bit;
-  }
-  return mask;
-}
+uint32_t ProxiedPropertyMask(Element* element) { return element->ProxiedPropertyMask(); }
 
 void SetElementPropertyProxyCloningEnabled(bool enabled) { g_cloning_enabled = enabled; }
 bool IsElementPropertyProxyCloningEnabled() { return g_cloning_enabled; }

@@ -13,6 +13,7 @@
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_id_registry.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
@@ -109,6 +110,9 @@ TEST_F(ElementPropertyProxyTest, ProxiesCountTheirPropertiesOnceAndNeverBelowZer
   proxy->Disconnect();
   proxy->Disconnect();
   EXPECT_EQ(ProxiedPropertyMask(element.Get()), 0u);
+  // The counts' record goes with the last use.
+  ASSERT_NE(element->ElementExtra(), nullptr);
+  EXPECT_EQ(element->ElementExtra()->proxied_property_counts(), nullptr);
 
   // A proxy made before its id was bound raised nothing; its disconnection lowers nothing.
   ElementPropertyProxy* early = ElementPropertyProxy::Create(nullptr, id + 5000, kProxiedOpacity);

@@ -9,6 +9,7 @@
 
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_implementation.h"
 #include "engine/dom/element.h"
 #include "engine/dom/test/dom_test_support.h"
 
@@ -124,6 +125,122 @@ TEST_F(MarkupSerializerTest, DeepTreesDoNotExhaustTheStack) {
   std::u16string markup = CreateMarkupText(*body_, MarkupScope::kChildrenOnly);
   EXPECT_EQ(markup.size(), 100000u * 7);
   EXPECT_EQ(markup.substr(0, 6), u"<b><b>");
+}
+
+// The XML form, on a document of its own whose element names are made by namespace.
+class XmlMarkupSerializerTest : public MarkupSerializerTest {
+ protected:
+  void SetUp() override {
+    MarkupSerializerTest::SetUp();
+    DomImplementation implementation(document());
+    xml_ = implementation.CreateDocument(Str("urn:root"), Str("r"), nullptr, &errors_);
+    ASSERT_NE(xml_, nullptr);
+    root_ = xml_->documentElement();
+  }
+  Element* Make(const char* ns, const char* name, Node* parent) {
+    Element* element =
+        xml_->CreateElementNS(ns == nullptr ? RefString() : Str(ns), Str(name), &errors_);
+    EXPECT_FALSE(errors_.HadError()) << name;
+    parent->AppendChild(element, &errors_);
+    return element;
+  }
+  std::string Xml(const Node& node, MarkupScope scope = MarkupScope::kIncludeNode) {
+    std::u16string text = CreateXmlMarkupText(node, scope, true, &errors_);
+    std::string out;
+    for (char16_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+  }
+
+  XmlDocument* xml_ = nullptr;
+  Element* root_ = nullptr;
+};
+
+TEST_F(XmlMarkupSerializerTest, NamespacesAreDeclaredWhereTheNamesNeedThem) {
+  // The root declares its default namespace; a child in the same namespace needs nothing; one
+  // with a prefix declares it; a child of no namespace undeclares the default; a child in a
+  // namespace without a prefix gets a default declaration of its own.
+  Make("urn:root", "same", root_);
+  Element* prefixed = Make("urn:p", "p:item", root_);
+  Make("urn:p", "p:inner", prefixed);
+  // A prefix in scope for the namespace is used whatever the element's own.
+  Make("urn:p", "z:again", prefixed);
+  Make(nullptr, "plain", root_);
+  Make("urn:other", "other", root_);
+  // An attribute in a namespace with no prefix in scope keeps its own prefix, or gets a
+  // generated one without.
+  root_->SetAttributeNS(Str("urn:attr"), Str("at"), Str("a<&\"b"), &errors_);
+  root_->SetAttributeNS(Str("urn:q"), Str("q:at"), Str("1"), &errors_);
+  root_->SetAttributeNS(Str(""), Str("plain"), Str("v"), &errors_);
+  Element* text_holder = Make("urn:root", "t", root_);
+  text_holder->AppendChild(xml_->CreateTextNode(Str("1 < 2 & \"q\"")), &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(Xml(*root_),
+            "<r xmlns=\"urn:root\" xmlns:ns1=\"urn:attr\" ns1:at=\"a&lt;&amp;&quot;b\" "
+            "xmlns:q=\"urn:q\" q:at=\"1\" plain=\"v\"><same/>"
+            "<p:item xmlns:p=\"urn:p\"><p:inner/><p:again/></p:item><plain xmlns=\"\"/>"
+            "<other xmlns=\"urn:other\"/><t>1 &lt; 2 &amp; \"q\"</t></r>");
+  EXPECT_FALSE(errors_.HadError());
+  // Children only start in the element's namespaces: nothing is declared again.
+  EXPECT_EQ(Xml(*prefixed, MarkupScope::kChildrenOnly), "<p:inner/><p:again/>");
+  // innerHTML of an element of an XML document is this form; of an HTML one, the HTML form.
+  EXPECT_EQ(Narrow(prefixed->InnerHtml(&errors_)), "<p:inner/><p:again/>");
+  Element* html_in_xml = Make("http://www.w3.org/1999/xhtml", "br", root_);
+  Make("http://www.w3.org/1999/xhtml", "div", root_);
+  EXPECT_EQ(Narrow(html_in_xml->OuterHtml(&errors_)),
+            "<br xmlns=\"http://www.w3.org/1999/xhtml\" />");
+  EXPECT_EQ(Narrow(root_->lastChild()->IsElementNode()
+                       ? static_cast<Element*>(root_->lastChild())->OuterHtml(&errors_)
+                       : RefString()),
+            "<div xmlns=\"http://www.w3.org/1999/xhtml\"></div>");
+  // A declaration the element carries itself is written once, where it stands.
+  Element* declared = Make("urn:x", "d:item", root_);
+  declared->SetAttributeNS(Str("http://www.w3.org/2000/xmlns/"), Str("xmlns:d"), Str("urn:x"),
+                           &errors_);
+  EXPECT_EQ(Narrow(declared->OuterHtml(&errors_)), "<d:item xmlns:d=\"urn:x\"/>");
+  body_->AppendChild(NewElement("br"), &errors_);
+  EXPECT_EQ(Narrow(body_->InnerHtml(&errors_)), "<br>");
+  EXPECT_FALSE(errors_.HadError());
+}
+
+TEST_F(XmlMarkupSerializerTest, WhatXmlCannotSpellIsRefusedWhenWellFormedIsRequired) {
+  struct Case {
+    const char* what;
+    Node* (*make)(XmlDocument*, BindingErrorState*);
+  } cases[] = {
+      {"comment with --",
+       [](XmlDocument* d, BindingErrorState*) -> Node* { return d->CreateComment(Str("a--b")); }},
+      {"comment ending in -",
+       [](XmlDocument* d, BindingErrorState*) -> Node* { return d->CreateComment(Str("a-")); }},
+      {"text with a control character",
+       [](XmlDocument* d, BindingErrorState*) -> Node* {
+         return d->CreateTextNode(Str("a\x01b"));
+       }},
+      {"instruction named xml",
+       [](XmlDocument* d, BindingErrorState* e) -> Node* {
+         return d->CreateProcessingInstruction(Str("XmL"), Str("a"), e);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Element* holder = Make("urn:root", "h", root_);
+    holder->AppendChild(c.make(xml_, &errors_), &errors_);
+    ASSERT_FALSE(errors_.HadError());
+    // Not required: written as it stands.
+    EXPECT_FALSE(CreateXmlMarkupText(*holder, MarkupScope::kIncludeNode, false, &errors_).empty());
+    EXPECT_FALSE(errors_.HadError());
+    // Required (as innerHTML requires it): the null string and an InvalidStateError.
+    EXPECT_TRUE(holder->InnerHtml(&errors_).IsNull());
+    EXPECT_EQ(errors_.code(), kInvalidStateErrorCode);
+    errors_.Clear();
+    root_->RemoveChild(holder, &errors_);
+  }
+  // A lone surrogate in an attribute value.
+  std::u16string lone = u"a";
+  lone.push_back(0xD800);
+  root_->SetAttributeNS(Str(""), Str("bad"),
+                        MakeRefString16(lone.data(), static_cast<uint32_t>(lone.size())), &errors_);
+  EXPECT_TRUE(root_->OuterHtml(&errors_).IsNull());
+  EXPECT_EQ(errors_.code(), kInvalidStateErrorCode);
 }
 
 }  // namespace

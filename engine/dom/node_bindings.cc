@@ -613,12 +613,19 @@ void ClassNameSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeSetter(info, GetDomNames().class_attr, "className");
 }
 
+// Outside HTML documents the markup is XML, which throws where XML cannot spell a node.
 void OuterHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnString(info, HolderElement(info)->OuterHtml());
+  BindingErrorState errors(info.GetIsolate(), kGetterContext, "Element", "outerHTML");
+  RefString markup = HolderElement(info)->OuterHtml(&errors);
+  if (errors.HadError()) return;
+  ReturnString(info, markup);
 }
 
 void InnerHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnString(info, HolderElement(info)->InnerHtml());
+  BindingErrorState errors(info.GetIsolate(), kGetterContext, "Element", "innerHTML");
+  RefString markup = HolderElement(info)->InnerHtml(&errors);
+  if (errors.HadError()) return;
+  ReturnString(info, markup);
 }
 
 // innerHTML takes null as the empty markup, as outerHTML does.
@@ -638,6 +645,19 @@ void OuterHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!NullableStringArgument(info, 0, &errors, &markup)) return;
   HolderElement(info)->SetOuterHtml(markup.IsNull() ? InternedString("").string() : markup,
                                     &errors);
+}
+
+void InnerTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->InnerText());
+}
+
+// innerText takes null as the empty text.
+void InnerTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "innerText");
+  RefString text;
+  if (!NullableStringArgument(info, 0, &errors, &text)) return;
+  HolderElement(info)->SetInnerText(text.IsNull() ? InternedString("").string() : text);
 }
 
 void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -728,6 +748,9 @@ const MemberEntry kElementAccessors[] = {
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
     {"innerHTML", &InnerHtmlGetter, &InnerHtmlSetter, nullptr, nullptr, kReader},
+    // FIXME: innerText belongs to HTML elements; it moves there when they get an interface of
+    // their own.
+    {"innerText", &InnerTextGetter, &InnerTextSetter, nullptr, nullptr, kReader},
     {"outerHTML", &OuterHtmlGetter, &OuterHtmlSetter, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},

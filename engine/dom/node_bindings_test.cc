@@ -435,6 +435,15 @@ TEST_F(NodeBindingsTest, ScriptReadsAndWritesInnerAndOuterMarkup) {
        " === body)",
        "0 <em></em> true"},
       {"document.documentElement.outerHTML.indexOf('<html><body><p>one</p>')", "0"},
+      // innerText writes line breaks as elements.
+      {"em.innerText = 'a\\nb'; em.innerHTML + ' ' + em.childNodes.length", "a<br>b 3"},
+      // Outside HTML documents the markup is XML, which refuses what it cannot spell.
+      {"const x = document.implementation.createDocument('urn:x', 'r', null).documentElement;"
+       "x.appendChild(x.ownerDocument.createElementNS('urn:y', 'c')); x.outerHTML",
+       "<r xmlns=\"urn:x\"><c xmlns=\"urn:y\"/></r>"},
+      {"x.appendChild(x.ownerDocument.createTextNode('\\u0001'));"
+       "try { x.innerHTML; 'no error' } catch (e) { e.name }",
+       "InvalidStateError"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

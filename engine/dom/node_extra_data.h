@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -143,6 +144,19 @@ class NodeExtraData {
   uint32_t flags_;
 };
 
+// How many connected property proxies use each proxied property of an element: four 16-bit
+// counts for the property bits 1, 2, 4 and 8. A count never passes its bounds: a proxy read from
+// a cloned value may name an element whose counts it never raised, so a count at 0 stays 0.
+struct ProxiedPropertyCounts {
+  uint16_t counts[4] = {};
+
+  void Increment(uint32_t mask);
+  void Decrement(uint32_t mask);
+  bool IsEmpty() const { return (counts[0] | counts[1] | counts[2] | counts[3]) == 0; }
+  // Bit 1 << i for each non-zero count i.
+  uint32_t Mask() const;
+};
+
 class ElementExtraData final : public NodeExtraData {
  public:
   explicit ElementExtraData(NodeLayoutData* layout_data);
@@ -180,6 +194,11 @@ class ElementExtraData final : public NodeExtraData {
   NamedNodeMap* attribute_map() const { return attribute_map_; }
   void set_attribute_map(NamedNodeMap* map);
 
+  // Proxied property counts: owned, null while no proxy counts any of the element's properties.
+  ProxiedPropertyCounts* proxied_property_counts() const { return proxied_property_counts_.get(); }
+  ProxiedPropertyCounts* EnsureProxiedPropertyCounts();
+  void ClearProxiedPropertyCounts() { proxied_property_counts_.reset(); }
+
  private:
   ElementShadow* shadow_ = nullptr;
   int32_t first_value_ = 0x7FFFFFFF;
@@ -192,6 +211,7 @@ class ElementExtraData final : public NodeExtraData {
   std::vector<Attr*> attr_nodes_;
   AccessibleElementProperties* accessible_properties_ = nullptr;
   NamedNodeMap* attribute_map_ = nullptr;
+  std::unique_ptr<ProxiedPropertyCounts> proxied_property_counts_;
 };
 
 }  // namespace engine

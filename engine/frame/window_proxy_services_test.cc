@@ -15,6 +15,8 @@
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/bindings/world_activity_logger.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -196,6 +198,66 @@ TEST_F(WindowProxyServicesTest, DisposalsReachTheNotifier) {
                   runtime_base::SecurityOrigin::Create("https", "b.example", 0));
   EXPECT_FALSE(notifier->IsTimerRunning());
   EXPECT_FALSE(notifier->disposed_main_frame());
+}
+
+// Elements tell the logger of the isolated world whose script runs, and only that one, while
+// they are in a document.
+TEST_F(WindowProxyServicesTest, ElementEventsReachTheRunningIsolatedWorldsLogger) {
+  struct Logger : WorldActivityLogger {
+    explicit Logger(std::vector<std::string>* log) : log(log) {}
+    void LogEvent(const char* name, const std::vector<std::string>& arguments) override {
+      std::string line = name;
+      for (const std::string& argument : arguments) line += "|" + argument;
+      log->push_back(line);
+    }
+    std::vector<std::string>* log;
+  };
+  std::vector<std::string> isolated_log;
+  std::vector<std::string> main_log;
+  SetWorldActivityLogger(7, "", std::make_unique<Logger>(&isolated_log));
+  SetWorldActivityLogger(0, "https://a.example/", std::make_unique<Logger>(&main_log));
+  LocalFrame* frame = NewFrame("https", "a.example");
+  Document* document = frame->document();
+  QualifiedNameRef src = QualifiedNameRef::Adopt(AttributeName("src"));
+  QualifiedNameRef type = QualifiedNameRef::Adopt(AttributeName("type"));
+  Element* element = Element::Create(QualifiedNameRef::Adopt(HtmlTagName("x")).get(), document);
+  element->SetAttribute(src.get(), InternedString("a.js").string());
+  auto report = [&] {
+    element->ReportToActivityLogWithAttribute("script", src.get());
+    element->ReportToActivityLogWithTwoAttributes("script", src.get(), type.get());
+    element->ReportToActivityLogWithThreeAttributes(src.get(), type.get(), src.get());
+    AttributeChange change{src.get(), InternedString("a.js").string(),
+                           InternedString("b.js").string(), kAttributeSetDirectly};
+    element->ReportToWorldActivityLog("script", change);
+  };
+  v8::Local<v8::Context> isolated = IsolatedContextOf(frame, 7);
+  {
+    // Not in a document yet: nothing.
+    v8::Context::Scope scope(isolated);
+    report();
+  }
+  BindingErrorState errors;
+  document->AppendChild(element, &errors);
+  ASSERT_TRUE(element->IsConnected());
+  {
+    v8::Context::Scope scope(isolated);
+    report();
+  }
+  {
+    // The main world's script is not logged here, whatever its logger.
+    v8::Context::Scope scope(MainContextOf(frame));
+    report();
+  }
+  // No script running: nothing.
+  report();
+  EXPECT_EQ(isolated_log, (std::vector<std::string>{
+                              "Element.added|script|a.js",
+                              "Element.added|script|a.js|",
+                              "Element.added|element|a.js||a.js",
+                              "Element.attributeChanged|script|src|a.js|b.js",
+                          }));
+  EXPECT_TRUE(main_log.empty());
+  ResetWorldActivityLoggers();
 }
 
 }  // namespace

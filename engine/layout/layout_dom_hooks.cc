@@ -186,6 +186,21 @@ runtime_base::SubpixelPoint LayoutDomHooks::BoxPaddingOrigin(LayoutNode* box) {
 
 Node* LayoutDomHooks::NodeOfLayoutNode(LayoutNode* layout_node) { return layout_node->GetNode(); }
 
+std::u16string LayoutDomHooks::RenderedTextOfLayoutNode(LayoutNode* text_layout_node,
+                                                        bool* collapsible) {
+  *collapsible = true;
+  if (text_layout_node == nullptr || !text_layout_node->IsTextNode()) return std::u16string();
+  auto* text = static_cast<TextLayoutNode*>(text_layout_node);
+  runtime_base::WhiteSpace white_space = runtime_base::WhiteSpace::kNormal;
+  if (const ComputedStyle* style = text->style()) white_space = runtime_base::WhiteSpaceOf(*style);
+  *collapsible = runtime_base::IsCollapsibleWhiteSpace(white_space, u' ');
+  return runtime_base::CollapsedText::Collapse(text->text(), white_space, false).text();
+}
+
+bool LayoutDomHooks::IsBlockLevelLayoutNode(LayoutNode* layout_node) {
+  return layout_node != nullptr && !layout_node->IsTextNode() && !layout_node->IsInlineLevel();
+}
+
 bool LayoutDomHooks::IsChildAllowed(LayoutNode* parent, LayoutNode* child,
                                     const ComputedStyle* style) {
   return parent->CanHaveChildren();

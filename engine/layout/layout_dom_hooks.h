@@ -39,6 +39,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) override;
   runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) override;
   runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) override;
+  std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;
+  bool IsBlockLevelLayoutNode(LayoutNode* layout_node) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;
