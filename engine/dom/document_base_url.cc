@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/dom/document.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
 
@@ -109,6 +110,10 @@ void Document::UpdateBaseUrl() {
   // Compiled selectors may hold URLs resolved against the old base.
   compiled_selector_cache_.reset();
   if (!base_url_.is_valid()) base_url_ = runtime_base::ParsedUrl();
+  // Style text of the document parsed from now on completes its URLs against the new base.
+  if (style_sheet_record_ != nullptr) {
+    style_sheet_record_ = DocumentStyleSheetRecord::Create(*this, base_url_, RefString());
+  }
 }
 
 void Document::ProcessBaseElement() {
