@@ -10,6 +10,7 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_locale.h"
 #include "engine/dom/document_observer.h"
 #include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/dom_implementation.h"

@@ -68,6 +68,7 @@ class ContextFeatureSwitches;
 class Comment;
 class DocumentFragment;
 class DocumentObserver;
+class DocumentLocale;
 class DocumentStyleSheetRecord;
 class DocumentType;
 class EditingRecord;
@@ -935,6 +936,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The colour of the first theme-color meta element whose content is a colour (alpha, red,
   // green, blue bytes); 0 without one.
   uint32_t ThemeColor();
+  // The locale form controls of language `tag` format their values in: the application's for an
+  // empty tag or while language-aware form controls are off, else one per tag, made on first use.
+  const DocumentLocale& CachedLocale(const RefString& tag);
   // The viewport changed: media query lists hear of it at the next animation frame, and styles
   // that use viewport units are resolved again. Style resolution sets the flag when a rule of
   // the document uses viewport units.
@@ -1095,6 +1099,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool visually_ordered_ = false;
   bool has_viewport_units_ = false;
   int32_t deferred_load_reason_ = 0;
+  std::map<std::string, std::unique_ptr<DocumentLocale>> locale_cache_;
 
   // Opening, writing and closing (document_write.cc).
   bool DynamicMarkupInsertionRefused(BindingErrorState* errors) const;

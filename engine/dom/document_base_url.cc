@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/dom/document.h"
 #include "engine/dom/document_style_sheet_record.h"
@@ -152,6 +153,12 @@ void Document::ProcessBaseElement() {
   if (!element_url.is_empty()) {
     if (!IsSchemeAllowedForBase(element_url)) {
       CountFeatureUse(kBaseUrlSchemeRefusedFeature);
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text =
+          "'" + element_url.scheme() + "' URLs may not be used as base URLs for a document.";
+      AddConsoleMessage(std::move(message));
       scheme_allowed = false;
     } else if (element_url.is_valid()) {
       RefString text;

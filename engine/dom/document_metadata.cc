@@ -3,16 +3,22 @@
 // colour, viewport-dependent styles, the owner's frame properties, the referrer policy of srcdoc
 // documents and the reasons a frame's load was deferred.
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/metrics/histogram.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_locale.h"
+#include "engine/dom/document_runtime_switches.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/qualified_name.h"
+#include "runtime_base/resources/application_locale.h"
 #include "runtime_base/text/text_codec.h"
 
 namespace engine {
@@ -65,6 +71,15 @@ Node* NextInTreeOrder(Node* node, const Node* root) {
     node = node->parentNode();
   }
   return nullptr;
+}
+
+std::string Utf8Of(const RefString& text) {
+  // Language tags are ASCII; other characters name no locale and become '?'.
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+  }
+  return out;
 }
 
 RefString DecimalText(int32_t value) {
@@ -220,12 +235,33 @@ void Document::RecordDeferredLoadReason(int32_t reason) {
   if (reason <= deferred_load_reason_ || frame_ == nullptr) return;
   if (DomServices::Current().frame->LoaderState(frame_) <= 1) return;
   static base::LinearBucketHistogram* const histogram = base::LinearBucketHistogram::GetOrCreate(
-      kDeferredLoadReasonHistogram, 1, kMaxDeferredLoadReason, kMaxDeferredLoadReason + 1,
+      kDeferredLoadReasonHistogram, 1, kMaxDeferredLoadReason, kMaxDeferredLoadReason + 2,
       base::kReportingFlag);
   for (int32_t reached = deferred_load_reason_ + 1; reached <= reason; ++reached) {
     histogram->Add(reached);
   }
   deferred_load_reason_ = reason;
+}
+
+std::unique_ptr<DocumentLocale> DocumentLocale::Create(const std::string& tag) {
+  std::string canonical = runtime_base::CanonicalLocaleTag(tag);
+  if (canonical.empty()) canonical = runtime_base::GetApplicationLocale("");
+  return std::make_unique<DocumentLocale>(std::move(canonical));
+}
+
+const DocumentLocale& DocumentLocale::Default() {
+  static const DocumentLocale* const locale =
+      new DocumentLocale(runtime_base::GetApplicationLocale(""));
+  return *locale;
+}
+
+const DocumentLocale& Document::CachedLocale(const RefString& tag) {
+  if (tag.IsEmpty() || !DocumentRuntimeSwitches::Current().language_aware_form_controls) {
+    return DocumentLocale::Default();
+  }
+  std::unique_ptr<DocumentLocale>& entry = locale_cache_[Utf8Of(tag)];
+  if (entry == nullptr) entry = DocumentLocale::Create(Utf8Of(tag));
+  return *entry;
 }
 
 }  // namespace engine

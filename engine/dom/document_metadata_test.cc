@@ -7,6 +7,8 @@
 #include "base/metrics/sample_store.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_locale.h"
+#include "engine/dom/document_runtime_switches.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/dom/qualified_name.h"
@@ -233,6 +235,43 @@ TEST_F(DocumentMetadataTest, AViewportChangeRestylesOnlyDocumentsWithViewportUni
   frame->document->set_has_viewport_units();
   frame->document->ViewportDependentStylesChanged();
   EXPECT_EQ(log_, DomLog{"style: viewport units"});
+}
+
+// A base URL of a refused scheme keeps the previous base and tells the console why.
+TEST_F(DocumentMetadataTest, ARefusedBaseSchemeIsReportedToTheConsole) {
+  RecordingHtmlHooks html;
+  ScopedDomServices scope({.html = &html});
+  TestFrame* frame =
+      frames_.NewFrame("a", nullptr, [](DocumentInit* init) { init->url = "https://a.test/page"; });
+  Document* document = frame->document;
+  Element* root = NewElement(document, "html");
+  document->AppendChild(root, &errors_);
+  Element* base = NewElement(document, "base");
+  base->SetAttribute(QualifiedNameRef::Adopt(AttributeName("href")).get(), Str("data:text/html,x"));
+  root->AppendChild(base, &errors_);
+  document->ProcessBaseElement();
+  EXPECT_EQ(document->base_url().text(), "https://a.test/page");
+  ASSERT_EQ(html.messages.size(), 1u);
+  EXPECT_EQ(html.messages[0].source, kConsoleSourceSecurity);
+  EXPECT_EQ(html.messages[0].level, kConsoleLevelError);
+  EXPECT_NE(html.messages[0].text.find("'data'"), std::string::npos);
+}
+
+// Locales are kept per language tag while language-aware form controls are on; otherwise, and
+// for an empty tag, every element formats in the application's locale.
+TEST_F(DocumentMetadataTest, LocalesAreCachedPerLanguageTagWhileTheSwitchIsOn) {
+  TestFrame* frame = frames_.NewFrame("a");
+  Document* document = frame->document;
+  const DocumentLocale& fallback = DocumentLocale::Default();
+  EXPECT_EQ(&document->CachedLocale(Str("de")), &fallback);
+
+  DocumentRuntimeSwitches::Current().language_aware_form_controls = true;
+  const DocumentLocale& swiss = document->CachedLocale(Str("de_CH"));
+  EXPECT_EQ(swiss.language_tag(), "de-CH");
+  EXPECT_EQ(&document->CachedLocale(Str("de_CH")), &swiss);
+  EXPECT_NE(&document->CachedLocale(Str("fr")), &swiss);
+  EXPECT_EQ(&document->CachedLocale(RefString()), &fallback);
+  DocumentRuntimeSwitches::Current().language_aware_form_controls = false;
 }
 
 }  // namespace
