@@ -192,10 +192,21 @@ TEST_F(StyleEngineStateTest, RenderingStartsWhenTheLastBlockingSheetArrives) {
   state()->RemovePendingSheet(nullptr, second);
   EXPECT_EQ(begins(), 0);
 
+  // The end of parsing asks too, but a pending sheet still holds rendering back.
   AddBody();
+  document()->FinishedParsing();
+  EXPECT_EQ(begins(), 0);
   state()->RemovePendingSheet(nullptr, third);
   EXPECT_TRUE(document()->HaveRenderBlockingResourcesLoaded());
   EXPECT_EQ(begins(), 1);
+}
+
+// A document whose sheets all arrived while it was parsed starts rendering when parsing ends.
+TEST_F(StyleEngineStateTest, RenderingStartsAtTheEndOfParsingWhenNothingBlocksIt) {
+  AddBody();
+  log_.clear();
+  document()->FinishedParsing();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), std::string("a: begin lifecycle updates")), 1);
 }
 
 // Which pending sheets hold rendering back: every script-blocking one, or with the in-body
