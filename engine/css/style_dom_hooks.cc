@@ -4,8 +4,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
-#include "engine/css/cssom/computed_style_map.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/cssom/computed_style_map.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
@@ -306,6 +306,10 @@ bool StyleDomHooks::HasPendingStyleWork(StyleEngineState* state) {
 
 bool StyleDomHooks::HasPendingScriptBlockingSheets(StyleEngineState* state) {
   return state != nullptr && state->pending_sheets() > 0;
+}
+
+bool StyleDomHooks::HasPendingRenderBlockingSheets(StyleEngineState* state) {
+  return state != nullptr && state->pending_render_blocking_sheets() > 0;
 }
 
 bool StyleDomHooks::IgnoresPendingSheets(StyleEngineState* state) {

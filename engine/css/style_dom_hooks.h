@@ -36,6 +36,10 @@ class StyleDomHooks : public DomStyleHooks {
   bool HasPendingStyleWork(StyleEngineState* state) override;
   bool HasPendingScriptBlockingSheets(StyleEngineState* state) override;
   bool IgnoresPendingSheets(StyleEngineState* state) override;
+  bool HasPendingRenderBlockingSheets(StyleEngineState* state) override;
+  // Document metadata (style_dom_hooks_metadata.cc).
+  bool ParseColorText(Document& document, const RefString& text, uint32_t* color) override;
+  void ViewportUnitsChanged(Document& document) override;
   void SetIgnoresPendingSheets(StyleEngineState* state, bool ignore) override;
   void MarkAllScopesDirty(StyleEngineState* state) override;
   uint32_t ResolvedStyleCount(StyleEngineState* state) override;

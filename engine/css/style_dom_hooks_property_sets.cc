@@ -48,7 +48,7 @@ PropertySet* StyleDomHooks::ParseInlineStyle(Element& element, const RefString& 
 void StyleDomHooks::ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {
   Document* document = element.document();
   const StyleParserContext* context =
-      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+      document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
   (void)AsMutable(set)->ParseDeclarationList(text, context);
 }
 
@@ -78,7 +78,7 @@ bool StyleDomHooks::SetPropertyFromText(Element& element, PropertySet* set, int3
                                         const RefString& text) {
   Document* document = element.document();
   const StyleParserContext* context =
-      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+      document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
   uint32_t result = AsMutable(set)->ParseAndSetProperty(property, text, false, context);
   return (result & kParseChangedSet) != 0;
 }
@@ -155,7 +155,7 @@ bool StyleDomHooks::SetDeclarationProperty(Element& element, PropertySet* set,
   if (!ParseDeclarationPriority(priority, &important)) return false;
   Document* document = element.document();
   const StyleParserContext* context =
-      document != nullptr ? StyleParserContext::ForDocument(*document) : nullptr;
+      document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
   return engine::DeclarationSetProperty(AsMutable(set), name, value, important, context);
 }
 

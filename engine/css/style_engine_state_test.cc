@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/tasks/task_runner_handle.h"
@@ -26,9 +28,12 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_runtime_switches.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -163,6 +168,147 @@ TEST_F(StyleEngineStateTest, TheLastPendingSheetReleasesPaintScriptsAndTheFragme
   runner_->RunUntilIdle();
   EXPECT_FALSE(doc->scripts_waiting_task_pending());
   EXPECT_EQ(doc->pending_sheet_layout_state(), 2);
+}
+
+// Rendering waits for the sheets that block it: the last one to arrive lets the view begin its
+// lifecycle updates, once the document has a body to show.
+TEST_F(StyleEngineStateTest, RenderingStartsWhenTheLastBlockingSheetArrives) {
+  auto begins = [this] {
+    return std::count(log_.begin(), log_.end(), std::string("a: begin lifecycle updates"));
+  };
+  uint8_t first = 0;
+  uint8_t second = 0;
+  state()->AddPendingSheet(&first);
+  state()->AddPendingSheet(&second);
+  EXPECT_FALSE(document()->HaveRenderBlockingResourcesLoaded());
+  document()->BeginLifecycleUpdatesIfRenderingReady();
+  EXPECT_EQ(begins(), 0);
+
+  // Without a body nothing can render yet, even with every sheet there.
+  state()->RemovePendingSheet(nullptr, first);
+  EXPECT_EQ(begins(), 0);
+  uint8_t third = 0;
+  state()->AddPendingSheet(&third);
+  state()->RemovePendingSheet(nullptr, second);
+  EXPECT_EQ(begins(), 0);
+
+  // The end of parsing asks too, but a pending sheet still holds rendering back.
+  AddBody();
+  document()->FinishedParsing();
+  EXPECT_EQ(begins(), 0);
+  state()->RemovePendingSheet(nullptr, third);
+  EXPECT_TRUE(document()->HaveRenderBlockingResourcesLoaded());
+  EXPECT_EQ(begins(), 1);
+}
+
+// A document whose sheets all arrived while it was parsed starts rendering when parsing ends.
+TEST_F(StyleEngineStateTest, RenderingStartsAtTheEndOfParsingWhenNothingBlocksIt) {
+  AddBody();
+  log_.clear();
+  document()->FinishedParsing();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), std::string("a: begin lifecycle updates")), 1);
+}
+
+// Which pending sheets hold rendering back: every script-blocking one, or with the in-body
+// switch only those added before the body; ignoring pending sheets releases it either way.
+TEST_F(StyleEngineStateTest, RenderingWaitsForTheSheetsTheSwitchCounts) {
+  struct Case {
+    const char* name;
+    bool before_body;
+    bool in_body_switch;
+    bool ignore;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"head sheet", true, false, false, false},
+      {"body sheet", false, false, false, false},
+      {"body sheet, switch on", false, true, false, true},
+      {"head sheet, switch on", true, true, false, false},
+      {"head sheet ignored", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFrame* frame = frames_.NewFrame(c.name);
+    Document* doc = frame->document;
+    doc->Initialize();
+    Element* html = doc->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get());
+    doc->AppendChild(html, &errors_);
+    Element* body = doc->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("body")).get());
+    uint8_t flag = 0;
+    if (c.before_body) doc->style_engine()->AddPendingSheet(&flag);
+    html->AppendChild(body, &errors_);
+    if (!c.before_body) doc->style_engine()->AddPendingSheet(&flag);
+    DocumentRuntimeSwitches::Current().in_body_sheets = c.in_body_switch;
+    doc->style_engine()->set_ignore_pending_sheets(c.ignore);
+    log_.clear();
+    EXPECT_EQ(doc->HaveRenderBlockingResourcesLoaded(), c.loaded);
+    doc->BeginLifecycleUpdatesIfRenderingReady();
+    DocumentRuntimeSwitches::Current().in_body_sheets = false;
+    EXPECT_EQ(log_,
+              c.loaded ? DomLog{std::string(c.name) + ": begin lifecycle updates"} : DomLog{});
+  }
+}
+
+// Style attributes complete their URLs against the document's base, which the base element sets;
+// a new base gives the document a new style-sheet record.
+TEST_F(StyleEngineStateTest, StyleAttributesCompleteUrlsAgainstTheBaseElement) {
+  auto image_url = [this](Element* element) {
+    auto* set = static_cast<const PropertySet*>(
+        GetStyleDomHooks()->ParseInlineStyle(*element, Str("background-image: url(pic.png)")));
+    const StyleValue* value = set->GetPropertyValue(kPropertyBackgroundImage);
+    if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+      value = static_cast<const StyleValueList*>(value)->item(0);
+    }
+    if (value == nullptr || !value->IsA(StyleValueClass::kImage)) return RefString();
+    return static_cast<const ImageStyleValue*>(value)->absolute().string();
+  };
+  document()->SetUrl("https://a.test/dir/page.html");
+  Element* div = NewElement("div");
+  html_->AppendChild(div, &errors_);
+  EXPECT_EQ(Text(image_url(div)), "https://a.test/dir/pic.png");
+  ASSERT_NE(document()->document_style_sheet_record(), nullptr);
+
+  Element* base = NewElement("base");
+  base->SetAttribute(QualifiedNameRef::Adopt(AttributeName("href")).get(),
+                     Str("https://cdn.test/assets/"));
+  html_->AppendChild(base, &errors_);
+  document()->ProcessBaseElement();
+  EXPECT_EQ(document()->document_style_sheet_record()->base_url().text(),
+            "https://cdn.test/assets/");
+  EXPECT_EQ(Text(image_url(div)), "https://cdn.test/assets/pic.png");
+}
+
+// The theme colour is the first theme-color meta element's whose content reads as a colour in
+// any of the forms markup allows.
+TEST_F(StyleEngineStateTest, TheThemeColorIsTheFirstMetaWhoseContentIsAColour) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> metas;  // name, content
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"first is not a colour",
+       {{"theme-color", "not a colour"}, {"theme-color", " #00ff00 "}},
+       0xFF00FF00},
+      {"other names skipped", {{"description", "red"}, {"Theme-Color", "red"}}, 0xFFFF0000},
+      {"a colour function", {{"theme-color", "hsl(240, 100%, 50%)"}}, 0xFF0000FF},
+      {"no colour at all", {{"theme-color", ""}, {"theme-color", "currentcolor"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFrame* frame = frames_.NewFrame(c.name);
+    Document* doc = frame->document;
+    Element* html = doc->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get());
+    doc->AppendChild(html, &errors_);
+    for (const auto& [name, content] : c.metas) {
+      Element* meta = doc->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("meta")).get());
+      meta->SetAttribute(QualifiedNameRef::Adopt(AttributeName("name")).get(), Str(name));
+      meta->SetAttribute(QualifiedNameRef::Adopt(AttributeName("content")).get(), Str(content));
+      html->AppendChild(meta, &errors_);
+    }
+    EXPECT_EQ(doc->ThemeColor(), c.expected);
+  }
 }
 
 // While a script-blocking sheet is pending, imports arriving change nothing; placeholder styles

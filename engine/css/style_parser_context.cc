@@ -1,6 +1,7 @@
 #include "engine/css/style_parser_context.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -38,6 +39,11 @@ const StyleParserContext* StyleParserContext::ForDocument(Document& document,
   context->profile_ = profile;
   context->owner_ = &document;
   return context;
+}
+
+const StyleParserContext* StyleParserContext::ForDocumentStyleText(Document& document) {
+  const DocumentStyleSheetRecord& record = document.EnsureDocumentStyleSheetRecord();
+  return ForDocument(document, record.base_url(), record.charset(), 0);
 }
 
 const StyleParserContext* StyleParserContext::Copy(const StyleParserContext& context,

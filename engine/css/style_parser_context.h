@@ -44,6 +44,10 @@ class StyleParserContext {
   static const StyleParserContext* ForDocument(Document& document,
                                                const runtime_base::ParsedUrl& base_url,
                                                const RefString& charset, int32_t profile);
+  // The context of the document's own style text (its elements' style attributes): the base URL
+  // and charset of the document's style-sheet record, so that relative URLs follow the base
+  // element.
+  static const StyleParserContext* ForDocumentStyleText(Document& document);
   static const StyleParserContext* Copy(const StyleParserContext& context, Document* owner);
   // A copy whose parser mode is `mode` (the other fields kept, the owner as given).
   static const StyleParserContext* CopyWithMode(const StyleParserContext& context, int32_t mode,

@@ -10,7 +10,9 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_locale.h"
 #include "engine/dom/document_observer.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
@@ -586,6 +588,8 @@ void Document::FinishedParsing() {
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
   if (content_loaded_end_ == 0) content_loaded_end_ = MonotonicMilliseconds();
   parsing_state_ = kParsingStateFinished;
+  // With all its content there, a document whose sheets arrived earlier may start rendering.
+  if (frame_ != nullptr) BeginLifecycleUpdatesIfRenderingReady();
   // The HTML layer completes the document once nothing delays its load, and fires the window's
   // load event.
   DomServices::Current().html->DocumentFinishedParsing(*this);

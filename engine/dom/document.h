@@ -38,6 +38,7 @@
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/console_message.h"
 #include "engine/dom/content_security_policy.h"
+#include "engine/dom/document_encoding_data.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/document_timer.h"
 #include "engine/dom/element_state_map.h"
@@ -46,6 +47,7 @@
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/tree_change_notifier.h"
+#include "engine/dom/viewport_description.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/security_origin.h"
@@ -66,6 +68,8 @@ class ContextFeatureSwitches;
 class Comment;
 class DocumentFragment;
 class DocumentObserver;
+class DocumentLocale;
+class DocumentStyleSheetRecord;
 class DocumentType;
 class EditingRecord;
 class Element;
@@ -140,6 +144,13 @@ inline constexpr uint16_t kBaseUrlSchemeRefusedFeature = 1760;
 inline constexpr uint16_t kBaseTargetWithLineBreakFeature = 1761;
 inline constexpr uint16_t kBaseTargetWithLessThanFeature = 1762;
 inline constexpr uint16_t kDesignModeOnFeature = 1129;
+
+// Document metadata (document_metadata.cc): the page-settings bit that lets legacy viewport
+// sources count, the reasons a frame's load is deferred (ordered: a later one includes the
+// earlier) and the histogram each newly reached reason is sampled into.
+inline constexpr uint32_t kLegacyViewportSourcesSetting = 0x8;
+inline constexpr int32_t kMaxDeferredLoadReason = 7;
+inline constexpr char kDeferredLoadReasonHistogram[] = "Kiln.Frames.DeferredLoadReason";
 
 inline constexpr uint8_t kDocumentClassHtml = 0x1;
 inline constexpr uint8_t kDocumentClassXhtml = 0x2;
@@ -423,6 +434,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t pending_sheet_layout_state() const { return pending_sheet_layout_state_; }
   bool scripts_waiting_task_pending() const { return scripts_waiting_task_pending_; }
   void set_scroll_to_fragment(bool on) { scroll_to_fragment_ = on; }
+  // The rendering-start gate: the sheets that hold rendering back have arrived (or are ignored)
+  // and the imports have loaded; with the in-body-sheets switch on, only the sheets that block
+  // rendering count, else every sheet that blocks scripts. An active document whose resources
+  // have loaded lets its view begin lifecycle updates; the end of parsing and the arrival of the
+  // last blocking sheet ask.
+  bool HaveRenderBlockingResourcesLoaded() const;
+  void BeginLifecycleUpdatesIfRenderingReady();
+  // The record the document's own style text (its elements' style attributes) is parsed under,
+  // made on first use with the base URL; a change of the base URL makes a new one.
+  const DocumentStyleSheetRecord& EnsureDocumentStyleSheetRecord();
+  const DocumentStyleSheetRecord* document_style_sheet_record() const {
+    return style_sheet_record_.get();
+  }
 
   // Document state.
   int32_t compatibility_mode() const { return compatibility_mode_; }
@@ -890,6 +914,50 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The nesting depth of document.write calls under way (kept by the write steps).
   void set_write_nesting_depth(int32_t depth) { write_nesting_depth_ = depth; }
 
+  // Document metadata and style-side notices (document_metadata.cc).
+  // The viewport descriptions: the document's own (its style rules or viewport meta element)
+  // and the legacy one (older markup sources). The legacy one is in effect only when the page's
+  // settings allow legacy sources and its kind ranks above the own one's; a main frame's page
+  // client hears the effective description whenever one of them changes.
+  const ViewportDescription& viewport_description() const { return viewport_description_; }
+  const ViewportDescription& legacy_viewport_description() const {
+    return legacy_viewport_description_;
+  }
+  void SetViewportDescription(const ViewportDescription& description);
+  void SetLegacyViewportDescription(const ViewportDescription& description);
+  ViewportDescription EffectiveViewportDescription() const;
+  void UpdateViewportDescription();
+  // The encoding the document's bytes were decoded with. A change away from Latin-1 decodes a
+  // text-only title again whose characters are all Latin-1 (it was read before the real
+  // encoding was known); a change of text ordering restyles the document.
+  const DocumentEncodingData& encoding_data() const { return encoding_data_; }
+  void SetEncodingData(const DocumentEncodingData& data);
+  bool visually_ordered() const { return visually_ordered_; }
+  // The colour of the first theme-color meta element whose content is a colour (alpha, red,
+  // green, blue bytes); 0 without one.
+  uint32_t ThemeColor();
+  // The locale form controls of language `tag` format their values in: the application's for an
+  // empty tag or while language-aware form controls are off, else one per tag, made on first use.
+  const DocumentLocale& CachedLocale(const RefString& tag);
+  // The viewport changed: media query lists hear of it at the next animation frame, and styles
+  // that use viewport units are resolved again. Style resolution sets the flag when a rule of
+  // the document uses viewport units.
+  void ViewportDependentStylesChanged();
+  bool has_viewport_units() const { return has_viewport_units_; }
+  void set_has_viewport_units() { has_viewport_units_ = true; }
+  // The owner element of the document's frame is about to change what it asks of the document:
+  // its display (the root is laid out again), its margins (the body's marginwidth and
+  // marginheight follow) and its scrolling mode (the view's scrollbars follow).
+  void WillChangeFrameOwnerProperties(int32_t margin_width, int32_t margin_height,
+                                      int32_t scrolling_mode, bool display_none);
+  // The referrer policy requests of the document use: the context's, except that a framed
+  // srcdoc document under the default policy (1) takes its parent document's.
+  int32_t ReferrerPolicy() const;
+  // Why the frame's load was deferred: each reason above the one recorded, up to `reason`, is
+  // sampled once, after the frame's loader committed its first real load.
+  void RecordDeferredLoadReason(int32_t reason);
+  int32_t deferred_load_reason() const { return deferred_load_reason_; }
+
   // The process-wide count of live documents.
   static int64_t LiveDocumentCount();
 
@@ -914,6 +982,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint64_t scripts_waiting_task_ = 0;
   bool scripts_waiting_task_pending_ = false;
   bool scroll_to_fragment_ = false;
+  // The record of the document's own style text (document_pending_sheets.cc).
+  std::unique_ptr<DocumentStyleSheetRecord> style_sheet_record_;
   LocalFrame* frame_ = nullptr;
   AnimationFrameQueue* animation_frame_queue_ = nullptr;
   Document* context_document_ = nullptr;
@@ -1021,6 +1091,15 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // The viewport's style (document_root_style.cc).
   uint32_t viewport_style_updates_ = 0;
+
+  // Document metadata (document_metadata.cc).
+  ViewportDescription viewport_description_;
+  ViewportDescription legacy_viewport_description_;
+  DocumentEncodingData encoding_data_;
+  bool visually_ordered_ = false;
+  bool has_viewport_units_ = false;
+  int32_t deferred_load_reason_ = 0;
+  std::map<std::string, std::unique_ptr<DocumentLocale>> locale_cache_;
 
   // Opening, writing and closing (document_write.cc).
   bool DynamicMarkupInsertionRefused(BindingErrorState* errors) const;

@@ -3,8 +3,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/dom/document.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
 
@@ -109,6 +111,10 @@ void Document::UpdateBaseUrl() {
   // Compiled selectors may hold URLs resolved against the old base.
   compiled_selector_cache_.reset();
   if (!base_url_.is_valid()) base_url_ = runtime_base::ParsedUrl();
+  // Style text of the document parsed from now on completes its URLs against the new base.
+  if (style_sheet_record_ != nullptr) {
+    style_sheet_record_ = DocumentStyleSheetRecord::Create(*this, base_url_, RefString());
+  }
 }
 
 void Document::ProcessBaseElement() {
@@ -147,6 +153,12 @@ void Document::ProcessBaseElement() {
   if (!element_url.is_empty()) {
     if (!IsSchemeAllowedForBase(element_url)) {
       CountFeatureUse(kBaseUrlSchemeRefusedFeature);
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text =
+          "'" + element_url.scheme() + "' URLs may not be used as base URLs for a document.";
+      AddConsoleMessage(std::move(message));
       scheme_allowed = false;
     } else if (element_url.is_valid()) {
       RefString text;

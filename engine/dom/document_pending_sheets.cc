@@ -1,12 +1,16 @@
 // What the document does when the style sheets that held back scripts and rendering have all
 // arrived: the style resolver may have changed, the scripts that waited for the sheets run in a
-// task of their own, and a scroll to the URL fragment that waited for them happens.
+// task of their own, the view starts rendering once nothing holds it back, and a scroll to the
+// URL fragment that waited for them happens.
 
 #include <cstdint>
 
 #include "base/callback/code_location.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_runtime_switches.h"
+#include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -60,14 +64,42 @@ void Document::DidLoadAllScriptBlockingResources() {
         document->ExecuteScriptsWaitingForResources();
       },
       RefString());
-  // FIXME: lifecycle updates begin here once the render-start gate exists (a body for HTML,
-  // a document element otherwise).
+  // Rendering needs something to show: the body of an HTML document, the root element of any
+  // other.
+  if (IsHtmlDocument() ? Body() != nullptr : documentElement() != nullptr) {
+    BeginLifecycleUpdatesIfRenderingReady();
+  }
   if (!scroll_to_fragment_) return;
   DomFrameHooks& frames = *DomServices::Current().frame;
   if (frame_ == nullptr) return;
   if (FrameView* view = frames.ViewOf(frame_)) {
     frames.ProcessUrlFragment(view, runtime_base::ParsedUrl(url_));
   }
+}
+
+bool Document::HaveRenderBlockingResourcesLoaded() const {
+  DomStyleHooks& style = *DomServices::Current().style;
+  if (style.IgnoresPendingSheets(style_engine_)) return true;
+  if (!HaveImportsLoaded()) return false;
+  if (DocumentRuntimeSwitches::Current().in_body_sheets) {
+    return !style.HasPendingRenderBlockingSheets(style_engine_);
+  }
+  return !style.HasPendingScriptBlockingSheets(style_engine_);
+}
+
+void Document::BeginLifecycleUpdatesIfRenderingReady() {
+  if (!IsActive() || !HaveRenderBlockingResourcesLoaded()) return;
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  // An active document has a frame with a view; the frameless stand-in has neither.
+  if (frame_ == nullptr) return;
+  if (FrameView* view = frames.ViewOf(frame_)) frames.BeginLifecycleUpdates(view);
+}
+
+const DocumentStyleSheetRecord& Document::EnsureDocumentStyleSheetRecord() {
+  if (style_sheet_record_ == nullptr) {
+    style_sheet_record_ = DocumentStyleSheetRecord::Create(*this, base_url_, RefString());
+  }
+  return *style_sheet_record_;
 }
 
 }  // namespace engine

@@ -24,6 +24,16 @@ class Document;
 class Element;
 class FrameView;
 class LocalFrame;
+struct ViewportDescription;
+
+// What a frame's owner element asks of the document it shows: its margins (-1: none), its
+// scrolling mode and whether it is not displayed.
+struct FrameOwnerProperties {
+  int32_t margin_width = -1;
+  int32_t margin_height = -1;
+  int32_t scrolling_mode = 0;
+  bool display_none = false;
+};
 
 class DomFrameHooks {
  public:
@@ -105,6 +115,23 @@ class DomFrameHooks {
   // The view scrolls to the fragment of `url` once the sheets it waited for arrived. The base
   // does nothing.
   virtual void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {}
+  // The view may run lifecycle updates for its document from now on: nothing blocks its first
+  // rendering any more. The base does nothing.
+  virtual void BeginLifecycleUpdates(FrameView* view) {}
+
+  // Document metadata. The page client of a main frame hears the viewport description its
+  // document asks for. The base ignores it.
+  virtual void DidChangeViewportDescription(LocalFrame* frame,
+                                            const ViewportDescription& description) {}
+  // The properties of the frame's owner element; false when the frame has no owner (the base).
+  virtual bool OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) {
+    return false;
+  }
+  // The view follows a new scrolling mode of its frame's owner. The base does nothing.
+  virtual void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) {}
+  // The state of the frame's loader: above 1 once it committed its first real load (the base:
+  // 0, nothing committed).
+  virtual int32_t LoaderState(LocalFrame* frame) { return 0; }
 };
 
 }  // namespace engine

@@ -68,6 +68,18 @@ class DomStyleHooks {
   virtual bool HasPendingScriptBlockingSheets(StyleEngineState* state) = 0;
   virtual bool IgnoresPendingSheets(StyleEngineState* state) = 0;
   virtual void SetIgnoresPendingSheets(StyleEngineState* state, bool ignore) = 0;
+  // Sheets still loading that hold back rendering (those added before the body existed, or
+  // marked so). The base: none.
+  virtual bool HasPendingRenderBlockingSheets(StyleEngineState* state) { return false; }
+  // A colour text of markup (a colour keyword, a '#' colour, a colour function) as alpha, red,
+  // green and blue bytes; false when it is not a colour (the base: never one).
+  virtual bool ParseColorText(Document& document, const RefString& text, uint32_t* color) {
+    return false;
+  }
+  // The layout view's style orders its text visually (or logically again). The base ignores it.
+  virtual void SetVisualOrdering(ComputedStyle* style, bool visual) {}
+  // The viewport changed size: styles that use viewport units are stale. The base has none.
+  virtual void ViewportUnitsChanged(Document& document) {}
   // Treats every scope's style as dirty.
   virtual void MarkAllScopesDirty(StyleEngineState* state) = 0;
   // The count of styles resolved so far.

@@ -32,6 +32,7 @@ class FrameDomHooks final : public DomFrameHooks {
 
   bool ShouldThrottleRendering(FrameView* view) override { return view->ShouldThrottleRendering(); }
   void ScheduleVisualUpdate(FrameView* view) override { view->ScheduleVisualUpdate(); }
+  void BeginLifecycleUpdates(FrameView* view) override { view->BeginLifecycleUpdates(); }
   void DidRecalcStyle(FrameView*) override {}
   bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }

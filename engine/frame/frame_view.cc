@@ -81,6 +81,8 @@ void FrameView::LayoutSizeChanged() {
       matcher->MediaFeaturesChanged();
     }
   }
+  // Styles with viewport units convert against the new size.
+  if (document_ != nullptr) document_->ViewportDependentStylesChanged();
   // Note: no scrollbars, so the contents-resized notification of the scrolling part has nothing
   // to update.
   SetNeedsLayoutOnLayoutRoot();
@@ -195,6 +197,11 @@ void FrameView::ScheduleVisualUpdate() {
   }
   if (root->ShouldThrottleRendering()) return;
   if (page_client_ != nullptr) page_client_->ScheduleVisualUpdate(root);
+}
+
+void FrameView::BeginLifecycleUpdates() {
+  lifecycle_updates_begun_ = true;
+  ScheduleVisualUpdate();
 }
 
 void FrameView::RequestVisualUpdate() {

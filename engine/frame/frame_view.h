@@ -94,6 +94,10 @@ class FrameView {
   void UpdateStyleAndLayoutTimed();
   void UpdateStyleAndLayoutForTree();
   void ScheduleVisualUpdate();
+  // The document told the view that nothing holds its rendering back any more (its body and the
+  // sheets that blocked it are there): the view asks for its first update. Later calls ask again.
+  void BeginLifecycleUpdates();
+  bool lifecycle_updates_begun() const { return lifecycle_updates_begun_; }
   // The target of the update running on this view, 0 when none.
   int32_t lifecycle_target() const { return lifecycle_target_; }
   bool ShouldThrottleRendering() const { return false; }
@@ -193,6 +197,7 @@ class FrameView {
   bool layout_finished_ = true;
   bool late_invalidation_allowed_ = true;
   int32_t lifecycle_target_ = 0;
+  bool lifecycle_updates_begun_ = false;
   std::vector<std::function<void()>> post_layout_tasks_;
   std::vector<std::function<void()>> update_observers_;
   std::unique_ptr<FramePaintController> paint_controller_;

@@ -215,7 +215,7 @@ ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Elemen
   Document& document = *element.document();
   bool standard = element.IsHtmlElement() && !document.InQuirksMode();
   const StyleParserContext* context = StyleParserContext::CopyWithMode(
-      *StyleParserContext::ForDocument(document),
+      *StyleParserContext::ForDocumentStyleText(document),
       standard ? kStandardParserMode : kQuirksParserMode, &document);
   StyleTokenizer tokenizer(text);
   StyleSheetParser parser(*context, nullptr);

@@ -161,7 +161,13 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   }
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-  if (style->UsesViewportUnits()) has_viewport_units_ = true;
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    // The document restyles such elements when its viewport changes.
+    if (element != nullptr && element->document() != nullptr) {
+      element->document()->set_has_viewport_units();
+    }
+  }
   if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
   return state.TakeStyle();
 }

@@ -95,6 +95,22 @@ void MarkupDocumentParser::OnEncodingDeclared(void* self, runtime_base::TextEnco
     // reload); it is counted and the text stays as decoded.
     ++parser->ignored_encoding_declarations_;
   }
+  parser->TellDocumentEncoding();
+}
+
+void MarkupDocumentParser::TellDocumentEncoding() {
+  if (!decoder_ || document_ == nullptr || IsFragmentParser()) return;
+  runtime_base::TextEncoding encoding = decoder_->encoding();
+  const DocumentEncodingData& current = document_->encoding_data();
+  if (!encoding.IsValid() ||
+      (current.encoding == encoding && current.saw_decoding_error == decoder_->saw_error())) {
+    return;
+  }
+  DocumentEncodingData data;
+  data.encoding = encoding;
+  data.detected_from_content = decoder_->source() == kEncodingFromContentDetection;
+  data.saw_decoding_error = decoder_->saw_error();
+  document_->SetEncodingData(data);
 }
 
 bool MarkupDocumentParser::IsWaitingForScripts() const {
@@ -224,6 +240,7 @@ void MarkupDocumentParser::AppendBytes(const uint8_t* bytes, size_t length) {
     }
   }
   RefString text = decoder_->Decode(bytes, length);
+  TellDocumentEncoding();
   if (!text.IsEmpty()) Append(text);
 }
 
@@ -253,6 +270,7 @@ void MarkupDocumentParser::Flush() {
   }
   if (state_ == kParserDetached || needs_decoder_) return;
   RefString rest = decoder_->Flush();
+  TellDocumentEncoding();
   if (!rest.IsEmpty()) Append(rest);
 }
 

@@ -214,6 +214,8 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   void CreateTokenizerIfNeeded();
   void ScanAndPreload(runtime_base::PreloadScanner* scanner);
   static void OnEncodingDeclared(void* self, runtime_base::TextEncoding encoding);
+  // The document takes the decoder's encoding once it is decided or changes.
+  void TellDocumentEncoding();
 
   int32_t state_ = kParserParsing;
   Document* document_;

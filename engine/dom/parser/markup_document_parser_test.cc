@@ -206,6 +206,7 @@ TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares
   parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   parser->Finish();
   EXPECT_STREQ(parser->decoder()->encoding().name(), "KOI8-R");
+  EXPECT_STREQ(document()->encoding_data().encoding.name(), "KOI8-R");
   EXPECT_NE(Tree().find("\"\xD0\xB0\xD0\xB1\""), std::string::npos);  // "аб" in UTF-8
   EXPECT_EQ(parser->ignored_encoding_declarations(), 0u);
 }
@@ -237,6 +238,8 @@ TEST_F(MarkupDocumentParserTest, ADeclarationPastThePrescanSwitchesOnlyWhileAllW
     std::string tree = DumpNodeTree(*document);
     EXPECT_NE(tree.find("<p>\n        \"" + std::string(c.text) + "\""), std::string::npos) << tree;
     EXPECT_EQ(parser->ignored_encoding_declarations(), c.ignored);
+    // The document's encoding follows the decoder's, switched or not.
+    EXPECT_TRUE(document->encoding_data().encoding == parser->decoder()->encoding());
   }
 }
 

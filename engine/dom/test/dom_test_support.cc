@@ -141,6 +141,31 @@ void TestFrameHooks::ProcessUrlFragment(FrameView* view, const runtime_base::Par
   Log(RecordOfView(view), "fragment " + url.fragment());
 }
 
+void TestFrameHooks::BeginLifecycleUpdates(FrameView* view) {
+  Log(RecordOfView(view), "begin lifecycle updates");
+}
+
+void TestFrameHooks::DidChangeViewportDescription(LocalFrame* frame,
+                                                  const ViewportDescription& description) {
+  Log(RecordOf(frame), "viewport kind " + std::to_string(description.kind));
+}
+
+bool TestFrameHooks::OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) {
+  TestFrame* record = RecordOf(frame);
+  if (record == nullptr || !record->has_owner_properties) return false;
+  *properties = record->owner_properties;
+  return true;
+}
+
+void TestFrameHooks::UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) {
+  Log(RecordOfView(view), "scrolling " + std::to_string(scrolling_mode));
+}
+
+int32_t TestFrameHooks::LoaderState(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
+  return record != nullptr ? record->loader_state : 0;
+}
+
 void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
   Log(RecordOf(frame), "title " + Utf8(title));
 }

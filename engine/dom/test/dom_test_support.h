@@ -65,6 +65,11 @@ struct TestFrame {
   bool has_loader = false;
   std::map<std::string, std::string> request_headers;
   std::map<std::string, std::string> response_headers;
+  // What the frame's owner element asks of the document (used when `has_owner_properties`), and
+  // the state of the frame's loader.
+  bool has_owner_properties = false;
+  FrameOwnerProperties owner_properties;
+  int32_t loader_state = 0;
   GcRootHandle<LocalFrame> frame_root;
   GcRootHandle<Document> document_root;
 };
@@ -117,6 +122,14 @@ class TestFrameHooks final : public DomFrameHooks {
   uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
   void DocumentChanged(LocalFrame* frame) override;
   void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) override;
+  // Logs "name: begin lifecycle updates".
+  void BeginLifecycleUpdates(FrameView* view) override;
+  // Logs "name: viewport kind K", and "name: scrolling M".
+  void DidChangeViewportDescription(LocalFrame* frame,
+                                    const ViewportDescription& description) override;
+  bool OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) override;
+  void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) override;
+  int32_t LoaderState(LocalFrame* frame) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -155,6 +168,7 @@ class FakeStyleEngine final : public DomStyleHooks {
   ComputedStyle* StyleForDocument(Document&) override { return nullptr; }
   void ClearResolverRecalcCache(StyleEngineState*) override {}
   bool TimelineNeedsAnimationUpdate(Document&) override { return false; }
+  void ViewportUnitsChanged(Document&) override { log_->push_back("style: viewport units"); }
   // Every style's display kind.
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }

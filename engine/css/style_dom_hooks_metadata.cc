@@ -1,0 +1,65 @@
+// The style hooks' part for document metadata: colour texts of markup (the theme colour) and
+// the restyle of elements whose styles use viewport units when the viewport changes.
+
+#include "engine/css/parser/simple_color_value.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/values/style_value.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_flags.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+namespace {
+
+bool ColorOfValue(const StyleValue* value, uint32_t* color) {
+  if (value == nullptr) return false;
+  if (value->IsA(StyleValueClass::kColor)) {
+    *color = static_cast<const ColorStyleValue*>(value)->color();
+    return true;
+  }
+  // Named colours; the system and current-colour keywords name no fixed colour.
+  if (value->IsA(StyleValueClass::kIdentifier)) {
+    return ColorForColorKeyword(static_cast<const IdentifierStyleValue*>(value)->keyword(), color);
+  }
+  return false;
+}
+
+Node* NextInTreeOrder(Node* node, const Node* root) {
+  if (Node* child = node->firstChild()) return child;
+  while (node != nullptr && node != root) {
+    if (Node* next = node->nextSibling()) return next;
+    node = node->parentNode();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool StyleDomHooks::ParseColorText(Document& document, const RefString& text, uint32_t* color) {
+  if (text.IsEmpty()) return false;
+  // The common forms are read straight from the characters; the rest go through the grammar of
+  // the colour property.
+  if (ColorOfValue(ParseSimpleColorValue(text, kStandardParserMode), color)) return true;
+  const StyleValue* parsed = StylePropertyParser::ParseValueForProperty(
+      kPropertyColor, text, *StyleParserContext::ForDocument(document));
+  return ColorOfValue(parsed, color);
+}
+
+void StyleDomHooks::ViewportUnitsChanged(Document& document) {
+  for (Node* node = document.firstChild(); node != nullptr;
+       node = NextInTreeOrder(node, &document)) {
+    if (!node->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(node);
+    const ComputedStyle* style = element->CurrentComputedStyle();
+    if (style != nullptr && style->UsesViewportUnits()) {
+      element->MarkForStyleRecalc(kNodeLocalStyleChange, "viewport units");
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+#include "engine/dom/document_runtime_switches.h"
+
+namespace engine {
+
+DocumentRuntimeSwitches& DocumentRuntimeSwitches::Current() {
+  static DocumentRuntimeSwitches switches;
+  return switches;
+}
+
+}  // namespace engine
