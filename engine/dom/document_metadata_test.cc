@@ -271,7 +271,14 @@ TEST_F(DocumentMetadataTest, LocalesAreCachedPerLanguageTagWhileTheSwitchIsOn) {
   EXPECT_EQ(&document->CachedLocale(Str("de_CH")), &swiss);
   EXPECT_NE(&document->CachedLocale(Str("fr")), &swiss);
   EXPECT_EQ(&document->CachedLocale(RefString()), &fallback);
+  // An element formats in the locale of the language it inherits.
+  Element* outer = NewElement(document, "div");
+  outer->SetAttribute(QualifiedNameRef::Adopt(AttributeName("lang")).get(), Str("de_CH"));
+  Element* inner = NewElement(document, "span");
+  outer->AppendChild(inner, &errors_);
+  EXPECT_EQ(&inner->Locale(), &swiss);
   DocumentRuntimeSwitches::Current().language_aware_form_controls = false;
+  EXPECT_EQ(&inner->Locale(), &fallback);
 }
 
 }  // namespace

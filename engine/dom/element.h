@@ -35,6 +35,7 @@ class DomTokenList;
 class NamedNodeMap;
 class ResizeObserverMap;
 class AccessibleElementProperties;
+class DocumentLocale;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -493,6 +494,8 @@ class Element : public ParentNode {
   runtime_base::ParsedUrl ResolveAttributeAsUrl(const QualifiedName* name);
   runtime_base::ParsedUrl ResolveNonEmptyAttributeAsUrl(const QualifiedName* name);
   static RefString InheritedLanguage(const Node* node);
+  // The document's locale for the element's inherited language, from its locale cache.
+  const DocumentLocale& Locale() const;
   int32_t SpellingAttributeMode() const;
   bool IsSpellcheckLikeAttributeOn() const;
   // Where the element links to: for the HTML a, area and link elements their href resolved as

@@ -5,6 +5,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_locale.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/dom/parser/html_microsyntax.h"
@@ -148,6 +149,10 @@ RefString Element::InheritedLanguage(const Node* node) {
     if (!value.IsNull()) return value;
   }
   return RefString();
+}
+
+const DocumentLocale& Element::Locale() const {
+  return document()->CachedLocale(InheritedLanguage(this));
 }
 
 int32_t Element::SpellingAttributeMode() const {
