@@ -79,6 +79,7 @@ class Touch;
 class DomImplementationObject;
 class LinkVisitTracker;
 class ResizeObserverRegistry;
+class DocumentIntersectionTracker;
 class LocalFrame;
 class MarkupDocumentParser;
 class NodeObserverCache;
@@ -234,6 +235,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  void ContextResumed() override;
   // Whether the document's origin may read `url` (completed against the document's URL): the
   // same scheme, host and port, never for a unique origin.
   bool CanRequest(const RefString& url) const override;
@@ -649,6 +651,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The document's resize observers, null until the first is made; Ensure makes the registry.
   ResizeObserverRegistry* resize_observer_registry() const { return resize_observer_registry_; }
   ResizeObserverRegistry* EnsureResizeObserverRegistry();
+  // The document's intersection observers, null until the first is tracked here.
+  DocumentIntersectionTracker* intersection_tracker() const { return intersection_tracker_; }
+  DocumentIntersectionTracker* EnsureIntersectionTracker();
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
   // Character data changed: the document's live ranges are told (live_range_hooks.h).
@@ -964,6 +969,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
   ResizeObserverRegistry* resize_observer_registry_ = nullptr;
+  DocumentIntersectionTracker* intersection_tracker_ = nullptr;
   std::shared_ptr<LegacyCustomElementRegistrationContext> legacy_registration_context_;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> legacy_microtask_run_queue_;
   LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue_ = nullptr;

@@ -105,6 +105,12 @@ class DomLayoutHooks {
   // and its left and top paddings as (x, y). The base: (0, 0) for both.
   virtual runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) { return {}; }
   virtual runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) { return {}; }
+  // What intersection observation reads of a box layout node: its border box in the coordinates
+  // of its document's layout view (the frame rectangles summed up the containing boxes). False
+  // for anything that is not a box; the base has none.
+  virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
+    return false;
+  }
 };
 
 }  // namespace engine

@@ -39,6 +39,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) override;
   runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) override;
   runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) override;
+  bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;
