@@ -188,6 +188,8 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     if (!ReadMember(isolate, dictionary, "threshold", &value)) return;
     if (!ReadThresholds(isolate, value, &threshold_values, errors)) return;
+    // An empty sequence watches the first pixel, as the default does.
+    if (threshold_values.empty()) threshold_values.push_back(0);
   } else {
     threshold_values.push_back(0);
   }

@@ -19,6 +19,7 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/local_dom_window.h"
@@ -171,6 +172,7 @@ TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {
       {"{rootMargin: '5'}", "SyntaxError"},
       {"{threshold: 0.25}", "0px 0px 0px 0px | 0.25"},
       {"{threshold: [0.5, 0, 1]}", "0px 0px 0px 0px | 0,0.5,1"},
+      {"{threshold: []}", "0px 0px 0px 0px | 0"},
       {"{threshold: [1.5]}", "RangeError"},
       {"{threshold: [0, -0.1]}", "RangeError"},
       {"{threshold: NaN}", "RangeError"},
@@ -186,6 +188,19 @@ TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {
   EXPECT_EQ(Run("try { IntersectionObserver(() => {}) } catch (e) { e.name }"), "TypeError");
   EXPECT_EQ(Run("try { new IntersectionObserver(() => {}).observe(1) } catch (e) { e.name }"),
             "TypeError");
+}
+
+TEST_F(IntersectionObserverFrameTest, TargetsKeepTheirObserversAlive) {
+  Load("<div id=a style='height:100px; margin-top:700px'></div>");
+  Run("new IntersectionObserver(list => log.push(list[0].isIntersecting))"
+      "    .observe(document.getElementById('a'))");
+  Update();
+  EXPECT_EQ(Log(), "false");
+  // No script refers to the observer any more: its target keeps it.
+  CollectGarbageNow();
+  Run("document.getElementById('a').style.marginTop = '0'");
+  Update();
+  EXPECT_EQ(Log(), "true");
 }
 
 TEST_F(IntersectionObserverFrameTest, NativeObserversKeepOneRegistrationPerTarget) {
