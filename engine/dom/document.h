@@ -61,6 +61,12 @@ class DocumentSelectorCache {
  public:
   virtual ~DocumentSelectorCache() = default;
 };
+// The per-document record of form-control states (what back and forward navigation restores);
+// the HTML layer defines what it holds.
+class DocumentFormState {
+ public:
+  virtual ~DocumentFormState() = default;
+};
 class ContextFeatureCache;
 class ContextFeatureSwitches;
 class Comment;
@@ -643,6 +649,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The compiled selector texts of the document's queries: made by the style layer on first use,
   // owned and destroyed by the document.
   DocumentSelectorCache* compiled_selector_cache() const { return compiled_selector_cache_.get(); }
+  // The form-control state record, null until the HTML layer makes it; it lives as long as the
+  // document.
+  DocumentFormState* form_state() const { return form_state_.get(); }
+  void set_form_state(std::unique_ptr<DocumentFormState> state) { form_state_ = std::move(state); }
   void set_compiled_selector_cache(std::unique_ptr<DocumentSelectorCache> cache) {
     compiled_selector_cache_ = std::move(cache);
   }
@@ -967,6 +977,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ElementStateMap element_state_map_;
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
+  std::unique_ptr<DocumentFormState> form_state_;
   std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
   ResizeObserverRegistry* resize_observer_registry_ = nullptr;
   DocumentIntersectionTracker* intersection_tracker_ = nullptr;
