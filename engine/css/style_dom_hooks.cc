@@ -1,5 +1,7 @@
 #include "engine/css/style_dom_hooks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "base/check/check.h"
@@ -8,6 +10,7 @@
 #include "engine/css/cssom/computed_style_map.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
@@ -17,6 +20,7 @@
 #include "engine/css/resolver/style_sharing_lookup.h"
 #include "engine/css/selector_matcher.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_services.h"
@@ -68,6 +72,36 @@ ComputedStyle* StyleDomHooks::StyleForDocument(Document& document) {
   StyleEngineState* state = document.style_engine();
   StyleResolutionEngine* engine = state != nullptr ? state->EnsureStyleResolutionEngine() : nullptr;
   return engine != nullptr ? engine->CreateDocumentStyle() : nullptr;
+}
+
+int32_t StyleDomHooks::ParseRootMarginLengths(const RefString& text,
+                                              std::vector<runtime_base::Length>* out) {
+  using runtime_base::Length;
+  using runtime_base::LengthType;
+  StyleTokenizer tokenizer(text);
+  StyleTokenRange range = tokenizer.Range();
+  // Leading whitespace is skipped like the whitespace after each length.
+  while (!range.AtEnd() && range.Peek().type() == kWhitespaceToken) range.Consume();
+  uint32_t count = 0;
+  while (!range.AtEnd() && range.Peek().type() != kEndOfFileToken) {
+    if (count == 4) return 2;
+    const StyleToken& token = range.Consume();
+    while (!range.AtEnd() && range.Peek().type() == kWhitespaceToken) range.Consume();
+    bool percent = token.type() == kPercentageToken ||
+                   (token.type() == kDimensionToken && token.unit() == kUnitPercentage);
+    if (percent) {
+      out->push_back(Length(static_cast<float>(token.number()), LengthType::kPercent));
+    } else if (token.type() == kDimensionToken && token.unit() == kUnitPixels) {
+      // The tokenizer clamps numbers far beyond any integer; the floor saturates.
+      double floor = std::floor(token.number());
+      floor = std::clamp(floor, -2147483648.0, 2147483647.0);
+      out->push_back(Length(static_cast<int32_t>(floor), LengthType::kFixed));
+    } else {
+      return 1;
+    }
+    ++count;
+  }
+  return 0;
 }
 
 std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& document,

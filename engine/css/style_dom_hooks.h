@@ -108,6 +108,8 @@ class StyleDomHooks : public DomStyleHooks {
   void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) override;
   void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
   std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) override;
+  int32_t ParseRootMarginLengths(const RefString& text,
+                                 std::vector<runtime_base::Length>* out) override;
 
   // Selector queries run through the document's compiled selector cache.
   Element* QuerySelector(Node& root, const InternedString& text,

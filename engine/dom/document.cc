@@ -19,6 +19,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/intersection_observer.h"
 #include "engine/dom/legacy_custom_element_registration.h"
 #include "engine/dom/link_visit_tracker.h"
 #include "engine/dom/live_node_list.h"
@@ -266,6 +267,7 @@ void Document::Trace(GcTracer* tracer) const {
   for (const Element* element : top_layer_) tracer->TraceMember(element);
   tracer->TraceMember(animation_frame_queue_);
   tracer->TraceMember(resize_observer_registry_);
+  tracer->TraceMember(intersection_tracker_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);

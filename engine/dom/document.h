@@ -63,6 +63,12 @@ class DocumentSelectorCache {
  public:
   virtual ~DocumentSelectorCache() = default;
 };
+// The per-document record of form-control states (what back and forward navigation restores);
+// the HTML layer defines what it holds.
+class DocumentFormState {
+ public:
+  virtual ~DocumentFormState() = default;
+};
 class ContextFeatureCache;
 class ContextFeatureSwitches;
 class Comment;
@@ -83,6 +89,7 @@ class Touch;
 class DomImplementationObject;
 class LinkVisitTracker;
 class ResizeObserverRegistry;
+class DocumentIntersectionTracker;
 class LocalFrame;
 class MarkupDocumentParser;
 class NodeObserverCache;
@@ -245,6 +252,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  void ContextResumed() override;
   // Whether the document's origin may read `url` (completed against the document's URL): the
   // same scheme, host and port, never for a unique origin.
   bool CanRequest(const RefString& url) const override;
@@ -665,6 +673,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The compiled selector texts of the document's queries: made by the style layer on first use,
   // owned and destroyed by the document.
   DocumentSelectorCache* compiled_selector_cache() const { return compiled_selector_cache_.get(); }
+  // The form-control state record, null until the HTML layer makes it; it lives as long as the
+  // document.
+  DocumentFormState* form_state() const { return form_state_.get(); }
+  void set_form_state(std::unique_ptr<DocumentFormState> state) { form_state_ = std::move(state); }
   void set_compiled_selector_cache(std::unique_ptr<DocumentSelectorCache> cache) {
     compiled_selector_cache_ = std::move(cache);
   }
@@ -673,6 +685,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The document's resize observers, null until the first is made; Ensure makes the registry.
   ResizeObserverRegistry* resize_observer_registry() const { return resize_observer_registry_; }
   ResizeObserverRegistry* EnsureResizeObserverRegistry();
+  // The document's intersection observers, null until the first is tracked here.
+  DocumentIntersectionTracker* intersection_tracker() const { return intersection_tracker_; }
+  DocumentIntersectionTracker* EnsureIntersectionTracker();
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
   // Character data changed: the document's live ranges are told (live_range_hooks.h).
@@ -1032,8 +1047,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ElementStateMap element_state_map_;
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
+  std::unique_ptr<DocumentFormState> form_state_;
   std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
   ResizeObserverRegistry* resize_observer_registry_ = nullptr;
+  DocumentIntersectionTracker* intersection_tracker_ = nullptr;
   std::shared_ptr<LegacyCustomElementRegistrationContext> legacy_registration_context_;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> legacy_microtask_run_queue_;
   LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue_ = nullptr;

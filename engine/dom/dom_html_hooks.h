@@ -93,6 +93,9 @@ class DomHtmlHooks {
   virtual void PreloadResource(Document& document, const std::string& url, int32_t kind) {}
   // The document's window (the view of the user-interface events made for its nodes), or null.
   virtual EventTarget* WindowOf(Document& document) { return nullptr; }
+  // The clock of the document's window (its performance timeline, in milliseconds) into `now`;
+  // false when the document has no window.
+  virtual bool WindowClockNow(Document& document, double* now) { return false; }
   // A script callback the node tree called for the document's page (a mutation observer's)
   // threw what `try_catch` caught: reported as the page's other uncaught script errors are;
   // dropped without an HTML layer.

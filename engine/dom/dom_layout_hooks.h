@@ -117,6 +117,12 @@ class DomLayoutHooks {
     return std::u16string();
   }
   virtual bool IsBlockLevelLayoutNode(LayoutNode* layout_node) { return false; }
+  // What intersection observation reads of a box layout node: its border box in the coordinates
+  // of its document's layout view (the frame rectangles summed up the containing boxes). False
+  // for anything that is not a box; the base has none.
+  virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
+    return false;
+  }
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/dom/computed_style_forward.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/style/style_length.h"
 
 namespace engine {
 
@@ -283,6 +284,14 @@ class DomStyleHooks {
   // style engine or sheets).
   virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {
     return {};
+  }
+  // The lengths of an observer's root-margin text, appended to `out`: a percentage, or a pixel
+  // dimension floored to whole pixels, whitespace between. 0 when the whole text was read; 1 at a
+  // token of another kind or unit; 2 at a fifth length. The base reads nothing and answers 1 for
+  // a text that is not empty.
+  virtual int32_t ParseRootMarginLengths(const RefString& text,
+                                         std::vector<runtime_base::Length>* out) {
+    return text.IsEmpty() ? 0 : 1;
   }
 };
 

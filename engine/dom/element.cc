@@ -1,5 +1,7 @@
 #include "engine/dom/element.h"
 
+#include "engine/dom/legacy_custom_element_registration.h"
+
 #include <string.h>
 
 #include "base/check/check.h"
@@ -152,6 +154,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
       default:
         break;
     }
+    EnqueueLegacyAttachedCallback(this);
   }
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
@@ -163,6 +166,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected()) EnqueueLegacyDetachedCallback(this);
   if (insertion_point->IsConnected() &&
       GetCustomElementState(this) == CustomElementState::kCustom &&
       custom_element_definition()->HasDisconnectedCallback()) {
@@ -308,6 +312,7 @@ void Element::BeforeAttributeChange(QualifiedName* name, const RefString& old_va
   if (GetCustomElementState(this) == CustomElementState::kCustom) {
     EnqueueAttributeChangedReactionIfObserved(this, name, old_value, new_value);
   }
+  EnqueueLegacyAttributeChangedCallback(this, name, old_value, new_value);
   // FIXME: the style engine's attribute invalidation is told here once it exists.
   Document* document = this->document();
   if (document != nullptr && (document->mutation_observer_types() & kAttributeObservers) != 0) {

@@ -34,6 +34,7 @@ class LegacyCustomElementDefinition;
 class DomTokenList;
 class NamedNodeMap;
 class ResizeObserverMap;
+class IntersectionNodeRecords;
 class AccessibleElementProperties;
 class DocumentLocale;
 class ElementExtraData;
@@ -344,6 +345,9 @@ class Element : public ParentNode {
   // (with the extra data) on first use; ResizeObservers() answers null before that.
   ResizeObserverMap* EnsureResizeObserverMap();
   ResizeObserverMap* ResizeObservers() const;
+  // The element's intersection registrations as a target, kept in its extra data the same way.
+  IntersectionNodeRecords* EnsureIntersectionRecords();
+  IntersectionNodeRecords* IntersectionRecords() const;
   // Vector-graphics elements (flag 0x20) that are graphics elements answer true and give their
   // bounding box in pixels; size observation reads that instead of a layout box.
   virtual bool IsGraphicsElement() const { return false; }

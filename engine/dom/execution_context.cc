@@ -27,6 +27,7 @@ void ExecutionContext::SetContextPaused(bool paused) {
   // of the resumption.
   lifecycle_notifier_.SetPaused(paused);
   if (resumed) MutationObserver::ResumeSuspendedObservers();
+  if (resumed) ContextResumed();
 }
 
 void ExecutionContext::SignalContextDestroyed() {

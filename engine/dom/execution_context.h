@@ -112,6 +112,8 @@ class ExecutionContext {
   virtual void ExceptionThrown(ErrorEvent* event) {}
   // Feature use of the context.
   virtual void CountFeature(uint16_t feature_id) {}
+  // The context's tasks run again after a pause (SetContextPaused(false)).
+  virtual void ContextResumed() {}
   // Whether the context's origin may read `url` (the base: only its own URLs).
   virtual bool CanRequest(const RefString& url) const { return false; }
 

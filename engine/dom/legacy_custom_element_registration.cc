@@ -104,6 +104,54 @@ class CreatedCallbackInvocation final : public LegacyCustomElementCallbackInvoca
   LegacyCustomElementDefinition* definition_;
 };
 
+// An attached (true) or detached (false) callback.
+class AttachmentCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
+ public:
+  AttachmentCallbackInvocation(LegacyCustomElementDefinition* definition, bool attached)
+      : definition_(definition), attached_(attached) {}
+  void Dispatch(Element* element) override {
+    LegacyCustomElementLifecycleCallbacks* callbacks = definition_->callbacks();
+    if (callbacks == nullptr) return;
+    if (attached_) {
+      callbacks->Attached(element);
+    } else {
+      callbacks->Detached(element);
+    }
+  }
+
+ private:
+  LegacyCustomElementDefinition* definition_;
+  bool attached_;
+};
+
+class AttributeChangedCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
+ public:
+  AttributeChangedCallbackInvocation(LegacyCustomElementDefinition* definition, RefString name,
+                                     RefString old_value, RefString new_value)
+      : definition_(definition),
+        name_(std::move(name)),
+        old_value_(std::move(old_value)),
+        new_value_(std::move(new_value)) {}
+  void Dispatch(Element* element) override {
+    if (LegacyCustomElementLifecycleCallbacks* callbacks = definition_->callbacks()) {
+      callbacks->AttributeChanged(element, name_, old_value_, new_value_);
+    }
+  }
+
+ private:
+  LegacyCustomElementDefinition* definition_;
+  RefString name_;
+  RefString old_value_;
+  RefString new_value_;
+};
+
+// The callbacks of an upgraded element's definition, or null.
+LegacyCustomElementLifecycleCallbacks* UpgradedCallbacks(Element* element) {
+  if (GetLegacyCustomElementState(element) != LegacyCustomElementState::kUpgraded) return nullptr;
+  LegacyCustomElementDefinition* definition = element->legacy_custom_element_definition();
+  return definition != nullptr ? definition->callbacks() : nullptr;
+}
+
 }  // namespace
 
 std::vector<std::string>& LegacyEmbedderCustomElementNames() {
@@ -203,6 +251,32 @@ void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition*
   element->SetFlag(kLegacyStateUpgraded);
   LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
       std::make_unique<CreatedCallbackInvocation>(definition));
+  if (element->IsConnected()) EnqueueLegacyAttachedCallback(element);
+}
+
+void EnqueueLegacyAttachedCallback(Element* element) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasAttached()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
+                                                     true));
+}
+
+void EnqueueLegacyDetachedCallback(Element* element) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasDetached()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
+                                                     false));
+}
+
+void EnqueueLegacyAttributeChangedCallback(Element* element, const QualifiedName* name,
+                                           const RefString& old_value, const RefString& new_value) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasAttributeChanged()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttributeChangedCallbackInvocation>(
+          element->legacy_custom_element_definition(), name->ToString(), old_value, new_value));
 }
 
 std::shared_ptr<LegacyCustomElementRegistrationContext>
@@ -290,6 +364,23 @@ void LegacyCustomElementRegistrationContext::ApplyTypeExtension(Element* element
   SetWaitingForUpgrade(element);
   RefString converted = document->IsHtmlDocument() ? AsciiLowerCase(type) : type;
   context->ResolveNowOrLater(element, InternedString(converted));
+}
+
+void LegacyCustomElementRegistrationContext::JoinExistingElement(Element* element) {
+  if (element->HasFlag(kLegacyStateJoined)) return;
+  const DomNames& names = GetDomNames();
+  if (!(element->namespaceURI() == names.html_namespace) &&
+      !(element->namespaceURI() == names.svg_namespace)) {
+    return;
+  }
+  if (IsValidLegacyCustomElementName(element->localName().string(),
+                                     kLegacyEmbedderNames | kLegacyHyphenatedNames)) {
+    SetWaitingForUpgrade(element);
+    ResolveNowOrLater(element, InternedString());
+    return;
+  }
+  RefString type = element->GetStoredAttribute(names.is_attr);
+  if (!type.IsEmpty()) ApplyTypeExtension(element, type);
 }
 
 void LegacyCustomElementRegistrationContext::ResolveNowOrLater(

@@ -97,6 +97,16 @@ class LegacyCustomElementLifecycleCallbacks {
  public:
   virtual ~LegacyCustomElementLifecycleCallbacks() = default;
   virtual void Created(Element* element) {}
+  // The element entered or left a document, and one of its attributes changed (a null value
+  // stands for an absent attribute).
+  virtual void Attached(Element* element) {}
+  virtual void Detached(Element* element) {}
+  virtual void AttributeChanged(Element* element, const RefString& name, const RefString& old_value,
+                                const RefString& new_value) {}
+  // Which of the three the definition has: the others are never queued.
+  virtual bool HasAttached() const { return false; }
+  virtual bool HasDetached() const { return false; }
+  virtual bool HasAttributeChanged() const { return false; }
 };
 
 class LegacyCustomElementDefinition {
@@ -135,8 +145,14 @@ class LegacyConstructorBuilder {
 void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
                                    const InternedString& type);
 
-// Upgrades an element waiting for upgrade: stores the definition and queues its created callback.
+// Upgrades an element waiting for upgrade: stores the definition and queues its created callback,
+// then its attached callback when it is in a document.
 void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition);
+// What an upgraded element's definition is told of: queued behind its created callback.
+void EnqueueLegacyAttachedCallback(Element* element);
+void EnqueueLegacyDetachedCallback(Element* element);
+void EnqueueLegacyAttributeChangedCallback(Element* element, const QualifiedName* name,
+                                           const RefString& old_value, const RefString& new_value);
 
 class LegacyCustomElementRegistrationContext {
  public:
@@ -155,6 +171,9 @@ class LegacyCustomElementRegistrationContext {
   Element* CreateElementForLegacyName(Document* document, QualifiedName* tag);
   // The type-extension attribute of an element that has not joined yet.
   static void ApplyTypeExtension(Element* element, const RefString& type);
+  // An element made before the document had a context joins as if it were made now: by its
+  // legacy local name, else by its is attribute.
+  void JoinExistingElement(Element* element);
   void ResolveNowOrLater(Element* element, const InternedString& type_extension);
   void Resolve(Element* element, const LegacyCustomElementDescriptor& descriptor);
 

@@ -5,10 +5,14 @@
 
 namespace engine {
 
+void EntangleMessageChannels(MessagePort* first, MessagePort* second) {
+  MessagePort::Entangle(first, second);
+}
+
 MessageChannel* MessageChannel::Create(ExecutionContext* context) {
   MessagePort* port1 = MessagePort::Create(context);
   MessagePort* port2 = MessagePort::Create(context);
-  MessagePort::Entangle(port1, port2);
+  EntangleMessageChannels(port1, port2);
   return MakeGarbageCollected<MessageChannel>(port1, port2);
 }
 

@@ -18,6 +18,10 @@ namespace engine {
 class ExecutionContext;
 class MessagePort;
 
+// Joins two ports as the ends of one channel: each end's earlier partner is let go, and what one
+// posts the other receives.
+void EntangleMessageChannels(MessagePort* first, MessagePort* second);
+
 class MessageChannel final : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;

@@ -20,6 +20,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/inline_style_declaration.h"
+#include "engine/dom/intersection_observer.h"
 #include "engine/dom/named_node_map.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/pseudo_element.h"
@@ -424,6 +425,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(inline_style_declaration_);
   tracer->TraceMember(class_list_);
   tracer->TraceMember(resize_observers_);
+  tracer->TraceMember(intersection_records_);
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   tracer->TraceMember(accessible_properties_);
   tracer->TraceMember(attribute_map_);

@@ -41,6 +41,9 @@
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
+
+// document.registerElement (legacy_custom_element_bindings.cc).
+void RegisterElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info);
 namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -1202,6 +1205,7 @@ const MethodEntry kDocumentMethods[] = {
     {"getElementsByClassName", &GetElementsByClassNameMethod, 1, kMethod},
     {"getElementsByName", &GetElementsByNameMethod, 1, kMethod},
     {"getElementById", &GetElementByIdMethod, 1, kMethod},
+    {"registerElement", &RegisterElementMethod, 1, kMethod},
 };
 
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,

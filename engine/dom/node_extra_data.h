@@ -43,6 +43,7 @@ class AccessibleElementProperties;
 class DomTokenList;
 class NamedNodeMap;
 class ResizeObserverMap;
+class IntersectionNodeRecords;
 class ElementShadow;
 class InlineStyleDeclaration;
 class PseudoElementSlots;
@@ -184,6 +185,9 @@ class ElementExtraData final : public NodeExtraData {
   // The element's resize observations by observer, null until the first observe.
   ResizeObserverMap* resize_observers() const { return resize_observers_; }
   ResizeObserverMap* EnsureResizeObservers();
+  // The element's intersection registrations by observer, null until the first observe.
+  IntersectionNodeRecords* intersection_records() const { return intersection_records_; }
+  IntersectionNodeRecords* EnsureIntersectionRecords();
   // The attribute nodes script was handed for the element's attributes, in the order made.
   std::vector<Attr*>& attr_nodes() { return attr_nodes_; }
   const std::vector<Attr*>& attr_nodes() const { return attr_nodes_; }
@@ -208,6 +212,7 @@ class ElementExtraData final : public NodeExtraData {
   InlineStyleDeclaration* inline_style_declaration_ = nullptr;
   DomTokenList* class_list_ = nullptr;
   ResizeObserverMap* resize_observers_ = nullptr;
+  IntersectionNodeRecords* intersection_records_ = nullptr;
   std::vector<Attr*> attr_nodes_;
   AccessibleElementProperties* accessible_properties_ = nullptr;
   NamedNodeMap* attribute_map_ = nullptr;

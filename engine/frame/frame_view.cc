@@ -144,6 +144,9 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
       ForEachViewInSubtree([](FrameView& view) { view.FlushPendingAdjustments(); });
       if (lifecycle_target_ == kLifecyclePaintClean) {
         ForEachViewInSubtree([](FrameView& view) { view.DeliverSizeObservations(); });
+        ForEachViewInSubtree([](FrameView& view) {
+          if (view.DocumentActive()) view.ComputeIntersectionObservations();
+        });
       }
       if (layout_tree_ != nullptr) {
         ForEachViewInSubtree([](FrameView& view) { view.late_invalidation_allowed_ = false; });

@@ -135,6 +135,8 @@ class FrameView {
   // The phases after layout (frame_view_phases.cc).
   void FlushPendingAdjustments();
   void DeliverSizeObservations();
+  // Measures the document's intersection observers (their entries are delivered in a task).
+  void ComputeIntersectionObservations();
   void UpdateLayerTreeForView();
   void FlushScrollDeltasForTree();
   void InvalidatePaintForTree();

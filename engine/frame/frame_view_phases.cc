@@ -8,6 +8,7 @@
 #include "engine/bindings/script_source_location.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/document.h"
+#include "engine/dom/intersection_observer.h"
 #include "engine/dom/resize_observer_registry.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/internal/window_script_message.h"
@@ -43,6 +44,13 @@ void FrameView::DeliverSizeObservations() {
                                CaptureSourceLocation(document_).get());
   // The skipped observations are reported in the next frame.
   ScheduleVisualUpdate();
+}
+
+void FrameView::ComputeIntersectionObservations() {
+  // Layout is up to date here: the size observers' callbacks ran and their changes were laid out.
+  if (DocumentIntersectionTracker* tracker = document_->intersection_tracker()) {
+    tracker->ComputeTrackedObservations();
+  }
 }
 
 void FrameView::UpdateLayerTreeForView() {

@@ -313,4 +313,19 @@ std::vector<RefString> FormController::GetReferencedFilePaths(const FormStateVec
   return paths;
 }
 
+FormController* EnsureFormController(Document& document) {
+  if (FormController* controller = FormControllerOf(document)) return controller;
+  auto made = std::make_unique<FormController>();
+  FormController* controller = made.get();
+  document.set_form_state(std::move(made));
+  // Note: the frame's loader keeps no history items yet, so the registered controls are not
+  // stored with the current item; whoever saves the states asks the document's controller.
+  return controller;
+}
+
+FormController* FormControllerOf(const Document& document) {
+  // The form-state slot holds nothing but a form controller.
+  return static_cast<FormController*>(document.form_state());
+}
+
 }  // namespace engine

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dom/document.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -168,7 +169,8 @@ class FormKeyGenerator {
   std::unordered_map<RefStringRecord*, std::pair<RefString, uint32_t>> ordinals_;
 };
 
-class FormController {
+// One per document (EnsureFormController), or made on its own for a parse that restores states.
+class FormController final : public DocumentFormState {
  public:
   FormController() = default;
   FormController(const FormController&) = delete;
@@ -198,6 +200,11 @@ class FormController {
   SavedFormStateMap saved_;
   std::unique_ptr<FormKeyGenerator> key_generator_;
 };
+
+// The document's controller, made on first use and kept by the document.
+FormController* EnsureFormController(Document& document);
+// The document's controller, or null before the first use.
+FormController* FormControllerOf(const Document& document);
 
 }  // namespace engine
 

@@ -241,5 +241,12 @@ TEST_F(FormControllerTest, UnregisteringAnUnknownControlTraps) {
   EXPECT_DEATH(controller.UnregisterControl(&a), "not registered");
 }
 
+TEST_F(FormControllerTest, EachDocumentKeepsOneController) {
+  EXPECT_EQ(FormControllerOf(*document()), nullptr);
+  FormController* controller = EnsureFormController(*document());
+  EXPECT_EQ(EnsureFormController(*document()), controller);
+  EXPECT_EQ(FormControllerOf(*document()), controller);
+}
+
 }  // namespace
 }  // namespace engine

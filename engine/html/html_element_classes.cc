@@ -1,5 +1,7 @@
 #include "engine/html/html_element_classes.h"
 
+#include "engine/html/performance.h"
+
 #include <string.h>
 
 #include <string_view>
@@ -332,6 +334,13 @@ void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::str
 
 EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
+}
+
+bool HtmlElementFactoryHooks::WindowClockNow(Document& document, double* now) {
+  LocalDomWindow* window = WindowOfDocument(document);
+  if (window == nullptr) return false;
+  *now = window->performance()->Now();
+  return true;
 }
 
 void HtmlElementFactoryHooks::ReportCallbackException(Document& document, v8::Isolate* isolate,

@@ -29,6 +29,7 @@
 #include "engine/dom/events/reason_error_event.h"
 #include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
+#include "engine/dom/intersection_observer.h"
 #include "engine/dom/message_channel.h"
 #include "engine/dom/message_port.h"
 #include "engine/dom/mutation_observer.h"
@@ -685,6 +686,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
       {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
+      {"IntersectionObserver", &InterfaceObjectGetter<&IntersectionObserver::kWrapperTypeRecord>},
+      {"IntersectionObserverEntry",
+       &InterfaceObjectGetter<&IntersectionObserverEntry::kWrapperTypeRecord>},
       {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
       {"ReasonErrorEvent", &InterfaceObjectGetter<&ReasonErrorEvent::kWrapperTypeRecord>},
   };

@@ -184,6 +184,18 @@ runtime_base::SubpixelPoint LayoutDomHooks::BoxPaddingOrigin(LayoutNode* box) {
   return {node->PaddingLeft(), node->PaddingTop()};
 }
 
+bool LayoutDomHooks::BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
+  if (box == nullptr || !box->IsBox()) return false;
+  // A box's frame rectangle is placed in its parent box; the layout view's sits at the origin.
+  *rect = static_cast<BoxLayoutNode*>(box)->FrameRect();
+  for (LayoutNode* node = box->Parent(); node != nullptr && !node->IsLayoutView();
+       node = node->Parent()) {
+    if (node->IsBox())
+      rect->location = rect->location + static_cast<BoxLayoutNode*>(node)->FrameRect().location;
+  }
+  return true;
+}
+
 Node* LayoutDomHooks::NodeOfLayoutNode(LayoutNode* layout_node) { return layout_node->GetNode(); }
 
 std::u16string LayoutDomHooks::RenderedTextOfLayoutNode(LayoutNode* text_layout_node,

@@ -41,6 +41,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) override;
   std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;
   bool IsBlockLevelLayoutNode(LayoutNode* layout_node) override;
+  bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;

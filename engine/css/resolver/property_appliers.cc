@@ -117,7 +117,7 @@ bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool
     *is_current = true;
     return true;
   }
-  return keyword != 0 && ColorForColorKeyword(keyword, out);
+  return keyword != 0 && StyleColorFromKeyword(keyword, out);
 }
 
 // --- The dispatch table ---
@@ -2202,7 +2202,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       const NumericStyleValue* numeric = NumericOf(value);
       if (numeric == nullptr) return;
       if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
-        // A number (whole ones too) is kept as a percentage of the font size, so children inherit the factor.
+        // A number (whole ones too) is kept as a percentage of the font size, so children inherit
+        // the factor.
         length = Length::Percent(Finite(numeric->DoubleValue() * 100));
       } else if (numeric->UnitType() == kUnitPercentage) {
         length = Length::Fixed(Finite(style.FontSize() * numeric->DoubleValue() / 100));

@@ -33,10 +33,8 @@ uint32_t DocumentLinkColors::ResolveColorValue(const StyleValue& value, uint32_t
     case kKeywordWebkitText:
       return text_color;
     default: {
-      // FIXME: system colour keywords (the platform theme's colours) answer 0 until the theme
-      // gives them.
       uint32_t out = 0;
-      return ColorForColorKeyword(keyword, &out) ? out : 0;
+      return StyleColorFromKeyword(keyword, &out) ? out : 0;
     }
   }
 }

@@ -26,7 +26,8 @@ struct DocumentLinkColors {
 
   // A colour value's colour; a keyword's by its kind: the link keyword gives the visited-link
   // colour only when `for_visited_link` asks for it, the active-link, focus-ring, current-colour
-  // and text keywords their colours, transparent 0, and a named colour its colour. Any other
+  // and text keywords their colours, transparent 0, a named colour its colour and a system
+  // colour the desktop's current colour for it. Any other
   // value (or an unknown keyword) gives 0.
   uint32_t ResolveColorValue(const StyleValue& value, uint32_t current_color,
                              bool for_visited_link) const;

@@ -4,6 +4,8 @@
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
 #include "runtime_base/page/page_preferences.h"
+#include "runtime_base/ui/system_settings.h"
+#include "win/system_colors.h"
 
 namespace engine {
 namespace {
@@ -37,6 +39,33 @@ TEST(DocumentLinkColorsTest, ResolvesColoursAndKeywordsAgainstTheDocumentsColour
     SCOPED_TRACE(c.name);
     EXPECT_EQ(colors.ResolveColorValue(*c.value, current, c.visited), c.expected);
   }
+}
+
+TEST(DocumentLinkColorsTest, SystemColourKeywordsFollowTheDesktopsColours) {
+  const DocumentLinkColors colors = {};
+  StyleValuePool& pool = StyleValuePool::Instance();
+  auto resolve = [&](int32_t keyword) {
+    return colors.ResolveColorValue(*pool.GetIdentifierStyleValue(keyword), 0, false);
+  };
+  // Buttons and three-dimensional faces share one desktop colour; each reads it when resolved.
+  const struct {
+    int32_t keyword;
+    int index;
+  } cases[] = {
+      {kKeywordActiveborder, 10}, {kKeywordButtonface, 15}, {kKeywordThreedface, 15},
+      {kKeywordGraytext, 17},     {kKeywordHighlight, 13},  {kKeywordScrollbar, 0},
+      {kKeywordWindowtext, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(resolve(c.keyword), runtime_base::GetSystemColorArgb(c.index));
+  }
+  ASSERT_TRUE(win::SetDesktopSystemColor(15, 0x00332211));
+  EXPECT_EQ(resolve(kKeywordButtonface), 0xFF112233u);
+  EXPECT_EQ(resolve(kKeywordThreedface), 0xFF112233u);
+  win::ResetSystemColorsForTesting();
+  // Keywords past the system colours are no colour.
+  EXPECT_EQ(resolve(kKeywordInternalActiveListBoxSelection), 0u);
 }
 
 }  // namespace

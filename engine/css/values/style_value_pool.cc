@@ -7,6 +7,7 @@
 #include "engine/css/style_tables.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/per_thread_value.h"
+#include "runtime_base/ui/system_settings.h"
 
 namespace engine {
 
@@ -307,6 +308,48 @@ bool ColorForColorKeyword(int32_t keyword, uint32_t* color) {
     return true;
   }
   return false;
+}
+
+bool SystemColorForKeyword(int32_t keyword, uint32_t* color) {
+  // The desktop's colour index of each keyword from activeborder to windowtext, in keyword order.
+  static constexpr int8_t kSystemColorIndexes[] = {
+      10,  // activeborder
+      2,   // activecaption
+      12,  // appworkspace
+      1,   // background
+      15,  // buttonface
+      20,  // buttonhighlight
+      16,  // buttonshadow
+      18,  // buttontext
+      9,   // captiontext
+      17,  // graytext
+      13,  // highlight
+      14,  // highlighttext
+      11,  // inactiveborder
+      3,   // inactivecaption
+      19,  // inactivecaptiontext
+      24,  // infobackground
+      23,  // infotext
+      7,   // menutext
+      0,   // scrollbar
+      21,  // threeddarkshadow
+      15,  // threedface
+      20,  // threedhighlight
+      22,  // threedlightshadow
+      16,  // threedshadow
+      5,   // window
+      6,   // windowframe
+      8,   // windowtext
+  };
+  static_assert(sizeof(kSystemColorIndexes) == kKeywordWindowtext - kKeywordActiveborder + 1,
+                "one desktop colour per system colour keyword");
+  if (keyword < kKeywordActiveborder || keyword > kKeywordWindowtext) return false;
+  *color = runtime_base::GetSystemColorArgb(kSystemColorIndexes[keyword - kKeywordActiveborder]);
+  return true;
+}
+
+bool StyleColorFromKeyword(int32_t keyword, uint32_t* color) {
+  return ColorForColorKeyword(keyword, color) || SystemColorForKeyword(keyword, color);
 }
 
 }  // namespace engine

@@ -68,6 +68,11 @@ class StyleValuePool {
 
 // A colour keyword's colour (named colours; others are resolved by their users).
 bool ColorForColorKeyword(int32_t keyword, uint32_t* color);
+// A system colour keyword's colour (activeborder to windowtext) from the desktop's current
+// colours; false for every other keyword.
+bool SystemColorForKeyword(int32_t keyword, uint32_t* color);
+// A named colour, else a system colour.
+bool StyleColorFromKeyword(int32_t keyword, uint32_t* color);
 RefString KeywordNameString(int32_t keyword);
 
 }  // namespace engine

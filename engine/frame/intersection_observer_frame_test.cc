@@ -1,0 +1,242 @@
+// Intersection observers in a laid-out frame of 800 x 600: the frame's update measures the
+// observed boxes against the viewport or a root element, and the entries reach the callback in a
+// task. Scripts log into a global array `log`, which the test reads back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/document.h"
+#include "engine/dom/intersection_observer.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_style_element.h"
+#include "engine/html/local_dom_window.h"
+#include "runtime_base/layout/test/test_font_families.h"
+
+namespace engine {
+namespace {
+
+class IntersectionObserverFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+    ASSERT_TRUE(fonts_.Install());
+    handle_.Install(runner_);
+  }
+  void TearDown() override {
+    view_.reset();
+    if (frame_ != nullptr) {
+      Document* document = frame_->document();
+      document->TearDown();
+      for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
+        if (!node->IsElementNode()) continue;
+        if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
+          extra->SetNonAttachedStyle(nullptr);
+        }
+      }
+    }
+    FrameTest::TearDown();
+    SetStyleResolutionEngineHooks(nullptr);
+    UninstallFrameHtmlHooks();
+    fonts_.Restore();
+    handle_.Remove();
+  }
+
+  void Load(const std::string& markup) {
+    frame_ = NewFrame("https", "a.example");
+    frame_->LoadHtml("https://a.example/",
+                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                     "<!doctype html><style>body { margin: 0 }</style>"
+                     "<script>var log = [];</script>" +
+                         markup);
+    runner_->RunUntilIdle();
+    view_ = std::make_unique<FrameView>(frame_, frame_->document());
+    view_->Resize({800, 600});
+    frame_->document()->Initialize();
+    Update();
+  }
+  // One frame update through paint, then the tasks it posted (the deliveries).
+  void Update() {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    runner_->RunUntilIdle();
+  }
+  std::string Run(const std::string& script) { return RunInFrame(frame_, script); }
+  std::string Log() { return Run("log.splice(0).join(' | ')"); }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
+
+  runtime_base::TestFontFamilies fonts_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  LocalFrame* frame_ = nullptr;
+  std::unique_ptr<FrameView> view_;
+};
+
+// Each entry as "id ratio in|out target=x,y,WxH hit=x,y,WxH root=...".
+constexpr char kLogEntries[] =
+    "function r(b) { return b ? b.x + ',' + b.y + ',' + b.width + 'x' + b.height : 'null'; }"
+    "function entries(list) {"
+    "  return list.map(e => e.target.id + ' ' + e.intersectionRatio +"
+    "      (e.isIntersecting ? ' in' : ' out') + ' target=' + r(e.boundingClientRect) +"
+    "      ' hit=' + r(e.intersectionRect) + ' root=' + r(e.rootBounds)).join(', ');"
+    "}";
+
+TEST_F(IntersectionObserverFrameTest, ViewportObserverReportsThresholdCrossings) {
+  Load(
+      "<div id=a style='height:100px'></div><div style='height:450px'></div>"
+      "<div id=b style='height:100px'></div><div id=c style='height:100px'></div>");
+  Run(kLogEntries);
+  Run("var io = new IntersectionObserver(function(list, observer) {"
+      "  log.push(entries(list) + (observer === io && this === io ? ' (io)' : ''));"
+      "  log.push(list[0] instanceof IntersectionObserverEntry && list[0].time >= 0);"
+      "}, {threshold: [0.5, 0]});"
+      "for (const id of ['a', 'b', 'c']) io.observe(document.getElementById(id));"
+      "io.observe(document.getElementById('a')); log.length");
+  EXPECT_EQ(Log(), "");
+  Update();
+  // Every new registration reports once, intersecting or not, all in one callback; b has half
+  // its area above the fold.
+  EXPECT_EQ(Log(),
+            "a 1 in target=0,0,800x100 hit=0,0,800x100 root=0,0,800x600, "
+            "b 0.5 in target=0,550,800x100 hit=0,550,800x50 root=0,0,800x600, "
+            "c 0 out target=0,650,800x100 hit=0,0,0x0 root=0,0,800x600 (io) | true");
+  Update();
+  EXPECT_EQ(Log(), "");
+  // a shrinks but stays whole; b shows wholly, still past its last threshold; c touches the
+  // bottom edge, which counts as intersecting with no area: it crosses threshold 0.
+  Run("document.getElementById('a').style.height = '50px'");
+  Update();
+  EXPECT_EQ(Log(), "c 0 in target=0,600,800x100 hit=0,600,800x0 root=0,0,800x600 (io) | true");
+  Run("io.unobserve(document.getElementById('b')); io.disconnect();"
+      "document.getElementById('a').style.height = '600px'");
+  Update();
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(IntersectionObserverFrameTest, ElementRootWithMarginsAndRemoval) {
+  Load(
+      "<div id=root style='margin-left:100px; width:200px; height:100px'>"
+      "<div id=t style='height:150px'></div></div>");
+  Run(kLogEntries);
+  Run("var root = document.getElementById('root');"
+      "var io = new IntersectionObserver(list => log.push(entries(list)),"
+      "    {root: root, rootMargin: '10px 0px 0% 50%', threshold: [0, 0.5, 1]});"
+      "io.observe(root); io.observe(document.getElementById('t'));"
+      "log.push(io.root === root, io.rootMargin, io.thresholds.join())");
+  EXPECT_EQ(Log(), "true | 10px 0px 0% 50% | 0,0.5,1");
+  Update();
+  // The root grows by 10px upwards and by half its width to the left: 100 of 150 rows show.
+  EXPECT_EQ(Log(),
+            "t 0.6666666865348816 in target=100,0,200x150 hit=100,0,200x100 "
+            "root=0,-10,300x110");
+  // A root out of the document measures nothing; back in, the next change is reported.
+  Run("var holder = root.parentNode; root.remove()");
+  Update();
+  EXPECT_EQ(Log(), "");
+  Run("holder.appendChild(root); document.getElementById('t').style.height = '100px'");
+  Update();
+  EXPECT_EQ(Log(), "t 1 in target=100,0,200x100 hit=100,0,200x100 root=0,-10,300x110");
+}
+
+TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {
+  Load("<div id=a></div>");
+  struct Case {
+    const char* options;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"{}", "0px 0px 0px 0px | 0"},
+      {"{rootMargin: '10px'}", "10px 10px 10px 10px | 0"},
+      {"{rootMargin: ' 1px 2px  3px '}", "1px 2px 3px 2px | 0"},
+      {"{rootMargin: '10px 20%'}", "10px 20% 10px 20% | 0"},
+      {"{rootMargin: '2.6px -2.5px'}", "2px -3px 2px -3px | 0"},
+      {"{rootMargin: '1px 2px 3px 4px 5px'}", "SyntaxError"},
+      {"{rootMargin: '1em'}", "SyntaxError"},
+      {"{rootMargin: '5'}", "SyntaxError"},
+      {"{threshold: 0.25}", "0px 0px 0px 0px | 0.25"},
+      {"{threshold: [0.5, 0, 1]}", "0px 0px 0px 0px | 0,0.5,1"},
+      {"{threshold: []}", "0px 0px 0px 0px | 0"},
+      {"{threshold: [1.5]}", "RangeError"},
+      {"{threshold: [0, -0.1]}", "RangeError"},
+      {"{threshold: NaN}", "RangeError"},
+      {"{root: document}", "TypeError"},
+      {"7", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(std::string("try { var o = new IntersectionObserver(() => {}, ") + c.options +
+                  "); o.rootMargin + ' | ' + o.thresholds.join() } catch (e) { e.name }"),
+              c.result)
+        << c.options;
+  }
+  EXPECT_EQ(Run("try { IntersectionObserver(() => {}) } catch (e) { e.name }"), "TypeError");
+  EXPECT_EQ(Run("try { new IntersectionObserver(() => {}).observe(1) } catch (e) { e.name }"),
+            "TypeError");
+}
+
+TEST_F(IntersectionObserverFrameTest, TargetsKeepTheirObserversAlive) {
+  Load("<div id=a style='height:100px; margin-top:700px'></div>");
+  Run("new IntersectionObserver(list => log.push(list[0].isIntersecting))"
+      "    .observe(document.getElementById('a'))");
+  Update();
+  EXPECT_EQ(Log(), "false");
+  // No script refers to the observer any more: its target keeps it.
+  CollectGarbageNow();
+  Run("document.getElementById('a').style.marginTop = '0'");
+  Update();
+  EXPECT_EQ(Log(), "true");
+}
+
+TEST_F(IntersectionObserverFrameTest, NativeObserversKeepOneRegistrationPerTarget) {
+  Load("<div id=root><div id=t style='height:10px'></div></div>");
+  Document* document = frame_->document();
+  int deliveries = 0;
+  uint32_t entries = 0;
+  auto* callback = MakeGarbageCollected<NativeIntersectionCallback>(
+      document, [&](const GcHeapVector<IntersectionObserverEntry*>& list, IntersectionObserver&) {
+        ++deliveries;
+        entries += list.size();
+      });
+  IntersectionObserver* observer =
+      IntersectionObserver::Construct(callback, ById("root"), {}, {0.0f});
+  observer->Observe(ById("root"));
+  observer->Observe(nullptr);
+  EXPECT_EQ(observer->registration_count(), 0u);
+  observer->Observe(ById("t"));
+  observer->Observe(ById("t"));
+  EXPECT_EQ(observer->registration_count(), 1u);
+  observer->Deliver();
+  EXPECT_EQ(deliveries, 0);
+  Update();
+  EXPECT_EQ(deliveries, 1);
+  EXPECT_EQ(entries, 1u);
+  // A paused document keeps its entries until it resumes.
+  observer->Disconnect();
+  observer->Observe(ById("t"));
+  document->SetContextPaused(true);
+  Update();
+  EXPECT_EQ(deliveries, 1);
+  EXPECT_TRUE(document->intersection_tracker()->delivery_deferred());
+  document->SetContextPaused(false);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(deliveries, 2);
+}
+
+}  // namespace
+}  // namespace engine
