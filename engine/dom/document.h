@@ -42,6 +42,7 @@
 #include "engine/dom/document_timer.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
+#include "engine/dom/float_quad.h"
 #include "engine/dom/interned_string_count_set.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
@@ -354,6 +355,16 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   static Element* HoverTargetFor(Element* element);
   // The frame owner element of this document's frame in its local parent, or null.
   Element* LocalOwnerElement() const;
+
+  // Client geometry (document_geometry.cc): box geometry in the layout's document coordinates
+  // turned into client coordinates for scripts. The view's scroll offset, floored to whole
+  // pixels, is taken off each point; then, where `layout_node`'s style is zoomed, each point is
+  // divided by its effective zoom. Without a frame or view only the zoom applies.
+  void AdjustQuadsForScrollAndZoom(std::vector<FloatQuad>* quads, LayoutNode* layout_node) const;
+  void AdjustRectForScrollAndZoom(FloatRect* rect, LayoutNode* layout_node) const;
+  // CSS pixels to device pixels: the page's device scale factor times the frame's page zoom;
+  // 1 without a frame, 0 for a frame cut from its page.
+  float DevicePixelRatio() const;
   // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
   void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
   // The focus change (document_focus.cc): the old element is blurred (blur, then focusout and

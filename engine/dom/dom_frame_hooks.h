@@ -105,6 +105,17 @@ class DomFrameHooks {
   // The view scrolls to the fragment of `url` once the sheets it waited for arrived. The base
   // does nothing.
   virtual void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {}
+
+  // Page geometry: the view's scroll offset in CSS pixels (the base: none), and the scale
+  // factors of the page showing `frame`: its device scale factor and the frame's page zoom
+  // factor. False when the frame has no page (the base knows none).
+  virtual void ViewScrollOffset(FrameView* view, float* x, float* y) {
+    *x = 0;
+    *y = 0;
+  }
+  virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
+    return false;
+  }
 };
 
 }  // namespace engine

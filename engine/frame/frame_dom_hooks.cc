@@ -44,6 +44,16 @@ class FrameDomHooks final : public DomFrameHooks {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
     return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
   }
+  void ViewScrollOffset(FrameView* view, float* x, float* y) override {
+    *x = view->scroll_offset_x();
+    *y = view->scroll_offset_y();
+  }
+  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override {
+    if (!frame->has_page()) return false;
+    *device_scale = frame->PageDeviceScaleFactor();
+    *page_zoom = frame->page_zoom_factor();
+    return true;
+  }
   bool ViewportSize(FrameView* view, double* width, double* height) override {
     ViewSize size = view->layout_size();
     *width = size.width;

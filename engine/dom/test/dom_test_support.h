@@ -58,6 +58,9 @@ struct TestFrame {
   // The stand-in view's layout viewport.
   double viewport_width = 800;
   double viewport_height = 600;
+  // The stand-in view's scroll offset.
+  float scroll_x = 0;
+  float scroll_y = 0;
   // Called when the view is told it will be disposed.
   std::function<void()> on_dispose;
   // The frame's loader: whether it has one showing the document, and its request's and
@@ -107,6 +110,9 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  void ViewScrollOffset(FrameView* view, float* x, float* y) override;
+  // The frame's own scale factors (LocalFrame's), without a page once it is cut from it.
+  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override;
   bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
                          const std::string& name, std::string* value) override;
   // Logs "name: redirect to URL after N s".

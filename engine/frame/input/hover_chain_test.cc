@@ -19,6 +19,7 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/canvas_hit_regions.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/hit_test_result.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -27,12 +28,13 @@ namespace engine {
 namespace {
 
 // #outer is 200 x 200 at the origin with #inner (100 x 100) in its top-left corner; #other is
-// 100 x 100 below #outer.
+// 100 x 100 below #outer, and the canvas #pad (100 x 100) below #other.
 constexpr char kPage[] =
     "<!doctype html><style>html, body { display: block; margin: 0 } div { display: block; width: "
     "100px; height: 100px }"
-    " #outer { width: 200px; height: 200px }</style>"
-    "<div id=outer><div id=inner></div></div><div id=other></div>";
+    " #outer { width: 200px; height: 200px }"
+    " canvas { display: block; width: 100px; height: 100px }</style>"
+    "<div id=outer><div id=inner></div></div><div id=other></div><canvas id=pad></canvas>";
 
 class HoverChainTest : public FrameTest {
  protected:
@@ -73,13 +75,14 @@ class HoverChainTest : public FrameTest {
   }
 
   Element* Find(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
-  void HitTest(uint32_t flags, float x, float y) {
+  MouseEventHitRecord HitTest(uint32_t flags, float x, float y) {
     int32_t kind = (flags & kHitTestActive) != 0 && (flags & kHitTestMove) == 0
                        ? runtime_base::kInputButtonDown
                        : runtime_base::kInputPointerMove;
-    PerformMouseHitTestInFrame(*frame_, flags,
-                               runtime_base::MakeNativeMouseInput(
-                                   kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0, 1000.0));
+    return PerformMouseHitTestInFrame(
+        *frame_, flags,
+        runtime_base::MakeNativeMouseInput(kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0,
+                                           1000.0));
   }
   // "h" for each hovered and "a" for each active element of outer, inner, other.
   std::string States() {
@@ -145,6 +148,48 @@ TEST_F(HoverChainTest, WhileAButtonIsDownOnlyTheActiveChainIsHovered) {
   EXPECT_EQ(frame_->document()->active_element(), nullptr);
   EXPECT_EQ(States(), "h- -- --");
   EXPECT_FALSE(inner_->StateMapFlag2());
+}
+
+// Answers one region for every canvas point at x below 50, and records where it was asked.
+class HalfCanvasRegions final : public CanvasHitRegionSource {
+ public:
+  CanvasHitRegion HitRegionAt(Element& canvas, const SubpixelPair& point) override {
+    asked.push_back(point);
+    if (point.x().ToInt() >= 50) return {};
+    return {region_id, control};
+  }
+  Element* control = nullptr;
+  RefString region_id;
+  std::vector<SubpixelPair> asked;
+};
+
+TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
+  Element* pad = Find("pad");
+  // Without a source (no canvas has a context yet) the canvas itself is hit.
+  EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
+
+  HalfCanvasRegions regions;
+  MakeRefString(&regions.region_id, "left");
+  regions.control = other_;
+  CanvasHitRegionSource* previous = SetCanvasHitRegionSource(&regions);
+  MouseEventHitRecord left = HitTest(kHitTestMove, 30, 320);
+  // The region is asked in the canvas's coordinates; its control is the node hit, while hover
+  // follows the canvas under the pointer.
+  ASSERT_EQ(regions.asked.size(), 1u);
+  EXPECT_EQ(regions.asked[0].x().ToInt(), 30);
+  EXPECT_EQ(regions.asked[0].y().ToInt(), 20);
+  EXPECT_EQ(left.result.inner_node(), other_);
+  EXPECT_TRUE(left.result.canvas_region_id().EqualsCString("left"));
+  EXPECT_TRUE(pad->IsHovered());
+  EXPECT_FALSE(other_->IsHovered());
+
+  MouseEventHitRecord right = HitTest(kHitTestReadOnly, 80, 320);
+  EXPECT_EQ(right.result.inner_node(), pad);
+  EXPECT_TRUE(right.result.canvas_region_id().IsNull());
+  // A region without a control keeps the canvas as the node hit.
+  regions.control = nullptr;
+  EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
+  SetCanvasHitRegionSource(previous);
 }
 
 }  // namespace
