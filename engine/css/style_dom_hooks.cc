@@ -4,8 +4,9 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_difference.h"
-#include "engine/css/cssom/computed_style_map.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/cssom/computed_style_map.h"
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_predicates.h"
@@ -306,6 +307,15 @@ bool StyleDomHooks::HasPendingStyleWork(StyleEngineState* state) {
 
 bool StyleDomHooks::HasPendingScriptBlockingSheets(StyleEngineState* state) {
   return state != nullptr && state->pending_sheets() > 0;
+}
+
+void StyleDomHooks::MediaQueryAffectingValueChanged(StyleEngineState* state) {
+  if (state != nullptr) (void)state->MediaQueryAffectingValueChanged();
+}
+
+void StyleDomHooks::EvaluateMediaQueryLists(StyleEngineState* state) {
+  if (state == nullptr) return;
+  if (DocumentMediaMatcher* matcher = state->media_matcher()) matcher->MediaFeaturesChanged();
 }
 
 bool StyleDomHooks::IgnoresPendingSheets(StyleEngineState* state) {

@@ -356,6 +356,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The frame owner element of this document's frame in its local parent, or null.
   Element* LocalOwnerElement() const;
 
+  // The caret position under a point of the frame's content (document_caret.cc): a collapsed
+  // range at the position of the node hit, lifted out of shadow trees to a node of the document's
+  // own tree; null without a layout view or when nothing is hit.
+  Range* CaretRangeFromPoint(double x, double y);
+
   // Client geometry (document_geometry.cc): box geometry in the layout's document coordinates
   // turned into client coordinates for scripts. The view's scroll offset, floored to whole
   // pixels, is taken off each point; then, where `layout_node`'s style is zoomed, each point is
@@ -420,6 +425,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   StyleEngineState* style_engine() const { return style_engine_; }
   EditingRecord* editing_record() const { return editing_record_; }
   void set_media_queries_changed() { media_queries_changed_ = true; }
+  // Media values (document_media_queries.cc): the viewport or a device value changed. The
+  // style of the scopes whose sheets depend on media queries is recalculated; the document's
+  // media query lists evaluate again at once, or with the next style update when one is due.
+  void MediaQueryAffectingValueChanged();
+  bool media_queries_changed() const { return media_queries_changed_; }
   bool placeholder_styles() const { return placeholder_styles_; }
   void set_placeholder_styles(bool on) { placeholder_styles_ = on; }
   // Pending sheets (document_pending_sheets.cc). When the last pending or script-blocking sheet

@@ -23,6 +23,7 @@ namespace engine {
 class Document;
 class Element;
 class FrameView;
+class Node;
 class LocalFrame;
 
 class DomFrameHooks {
@@ -115,6 +116,12 @@ class DomFrameHooks {
   }
   virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
     return false;
+  }
+  // The node under (x, y) of `document`'s frame content, the document's lifecycle brought up to
+  // date first (null: nothing hit, or no frame shows the document). The base hits nothing.
+  virtual Node* HitTestDocumentPoint(Document& document, double x, double y,
+                                     uint32_t request_flags) {
+    return nullptr;
   }
 };
 

@@ -466,3 +466,39 @@ TEST_F(EnginePageTest, AMediaQueryListChangeRunsAtTheNextPaintAndShowsInIt) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A resize while a style update is due leaves the media query lists to that update, so that they
+// are evaluated once, against the styles the new size gives; with none due they are evaluated at
+// once. Either way the change event runs at the next paint.
+TEST_F(EnginePageTest, MediaQueryListsWaitForAStyleUpdateThatIsDue) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px }</style><div></div>"
+      "<script>var changes = []; matchMedia('(max-width: 500px)').addEventListener('change', "
+      "e => changes.push(e.matches));</script>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  Document* document = MainLocalFrame()->document();
+
+  // Nothing due: the lists are evaluated with the resize.
+  // (The frame's own view, so that no layout follows the resize.)
+  FrameView* frame_view = MainLocalFrame()->view();
+  ASSERT_FALSE(document->NeedsLayoutTreeUpdate());
+  frame_view->Resize({700, 300});
+  EXPECT_FALSE(document->media_queries_changed());
+
+  // A style change is due: the lists wait for the update that makes it.
+  RunInFrame(MainLocalFrame(), "document.body.style.color = 'red'");
+  ASSERT_TRUE(document->NeedsLayoutTreeUpdate());
+  frame_view->Resize({400, 300});
+  EXPECT_TRUE(document->media_queries_changed());
+  document->RunStyleUpdate();
+  EXPECT_FALSE(document->media_queries_changed());
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true");
+}
+
+}  // namespace
+}  // namespace engine

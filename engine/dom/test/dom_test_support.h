@@ -110,6 +110,14 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  // Every point hits `hit_node` (null: nothing); the last point asked is kept.
+  Node* hit_node = nullptr;
+  double hit_x = 0, hit_y = 0;
+  Node* HitTestDocumentPoint(Document&, double x, double y, uint32_t) override {
+    hit_x = x;
+    hit_y = y;
+    return hit_node;
+  }
   void ViewScrollOffset(FrameView* view, float* x, float* y) override;
   // The frame's own scale factors (LocalFrame's), without a page once it is cut from it.
   bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override;

@@ -1,4 +1,5 @@
-// The hover and active chains following the mouse hit tests of a laid-out document.
+// Mouse hit tests of a laid-out document: the hover and active chains following them, canvas hit
+// regions, and the caret position under a point.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/range.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
@@ -190,6 +192,28 @@ TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
   regions.control = nullptr;
   EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
   SetCanvasHitRegionSource(previous);
+}
+
+TEST_F(HoverChainTest, TheCaretRangeFromAPointIsCollapsedAtTheNodeHitInTheDocumentsTree) {
+  Document* document = frame_->document();
+  struct Case {
+    double x, y;
+    Element* container;
+  };
+  const Case cases[] = {{50, 50, inner_}, {150, 150, outer_}, {50, 250, other_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Range* range = document->CaretRangeFromPoint(c.x, c.y);
+    ASSERT_NE(range, nullptr);
+    EXPECT_TRUE(range->IsCollapsed());
+    EXPECT_EQ(range->start().container(), c.container);
+    EXPECT_EQ(range->start().Offset(), 0);
+  }
+  // The hit test is read-only: nothing became hovered or active.
+  EXPECT_EQ(document->hover_element(), nullptr);
+  EXPECT_EQ(States(), "-- -- --");
+  // Outside the view nothing is hit.
+  EXPECT_EQ(document->CaretRangeFromPoint(900, 50), nullptr);
 }
 
 }  // namespace
