@@ -318,6 +318,17 @@ void StyleDomHooks::EvaluateMediaQueryLists(StyleEngineState* state) {
   if (DocumentMediaMatcher* matcher = state->media_matcher()) matcher->MediaFeaturesChanged();
 }
 
+bool StyleDomHooks::UsesRootFontUnits(StyleEngineState* state) {
+  if (state == nullptr) return false;
+  StyleResolutionEngine* engine = state->resolution_engine();
+  return state->uses_root_font_units || (engine != nullptr && engine->uses_root_font_units());
+}
+
+void StyleDomHooks::InvalidateRootFontDependentStyles(StyleEngineState* state) {
+  if (state == nullptr || state->resolution_engine() == nullptr) return;
+  state->resolution_engine()->matched_style_cache().ClearRootFontDependent();
+}
+
 bool StyleDomHooks::IgnoresPendingSheets(StyleEngineState* state) {
   return state != nullptr && state->ignore_pending_sheets();
 }

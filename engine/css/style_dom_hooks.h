@@ -48,6 +48,8 @@ class StyleDomHooks : public DomStyleHooks {
   bool TimelineNeedsAnimationUpdate(Document& document) override { return false; }
   void MediaQueryAffectingValueChanged(StyleEngineState* state) override;
   void EvaluateMediaQueryLists(StyleEngineState* state) override;
+  bool UsesRootFontUnits(StyleEngineState* state) override;
+  void InvalidateRootFontDependentStyles(StyleEngineState* state) override;
   int32_t DisplayOf(const ComputedStyle* style) override;
   bool IsPotentiallyScrollable(const ComputedStyle* style) override;
   int32_t OverflowOf(const ComputedStyle* style, bool vertical) override;

@@ -599,6 +599,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // How often the propagation replaced the view's style.
   uint32_t viewport_style_updates() const { return viewport_style_updates_; }
 
+  // Style queries of elements outside the recalculation (document_style_queries.cc).
+  // The style of `element` resolved afresh against the sheets the document has now, as though
+  // none were pending: inheriting from its parent's computed style (none for an active slot or
+  // insertion point, the originating element's for a pseudo-element). A new reference the caller
+  // releases; null when the resolver gives none.
+  ComputedStyle* StyleForElementIgnoringPendingSheets(Element& element);
+  // The root element's style changed from `old_root` (null: it had none) to `new_root`: when
+  // styles of the document use root font units and the root was reattached or its font changed,
+  // the resolver's styles that depend on the root font are dropped and true is returned (every
+  // element below the root must then be restyled).
+  bool RootFontChangeNeedsRestyle(const ComputedStyle* old_root, const ComputedStyle* new_root,
+                                  bool reattach);
+
   // The frame tree's shared records and the context operations (document_frame_links.cc).
   // The outermost document reached through local frame owners (this one without a frame).
   Document* TopDocument();

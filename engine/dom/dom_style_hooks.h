@@ -91,6 +91,10 @@ class DomStyleHooks {
   virtual void MediaQueryAffectingValueChanged(StyleEngineState* state) {}
   // The document's media query lists evaluate again (their change events follow). The base: none.
   virtual void EvaluateMediaQueryLists(StyleEngineState* state) {}
+  // Whether a style resolved for the document used root font units, and dropping the resolver's
+  // cached styles that depend on the root font. The base: none.
+  virtual bool UsesRootFontUnits(StyleEngineState* state) { return false; }
+  virtual void InvalidateRootFontDependentStyles(StyleEngineState* state) {}
   // The display kind of `style` (20: a kind kept without a box). The base answers 0.
   virtual int32_t DisplayOf(const ComputedStyle* style) { return 0; }
   // Whether a box of `style` scrolls its own overflow (an overflow other than visible). The

@@ -13,10 +13,14 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/utf_conversion.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/element.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/style/computed_style.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
@@ -498,6 +502,49 @@ TEST_F(EnginePageTest, MediaQueryListsWaitForAStyleUpdateThatIsDue) {
   EXPECT_FALSE(document->media_queries_changed());
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Lengths in root font units follow the root's font even below an element whose own style the
+// root's change leaves as it was.
+TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } html { font-size: 10px }"
+      " #a { font-size: 12px } #b { width: 2rem; height: 1rem }</style>"
+      "<div id=a><div id=b></div></div><div id=c></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kWidths[] =
+      "var b = document.getElementById('b'); getComputedStyle(b).width + ' ' + "
+      "getComputedStyle(b).height";
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "20px 10px");
+  RunInFrame(MainLocalFrame(), "document.documentElement.style.fontSize = '20px'");
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "40px 20px");
+}
+
+// A style resolved as though no sheet were pending follows the document's rules and inherits
+// from the element's parent; the document's own setting is left as it was.
+TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } body { font-size: 30px }"
+      " #b { width: 3em }</style><div id=b></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  Document* document = MainLocalFrame()->document();
+  Element* b = document->GetElementById(InternedString("b"));
+  ASSERT_NE(b, nullptr);
+  ComputedStyle* style = document->StyleForElementIgnoringPendingSheets(*b);
+  ASSERT_NE(style, nullptr);
+  EXPECT_FLOAT_EQ(style->FontSize(), 30.0f);
+  EXPECT_NE(style, b->CurrentComputedStyle());
+  runtime_base::ComputedStyle::Release(style);
+  EXPECT_FALSE(DomServices::Current().style->IgnoresPendingSheets(document->style_engine()));
 }
 
 }  // namespace
