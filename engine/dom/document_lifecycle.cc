@@ -92,6 +92,11 @@ void Document::RunStyleUpdate() {
   if (view == nullptr || !IsActive() || services.frame->ShouldThrottleRendering(view)) return;
   if (!NeedsLayoutTreeUpdate()) {
     if (lifecycle_state_ < kLifecycleStyleClean) lifecycle_state_ = kLifecycleStyleClean;
+    // The update the lists waited for is no longer due: they evaluate now.
+    if (media_queries_changed_) {
+      media_queries_changed_ = false;
+      services.style->EvaluateMediaQueryLists(style_engine_);
+    }
     return;
   }
   // A recalculation is already running.

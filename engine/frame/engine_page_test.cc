@@ -549,3 +549,31 @@ TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The screen's scale factor, as the view's owner tells it.
+class ScaledScreen final : public runtime_base::EngineViewClient {
+ public:
+  runtime_base::EngineScreenInfo GetScreenInfo() override { return {2.0f}; }
+};
+
+// A page's documents take their pixel ratio from the screen of the view that shows them.
+TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
+  Commit("<p>x</p>");
+  EXPECT_FLOAT_EQ(MainLocalFrame()->document()->DevicePixelRatio(), 1.0f);
+  ScaledScreen screen;
+  runtime_base::EngineView* scaled = runtime_base::EngineView::Create(&screen);
+  std::vector<std::string> log;
+  RecordingClient client(&log, "scaled", nullptr);
+  runtime_base::EngineFrame* frame = scaled->CreateMainFrame(&client);
+  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>"});
+  runner_->RunUntilIdle();
+  LocalFrame* local = static_cast<EnginePageFrame*>(frame)->local_frame();
+  EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);
+  scaled->Close();
+}
+
+}  // namespace
+}  // namespace engine

@@ -173,7 +173,11 @@ TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
   HalfCanvasRegions regions;
   MakeRefString(&regions.region_id, "left");
   regions.control = other_;
-  CanvasHitRegionSource* previous = SetCanvasHitRegionSource(&regions);
+  // Restored however the test ends: a failed assertion must not leave the source installed.
+  struct Restore {
+    CanvasHitRegionSource* previous;
+    ~Restore() { SetCanvasHitRegionSource(previous); }
+  } restore{SetCanvasHitRegionSource(&regions)};
   MouseEventHitRecord left = HitTest(kHitTestMove, 30, 320);
   // The region is asked in the canvas's coordinates; its control is the node hit, while hover
   // follows the canvas under the pointer.
@@ -191,7 +195,6 @@ TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
   // A region without a control keeps the canvas as the node hit.
   regions.control = nullptr;
   EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
-  SetCanvasHitRegionSource(previous);
 }
 
 TEST_F(HoverChainTest, TheCaretRangeFromAPointIsCollapsedAtTheNodeHitInTheDocumentsTree) {
