@@ -60,8 +60,16 @@ void MatchedStyleCache::Clear() {
 }
 
 void MatchedStyleCache::ClearViewportDependent() {
+  ClearWhere([](const ComputedStyle& style) { return style.UsesViewportUnits(); });
+}
+
+void MatchedStyleCache::ClearRootFontDependent() {
+  ClearWhere([](const ComputedStyle& style) { return style.UsesRootFontUnits(); });
+}
+
+void MatchedStyleCache::ClearWhere(bool (*drop)(const ComputedStyle& style)) {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.style->UsesViewportUnits()) {
+    if (drop(*it->second.style)) {
       ReleaseEntry(&it->second);
       it = entries_.erase(it);
     } else {

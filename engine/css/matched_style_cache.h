@@ -51,14 +51,18 @@ class MatchedStyleCache {
   void Add(const ComputedStyle& style, const ComputedStyle& parent_style, uint32_t key,
            const MatchedDeclarationList& list);
   void Clear();
-  // Drops the entries whose style used viewport units.
+  // Drops the entries whose style used viewport units, and those whose style used root font
+  // units.
   void ClearViewportDependent();
+  void ClearRootFontDependent();
 
   uint32_t size() const { return static_cast<uint32_t>(entries_.size()); }
   void Trace(GcTracer* tracer) const;
 
  private:
   static void ReleaseEntry(MatchedStyleCacheEntry* entry);
+  // Drops the entries whose style `drop` answers true for.
+  void ClearWhere(bool (*drop)(const ComputedStyle& style));
   std::unordered_map<uint32_t, MatchedStyleCacheEntry> entries_;
 };
 

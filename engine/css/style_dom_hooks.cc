@@ -8,6 +8,7 @@
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/computed_style_map.h"
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/parser/style_tokenizer.h"
@@ -344,6 +345,26 @@ bool StyleDomHooks::HasPendingScriptBlockingSheets(StyleEngineState* state) {
 
 bool StyleDomHooks::HasPendingRenderBlockingSheets(StyleEngineState* state) {
   return state != nullptr && state->pending_render_blocking_sheets() > 0;
+}
+
+void StyleDomHooks::MediaQueryAffectingValueChanged(StyleEngineState* state) {
+  if (state != nullptr) (void)state->MediaQueryAffectingValueChanged();
+}
+
+void StyleDomHooks::EvaluateMediaQueryLists(StyleEngineState* state) {
+  if (state == nullptr) return;
+  if (DocumentMediaMatcher* matcher = state->media_matcher()) matcher->MediaFeaturesChanged();
+}
+
+bool StyleDomHooks::UsesRootFontUnits(StyleEngineState* state) {
+  if (state == nullptr) return false;
+  StyleResolutionEngine* engine = state->resolution_engine();
+  return state->uses_root_font_units || (engine != nullptr && engine->uses_root_font_units());
+}
+
+void StyleDomHooks::InvalidateRootFontDependentStyles(StyleEngineState* state) {
+  if (state == nullptr || state->resolution_engine() == nullptr) return;
+  state->resolution_engine()->matched_style_cache().ClearRootFontDependent();
 }
 
 bool StyleDomHooks::IgnoresPendingSheets(StyleEngineState* state) {

@@ -50,6 +50,10 @@ class StyleDomHooks : public DomStyleHooks {
   ComputedStyle* StyleForDocument(Document& document) override;
   void ClearResolverRecalcCache(StyleEngineState* state) override;
   bool TimelineNeedsAnimationUpdate(Document& document) override { return false; }
+  void MediaQueryAffectingValueChanged(StyleEngineState* state) override;
+  void EvaluateMediaQueryLists(StyleEngineState* state) override;
+  bool UsesRootFontUnits(StyleEngineState* state) override;
+  void InvalidateRootFontDependentStyles(StyleEngineState* state) override;
   int32_t DisplayOf(const ComputedStyle* style) override;
   bool IsPotentiallyScrollable(const ComputedStyle* style) override;
   int32_t OverflowOf(const ComputedStyle* style, bool vertical) override;

@@ -43,6 +43,7 @@
 #include "engine/dom/document_timer.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
+#include "engine/dom/float_quad.h"
 #include "engine/dom/interned_string_count_set.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
@@ -373,6 +374,21 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   static Element* HoverTargetFor(Element* element);
   // The frame owner element of this document's frame in its local parent, or null.
   Element* LocalOwnerElement() const;
+
+  // The caret position under a point of the frame's content (document_caret.cc): a collapsed
+  // range at the position of the node hit, lifted out of shadow trees to a node of the document's
+  // own tree; null without a layout view or when nothing is hit.
+  Range* CaretRangeFromPoint(double x, double y);
+
+  // Client geometry (document_geometry.cc): box geometry in the layout's document coordinates
+  // turned into client coordinates for scripts. The view's scroll offset, floored to whole
+  // pixels, is taken off each point; then, where `layout_node`'s style is zoomed, each point is
+  // divided by its effective zoom. Without a frame or view only the zoom applies.
+  void AdjustQuadsForScrollAndZoom(std::vector<FloatQuad>* quads, LayoutNode* layout_node) const;
+  void AdjustRectForScrollAndZoom(FloatRect* rect, LayoutNode* layout_node) const;
+  // CSS pixels to device pixels: the page's device scale factor times the frame's page zoom;
+  // 1 without a frame, 0 for a frame cut from its page.
+  float DevicePixelRatio() const;
   // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
   void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
   // The focus change (document_focus.cc): the old element is blurred (blur, then focusout and
@@ -428,6 +444,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   StyleEngineState* style_engine() const { return style_engine_; }
   EditingRecord* editing_record() const { return editing_record_; }
   void set_media_queries_changed() { media_queries_changed_ = true; }
+  // Media values (document_media_queries.cc): the viewport or a device value changed. The
+  // style of the scopes whose sheets depend on media queries is recalculated; the document's
+  // media query lists evaluate again at once, or with the next style update when one is due.
+  void MediaQueryAffectingValueChanged();
+  bool media_queries_changed() const { return media_queries_changed_; }
   bool placeholder_styles() const { return placeholder_styles_; }
   void set_placeholder_styles(bool on) { placeholder_styles_ = on; }
   // Pending sheets (document_pending_sheets.cc). When the last pending or script-blocking sheet
@@ -609,6 +630,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   static bool HasBackground(const ComputedStyle& style);
   // How often the propagation replaced the view's style.
   uint32_t viewport_style_updates() const { return viewport_style_updates_; }
+
+  // Style queries of elements outside the recalculation (document_style_queries.cc).
+  // The style of `element` resolved afresh against the sheets the document has now, as though
+  // none were pending: inheriting from its parent's computed style (none for an active slot or
+  // insertion point, the originating element's for a pseudo-element). A new reference the caller
+  // releases; null when the resolver gives none.
+  ComputedStyle* StyleForElementIgnoringPendingSheets(Element& element);
+  // The root element's style changed from `old_root` (null: it had none) to `new_root`: when
+  // styles of the document use root font units and the root was reattached or its font changed,
+  // the resolver's styles that depend on the root font are dropped and true is returned (every
+  // element below the root must then be restyled).
+  bool RootFontChangeNeedsRestyle(const ComputedStyle* old_root, const ComputedStyle* new_root,
+                                  bool reattach);
 
   // The frame tree's shared records and the context operations (document_frame_links.cc).
   // The outermost document reached through local frame owners (this one without a frame).

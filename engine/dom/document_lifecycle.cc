@@ -92,13 +92,21 @@ void Document::RunStyleUpdate() {
   if (view == nullptr || !IsActive() || services.frame->ShouldThrottleRendering(view)) return;
   if (!NeedsLayoutTreeUpdate()) {
     if (lifecycle_state_ < kLifecycleStyleClean) lifecycle_state_ = kLifecycleStyleClean;
+    // The update the lists waited for is no longer due: they evaluate now.
+    if (media_queries_changed_) {
+      media_queries_changed_ = false;
+      services.style->EvaluateMediaQueryLists(style_engine_);
+    }
     return;
   }
   // A recalculation is already running.
   if (lifecycle_state_ == kLifecycleStyleRecalcRunning) return;
   services.style->PrepareForStyleUpdate(*this);
-  // FIXME: changed media queries re-evaluate the document's media-query lists once they exist.
-  media_queries_changed_ = false;
+  // A media value changed while this update was due: the lists evaluate against the new values.
+  if (media_queries_changed_) {
+    media_queries_changed_ = false;
+    services.style->EvaluateMediaQueryLists(style_engine_);
+  }
   // FIXME: pending generated content is rebuilt here once elements keep it.
   if (HasFlag(kNodeChildNeedsDistribution)) {
     // FIXME: distribution to slots and insertion points is recalculated once they exist; until

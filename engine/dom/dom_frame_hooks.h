@@ -23,6 +23,7 @@ namespace engine {
 class Document;
 class Element;
 class FrameView;
+class Node;
 class LocalFrame;
 struct ViewportDescription;
 
@@ -132,6 +133,23 @@ class DomFrameHooks {
   // The state of the frame's loader: above 1 once it committed its first real load (the base:
   // 0, nothing committed).
   virtual int32_t LoaderState(LocalFrame* frame) { return 0; }
+
+  // Page geometry: the view's scroll offset in CSS pixels (the base: none), and the scale
+  // factors of the page showing `frame`: its device scale factor and the frame's page zoom
+  // factor. False when the frame has no page (the base knows none).
+  virtual void ViewScrollOffset(FrameView* view, float* x, float* y) {
+    *x = 0;
+    *y = 0;
+  }
+  virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
+    return false;
+  }
+  // The node under (x, y) of `document`'s frame content, the document's lifecycle brought up to
+  // date first (null: nothing hit, or no frame shows the document). The base hits nothing.
+  virtual Node* HitTestDocumentPoint(Document& document, double x, double y,
+                                     uint32_t request_flags) {
+    return nullptr;
+  }
 };
 
 }  // namespace engine

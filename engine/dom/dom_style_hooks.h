@@ -98,6 +98,16 @@ class DomStyleHooks {
 
   // Whether an animation of the document's timeline needs a style update.
   virtual bool TimelineNeedsAnimationUpdate(Document& document) = 0;
+  // A media value (the viewport, the device) changed: each scope of the document whose sheets
+  // depend on media queries is marked dirty (the sheets' media-dependent caches dropped while
+  // asking) and the resolver's media caches are cleared. The base: no sheets.
+  virtual void MediaQueryAffectingValueChanged(StyleEngineState* state) {}
+  // The document's media query lists evaluate again (their change events follow). The base: none.
+  virtual void EvaluateMediaQueryLists(StyleEngineState* state) {}
+  // Whether a style resolved for the document used root font units, and dropping the resolver's
+  // cached styles that depend on the root font. The base: none.
+  virtual bool UsesRootFontUnits(StyleEngineState* state) { return false; }
+  virtual void InvalidateRootFontDependentStyles(StyleEngineState* state) {}
   // The display kind of `style` (20: a kind kept without a box). The base answers 0.
   virtual int32_t DisplayOf(const ComputedStyle* style) { return 0; }
   // Whether a box of `style` scrolls its own overflow (an overflow other than visible). The

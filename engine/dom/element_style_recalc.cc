@@ -283,6 +283,11 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
   int32_t local_change = services.style->CompareStyles(old_style, new_style);
   Document* document = this->document();
   if (document != nullptr) services.style->CountRecalculatedStyle(*document, local_change != 0);
+  // Lengths in root font units below the root follow the root's font: when it changed, every
+  // element below is restyled (read before the store, which may release the old style).
+  const bool root_font_changed =
+      document != nullptr && document->documentElement() == this &&
+      document->RootFontChangeNeedsRestyle(old_style, new_style, local_change == kRestyleReattach);
   if (local_change == kRestyleReattach) {
     // The new style is kept until the rebuild hands it to the new box.
     if (GetLayoutNode() == nullptr) {
@@ -304,7 +309,7 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     // FIXME: watched selectors are reconciled here once they exist.
     StoreStyle(*this, new_style, local_change != 0);
   }
-  if (StyleChangeType() >= kNodeSubtreeStyleChange) return kRestyleForce;
+  if (StyleChangeType() >= kNodeSubtreeStyleChange || root_font_changed) return kRestyleForce;
   if (change > kRestyleInherit || local_change > kRestyleInherit) {
     return change > local_change ? change : local_change;
   }

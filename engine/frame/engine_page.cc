@@ -222,6 +222,10 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
       origin_(runtime_base::SecurityOrigin::CreateUnique()) {
   PageFrames()[frame_.Get()] = this;
   frame_->set_window_embedder(this);
+  // The page's device scale factor is the screen's, kept on the main frame.
+  if (parent == nullptr && view->client() != nullptr) {
+    frame_->set_device_scale_factor(view->client()->GetScreenInfo().device_scale_factor);
+  }
   frame_->client().main_world_context_created = [this](v8::Local<v8::Context> context) {
     if (client_ != nullptr) client_->DidCreateDocumentContext(context);
   };

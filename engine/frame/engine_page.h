@@ -83,6 +83,7 @@ class EnginePageView final : public runtime_base::EngineView {
   }
 
   v8::Isolate* isolate() const { return isolate_; }
+  runtime_base::EngineViewClient* client() const { return client_; }
   EnginePageFrame* main_frame() const { return main_frame_.get(); }
 
  private:

@@ -13,10 +13,14 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/utf_conversion.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/element.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/style/computed_style.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
@@ -462,6 +466,113 @@ TEST_F(EnginePageTest, AMediaQueryListChangeRunsAtTheNextPaintAndShowsInIt) {
   // Serviced once: the next paint hears nothing new.
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A resize while a style update is due leaves the media query lists to that update, so that they
+// are evaluated once, against the styles the new size gives; with none due they are evaluated at
+// once. Either way the change event runs at the next paint.
+TEST_F(EnginePageTest, MediaQueryListsWaitForAStyleUpdateThatIsDue) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px }</style><div></div>"
+      "<script>var changes = []; matchMedia('(max-width: 500px)').addEventListener('change', "
+      "e => changes.push(e.matches));</script>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  Document* document = MainLocalFrame()->document();
+
+  // Nothing due: the lists are evaluated with the resize.
+  // (The frame's own view, so that no layout follows the resize.)
+  FrameView* frame_view = MainLocalFrame()->view();
+  ASSERT_FALSE(document->NeedsLayoutTreeUpdate());
+  frame_view->Resize({700, 300});
+  EXPECT_FALSE(document->media_queries_changed());
+
+  // A style change is due: the lists wait for the update that makes it.
+  RunInFrame(MainLocalFrame(), "document.body.style.color = 'red'");
+  ASSERT_TRUE(document->NeedsLayoutTreeUpdate());
+  frame_view->Resize({400, 300});
+  EXPECT_TRUE(document->media_queries_changed());
+  document->RunStyleUpdate();
+  EXPECT_FALSE(document->media_queries_changed());
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Lengths in root font units follow the root's font even below an element whose own style the
+// root's change leaves as it was.
+TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } html { font-size: 10px }"
+      " #a { font-size: 12px } #b { width: 2rem; height: 1rem }</style>"
+      "<div id=a><div id=b></div></div><div id=c></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kWidths[] =
+      "var b = document.getElementById('b'); getComputedStyle(b).width + ' ' + "
+      "getComputedStyle(b).height";
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "20px 10px");
+  RunInFrame(MainLocalFrame(), "document.documentElement.style.fontSize = '20px'");
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "40px 20px");
+}
+
+// A style resolved as though no sheet were pending follows the document's rules and inherits
+// from the element's parent; the document's own setting is left as it was.
+TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } body { font-size: 30px }"
+      " #b { width: 3em }</style><div id=b></div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  Document* document = MainLocalFrame()->document();
+  Element* b = document->GetElementById(InternedString("b"));
+  ASSERT_NE(b, nullptr);
+  ComputedStyle* style = document->StyleForElementIgnoringPendingSheets(*b);
+  ASSERT_NE(style, nullptr);
+  EXPECT_FLOAT_EQ(style->FontSize(), 30.0f);
+  EXPECT_NE(style, b->CurrentComputedStyle());
+  runtime_base::ComputedStyle::Release(style);
+  EXPECT_FALSE(DomServices::Current().style->IgnoresPendingSheets(document->style_engine()));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The screen's scale factor, as the view's owner tells it.
+class ScaledScreen final : public runtime_base::EngineViewClient {
+ public:
+  runtime_base::EngineScreenInfo GetScreenInfo() override { return {2.0f}; }
+};
+
+// A page's documents take their pixel ratio from the screen of the view that shows them.
+TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
+  Commit("<p>x</p>");
+  EXPECT_FLOAT_EQ(MainLocalFrame()->document()->DevicePixelRatio(), 1.0f);
+  ScaledScreen screen;
+  runtime_base::EngineView* scaled = runtime_base::EngineView::Create(&screen);
+  std::vector<std::string> log;
+  RecordingClient client(&log, "scaled", nullptr);
+  runtime_base::EngineFrame* frame = scaled->CreateMainFrame(&client);
+  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>"});
+  runner_->RunUntilIdle();
+  LocalFrame* local = static_cast<EnginePageFrame*>(frame)->local_frame();
+  EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);
+  scaled->Close();
 }
 
 }  // namespace

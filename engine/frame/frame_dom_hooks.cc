@@ -1,11 +1,13 @@
 #include "engine/frame/frame_dom_hooks.h"
 
+#include <math.h>
 #include <v8.h>
 
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/local_frame.h"
 
 namespace engine {
@@ -44,6 +46,28 @@ class FrameDomHooks final : public DomFrameHooks {
   bool RunningScriptHasOwnPolicy(LocalFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
     return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
+  }
+  void ViewScrollOffset(FrameView* view, float* x, float* y) override {
+    *x = view->scroll_offset_x();
+    *y = view->scroll_offset_y();
+  }
+  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override {
+    if (!frame->has_page()) return false;
+    *device_scale = frame->PageDeviceScaleFactor();
+    *page_zoom = frame->page_zoom_factor();
+    return true;
+  }
+  Node* HitTestDocumentPoint(Document& document, double x, double y,
+                             uint32_t request_flags) override {
+    LocalFrame* frame = document.frame();
+    if (frame == nullptr || frame->document() != &document) return nullptr;
+    // Client coordinates: the view's scroll offset (whole pixels) turns them into the content's.
+    FrameView* view = frame->view();
+    double content_x = x + (view != nullptr ? floor(view->scroll_offset_x()) : 0);
+    double content_y = y + (view != nullptr ? floor(view->scroll_offset_y()) : 0);
+    SubpixelPair point{SubpixelLength::FromDouble(content_x),
+                       SubpixelLength::FromDouble(content_y)};
+    return HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
   }
   bool ViewportSize(FrameView* view, double* width, double* height) override {
     ViewSize size = view->layout_size();

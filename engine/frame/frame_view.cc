@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "base/check/check.h"
-#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
@@ -73,14 +72,9 @@ void FrameView::SetLayoutSize(ViewSize size) {
 }
 
 void FrameView::LayoutSizeChanged() {
-  // Media queries of the document's sheets that read the viewport may answer otherwise now.
-  if (document_ != nullptr && document_->style_engine() != nullptr) {
-    (void)document_->style_engine()->MediaQueryAffectingValueChanged();
-    // The document's media query lists evaluate again and fire their change events.
-    if (DocumentMediaMatcher* matcher = document_->style_engine()->media_matcher()) {
-      matcher->MediaFeaturesChanged();
-    }
-  }
+  // Media queries of the document's sheets and its media query lists that read the viewport may
+  // answer otherwise now.
+  if (document_ != nullptr) document_->MediaQueryAffectingValueChanged();
   // Styles with viewport units convert against the new size.
   if (document_ != nullptr) document_->ViewportDependentStylesChanged();
   // Note: no scrollbars, so the contents-resized notification of the scrolling part has nothing

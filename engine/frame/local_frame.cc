@@ -40,6 +40,12 @@ LocalFrame::LocalFrame(v8::Isolate* isolate, LocalFrame* parent)
 
 LocalFrame::~LocalFrame() = default;
 
+float LocalFrame::PageDeviceScaleFactor() const {
+  const LocalFrame* root = this;
+  while (root->parent_ != nullptr) root = root->parent_;
+  return root->device_scale_factor_;
+}
+
 void LocalFrame::set_opener(LocalFrame* opener) {
   opener_ = opener;
   HeapWriteBarrier(this, opener_);

@@ -95,6 +95,12 @@ class LocalFrame {
   bool is_detached() const { return detached_; }
   // Cuts the frame from its page: script URLs stop before running.
   void set_has_page(bool has_page) { has_page_ = has_page; }
+  // Scale factors: the frame's page zoom factor, and the device scale factor of the page (kept on
+  // the main frame: every frame of the page reads its root's).
+  float page_zoom_factor() const { return page_zoom_factor_; }
+  void set_page_zoom_factor(float factor) { page_zoom_factor_ = factor; }
+  float PageDeviceScaleFactor() const;
+  void set_device_scale_factor(float factor) { device_scale_factor_ = factor; }
   FrameScriptController& script() const { return *script_; }
   // Where the frame's mouse input enters the engine (made with the frame, cleared at detach).
   FrameEventHandler& event_handler() const { return *event_handler_; }
@@ -178,6 +184,8 @@ class LocalFrame {
   FrameView* view_ = nullptr;
   bool has_page_ = true;
   bool detached_ = false;
+  float page_zoom_factor_ = 1.0f;
+  float device_scale_factor_ = 1.0f;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

@@ -17,6 +17,15 @@ void HitTestResult::SetInnerNode(Node* node) {
   inner_node_ = node;
 }
 
+void HitTestResult::SetCanvasRegion(Node* control, const RefString& id) {
+  canvas_region_id_ = id;
+  if (control == nullptr) return;
+  if (control->PseudoElementKind() != 0) {
+    control = ResolvePseudoElementToNode(static_cast<PseudoElement*>(control));
+  }
+  inner_node_ = control;
+}
+
 void HitTestResult::Append(const HitTestResult& other) {
   if (inner_node_ != nullptr) return;
   inner_node_ = other.inner_node_;

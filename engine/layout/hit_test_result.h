@@ -56,6 +56,9 @@ class HitTestResult {
   // The node hit: the possibly-pseudo node is `node` as given; a pseudo-element stands for its
   // host element as the inner node. Null clears both.
   void SetInnerNode(Node* node);
+  // A canvas hit region under the point: its control element (a pseudo-element resolved to the
+  // node it stands for; null keeps the inner node) becomes the inner node, and its id is kept.
+  void SetCanvasRegion(Node* control, const RefString& id);
   // Takes what `other` found where this result found nothing.
   void Append(const HitTestResult& other);
 

@@ -178,6 +178,20 @@ bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height
   return true;
 }
 
+void TestFrameHooks::ViewScrollOffset(FrameView* view, float* x, float* y) {
+  TestFrame* record = RecordOfView(view);
+  KILN_CHECK(record != nullptr, "a view of no test frame");
+  *x = record->scroll_x;
+  *y = record->scroll_y;
+}
+
+bool TestFrameHooks::PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
+  if (!frame->has_page()) return false;
+  *device_scale = frame->PageDeviceScaleFactor();
+  *page_zoom = frame->page_zoom_factor();
+  return true;
+}
+
 bool TestFrameHooks::LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
                                        const std::string& name, std::string* value) {
   TestFrame* record = RecordOf(frame);

@@ -58,6 +58,9 @@ struct TestFrame {
   // The stand-in view's layout viewport.
   double viewport_width = 800;
   double viewport_height = 600;
+  // The stand-in view's scroll offset.
+  float scroll_x = 0;
+  float scroll_y = 0;
   // Called when the view is told it will be disposed.
   std::function<void()> on_dispose;
   // The frame's loader: whether it has one showing the document, and its request's and
@@ -112,6 +115,17 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  // Every point hits `hit_node` (null: nothing); the last point asked is kept.
+  Node* hit_node = nullptr;
+  double hit_x = 0, hit_y = 0;
+  Node* HitTestDocumentPoint(Document&, double x, double y, uint32_t) override {
+    hit_x = x;
+    hit_y = y;
+    return hit_node;
+  }
+  void ViewScrollOffset(FrameView* view, float* x, float* y) override;
+  // The frame's own scale factors (LocalFrame's), without a page once it is cut from it.
+  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override;
   bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
                          const std::string& name, std::string* value) override;
   // Logs "name: redirect to URL after N s".

@@ -9,6 +9,7 @@
 #include "engine/dom/flat_tree.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
+#include "engine/html/canvas_hit_regions.h"
 #include "engine/layout/layout_hit_testing.h"
 #include "engine/layout/layout_view.h"
 
@@ -69,6 +70,15 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
   HitTestLayoutView(*static_cast<LayoutView*>(document.layout_view()), record.result);
   if ((request_flags & kHitTestReadOnly) == 0) {
     document.UpdateHoverActiveState(request_flags, ParentOrSelfElement(record.result.inner_node()));
+  }
+  // Over a canvas, the hit region under the point stands in for the canvas: its control element
+  // is the node hit, and its id goes with the mouse events.
+  Node* inner = record.result.inner_node();
+  if (inner != nullptr && inner->IsElementNode() &&
+      IsHtmlCanvasElement(*static_cast<Element*>(inner))) {
+    CanvasHitRegion region =
+        CanvasHitRegionAt(*static_cast<Element*>(inner), record.result.local_point());
+    if (region.control != nullptr) record.result.SetCanvasRegion(region.control, region.id);
   }
   return record;
 }

@@ -1,4 +1,5 @@
-// The hover and active chains following the mouse hit tests of a laid-out document.
+// Mouse hit tests of a laid-out document: the hover and active chains following them, canvas hit
+// regions, and the caret position under a point.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,14 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/range.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/canvas_hit_regions.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/hit_test_result.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -27,12 +30,13 @@ namespace engine {
 namespace {
 
 // #outer is 200 x 200 at the origin with #inner (100 x 100) in its top-left corner; #other is
-// 100 x 100 below #outer.
+// 100 x 100 below #outer, and the canvas #pad (100 x 100) below #other.
 constexpr char kPage[] =
     "<!doctype html><style>html, body { display: block; margin: 0 } div { display: block; width: "
     "100px; height: 100px }"
-    " #outer { width: 200px; height: 200px }</style>"
-    "<div id=outer><div id=inner></div></div><div id=other></div>";
+    " #outer { width: 200px; height: 200px }"
+    " canvas { display: block; width: 100px; height: 100px }</style>"
+    "<div id=outer><div id=inner></div></div><div id=other></div><canvas id=pad></canvas>";
 
 class HoverChainTest : public FrameTest {
  protected:
@@ -73,13 +77,14 @@ class HoverChainTest : public FrameTest {
   }
 
   Element* Find(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
-  void HitTest(uint32_t flags, float x, float y) {
+  MouseEventHitRecord HitTest(uint32_t flags, float x, float y) {
     int32_t kind = (flags & kHitTestActive) != 0 && (flags & kHitTestMove) == 0
                        ? runtime_base::kInputButtonDown
                        : runtime_base::kInputPointerMove;
-    PerformMouseHitTestInFrame(*frame_, flags,
-                               runtime_base::MakeNativeMouseInput(
-                                   kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0, 1000.0));
+    return PerformMouseHitTestInFrame(
+        *frame_, flags,
+        runtime_base::MakeNativeMouseInput(kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0,
+                                           1000.0));
   }
   // "h" for each hovered and "a" for each active element of outer, inner, other.
   std::string States() {
@@ -145,6 +150,73 @@ TEST_F(HoverChainTest, WhileAButtonIsDownOnlyTheActiveChainIsHovered) {
   EXPECT_EQ(frame_->document()->active_element(), nullptr);
   EXPECT_EQ(States(), "h- -- --");
   EXPECT_FALSE(inner_->StateMapFlag2());
+}
+
+// Answers one region for every canvas point at x below 50, and records where it was asked.
+class HalfCanvasRegions final : public CanvasHitRegionSource {
+ public:
+  CanvasHitRegion HitRegionAt(Element& canvas, const SubpixelPair& point) override {
+    asked.push_back(point);
+    if (point.x().ToInt() >= 50) return {};
+    return {region_id, control};
+  }
+  Element* control = nullptr;
+  RefString region_id;
+  std::vector<SubpixelPair> asked;
+};
+
+TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
+  Element* pad = Find("pad");
+  // Without a source (no canvas has a context yet) the canvas itself is hit.
+  EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
+
+  HalfCanvasRegions regions;
+  MakeRefString(&regions.region_id, "left");
+  regions.control = other_;
+  // Restored however the test ends: a failed assertion must not leave the source installed.
+  struct Restore {
+    CanvasHitRegionSource* previous;
+    ~Restore() { SetCanvasHitRegionSource(previous); }
+  } restore{SetCanvasHitRegionSource(&regions)};
+  MouseEventHitRecord left = HitTest(kHitTestMove, 30, 320);
+  // The region is asked in the canvas's coordinates; its control is the node hit, while hover
+  // follows the canvas under the pointer.
+  ASSERT_EQ(regions.asked.size(), 1u);
+  EXPECT_EQ(regions.asked[0].x().ToInt(), 30);
+  EXPECT_EQ(regions.asked[0].y().ToInt(), 20);
+  EXPECT_EQ(left.result.inner_node(), other_);
+  EXPECT_TRUE(left.result.canvas_region_id().EqualsCString("left"));
+  EXPECT_TRUE(pad->IsHovered());
+  EXPECT_FALSE(other_->IsHovered());
+
+  MouseEventHitRecord right = HitTest(kHitTestReadOnly, 80, 320);
+  EXPECT_EQ(right.result.inner_node(), pad);
+  EXPECT_TRUE(right.result.canvas_region_id().IsNull());
+  // A region without a control keeps the canvas as the node hit.
+  regions.control = nullptr;
+  EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
+}
+
+TEST_F(HoverChainTest, TheCaretRangeFromAPointIsCollapsedAtTheNodeHitInTheDocumentsTree) {
+  Document* document = frame_->document();
+  struct Case {
+    double x, y;
+    Element* container;
+  };
+  const Case cases[] = {{50, 50, inner_}, {150, 150, outer_}, {50, 250, other_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Range* range = document->CaretRangeFromPoint(c.x, c.y);
+    ASSERT_NE(range, nullptr);
+    EXPECT_TRUE(range->IsCollapsed());
+    EXPECT_EQ(range->start().container(), c.container);
+    EXPECT_EQ(range->start().Offset(), 0);
+  }
+  // The hit test is read-only: nothing became hovered or active.
+  EXPECT_EQ(document->hover_element(), nullptr);
+  EXPECT_EQ(States(), "-- -- --");
+  // Outside the view nothing is hit.
+  EXPECT_EQ(document->CaretRangeFromPoint(900, 50), nullptr);
 }
 
 }  // namespace
