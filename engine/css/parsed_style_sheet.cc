@@ -46,6 +46,7 @@ ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other)
     copy->child_rules_.Append(rule == nullptr ? nullptr : StyleRule::Copy(*rule));
   }
   copy->namespaces_ = other.namespaces_;
+  copy->downloaded_text_ = other.downloaded_text_;
   constexpr uint8_t kCopied =
       kFirstRuleValid | kHasFontFaceRule | kHasViewportRule | kHasMediaQueries;
   copy->flags_ = (other.flags_ & kCopied) | kSingleOwnerDocument;
@@ -83,6 +84,7 @@ ParsedStyleSheet* ParsedStyleSheet::RootSheet() {
 }
 
 void ParsedStyleSheet::ParseResourceText(const StyleSheetResource& resource) {
+  downloaded_text_ = resource.text();
   ParseText(resource.text());
 }
 

@@ -55,14 +55,12 @@ RefString Utf8Text(const std::string& text) {
 constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
 
-// The document's sheets in document order.
+// The document's sheets in document order, each followed by the sheets it imports.
 std::vector<StyleSheet*> SheetsOf(Document* document) {
   std::vector<StyleSheet*> sheets;
   if (document == nullptr) return sheets;
   StyleSheetList* list = StyleSheetList::Create(document);
-  for (uint32_t i = 0; i < list->Length(); ++i) {
-    if (StyleSheet* sheet = list->Item(i)) sheets.push_back(sheet);
-  }
+  for (uint32_t i = 0; i < list->Length(); ++i) ExpandSheetWithImports(list->Item(i), &sheets);
   return sheets;
 }
 
@@ -227,8 +225,13 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   if (it != tracked_.end()) return it->second.get();
   Node* owner = sheet->owner_node();
   auto tracked = std::make_unique<TrackedStyleSheet>(sheet, ClassifySheetOrigin(sheet));
-  // The text the client sees is the owner's source text.
-  if (owner != nullptr) tracked->InnerSetText(owner->TextContent());
+  // The text the client sees is the owner's source text, or for an imported sheet the text it was
+  // downloaded with.
+  if (owner != nullptr) {
+    tracked->InnerSetText(owner->TextContent());
+  } else if (!sheet->contents()->downloaded_text().IsNull()) {
+    tracked->InnerSetText(sheet->contents()->downloaded_text());
+  }
   TrackedStyleSheet* out = tracked.get();
   tracked_.emplace(sheet, std::move(tracked));
   return out;
