@@ -9,6 +9,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_sheet_resource.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
@@ -96,6 +97,7 @@ void ParsedStyleSheet::OnImportFinished(const StyleSheetResource& resource) {
   }
   Document* document = SingleOwnerDocument();
   if (document == nullptr) return;
+  DomServices::Current().probes->DidLoadImportedSheet(document);
   if (StyleEngineState* state = document->style_engine()) {
     state->SheetRulesChanged(RootSheet());
     state->MarkAllScopesDirty();

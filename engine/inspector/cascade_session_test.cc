@@ -398,20 +398,23 @@ class CascadeImportTest : public CascadeSessionTest {
 TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
   Write("a.css", "@import 'b.css';\np.hi { color: red }");
   Write("b.css", "p { margin: 0 }");
+  Write("c.css", "");
   frame_->LoadHtml("https://a.example/page",
                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                    "<!doctype html><html><head><style>@import 'a.css' (max-width: 9000px);"
+                   " @import 'c.css';"
                    " div { color: blue }</style></head><body><p class=\"hi\">hi</p></body>"
                    "</html>");
-  EXPECT_EQ(fetcher_.FinishPending(), 2);
+  EXPECT_EQ(fetcher_.FinishPending(), 3);
   runner_->RunUntilIdle();
   Open();
   Send(R"({"id":1,"method":"NodeTree.enable"})");
   Send(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
   Send(R"({"id":3,"method":"Cascade.enable"})");
-  // The style element's sheet, then a, then the b that a imports.
+  // The style element's sheet, then a, the b that a imports, then c.
   std::vector<std::string> added = SentWith(R"("method":"Cascade.sheetAdded")");
-  ASSERT_EQ(added.size(), 3u);
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(Member(added[3], "sourceURL"), "https://a.example/c.css") << added[3];
   EXPECT_EQ(Member(added[1], "sourceURL"), "https://a.example/a.css") << added[1];
   EXPECT_EQ(Member(added[2], "sourceURL"), "https://a.example/b.css") << added[2];
   for (const std::string& header : {added[1], added[2]}) {
@@ -478,16 +481,47 @@ TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
   EXPECT_FALSE(Contains(sent_.back(), "margin")) << sent_.back();
   EXPECT_TRUE(Contains(sent_.back(), "p.hi")) << sent_.back();
 
-  // The style element goes, and with it the sheet it imported.
+  // The style element goes, and with it the sheets it imported.
   ASSERT_NE(RunInFrame(frame_, "document.head.removeChild(document.querySelector('style')); 1"),
             "<threw>");
   sent_.clear();
   Send(R"({"id":7,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
   removed = SentWith(R"("method":"Cascade.sheetRemoved")");
-  ASSERT_EQ(removed.size(), 2u);
-  EXPECT_TRUE(Contains(removed[0] + removed[1], '"' + page_id + '"'));
-  EXPECT_TRUE(Contains(removed[0] + removed[1], '"' + a_id + '"'));
+  ASSERT_EQ(removed.size(), 3u);
+  std::string removed_ids = removed[0] + removed[1] + removed[2];
+  for (const std::string& id : {page_id, a_id, Member(added[3], "sheetId")}) {
+    EXPECT_TRUE(Contains(removed_ids, '"' + id + '"')) << id;
+  }
   EXPECT_TRUE(Contains(sent_.back(), R"("matchedRules":[])")) << sent_.back();
+}
+
+// An import that arrives after the client enabled the agent is announced at once, with no
+// command asked; one that arrives after a disable is not.
+TEST_F(CascadeImportTest, AnImportArrivingLaterIsAnnouncedWithoutACommand) {
+  Write("a.css", "p { color: red }");
+  Write("b.css", "p { color: blue }");
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><html><head><style>@import 'a.css';</style></head>"
+                   "<body><p>hi</p></body></html>");
+  Open();
+  Send(R"({"id":1,"method":"Cascade.enable"})");
+  ASSERT_EQ(SentWith(R"("method":"Cascade.sheetAdded")").size(), 1u);
+  sent_.clear();
+  EXPECT_EQ(fetcher_.FinishPending(), 1);
+  runner_->RunUntilIdle();
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_TRUE(Contains(sent_[0], R"("method":"Cascade.sheetAdded")")) << sent_[0];
+  EXPECT_EQ(Member(sent_[0], "sourceURL"), "https://a.example/a.css") << sent_[0];
+
+  // A second import added by script arrives after the client disabled the agent.
+  ASSERT_NE(RunInFrame(frame_, "document.styleSheets[0].insertRule(\"@import 'b.css';\", 1); 1"),
+            "<threw>");
+  Send(R"({"id":2,"method":"Cascade.disable"})");
+  sent_.clear();
+  EXPECT_EQ(fetcher_.FinishPending(), 1);
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(sent_.empty()) << sent_[0];
 }
 
 }  // namespace
