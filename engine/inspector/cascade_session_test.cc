@@ -398,12 +398,13 @@ class CascadeImportTest : public CascadeSessionTest {
 TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
   Write("a.css", "@import 'b.css';\np.hi { color: red }");
   Write("b.css", "p { margin: 0 }");
-  Write("c.css", "");
+  Write("c.css", "@keyframes spin { to { color: red } }");
   frame_->LoadHtml("https://a.example/page",
                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                    "<!doctype html><html><head><style>@import 'a.css' (max-width: 9000px);"
                    " @import 'c.css';"
-                   " div { color: blue }</style></head><body><p class=\"hi\">hi</p></body>"
+                   " div { color: blue } body p { animation-name: spin }</style></head><body>"
+                   "<p class=\"hi\">hi</p></body>"
                    "</html>");
   EXPECT_EQ(fetcher_.FinishPending(), 3);
   runner_->RunUntilIdle();
@@ -452,6 +453,10 @@ TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
                               R"("startColumn":4,)"))
       << reply;
   EXPECT_FALSE(Contains(reply, "div")) << reply;
+  // The keyframes the page's rule names stand in c.
+  size_t keyframes = reply.find(R"("keyframesRules":[{"animationName":{"text":"spin",)");
+  ASSERT_NE(keyframes, std::string::npos) << reply;
+  EXPECT_EQ(Member(reply, "sheetId", keyframes), Member(added[3], "sheetId")) << reply;
   // Both rules sit under the import rule of the page's sheet, whose conditions come with them.
   std::string import_media = R"x({"text":"(max-width: 9000px)","source":"importRule",)x"
                              R"x("sourceURL":"https://a.example/page",)x";
