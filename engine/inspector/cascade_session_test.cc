@@ -475,9 +475,11 @@ TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
 
   // The imported sheet's own import rule goes through the import rule's sheet object: b goes.
   ASSERT_EQ(RunInFrame(frame_,
-                       "var a = document.styleSheets[0].cssRules[0].styleSheet;"
-                       "a.deleteRule(0); a.cssRules.length"),
-            "1");
+                       "var rule = document.styleSheets[0].cssRules[0];"
+                       "var a = rule.styleSheet; a.deleteRule(0);"
+                       "[a === rule.styleSheet, a.ownerRule === rule,"
+                       " a.parentStyleSheet === document.styleSheets[0], a.cssRules.length]"),
+            "true,true,true,1");
   sent_.clear();
   Send(R"({"id":6,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
   std::vector<std::string> removed = SentWith(R"("method":"Cascade.sheetRemoved")");
