@@ -9,6 +9,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_sheet_resource.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
@@ -46,6 +47,7 @@ ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other)
     copy->child_rules_.Append(rule == nullptr ? nullptr : StyleRule::Copy(*rule));
   }
   copy->namespaces_ = other.namespaces_;
+  copy->downloaded_text_ = other.downloaded_text_;
   constexpr uint8_t kCopied =
       kFirstRuleValid | kHasFontFaceRule | kHasViewportRule | kHasMediaQueries;
   copy->flags_ = (other.flags_ & kCopied) | kSingleOwnerDocument;
@@ -83,6 +85,7 @@ ParsedStyleSheet* ParsedStyleSheet::RootSheet() {
 }
 
 void ParsedStyleSheet::ParseResourceText(const StyleSheetResource& resource) {
+  downloaded_text_ = resource.text();
   ParseText(resource.text());
 }
 
@@ -94,6 +97,7 @@ void ParsedStyleSheet::OnImportFinished(const StyleSheetResource& resource) {
   }
   Document* document = SingleOwnerDocument();
   if (document == nullptr) return;
+  DomServices::Current().probes->DidLoadImportedSheet(document);
   if (StyleEngineState* state = document->style_engine()) {
     state->SheetRulesChanged(RootSheet());
     state->MarkAllScopesDirty();

@@ -91,8 +91,10 @@ class ParsedStyleSheet {
   void DetachOwnerRule() { owner_rule_ = nullptr; }
 
   // --- Imported sheets ---
-  // Parses a finished download's text into this sheet.
+  // Parses a finished download's text into this sheet, and keeps the text.
   void ParseResourceText(const StyleSheetResource& resource);
+  // The downloaded text the rules were parsed from; null for sheets not parsed from a download.
+  const RefString& downloaded_text() const { return downloaded_text_; }
   // An import of this sheet finished: an error records the load failure here and up the import
   // chain; the rules indexed for the root sheet are dropped and the document's scopes marked
   // dirty, so the next style update sees the imported rules.
@@ -130,6 +132,7 @@ class ParsedStyleSheet {
  private:
   StyleRuleImport* owner_rule_;
   RefString url_;
+  RefString downloaded_text_;
   GcHeapVector<StyleRuleImport*> import_rules_;
   GcHeapVector<StyleRuleNamespace*> namespace_rules_;
   StyleRuleVector child_rules_;

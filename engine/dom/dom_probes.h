@@ -1,6 +1,7 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
-// removal), of shadow roots, character data and pseudo-elements, which the inspection side
+// removal), of shadow roots, character data, pseudo-elements and arriving imported style sheets,
+// which the inspection side
 // observes. The node tree reads nothing back, but a probe may run code that changes the tree again:
 // callers hold what they need across the call.
 //
@@ -51,6 +52,8 @@ class DomProbes {
   virtual void DidModifyCharacterData(CharacterData* /*node*/) {}
   // The element's inline style changed (from script or from its style attribute).
   virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
+  // After a sheet imported by one of the document's style sheets arrived (or failed to).
+  virtual void DidLoadImportedSheet(Document* /*document*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}

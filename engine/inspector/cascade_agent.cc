@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
@@ -55,14 +57,12 @@ RefString Utf8Text(const std::string& text) {
 constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
 
-// The document's sheets in document order.
+// The document's sheets in document order, each followed by the sheets it imports.
 std::vector<StyleSheet*> SheetsOf(Document* document) {
   std::vector<StyleSheet*> sheets;
   if (document == nullptr) return sheets;
   StyleSheetList* list = StyleSheetList::Create(document);
-  for (uint32_t i = 0; i < list->Length(); ++i) {
-    if (StyleSheet* sheet = list->Item(i)) sheets.push_back(sheet);
-  }
+  for (uint32_t i = 0; i < list->Length(); ++i) ExpandSheetWithImports(list->Item(i), &sheets);
   return sheets;
 }
 
@@ -175,10 +175,18 @@ bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind) 
   return false;
 }
 
-CascadeAgent::CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames)
-    : ProtocolAgent(AgentKind::kCascade, kStateKey), node_ids_(node_ids), frames_(frames) {}
+CascadeAgent::CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames,
+                           base::RefPtr<base::TaskRunner> runner)
+    : ProtocolAgent(AgentKind::kCascade, kStateKey),
+      node_ids_(node_ids),
+      frames_(frames),
+      runner_(runner != nullptr              ? std::move(runner)
+              : base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner()
+                                             : nullptr),
+      self_(std::make_shared<CascadeAgent*>(this)) {}
 
 CascadeAgent::~CascadeAgent() {
+  *self_ = nullptr;
   if (instrumenting_agents() != nullptr) instrumenting_agents()->RemoveAgent(kind(), this);
 }
 
@@ -227,8 +235,13 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   if (it != tracked_.end()) return it->second.get();
   Node* owner = sheet->owner_node();
   auto tracked = std::make_unique<TrackedStyleSheet>(sheet, ClassifySheetOrigin(sheet));
-  // The text the client sees is the owner's source text.
-  if (owner != nullptr) tracked->InnerSetText(owner->TextContent());
+  // The text the client sees is the owner's source text, or for an imported sheet the text it was
+  // downloaded with.
+  if (owner != nullptr) {
+    tracked->InnerSetText(owner->TextContent());
+  } else if (!sheet->contents()->downloaded_text().IsNull()) {
+    tracked->InnerSetText(sheet->contents()->downloaded_text());
+  }
   TrackedStyleSheet* out = tracked.get();
   tracked_.emplace(sheet, std::move(tracked));
   return out;
@@ -251,6 +264,22 @@ void CascadeAgent::UpdateDocumentSheets() {
     if (before.count(sheet) == 0 && notifier_) notifier_->SheetAdded(tracked->BuildHeaderObject());
   }
   announced_ = std::move(current);
+}
+
+void CascadeAgent::OnImportedSheetLoaded(Document* document) {
+  if (!IsEnabled() || document != InspectedDocument()) return;
+  if (refresh_posted_ || runner_ == nullptr) return;
+  refresh_posted_ = true;
+  runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
+                                        [](std::weak_ptr<CascadeAgent*> weak) {
+                                          std::shared_ptr<CascadeAgent*> self = weak.lock();
+                                          if (self == nullptr || *self == nullptr) return;
+                                          CascadeAgent* agent = *self;
+                                          agent->refresh_posted_ = false;
+                                          // Disabled since: nothing to announce.
+                                          if (agent->IsEnabled()) agent->UpdateDocumentSheets();
+                                        },
+                                        std::weak_ptr<CascadeAgent*>(self_)));
 }
 
 void CascadeAgent::NodeRemoved(Node* node) {

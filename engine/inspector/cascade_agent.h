@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/tasks/task_runner.h"
 #include "engine/inspector/cascade_bindings.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
@@ -60,14 +61,20 @@ bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
 
 class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public NodeTreeListener {
  public:
-  // `frames` (may be null: no document to track) gives the inspected document.
-  explicit CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames = nullptr);
+  // `frames` (may be null: no document to track) gives the inspected document. Sheets that
+  // arrive later are announced from a task posted to `runner` (the current thread's when null).
+  explicit CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames = nullptr,
+                        base::RefPtr<base::TaskRunner> runner = nullptr);
   ~CascadeAgent() override;
 
   void Restore() override;
 
   // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
   void NodeRemoved(Node* node) override;
+
+  // A sheet imported into one of the document's sheets arrived: while enabled for that
+  // document, the sheets are read again in a task of their own and the new ones announced.
+  void OnImportedSheetLoaded(Document* document);
 
   // Marks the agent enabled and announces every sheet of the document, then answers.
   void Enable(std::unique_ptr<EnableCallback> callback) override;
@@ -154,6 +161,10 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public N
 
   NodeIdResolver* node_ids_;
   InspectedFrames* frames_;
+  base::RefPtr<base::TaskRunner> runner_;
+  // Cleared when the agent dies, so a posted refresh finds it gone.
+  std::shared_ptr<CascadeAgent*> self_;
+  bool refresh_posted_ = false;
   std::unique_ptr<CascadeNotifier> notifier_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;

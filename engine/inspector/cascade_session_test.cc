@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
 
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_services.h"
@@ -327,6 +334,201 @@ TEST_F(CascadeSessionTest, MatchedRulesCarryTheirEnclosingMedia) {
   ASSERT_NE(inner, std::string::npos) << sent[0];
   EXPECT_LT(sheet_list, outer) << sent[0];
   EXPECT_LT(outer, inner) << sent[0];
+}
+
+// The page's sheets import others, downloaded from files on disk through the loader's fetcher;
+// tasks run on a manual runner.
+class CascadeImportTest : public CascadeSessionTest {
+ protected:
+  void SetUp() override {
+    // Installed first, so the page's own tasks run here too.
+    handle_.Install(runner_);
+    CascadeSessionTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "cascade-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fetcher_.set_root(dir_);
+  }
+  void TearDown() override {
+    session_.reset();
+    CascadeSessionTest::TearDown();
+    handle_.Remove();
+    std::filesystem::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
+  void Open() {
+    session_ =
+        PageInspectionSession::Open(frame_, [this](std::string text) { sent_.push_back(text); });
+  }
+  void Send(const std::string& message) {
+    session_->DispatchMessage(message);
+    runner_->RunUntilIdle();
+  }
+  // The sent messages that contain `part`.
+  std::vector<std::string> SentWith(const std::string& part) const {
+    std::vector<std::string> out;
+    for (const std::string& text : sent_) {
+      if (Contains(text, part)) out.push_back(text);
+    }
+    return out;
+  }
+  // The value of the first `"name":"..."` member in `text` at or after `from`.
+  static std::string Member(const std::string& text, const std::string& name, size_t from = 0) {
+    std::string key = "\"" + name + "\":\"";
+    size_t at = text.find(key, from);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    return text.substr(at, text.find('"', at) - at);
+  }
+
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  std::string dir_;
+  FileStyleSheetFetcher fetcher_;
+  std::unique_ptr<PageInspectionSession> session_;
+  std::vector<std::string> sent_;
+};
+
+// Each imported sheet is a sheet of its own for the client: announced with its URL, its rules
+// matched under its id with ranges in its own text and the import rule among their media, and
+// removed with the rule that brought it in.
+TEST_F(CascadeImportTest, ImportedSheetsAreTrackedWithTheirOwnRules) {
+  Write("a.css", "@import 'b.css';\np.hi { color: red }");
+  Write("b.css", "p { margin: 0 }");
+  Write("c.css", "@keyframes spin { to { color: red } }");
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><html><head><style>@import 'a.css' (max-width: 9000px);"
+                   " @import 'c.css';"
+                   " div { color: blue } body p { animation-name: spin }</style></head><body>"
+                   "<p class=\"hi\">hi</p></body>"
+                   "</html>");
+  EXPECT_EQ(fetcher_.FinishPending(), 3);
+  runner_->RunUntilIdle();
+  Open();
+  Send(R"({"id":1,"method":"NodeTree.enable"})");
+  Send(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  Send(R"({"id":3,"method":"Cascade.enable"})");
+  // The style element's sheet, then a, the b that a imports, then c.
+  std::vector<std::string> added = SentWith(R"("method":"Cascade.sheetAdded")");
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(Member(added[3], "sourceURL"), "https://a.example/c.css") << added[3];
+  EXPECT_EQ(Member(added[1], "sourceURL"), "https://a.example/a.css") << added[1];
+  EXPECT_EQ(Member(added[2], "sourceURL"), "https://a.example/b.css") << added[2];
+  for (const std::string& header : {added[1], added[2]}) {
+    EXPECT_EQ(Member(header, "origin"), "regular") << header;
+    EXPECT_FALSE(Contains(header, "ownerNode")) << header;
+    EXPECT_TRUE(Contains(header, R"("isInline":false)")) << header;
+  }
+  EXPECT_TRUE(Contains(added[1], R"("length":36)")) << added[1];
+  EXPECT_TRUE(Contains(added[2], R"("length":15)")) << added[2];
+  const std::string page_id = Member(added[0], "sheetId");
+  const std::string a_id = Member(added[1], "sheetId");
+  const std::string b_id = Member(added[2], "sheetId");
+  EXPECT_NE(a_id, page_id);
+  EXPECT_NE(a_id, b_id);
+
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  sent_.clear();
+  // Ids: the document, doctype, html, head, style, its text, body (7), p (8).
+  Send(R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  ASSERT_EQ(sent_.size(), 1u);
+  const std::string& reply = sent_[0];
+  // b's rule comes first in cascade order, then a's; each names its own sheet and stands where
+  // its own text has it.
+  size_t b_rule = reply.find(R"("text":"p"})");
+  size_t a_rule = reply.find(R"("text":"p.hi"})");
+  ASSERT_NE(b_rule, std::string::npos) << reply;
+  ASSERT_NE(a_rule, std::string::npos) << reply;
+  EXPECT_LT(b_rule, a_rule) << reply;
+  EXPECT_EQ(Member(reply, "sheetId", reply.rfind(R"("rule":{)", b_rule)), b_id) << reply;
+  EXPECT_EQ(Member(reply, "sheetId", reply.rfind(R"("rule":{)", a_rule)), a_id) << reply;
+  EXPECT_TRUE(Contains(reply, R"("text":"p.hi","range":{"startLine":1,"startColumn":0,)"
+                              R"("endLine":1,"endColumn":4})"))
+      << reply;
+  EXPECT_TRUE(Contains(reply, R"("text":"margin: 0 ","disabled":false,"range":{"startLine":0,)"
+                              R"("startColumn":4,)"))
+      << reply;
+  EXPECT_FALSE(Contains(reply, "div")) << reply;
+  // The keyframes the page's rule names stand in c.
+  size_t keyframes = reply.find(R"("keyframesRules":[{"animationName":{"text":"spin",)");
+  ASSERT_NE(keyframes, std::string::npos) << reply;
+  EXPECT_EQ(Member(reply, "sheetId", keyframes), Member(added[3], "sheetId")) << reply;
+  // Both rules sit under the import rule of the page's sheet, whose conditions come with them.
+  std::string import_media = R"x({"text":"(max-width: 9000px)","source":"importRule",)x"
+                             R"x("sourceURL":"https://a.example/page",)x";
+  size_t first = reply.find(import_media);
+  ASSERT_NE(first, std::string::npos) << reply;
+  EXPECT_NE(reply.find(import_media, first + 1), std::string::npos) << reply;
+  EXPECT_EQ(Member(reply, "sheetId", first + 1), page_id) << reply;
+
+  // The listing of media names the import rule once, from the page's sheet.
+  sent_.clear();
+  Send(R"({"id":5,"method":"Cascade.listMediaEntries"})");
+  ASSERT_EQ(sent_.size(), 1u);
+  first = sent_[0].find(R"("source":"importRule")");
+  ASSERT_NE(first, std::string::npos) << sent_[0];
+  EXPECT_EQ(sent_[0].find(R"("source":"importRule")", first + 1), std::string::npos) << sent_[0];
+
+  // The imported sheet's own import rule goes through the import rule's sheet object: b goes.
+  ASSERT_EQ(RunInFrame(frame_,
+                       "var rule = document.styleSheets[0].cssRules[0];"
+                       "var a = rule.styleSheet; a.deleteRule(0);"
+                       "[a === rule.styleSheet, a.ownerRule === rule,"
+                       " a.parentStyleSheet === document.styleSheets[0], a.cssRules.length]"),
+            "true,true,true,1");
+  sent_.clear();
+  Send(R"({"id":6,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  std::vector<std::string> removed = SentWith(R"("method":"Cascade.sheetRemoved")");
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(Member(removed[0], "sheetId"), b_id);
+  EXPECT_FALSE(Contains(sent_.back(), "margin")) << sent_.back();
+  EXPECT_TRUE(Contains(sent_.back(), "p.hi")) << sent_.back();
+
+  // The style element goes, and with it the sheets it imported.
+  ASSERT_NE(RunInFrame(frame_, "document.head.removeChild(document.querySelector('style')); 1"),
+            "<threw>");
+  sent_.clear();
+  Send(R"({"id":7,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
+  removed = SentWith(R"("method":"Cascade.sheetRemoved")");
+  ASSERT_EQ(removed.size(), 3u);
+  std::string removed_ids = removed[0] + removed[1] + removed[2];
+  for (const std::string& id : {page_id, a_id, Member(added[3], "sheetId")}) {
+    EXPECT_TRUE(Contains(removed_ids, '"' + id + '"')) << id;
+  }
+  EXPECT_TRUE(Contains(sent_.back(), R"("matchedRules":[])")) << sent_.back();
+}
+
+// An import that arrives after the client enabled the agent is announced at once, with no
+// command asked; one that arrives after a disable is not.
+TEST_F(CascadeImportTest, AnImportArrivingLaterIsAnnouncedWithoutACommand) {
+  Write("a.css", "p { color: red }");
+  Write("b.css", "p { color: blue }");
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><html><head><style>@import 'a.css';</style></head>"
+                   "<body><p>hi</p></body></html>");
+  Open();
+  Send(R"({"id":1,"method":"Cascade.enable"})");
+  ASSERT_EQ(SentWith(R"("method":"Cascade.sheetAdded")").size(), 1u);
+  sent_.clear();
+  EXPECT_EQ(fetcher_.FinishPending(), 1);
+  runner_->RunUntilIdle();
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_TRUE(Contains(sent_[0], R"("method":"Cascade.sheetAdded")")) << sent_[0];
+  EXPECT_EQ(Member(sent_[0], "sourceURL"), "https://a.example/a.css") << sent_[0];
+
+  // A second import added by script arrives after the client disabled the agent.
+  ASSERT_NE(RunInFrame(frame_, "document.styleSheets[0].insertRule(\"@import 'b.css';\", 1); 1"),
+            "<threw>");
+  Send(R"({"id":2,"method":"Cascade.disable"})");
+  sent_.clear();
+  EXPECT_EQ(fetcher_.FinishPending(), 1);
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(sent_.empty()) << sent_[0];
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/frame/local_frame.h"
+#include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 
@@ -77,6 +78,12 @@ class InspectionProbes final : public DomProbes {
   void DidModifyCharacterData(CharacterData* node) override {
     ForEachNodeTreeAgent(node,
                          [node](NodeTreeAgent* agent) { agent->OnCharacterDataChanged(node); });
+  }
+  void DidLoadImportedSheet(Document* document) override {
+    InstrumentingAgents* agents = InstrumentingAgentsForNode(document);
+    if (agents == nullptr || !agents->HasAgents(AgentKind::kCascade)) return;
+    std::vector<void*> cascade = agents->AgentList(AgentKind::kCascade);
+    for (void* agent : cascade) static_cast<CascadeAgent*>(agent)->OnImportedSheetLoaded(document);
   }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,

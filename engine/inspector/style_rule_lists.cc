@@ -49,6 +49,18 @@ void FlattenLiveRules(StyleSheet* sheet, std::vector<RuleWrapper*>* out) {
   for (uint32_t i = 0; i < sheet->RuleCount(); ++i) AppendRule(sheet->RuleAt(i), out);
 }
 
+void ExpandSheetWithImports(StyleSheet* sheet, std::vector<StyleSheet*>* out) {
+  if (sheet == nullptr) return;
+  // The loader refuses import cycles; a sheet met twice is still expanded only once.
+  if (std::find(out->begin(), out->end(), sheet) != out->end()) return;
+  out->push_back(sheet);
+  for (uint32_t i = 0; i < sheet->RuleCount(); ++i) {
+    RuleWrapper* rule = sheet->RuleAt(i);
+    if (rule == nullptr || rule->type() != kRuleTypeImport) continue;
+    ExpandSheetWithImports(static_cast<ImportRuleWrapper*>(rule)->ImportedSheet(), out);
+  }
+}
+
 RefString CanonicalRuleText(RuleWrapper* rule) {
   if (rule == nullptr) return RefString();
   if (rule->type() != kRuleTypeStyle) return rule->CssText();

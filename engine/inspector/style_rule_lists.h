@@ -28,6 +28,11 @@ class StyleSheet;
 // left out, as the source recorder leaves them out.
 void FlattenLiveRules(StyleSheet* sheet, std::vector<RuleWrapper*>* out);
 
+// Appends the sheet, then each sheet its import rules brought in (depth first: an imported sheet's
+// own imports come right after it, before the importing sheet's next import). Imports that have
+// not arrived add nothing.
+void ExpandSheetWithImports(StyleSheet* sheet, std::vector<StyleSheet*>* out);
+
 // A style rule: its selector text, '{', then " name:value[ priority];" for each property in
 // ascending code-unit order of the names, then '}'. Any other rule: its text.
 RefString CanonicalRuleText(RuleWrapper* rule);

@@ -151,9 +151,9 @@ void ImportHrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SetReturnString(info.GetReturnValue(), Holder<ImportRuleWrapper>(info)->import_rule()->href());
 }
 
-// The imported sheet is not loaded by this engine yet: no sheet object to give.
+// Null until the imported sheet has arrived.
 void ImportStyleSheetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().SetNull();
+  ReturnObject(info, Holder<ImportRuleWrapper>(info)->ImportedSheet());
 }
 
 const MemberEntry kImportRuleAccessors[] = {

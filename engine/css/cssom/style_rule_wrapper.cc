@@ -100,6 +100,25 @@ RefString StyleRuleWrapper::CssText() const {
   return Finish(out);
 }
 
+void ImportRuleWrapper::Trace(GcTracer* tracer) const {
+  RuleWrapper::Trace(tracer);
+  tracer->TraceMember(imported_sheet_);
+  tracer->TraceMember(made_for_);
+}
+
+StyleSheet* ImportRuleWrapper::ImportedSheet() {
+  ParsedStyleSheet* contents = import_rule()->imported_sheet();
+  if (contents == nullptr) return nullptr;
+  // A reload gives the rule a new imported sheet: the object follows it.
+  if (imported_sheet_ == nullptr || made_for_ != contents) {
+    imported_sheet_ = StyleSheet::CreateWithOwnerRule(contents, this);
+    made_for_ = contents;
+    HeapWriteBarrier(this, imported_sheet_);
+    HeapWriteBarrier(this, made_for_);
+  }
+  return imported_sheet_;
+}
+
 RefString ImportRuleWrapper::CssText() const {
   StringAccumulator out;
   out.AppendCString("@import url(\"");

@@ -15,6 +15,7 @@
 namespace engine {
 
 class MediaList;
+class ParsedStyleSheet;
 class RulePropertySetDeclaration;
 
 class StyleRuleWrapper final : public RuleWrapper {
@@ -42,6 +43,15 @@ class ImportRuleWrapper final : public RuleWrapper {
   explicit ImportRuleWrapper(StyleRuleImport* rule) : RuleWrapper(rule) {}
   StyleRuleImport* import_rule() const { return static_cast<StyleRuleImport*>(rule()); }
   RefString CssText() const override;
+  void Trace(GcTracer* tracer) const override;
+  // The sheet object of the imported sheet, made on first request and kept while the rule holds
+  // the same imported sheet; null while nothing has arrived.
+  StyleSheet* ImportedSheet();
+
+ private:
+  StyleSheet* imported_sheet_ = nullptr;
+  // The imported rules the object was made over (its own contents may since be a copy of them).
+  ParsedStyleSheet* made_for_ = nullptr;
 };
 
 class MediaRuleWrapper final : public GroupingRuleWrapper {
