@@ -105,6 +105,12 @@ class DomFrameHooks {
   // The view scrolls to the fragment of `url` once the sheets it waited for arrived. The base
   // does nothing.
   virtual void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {}
+
+  // The page client's notices. Whether the frame belongs to a page (the base: every frame
+  // does), and the client's notice that a document of the frame finished parsing and has news
+  // for the page (the base ignores it).
+  virtual bool HasPage(LocalFrame* frame) { return frame != nullptr; }
+  virtual void NotifyPageClient(LocalFrame* frame) {}
 };
 
 }  // namespace engine
