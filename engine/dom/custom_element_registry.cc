@@ -53,15 +53,8 @@ bool SetCustomizedBuiltInElementsEnabled(bool enabled) {
 }
 
 CustomElementRegistry* CustomElementRegistry::OfDocument(Document* document) {
-  if (document == nullptr) return nullptr;
-  DomHtmlHooks* hooks = DomServices::Current().html;
-  if (hooks == nullptr) return nullptr;
-  if (CustomElementRegistry* registry = hooks->CustomElementRegistryOf(*document)) {
-    return registry;
-  }
-  Document* master = document->imports_master();
-  return master != nullptr && master != document ? hooks->CustomElementRegistryOf(*master)
-                                                 : nullptr;
+  if (document == nullptr || DomServices::Current().html == nullptr) return nullptr;
+  return document->WindowRegistryForImports();
 }
 
 ScriptCustomElementDefinition* CustomElementRegistry::DefinitionForLocalName(

@@ -170,6 +170,13 @@ void Document::Construct(const DocumentInit& init) {
   load_event_delay_timer_.Bind(
       [this] { LoadEventDelayTimerFired(); },
       [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
+  page_client_notification_timer_.Bind(
+      [this] { PageClientNotificationTimerFired(); },
+      [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
+  layout_timer_.Bind([this] { LayoutTimerFired(); },
+                     [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
+  cross_thread_console_ = std::make_shared<CrossThreadConsole>();
+  UpdateCrossThreadConsoleRunner();
   // The tree version moves on for every new document.
   tree_version_ = ++TreeVersionCounter();
   link_color_ = OpaqueColor(0, 0, 238);

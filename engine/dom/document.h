@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/float_quad.h"
+#include "engine/dom/icon_url.h"
 #include "engine/dom/interned_string_count_set.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
@@ -73,6 +75,7 @@ class DocumentFormState {
 class ContextFeatureCache;
 class ContextFeatureSwitches;
 class Comment;
+class CustomElementRegistry;
 class DocumentFragment;
 class DocumentObserver;
 class DocumentLocale;
@@ -659,6 +662,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   RefString UserAgent() const;
   // The window, or that of the import tree's master document.
   EventTarget* WindowForImports();
+  // The custom element registry of that window (made on first request), or null.
+  CustomElementRegistry* WindowRegistryForImports();
+  // What the context's code means by a URL text: the text resolved as ResolveUrl does.
+  runtime_base::ParsedUrl CompleteUrlForContext(const RefString& text) override;
 
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
@@ -802,7 +809,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_parser_line(int32_t line) { parser_line_ = line; }
   // The frame the document is shown in, or null.
   LocalFrame* frame() const { return frame_; }
-  void set_frame(LocalFrame* frame) { frame_ = frame; }
+  void set_frame(LocalFrame* frame);
   // The master document of the markup import tree this document was loaded into, or null; a
   // document without a window of its own reaches its master's window through it (its custom
   // element registry).
@@ -900,6 +907,15 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   const runtime_base::ParsedUrl& cookie_url() const { return cookie_url_; }
   void set_cookie_url(runtime_base::ParsedUrl url) { cookie_url_ = std::move(url); }
 
+  // Declared links of the head (document_icon_links.cc). The icons whose kind has a bit in
+  // `kind_mask`: the last favicon (1) declared, or the site's default favicon of an HTTP(S)
+  // document when it declares none and the mask asks for favicons, then the last icon of kinds 2
+  // and 4, then the icons that later ones of their kind replaced, the latest first. A link
+  // without an href offers nothing.
+  std::vector<IconUrl> IconUrls(int32_t kind_mask);
+  // The first link of the head that declares a manifest, or null.
+  Element* ManifestLink();
+
   // The security context (document_security.cc): set up from the creation record, then changed
   // only by sandbox enforcement, a new origin and script's domain. Sandbox flags only grow.
   uint32_t sandbox_flags() const { return sandbox_flags_; }
@@ -953,9 +969,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // (null when the document died before it ran).
   void PostTask(int32_t type, const base::CodeLocation& location,
                 std::function<void(ExecutionContext*)> task, const RefString& task_name);
-  // The document's tasks wait (the parser's too), and resume.
-  void TasksWerePaused();
-  void TasksWereUnpaused();
+  // The document's tasks wait (the parser's scheduled work, the scripts its runner holds and the
+  // animation frame's callbacks too), and resume.
+  void TasksWerePaused() override;
+  void TasksWereUnpaused() override;
   // A message for the frame's console: dropped without a frame; a message without a location
   // gets the document URL and the parser's line (none inside document.write). Messages from
   // other threads are posted to the main thread first.
@@ -1006,6 +1023,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // sampled once, after the frame's loader committed its first real load.
   void RecordDeferredLoadReason(int32_t reason);
   int32_t deferred_load_reason() const { return deferred_load_reason_; }
+  // The page client's notice and the layout timer (document_page_timers.cc). Once parsing
+  // finished, a framed document of a page may ask for one notice to the page client, given
+  // on a later task (asking again while one is pending asks nothing more); the layout timer's
+  // task brings style and layout up to date.
+  void SchedulePageClientNotification();
+  DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
+  DocumentTimer& layout_timer() { return layout_timer_; }
 
   // The process-wide count of live documents.
   static int64_t LiveDocumentCount();
@@ -1127,6 +1151,25 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DocumentTimer load_event_delay_timer_;
   // Tasks posted by the document hold it through this: they get no context once it is gone.
   std::shared_ptr<Document*> alive_;
+
+  // Console messages from other threads (document_tasks.cc): the runner they are posted to,
+  // the window's while the document is framed (else none: they are dropped), set on the main
+  // thread and read from any thread.
+  struct CrossThreadConsole {
+    std::mutex lock;
+    base::RefPtr<base::TaskRunner> runner;
+  };
+  void UpdateCrossThreadConsoleRunner();
+  static void PostConsoleMessageToMainThread(const std::weak_ptr<Document*>& document,
+                                             int32_t source, int32_t level,
+                                             const std::string& text);
+  std::shared_ptr<CrossThreadConsole> cross_thread_console_;
+
+  // The page client's notice and the layout timer (document_page_timers.cc).
+  void PageClientNotificationTimerFired();
+  void LayoutTimerFired();
+  DocumentTimer page_client_notification_timer_;
+  DocumentTimer layout_timer_;
   // Derived elements and texts (document_properties.cc).
   Element* FirstTitleElementInTreeOrder() const;
   Element* title_element_ = nullptr;

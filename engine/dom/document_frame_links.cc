@@ -81,4 +81,17 @@ EventTarget* Document::WindowForImports() {
   return nullptr;
 }
 
+CustomElementRegistry* Document::WindowRegistryForImports() {
+  DomHtmlHooks& html = *DomServices::Current().html;
+  if (html.WindowOf(*this) != nullptr) return html.CustomElementRegistryOf(*this);
+  if (imports_master_ != nullptr && imports_master_ != this) {
+    return html.CustomElementRegistryOf(*imports_master_);
+  }
+  return nullptr;
+}
+
+runtime_base::ParsedUrl Document::CompleteUrlForContext(const RefString& text) {
+  return ResolveUrl(text);
+}
+
 }  // namespace engine

@@ -1,5 +1,9 @@
+#include <string.h>
+
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,8 +13,10 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_observer_cache.h"
+#include "engine/dom/script_custom_element_definition.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -34,6 +40,30 @@ std::unique_ptr<NodeObserverCache> MakeCache(Document& top) {
   return std::make_unique<RecordingCache>(top);
 }
 
+// An HTML layer whose windows are stand-in targets, each keeping a registry.
+class WindowsStandIn final : public DomHtmlHooks {
+ public:
+  Element* CreateHtmlElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
+  Element* CreateSvgElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
+  EventTarget* WindowOf(Document& document) override {
+    return windowed.count(&document) != 0 ? &document : nullptr;
+  }
+  CustomElementRegistry* CustomElementRegistryOf(Document& document) override {
+    if (windowed.count(&document) == 0) return nullptr;
+    GcRootHandle<CustomElementRegistry>& registry = registries[&document];
+    if (registry.Get() == nullptr) registry = MakeGarbageCollected<CustomElementRegistry>();
+    return registry.Get();
+  }
+  std::set<Document*> windowed;
+  std::map<Document*, GcRootHandle<CustomElementRegistry>> registries;
+};
+
+RefString Str(const char* text) {
+  RefString out;
+  MakeRefStringFromUtf8(&out, text, strlen(text));
+  return out;
+}
+
 class DocumentFrameLinksTest : public testing::Test {
  protected:
   DocumentFrameLinksTest()
@@ -41,7 +71,7 @@ class DocumentFrameLinksTest : public testing::Test {
         frames_(&log_),
         style_(&log_),
         layout_(&log_),
-        services_({.style = &style_, .layout = &layout_, .frame = &frames_}),
+        services_({.style = &style_, .layout = &layout_, .frame = &frames_, .html = &html_}),
         previous_factory_(SetNodeObserverCacheFactory(&MakeCache)) {
     g_cache_log = &cache_log_;
   }
@@ -50,6 +80,7 @@ class DocumentFrameLinksTest : public testing::Test {
     g_cache_log = nullptr;
   }
   void TearDown() override {
+    html_.registries.clear();
     frames_.Clear();
     CollectGarbageNow();
   }
@@ -63,6 +94,7 @@ class DocumentFrameLinksTest : public testing::Test {
   DomLog log_;
   DomLog cache_log_;
   TestFrameHooks frames_;
+  WindowsStandIn html_;
   FakeStyleEngine style_;
   FakeLayoutEngine layout_;
   ScopedDomServices services_;
@@ -129,6 +161,45 @@ TEST_F(DocumentFrameLinksTest, AFramelessDocumentHasNoUserAgentNorCache) {
   EXPECT_EQ(document->TopDocument(), document.Get());
   EXPECT_EQ(document->GetNodeObserverCache(), nullptr);
   EXPECT_EQ(document->WindowForImports(), nullptr);
+}
+
+TEST_F(DocumentFrameLinksTest, AnImportUsesItsMastersWindowAndRegistry) {
+  TestFrame* master = Attached("master");
+  html_.windowed.insert(master->document);
+  GcRootHandle<Document> import(
+      HtmlDocument::Create(DocumentInit::Create("https://master.test/import.html", nullptr)));
+  EXPECT_EQ(import->WindowForImports(), nullptr);
+  EXPECT_EQ(import->WindowRegistryForImports(), nullptr);
+  import->set_imports_master(master->document);
+  CustomElementRegistry* registry = master->document->WindowRegistryForImports();
+  ASSERT_NE(registry, nullptr);
+  EXPECT_EQ(import->WindowForImports(), master->document->WindowForImports());
+  EXPECT_EQ(import->WindowRegistryForImports(), registry);
+  EXPECT_EQ(CustomElementRegistry::OfDocument(import.Get()), registry);
+  // A document with a window of its own keeps its own registry.
+  html_.windowed.insert(import.Get());
+  EXPECT_NE(import->WindowRegistryForImports(), registry);
+  EXPECT_NE(import->WindowRegistryForImports(), nullptr);
+  html_.windowed.erase(import.Get());
+}
+
+TEST_F(DocumentFrameLinksTest, TheContextCompletesUrlsAgainstTheDocumentsBase) {
+  TestFrame* parent = Attached("parent");
+  parent->document->set_base_element_url(runtime_base::ParsedUrl("https://cdn.test/assets/"));
+  parent->document->UpdateBaseUrl();
+  TestFrame* blank = frames_.NewFrame("blank", parent, [](DocumentInit* init) { init->url = ""; });
+  struct Case {
+    ExecutionContext* context;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {parent->document, "a.png", "https://cdn.test/assets/a.png"},
+      // A blank frame's document resolves against its parent's base.
+      {blank->document, "b.png", "https://cdn.test/assets/b.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.context->CompleteUrl(Str(c.text)).text(), c.expected);
+  EXPECT_TRUE(
+      static_cast<ExecutionContext*>(parent->document)->CompleteUrl(RefString()).is_empty());
 }
 
 }  // namespace

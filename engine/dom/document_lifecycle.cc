@@ -300,6 +300,9 @@ void Document::TearDown() {
     SignalContextDestroyed();
     lifecycle_state_ = kLifecycleTornDown;
     frame_ = nullptr;
+    // Messages from other threads have nowhere to go now; the runner is not kept past the
+    // frame.
+    UpdateCrossThreadConsoleRunner();
   }
   if (frame != nullptr) services.frame->LeaveDetach(frame);
 }

@@ -33,6 +33,8 @@ void Document::PreFinalize() {
   DetachLifecycleObservers();
   // A dead document's timer and posted tasks find nothing to run into.
   load_event_delay_timer_.Stop();
+  page_client_notification_timer_.Stop();
+  layout_timer_.Stop();
   if (alive_ != nullptr) *alive_ = nullptr;
 }
 

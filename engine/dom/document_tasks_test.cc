@@ -1,12 +1,15 @@
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "base/callback/code_location.h"
 #include "base/tasks/task_loop.h"
+#include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_timer.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -146,6 +149,88 @@ TEST_F(DocumentTasksTest, PostedTasksGetTheContextOrNullOnceTheDocumentDied) {
   CollectGarbageNow();
   RunUntilIdle();
   EXPECT_EQ(second, nullptr);
+}
+
+TEST_F(DocumentTasksTest, AMessageFromAnotherThreadIsPlacedOnTheMainThread) {
+  html_.runner = base::GetCurrentTaskRunner();
+  Document* document = frames_.NewFrame("a")->document;
+  document->Initialize();
+  document->ImplicitOpen();
+  document->set_parser_line(41);
+  std::thread worker([document] {
+    document->AddConsoleMessage(
+        {kConsoleSourceWorker, kConsoleLevelWarning, "from a worker", "https://a.test/w.js", 7, 3});
+  });
+  worker.join();
+  EXPECT_TRUE(html_.messages.empty());
+  RunUntilIdle();
+  ASSERT_EQ(html_.messages.size(), 1u);
+  const ConsoleMessage& arrived = html_.messages[0];
+  EXPECT_EQ(arrived.source, kConsoleSourceWorker);
+  EXPECT_EQ(arrived.level, kConsoleLevelWarning);
+  EXPECT_EQ(arrived.text, "from a worker");
+  // The worker's location is not carried: the message sits where the parser is.
+  EXPECT_EQ(arrived.url, "https://a.test/");
+  EXPECT_EQ(arrived.line, 41);
+  EXPECT_EQ(arrived.column, 0);
+
+  // Torn down before the task ran, the document takes nothing; once torn down, nothing is posted.
+  std::thread late([document] {
+    document->AddConsoleMessage({kConsoleSourceWorker, kConsoleLevelError, "late"});
+  });
+  late.join();
+  document->TearDown();
+  RunUntilIdle();
+  std::thread later([document] {
+    document->AddConsoleMessage({kConsoleSourceWorker, kConsoleLevelError, "later"});
+  });
+  later.join();
+  RunUntilIdle();
+  EXPECT_EQ(html_.messages.size(), 1u);
+  html_.runner = nullptr;
+}
+
+TEST_F(DocumentTasksTest, ThePageClientHearsOnceAfterParsingFinished) {
+  TestFrame* record = frames_.NewFrame("a");
+  Document* document = record->document;
+  document->ImplicitOpen();
+  document->SchedulePageClientNotification();
+  EXPECT_FALSE(document->page_client_notification_timer().IsActive());
+  document->FinishedParsing();
+  log_.clear();
+  document->SchedulePageClientNotification();
+  document->SchedulePageClientNotification();
+  EXPECT_TRUE(document->page_client_notification_timer().IsActive());
+  RunUntilIdle();
+  EXPECT_EQ(log_, DomLog{"a: page notified"});
+  // A frame without a page asks nothing; a page gone before the task ran hears nothing.
+  log_.clear();
+  frames_.pageless = true;
+  document->SchedulePageClientNotification();
+  EXPECT_FALSE(document->page_client_notification_timer().IsActive());
+  frames_.pageless = false;
+  document->SchedulePageClientNotification();
+  frames_.pageless = true;
+  RunUntilIdle();
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(DocumentTasksTest, PausingTheContextHoldsTheParserAndAnimationFrames) {
+  Document* document = frames_.NewFrame("a")->document;
+  MarkupDocumentParser* parser = document->ImplicitOpen();
+  AnimationFrameQueue* queue = document->EnsureAnimationFrameQueue();
+  int32_t suspensions = queue->suspension_count();
+  document->SetContextPaused(true);
+  document->SetContextPaused(true);
+  EXPECT_TRUE(parser->scheduled_tasks_paused());
+  EXPECT_EQ(queue->suspension_count(), suspensions + 1);
+  document->SetContextPaused(false);
+  EXPECT_FALSE(parser->scheduled_tasks_paused());
+  EXPECT_EQ(queue->suspension_count(), suspensions);
+  // Unpausing what was never paused lowers nothing.
+  document->SetContextPaused(false);
+  EXPECT_EQ(queue->suspension_count(), suspensions);
+  parser->Finish();
 }
 
 }  // namespace

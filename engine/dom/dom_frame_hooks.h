@@ -150,6 +150,12 @@ class DomFrameHooks {
                                      uint32_t request_flags) {
     return nullptr;
   }
+
+  // The page client's notices. Whether the frame belongs to a page (the base: every frame
+  // does), and the client's notice that a document of the frame finished parsing and has news
+  // for the page (the base ignores it).
+  virtual bool HasPage(LocalFrame* frame) { return frame != nullptr; }
+  virtual void NotifyPageClient(LocalFrame* frame) {}
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
@@ -37,6 +38,15 @@ class PropertySet;
 class QualifiedName;
 class RefString;
 struct AttributeChange;
+
+// What a link element's rel, sizes and type declare, as the document's icon and manifest
+// queries read it: the icon kind (0 none, else one of 1, 2 and 4), the rel flags (bit 0x4: a
+// manifest) and the sizes the icon is offered in.
+struct LinkDeclaration {
+  int32_t icon_kind = 0;
+  uint8_t rel_flags = 0;
+  std::vector<int32_t> icon_sizes;
+};
 
 // Creation flags of element creation.
 inline constexpr int32_t kCreatedByScript = 0;
@@ -101,6 +111,13 @@ class DomHtmlHooks {
   // dropped without an HTML layer.
   virtual void ReportCallbackException(Document& document, v8::Isolate* isolate,
                                        const v8::TryCatch& try_catch) {}
+
+  // Declared links: what the HTML link element `link` declares. Without an HTML layer a link
+  // declares nothing.
+  virtual LinkDeclaration DescribeLink(Element& link) { return LinkDeclaration(); }
+  // The document's tasks paused (or resumed): the scripts its script runner holds wait (or
+  // run again). Nothing without an HTML layer.
+  virtual void SetScriptRunnerPaused(Document& document, bool paused) {}
 };
 
 }  // namespace engine

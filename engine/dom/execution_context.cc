@@ -5,6 +5,7 @@
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/mutation_observer.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -19,15 +20,25 @@ ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
 
 }  // namespace
 
+runtime_base::ParsedUrl ExecutionContext::CompleteUrlForContext(const RefString& text) {
+  if (text.IsNull()) return runtime_base::ParsedUrl();
+  return runtime_base::ParsedUrl(RefStringToUtf8(text));
+}
+
 void ExecutionContext::SetContextPaused(bool paused) {
   bool resumed = paused_ && !paused;
+  bool became_paused = !paused_ && paused;
   paused_ = paused;
+  if (became_paused) TasksWerePaused();
   // The binding layer's callbacks (listeners, callback functions) read the pause there, and the
   // context's observers (promises waiting to settle, the font set's events) follow it and hear
   // of the resumption.
   lifecycle_notifier_.SetPaused(paused);
-  if (resumed) MutationObserver::ResumeSuspendedObservers();
-  if (resumed) ContextResumed();
+  if (resumed) {
+    TasksWereUnpaused();
+    MutationObserver::ResumeSuspendedObservers();
+    ContextResumed();
+  }
 }
 
 void ExecutionContext::SignalContextDestroyed() {

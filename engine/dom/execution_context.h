@@ -27,6 +27,7 @@
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -116,10 +117,15 @@ class ExecutionContext {
   virtual void ContextResumed() {}
   // Whether the context's origin may read `url` (the base: only its own URLs).
   virtual bool CanRequest(const RefString& url) const { return false; }
+  // A URL text as the context's code means it: a document resolves it against its base URL;
+  // the base reads it as an absolute URL. A null text gives the empty URL.
+  runtime_base::ParsedUrl CompleteUrl(const RefString& text) { return CompleteUrlForContext(text); }
 
   // Destruction: the destroyed byte is set for good and every observer is told once.
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
+  // Pausing and unpausing tell the context's own task sources (TasksWerePaused and
+  // TasksWereUnpaused) on each change.
   // While paused, the context's tasks wait (mutation observers keep their records, and the
   // binding layer's listeners and callback functions, which read the lifecycle notifier's pause,
   // are not called); unpausing lets the waiting observers be delivered at the next microtask.
@@ -158,6 +164,11 @@ class ExecutionContext {
 
   // The context's collected members: the pending error events and the supplements.
   void TraceContext(GcTracer* tracer) const;
+
+ protected:
+  virtual runtime_base::ParsedUrl CompleteUrlForContext(const RefString& text);
+  virtual void TasksWerePaused() {}
+  virtual void TasksWereUnpaused() {}
 
  private:
   ContextLifecycleNotifier lifecycle_notifier_;

@@ -31,6 +31,7 @@
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
+#include "engine/html/script_execution_queue.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
 
@@ -322,6 +323,16 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
 CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
   LocalDomWindow* window = WindowOfDocument(document);
   return window != nullptr ? window->custom_elements() : nullptr;
+}
+
+void HtmlElementFactoryHooks::SetScriptRunnerPaused(Document& document, bool paused) {
+  ScriptExecutionQueue* queue = ScriptExecutionQueue::ExistingForDocument(document);
+  if (queue == nullptr) return;
+  if (paused) {
+    queue->Suspend();
+  } else {
+    queue->Resume();
+  }
 }
 
 void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::string& url,

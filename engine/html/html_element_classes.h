@@ -116,6 +116,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void AddConsoleMessage(Document& document, const ConsoleMessage& message) override;
   base::RefPtr<base::TaskRunner> TaskRunnerFor(Document& document, int32_t type) override;
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
+  void SetScriptRunnerPaused(Document& document, bool paused) override;
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
   EventTarget* WindowOf(Document& document) override;
   bool WindowClockNow(Document& document, double* now) override;

@@ -201,6 +201,22 @@ TEST_F(BackgroundMarkupParserTest, AThreadedDocumentGetsTheTreeOfTheParsersOwnTh
   }
 }
 
+TEST_F(BackgroundMarkupParserTest, PausedDocumentTasksHoldTheParsersContinuations) {
+  const std::string markup = "<!doctype html><p>one<p>two<table><tr><td>three</table>";
+  const std::string expected = ParseAndDump(markup, /*threaded=*/false, markup.size());
+  Document* document = NewDocument();
+  MarkupDocumentParser* parser = OpenParser(document, /*threaded=*/true);
+  document->SetContextPaused(true);
+  Parse(parser, markup, 5);
+  EXPECT_FALSE(parser->IsStopped());
+  EXPECT_EQ(DumpNodeTree(*document).find("three"), std::string::npos);
+  // The held continuation runs once the tasks are unpaused, and parsing ends as it would have.
+  document->SetContextPaused(false);
+  for (int round = 0; round < 1000 && !parser->IsStopped(); ++round) runner_->RunPending();
+  EXPECT_TRUE(parser->IsStopped());
+  EXPECT_EQ(DumpNodeTree(*document), expected);
+}
+
 // The HTML hooks in place, with each preload the parser dispatches recorded.
 class PreloadLog final : public DomHtmlHooks {
  public:

@@ -199,6 +199,12 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint64_t document_write_preloads_found() const { return document_write_preloads_found_; }
   bool HasPendingMetaPolicyToken() const { return pending_meta_policy_token_ != nullptr; }
 
+  // While the document's tasks are paused, the pump's continuations wait: one that comes due
+  // meanwhile runs once they are unpaused.
+  void PauseScheduledTasks() { scheduled_tasks_paused_ = true; }
+  void UnpauseScheduledTasks();
+  bool scheduled_tasks_paused() const { return scheduled_tasks_paused_; }
+
   // Style sheets in the body hold the parser while they load.
   void DidAddPendingStylesheetInBody() { style_sheet_added_in_body_ = true; }
   void DidLoadAllBodyStylesheets() { style_sheet_added_in_body_ = false; }
@@ -258,6 +264,8 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   std::vector<runtime_base::PreloadRequest> dispatched_preloads_;
   uint32_t speculation_pump_nesting_level_ = 0;
   uint32_t continuations_scheduled_ = 0;
+  bool scheduled_tasks_paused_ = false;
+  bool continuation_held_ = false;
   uint32_t document_write_scripts_considered_ = 0;
   uint32_t document_write_scripts_evaluated_ = 0;
   uint64_t document_write_preloads_found_ = 0;

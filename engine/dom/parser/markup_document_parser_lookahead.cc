@@ -82,7 +82,18 @@ void MarkupDocumentParser::ScheduleContinuation() {
 
 void MarkupDocumentParser::RunContinuation() {
   if (state_ != kParserParsing) return;
+  if (scheduled_tasks_paused_) {
+    continuation_held_ = true;
+    return;
+  }
   PumpPendingSpeculations();
+}
+
+void MarkupDocumentParser::UnpauseScheduledTasks() {
+  scheduled_tasks_paused_ = false;
+  if (!continuation_held_) return;
+  continuation_held_ = false;
+  ScheduleContinuation();
 }
 
 void MarkupDocumentParser::StopBackgroundParser() {

@@ -137,6 +137,8 @@ void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
   Log(RecordOf(frame), "document changed");
 }
 
+void TestFrameHooks::NotifyPageClient(LocalFrame* frame) { Log(RecordOf(frame), "page notified"); }
+
 void TestFrameHooks::ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {
   Log(RecordOfView(view), "fragment " + url.fragment());
 }

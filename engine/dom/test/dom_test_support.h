@@ -144,6 +144,10 @@ class TestFrameHooks final : public DomFrameHooks {
   bool OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) override;
   void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) override;
   int32_t LoaderState(LocalFrame* frame) override;
+  // Logs "name: page notified"; a frame whose page is gone (`pageless`) has none.
+  bool HasPage(LocalFrame* frame) override { return frame != nullptr && !pageless; }
+  void NotifyPageClient(LocalFrame* frame) override;
+  bool pageless = false;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
@@ -292,7 +296,10 @@ class RecordingHtmlHooks final : public DomHtmlHooks {
     messages.push_back(message);
   }
   void LoadEventDelayTimerFired(Document&) override { ++load_checks; }
+  // The documents' window runner (null: none, their work goes to the thread's current runner).
+  base::RefPtr<base::TaskRunner> TaskRunnerFor(Document&, int32_t) override { return runner; }
 
+  base::RefPtr<base::TaskRunner> runner;
   std::vector<ConsoleMessage> messages;
   int32_t load_checks = 0;
 };
