@@ -57,6 +57,9 @@ class StyleDomHooks : public DomStyleHooks {
   int32_t DisplayOf(const ComputedStyle* style) override;
   bool IsPotentiallyScrollable(const ComputedStyle* style) override;
   int32_t OverflowOf(const ComputedStyle* style, bool vertical) override;
+  // Page styles (style_dom_hooks_pages.cc).
+  ComputedStyle* ResolvePageStyle(Document& document, int32_t page_index) override;
+  int32_t VisibilityOf(const ComputedStyle* style) override;
   void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) override;
   ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override;
   int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) override;

@@ -197,6 +197,7 @@ void Document::Construct(const DocumentInit& init) {
 Document::~Document() {
   // Posted tasks that outlive the document run without a context.
   if (alive_ != nullptr) *alive_ = nullptr;
+  ClearRecalcStyles();
   g_live_document_count.fetch_sub(1, std::memory_order_relaxed);
 }
 

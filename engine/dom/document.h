@@ -647,6 +647,25 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool RootFontChangeNeedsRestyle(const ComputedStyle* old_root, const ComputedStyle* new_root,
                                   bool reattach);
 
+  // Printed pages (document_page_styles.cc). The style of page `page_index` (0 the first): a new
+  // reference the caller releases, or null without a style layer.
+  ComputedStyle* StyleForPage(int32_t page_index);
+  // Whether the page's box is drawn (its visibility is not hidden).
+  bool IsPageBoxVisible(int32_t page_index);
+  // The page setup's size in pixels and margins, changed where the page's style asks: its
+  // orientation turns the size, an explicit size replaces it, and a margin the style gives
+  // (resolved against the new width) replaces the one passed in.
+  void PageSizeAndMargins(int32_t page_index, double* width, double* height, int32_t* margin_top,
+                          int32_t* margin_right, int32_t* margin_bottom, int32_t* margin_left);
+
+  // Styles computed during one style recalculation, by element (document_page_styles.cc). The
+  // table holds a reference to each style; storing for an element that has one replaces it.
+  // RecalcStyle empties the table at its end.
+  void StoreRecalcStyle(Element& element, ComputedStyle* style);
+  // The style stored for `element` in this recalculation (borrowed), or null.
+  ComputedStyle* StoredRecalcStyle(const Element& element) const;
+  void ClearRecalcStyles();
+
   // The frame tree's shared records and the context operations (document_frame_links.cc).
   // The outermost document reached through local frame owners (this one without a frame).
   Document* TopDocument();
@@ -1185,6 +1204,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // The viewport's style (document_root_style.cc).
   uint32_t viewport_style_updates_ = 0;
+
+  // The styles stored during the current recalculation (document_page_styles.cc).
+  std::map<const Element*, ComputedStyle*> recalc_styles_;
 
   // Document metadata (document_metadata.cc).
   ViewportDescription viewport_description_;

@@ -162,6 +162,7 @@ void Document::RecalcStyle() {
     }
   }
   if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidRecalcStyle(view);
+  ClearRecalcStyles();
   ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
   services.style->ClearResolverRecalcCache(style_engine_);
   lifecycle_state_ = kLifecycleStyleClean;

@@ -118,6 +118,15 @@ class DomStyleHooks {
   virtual int32_t OverflowOf(const ComputedStyle* style, bool vertical) { return 0; }
   virtual void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) {}
 
+  // Printed pages. The style of page `page_index` (0 the first) from the page rules of the
+  // document's sheets, inheriting from the document element's style: a new reference, or null
+  // (the base: no style layer, no page style).
+  virtual ComputedStyle* ResolvePageStyle(Document& document, int32_t page_index) {
+    return nullptr;
+  }
+  // A style's visibility (0 visible, 1 hidden, 2 collapse). The base: visible.
+  virtual int32_t VisibilityOf(const ComputedStyle* style) { return 0; }
+
   // What the element walk of the style recalculation asks (the base: no style layer, nothing is
   // resolved). The element's style from its matched rules and inline style under `parent_style`
   // (null for the document element): a new reference, or null.

@@ -547,6 +547,96 @@ TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
   EXPECT_FALSE(DomServices::Current().style->IgnoresPendingSheets(document->style_engine()));
 }
 
+// The styles stored during a recalculation: a second store for an element replaces the first
+// and lets go of it, and the next recalculation starts with an empty table.
+TEST_F(EnginePageTest, AStoredRecalcStyleReplacesTheElementsEarlierOne) {
+  Commit("<style>div { display: block }</style><div id=b></div>");
+  Document* document = MainLocalFrame()->document();
+  Element* b = document->GetElementById(InternedString("b"));
+  ASSERT_NE(b, nullptr);
+  ComputedStyle* first = document->StyleForElementIgnoringPendingSheets(*b);
+  ComputedStyle* second = document->StyleForElementIgnoringPendingSheets(*b);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  document->StoreRecalcStyle(*b, first);
+  EXPECT_EQ(first->count(), 2);
+  document->StoreRecalcStyle(*b, second);
+  EXPECT_EQ(document->StoredRecalcStyle(*b), second);
+  EXPECT_EQ(first->count(), 1);
+  EXPECT_EQ(second->count(), 2);
+  RunInFrame(MainLocalFrame(), "document.body.style.color = 'red'");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(document->StoredRecalcStyle(*b), nullptr);
+  EXPECT_EQ(second->count(), 1);
+  runtime_base::ComputedStyle::Release(first);
+  runtime_base::ComputedStyle::Release(second);
+}
+
+// Page rules shape each printed page by its place: the first page, then left and right pages in
+// turn (the first is a right page), the more specific rule winning; margins are resolved
+// against the page's new width and a margin no rule gives stays as the page setup had it.
+TEST_F(EnginePageTest, PageRulesGiveEachPageItsSizeMarginsAndVisibility) {
+  Commit(
+      "<style>@page { margin: 10px } @page :right { size: A4 landscape }"
+      " @page :first { size: landscape; margin-top: 10%; margin-left: auto }"
+      " @page :left { size: 300px 400px; visibility: hidden }</style><p>x</p>");
+  Document* document = MainLocalFrame()->document();
+  struct Page {
+    int32_t index;
+    double width, height;
+    int32_t margins[4];  // top, right, bottom, left
+    bool visible;
+  } pages[] = {
+      {0, 800, 500, {80, 10, 10, 1}, true},
+      {1, 300, 400, {10, 10, 10, 10}, false},
+      {2, 1122.52, 793.7, {10, 10, 10, 10}, true},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.index);
+    double width = 500, height = 800;
+    int32_t m[4] = {1, 1, 1, 1};
+    document->PageSizeAndMargins(page.index, &width, &height, &m[0], &m[1], &m[2], &m[3]);
+    EXPECT_NEAR(width, page.width, 0.01);
+    EXPECT_NEAR(height, page.height, 0.01);
+    EXPECT_EQ(std::vector<int32_t>(m, m + 4), std::vector<int32_t>(page.margins, page.margins + 4));
+    EXPECT_EQ(document->IsPageBoxVisible(page.index), page.visible);
+  }
+}
+
+// The size a page rule asks for, from a page setup of 800 by 500: an orientation turns it, lengths
+// and paper names replace it, and a value that does not parse leaves it alone.
+TEST_F(EnginePageTest, APageSizeTurnsOrReplacesThePageSetupsSize) {
+  struct Case {
+    const char* size;
+    double width, height;
+  } cases[] = {
+      {"auto", 800, 500},
+      {"portrait", 500, 800},
+      {"landscape", 800, 500},
+      {"300px 400px", 300, 400},
+      {"2in", 192, 192},
+      {"letter", 816, 1056},
+      {"landscape letter", 1056, 816},
+      {"A5 portrait", 559.37, 793.7},
+      {"A4 sideways", 800, 500},
+      {"-5px", 800, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Commit(std::string("<style>@page { size: ") + c.size + " }</style>");
+    double width = 800, height = 500;
+    int32_t m[4] = {7, 7, 7, 7};
+    MainLocalFrame()->document()->PageSizeAndMargins(0, &width, &height, &m[0], &m[1], &m[2],
+                                                     &m[3]);
+    EXPECT_NEAR(width, c.width, 0.01);
+    EXPECT_NEAR(height, c.height, 0.01);
+    EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 28);
+    EXPECT_TRUE(MainLocalFrame()->document()->IsPageBoxVisible(0));
+  }
+}
+
 }  // namespace
 }  // namespace engine
 

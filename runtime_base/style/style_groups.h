@@ -149,6 +149,10 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   int32_t line_clamp_unit = 0;  // 1: the value is a percentage
   int32_t line_clamp = -1;      // -1: none
   int32_t app_region = 0;
+  // The page box's size: 0 auto, 1 landscape, 2 portrait, 3 the explicit size below (pixels).
+  int32_t page_size_type = 0;
+  float page_width = 0;
+  float page_height = 0;
   StyleGroupRef<DeprecatedFlexData> deprecated_flex = StyleGroupRef<DeprecatedFlexData>::Create();
   StyleGroupRef<FlexData> flex = StyleGroupRef<FlexData>::Create();
   StyleGroupRef<ColumnData> columns = StyleGroupRef<ColumnData>::Create();

@@ -167,6 +167,58 @@ const StyleValue* ParseSizeKeywordOrLengthPercent(StyleTokenRange& range, int32_
   return ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, unitless_quirk);
 }
 
+bool IsPageSizeKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordA3:
+    case kKeywordA4:
+    case kKeywordA5:
+    case kKeywordB4:
+    case kKeywordB5:
+    case kKeywordLetter:
+    case kKeywordLegal:
+    case kKeywordLedger:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The page box size: "auto", one or two non-negative lengths (width, then height), or a paper
+// name and an orientation in either order, each optional but not both. One item stands alone;
+// two make a space-separated list.
+const StyleValue* ParsePageSize(StyleTokenRange& range, int32_t mode) {
+  int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+  if (keyword == kKeywordAuto) return ConsumeIdent(range);
+  if (const StyleValue* width =
+          ConsumeLength(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid)) {
+    const StyleValue* height =
+        ConsumeLength(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    if (height == nullptr) return width;
+    StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+    list->Append(width);
+    list->Append(height);
+    return list;
+  }
+  const StyleValue* paper = nullptr;
+  const StyleValue* orientation = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (paper == nullptr && IsPageSizeKeyword(keyword)) {
+      paper = ConsumeIdent(range);
+    } else if (orientation == nullptr &&
+               (keyword == kKeywordPortrait || keyword == kKeywordLandscape)) {
+      orientation = ConsumeIdent(range);
+    } else {
+      break;
+    }
+  }
+  if (paper == nullptr || orientation == nullptr) return paper != nullptr ? paper : orientation;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(paper);
+  list->Append(orientation);
+  return list;
+}
+
 const StyleValue* ParseNormalNumberOrLengthPercent(StyleTokenRange& range, int32_t mode) {
   if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
   if (const StyleValue* number = ConsumeNumber(range, kValueRangeNonNegative)) return number;
@@ -308,6 +360,7 @@ void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValu
 
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
+  if (id == kPropertySize) return ParsePageSize(range_, mode());
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();

@@ -164,6 +164,7 @@ enum class ApplierKind : uint8_t {
   kGrid,
   kFilter,
   kPerspective,
+  kPageSize,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -249,6 +250,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
+  table[kPropertySize] = ApplierKind::kPageSize;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
@@ -1632,6 +1634,90 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
 }
 
 // The effective zoom back to the parent's (1 without one), clamped.
+void SetPageSize(ComputedStyle& style, int32_t type, float width, float height) {
+  const runtime_base::ExtraData& extra = style.extra();
+  if (extra.page_size_type == type && extra.page_width == width && extra.page_height == height) {
+    return;
+  }
+  runtime_base::ExtraData* mutable_extra = style.MutableExtra();
+  mutable_extra->page_size_type = type;
+  mutable_extra->page_width = width;
+  mutable_extra->page_height = height;
+}
+
+// The portrait size of a paper name in pixels (96 to the inch); false for another keyword.
+bool PaperSize(int32_t keyword, float* width, float* height) {
+  constexpr float kPixelsPerMillimetre = 96 / 25.4f;
+  float millimetres[2] = {0, 0};
+  switch (keyword) {
+    case kKeywordA5:
+      millimetres[0] = 148, millimetres[1] = 210;
+      break;
+    case kKeywordA4:
+      millimetres[0] = 210, millimetres[1] = 297;
+      break;
+    case kKeywordA3:
+      millimetres[0] = 297, millimetres[1] = 420;
+      break;
+    case kKeywordB5:
+      millimetres[0] = 176, millimetres[1] = 250;
+      break;
+    case kKeywordB4:
+      millimetres[0] = 250, millimetres[1] = 353;
+      break;
+    case kKeywordLetter:
+      *width = 8.5f * 96, *height = 11 * 96;
+      return true;
+    case kKeywordLegal:
+      *width = 8.5f * 96, *height = 14 * 96;
+      return true;
+    case kKeywordLedger:
+      *width = 11 * 96, *height = 17 * 96;
+      return true;
+    default:
+      return false;
+  }
+  *width = millimetres[0] * kPixelsPerMillimetre;
+  *height = millimetres[1] * kPixelsPerMillimetre;
+  return true;
+}
+
+// "auto" leaves the size to the printer (type 0), a lone orientation asks only for that
+// orientation of it (1 landscape, 2 portrait); lengths or a paper name give an explicit size
+// (type 3), a paper name turned by "landscape".
+void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
+  const StyleValue* items[2] = {value, nullptr};
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    if (list.size() == 0 || list.size() > 2) return;
+    items[0] = list.item(0);
+    items[1] = list.size() == 2 ? list.item(1) : nullptr;
+  }
+  ComputedStyle& style = *state.style();
+  int32_t first = KeywordOf(items[0]);
+  if (items[1] == nullptr && first == kKeywordAuto) return SetPageSize(style, 0, 0, 0);
+  if (items[1] == nullptr && first == kKeywordLandscape) return SetPageSize(style, 1, 0, 0);
+  if (items[1] == nullptr && first == kKeywordPortrait) return SetPageSize(style, 2, 0, 0);
+  float width = 0;
+  float height = 0;
+  if (first == 0) {
+    const NumericStyleValue* w = NumericOf(items[0]);
+    if (w == nullptr || !ToPixels(state, *w, &width)) return;
+    height = width;
+    if (items[1] != nullptr) {
+      const NumericStyleValue* h = NumericOf(items[1]);
+      if (h == nullptr || !ToPixels(state, *h, &height)) return;
+    }
+    return SetPageSize(style, 3, std::max(width, 0.0f), std::max(height, 0.0f));
+  }
+  int32_t second = items[1] != nullptr ? KeywordOf(items[1]) : 0;
+  int32_t paper = PaperSize(first, &width, &height) ? first : second;
+  int32_t orientation = paper == first ? second : first;
+  if (!PaperSize(paper, &width, &height)) return;
+  if (orientation == kKeywordLandscape) std::swap(width, height);
+  SetPageSize(style, 3, width, height);
+}
+
 void ResetEffectiveZoom(StyleResolutionState& state) {
   float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
   zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
@@ -1727,6 +1813,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
+      return;
+    case ApplierKind::kPageSize:
+      SetPageSize(style, 0, 0, 0);
       return;
     case ApplierKind::kZIndex:
       if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
@@ -1896,6 +1985,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       if (style.extra().perspective != parent->extra().perspective) {
         style.MutableExtra()->perspective = parent->extra().perspective;
       }
+      return;
+    case ApplierKind::kPageSize:
+      SetPageSize(style, parent->extra().page_size_type, parent->extra().page_width,
+                  parent->extra().page_height);
       return;
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
@@ -2268,6 +2361,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       if (style.extra().perspective != distance) style.MutableExtra()->perspective = distance;
       return;
     }
+    case ApplierKind::kPageSize:
+      ApplyPageSize(state, value);
+      return;
     case ApplierKind::kOpacity: {
       const NumericStyleValue* numeric = NumericOf(value);
       if (numeric == nullptr) return;
