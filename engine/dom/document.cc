@@ -1,11 +1,23 @@
 #include "engine/dom/document.h"
 
+#include <inttypes.h>
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "base/check/check.h"
 #include "base/time/time_values.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
+#include "base/trace/traced_value.h"
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_engine_startup.h"
 #include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
@@ -28,6 +40,7 @@
 #include "engine/dom/node_iterator.h"
 #include "engine/dom/node_observer_cache.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/dom/parser_timing_record.h"
 #include "engine/dom/range.h"
 #include "engine/dom/resize_observer_registry.h"
 #include "engine/heap/gc_allocation.h"
@@ -120,6 +133,29 @@ namespace {
 
 double MonotonicMilliseconds() {
   return static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e3;
+}
+
+// The category of the page's timeline events.
+constexpr char kTimelineTraceCategory[] = "kiln.timeline";
+
+double MonotonicSeconds() { return MonotonicMilliseconds() / 1e3; }
+
+// An instant event on the timeline marks the end of parsing of a framed document, with the
+// frame it belongs to.
+void TraceContentLoaded(const LocalFrame* frame) {
+  static const base::TraceCategory* category = base::GetCategoryEnabled(kTimelineTraceCategory);
+  if (!category->IsEnabled()) return;
+  auto data = std::make_unique<base::TracedValue>();
+  char buffer[32];
+  snprintf(buffer, sizeof(buffer), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(frame));
+  std::string frame_id(buffer);
+  data->SetString("frame", base::StringSpan(frame_id));
+  const char* names[] = {"data"};
+  uint8_t types[] = {base::kTraceArgObject};
+  base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+  std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+  base::GetTraceRecorder()->AddTraceEventNow('I', category, "DocumentContentLoaded", nullptr, 0, 1,
+                                             names, types, values, objects, 0);
 }
 
 }  // namespace
@@ -571,6 +607,7 @@ MarkupDocumentParser* Document::ImplicitOpen() {
   DetachParser();
   ready_state_ = kReadyStateLoading;
   parsing_state_ = kParsingStateParsing;
+  EnsureParserTimingRecord().MarkParserStart(MonotonicSeconds());
   parser_ = MarkupDocumentParser::Create(this);
   HeapWriteBarrier(this, parser_);
   return parser_;
@@ -578,6 +615,10 @@ MarkupDocumentParser* Document::ImplicitOpen() {
 
 void Document::DetachParser() {
   if (parser_ == nullptr) return;
+  // A parser cut off before it finished leaves the parse without a stop time.
+  if (parsing_state_ == kParsingStateParsing && parser_timing_ != nullptr) {
+    parser_timing_->MarkParserDetached();
+  }
   MarkupDocumentParser* parser = parser_;
   parser_ = nullptr;
   parser->Detach();
@@ -592,17 +633,49 @@ void Document::SetReadyState(int32_t state) {
 
 void Document::FinishedParsing() {
   parsing_state_ = kParsingStateContentLoaded;
+  ParserTimingRecord& timing = EnsureParserTimingRecord();
+  timing.MarkParserStop(MonotonicSeconds());
   // A start time already recorded (by an earlier parse) is kept.
   if (content_loaded_start_ == 0) content_loaded_start_ = MonotonicMilliseconds();
   static const RefString* const kType = new RefString(InternedString("DOMContentLoaded").string());
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
   if (content_loaded_end_ == 0) content_loaded_end_ = MonotonicMilliseconds();
   parsing_state_ = kParsingStateFinished;
-  // With all its content there, a document whose sheets arrived earlier may start rendering.
-  if (frame_ != nullptr) BeginLifecycleUpdatesIfRenderingReady();
+  // Promise reactions the content-loaded handlers queued run before anything else follows
+  // (never while script is forbidden; a script that ended the parse itself keeps its own until
+  // it returns, as the engine runs none under a running script).
+  if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
+  if (frame_ != nullptr) {
+    // With all its content there, a document whose sheets arrived earlier may start rendering.
+    BeginLifecycleUpdatesIfRenderingReady();
+    TraceContentLoaded(frame_);
+  }
+  // What the parser fetched ahead and no element took is not needed any more.
+  DomServices::Current().html->ClearPreloads(*this);
   // The HTML layer completes the document once nothing delays its load, and fires the window's
   // load event.
   DomServices::Current().html->DocumentFinishedParsing(*this);
+}
+
+ParserTimingRecord& Document::EnsureParserTimingRecord() {
+  if (parser_timing_ == nullptr) parser_timing_ = std::make_unique<ParserTimingRecord>();
+  return *parser_timing_;
+}
+
+ParserTimingRecord& ParserTimingRecord::ForDocument(Document& document) {
+  return document.EnsureParserTimingRecord();
+}
+
+void ParserTimingRecord::MarkParserStart(double now) {
+  if (parser_start_ > 0) return;
+  parser_start_ = now;
+  NotifyChanged();
+}
+
+void ParserTimingRecord::MarkParserStop(double now) {
+  if (detached_ || parser_start_ == 0 || parser_stop_ > 0) return;
+  parser_stop_ = now;
+  NotifyChanged();
 }
 
 void DomHtmlHooks::DocumentFinishedParsing(Document& document) {

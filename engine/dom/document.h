@@ -83,6 +83,7 @@ class DocumentStyleSheetRecord;
 class DocumentType;
 class EditingRecord;
 class Element;
+class ElementCollection;
 struct FocusRequest;
 class Event;
 class LayoutNode;
@@ -94,9 +95,11 @@ class DomImplementationObject;
 class LinkVisitTracker;
 class ResizeObserverRegistry;
 class DocumentIntersectionTracker;
+class FrameView;
 class LocalFrame;
 class MarkupDocumentParser;
 class NodeObserverCache;
+class ParserTimingRecord;
 class ProcessingInstruction;
 class LegacyConstructorBuilder;
 class LegacyCustomElementDefinition;
@@ -685,6 +688,14 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   CustomElementRegistry* WindowRegistryForImports();
   // What the context's code means by a URL text: the text resolved as ResolveUrl does.
   runtime_base::ParsedUrl CompleteUrlForContext(const RefString& text) override;
+  // The window's script timers and the window itself (null without a window).
+  ScriptTimerRegistry* Timers() override;
+  EventTarget* ExecutingWindow() override;
+  // An error event no handler took: its message (the default text when it has none) goes to the
+  // frame's console as a script error at the place the error arose. Nothing without a frame.
+  void ExceptionThrown(ErrorEvent* event) override;
+  // The view of the document's frame, or null.
+  FrameView* View() const;
 
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
@@ -996,6 +1007,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // gets the document URL and the parser's line (none inside document.write). Messages from
   // other threads are posted to the main thread first.
   void AddConsoleMessage(ConsoleMessage message);
+  // The parser's start and stop times (made on first use; ParserTimingRecord::ForDocument).
+  ParserTimingRecord& EnsureParserTimingRecord();
   // The nesting depth of document.write calls under way (kept by the write steps).
   void set_write_nesting_depth(int32_t depth) { write_nesting_depth_ = depth; }
 
@@ -1050,6 +1063,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
   DocumentTimer& layout_timer() { return layout_timer_; }
 
+  // Small tree reads (document_tree_reads.cc). The first element child of `node` (null for a
+  // node that holds no children); the first vector-graphics svg element child; the live
+  // collection of every element below `node` (the document.all kind), the same object each time.
+  static Element* FirstElementChild(const Node& node);
+  static Element* FirstChildElementOfKind(const Node& node);
+  static ElementCollection* EnsureCollectionOfType7(ParentNode& node);
+
   // The process-wide count of live documents.
   static int64_t LiveDocumentCount();
 
@@ -1076,6 +1096,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool scroll_to_fragment_ = false;
   // The record of the document's own style text (document_pending_sheets.cc).
   std::unique_ptr<DocumentStyleSheetRecord> style_sheet_record_;
+  std::unique_ptr<ParserTimingRecord> parser_timing_;
   LocalFrame* frame_ = nullptr;
   AnimationFrameQueue* animation_frame_queue_ = nullptr;
   Document* context_document_ = nullptr;

@@ -1,11 +1,14 @@
 // What a document reaches through its frame: the top document of its local frame tree and the
 // node observer cache kept there, its frame's notices, and the context operations it answers.
 
+#include "engine/dom/console_message.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_frame_hooks.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/node_observer_cache.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -92,6 +95,31 @@ CustomElementRegistry* Document::WindowRegistryForImports() {
 
 runtime_base::ParsedUrl Document::CompleteUrlForContext(const RefString& text) {
   return ResolveUrl(text);
+}
+
+ScriptTimerRegistry* Document::Timers() { return DomServices::Current().html->TimersOf(*this); }
+
+EventTarget* Document::ExecutingWindow() { return DomServices::Current().html->WindowOf(*this); }
+
+void Document::ExceptionThrown(ErrorEvent* event) {
+  if (frame_ == nullptr || event == nullptr) return;
+  ConsoleMessage message;
+  message.source = kConsoleSourceScript;
+  message.level = kConsoleLevelError;
+  message.text = event->message().Length() != 0 ? RefStringToUtf8(event->message())
+                                                : std::string("Uncaught exception");
+  // The event counts lines and columns from 1 (0: unknown); the console from 0 (-1: unknown).
+  const ErrorEvent::SourcePosition& position = event->position();
+  message.url = RefStringToUtf8(position.file_name);
+  message.line = position.line > 0 ? static_cast<int32_t>(position.line) - 1 : -1;
+  message.column = position.column > 0 ? static_cast<int32_t>(position.column) - 1 : -1;
+  // The window's console takes it; a frame without a window has no console and drops it.
+  DomServices::Current().html->AddConsoleMessage(*this, message);
+}
+
+FrameView* Document::View() const {
+  if (frame_ == nullptr) return nullptr;
+  return DomServices::Current().frame->ViewOf(frame_);
 }
 
 }  // namespace engine

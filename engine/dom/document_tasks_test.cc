@@ -10,6 +10,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_timer.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/dom/parser_timing_record.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -60,6 +61,38 @@ TEST_F(DocumentTasksTest, ContentLoadedListenersSeeStateOneAndTheTimesAreKept) {
   // A second end of parsing keeps the first start time.
   document->FinishedParsing();
   EXPECT_EQ(document->content_loaded_start(), start);
+}
+
+TEST_F(DocumentTasksTest, TheParseIsTimedFromItsParserToItsEndUnlessCutOff) {
+  struct Case {
+    const char* label;
+    bool detach_first;
+    bool stopped;
+  };
+  for (const Case& c : {Case{"parsed to the end", false, true}, Case{"cut off", true, false}}) {
+    SCOPED_TRACE(c.label);
+    Document* document = frames_.NewFrame(c.label)->document;
+    const ParserTimingRecord& timing = ParserTimingRecord::ForDocument(*document);
+    EXPECT_EQ(timing.parser_start(), 0);
+    document->ImplicitOpen();
+    double start = timing.parser_start();
+    EXPECT_GT(start, 0);
+    if (c.detach_first) document->DetachParser();
+    document->FinishedParsing();
+    EXPECT_EQ(timing.detached(), c.detach_first);
+    if (c.stopped) {
+      EXPECT_GE(timing.parser_stop(), start);
+    } else {
+      EXPECT_EQ(timing.parser_stop(), 0);
+    }
+    EXPECT_EQ(timing.change_count(), c.stopped ? 2u : 1u);
+    // A later parse keeps the first times.
+    double stop = timing.parser_stop();
+    document->ImplicitOpen();
+    document->FinishedParsing();
+    EXPECT_EQ(timing.parser_start(), start);
+    EXPECT_EQ(timing.parser_stop(), stop);
+  }
 }
 
 TEST_F(DocumentTasksTest, TheDelayCountReachingZeroStartsOneTimer) {

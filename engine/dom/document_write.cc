@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/time/time_values.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
@@ -13,6 +14,7 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/node_observer_cache.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/dom/parser_timing_record.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -68,6 +70,8 @@ MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
     compiled_selector_cache_.reset();
   }
   parser_sync_policy_ = policy;
+  EnsureParserTimingRecord().MarkParserStart(
+      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
   parser_ = CreateParser();
   HeapWriteBarrier(this, parser_);
   parsing_state_ = kParsingStateParsing;

@@ -37,6 +37,7 @@ class MutablePropertySet;
 class PropertySet;
 class QualifiedName;
 class RefString;
+class ScriptTimerRegistry;
 struct AttributeChange;
 
 // What a link element's rel, sizes and type declare, as the document's icon and manifest
@@ -101,8 +102,12 @@ class DomHtmlHooks {
   // kinds of runtime_base/markup/tokenized_chunk.h; `url` resolved); nothing without an HTML
   // layer.
   virtual void PreloadResource(Document& document, const std::string& url, int32_t kind) {}
+  // Parsing finished: what was fetched ahead and not taken by an element is let go.
+  virtual void ClearPreloads(Document& document) {}
   // The document's window (the view of the user-interface events made for its nodes), or null.
   virtual EventTarget* WindowOf(Document& document) { return nullptr; }
+  // The script timers of the document's window (made on first request), or null without one.
+  virtual ScriptTimerRegistry* TimersOf(Document& document) { return nullptr; }
   // The clock of the document's window (its performance timeline, in milliseconds) into `now`;
   // false when the document has no window.
   virtual bool WindowClockNow(Document& document, double* now) { return false; }

@@ -34,6 +34,7 @@ namespace engine {
 class ErrorEvent;
 class EventTarget;
 class ExecutionContext;
+class ScriptTimerRegistry;
 
 // Why scripts are asked about (0: a script is about to run).
 inline constexpr int32_t kAboutToExecuteScript = 0;
@@ -111,6 +112,10 @@ class ExecutionContext {
   // Where error events are dispatched (null: nowhere), and what hears of unhandled ones.
   virtual EventTarget* ErrorEventTarget() { return nullptr; }
   virtual void ExceptionThrown(ErrorEvent* event) {}
+  // The timers of the context's setTimeout and setInterval (null: none), and the window its
+  // scripts run in (null: none; a context other than a window's document has none).
+  virtual ScriptTimerRegistry* Timers() { return nullptr; }
+  virtual EventTarget* ExecutingWindow() { return nullptr; }
   // Feature use of the context.
   virtual void CountFeature(uint16_t feature_id) {}
   // The context's tasks run again after a pause (SetContextPaused(false)).

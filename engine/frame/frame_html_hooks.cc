@@ -206,6 +206,11 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     });
   }
 
+  void ClearScriptPreloads(Document& document) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame != nullptr) frame->script_preloads_for(&document).clear();
+  }
+
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame != nullptr) {

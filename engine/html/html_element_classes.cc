@@ -343,8 +343,17 @@ void HtmlElementFactoryHooks::PreloadResource(Document& document, const std::str
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->PreloadScript(document, url);
 }
 
+void HtmlElementFactoryHooks::ClearPreloads(Document& document) {
+  if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->ClearScriptPreloads(document);
+}
+
 EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
+}
+
+ScriptTimerRegistry* HtmlElementFactoryHooks::TimersOf(Document& document) {
+  LocalDomWindow* window = WindowOfDocument(document);
+  return window != nullptr ? &window->timers() : nullptr;
 }
 
 bool HtmlElementFactoryHooks::WindowClockNow(Document& document, double* now) {

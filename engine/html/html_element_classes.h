@@ -118,7 +118,9 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
   void SetScriptRunnerPaused(Document& document, bool paused) override;
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
+  void ClearPreloads(Document& document) override;
   EventTarget* WindowOf(Document& document) override;
+  ScriptTimerRegistry* TimersOf(Document& document) override;
   bool WindowClockNow(Document& document, double* now) override;
   void ReportCallbackException(Document& document, v8::Isolate* isolate,
                                const v8::TryCatch& try_catch) override;

@@ -58,6 +58,9 @@ class HtmlFrameHooks {
   // Starts fetching the script at `url` ahead of its element: the document's next FetchScript of
   // that URL takes the response instead of fetching again.
   virtual void PreloadScript(Document& document, const std::string& url) {}
+  // Drops the scripts fetched ahead for the document that no element took (a fetch under way
+  // finishes unheard).
+  virtual void ClearScriptPreloads(Document& document) {}
   // The frame tree as a window sees it: the window of its frame's parent and of the top frame
   // (null without a frame or parent), and whether its frame is shown in a page.
   virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }

@@ -81,10 +81,15 @@ class ErrorEvent final : public Event {
   const char* InterfaceName() const override { return "ErrorEvent"; }
   ScriptWorld* world() const { return world_.get(); }
   const SourcePosition& position() const { return *position_; }
+  // The error's own message (null or empty: none; its report then says only that it was
+  // uncaught).
+  const RefString& message() const { return message_; }
+  void set_message(const RefString& message) { message_ = message; }
 
  private:
   PlainCountedPtr<ScriptWorld> world_;
   std::unique_ptr<SourcePosition> position_;
+  RefString message_;
 };
 
 }  // namespace engine
