@@ -646,9 +646,12 @@ void Document::FinishedParsing() {
   // it returns, as the engine runs none under a running script).
   if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
   if (frame_ != nullptr) {
+    // A document of a real load (not the frame's first) has its styles brought up to date.
+    if (DomServices::Current().frame->LoaderState(frame_) >= 2) RunStyleUpdate();
     // With all its content there, a document whose sheets arrived earlier may start rendering.
     BeginLifecycleUpdatesIfRenderingReady();
     TraceContentLoaded(frame_);
+    DomServices::Current().probes->DomContentLoadedEventFired(frame_);
   }
   // What the parser fetched ahead and no element took is not needed any more.
   DomServices::Current().html->ClearPreloads(*this);

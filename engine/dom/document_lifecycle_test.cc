@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/dom/document.h"
@@ -40,6 +42,33 @@ class DocumentLifecycleTest : public testing::Test {
   FakeLayoutEngine layout_;
   ScopedDomServices services_;
 };
+
+// Hears the content-loaded probe.
+class ContentLoadedProbes final : public DomProbes {
+ public:
+  void DomContentLoadedEventFired(LocalFrame* frame) override { frames.push_back(frame); }
+  std::vector<LocalFrame*> frames;
+};
+
+// The end of parsing brings styles up to date only for a document of a real load, not for a
+// frame's first document, and tells the probes either way.
+TEST_F(DocumentLifecycleTest, TheEndOfParsingUpdatesStylesOnlyAfterARealLoad) {
+  ContentLoadedProbes probes;
+  DomServices with_probes = DomServices::Current();
+  with_probes.probes = &probes;
+  ScopedDomServices scoped(with_probes);
+  TestFrame* frame = AttachedFrame("a");
+  Document* document = frame->document;
+  style_.dirty = true;
+  frame->loader_state = 1;
+  document->FinishedParsing();
+  EXPECT_EQ(style_.recalculations, 0);
+  frame->loader_state = 2;
+  document->FinishedParsing();
+  EXPECT_EQ(style_.recalculations, 1);
+  EXPECT_EQ(probes.frames.size(), 2u);
+  EXPECT_EQ(probes.frames[0], document->frame());
+}
 
 TEST_F(DocumentLifecycleTest, AttachingMakesTheLayoutViewAndTellsFrameAndView) {
   TestFrame* frame = frames_.NewFrame("a");

@@ -1,6 +1,7 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
-// removal), of shadow roots, character data, pseudo-elements and arriving imported style sheets,
+// removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets and
+// the content-loaded event,
 // which the inspection side
 // observes. The node tree reads nothing back, but a probe may run code that changes the tree again:
 // callers hold what they need across the call.
@@ -19,6 +20,7 @@ namespace engine {
 class CharacterData;
 class Document;
 class Element;
+class LocalFrame;
 class Node;
 class ShadowRoot;
 class QualifiedName;
@@ -54,6 +56,8 @@ class DomProbes {
   virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
   // After a sheet imported by one of the document's style sheets arrived (or failed to).
   virtual void DidLoadImportedSheet(Document* /*document*/) {}
+  // After the content-loaded event of the document `frame` shows was dispatched.
+  virtual void DomContentLoadedEventFired(LocalFrame* /*frame*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}

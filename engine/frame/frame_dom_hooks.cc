@@ -69,6 +69,11 @@ class FrameDomHooks final : public DomFrameHooks {
                        SubpixelLength::FromDouble(content_y)};
     return HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
   }
+  // 1 while the frame shows its first document, 2 once it committed a load after it.
+  int32_t LoaderState(LocalFrame* frame) override {
+    if (frame == nullptr) return 0;
+    return frame->loader().showing_initial_empty_document ? 1 : 2;
+  }
   bool ViewportSize(FrameView* view, double* width, double* height) override {
     ViewSize size = view->layout_size();
     *width = size.width;
