@@ -146,6 +146,12 @@ v8::Local<v8::Value> WrapNative(WrappableObject* object, v8::Local<v8::Object> c
   return object->Wrap(isolate, creation_context);
 }
 
+void SetReturnValueToWrapper(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             WrappableObject* object) {
+  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 v8::Local<v8::Object> AssociateWrapperWithNative(v8::Isolate* isolate, WrappableObject* object,
                                                  const WrapperTypeRecord* record,
                                                  v8::Local<v8::Object> wrapper) {

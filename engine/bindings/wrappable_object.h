@@ -74,6 +74,11 @@ v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* 
 v8::Local<v8::Value> WrapNative(WrappableObject* object, v8::Local<v8::Object> creation_context,
                                 v8::Isolate* isolate);
 
+// Returns the object's wrapper (made when missing; null for a null object) from a binding's
+// callback; leaves the return value alone when no wrapper could be made.
+void SetReturnValueToWrapper(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             WrappableObject* object);
+
 // Binds `wrapper` to `object` in the current world and sets its internal fields; when the object
 // has a wrapper there already, that one is returned and nothing changes.
 v8::Local<v8::Object> AssociateWrapperWithNative(v8::Isolate* isolate, WrappableObject* object,

@@ -22,6 +22,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/intersection_observer.h"
+#include "engine/dom/node_wrapper_values.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -91,17 +92,6 @@ class ScriptIntersectionCallback final : public IntersectionObserverCallbackHold
 template <typename T>
 T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<T*>(NativeOfWrapper(info.Holder()));
-}
-
-// The element a script value wraps, or null.
-Element* ElementOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value)) return nullptr;
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  auto* record =
-      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
-  auto* node = static_cast<Node*>(NativeOfWrapper(object));
-  return node != nullptr && node->IsElementNode() ? static_cast<Element*>(node) : nullptr;
 }
 
 // A member of the options dictionary; false when reading it threw.
@@ -207,27 +197,14 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
       isolate, observer, &IntersectionObserver::kWrapperTypeRecord, info.This()));
 }
 
-// The target argument of observe and unobserve; a TypeError when it is no element.
-Element* TargetArgument(const v8::FunctionCallbackInfo<v8::Value>& info, const char* operation) {
-  v8::Isolate* isolate = info.GetIsolate();
-  BindingErrorState errors(isolate, kOperationContext, kInterface, operation);
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return nullptr;
-  }
-  Element* target = ElementOfValue(isolate, info[0]);
-  if (target == nullptr) errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
-  return target;
-}
-
 void ObserveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (Element* target = TargetArgument(info, "observe")) {
+  if (Element* target = ElementArgument(info, kInterface, "observe")) {
     Holder<IntersectionObserver>(info)->Observe(target);
   }
 }
 
 void UnobserveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (Element* target = TargetArgument(info, "unobserve")) {
+  if (Element* target = ElementArgument(info, kInterface, "unobserve")) {
     Holder<IntersectionObserver>(info)->Unobserve(target);
   }
 }
@@ -236,17 +213,8 @@ void DisconnectMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Holder<IntersectionObserver>(info)->Disconnect();
 }
 
-void ReturnObject(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 void RootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<IntersectionObserver>(info)->root());
+  SetReturnValueToWrapper(info, Holder<IntersectionObserver>(info)->root());
 }
 
 void RootMarginGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -272,16 +240,16 @@ void IsIntersectingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(Holder<IntersectionObserverEntry>(info)->is_intersecting());
 }
 void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<IntersectionObserverEntry>(info)->target());
+  SetReturnValueToWrapper(info, Holder<IntersectionObserverEntry>(info)->target());
 }
 void BoundingClientRectGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<IntersectionObserverEntry>(info)->bounding_client_rect());
+  SetReturnValueToWrapper(info, Holder<IntersectionObserverEntry>(info)->bounding_client_rect());
 }
 void RootBoundsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<IntersectionObserverEntry>(info)->root_bounds());
+  SetReturnValueToWrapper(info, Holder<IntersectionObserverEntry>(info)->root_bounds());
 }
 void IntersectionRectGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<IntersectionObserverEntry>(info)->intersection_rect());
+  SetReturnValueToWrapper(info, Holder<IntersectionObserverEntry>(info)->intersection_rect());
 }
 
 const MethodEntry kObserverMethods[] = {

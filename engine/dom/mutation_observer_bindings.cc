@@ -22,6 +22,7 @@
 #include "engine/dom/mutation_observer.h"
 #include "engine/dom/mutation_record.h"
 #include "engine/dom/node.h"
+#include "engine/dom/node_wrapper_values.h"
 #include "engine/dom/static_node_list.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/process/script_engine_support.h"
@@ -91,15 +92,6 @@ MutationObserver* HolderObserver(const v8::FunctionCallbackInfo<v8::Value>& info
 
 MutationRecord* HolderRecord(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<MutationRecord*>(NativeOfWrapper(info.Holder()));
-}
-
-Node* NodeOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value)) return nullptr;
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  auto* record =
-      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
-  return static_cast<Node*>(NativeOfWrapper(object));
 }
 
 void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -36,6 +36,7 @@
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
+#include "engine/dom/node_wrapper_values.h"
 #include "engine/dom/static_node_list.h"
 #include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
@@ -48,16 +49,6 @@ namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-
-// The node behind a value, or null when the value is no node's wrapper.
-Node* NodeOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value)) return nullptr;
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  auto* record =
-      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
-  return static_cast<Node*>(NativeOfWrapper(object));
-}
 
 Node* HolderNode(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Node*>(NativeOfWrapper(info.Holder()));

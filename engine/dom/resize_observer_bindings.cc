@@ -22,6 +22,7 @@
 #include "engine/dom/dom_rect_read_only.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
+#include "engine/dom/node_wrapper_values.h"
 #include "engine/dom/resize_observer.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -88,17 +89,6 @@ T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<T*>(NativeOfWrapper(info.Holder()));
 }
 
-// The element a script value wraps, or null.
-Element* ElementOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value)) return nullptr;
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  auto* record =
-      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
-  auto* node = static_cast<Node*>(NativeOfWrapper(object));
-  return node != nullptr && node->IsElementNode() ? static_cast<Element*>(node) : nullptr;
-}
-
 void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, kInterface, nullptr);
@@ -123,27 +113,14 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
       isolate, observer, &ResizeObserver::kWrapperTypeRecord, info.This()));
 }
 
-// The target argument of observe and unobserve; a TypeError when it is no element.
-Element* TargetArgument(const v8::FunctionCallbackInfo<v8::Value>& info, const char* operation) {
-  v8::Isolate* isolate = info.GetIsolate();
-  BindingErrorState errors(isolate, kOperationContext, kInterface, operation);
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return nullptr;
-  }
-  Element* target = ElementOfValue(isolate, info[0]);
-  if (target == nullptr) errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
-  return target;
-}
-
 void ObserveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (Element* target = TargetArgument(info, "observe")) {
+  if (Element* target = ElementArgument(info, kInterface, "observe")) {
     Holder<ResizeObserver>(info)->Observe(target);
   }
 }
 
 void UnobserveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (Element* target = TargetArgument(info, "unobserve")) {
+  if (Element* target = ElementArgument(info, kInterface, "unobserve")) {
     Holder<ResizeObserver>(info)->Unobserve(target);
   }
 }
@@ -152,20 +129,11 @@ void DisconnectMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Holder<ResizeObserver>(info)->Disconnect();
 }
 
-void ReturnObject(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<ResizeObserverEntry>(info)->target());
+  SetReturnValueToWrapper(info, Holder<ResizeObserverEntry>(info)->target());
 }
 void ContentRectGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<ResizeObserverEntry>(info)->content_rect());
+  SetReturnValueToWrapper(info, Holder<ResizeObserverEntry>(info)->content_rect());
 }
 
 template <double (DomRectReadOnly::*kRead)() const>

@@ -1,3 +1,4 @@
+#include "engine/dom/node_wrapper_values.h"
 #include "engine/dom/traversal_bindings.h"
 
 #include <iterator>
@@ -66,26 +67,12 @@ class ScriptNodeFilter final : public NodeFilter {
   TracedScriptHandle callback_;
 };
 
-Node* NodeOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value)) return nullptr;
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  auto* record =
-      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
-  return static_cast<Node*>(NativeOfWrapper(object));
-}
-
 void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
   if (node == nullptr) {
     info.GetReturnValue().SetNull();
     return;
   }
   v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
-void ReturnObject(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
@@ -276,7 +263,7 @@ void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t what_to_show = 0;
   NodeFilter* filter = nullptr;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  ReturnObject(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, filter));
+  SetReturnValueToWrapper(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, filter));
 }
 
 void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -285,7 +272,7 @@ void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t what_to_show = 0;
   NodeFilter* filter = nullptr;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  ReturnObject(info, NodeIterator::Create(root, what_to_show, filter));
+  SetReturnValueToWrapper(info, NodeIterator::Create(root, what_to_show, filter));
 }
 
 const WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {

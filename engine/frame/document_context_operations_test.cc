@@ -41,6 +41,8 @@ class DocumentContextOperationsTest : public FrameTest {
   void TearDown() override {
     FrameTest::TearDown();
     services_.reset();
+    // The process-wide hooks go too, so that later tests start without them.
+    UninstallFrameHtmlHooks();
   }
 
   std::optional<ScopedDomServices> services_;

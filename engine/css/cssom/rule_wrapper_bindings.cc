@@ -27,15 +27,6 @@ T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<T*>(NativeOfWrapper(info.Holder()));
 }
 
-void ReturnObject(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
                   BindingErrorState* errors, RefString* out) {
   if (info.Length() <= index) {
@@ -101,11 +92,11 @@ void RuleCssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void RuleCssTextSetter(const v8::FunctionCallbackInfo<v8::Value>&) {}
 
 void RuleParentRuleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<RuleWrapper>(info)->ParentRule());
+  SetReturnValueToWrapper(info, Holder<RuleWrapper>(info)->ParentRule());
 }
 
 void RuleParentSheetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<RuleWrapper>(info)->ParentStyleSheet());
+  SetReturnValueToWrapper(info, Holder<RuleWrapper>(info)->ParentStyleSheet());
 }
 
 const MemberEntry kRuleAccessors[] = {
@@ -137,7 +128,7 @@ void StyleSelectorSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void StyleRuleStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<StyleRuleWrapper>(info)->Style());
+  SetReturnValueToWrapper(info, Holder<StyleRuleWrapper>(info)->Style());
 }
 
 const MemberEntry kStyleRuleAccessors[] = {
@@ -153,7 +144,7 @@ void ImportHrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // Null until the imported sheet has arrived.
 void ImportStyleSheetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<ImportRuleWrapper>(info)->ImportedSheet());
+  SetReturnValueToWrapper(info, Holder<ImportRuleWrapper>(info)->ImportedSheet());
 }
 
 const MemberEntry kImportRuleAccessors[] = {
@@ -164,7 +155,7 @@ const MemberEntry kImportRuleAccessors[] = {
 // --- CSSGroupingRule, CSSMediaRule, CSSSupportsRule ---
 
 void GroupCssRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<GroupingRuleWrapper>(info)->CssRules());
+  SetReturnValueToWrapper(info, Holder<GroupingRuleWrapper>(info)->CssRules());
 }
 
 void GroupInsertRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -194,7 +185,7 @@ const MethodEntry kGroupMethods[] = {
 };
 
 void MediaRuleMediaGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<MediaRuleWrapper>(info)->Media());
+  SetReturnValueToWrapper(info, Holder<MediaRuleWrapper>(info)->Media());
 }
 
 void MediaRuleConditionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -222,7 +213,7 @@ void KeyframesNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void KeyframesCssRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<KeyframesRuleWrapper>(info)->CssRules());
+  SetReturnValueToWrapper(info, Holder<KeyframesRuleWrapper>(info)->CssRules());
 }
 
 void KeyframesLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -247,7 +238,7 @@ void KeyframesFindRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "CSSKeyframesRule", "findRule");
   RefString text;
   if (!TextArgument(info, 0, &errors, &text)) return;
-  ReturnObject(info, Holder<KeyframesRuleWrapper>(info)->FindRule(text));
+  SetReturnValueToWrapper(info, Holder<KeyframesRuleWrapper>(info)->FindRule(text));
 }
 
 void KeyframesIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -281,7 +272,7 @@ void KeyTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void KeyframeStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<KeyframeRuleWrapper>(info)->Style());
+  SetReturnValueToWrapper(info, Holder<KeyframeRuleWrapper>(info)->Style());
 }
 
 const MemberEntry kKeyframeAccessors[] = {
