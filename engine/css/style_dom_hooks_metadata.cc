@@ -11,6 +11,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/tree_traversal.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -29,15 +30,6 @@ bool ColorOfValue(const StyleValue* value, uint32_t* color) {
   return false;
 }
 
-Node* NextInTreeOrder(Node* node, const Node* root) {
-  if (Node* child = node->firstChild()) return child;
-  while (node != nullptr && node != root) {
-    if (Node* next = node->nextSibling()) return next;
-    node = node->parentNode();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool StyleDomHooks::ParseColorText(Document& document, const RefString& text, uint32_t* color) {
@@ -51,10 +43,8 @@ bool StyleDomHooks::ParseColorText(Document& document, const RefString& text, ui
 }
 
 void StyleDomHooks::ViewportUnitsChanged(Document& document) {
-  for (Node* node = document.firstChild(); node != nullptr;
-       node = NextInTreeOrder(node, &document)) {
-    if (!node->IsElementNode()) continue;
-    auto* element = static_cast<Element*>(node);
+  for (Element* element = TreeTraversal::FirstElementWithin(&document); element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, &document)) {
     const ComputedStyle* style = element->CurrentComputedStyle();
     if (style != nullptr && style->UsesViewportUnits()) {
       element->MarkForStyleRecalc(kNodeLocalStyleChange, "viewport units");

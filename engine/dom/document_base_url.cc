@@ -9,6 +9,7 @@
 #include "engine/dom/document_style_sheet_record.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/tree_traversal.h"
 
 namespace engine {
 namespace {
@@ -77,15 +78,6 @@ bool IsSchemeAllowedForBase(const runtime_base::ParsedUrl& url) {
   return !url.SchemeIs("data") && !url.SchemeIs("javascript");
 }
 
-Node* NextInTreeOrder(Node* node, Node* root) {
-  if (Node* child = node->firstChild()) return child;
-  while (node != nullptr && node != root) {
-    if (Node* next = node->nextSibling()) return next;
-    node = node->parentNode();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void Document::SetUrl(const std::string& url) {
@@ -125,9 +117,8 @@ void Document::ProcessBaseElement() {
   RefString href;
   RefString target;
   bool has_policies = !policy_.policies().empty();
-  for (Node* node = firstChild(); node != nullptr; node = NextInTreeOrder(node, this)) {
-    if (!node->IsElementNode()) continue;
-    auto* element = static_cast<Element*>(node);
+  for (Element* element = TreeTraversal::FirstElementWithin(this); element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, this)) {
     if (!element->HasHtmlTagName(base_tag)) continue;
     if (has_policies) CountFeatureUse(kBaseElementUnderPolicyFeature);
     if (href.IsNull()) {

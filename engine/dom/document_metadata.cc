@@ -18,6 +18,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/dom/tree_traversal.h"
 #include "runtime_base/resources/application_locale.h"
 #include "runtime_base/text/text_codec.h"
 
@@ -62,15 +63,6 @@ bool HasElementChild(const Node& node) {
     if (child->IsElementNode()) return true;
   }
   return false;
-}
-
-Node* NextInTreeOrder(Node* node, const Node* root) {
-  if (Node* child = node->firstChild()) return child;
-  while (node != nullptr && node != root) {
-    if (Node* next = node->nextSibling()) return next;
-    node = node->parentNode();
-  }
-  return nullptr;
 }
 
 std::string Utf8Of(const RefString& text) {
@@ -173,9 +165,8 @@ uint32_t Document::ThemeColor() {
   Element* root = documentElement();
   if (root == nullptr) return 0;
   DomStyleHooks& style = *DomServices::Current().style;
-  for (Node* node = root; node != nullptr; node = NextInTreeOrder(node, root)) {
-    if (!node->IsElementNode()) continue;
-    auto* element = static_cast<Element*>(node);
+  for (Element* element = root; element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, root)) {
     if (!element->HasHtmlTagName(meta_tag)) continue;
     if (!EqualsIgnoringAsciiCase(AttributeValue(*element, "name"), "theme-color")) continue;
     RefString content = AttributeValue(*element, "content");
