@@ -1,6 +1,7 @@
 #include "engine/dom/worker_script_controller.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,45 @@ TEST(WorkerScriptControllerTest, EvalIsRefusedWithTheGivenMessage) {
     EXPECT_NE(RefStringToUtf8(event->message()).find("eval is off in this worker"),
               std::string::npos);
   });
+}
+
+TEST(WorkerScriptControllerTest, OnlyServiceWorkersGetTheScriptExtensionsThePlatformAllows) {
+  static const bool registered = [] {
+    v8::RegisterExtension(
+        std::make_unique<v8::Extension>("kiln-worker-test", "var fromExtension = 42;"));
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  // The platform allows the extension for the scopes of one host.
+  SetWorkerScriptExtensionsHook([](const RefString& url) {
+    std::vector<const char*> names;
+    if (RefStringToUtf8(url).starts_with("https://trusted.example/")) {
+      names.push_back("kiln-worker-test");
+    }
+    return names;
+  });
+  struct Case {
+    WorkerGlobalScopeKind kind;
+    const char* url;
+    const char* seen;
+  } cases[] = {
+      {kServiceWorkerScope, "https://trusted.example/sw.js", "42"},
+      {kServiceWorkerScope, "https://a.example/sw.js", "undefined"},
+      {kDedicatedWorkerScope, "https://trusted.example/w.js", "undefined"},
+      {kWorkletScope, "https://trusted.example/paint.js", "undefined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    RunInWorker(
+        [&](WorkerGlobalScope* scope, v8::Isolate*) {
+          EXPECT_EQ(Eval(scope->script_controller(),
+                         "typeof fromExtension == 'number' ? "
+                         "String(fromExtension) : 'undefined'"),
+                    c.seen);
+        },
+        nullptr, c.kind, c.url);
+  }
+  SetWorkerScriptExtensionsHook(nullptr);
 }
 
 // A script of well over the code cache's minimum length; `tag` makes its text unique.
