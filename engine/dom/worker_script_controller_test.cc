@@ -17,6 +17,7 @@
 #include "engine/dom/worker_global_scope.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/worker_script_debugger.h"
 #include "runtime_base/loader/script_resource.h"
 
 namespace engine {
@@ -35,17 +36,49 @@ ScriptCompileInput Source(const std::string& text, const std::string& url = kSco
   return ScriptCompileInput{Text(text), url, line, 0};
 }
 
-class RecordingNotifier final : public WorkerDebugNotifier {
+// The inspector's side of the worker debugger: what it heard of contexts.
+class RecordingInspector final : public WorkerScriptInspector {
  public:
-  void ContextCreated(ScriptContextState* context) override {
-    events.push_back("created");
-    created = context;
+  void ContextCreated(const ContextInfo& info) override {
+    events.push_back("created " + std::to_string(info.context_group_id) + " " +
+                     RefStringToUtf8(FromInspectorStringView(info.origin)));
+    created = info.context;
   }
-  void ContextWillBeDestroyed(ScriptContextState* context) override {
+  void ContextDestroyed(ScriptContextState* context) override {
     events.push_back(context == created ? "destroyed" : "destroyed another");
   }
+  void ExceptionThrown(ExceptionInfo info) override {}
   std::vector<std::string> events;
   ScriptContextState* created = nullptr;
+};
+
+// The worker thread as its debugger sees it, passing the scope's context notices on.
+class TestWorkerThread final : public WorkerDebuggerTarget, public WorkerDebugNotifier {
+ public:
+  explicit TestWorkerThread(WorkerScriptDebugger* debugger) : debugger_(debugger) {}
+  void set_scope(WorkerGlobalScope* scope) { scope_ = scope; }
+
+  void ContextCreated(ScriptContextState* context) override {
+    debugger_->ContextCreated(this, context);
+  }
+  void ContextWillBeDestroyed(ScriptContextState* context) override {
+    debugger_->ContextWillBeDestroyed(this, context);
+  }
+
+  int32_t context_group_id() const override { return 7; }
+  void ReportConsoleMessage(WorkerConsoleSource, WorkerConsoleLevel, const RefString&,
+                            std::unique_ptr<ScriptSourceLocation>) override {}
+  RefString GlobalScopeUrl() const override { return scope_->url_text(); }
+  ScriptContextState* MainWorldScriptState() const override {
+    return scope_->script_controller()->script_context();
+  }
+  void RunPausedDebuggerLoop() override {}
+  void set_paused_in_debugger(bool) override {}
+  void ClearConsoleMessages() override {}
+
+ private:
+  WorkerScriptDebugger* debugger_;
+  WorkerGlobalScope* scope_ = nullptr;
 };
 
 // Runs `body` on a thread of its own, with an engine instance of that thread and a worker scope
@@ -99,9 +132,12 @@ void DefineGlobalFunction(WorkerScriptController* controller, const char* name,
 }
 
 TEST(WorkerScriptControllerTest, ScriptsRunInTheScopesOwnContextAndGiveTheirCompletionValue) {
-  RecordingNotifier notifier;
+  RecordingInspector inspector;
+  WorkerScriptDebugger debugger(&inspector);
+  TestWorkerThread thread(&debugger);
   RunInWorker(
       [&](WorkerGlobalScope* scope, v8::Isolate* isolate) {
+        thread.set_scope(scope);
         WorkerScriptController* controller = scope->script_controller();
         EXPECT_EQ(controller->script_context(), nullptr);  // made on first need
         EXPECT_EQ(Eval(controller, "var answer = 40 + 2; answer"), "42");
@@ -123,10 +159,17 @@ TEST(WorkerScriptControllerTest, ScriptsRunInTheScopesOwnContextAndGiveTheirComp
         EXPECT_EQ(NativeOfWrapper(context->Global()), scope);
         EXPECT_EQ(NativeOfWrapper(context->Global()->GetPrototype().As<v8::Object>()), scope);
         EXPECT_EQ(FindWrapperOfNative(scope, isolate), context->Global());
-        EXPECT_EQ(notifier.events, std::vector<std::string>{"created"});
+
+        // The debugger heard of the one context and finds it by the worker's group.
+        EXPECT_EQ(inspector.events,
+                  std::vector<std::string>{std::string("created 7 ") + kScopeUrl});
+        EXPECT_EQ(inspector.created, state);
+        EXPECT_EQ(debugger.EnsureDefaultContextInGroup(7), state);
       },
-      &notifier);
-  EXPECT_EQ(notifier.events, (std::vector<std::string>{"created", "destroyed"}));
+      &thread);
+  EXPECT_EQ(inspector.events,
+            (std::vector<std::string>{std::string("created 7 ") + kScopeUrl, "destroyed"}));
+  EXPECT_EQ(debugger.WorkerForGroup(7), nullptr);
 }
 
 TEST(WorkerScriptControllerTest, UncaughtExceptionsBecomeErrorEvents) {

@@ -12,8 +12,7 @@
 // MessageEvent, UIEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
 // and source position) until the console's error events replace it; the thrown value travels on
-// its wrapper (error_event_creation.h). Objects live on the
-// collected heap of their thread.
+// its wrapper (error_event_creation.h). Objects live on the collected heap of their thread.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
 #define ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
