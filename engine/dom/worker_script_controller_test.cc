@@ -159,6 +159,11 @@ TEST(WorkerScriptControllerTest, ScriptsRunInTheScopesOwnContextAndGiveTheirComp
         EXPECT_EQ(NativeOfWrapper(context->Global()), scope);
         EXPECT_EQ(NativeOfWrapper(context->Global()->GetPrototype().As<v8::Object>()), scope);
         EXPECT_EQ(FindWrapperOfNative(scope, isolate), context->Global());
+        v8::Local<v8::Function> interface_object;
+        v8::Local<v8::Object> prototype;
+        EXPECT_TRUE(state->per_context_data()->FindInterfaceAndPrototype(
+            context, &WorkerGlobalScope::kWrapperTypeRecord, controller->world(), &interface_object,
+            &prototype));
 
         // The debugger heard of the one context and finds it by the worker's group.
         EXPECT_EQ(inspector.events,
@@ -227,6 +232,15 @@ TEST(WorkerScriptControllerTest, WithoutAnOutSlotTheErrorEventIsDispatchedAtTheS
     EXPECT_EQ(event->position().line, 1u);
     // A later script still runs.
     EXPECT_EQ(Eval(controller, "1 + 1"), "2");
+
+    // A listener of the scope sees the next one, and cancelling it leaves nothing unhandled.
+    EXPECT_EQ(Eval(controller,
+                   "var seen = ''; addEventListener('error', e => { seen = e.type; "
+                   "e.preventDefault(); }); 'added'"),
+              "added");
+    EXPECT_FALSE(controller->Evaluate(Source("null.y"), nullptr, nullptr, kScriptCacheDefault));
+    EXPECT_EQ(Eval(controller, "seen"), "error");
+    EXPECT_EQ(scope->unhandled_error_events().size(), 1u);
   });
 }
 
