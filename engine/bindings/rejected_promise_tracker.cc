@@ -216,6 +216,13 @@ void RejectedPromiseTracker::ProcessQueue() {
                           PlainCountedPtr<RejectedPromiseTracker>(this), std::move(queue)));
 }
 
+void RejectedPromiseTracker::ProcessQueueAtOnce() {
+  if (queue_.empty()) return;
+  std::deque<std::unique_ptr<Record>> queue = std::move(queue_);
+  queue_.clear();
+  ProcessQueueNow(std::move(queue));
+}
+
 void RejectedPromiseTracker::ProcessQueueNow(std::deque<std::unique_ptr<Record>> queue) {
   std::erase_if(reported_, [](const std::unique_ptr<Record>& record) { return !record->IsLive(); });
   while (!queue.empty()) {

@@ -84,6 +84,9 @@ class RejectedPromiseTracker {
   void HandlerAdded(v8::Local<v8::Promise> promise);
   // Posts the examination of the queued rejections (nothing when none is queued).
   void ProcessQueue();
+  // Examines the queued rejections now, in the calling task (a worker's scope going away can
+  // wait for no later task).
+  void ProcessQueueAtOnce();
 
   // Drops every queued and reported record (before the engine instance goes).
   void Clear();

@@ -23,6 +23,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/execution_context.h"
 #include "engine/dom/node_heap_snapshot.h"
+#include "engine/dom/worker_global_scope.h"
 #include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
@@ -536,6 +537,10 @@ bool DocumentAllowsEval(ExecutionContext* owner) {
   return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEval();
 }
 
+ExecutionContext* WorkerScopeOfGlobal(WrappableObject* global) {
+  return static_cast<WorkerGlobalScope*>(global);
+}
+
 void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
   if (owner->IsDocument()) static_cast<Document*>(owner)->CountFeatureUse(feature_id);
 }
@@ -546,7 +551,10 @@ void InstallFrameScriptHooks() {
   static const WindowProxyHooks window_hooks = {&LocalDomWindow::kWrapperTypeRecord,
                                                 &ContextStateOfController, &GlobalProxyOfFrame,
                                                 &FrameOfWindowObject};
-  static const ScriptContextOwnerHooks owner_hooks = {&DocumentOfWindow, {}, &IsDocumentContext};
+  static const ScriptContextOwnerHooks owner_hooks = {
+      &DocumentOfWindow,
+      {{&WorkerGlobalScope::kWrapperTypeRecord, &WorkerScopeOfGlobal}},
+      &IsDocumentContext};
   static const ScriptEngineStartupHooks startup_hooks = {&DocumentAllowsEval, &CountDocumentFeature,
                                                          &InstallCrossOriginAccessHooks,
                                                          &InstallNodeHeapSnapshotGroups};

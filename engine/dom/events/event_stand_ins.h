@@ -10,9 +10,9 @@
 // window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent) by the window object
 // and the loaders; the animation and transition events by the animation engine. MutationEvent,
 // MessageEvent, UIEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
-// ErrorEvent keeps what its creation must record (the calling script world) and an empty record
-// of its source position until the console's error events replace it. Objects live on the
-// collected heap of their thread.
+// ErrorEvent keeps what its creation must record (the calling script world, the error's message
+// and source position) until the console's error events replace it; the thrown value travels on
+// its wrapper (error_event_creation.h). Objects live on the collected heap of their thread.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
 #define ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
@@ -77,6 +77,12 @@ class ErrorEvent final : public Event {
   // Records `world` (the calling context's, or null outside script).
   explicit ErrorEvent(PlainCountedPtr<ScriptWorld> world)
       : world_(std::move(world)), position_(std::make_unique<SourcePosition>()) {}
+  // The event of one error: its message and where it arose, recording `world`.
+  ErrorEvent(PlainCountedPtr<ScriptWorld> world, const RefString& message,
+             const SourcePosition& position)
+      : world_(std::move(world)),
+        position_(std::make_unique<SourcePosition>(position)),
+        message_(message) {}
 
   const char* InterfaceName() const override { return "ErrorEvent"; }
   ScriptWorld* world() const { return world_.get(); }
