@@ -86,6 +86,8 @@ class EngineInstanceData {
 
   // The record of `isolate` (a fatal trap when it has none).
   static EngineInstanceData* From(v8::Isolate* isolate);
+  // The record of `isolate`, or null when it has none (yet, or any more).
+  static EngineInstanceData* FromIfAny(v8::Isolate* isolate);
 
   v8::Isolate* isolate() const { return isolate_; }
   ScriptStringCache* string_cache() { return &string_cache_; }
