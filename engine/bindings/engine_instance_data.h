@@ -76,6 +76,8 @@ inline constexpr int kObjectHolderKeySlot = 1;
 inline constexpr int kCustomElementConstructorMapKeySlot = 2;
 inline constexpr int kCustomElementConstructorKeySlot = 3;
 inline constexpr int kCustomElementCallbackKeySlot = 4;  // to 7
+// The filter a tree walker's or node iterator's wrapper keeps.
+inline constexpr int kNodeFilterKeySlot = 8;
 
 class EngineInstanceData {
  public:
