@@ -183,6 +183,13 @@ TEST_F(ScriptGcHooksTest, FinishedAndUnwrappedTrackedObjectsLeaveTheSet) {
   CollectGarbageNow();
   EXPECT_EQ(GcTestActiveNode::finalized, 2);
   EXPECT_EQ(set->size(), before);
+
+  // A live object keeps its entry through collections of both kinds.
+  GcRootHandle<GcTestActiveNode> kept(MakeGarbageCollected<GcTestActiveNode>());
+  FullCollection();
+  CollectGarbageNow();
+  EXPECT_TRUE(set->Contains(kept.Get()));
+  EXPECT_EQ(set->size(), before + 1);
 }
 
 TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEnd) {
