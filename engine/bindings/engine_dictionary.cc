@@ -1,8 +1,11 @@
 #include "engine/bindings/engine_dictionary.h"
 
+#include "engine/bindings/script_buffer_views.h"
 #include "engine/bindings/script_call.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/typed_array_object.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -26,6 +29,21 @@ bool StringOf(v8::Isolate* isolate, v8::Local<v8::Value> value, RefString* out) 
                                    : ScriptStringToNativeString(
                                          isolate, converter.value.As<v8::String>(), converter.mode);
   return true;
+}
+
+// The kind of a script typed array; false for other values (the 64-bit integer kinds included).
+bool KindOfTypedArray(v8::Local<v8::Value> value, TypedArrayKind* kind) {
+  constexpr TypedArrayKind kKinds[] = {
+      TypedArrayKind::kInt8,   TypedArrayKind::kUint8,   TypedArrayKind::kUint8Clamped,
+      TypedArrayKind::kInt16,  TypedArrayKind::kUint16,  TypedArrayKind::kInt32,
+      TypedArrayKind::kUint32, TypedArrayKind::kFloat32, TypedArrayKind::kFloat64};
+  if (!value->IsTypedArray()) return false;
+  for (TypedArrayKind candidate : kKinds) {
+    if (!IsScriptTypedArrayOfKind(value, candidate)) continue;
+    *kind = candidate;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -77,6 +95,103 @@ bool EngineDictionary::GetDictionary(const RefString& key, EngineDictionary* out
   SilentBindingErrorState local(isolate_);
   *out = Construct(isolate_, value, local);
   local.Clear();
+  return true;
+}
+
+bool EngineDictionary::GetBoolean(const RefString& key, bool* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  *out = value->BooleanValue(isolate_);
+  return true;
+}
+
+bool EngineDictionary::GetInt32(const RefString& key, int32_t* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  return value->Int32Value(isolate_->GetCurrentContext()).To(out);
+}
+
+bool EngineDictionary::GetUnsigned16(const RefString& key, uint16_t* out) const {
+  int32_t value = 0;
+  if (!GetInt32(key, &value)) return false;
+  *out = static_cast<uint16_t>(value & 0xFFFF);
+  return true;
+}
+
+bool EngineDictionary::GetDouble(const RefString& key, double* out, bool* present) const {
+  *present = false;
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  *present = true;
+  return value->NumberValue(isolate_->GetCurrentContext()).To(out);
+}
+
+bool EngineDictionary::GetString(const RefString& key, RefString* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  return StringOf(isolate_, value, out);
+}
+
+bool EngineDictionary::GetInternedString(const RefString& key, InternedString* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  ScriptStringConverter converter;
+  converter.value = value;
+  if (converter.Prepare() && converter.value.IsEmpty()) {
+    *out = InternedString(converter.result);
+    return true;
+  }
+  v8::Local<v8::String> string;
+  if (!value->ToString(isolate_->GetCurrentContext()).ToLocal(&string)) return false;
+  *out = ScriptStringToInternedString(isolate_, string, converter.mode);
+  return true;
+}
+
+bool EngineDictionary::GetStringList(const RefString& key, BufferVector<RefString>* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value) || !value->IsArray()) return false;
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  // Note: the length is read again for each element, since an element's conversion may run
+  // script that changes the array.
+  for (uint32_t i = 0; i < array->Length(); ++i) {
+    v8::Local<v8::Value> element;
+    RefString text;
+    if (!array->Get(context, i).ToLocal(&element) || !StringOf(isolate_, element, &text))
+      return false;
+    out->Append(std::move(text));
+  }
+  return true;
+}
+
+bool EngineDictionary::GetArray(const RefString& key, ScriptArrayView* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value) || !value->IsArray()) return false;
+  out->array = value.As<v8::Array>();
+  out->isolate = isolate_;
+  return true;
+}
+
+bool EngineDictionary::GetArrayBufferView(const RefString& key, TypedArrayObject** out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  *out = nullptr;
+  TypedArrayKind kind;
+  if (!KindOfTypedArray(value, &kind)) return true;
+  v8::Local<v8::TypedArray> array = value.As<v8::TypedArray>();
+  const WrapperTypeRecord* record = TypedArrayObject::RecordOfKind(kind);
+  // A script array that already carries its native object answers it.
+  if (array->GetAlignedPointerFromInternalField(0) == record) {
+    *out = static_cast<TypedArrayObject*>(NativeOfWrapper(array));
+    return true;
+  }
+  SilentBindingErrorState refused(isolate_);
+  std::unique_ptr<TypedArrayView> view = MakeNativeTypedArray(array, kind, refused);
+  refused.Clear();
+  if (view == nullptr) return true;
+  auto* object = MakeGarbageCollected<TypedArrayObject>(std::move(view));
+  v8::Local<v8::Object> bound = AssociateWrapperWithNative(isolate_, object, record, array);
+  *out = static_cast<TypedArrayObject*>(NativeOfWrapper(bound));
   return true;
 }
 

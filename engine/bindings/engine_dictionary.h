@@ -11,6 +11,12 @@
 // GetOwnPropertiesAsStringMap hand a getter's exception to the caller's error state and discard
 // partial results; GetValue, GetDictionary and GetIterator swallow it and answer false or a done
 // iterator. The view holds local handles: it lives in one handle scope on the instance's thread.
+//
+// The typed member reads (GetBoolean ... GetArrayBufferView) answer true when they wrote their
+// output. Each first reads the member with the getter's exception swallowed (an absent member or
+// a throwing getter: false, nothing pending), then converts the value outside that scope, so an
+// exception that the conversion raises (a throwing toString or valueOf) stays pending for the
+// caller's own try-catch scope. A failed read leaves its output as it was.
 
 #ifndef ENGINE_BINDINGS_ENGINE_DICTIONARY_H_
 #define ENGINE_BINDINGS_ENGINE_DICTIONARY_H_
@@ -26,8 +32,15 @@
 namespace engine {
 
 class ExecutionContext;
+class TypedArrayObject;
 
 class EngineDictionaryIterator;
+
+// A script array read out of a dictionary, with the instance it belongs to.
+struct ScriptArrayView {
+  v8::Local<v8::Array> array;
+  v8::Isolate* isolate = nullptr;
+};
 
 class EngineDictionary {
  public:
@@ -52,6 +65,27 @@ class EngineDictionary {
   bool GetValue(const RefString& key, v8::Local<v8::Value>* value) const;
   // True when the member exists and was read; an object member replaces `out` with its view.
   bool GetDictionary(const RefString& key, EngineDictionary* out) const;
+  // The engine's to-boolean of the member (undefined gives false and still answers true).
+  bool GetBoolean(const RefString& key, bool* out) const;
+  // The engine's to-int32 of the member.
+  bool GetInt32(const RefString& key, int32_t* out) const;
+  // The low 16 bits of GetInt32 (65537 gives 1).
+  bool GetUnsigned16(const RefString& key, uint16_t* out) const;
+  // The engine's to-number of the member. `*present` becomes true once the member exists and was
+  // read, false otherwise, whether or not the conversion then succeeds.
+  bool GetDouble(const RefString& key, double* out, bool* present) const;
+  // The member's string form (undefined gives "undefined"); replaces `*out`.
+  bool GetString(const RefString& key, RefString* out) const;
+  bool GetInternedString(const RefString& key, InternedString* out) const;
+  // The string forms of an array member's elements, appended in order; the length is read again
+  // before each element. False for a member that is no array, and at the first element that
+  // cannot be read or converted (the elements appended before it stay).
+  bool GetStringList(const RefString& key, BufferVector<RefString>* out) const;
+  // An array member.
+  bool GetArray(const RefString& key, ScriptArrayView* out) const;
+  // The native object of a typed-array member (made and bound to the script array on first use),
+  // or null for any other value (a view over shared memory included); true in both cases.
+  bool GetArrayBufferView(const RefString& key, TypedArrayObject** out) const;
   // The enumerable property names, inherited ones included; empty on a failure (rethrown).
   BufferVector<RefString> GetPropertyNames(BindingErrorState& errors) const;
   // The own properties as strings; names that convert to the empty string are skipped and a later

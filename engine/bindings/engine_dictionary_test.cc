@@ -6,6 +6,7 @@
 
 #include "engine/bindings/script_sequence_conversion.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/typed_array_object.h"
 
 namespace engine {
 namespace {
@@ -176,6 +177,173 @@ TEST_F(EngineDictionaryTest, ShortKeysAreNotConfusedAfterTheirRecordsDie) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(dictionary.Has(Key(key), errors));
   }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+EngineDictionary DictionaryOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  SilentBindingErrorState errors(isolate);
+  return EngineDictionary::Construct(isolate, value, errors);
+}
+
+TEST_F(EngineDictionaryTest, TypedReadsConvertWithTheEngineRules) {
+  EngineDictionary options = DictionaryOf(
+      isolate(), Run("({u: undefined, n: 65537, neg: -1, d: '2.5', s: 12, o: {toString() {"
+                     "  return 'made'; }}, t: true})"));
+  bool flag = true;
+  EXPECT_TRUE(options.GetBoolean(Key("u"), &flag));
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(options.GetBoolean(Key("t"), &flag));
+  EXPECT_TRUE(flag);
+  int32_t integer = 0;
+  EXPECT_TRUE(options.GetInt32(Key("d"), &integer));
+  EXPECT_EQ(integer, 2);
+  uint16_t low = 0;
+  EXPECT_TRUE(options.GetUnsigned16(Key("n"), &low));
+  EXPECT_EQ(low, 1);
+  EXPECT_TRUE(options.GetUnsigned16(Key("neg"), &low));
+  EXPECT_EQ(low, 0xFFFF);
+  double number = 0;
+  bool present = false;
+  EXPECT_TRUE(options.GetDouble(Key("d"), &number, &present));
+  EXPECT_EQ(number, 2.5);
+  EXPECT_TRUE(present);
+  EXPECT_FALSE(options.GetDouble(Key("missing"), &number, &present));
+  EXPECT_FALSE(present);
+  EXPECT_EQ(number, 2.5);  // untouched
+
+  RefString text;
+  EXPECT_TRUE(options.GetString(Key("u"), &text));
+  EXPECT_EQ(TextOf(text), "undefined");
+  EXPECT_TRUE(options.GetString(Key("s"), &text));
+  EXPECT_EQ(TextOf(text), "12");
+  EXPECT_TRUE(options.GetString(Key("o"), &text));
+  EXPECT_EQ(TextOf(text), "made");
+  InternedString interned;
+  EXPECT_TRUE(options.GetInternedString(Key("o"), &interned));
+  EXPECT_EQ(interned, InternedString("made"));
+  EXPECT_TRUE(options.GetInternedString(Key("s"), &interned));
+  EXPECT_EQ(interned, InternedString("12"));
+  EXPECT_FALSE(try_catch().HasCaught());
+}
+
+TEST_F(EngineDictionaryTest, AThrowingGetterFailsEveryReadWithNothingPending) {
+  EngineDictionary options =
+      DictionaryOf(isolate(), Run("({get bad() { throw new Error('getter'); }})"));
+  RefString key = Key("bad");
+  bool flag = false;
+  int32_t integer = 7;
+  uint16_t low = 7;
+  double number = 7;
+  bool present = true;
+  RefString text;
+  MakeRefString(&text, "kept");
+  InternedString interned;
+  BufferVector<RefString> list;
+  ScriptArrayView array;
+  TypedArrayObject* view = nullptr;
+  EngineDictionary nested;
+  v8::Local<v8::Value> value;
+  EXPECT_FALSE(options.GetValue(key, &value));
+  EXPECT_FALSE(options.GetDictionary(key, &nested));
+  EXPECT_FALSE(options.GetBoolean(key, &flag));
+  EXPECT_FALSE(options.GetInt32(key, &integer));
+  EXPECT_FALSE(options.GetUnsigned16(key, &low));
+  EXPECT_FALSE(options.GetDouble(key, &number, &present));
+  EXPECT_FALSE(options.GetString(key, &text));
+  EXPECT_FALSE(options.GetInternedString(key, &interned));
+  EXPECT_FALSE(options.GetStringList(key, &list));
+  EXPECT_FALSE(options.GetArray(key, &array));
+  EXPECT_FALSE(options.GetArrayBufferView(key, &view));
+  EXPECT_FALSE(try_catch().HasCaught());
+  EXPECT_EQ(integer, 7);
+  EXPECT_EQ(low, 7);
+  EXPECT_EQ(number, 7);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(TextOf(text), "kept");
+}
+
+// A conversion runs after the member was read, so what it throws reaches the caller.
+TEST_F(EngineDictionaryTest, AThrowingConversionStaysPending) {
+  EngineDictionary options = DictionaryOf(
+      isolate(), Run("({v: {valueOf() { throw 'number'; }, toString() { throw 'text'; }}})"));
+  double number = 7;
+  bool present = false;
+  EXPECT_FALSE(options.GetDouble(Key("v"), &number, &present));
+  EXPECT_TRUE(present);
+  EXPECT_EQ(number, 7);
+  ASSERT_TRUE(try_catch().HasCaught());
+  SilentBindingErrorState ignored(isolate());
+  EXPECT_EQ(TextOf(ConvertToRefString(isolate(), try_catch().Exception(), ignored)), "number");
+  try_catch().Reset();
+  RefString text;
+  EXPECT_FALSE(options.GetString(Key("v"), &text));
+  EXPECT_TRUE(try_catch().HasCaught());
+  try_catch().Reset();
+}
+
+TEST_F(EngineDictionaryTest, StringListsAndArrays) {
+  EngineDictionary options = DictionaryOf(
+      isolate(), Run("({list: [1, 'b', {toString() { return 'c'; }}], empty: [], plain: {0: 'a', "
+                     "length: 1}, bad: ['kept', {toString() { throw 'no'; }}, 'never']})"));
+  BufferVector<RefString> list;
+  EXPECT_TRUE(options.GetStringList(Key("list"), &list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(TextOf(list[0]) + TextOf(list[1]) + TextOf(list[2]), "1bc");
+  BufferVector<RefString> empty;
+  EXPECT_TRUE(options.GetStringList(Key("empty"), &empty));
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_FALSE(options.GetStringList(Key("plain"), &empty));
+  BufferVector<RefString> partial;
+  EXPECT_FALSE(options.GetStringList(Key("bad"), &partial));
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_EQ(TextOf(partial[0]), "kept");
+  EXPECT_TRUE(try_catch().HasCaught());
+  try_catch().Reset();
+
+  ScriptArrayView array;
+  EXPECT_TRUE(options.GetArray(Key("list"), &array));
+  EXPECT_EQ(array.array->Length(), 3u);
+  EXPECT_EQ(array.isolate, isolate());
+  ScriptArrayView untouched;
+  EXPECT_FALSE(options.GetArray(Key("plain"), &untouched));
+  EXPECT_TRUE(untouched.array.IsEmpty());
+}
+
+// Elements added by a conversion are read too: the length is not taken once up front.
+TEST_F(EngineDictionaryTest, AStringListSeesElementsAddedWhileConverting) {
+  EngineDictionary options = DictionaryOf(
+      isolate(), Run("var grown = ['a']; grown[0] = {toString() { grown.push('b'); return 'a'; }};"
+                     "({grown})"));
+  BufferVector<RefString> list;
+  EXPECT_TRUE(options.GetStringList(Key("grown"), &list));
+  EXPECT_EQ(list.size(), 2u);
+}
+
+TEST_F(EngineDictionaryTest, TypedArrayMembersGiveOneNativeObject) {
+  EngineDictionary options =
+      DictionaryOf(isolate(), Run("var bytes = new Uint8Array([1, 2, 3]);"
+                                  "({bytes, number: 1, data: new DataView(new ArrayBuffer(2))})"));
+  TypedArrayObject* view = nullptr;
+  ASSERT_TRUE(options.GetArrayBufferView(Key("bytes"), &view));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->kind(), TypedArrayKind::kUint8);
+  EXPECT_EQ(view->view()->length(), 3u);
+  view->view()->base_address()[0] = 9;  // shares the script array's bytes
+  EXPECT_TRUE(RunBool("bytes[0] === 9"));
+  TypedArrayObject* again = nullptr;
+  ASSERT_TRUE(options.GetArrayBufferView(Key("bytes"), &again));
+  EXPECT_EQ(again, view);
+  TypedArrayObject* other = view;
+  EXPECT_TRUE(options.GetArrayBufferView(Key("number"), &other));
+  EXPECT_EQ(other, nullptr);
+  other = view;
+  EXPECT_TRUE(options.GetArrayBufferView(Key("data"), &other));
+  EXPECT_EQ(other, nullptr);
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ EngineInstanceData::EngineInstanceData(v8::Isolate* isolate) : isolate_(isolate)
   callbacks_registered_ = true;
 }
 
+EngineInstanceData* EngineInstanceData::FromIfAny(v8::Isolate* isolate) {
+  return static_cast<EngineInstanceData*>(isolate->GetData(kEngineInstanceDataSlot));
+}
+
 EngineInstanceData::~EngineInstanceData() {
   Dispose();
   if (isolate_ != nullptr) isolate_->SetData(kEngineInstanceDataSlot, nullptr);

@@ -78,6 +78,8 @@ inline constexpr int kCustomElementConstructorKeySlot = 3;
 inline constexpr int kCustomElementCallbackKeySlot = 4;  // to 7
 // The thrown value an error event's wrapper carries.
 inline constexpr int kErrorEventExceptionKeySlot = 8;
+// The filter a tree walker's or node iterator's wrapper keeps.
+inline constexpr int kNodeFilterKeySlot = 9;
 
 class EngineInstanceData {
  public:
@@ -88,6 +90,8 @@ class EngineInstanceData {
 
   // The record of `isolate` (a fatal trap when it has none).
   static EngineInstanceData* From(v8::Isolate* isolate);
+  // The record of `isolate`, or null when it has none (yet, or any more).
+  static EngineInstanceData* FromIfAny(v8::Isolate* isolate);
 
   v8::Isolate* isolate() const { return isolate_; }
   ScriptStringCache* string_cache() { return &string_cache_; }

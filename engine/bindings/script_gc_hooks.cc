@@ -231,11 +231,13 @@ void TraceWrappedNativesForCollection(v8::Isolate* isolate, runtime_base::GcTrac
   });
 }
 
-void TraceActiveScriptWrappables(EngineInstanceData* data, WrapperMarkingVisitor* visitor) {
-  for (WrappableObject* object : data->tracked_objects()->objects()) {
-    if ((object->GetWrapperTypeRecord()->flags & kWrapperMayHavePendingActivity) == 0) continue;
-    if (object->HasPendingActivity()) visitor->QueueNative(object);
-  }
+void TraceTrackedObjectWrappers(EngineInstanceData* data, WrapperMarkingVisitor* visitor) {
+  data->tracked_objects()->ForEach([&](TrackedObjectMixin* object) {
+    if (!object->HasPendingActivity() || object->IsTrackedObjectFinished()) return;
+    WrappableObject* wrappable = object->TrackedWrappable();
+    if ((wrappable->GetWrapperTypeRecord()->flags & kWrapperMayHavePendingActivity) == 0) return;
+    visitor->QueueNative(wrappable);
+  });
 }
 
 bool HasPendingActivityInContext(v8::Isolate* isolate, const void* context_owner) {

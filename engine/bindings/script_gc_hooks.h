@@ -69,9 +69,9 @@ void GcEpilogueHook(v8::Isolate* isolate, v8::GCType type, v8::GCCallbackFlags f
 // Natives that are not on the calling thread's heap are skipped.
 void TraceWrappedNativesForCollection(v8::Isolate* isolate, runtime_base::GcTracer* tracer);
 
-// Queues, for marking in the final pause, every tracked object whose record allows pending
-// activity and that reports it.
-void TraceActiveScriptWrappables(EngineInstanceData* data, WrapperMarkingVisitor* visitor);
+// Queues, for marking in the final pause, the wrappable form of every tracked object whose record
+// allows pending activity, that reports it and that is not finished.
+void TraceTrackedObjectWrappers(EngineInstanceData* data, WrapperMarkingVisitor* visitor);
 
 // True when a wrapper of `isolate` whose record allows pending activity, whose native object
 // reports it, was made in a context whose state has `context_owner` as its owner and is not

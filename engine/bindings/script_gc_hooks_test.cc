@@ -139,7 +139,7 @@ TEST_F(ScriptGcHooksTest, PendingActivityKeepsAnUnreferencedWrapperAlive) {
     v8::HandleScope scope(isolate());
     auto* node = MakeGarbageCollected<GcTestActiveNode>();
     node->pending = true;
-    EngineInstanceData::From(isolate())->tracked_objects()->Add(node);
+    EXPECT_TRUE(EngineInstanceData::From(isolate())->tracked_objects()->Contains(node));
     v8::Local<v8::Object> wrapper = WrapNative(node, {}, isolate()).As<v8::Object>();
     SetGlobal("w", wrapper);
     EXPECT_TRUE(RunBool("w.note = 'busy'; w = null; true"));
@@ -160,6 +160,36 @@ TEST_F(ScriptGcHooksTest, PendingActivityKeepsAnUnreferencedWrapperAlive) {
   EXPECT_EQ(GcTestActiveNode::finalized, 1);
   EXPECT_EQ(watch.Get(), nullptr);
   EXPECT_EQ(EngineInstanceData::From(isolate())->tracked_objects()->size(), 0u);
+}
+
+// A finished object no longer holds its wrapper, whatever it reports; and an object that never
+// had a wrapper leaves the set when a collection of the engine heap alone finds it dead.
+TEST_F(ScriptGcHooksTest, FinishedAndUnwrappedTrackedObjectsLeaveTheSet) {
+  TrackedObjectSet* set = EngineInstanceData::From(isolate())->tracked_objects();
+  size_t before = set->size();
+  {
+    v8::HandleScope scope(isolate());
+    auto* node = MakeGarbageCollected<GcTestActiveNode>();
+    node->pending = true;
+    node->finished = true;
+    WrapNative(node, {}, isolate());
+  }
+  FullCollection();
+  EXPECT_EQ(GcTestActiveNode::finalized, 1);
+  EXPECT_EQ(set->size(), before);
+
+  MakeGarbageCollected<GcTestActiveNode>()->pending = true;
+  EXPECT_EQ(set->size(), before + 1);
+  CollectGarbageNow();
+  EXPECT_EQ(GcTestActiveNode::finalized, 2);
+  EXPECT_EQ(set->size(), before);
+
+  // A live object keeps its entry through collections of both kinds.
+  GcRootHandle<GcTestActiveNode> kept(MakeGarbageCollected<GcTestActiveNode>());
+  FullCollection();
+  CollectGarbageNow();
+  EXPECT_TRUE(set->Contains(kept.Get()));
+  EXPECT_EQ(set->size(), before + 1);
 }
 
 TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEnd) {

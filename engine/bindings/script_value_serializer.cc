@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "base/trace/trace_scope.h"
 #include "engine/bindings/host_object_serialization.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_error_value.h"
@@ -395,6 +396,30 @@ v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* 
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (context.IsEmpty() || data == nullptr) return {};
   return DeserializeScriptValue(ScriptContextState::FromContext(context), data);
+}
+
+void SerializeScriptValueTraced(const void*, PlainCountedPtr<ClonedValueData>* out,
+                                v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                const TransferableLists* transfer, BindingErrorState& errors) {
+  KILN_TRACE_SCOPE(kSerializationTraceCategory, kSerializeEventName);
+  PlainCountedPtr<ScriptContextState> state(
+      ScriptContextState::FromContext(isolate->GetCurrentContext()));
+  *out = SerializeScriptValue(state.get(), value, transfer, errors);
+}
+
+void DeserializeScriptValueTraced(const void*, v8::Local<v8::Value>* out, ClonedValueData* data,
+                                  v8::Isolate* isolate) {
+  KILN_TRACE_SCOPE(kSerializationTraceCategory, kDeserializeEventName);
+  PlainCountedPtr<ClonedValueData> held(data);
+  PlainCountedPtr<ScriptContextState> state(
+      ScriptContextState::FromContext(isolate->GetCurrentContext()));
+  *out = DeserializeScriptValue(state.get(), held.get());
+}
+
+const ScriptValueSerializationTable& TracedScriptValueSerialization() {
+  static constexpr ScriptValueSerializationTable kTable = {&SerializeScriptValueTraced,
+                                                           &DeserializeScriptValueTraced};
+  return kTable;
 }
 
 }  // namespace engine

@@ -56,6 +56,29 @@ PlainCountedPtr<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
 // `data` read into the current context, or empty when it cannot be read.
 v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* isolate);
 
+// The entries through which engine code outside the bindings serialises and deserialises in the
+// current context of an instance: each takes the current context's state for the call, runs the
+// plain operation inside a trace scope (kSerializationTraceCategory) and leaves the result in
+// `*out`. Both fit the function table below, whose receiver they do not use.
+inline constexpr char kSerializationTraceCategory[] = "kiln.serialization";
+inline constexpr char kSerializeEventName[] = "ScriptValue::Serialize";
+inline constexpr char kDeserializeEventName[] = "ScriptValue::Deserialize";
+
+// `*out` becomes the serialised value, or null with the error in `errors`.
+void SerializeScriptValueTraced(const void* receiver, PlainCountedPtr<ClonedValueData>* out,
+                                v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                const TransferableLists* transfer, BindingErrorState& errors);
+// `*out` becomes the value read back (the null value on any failure). `data` is held for the call.
+void DeserializeScriptValueTraced(const void* receiver, v8::Local<v8::Value>* out,
+                                  ClonedValueData* data, v8::Isolate* isolate);
+
+struct ScriptValueSerializationTable {
+  decltype(&SerializeScriptValueTraced) serialize;
+  decltype(&DeserializeScriptValueTraced) deserialize;
+};
+// The table of the two traced entries.
+const ScriptValueSerializationTable& TracedScriptValueSerialization();
+
 // The wire version of `bytes`: the envelope's version when the data has one, else 0 (the data
 // starts with the engine's own header). `envelope_size` gets the envelope's byte count.
 uint32_t ReadEnvelopeVersion(const uint8_t* bytes, size_t size, size_t* envelope_size);

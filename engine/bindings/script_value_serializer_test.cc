@@ -9,6 +9,7 @@
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/bindings/transfer_list.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -346,6 +347,29 @@ TEST_F(SerializerTest, ValuesCrossWorlds) {
   v8::Local<v8::Value> copy = DeserializeIntoContext(data.get(), isolate());
   ASSERT_TRUE(copy->IsObject());
   EXPECT_TRUE(copy.As<v8::Object>()->GetCreationContextChecked() == other);
+}
+
+TEST_F(SerializerTest, TheTracedEntriesRoundTripInTheCurrentContextUnderTraceEvents) {
+  TraceReader trace;
+  trace.Start(kSerializationTraceCategory);
+  const ScriptValueSerializationTable& table = TracedScriptValueSerialization();
+  SilentBindingErrorState errors(isolate());
+  PlainCountedPtr<ClonedValueData> data;
+  table.serialize(nullptr, &data, isolate(), Run("({a: [1, 'two']})"), nullptr, errors);
+  ASSERT_TRUE(data);
+  v8::Local<v8::Value> copy;
+  table.deserialize(nullptr, &copy, data.get(), isolate());
+  SetGlobal("copy", copy);
+  EXPECT_EQ(RunString("copy.a.join()"), "1,two");
+
+  PlainCountedPtr<ClonedValueData> refused;
+  table.serialize(nullptr, &refused, isolate(), Run("(function () {})"), nullptr, errors);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(errors.code(), kNoError);  // the engine's own data-clone exception
+  errors.Clear();
+  std::string events = trace.Finish();
+  EXPECT_NE(events.find(kSerializeEventName), std::string::npos) << events;
+  EXPECT_NE(events.find(kDeserializeEventName), std::string::npos) << events;
 }
 
 }  // namespace

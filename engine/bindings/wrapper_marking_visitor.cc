@@ -218,7 +218,7 @@ void WrapperMarkingVisitor::EnterFinalPause(EmbedderStackState stack_state) {
   unreported_natives_ = *data_->wrapped_natives();
   // The root providers see the collection and leave the wrapped natives to the script engine.
   collection_->MarkRoots();
-  TraceActiveScriptWrappables(data_, this);
+  TraceTrackedObjectWrappers(data_, this);
   AdvanceMarking(0, CompletionMode::kForceCompletion);
   collection_->MarkTransitively();
 }
@@ -432,8 +432,7 @@ void WrapperMarkingVisitor::ProcessWeakRecords() {
           [&](const WrappableObject* native) { return !IsAliveNative(native, heap_data_); }));
     }
   }
-  data_->tracked_objects()->DropIf(
-      [&](WrappableObject* object) { return !IsAliveNative(object, heap_data_); });
+  data_->tracked_objects()->DropDeadEntries();
   if (dropped == 0) return;
   runtime_base::GcHeap* heap = heap_data_->heap;
   heap->wrapper_count.fetch_sub(dropped, std::memory_order_relaxed);

@@ -102,7 +102,9 @@ MutationObserver* MutationObserver::Create(MutationObserverDelegate* delegate) {
 }
 
 MutationObserver::MutationObserver(MutationObserverDelegate* delegate, uint32_t priority)
-    : delegate_(delegate), priority_(priority) {}
+    : delegate_(delegate), priority_(priority) {
+  TrackedObjectMixin::Construct();
+}
 
 void MutationObserver::Trace(runtime_base::GcTracer* tracer) const {
   if (delegate_ != nullptr) TraceGcElement(tracer, delegate_);
@@ -124,47 +126,59 @@ void MutationObserver::RemoveRegistration(MutationObserverRegistration* registra
 
 void MutationObserver::Observe(Node* node, const MutationObserverInit& init,
                                BindingErrorState* errors) {
-  // Old values or a filter imply the type they belong to, unless it was given as false.
-  bool attributes = init.attributes.value_or(init.attribute_old_value.has_value() ||
-                                             init.attribute_filter.has_value());
-  bool character_data = init.character_data.value_or(init.character_data_old_value.has_value());
-  if (!init.child_list && !attributes && !character_data) {
-    errors->ThrowTypeError(
-        "The options object must set at least one of 'attributes', 'characterData', or "
-        "'childList' to true.");
-    return;
-  }
-  if (init.attribute_old_value.value_or(false) && !attributes) {
-    errors->ThrowTypeError(
-        "The options object may only set 'attributeOldValue' to true when 'attributes' is true "
-        "or not present.");
-    return;
-  }
-  if (init.attribute_filter.has_value() && !attributes) {
-    errors->ThrowTypeError(
-        "The options object may only set 'attributeFilter' when 'attributes' is true or not "
-        "present.");
-    return;
-  }
-  if (init.character_data_old_value.value_or(false) && !character_data) {
-    errors->ThrowTypeError(
-        "The options object may only set 'characterDataOldValue' to true when 'characterData' "
-        "is true or not present.");
-    return;
-  }
-  uint32_t options = 0;
-  if (init.child_list) options |= kObserveChildList;
-  if (attributes) options |= kObserveAttributes;
-  if (character_data) options |= kObserveCharacterData;
-  if (init.subtree) options |= kObserveSubtree;
-  if (init.attribute_old_value.value_or(false)) options |= kObserveAttributeOldValue;
-  if (init.character_data_old_value.value_or(false)) options |= kObserveCharacterDataOldValue;
+  uint32_t options = ObserveOptionsOf(init);
   std::vector<InternedString> filter;
+  if (const char* refusal = ObserveOptionsRefusal(options)) {
+    errors->ThrowTypeError(refusal);
+    return;
+  }
   if (init.attribute_filter.has_value()) {
-    options |= kObserveAttributeFilter;
+    // Names interned already are referenced as they are.
+    filter.reserve(init.attribute_filter->size());
     for (const RefString& name : *init.attribute_filter) filter.emplace_back(name);
   }
   node->RegisterMutationObserver(this, options, std::move(filter));
+}
+
+uint32_t MutationObserver::ObserveOptionsOf(const MutationObserverInit& init) {
+  uint32_t options = 0;
+  if (init.attribute_old_value.value_or(false)) options |= kObserveAttributeOldValue;
+  if (init.attribute_filter.has_value()) options |= kObserveAttributeFilter;
+  // Old values or a filter imply the type they belong to, unless it was given as false.
+  if (init.attributes.has_value()) {
+    if (*init.attributes) options |= kObserveAttributes;
+  } else if (init.attribute_old_value.has_value() || init.attribute_filter.has_value()) {
+    options |= kObserveAttributes;
+  }
+  if (init.character_data_old_value.value_or(false)) options |= kObserveCharacterDataOldValue;
+  if (init.character_data.has_value()) {
+    if (*init.character_data) options |= kObserveCharacterData;
+  } else if (init.character_data_old_value.has_value()) {
+    options |= kObserveCharacterData;
+  }
+  if (init.child_list) options |= kObserveChildList;
+  if (init.subtree) options |= kObserveSubtree;
+  return options;
+}
+
+const char* MutationObserver::ObserveOptionsRefusal(uint32_t options) {
+  if ((options & kObserveAttributes) == 0 && (options & kObserveAttributeOldValue) != 0) {
+    return "The options object may only set 'attributeOldValue' to true when 'attributes' is "
+           "true or not present.";
+  }
+  if ((options & kObserveAttributes) == 0 && (options & kObserveAttributeFilter) != 0) {
+    return "The options object may only set 'attributeFilter' when 'attributes' is true or not "
+           "present.";
+  }
+  if ((options & kObserveCharacterData) == 0 && (options & kObserveCharacterDataOldValue) != 0) {
+    return "The options object may only set 'characterDataOldValue' to true when "
+           "'characterData' is true or not present.";
+  }
+  if ((options & kObserveTypeMask) == 0) {
+    return "The options object must set at least one of 'attributes', 'characterData', or "
+           "'childList' to true.";
+  }
+  return nullptr;
 }
 
 void MutationObserver::Disconnect() {

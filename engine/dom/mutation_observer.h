@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bindings/tracked_object_set.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/child_list_change_collector.h"
@@ -63,7 +64,11 @@ struct MutationObserverInit {
   std::optional<std::vector<RefString>> attribute_filter = std::nullopt;
 };
 
-class MutationObserver final : public WrappableObject {
+// A tracked object: while records wait for delivery its wrapper stays alive, so what scripts
+// stored on it is still there when the callback runs. (Its finished test stays false: asking its
+// delegate for the context would touch script handles inside a collection, and a destroyed
+// context's records are dropped at the next delivery anyway.)
+class MutationObserver final : public WrappableObject, public TrackedObjectMixin {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -73,8 +78,15 @@ class MutationObserver final : public WrappableObject {
   void Trace(runtime_base::GcTracer* tracer) const override;
 
   // Registers for `node` with the options `init` resolves to; a TypeError (nothing registered)
-  // when they ask for no type of change, or for old values or a filter of a type left out.
+  // when they ask for old values or a filter of a type left out, or for no type of change.
   void Observe(Node* node, const MutationObserverInit& init, BindingErrorState* errors);
+  // The option mask `init` resolves to (kObserve* bits): old values and a filter imply the type
+  // they belong to unless that type was given (as false).
+  static uint32_t ObserveOptionsOf(const MutationObserverInit& init);
+  // The type error's message for a mask that cannot be registered, checked in this order: an
+  // attribute old value without attributes, a filter without attributes, a character-data old
+  // value without character data, no type at all. Null for a mask that can.
+  static const char* ObserveOptionsRefusal(uint32_t options);
   // Drops the pending records and ends every registration, transient ones included.
   void Disconnect();
   // The pending records, which are no longer pending.
@@ -83,6 +95,7 @@ class MutationObserver final : public WrappableObject {
   // Appends the record and makes sure a delivery is scheduled.
   void EnqueueRecord(MutationRecord* record);
   bool HasPendingActivity() const override { return !pending_.empty(); }
+  WrappableObject* TrackedWrappable() override { return this; }
   bool IsContextDestroyed() const;
   uint32_t priority() const { return priority_; }
   MutationObserverDelegate* delegate() const { return delegate_; }

@@ -293,8 +293,13 @@ v8::Local<v8::FunctionTemplate> MutationRecordTemplate(v8::Isolate* isolate,
 }  // namespace
 
 const WrapperTypeRecord MutationObserver::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &MutationObserverTemplate, nullptr, nullptr, nullptr,
-    "MutationObserver",     kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &MutationObserverTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "MutationObserver",
+    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
 
 const WrapperTypeRecord MutationRecord::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &MutationRecordTemplate,  nullptr, nullptr, nullptr,

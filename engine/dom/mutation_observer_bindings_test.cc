@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/dom/document.h"
 #include "engine/dom/mutation_observer.h"
@@ -53,6 +54,26 @@ TEST_F(MutationObserverBindingsTest, ScriptObserversReceiveTheirRecords) {
                              "taken.length + ' ' + taken[0].attributeName"),
             "1 b");
   EXPECT_EQ(RunInFrame(frame_, "log.length"), "0");
+}
+
+// A script's observer is tracked from its construction, and with records waiting it keeps its
+// wrapper through a collection although no script holds it: the callback's `this` still carries
+// what the script stored on it.
+TEST_F(MutationObserverBindingsTest, PendingRecordsKeepTheObserversWrapper) {
+  size_t tracked = EngineInstanceData::From(isolate())->tracked_objects()->size();
+  RunInFrame(frame_,
+             "var seen = 'nothing'; var watched = document.createElement('div');"
+             "(function () {"
+             "  var mo = new MutationObserver(function () { seen = this.tag; });"
+             "  mo.tag = 'kept'; mo.observe(watched, {attributes: true});"
+             "})();"
+             "watched.id = 'x';");
+  EXPECT_EQ(EngineInstanceData::From(isolate())->tracked_objects()->size(), tracked + 1);
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  RunAndCheckpoint("0");
+  EXPECT_EQ(RunInFrame(frame_, "seen"), "kept");
 }
 
 TEST_F(MutationObserverBindingsTest, ARecordHandsOutOneListObjectPerAttribute) {

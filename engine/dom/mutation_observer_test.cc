@@ -164,6 +164,59 @@ TEST_F(MutationObserverTest, ObserveOptionsFollowTheirRules) {
   }
 }
 
+// Refusals are checked in a fixed order, so a request wrong in two ways names the first; the
+// masks that pass are the ones registered.
+TEST_F(MutationObserverTest, ObserveRefusalsComeInOrderAndMasksFollowTheOptions) {
+  const std::vector<RefString> filter = {Str("id")};
+  struct Case {
+    const char* label;
+    MutationObserverInit init;
+    const char* refusal;  // a word of the message, or null when the request registers
+    uint32_t options;
+  } cases[] = {
+      {"old value before filter",
+       {.attributes = false, .attribute_old_value = true, .attribute_filter = filter},
+       "'attributeOldValue'",
+       0},
+      {"filter without attributes",
+       {.child_list = true, .attributes = false, .attribute_filter = filter},
+       "'attributeFilter'",
+       0},
+      {"character-data old value before nothing asked",
+       {.character_data = false, .character_data_old_value = true},
+       "'characterDataOldValue'",
+       0},
+      {"nothing asked", {.subtree = true}, "at least one", 0},
+      {"false character-data old value still implies the type",
+       {.character_data_old_value = false},
+       nullptr,
+       kObserveCharacterData},
+      {"filter and old value together",
+       {.subtree = true, .attribute_old_value = true, .attribute_filter = filter},
+       nullptr,
+       kObserveAttributes | kObserveAttributeOldValue | kObserveAttributeFilter | kObserveSubtree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MutationObserver* observer = NewObserver("o");
+    BindingErrorState errors;
+    observer->Observe(target_, c.init, &errors);
+    if (c.refusal != nullptr) {
+      EXPECT_NE(errors.code(), 0);
+      std::string message;
+      for (uint32_t i = 0; i < errors.message().Length(); ++i)
+        message.push_back(static_cast<char>(errors.message()[i]));
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+      EXPECT_TRUE(observer->registrations().empty());
+    } else {
+      EXPECT_EQ(errors.code(), 0);
+      ASSERT_EQ(observer->registrations().size(), 1u);
+      EXPECT_EQ(observer->registrations()[0]->options(), c.options);
+    }
+    observer->Disconnect();
+  }
+}
+
 // Records queued while no microtask could be queued wait, and do not keep the next record from
 // scheduling the delivery that brings them all.
 TEST_F(MutationObserverTest, ARefusedMicrotaskLeavesTheNextRecordToScheduleDelivery) {
@@ -230,6 +283,7 @@ TEST_F(MutationObserverTest, EachKindOfChangeQueuesItsRecord) {
 TEST_F(MutationObserverTest, DeliveryFollowsCreationOrder) {
   MutationObserver* older = NewObserver("older");
   MutationObserver* newer = NewObserver("newer");
+  EXPECT_EQ(newer->priority(), older->priority() + 1);
   Element* other = NewElement("span");
   document()->AppendChild(other, &errors_);
   Observe(newer, target_, {.attributes = true});

@@ -1,6 +1,6 @@
 // NodeFilter and Traverser: what tree walkers and node iterators share: a root, a node-type mask
-// (whatToShow: bit n stands for node type n + 1, modulo 32) and an optional filter whose AcceptNode answers
-// 1 accept, 2 reject or 3 skip for a node.
+// (whatToShow: bit n stands for node type n + 1, modulo 32) and an optional filter whose AcceptNode
+// answers 1 accept, 2 reject or 3 skip for a node.
 //
 //   class OnlyElements final : public NodeFilter { ... AcceptNode ... };
 //   uint32_t result = traverser->FilterNode(node, &errors);   // 3 when the mask leaves it out
@@ -45,6 +45,8 @@ class Traverser {
   Node* root() const { return root_; }
   uint32_t what_to_show() const { return what_to_show_; }
   NodeFilter* filter() const { return filter_; }
+  // Gives the traverser its filter once its wrapper exists (a script filter is kept by it).
+  void set_filter(NodeFilter* filter) { filter_ = filter; }
 
   // 3 (skip) when the mask leaves the node's type out; else the filter's answer, or 1 without a
   // filter.

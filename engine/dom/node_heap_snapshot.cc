@@ -73,13 +73,14 @@ void AddPendingActivityGroup(v8::Isolate* isolate,
                              const std::vector<PlainCountedPtr<ScriptWorld>>& worlds,
                              v8::EmbedderGraph* graph) {
   std::vector<v8::Local<v8::Object>> wrappers;
-  for (WrappableObject* object : EngineInstanceData::From(isolate)->tracked_objects()->objects()) {
-    if (!object->HasPendingActivity()) continue;
+  EngineInstanceData::From(isolate)->tracked_objects()->ForEach([&](TrackedObjectMixin* object) {
+    if (!object->HasPendingActivity()) return;
     for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
-      v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate, *world, object);
+      v8::Local<v8::Object> wrapper =
+          WrapperOfNativeInWorld(isolate, *world, object->TrackedWrappable());
       if (!wrapper.IsEmpty()) wrappers.push_back(wrapper);
     }
-  }
+  });
   v8::EmbedderGraph::Node* group = graph->AddNode(
       std::make_unique<NodeGroupNode>(kPendingActivityGroupLabel, wrappers.size(), "wrappers"));
   for (v8::Local<v8::Object> wrapper : wrappers) {

@@ -135,7 +135,6 @@ TEST_F(NodeHeapSnapshotTest, TheLastGroupHoldsTheWrappersOfObjectsWithPendingAct
   auto* idle = MakeGarbageCollected<GcTestActiveNode>();
   active->pending = true;
   for (GcTestActiveNode* object : {active, idle}) {
-    EngineInstanceData::From(isolate())->tracked_objects()->Add(object);
     SetGlobal(object == active ? "active" : "idle", WrapNative(object, {}, isolate()));
   }
   int self_edges = 0;

@@ -1,71 +1,23 @@
-#include "engine/dom/node_wrapper_values.h"
 #include "engine/dom/traversal_bindings.h"
+#include "engine/dom/node_wrapper_values.h"
 
 #include <iterator>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
-#include "engine/bindings/traced_script_handle.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/node.h"
+#include "engine/dom/node_filter_condition.h"
 #include "engine/dom/node_iterator.h"
 #include "engine/dom/tree_walker.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-
-// The script's filter: called as a function, or through its acceptNode method.
-class ScriptNodeFilter final : public NodeFilter {
- public:
-  ScriptNodeFilter(v8::Isolate* isolate, v8::Local<v8::Value> callback) : callback_(this) {
-    callback_.Set(isolate, callback);
-  }
-  void Trace(runtime_base::GcTracer* tracer) const override { callback_.Trace(tracer); }
-
-  uint32_t AcceptNode(Node* node, BindingErrorState* errors) override {
-    v8::Isolate* isolate = v8::Isolate::GetCurrent();
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Value> callback = callback_.Get(isolate);
-    if (callback.IsEmpty() || context.IsEmpty()) return kFilterSkip;
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> function = callback;
-    v8::Local<v8::Value> receiver = v8::Undefined(isolate);
-    if (!callback->IsFunction()) {
-      receiver = callback;
-      v8::Local<v8::String> name =
-          v8::String::NewFromUtf8Literal(isolate, "acceptNode", v8::NewStringType::kInternalized);
-      if (!callback.As<v8::Object>()->Get(context, name).ToLocal(&function)) {
-        errors->RethrowValue(try_catch.Exception());
-        return kFilterReject;
-      }
-      if (!function->IsFunction()) {
-        errors->ThrowTypeError("The provided callback is no function and has no acceptNode.");
-        return kFilterReject;
-      }
-    }
-    v8::Local<v8::Value> argument = WrapNative(node, context->Global(), isolate);
-    v8::Local<v8::Value> result;
-    if (!function.As<v8::Function>()->Call(context, receiver, 1, &argument).ToLocal(&result)) {
-      if (try_catch.HasCaught()) errors->RethrowValue(try_catch.Exception());
-      return kFilterReject;
-    }
-    // Converted as an unsigned short.
-    uint32_t value = 0;
-    if (!result->Uint32Value(context).To(&value)) {
-      if (try_catch.HasCaught()) errors->RethrowValue(try_catch.Exception());
-      return kFilterReject;
-    }
-    return value & 0xFFFF;
-  }
-
- private:
-  TracedScriptHandle callback_;
-};
 
 void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
   if (node == nullptr) {
@@ -76,9 +28,10 @@ void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
-// The three arguments of both create methods: root, whatToShow (every type by default), filter.
+// The three arguments of both create methods: root, whatToShow (every type by default), filter
+// (empty when none was given).
 bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors,
-                        Node** root, uint32_t* what_to_show, NodeFilter** filter) {
+                        Node** root, uint32_t* what_to_show, v8::Local<v8::Value>* filter) {
   v8::Isolate* isolate = info.GetIsolate();
   *root = info.Length() > 0 ? NodeOfValue(isolate, info[0]) : nullptr;
   if (*root == nullptr) {
@@ -89,15 +42,30 @@ bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, Binding
   if (info.Length() > 1 && !info[1]->IsUndefined()) {
     if (!info[1]->Uint32Value(isolate->GetCurrentContext()).To(what_to_show)) return false;
   }
-  *filter = nullptr;
   if (info.Length() > 2 && !info[2]->IsNullOrUndefined()) {
     if (!info[2]->IsObject()) {
       errors->ThrowTypeError("parameter 3 is not of type 'NodeFilter'.");
       return false;
     }
-    *filter = MakeGarbageCollected<ScriptNodeFilter>(isolate, info[2]);
+    *filter = info[2];
   }
   return true;
+}
+
+// Returns the traverser's wrapper, its script filter (when one was given) kept by that wrapper.
+template <typename T>
+void ReturnTraverser(const v8::FunctionCallbackInfo<v8::Value>& info, T* traverser,
+                     v8::Local<v8::Value> filter) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> wrapper = WrapNative(traverser, info.Holder(), isolate);
+  if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
+  if (!filter.IsEmpty()) {
+    traverser->set_filter(MakeGarbageCollected<NodeFilterCondition>(
+        wrapper.As<v8::Object>(), filter,
+        ScriptContextState::FromContext(isolate->GetCurrentContext())));
+    HeapWriteBarrier(traverser, traverser->filter());
+  }
+  info.GetReturnValue().Set(wrapper);
 }
 
 TreeWalker* HolderWalker(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -261,18 +229,18 @@ void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createTreeWalker");
   Node* root = nullptr;
   uint32_t what_to_show = 0;
-  NodeFilter* filter = nullptr;
+  v8::Local<v8::Value> filter;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  SetReturnValueToWrapper(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, filter));
+  ReturnTraverser(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, nullptr), filter);
 }
 
 void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createNodeIterator");
   Node* root = nullptr;
   uint32_t what_to_show = 0;
-  NodeFilter* filter = nullptr;
+  v8::Local<v8::Value> filter;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  SetReturnValueToWrapper(info, NodeIterator::Create(root, what_to_show, filter));
+  ReturnTraverser(info, NodeIterator::Create(root, what_to_show, nullptr), filter);
 }
 
 const WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {

@@ -10,6 +10,7 @@
 
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/traced_script_handle.h"
+#include "engine/bindings/tracked_object_set.h"
 #include "engine/bindings/wrappable_object.h"
 
 namespace engine {
@@ -28,14 +29,19 @@ class GcTestNode : public TestWrappable {
   static std::function<void()> on_finalize;
 };
 
-class GcTestActiveNode final : public WrappableObject {
+// Registered as a tracked object when it is made on a thread with an engine instance.
+class GcTestActiveNode final : public WrappableObject, public TrackedObjectMixin {
  public:
+  GcTestActiveNode() { TrackedObjectMixin::Construct(); }
   static const WrapperTypeRecord kWrapperTypeRecord;
+  WrappableObject* TrackedWrappable() override { return this; }
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   bool HasPendingActivity() const override { return pending; }
+  bool IsTrackedObjectFinished() const override { return finished; }
   ~GcTestActiveNode() override { ++finalized; }
 
   bool pending = false;
+  bool finished = false;
   static int finalized;
 };
 

@@ -1,0 +1,75 @@
+#include "engine/bindings/tracked_object_set.h"
+
+#include <v8.h>
+
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/internal/wrapped_native_checks.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_trace_traits.h"
+
+namespace engine {
+namespace {
+
+void DropDeadEntriesCallback(void*, void* set) {
+  static_cast<TrackedObjectSet*>(set)->DropDeadEntries();
+}
+
+// Whether the calling thread's heap lets backings be reallocated now (no collection is under way).
+bool HeapAllowsReallocation() {
+  runtime_base::GcThreadData* data = CurrentGcThreadDataIfAny();
+  return data == nullptr || data->AllowsBackingFreeing();
+}
+
+}  // namespace
+
+bool TrackedObjectMixin::IsTrackedObjectAlive() const {
+  return internal::IsAliveNative(TrackedWrappable(), CurrentGcThreadDataIfAny());
+}
+
+void TrackedObjectMixin::Construct() {
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  if (isolate == nullptr) return;
+  EngineInstanceData* data = EngineInstanceData::FromIfAny(isolate);
+  if (data == nullptr) return;
+  data->tracked_objects()->Add(this);
+}
+
+TrackedObjectSet::~TrackedObjectSet() {
+  // The node goes back to its pool while that thread's heap data still holds it.
+  if (root_node_ != nullptr && CurrentGcThreadDataIfAny() == root_owner_) {
+    root_owner_->root_node_pool.Free(root_node_);
+  }
+}
+
+std::pair<TrackedObjectSet::Bucket*, bool> TrackedObjectSet::Add(TrackedObjectMixin* object) {
+  if (root_node_ == nullptr) {
+    root_owner_ = CurrentGcThreadData();
+    root_node_ = root_owner_->root_node_pool.Allocate(this, &TraceRoot);
+  }
+  uint32_t size_before = table_.table_size();
+  auto [bucket, is_new] = table_.Add(object);
+  if (!is_new || table_.table_size() != size_before) return {bucket, is_new};
+  // Optimization: a table left large by entries that died gives back memory on later inserts.
+  uint32_t size = table_.table_size();
+  if (size > Table::kMinimumTableSize && uint64_t{table_.size()} * 6 < size &&
+      HeapAllowsReallocation()) {
+    bucket = table_.Rehash(size / 2, bucket);
+  }
+  return {bucket, true};
+}
+
+void TrackedObjectSet::DropDeadEntries() {
+  if (CurrentGcThreadDataIfAny() == nullptr) return;
+  Bucket* buckets = table_.buckets();
+  for (uint32_t i = table_.table_size(); i-- > 0;) {
+    if (!Table::IsLive(buckets[i])) continue;
+    if (!buckets[i].key->IsTrackedObjectAlive()) table_.RemoveWithoutShrinking(&buckets[i]);
+  }
+}
+
+void TrackedObjectSet::TraceRoot(runtime_base::GcTracer* tracer, void* set) {
+  if (set == nullptr || tracer->mode == runtime_base::kGcSkipWeakRegistrations) return;
+  tracer->heap()->RegisterWeakSlot(set, &DropDeadEntriesCallback);
+}
+
+}  // namespace engine
