@@ -55,7 +55,10 @@ void ScriptStreamingJob::Start() {
       std::make_unique<InMemorySourceStream>(&source_), v8::ScriptCompiler::StreamedSource::UTF8);
   std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task(
       v8::ScriptCompiler::StartStreaming(isolate_, streamed_.get()));
-  ScriptStreamingThread::Shared()->PostTask(std::move(task), this);
+  ScriptStreamingThread::Shared()->PostTask(
+      std::move(task),
+      base::BindOnce([](ScriptStreamingJob* job) { job->StreamingCompletedOnBackgroundThread(); },
+                     this));
 }
 
 void ScriptStreamingJob::StreamingCompletedOnBackgroundThread() {
@@ -86,11 +89,12 @@ ScriptStreamingThread* ScriptStreamingThread::Shared() {
 ScriptStreamingThread::~ScriptStreamingThread() = default;
 
 void ScriptStreamingThread::PostTask(std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task,
-                                     ScriptStreamingJob* job) {
+                                     base::BoundCallback after_task) {
   base::HeldLock held(&lock_);
   running_task_ = true;
   PlatformThread()->Runner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(&RunScriptStreamingTask, std::move(task), job));
+      KILN_FROM_HERE,
+      base::BindOnce(&RunScriptStreamingTask, std::move(task), std::move(after_task)));
 }
 
 base::LoopThread* ScriptStreamingThread::PlatformThread() {
@@ -112,16 +116,16 @@ void ScriptStreamingThread::TaskFinished() {
 }
 
 void RunScriptStreamingTask(std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task,
-                            ScriptStreamingJob* job) {
+                            base::BoundCallback after_task) {
   KILN_TRACE_SCOPE("kiln.engine", "RunScriptStreamingTask");
   task->Run();
-  // The thread counts as idle before the job is told, so that whoever the completion wakes sees
+  // The thread counts as idle before the owner is told, so that whoever the completion wakes sees
   // no task running.
   {
     base::HeldLock held(&g_shared_lock);
     if (g_shared_thread != nullptr) g_shared_thread->TaskFinished();
   }
-  job->StreamingCompletedOnBackgroundThread();
+  after_task.RunOnce();
 }
 
 void ShutdownScriptStreamingThread() {
