@@ -68,6 +68,17 @@ std::string FirstBytesEncodingName(runtime_base::ScriptResource* resource, const
   return encoding.IsValid() ? encoding.name() : std::string();
 }
 
+// The stream the engine owns: it reads the streamer's own source stream, which the streamer keeps
+// apart from the engine's record so that each may go on its own.
+class ForwardingSourceStream final : public v8::ScriptCompiler::ExternalSourceStream {
+ public:
+  explicit ForwardingSourceStream(ScriptSourceStream* target) : target_(target) {}
+  size_t GetMoreData(const uint8_t** src) override { return target_->GetMoreData(src); }
+
+ private:
+  ScriptSourceStream* target_;
+};
+
 bool HasUsableContext(ScriptContextState* state) {
   if (state == nullptr || state->per_context_data() == nullptr) return false;
   v8::HandleScope handles(state->isolate());
@@ -352,11 +363,9 @@ bool ScriptStreamer::StartEngineTask() {
   }
 
   v8::Isolate* isolate = context_state_->isolate();
-  auto stream = std::make_unique<ScriptSourceStream>(task_runner_);
-  ScriptSourceStream* stream_view = stream.get();
-  streamed_source_ =
-      std::make_unique<v8::ScriptCompiler::StreamedSource>(std::move(stream), source_encoding_);
-  source_stream_ = stream_view;
+  source_stream_ = std::make_unique<ScriptSourceStream>(task_runner_);
+  streamed_source_ = std::make_unique<v8::ScriptCompiler::StreamedSource>(
+      std::make_unique<ForwardingSourceStream>(source_stream_.get()), source_encoding_);
   v8::HandleScope handles(isolate);
   v8::Local<v8::Context> context = context_state_->GetContext();
   v8::Context::Scope in_context(context);
@@ -366,8 +375,8 @@ bool ScriptStreamer::StartEngineTask() {
       v8::ScriptCompiler::StartStreaming(isolate, streamed_source_.get()));
   if (task == nullptr) {
     Suppress();
-    source_stream_ = nullptr;
     streamed_source_.reset();
+    source_stream_.reset();
     RecordNotStreamingReason(script_kind_, kNotStreamedEngineRefused);
     RecordStreamingStarted(script_kind_, 0);
     return false;
@@ -418,7 +427,13 @@ void ScriptStreamer::PostStreamingComplete(CrossThreadGcRootHandle<ScriptStreame
 
 void ScriptStreamer::StreamingComplete() {
   streaming_finished_ = true;
+  DropStreamedSourceWhenUnused();
   NotifyPendingScriptWhenDone();
+}
+
+void ScriptStreamer::DropStreamedSourceWhenUnused() {
+  if (task_posted_ && !streaming_finished_) return;
+  if (compiled_ || suppressed_ || detached()) streamed_source_.reset();
 }
 
 void ScriptStreamer::Cancel() {
@@ -426,6 +441,7 @@ void ScriptStreamer::Cancel() {
   resource_ = nullptr;
   pending_script_ = nullptr;
   if (source_stream_ != nullptr) source_stream_->Cancel();
+  DropStreamedSourceWhenUnused();
 }
 
 bool ScriptStreamer::CanCompileStreamed() const {
@@ -438,7 +454,10 @@ v8::MaybeLocal<v8::Script> ScriptStreamer::CompileStreamed(v8::Local<v8::Context
                                                            const v8::ScriptOrigin& origin) {
   KILN_CHECK(CanCompileStreamed(), "only a finished background parse is compiled from");
   compiled_ = true;
-  return v8::ScriptCompiler::Compile(context, streamed_source_.get(), full_source, origin);
+  v8::MaybeLocal<v8::Script> script =
+      v8::ScriptCompiler::Compile(context, streamed_source_.get(), full_source, origin);
+  DropStreamedSourceWhenUnused();
+  return script;
 }
 
 }  // namespace engine

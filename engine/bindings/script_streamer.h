@@ -26,7 +26,8 @@
 // thread; the engine's task and ScriptSourceStream::GetMoreData on the streaming thread. The
 // stream lock guards its cancelled flag and copied count, the queue lock its ring and end flag.
 // The posted task holds the streamer through a cross-thread root handle until its completion has
-// run on the loading thread, so the stream the engine reads outlives the task.
+// run on the loading thread, so the stream the engine reads outlives the task. The engine's record
+// of the parse is dropped as soon as it was compiled from or given up and no task reads it.
 
 #ifndef ENGINE_BINDINGS_SCRIPT_STREAMER_H_
 #define ENGINE_BINDINGS_SCRIPT_STREAMER_H_
@@ -231,7 +232,7 @@ class ScriptStreamer final : public StreamedScript {
   int32_t compile_option() const { return compile_option_; }
   int32_t script_kind() const { return script_kind_; }
   v8::ScriptCompiler::StreamedSource::Encoding source_encoding() const { return source_encoding_; }
-  ScriptSourceStream* source_stream() const { return source_stream_; }
+  ScriptSourceStream* source_stream() const { return source_stream_.get(); }
   // Gives streaming up (the parse, if any, is never compiled from).
   void Suppress() { suppressed_ = true; }
 
@@ -240,12 +241,15 @@ class ScriptStreamer final : public StreamedScript {
   bool StartEngineTask();
   // Tells the pending script, once the load ended and no background task is left.
   void NotifyPendingScriptWhenDone();
+  // Drops the engine's streamed source once no task reads it and nothing will compile from it,
+  // so that no engine object waits for the collector (which may run after the engine is gone).
+  void DropStreamedSourceWhenUnused();
 
   StreamingPendingScript* pending_script_;
   base::RefPtr<runtime_base::ScriptResource> resource_;
   uint32_t detached_ = 0;
-  // Owned by streamed_source_, which the engine parses from.
-  ScriptSourceStream* source_stream_ = nullptr;
+  std::unique_ptr<ScriptSourceStream> source_stream_;
+  // The engine's record of the parse; it reads source_stream_ through a forwarding stream.
   std::unique_ptr<v8::ScriptCompiler::StreamedSource> streamed_source_;
   bool loading_finished_ = false;
   bool streaming_finished_ = false;

@@ -48,6 +48,10 @@ class TestPendingScript final : public StreamingPendingScript {
  public:
   explicit TestPendingScript(base::RefPtr<ScriptResource> resource)
       : resource_(std::move(resource)) {}
+  // Like a real pending script, lets its streamer go when it goes.
+  ~TestPendingScript() {
+    if (streamer_.Get() != nullptr) streamer_.Get()->Cancel();
+  }
   ScriptResource* streaming_resource() const override { return resource_.get(); }
   void SetStreamer(ScriptStreamer* streamer) override { streamer_ = streamer; }
   void CheckInvariants() const override {}
