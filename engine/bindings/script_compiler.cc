@@ -6,7 +6,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/trace/trace_scope.h"
-#include "engine/bindings/script_streaming_thread.h"
+#include "engine/bindings/streamed_script.h"
 #include "engine/bindings/script_string_cache.h"
 #include "runtime_base/loader/script_resource.h"
 #include "runtime_base/strings/string_hasher.h"

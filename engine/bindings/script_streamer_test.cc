@@ -14,6 +14,7 @@
 #include "engine/bindings/script_compiler.h"
 #include "engine/bindings/script_streaming_thread.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/script_streaming_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -44,41 +45,6 @@ std::string LargeScript(size_t bytes, int* increments) {
   return text + "total";
 }
 
-class TestPendingScript final : public StreamingPendingScript {
- public:
-  explicit TestPendingScript(base::RefPtr<ScriptResource> resource)
-      : resource_(std::move(resource)) {}
-  // Like a real pending script, lets its streamer go when it goes.
-  ~TestPendingScript() {
-    if (streamer_.Get() != nullptr) streamer_.Get()->Cancel();
-  }
-  ScriptResource* streaming_resource() const override { return resource_.get(); }
-  void SetStreamer(ScriptStreamer* streamer) override { streamer_ = streamer; }
-  void CheckInvariants() const override {}
-  void StreamingFinished() override {
-    ++finished_count;
-    if (waiting != nullptr) waiting->Quit();
-  }
-
-  ScriptResource* resource() const { return resource_.get(); }
-  ScriptStreamer* streamer() const { return streamer_.Get(); }
-  // Runs the loop until the streamer tells this script it is done.
-  void WaitUntilFinished() {
-    if (finished_count != 0) return;
-    base::LoopRun run;
-    waiting = &run;
-    run.Run();
-    waiting = nullptr;
-  }
-
-  int finished_count = 0;
-  base::LoopRun* waiting = nullptr;
-
- private:
-  base::RefPtr<ScriptResource> resource_;
-  GcRootHandle<ScriptStreamer> streamer_;
-};
-
 class ScriptStreamerTest : public BindingTest {
  protected:
   void TearDown() override {
@@ -90,12 +56,9 @@ class ScriptStreamerTest : public BindingTest {
   std::unique_ptr<TestPendingScript> StartPending(const char* encoding = "UTF-8",
                                                   int32_t kind = kStreamingParsingBlocking,
                                                   ScriptContextState* state = nullptr) {
-    auto resource = ScriptResource::Create("https://a.example/big.js", {}, {}, encoding);
-    resource->set_load_status(runtime_base::kResourcePending);
-    auto pending = std::make_unique<TestPendingScript>(resource);
-    EXPECT_TRUE(ScriptStreamer::StartStreaming(pending.get(), kind, kScriptCacheDefault,
-                                               state != nullptr ? state : this->state(),
-                                               base::GetCurrentTaskRunner()));
+    std::unique_ptr<TestPendingScript> pending =
+        StartStreamingPendingScript(state != nullptr ? state : this->state(), encoding, kind);
+    EXPECT_NE(pending, nullptr);
     return pending;
   }
 
@@ -114,8 +77,8 @@ class ScriptStreamerTest : public BindingTest {
   std::string CompileAndRun(const std::string& text, TestPendingScript* pending) {
     RefString source;
     MakeRefStringFromUtf8(&source, text.data(), text.size());
-    ScriptCompileInput input{source, "https://a.example/big.js", 0,
-                             0,      pending->resource(),        pending->streamer()};
+    ScriptCompileInput input{
+        source, "https://a.example/streamed.js", 0, 0, pending->resource(), pending->streamer()};
     v8::Local<v8::Script> script;
     v8::Local<v8::Value> result;
     if (!CompileScript(context(), input, kSharableCrossOrigin, kScriptCacheNone).ToLocal(&script) ||
@@ -246,7 +209,9 @@ TEST_F(ScriptStreamerTest, ALargeScriptIsParsedWhileItArrivesAndCompiledFromTheP
   int32_t started = Samples(kStreamingStartedHistograms[kStreamingParsingBlocking], 1);
   ScriptStreamer* streamer = pending->streamer();
 
-  Append(pending.get(), text, 0, 10000);
+  // The first four bytes, which the encoding is read from, span two chunks.
+  Append(pending.get(), text, 0, 2);
+  Append(pending.get(), text, 2, 10000);
   EXPECT_FALSE(streamer->decided());
   Append(pending.get(), text, 10000, kMinimumStreamingBytes + 10);
   ASSERT_TRUE(streamer->decided());

@@ -208,10 +208,11 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
                             int32_t kind) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame == nullptr || !base::HasCurrentTaskRunner()) return false;
-    v8::HandleScope handles(frame->isolate());
-    v8::Local<v8::Context> context = MainWorldContextOf(document);
+    // The main world's context as it stands: the fetch of a script makes no context (without
+    // one the streamer gives up at its first-data checks).
+    WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
     ScriptContextState* state =
-        context.IsEmpty() ? nullptr : ScriptContextState::FromContext(context);
+        proxy->lifecycle() == kContextInitialized ? proxy->script_context() : nullptr;
     return ScriptStreamer::StartStreaming(pending, kind, frame->cache_options(), state,
                                           base::GetCurrentTaskRunner());
   }
