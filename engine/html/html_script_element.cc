@@ -348,6 +348,7 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   }
   delete pending;
   if (element.Get() == nullptr) {
+    if (streamer.Get() != nullptr) streamer.Get()->Cancel();
     if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
     return;
   }
@@ -364,6 +365,8 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
     }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }
+  // A parse that was not compiled from is let go now rather than by the collector.
+  if (streamer.Get() != nullptr) streamer.Get()->Cancel();
   if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
 }
 
