@@ -6,7 +6,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/trace/trace_scope.h"
-#include "engine/bindings/script_streaming_thread.h"
+#include "engine/bindings/streamed_script.h"
 #include "engine/bindings/script_string_cache.h"
 #include "runtime_base/loader/script_resource.h"
 #include "runtime_base/strings/string_hasher.h"
@@ -95,7 +95,7 @@ v8::MaybeLocal<v8::Script> CompileScriptCore(v8::Local<v8::Context> context,
                                              v8::Local<v8::String> text, uint32_t length,
                                              const std::string& file_name,
                                              const std::string& source_map_url, int32_t line,
-                                             int32_t column, ScriptStreamingJob* streamer,
+                                             int32_t column, StreamedScript* streamer,
                                              CachedMetadataHandler* handler, int32_t access_status,
                                              int32_t option) {
   KILN_TRACE_SCOPE(kScriptCompileTraceCategory, kScriptCompileTraceEvent);
@@ -112,9 +112,10 @@ v8::MaybeLocal<v8::Script> CompileScriptCore(v8::Local<v8::Context> context,
     code_entry = handler->GetCachedMetadata(ScriptCacheTag(kScriptCacheCodeEntry, handler));
   }
 
-  if (streamer != nullptr) {
+  // Note: a streamed script whose background parse was given up compiles from its text below.
+  if (streamer != nullptr && streamer->CanCompileStreamed()) {
     CompileTimer timer(kCompiledWithoutCacheHandler);
-    v8::MaybeLocal<v8::Script> script = streamer->Compile(context, origin);
+    v8::MaybeLocal<v8::Script> script = streamer->CompileStreamed(context, text, origin);
     if (handler != nullptr && (option == kScriptCacheDefault || option == kScriptCacheCode)) {
       ScriptCacheSetTimeStamp(handler);
     }

@@ -14,7 +14,8 @@
 // within kScriptHotPeriod of the stamp produces the code entry, and later ones consume it (a
 // rejected entry is dropped and the script compiles without it). Option 4 produces at once. The
 // engine keeps no parse data, so option 2 compiles as option 1 does. A streamed script (its
-// job's parse done) finishes on the streaming job and stamps the resource under options 0 and 3.
+// parse that may be compiled from) finishes on that parse and stamps the resource under options 0
+// and 3; one whose parse was given up compiles from its text like any other.
 // Each compilation is a complete trace event (kScriptCompileTraceEvent). Compile times go to
 // three histograms by kind, produced code sizes per source character to a
 // fourth. Runs on the context's thread; exceptions (a compile error, a source too long) are left
@@ -38,7 +39,7 @@ class ScriptResource;
 
 namespace engine {
 
-class ScriptStreamingJob;
+class StreamedScript;
 
 inline constexpr int32_t kScriptCacheDefault = 0;
 inline constexpr int32_t kScriptCacheNone = 1;
@@ -85,8 +86,8 @@ struct ScriptCompileInput {
   int32_t column = 0;
   // The fetched resource (its headers name a source map; its handler keeps the cache), or null.
   runtime_base::ScriptResource* resource = nullptr;
-  // A finished background parse of the same text, or null.
-  ScriptStreamingJob* streamer = nullptr;
+  // A background parse of the same text, or null; used only when it may be compiled from.
+  StreamedScript* streamer = nullptr;
 };
 
 // Compiles `input` in `context` (entered by the caller); empty with the exception pending.

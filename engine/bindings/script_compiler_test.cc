@@ -10,8 +10,10 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/script_streamer.h"
 #include "engine/bindings/script_streaming_thread.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/script_streaming_test_support.h"
 #include "engine/bindings/test/trace_reader.h"
 #include "runtime_base/loader/script_resource.h"
 
@@ -182,14 +184,16 @@ TEST_F(ScriptCompilerTest, TheOriginCarriesTheAccessStatusAndTheSourceMap) {
 }
 
 TEST_F(ScriptCompilerTest, AStreamedScriptFinishesOnItsStreamerAndIsStamped) {
-  base::LoopRun run;
   std::string source = LongScript();
-  ScriptStreamingJob job(isolate(), source, base::GetCurrentTaskRunner(),
-                         base::BindOnce([](base::LoopRun* waiting) { waiting->Quit(); }, &run));
-  job.Start();
-  run.Run();
+  // Padded in front, so that the script is long enough to stream and still ends with its value.
+  while (source.size() < kMinimumStreamingBytes) source = "// padding\n" + source;
+  std::unique_ptr<TestPendingScript> pending = StreamWholeScript(state(), source);
+  ASSERT_NE(pending, nullptr);
+  pending->WaitUntilFinished();
+  ASSERT_TRUE(pending->streamer()->CanCompileStreamed());
   base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/app.js");
-  ScriptCompileInput input{Text(source), resource->url(), 0, 0, resource.get(), &job};
+  ScriptCompileInput input{Text(source),   resource->url(),    0, 0,
+                           resource.get(), pending->streamer()};
   EXPECT_EQ(CompileAndRun(input, kScriptCacheDefault), "42");
   EXPECT_EQ(EntryOf(resource->cached_metadata_handler()), "stamp");
 }

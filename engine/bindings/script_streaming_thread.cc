@@ -1,7 +1,5 @@
 #include "engine/bindings/script_streaming_thread.h"
 
-#include <string.h>
-
 #include <utility>
 
 #include "base/callback/bind.h"
@@ -19,63 +17,7 @@ constexpr char kStreamingThreadName[] = "ScriptStreamer";
 base::LockWord g_shared_lock;
 ScriptStreamingThread* g_shared_thread = nullptr;
 
-// The whole source handed over in one piece.
-class InMemorySourceStream final : public v8::ScriptCompiler::ExternalSourceStream {
- public:
-  explicit InMemorySourceStream(const std::string* source) : source_(source) {}
-  size_t GetMoreData(const uint8_t** src) override {
-    if (delivered_ || source_->empty()) return 0;
-    delivered_ = true;
-    auto* copy = new uint8_t[source_->size()];  // the engine takes ownership
-    memcpy(copy, source_->data(), source_->size());
-    *src = copy;
-    return source_->size();
-  }
-
- private:
-  const std::string* source_;
-  bool delivered_ = false;
-};
-
 }  // namespace
-
-ScriptStreamingJob::ScriptStreamingJob(v8::Isolate* isolate, std::string source,
-                                       base::RefPtr<base::TaskRunner> loading_runner,
-                                       base::BoundCallback on_done)
-    : isolate_(isolate),
-      source_(std::move(source)),
-      loading_runner_(std::move(loading_runner)),
-      on_done_(std::move(on_done)) {}
-
-ScriptStreamingJob::~ScriptStreamingJob() = default;
-
-void ScriptStreamingJob::Start() {
-  KILN_CHECK(streamed_ == nullptr, "a streaming job starts once");
-  streamed_ = std::make_unique<v8::ScriptCompiler::StreamedSource>(
-      std::make_unique<InMemorySourceStream>(&source_), v8::ScriptCompiler::StreamedSource::UTF8);
-  std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task(
-      v8::ScriptCompiler::StartStreaming(isolate_, streamed_.get()));
-  ScriptStreamingThread::Shared()->PostTask(std::move(task), this);
-}
-
-void ScriptStreamingJob::StreamingCompletedOnBackgroundThread() {
-  loading_runner_->PostTask(KILN_FROM_HERE, std::move(on_done_));
-}
-
-v8::MaybeLocal<v8::Script> ScriptStreamingJob::Compile(v8::Local<v8::Context> context,
-                                                       const v8::ScriptOrigin& origin) {
-  v8::Local<v8::String> full;
-  if (!v8::String::NewFromUtf8(isolate_, source_.data(), v8::NewStringType::kNormal,
-                               static_cast<int>(source_.size()))
-           .ToLocal(&full)) {
-    return {};
-  }
-  return v8::ScriptCompiler::Compile(context, streamed_.get(), full, origin);
-}
-
-std::string ScriptStreamingJob::TraceDescription() const {
-  return "script of " + std::to_string(source_.size()) + " bytes";
-}
 
 ScriptStreamingThread* ScriptStreamingThread::Shared() {
   base::HeldLock held(&g_shared_lock);
@@ -86,11 +28,12 @@ ScriptStreamingThread* ScriptStreamingThread::Shared() {
 ScriptStreamingThread::~ScriptStreamingThread() = default;
 
 void ScriptStreamingThread::PostTask(std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task,
-                                     ScriptStreamingJob* job) {
+                                     base::BoundCallback after_task) {
   base::HeldLock held(&lock_);
   running_task_ = true;
   PlatformThread()->Runner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(&RunScriptStreamingTask, std::move(task), job));
+      KILN_FROM_HERE,
+      base::BindOnce(&RunScriptStreamingTask, std::move(task), std::move(after_task)));
 }
 
 base::LoopThread* ScriptStreamingThread::PlatformThread() {
@@ -112,16 +55,16 @@ void ScriptStreamingThread::TaskFinished() {
 }
 
 void RunScriptStreamingTask(std::unique_ptr<v8::ScriptCompiler::ScriptStreamingTask> task,
-                            ScriptStreamingJob* job) {
+                            base::BoundCallback after_task) {
   KILN_TRACE_SCOPE("kiln.engine", "RunScriptStreamingTask");
   task->Run();
-  // The thread counts as idle before the job is told, so that whoever the completion wakes sees
+  // The thread counts as idle before the owner is told, so that whoever the completion wakes sees
   // no task running.
   {
     base::HeldLock held(&g_shared_lock);
     if (g_shared_thread != nullptr) g_shared_thread->TaskFinished();
   }
-  job->StreamingCompletedOnBackgroundThread();
+  after_task.RunOnce();
 }
 
 void ShutdownScriptStreamingThread() {

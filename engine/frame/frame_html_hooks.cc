@@ -4,13 +4,16 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/script_compiler.h"
 #include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_streamer.h"
 #include "engine/bindings/script_world.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_script_controller.h"
@@ -72,6 +75,17 @@ bool EvaluateModule(v8::Isolate* isolate, v8::Local<v8::Context> context, const 
   return true;
 }
 
+// The encoding a new decoder settles on for the first bytes of a script declared as
+// `encoding_name`: a byte-order mark wins over the declaration.
+std::string SniffScriptEncoding(const char* mime_type, const std::string& encoding_name,
+                                const uint8_t* bytes, size_t length) {
+  ByteStreamTextDecoder decoder(mime_type, runtime_base::FindTextEncoding(encoding_name),
+                                kDetectNoContentDetection, std::string());
+  (void)decoder.Decode(bytes, length);
+  const char* name = decoder.encoding().name();
+  return name != nullptr ? name : "";
+}
+
 LocalFrame* FrameShowing(const Document& document) {
   LocalFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
@@ -96,7 +110,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
   bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
-                        int32_t line, int32_t column) override {
+                        int32_t line, int32_t column, StreamedScript* streamed) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
     v8::Isolate* isolate = frame->isolate();
@@ -105,7 +119,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (context.IsEmpty()) return false;
     v8::Context::Scope in_context(context);
     v8::TryCatch try_catch(isolate);
-    ScriptCompileInput input{source, url, line, column, nullptr, nullptr};
+    ScriptCompileInput input{source, url, line, column, nullptr, streamed};
     v8::Local<v8::Script> script;
     v8::Local<v8::Value> result;
     if (CompileScript(context, input, kNotSharableCrossOrigin, ScriptCacheOptionFor(frame, nullptr))
@@ -190,6 +204,19 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     ++frame->client().view_focus_count;
   }
 
+  bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,
+                            int32_t kind) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr || !base::HasCurrentTaskRunner()) return false;
+    // The main world's context as it stands: the fetch of a script makes no context (without
+    // one the streamer gives up at its first-data checks).
+    WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
+    ScriptContextState* state =
+        proxy->lifecycle() == kContextInitialized ? proxy->script_context() : nullptr;
+    return ScriptStreamer::StartStreaming(pending, kind, frame->cache_options(), state,
+                                          base::GetCurrentTaskRunner());
+  }
+
   void PreloadScript(Document& document, const std::string& url) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame == nullptr || !frame->script_fetcher()) return;
@@ -272,6 +299,7 @@ void InstallFrameHtmlHooks() {
                                          .parent_frame_of = &ParentFrameOf};
   SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
+  (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
   InstallStyleDomHooks();
@@ -284,6 +312,7 @@ void InstallFrameHtmlHooks() {
 void UninstallFrameHtmlHooks() {
   SetEventHooks(nullptr);
   SetHtmlFrameHooks(nullptr);
+  (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;
   UninstallStyleDomHooks();

@@ -121,8 +121,7 @@ ScriptSourceText::ScriptSourceText(const char* source, std::string url, TextPosi
 
 ScriptSourceText::ScriptSourceText(RefString source,
                                    base::RefPtr<runtime_base::ScriptResource> resource,
-                                   ScriptStreamingJob* streamer, std::string url,
-                                   TextPosition start)
+                                   StreamedScript* streamer, std::string url, TextPosition start)
     : ScriptSourceText(std::move(source), std::move(url), start) {
   resource_ = std::move(resource);
   streamer_ = streamer;

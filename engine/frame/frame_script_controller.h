@@ -37,7 +37,7 @@
 namespace engine {
 
 class LocalFrame;
-class ScriptStreamingJob;
+class StreamedScript;
 class WrappableObject;
 
 // Execution policies.
@@ -62,7 +62,7 @@ class ScriptSourceText {
   // A fetched script: the URL is the resource's, unless `url` names another. `streamer` (not
   // owned) must outlive the evaluation.
   ScriptSourceText(RefString source, base::RefPtr<runtime_base::ScriptResource> resource,
-                   ScriptStreamingJob* streamer = nullptr, std::string url = {},
+                   StreamedScript* streamer = nullptr, std::string url = {},
                    TextPosition start = {});
 
   const RefString& source() const { return source_; }
@@ -70,14 +70,14 @@ class ScriptSourceText {
   std::string Url() const;
   TextPosition start_position() const { return start_; }
   runtime_base::ScriptResource* resource() const { return resource_.get(); }
-  ScriptStreamingJob* streamer() const { return streamer_; }
+  StreamedScript* streamer() const { return streamer_; }
 
  private:
   RefString source_;
   std::string url_;
   TextPosition start_;
   base::RefPtr<runtime_base::ScriptResource> resource_;
-  ScriptStreamingJob* streamer_ = nullptr;
+  StreamedScript* streamer_ = nullptr;
 };
 
 // The cache option of a script evaluated in `frame`: the frame settings' option, or, for a

@@ -26,6 +26,8 @@ namespace engine {
 
 class Document;
 class LocalDomWindow;
+class StreamedScript;
+class StreamingPendingScript;
 
 // What a script fetch gives: whether it succeeded, and the text it fetched.
 using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)>;
@@ -41,9 +43,18 @@ class HtmlFrameHooks {
   virtual v8::Local<v8::Context> MainWorldContextOf(Document& document) = 0;
   // Runs `source` as a classic script of `url` starting at (line, column), zero-based, in the
   // frame's main world. False when it could not run or threw; a thrown exception has been
-  // reported to the window's console.
+  // reported to the window's console. `streamed`, when set, is the same script's background
+  // parse, compiled from when it may be.
   virtual bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
-                                int32_t line, int32_t column) = 0;
+                                int32_t line, int32_t column,
+                                StreamedScript* streamed = nullptr) = 0;
+  // Offers the classic script `pending` of `document`, as its fetch starts, to the background
+  // parser (`kind`: kStreamingParsingBlocking, kStreamingDeferred or kStreamingAsync). True when a
+  // streamer was attached to it.
+  virtual bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,
+                                    int32_t kind) {
+    return false;
+  }
   // Runs `source` as a module script of `url` in the frame's main world: compiled, linked (an
   // import is refused for now) and evaluated. False when it could not run or threw; what it
   // threw, at once or by its evaluation's rejection, has been reported to the console.

@@ -62,7 +62,28 @@ PendingClassicScript::PendingClassicScript(ScriptElement* element, int32_t line,
     : element_(element), line_(line), column_(column), ready_(true) {}
 
 PendingClassicScript::PendingClassicScript(ScriptElement* element, std::string url)
-    : element_(element), url_(std::move(url)) {}
+    : element_(element), url_(std::move(url)) {
+  resource_ = runtime_base::ScriptResource::Create(url_);
+  resource_->set_load_status(runtime_base::kResourcePending);
+}
+
+PendingClassicScript::~PendingClassicScript() {
+  if (streamer_.Get() != nullptr) streamer_.Get()->Cancel();
+}
+
+GcRootHandle<ScriptStreamer> PendingClassicScript::TakeStreamer() {
+  GcRootHandle<ScriptStreamer> taken = streamer_;
+  streamer_ = nullptr;
+  return taken;
+}
+
+void PendingClassicScript::CheckInvariants() const {
+  ScriptStreamer* streamer = streamer_.Get();
+  KILN_CHECK(streamer == nullptr || streamer->detached() || streamer->resource() == resource_.get(),
+             "a pending script's streamer reads the pending script's own resource");
+}
+
+void PendingClassicScript::StreamingFinished() { BecomeReady(); }
 
 RefString PendingClassicScript::Source() const {
   if (!is_inline()) return text_;
@@ -78,12 +99,31 @@ void PendingClassicScript::WatchForLoad(std::function<void(PendingClassicScript*
 }
 
 void PendingClassicScript::NotifyFinished(bool ok, const std::string& text) {
-  ready_ = true;
   // Note: every script checks its own element's metadata against the bytes; a verdict is never
   // shared with another element that fetched the same URL under other metadata.
   integrity_failed_ = ok && element_.Get() != nullptr && !PassesIntegrityCheck(text);
   error_ = !ok || integrity_failed_;
   if (!error_) MakeRefStringFromUtf8(&text_, text.data(), text.size());
+  if (resource_ != nullptr) {
+    resource_->set_load_status(ok ? runtime_base::kResourceCached
+                                  : runtime_base::kResourceLoadError);
+  }
+  ScriptStreamer* streamer = streamer_.Get();
+  if (streamer == nullptr || error_) {
+    // Nothing to parse in the background: a streamer stops reading, and the script is ready.
+    if (streamer != nullptr) TakeStreamer().Get()->Cancel();
+    BecomeReady();
+    return;
+  }
+  // The loader hands the whole body over at once; the streamer sees it arrive, then end, and
+  // makes the script ready once its background parse (if any) came back.
+  resource_->AppendData(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  streamer->NotifyAppendData(resource_.get());
+  streamer->NotifyFinished(resource_.get());
+}
+
+void PendingClassicScript::BecomeReady() {
+  ready_ = true;
   if (client_) {
     std::function<void(PendingClassicScript*)> client = std::move(client_);
     client_ = nullptr;
@@ -110,6 +150,7 @@ bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes) const 
 void PendingClassicScript::Dispose() {
   element_ = nullptr;
   client_ = nullptr;
+  if (streamer_.Get() != nullptr) TakeStreamer().Get()->Cancel();
 }
 
 // The element. ------------------------------------------------------------------------------------
@@ -261,6 +302,14 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
       ExecutePendingScript(ready);
     });
   }
+  if (!pending->is_inline() && !module && parser_inserted_) {
+    // The parser's classic scripts may be parsed in the background while they load.
+    int32_t kind = pending->disposition() == ScriptDisposition::kParserBlocking
+                       ? kStreamingParsingBlocking
+                   : pending->disposition() == ScriptDisposition::kDeferred ? kStreamingDeferred
+                                                                            : kStreamingAsync;
+    (void)frames->StartScriptStreaming(*document, pending, kind);
+  }
   if (!pending->is_inline()) {
     frames->FetchScript(*document, pending->url(), [pending](bool ok, const std::string& text) {
       pending->NotifyFinished(ok, text);
@@ -288,6 +337,8 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   std::string url = pending->url();
   bool external = !pending->is_inline();
   bool module = pending->is_module();
+  // The streamer outlives the record: compilation may take its background parse.
+  GcRootHandle<ScriptStreamer> streamer = pending->TakeStreamer();
   int32_t line = pending->line();
   int32_t column = pending->column();
   // The fetch raised this document's delay count, even if the element moved since.
@@ -297,6 +348,7 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   }
   delete pending;
   if (element.Get() == nullptr) {
+    if (streamer.Get() != nullptr) streamer.Get()->Cancel();
     if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
     return;
   }
@@ -306,13 +358,15 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
              frames != nullptr && document != nullptr) {
     if (!module) {
-      (void)frames->RunClassicScript(*document, source, url, line, column);
+      (void)frames->RunClassicScript(*document, source, url, line, column, streamer.Get());
     } else {
       (void)frames->RunModuleScript(*document, source, external ? url : document->url(), line,
                                     column);
     }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }
+  // A parse that was not compiled from is let go now rather than by the collector.
+  if (streamer.Get() != nullptr) streamer.Get()->Cancel();
   if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
 }
 

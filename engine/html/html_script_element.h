@@ -20,7 +20,10 @@
 // module script of the parser waits for the end of parsing unless it is `async`, an inline
 // one too, and it may not import yet (an import fails the script, reported to the console). A
 // script that throws is reported to the window's console. A fetch holds the document's load event
-// back until the script ran or failed. Main thread only.
+// back until the script ran or failed. A large classic script of the parser may be parsed on the
+// streaming thread while it loads (engine/bindings/script_streamer.h): its pending script keeps
+// the streamer and becomes ready once both the fetch and the background parse are over. Main
+// thread only.
 
 #ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
 #define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
@@ -30,6 +33,8 @@
 #include <functional>
 #include <string>
 
+#include "base/memory/ref_counted_object.h"
+#include "engine/bindings/script_streamer.h"
 #include "engine/dom/element.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -55,12 +60,16 @@ enum class ScriptDisposition : uint8_t {
 };
 
 // One classic script between being asked for and running.
-class PendingClassicScript {
+class PendingClassicScript final : public StreamingPendingScript {
  public:
   // An inline script: ready at once.
   PendingClassicScript(ScriptElement* element, int32_t line, int32_t column);
   // A script of `url`, ready once NotifyFinished is called.
   PendingClassicScript(ScriptElement* element, std::string url);
+  // Cancels a streamer still attached.
+  ~PendingClassicScript();
+  PendingClassicScript(const PendingClassicScript&) = delete;
+  PendingClassicScript& operator=(const PendingClassicScript&) = delete;
 
   ScriptElement* element() const { return element_.Get(); }
   bool is_inline() const { return url_.empty(); }
@@ -92,10 +101,24 @@ class PendingClassicScript {
   // Drops the element and the client.
   void Dispose();
 
+  // The resource an external script's bytes are gathered in (null for inline scripts).
+  runtime_base::ScriptResource* resource() const { return resource_.get(); }
+  ScriptStreamer* streamer() const { return streamer_.Get(); }
+  // Hands the streamer over (still attached) to the caller that compiles the script.
+  GcRootHandle<ScriptStreamer> TakeStreamer();
+
+  // The streamer's view of the script.
+  runtime_base::ScriptResource* streaming_resource() const override { return resource_.get(); }
+  void SetStreamer(ScriptStreamer* streamer) override { streamer_ = streamer; }
+  void CheckInvariants() const override;
+  void StreamingFinished() override;
+
  private:
   // Whether `bytes` may run: always with no or an empty integrity attribute; else the check
   // reports to the element's window and counts its features.
   bool PassesIntegrityCheck(const std::string& bytes) const;
+  // Marks the script ready and tells the client.
+  void BecomeReady();
 
   GcRootHandle<ScriptElement> element_;
   std::string url_;
@@ -110,6 +133,8 @@ class PendingClassicScript {
   GcRootHandle<Document> delaying_document_;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
+  base::RefPtr<runtime_base::ScriptResource> resource_;
+  GcRootHandle<ScriptStreamer> streamer_;
 };
 
 class ScriptElement final : public HtmlElement {

@@ -39,7 +39,22 @@ ScriptResource::ScriptResource(std::string url, ResponseHeaders headers,
     : url_(std::move(url)),
       headers_(std::move(headers)),
       cache_storage_cache_name_(std::move(cache_storage_cache_name)),
-      handler_(std::move(encoding)) {}
+      handler_(std::move(encoding)),
+      data_(base::MakeRefCounted<ResourceDataBuffer>()) {}
+
+bool ScriptResource::UrlIsHttpFamily() const {
+  auto starts_with = [this](const char* prefix) {
+    size_t length = strlen(prefix);
+    if (url_.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+      char c = url_[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts_with("http:") || starts_with("https:");
+}
 
 base::RefPtr<ScriptResource> ScriptResource::Create(std::string url, ResponseHeaders headers,
                                                     std::string cache_storage_cache_name,

@@ -13,6 +13,10 @@
 // only for the tag the entry was stored under. An entry's bytes are its 4-byte tag (in the
 // machine's order) followed by its payload. Entries are never written to disk yet (the cache
 // type is kept for when they are). A resource and its handler belong to the loading thread.
+//
+// The resource also keeps the body as it arrives (its data buffer, shared by counted reference),
+// its load status, whether the request revalidates a cached copy, and whether its URL is of the
+// HTTP family: what background script parsing reads before it takes a script on.
 
 #ifndef RUNTIME_BASE_LOADER_SCRIPT_RESOURCE_H_
 #define RUNTIME_BASE_LOADER_SCRIPT_RESOURCE_H_
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/resource_data_buffer.h"
 #include "runtime_base/loader/response_headers.h"
 
 namespace runtime_base {
@@ -31,6 +36,12 @@ namespace runtime_base {
 // Cache types of stored entries: also sent on to the disk cache, or kept with the resource only.
 inline constexpr int32_t kSendToPlatform = 0;
 inline constexpr int32_t kCacheLocally = 1;
+
+// Load statuses of a resource: not asked for, on its way, then ended (above kResourcePending).
+inline constexpr int32_t kResourceNotStarted = 0;
+inline constexpr int32_t kResourcePending = 1;
+inline constexpr int32_t kResourceCached = 2;
+inline constexpr int32_t kResourceLoadError = 3;
 
 class CachedMetadata final : public base::RefCountedObject {
  public:
@@ -74,6 +85,20 @@ class ScriptResource final : public base::RefCountedObject {
   const std::string& cache_storage_cache_name() const { return cache_storage_cache_name_; }
   CachedMetadataHandler* cached_metadata_handler() { return &handler_; }
 
+  // The body received so far (never null); DataBuffer adds a reference for the caller.
+  ResourceDataBuffer* data() const { return data_.get(); }
+  base::RefPtr<ResourceDataBuffer> DataBuffer() const { return data_; }
+  // Adds `length` bytes that arrived to the body.
+  void AppendData(const uint8_t* bytes, size_t length) { data_->Append(bytes, length); }
+
+  int32_t load_status() const { return load_status_; }
+  void set_load_status(int32_t status) { load_status_ = status; }
+  // Whether the request revalidates a copy the cache holds (its body may not be the one parsed).
+  bool is_revalidating() const { return revalidating_ != 0; }
+  void set_revalidating(bool revalidating) { revalidating_ = revalidating ? 1 : 0; }
+  // Whether the URL's scheme is http or https (in any case).
+  bool UrlIsHttpFamily() const;
+
   // What was stored and cleared, for the code that watches the cache (tests, traces).
   int32_t store_count() const { return handler_.store_count; }
   int32_t last_cache_type() const { return handler_.last_cache_type; }
@@ -103,6 +128,9 @@ class ScriptResource final : public base::RefCountedObject {
   ResponseHeaders headers_;
   std::string cache_storage_cache_name_;
   MemoryHandler handler_;
+  base::RefPtr<ResourceDataBuffer> data_;
+  int32_t load_status_ = kResourceNotStarted;
+  uint8_t revalidating_ = 0;
 };
 
 }  // namespace runtime_base
