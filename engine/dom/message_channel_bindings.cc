@@ -9,6 +9,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/hidden_references.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/private_script_property.h"
 #include "engine/bindings/script_context_owner.h"
@@ -190,16 +191,33 @@ void OnMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(object);
 }
 
+// The private key under which a port's wrapper keeps its onmessage function alive (the listener
+// holds it only weakly).
+v8::Local<v8::Private> HandlerKey(v8::Isolate* isolate) {
+  return CreateRegisteredPrivateSymbol(isolate, "MessagePort#onmessage");
+}
+
 // Setting a handler starts the port, as start() does.
 void OnMessageSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() < 1) return;
+  v8::Isolate* isolate = info.GetIsolate();
   MessagePort* port = Holder<MessagePort>(info);
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)port->SetAttributeListener(InternedString(MessagePortEventType()), listener);
-  if (listener != nullptr) port->Start();
+  const InternedString type(MessagePortEventType());
+  EventListener* old = port->FindAttributeListener(type);
+  if (old != nullptr && old->IsAttributeListener()) {
+    v8::Local<v8::Object> old_object = static_cast<ScriptEventListener*>(old)->GetListenerObject();
+    if (!old_object.IsEmpty()) {
+      RemoveHiddenReference(isolate, info.Holder(), old_object, HandlerKey(isolate));
+    }
+  }
+  ScriptEventListener* listener = info[0]->IsFunction()
+                                      ? GetScriptEventListener(isolate->GetCurrentContext(),
+                                                               info[0], true, kFindOrCreateListener)
+                                      : nullptr;
+  (void)port->SetAttributeListener(type, listener);
+  if (listener == nullptr) return;
+  (void)AddHiddenReference(isolate, info.Holder(), info[0], HandlerKey(isolate));
+  port->Start();
 }
 
 const MemberEntry kPortAccessors[] = {

@@ -117,6 +117,19 @@ TEST_F(MessageChannelTest, PortsTransferredWithAMessageWorkOnTheOtherSide) {
             "already neutered.");
 }
 
+TEST_F(MessageChannelTest, AStartedPortOutlivesItsScriptReferences) {
+  RunInFrame(frame_,
+             "var log = [], keep;"
+             "(function() { var c = new MessageChannel();"
+             "  c.port2.onmessage = e => log.push(e.data); keep = c.port1; })();");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  RunInFrame(frame_, "keep.postMessage('alive')");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "log.join()"), "alive");
+}
+
 TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
   RunInFrame(frame_,
              "var got = []; var c = new MessageChannel(), d = new MessageChannel();"

@@ -146,7 +146,10 @@ void MessagePort::Start() {
   started_ = true;
   if (!tracked_) {
     // While it is started the port may still dispatch to script: its wrapper stays alive.
-    if (v8::Isolate* isolate = EngineInstanceOf(context())) {
+    // The instance running the script that starts the port, else the context's.
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    if (isolate == nullptr) isolate = EngineInstanceOf(context());
+    if (isolate != nullptr) {
       if (EngineInstanceData* data = EngineInstanceData::From(isolate)) {
         data->tracked_objects()->Add(this);
         tracked_ = true;
