@@ -148,6 +148,18 @@ TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
       {"[{}]", "TypeError"},
       {"7", "TypeError"},
   };
+  // Values whose record holds more than wire bytes cannot travel either (they would arrive null).
+  RunInFrame(frame_,
+             "function attemptValue(value) {"
+             "  try { c.port1.postMessage(value, [d.port1]); return 'posted'; }"
+             "  catch (e) { return e.name; } }");
+  EXPECT_EQ(RunInFrame(frame_,
+                       "attemptValue(new WebAssembly.Module("
+                       "    new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])))"),
+            "DataCloneError");
+  if (RunInFrame(frame_, "typeof SharedArrayBuffer") == "function") {
+    EXPECT_EQ(RunInFrame(frame_, "attemptValue(new SharedArrayBuffer(4))"), "DataCloneError");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(RunInFrame(frame_, std::string("attempt(") + c.list + ")"), c.result);

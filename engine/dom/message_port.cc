@@ -89,6 +89,14 @@ void MessagePort::PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedV
       return;
     }
   }
+  // Only the wire bytes travel: buffers and compiled modules the record holds beside them would be
+  // lost on the way, and the receiver would read null.
+  if (data->array_buffer_contents() != nullptr || !data->wasm_modules().empty()) {
+    errors.ThrowDomException(kDataCloneErrorCode,
+                             "Shared memory and compiled modules cannot be sent through a message "
+                             "port.");
+    return;
+  }
   ExecutionContext* context = nullptr;
   if (state != nullptr) context = ResolveScriptContextOwner(state->GetContext());
   if (context == nullptr) context = this->context();

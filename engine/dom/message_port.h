@@ -69,8 +69,9 @@ class MessagePort final : public EventTargetWithStore,
 
   // Posts `data` with `ports` transferred through the channel. Nothing happens when the port is
   // closed or neutered. A transfer list naming this port, or one that DisentanglePorts refuses,
-  // fails with code 22 in `errors` and posts nothing. `state` is the poster's script context
-  // (null: the port's own context counts the transfer).
+  // fails with code 22 in `errors` and posts nothing; so does a value whose record holds array
+  // buffer contents or compiled modules (only its wire bytes can travel). `state` is the poster's
+  // script context (null: the port's own context counts the transfer).
   void PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedValueData> data,
                    const std::vector<MessagePort*>& ports, BindingErrorState& errors);
   // Lets messages flow: nothing when closed, neutered or started already.
