@@ -998,7 +998,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Runs `task` on the document's task runner for `type`, with the document's execution context
   // (null when the document died before it ran).
   void PostTask(int32_t type, const base::CodeLocation& location,
-                std::function<void(ExecutionContext*)> task, const RefString& task_name);
+                std::function<void(ExecutionContext*)> task, const RefString& task_name) override;
   // The document's tasks wait (the parser's scheduled work, the scripts its runner holds and the
   // animation frame's callbacks too), and resume.
   void TasksWerePaused() override;

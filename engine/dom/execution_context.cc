@@ -1,5 +1,9 @@
 #include "engine/dom/execution_context.h"
 
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_stand_ins.h"
@@ -23,6 +27,17 @@ ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
 runtime_base::ParsedUrl ExecutionContext::CompleteUrlForContext(const RefString& text) {
   if (text.IsNull()) return runtime_base::ParsedUrl();
   return runtime_base::ParsedUrl(RefStringToUtf8(text));
+}
+
+void ExecutionContext::PostTask(int32_t, const base::CodeLocation& location,
+                                std::function<void(ExecutionContext*)> task, const RefString&) {
+  // The notifier answers the thread's default runner when the context has none of its own, and
+  // that one must exist.
+  if (!base::HasCurrentTaskRunner()) return;
+  base::RefPtr<base::TaskRunner> runner = lifecycle_notifier_.TaskRunner();
+  (void)runner->PostTask(
+      location, base::BindOnce([](std::function<void(ExecutionContext*)> run) { run(nullptr); },
+                               std::move(task)));
 }
 
 void ExecutionContext::SetContextPaused(bool paused) {

@@ -19,6 +19,9 @@
 
 #include <stdint.h>
 
+#include <functional>
+
+#include "base/callback/code_location.h"
 #include "base/check/check.h"
 #include "engine/bindings/context_lifecycle.h"
 #include "engine/heap/buffer_vector.h"
@@ -109,6 +112,15 @@ class ExecutionContext {
   // True when scripts may run for `reason`.
   virtual bool CanExecuteScripts(int32_t reason) const = 0;
   virtual bool IsDocument() const { return false; }
+  // True for a worker's global scope whose closing flag is set (its scripts are being ended):
+  // work queued for it is abandoned. No other context answers true.
+  virtual bool IsClosingWorkerScope() const { return false; }
+  // Runs `task` later on the context's task runner for `type` (a task-type number). A document
+  // passes itself (null once it died); the base posts to the context's runner (its lifecycle
+  // notifier's, else the thread's default one) and passes null, since a context that is not a
+  // collected document may be gone when the task runs. Without any runner the task is dropped.
+  virtual void PostTask(int32_t type, const base::CodeLocation& location,
+                        std::function<void(ExecutionContext*)> task, const RefString& task_name);
   // Where error events are dispatched (null: nowhere), and what hears of unhandled ones.
   virtual EventTarget* ErrorEventTarget() { return nullptr; }
   virtual void ExceptionThrown(ErrorEvent* event) {}

@@ -1,8 +1,9 @@
-// MessageChannel: a pair of message ports entangled with each other, made for one execution
-// context; scripts make one with `new MessageChannel()` and read its ends as port1 and port2.
+// MessageChannel: a pair of message ports entangled with each other (the two ends of one new
+// channel endpoint pair), made for one execution context; scripts make one with
+// `new MessageChannel()` and read its ends as port1 and port2.
 //
 //   MessageChannel* channel = MessageChannel::Create(context);
-//   channel->port1()->PostMessage(std::move(data));   // arrives at port2
+//   channel->port1()->PostMessage(state, std::move(data), {}, errors);   // arrives at port2
 //
 // The ports are set at creation and never change. The script object of a channel keeps both
 // ports' wrappers under private keys, so that a port's wrapper (and its listeners) lives as long
@@ -18,8 +19,8 @@ namespace engine {
 class ExecutionContext;
 class MessagePort;
 
-// Joins two ports as the ends of one channel: each end's earlier partner is let go, and what one
-// posts the other receives.
+// Joins two ports as the ends of one new channel: each end's earlier channel is deleted (its
+// peer then loses it), and what one posts the other receives.
 void EntangleMessageChannels(MessagePort* first, MessagePort* second);
 
 class MessageChannel final : public WrappableObject {

@@ -3,14 +3,20 @@
 
 #include <v8.h>
 
+#include <string>
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/hidden_references.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/private_script_property.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_event_listener.h"
+#include "engine/bindings/script_sequence_conversion.h"
+#include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_value_serializer.h"
 #include "engine/dom/message_channel.h"
 #include "engine/dom/message_port.h"
@@ -92,6 +98,62 @@ v8::Local<v8::FunctionTemplate> ChannelTemplate(v8::Isolate* isolate, const Scri
 
 // --- MessagePort ---
 
+// "<lead-in><index><tail>".
+std::string IndexText(const char* lead_in, uint32_t index, const char* tail) {
+  return std::string(lead_in) + std::to_string(index) + tail;
+}
+
+// The ports of a transfer list: a sequence, or the `transfer` member of an options dictionary.
+// Only ports travel through a port; array buffers are refused, since their contents cannot go
+// with the message (a copy would be silently posted otherwise). False with the error recorded.
+bool ReadTransferredPorts(v8::Isolate* isolate, v8::Local<v8::Value> argument,
+                          std::vector<MessagePort*>* ports, BindingErrorState& errors) {
+  if (argument->IsNullOrUndefined()) return true;
+  v8::Local<v8::Value> list = argument;
+  if (!argument->IsArray()) {
+    if (!argument->IsObject()) {
+      errors.ThrowTypeError("The provided value is not of type 'StructuredSerializeOptions'.");
+      return false;
+    }
+    v8::TryCatch try_catch(isolate);
+    if (!argument.As<v8::Object>()
+             ->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "transfer"))
+             .ToLocal(&list)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (list->IsUndefined()) return true;
+  }
+  BufferVector<v8::Local<v8::Value>> entries;
+  if (!ConvertScriptValueToSequenceInto<ScriptValueElement>(list, 2, isolate, errors, entries)) {
+    return false;
+  }
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    v8::Local<v8::Value> entry = entries[i];
+    if (data->HasInstance(&MessagePort::kWrapperTypeRecord, entry)) {
+      ports->push_back(static_cast<MessagePort*>(NativeOfWrapper(entry.As<v8::Object>())));
+      continue;
+    }
+    if (entry->IsNullOrUndefined()) {
+      errors.ThrowTypeError(
+          IndexText("Value at index ", i, entry->IsNull() ? " is null." : " is undefined.")
+              .c_str());
+    } else if (entry->IsArrayBuffer() || entry->IsSharedArrayBuffer()) {
+      errors.ThrowDomException(
+          kDataCloneErrorCode,
+          IndexText("ArrayBuffer at index ", i, " cannot be transferred through a message port.")
+              .c_str());
+    } else {
+      errors.ThrowTypeError(
+          IndexText("Value at index ", i, " does not have a transferable type.").c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+// postMessage(message, transfer) and postMessage(message, {transfer}).
 void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "MessagePort", "postMessage");
@@ -99,10 +161,12 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
     return;
   }
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
-      ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
+  std::vector<MessagePort*> ports;
+  if (!ReadTransferredPorts(isolate, info[1], &ports, errors)) return;
+  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
+  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, info[0], nullptr, errors);
   if (!data) return;
-  Holder<MessagePort>(info)->PostMessage(std::move(data));
+  Holder<MessagePort>(info)->PostMessage(state, std::move(data), ports, errors);
 }
 
 void StartMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -127,16 +191,33 @@ void OnMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(object);
 }
 
+// The private key under which a port's wrapper keeps its onmessage function alive (the listener
+// holds it only weakly).
+v8::Local<v8::Private> HandlerKey(v8::Isolate* isolate) {
+  return CreateRegisteredPrivateSymbol(isolate, "MessagePort#onmessage");
+}
+
 // Setting a handler starts the port, as start() does.
 void OnMessageSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() < 1) return;
+  v8::Isolate* isolate = info.GetIsolate();
   MessagePort* port = Holder<MessagePort>(info);
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)port->SetAttributeListener(InternedString(MessagePortEventType()), listener);
-  if (listener != nullptr) port->Start();
+  const InternedString type(MessagePortEventType());
+  EventListener* old = port->FindAttributeListener(type);
+  if (old != nullptr && old->IsAttributeListener()) {
+    v8::Local<v8::Object> old_object = static_cast<ScriptEventListener*>(old)->GetListenerObject();
+    if (!old_object.IsEmpty()) {
+      RemoveHiddenReference(isolate, info.Holder(), old_object, HandlerKey(isolate));
+    }
+  }
+  ScriptEventListener* listener = info[0]->IsFunction()
+                                      ? GetScriptEventListener(isolate->GetCurrentContext(),
+                                                               info[0], true, kFindOrCreateListener)
+                                      : nullptr;
+  (void)port->SetAttributeListener(type, listener);
+  if (listener == nullptr) return;
+  (void)AddHiddenReference(isolate, info.Holder(), info[0], HandlerKey(isolate));
+  port->Start();
 }
 
 const MemberEntry kPortAccessors[] = {
@@ -168,8 +249,14 @@ v8::Local<v8::FunctionTemplate> PortTemplate(v8::Isolate* isolate, const ScriptW
 const WrapperTypeRecord MessageChannel::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &ChannelTemplate,         nullptr, nullptr, nullptr,
     "MessageChannel",       kWrapperClassIdOther << 1};
+// A started port may still dispatch to script (MessagePort::HasPendingActivity).
 const WrapperTypeRecord MessagePort::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &PortTemplate, nullptr, nullptr, nullptr, "MessagePort",
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &PortTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "MessagePort",
+    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
 
 }  // namespace engine

@@ -30,20 +30,21 @@ class MessageChannelTest : public FrameTest {
 TEST_F(MessageChannelTest, ThePortsAreEntangledWithEachOtherOnly) {
   MessageChannel* channel = MessageChannel::Create(nullptr);
   GcRootHandle<MessageChannel> root(channel);
-  EXPECT_EQ(channel->port1()->entangled_port(), channel->port2());
-  EXPECT_EQ(channel->port2()->entangled_port(), channel->port1());
+  EXPECT_TRUE(channel->port1()->channel()->IsPeerOf(channel->port2()->channel()));
 
-  // Entangling one end anew leaves its old partner alone.
+  // Entangling one end anew takes it out of its old channel; its old peer keeps an end whose
+  // peer is gone.
   MessageChannel* other = MessageChannel::Create(nullptr);
   GcRootHandle<MessageChannel> other_root(other);
   MessagePort::Entangle(channel->port1(), other->port1());
-  EXPECT_EQ(channel->port1()->entangled_port(), other->port1());
-  EXPECT_EQ(channel->port2()->entangled_port(), nullptr);
-  EXPECT_EQ(other->port2()->entangled_port(), nullptr);
+  EXPECT_TRUE(channel->port1()->channel()->IsPeerOf(other->port1()->channel()));
+  EXPECT_FALSE(channel->port2()->channel()->IsPeerOf(channel->port1()->channel()));
+  EXPECT_FALSE(other->port2()->channel()->IsPeerOf(other->port1()->channel()));
 
+  // Closing stops the port for good; it keeps its endpoint until it is collected.
   channel->port1()->Close();
-  EXPECT_EQ(channel->port1()->entangled_port(), nullptr);
-  EXPECT_EQ(other->port1()->entangled_port(), nullptr);
+  EXPECT_TRUE(channel->port1()->closed());
+  EXPECT_TRUE(channel->port1()->IsEntangled());
 }
 
 TEST_F(MessageChannelTest, MessagesCrossInALaterTaskOnceTheReceiverStarts) {
@@ -94,6 +95,81 @@ TEST_F(MessageChannelTest, ScriptErrorsOfTheInterfaces) {
   EXPECT_EQ(
       RunInFrame(frame_, "try { c.port1.postMessage(function() {}); 'no' } catch (e) { e.name }"),
       "DataCloneError");
+}
+
+TEST_F(MessageChannelTest, PortsTransferredWithAMessageWorkOnTheOtherSide) {
+  RunInFrame(frame_,
+             "var log = []; var a = new MessageChannel(), b = new MessageChannel();"
+             "a.port2.onmessage = e => {"
+             "  log.push(e.data + e.ports.length);"
+             "  if (e.ports.length) e.ports[0].onmessage = f => log.push('via ' + f.data); };"
+             "a.port1.postMessage('take', [b.port1]);"
+             "b.port2.postMessage('hello');"
+             "a.port1.postMessage('opts', {transfer: []});");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "log.join()"), "take1,opts0,via hello");
+  // The sent port is neutered: posting on it does nothing, transferring it again fails.
+  EXPECT_EQ(RunInFrame(frame_,
+                       "b.port1.postMessage('lost');"
+                       "try { a.port1.postMessage(0, [b.port1]); 'no' }"
+                       " catch (e) { e.name + ': ' + e.message }"),
+            "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 0 is "
+            "already neutered.");
+}
+
+TEST_F(MessageChannelTest, AStartedPortOutlivesItsScriptReferences) {
+  RunInFrame(frame_,
+             "var log = [], keep;"
+             "(function() { var c = new MessageChannel();"
+             "  c.port2.onmessage = e => log.push(e.data); keep = c.port1; })();");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  RunInFrame(frame_, "keep.postMessage('alive')");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "log.join()"), "alive");
+}
+
+TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
+  RunInFrame(frame_,
+             "var got = []; var c = new MessageChannel(), d = new MessageChannel();"
+             "c.port2.onmessage = e => got.push(e.data);"
+             "function attempt(list) {"
+             "  try { c.port1.postMessage('x', list); return 'posted'; }"
+             "  catch (e) { return e.name; } }");
+  struct Case {
+    const char* list;
+    const char* result;
+  } cases[] = {
+      {"[d.port1, d.port1]", "DataCloneError"},
+      {"[c.port1]", "DataCloneError"},
+      {"[new ArrayBuffer(2)]", "DataCloneError"},
+      {"[null]", "TypeError"},
+      {"[{}]", "TypeError"},
+      {"7", "TypeError"},
+  };
+  // Values whose record holds more than wire bytes cannot travel either (they would arrive null).
+  RunInFrame(frame_,
+             "function attemptValue(value) {"
+             "  try { c.port1.postMessage(value, [d.port1]); return 'posted'; }"
+             "  catch (e) { return e.name; } }");
+  EXPECT_EQ(RunInFrame(frame_,
+                       "attemptValue(new WebAssembly.Module("
+                       "    new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])))"),
+            "DataCloneError");
+  if (RunInFrame(frame_, "typeof SharedArrayBuffer") == "function") {
+    EXPECT_EQ(RunInFrame(frame_, "attemptValue(new SharedArrayBuffer(4))"), "DataCloneError");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(RunInFrame(frame_, std::string("attempt(") + c.list + ")"), c.result);
+  }
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "got.length"), "0");
+  // Nothing was neutered: d's ports still talk to each other.
+  RunInFrame(frame_, "d.port2.onmessage = e => got.push(e.data); d.port1.postMessage('still');");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "got.join()"), "still");
 }
 
 }  // namespace

@@ -1,69 +1,133 @@
-// MessagePort: one end of a message channel. A message posted on a port arrives, as a "message"
-// event, at the port it is entangled with, in a later task, once that port has been started
-// (start(), or setting its onmessage handler); messages posted before then wait in its queue.
+// MessagePort: one end of a message channel. The port owns its channel endpoint (the transport,
+// which may deliver on another thread); what it posts is a serialised value and, transferred with
+// it, further ports, which are neutered on the sending side and made anew on the receiving side.
+// A message arrives as a "message" event in a later task, once the receiving port is started
+// (start(), or setting its onmessage handler); messages sent before then wait in its endpoint.
 //
-//   MessagePort* a = MessagePort::Create(context);
-//   MessagePort* b = MessagePort::Create(context);
-//   MessagePort::Entangle(a, b);
-//   a->PostMessage(std::move(data));   // b dispatches a MessageEvent once started
-//   a->Close();                        // both ends are disentangled; later posts are dropped
+//   MessageChannel* channel = MessageChannel::Create(context);     // two entangled ports
+//   channel->port2()->Start();
+//   channel->port1()->PostMessage(state, std::move(data), {}, errors);  // port2 dispatches it
+//   channel->port1()->Close();                                     // port1 sends nothing more
 //
-// The entanglement is the pipe between the two ends: both live in this process, on one thread,
-// so a message is handed to the other end's queue directly. A port is entangled with at most one
-// other port; entangling it anew drops its earlier partner. Collected; main thread only.
+// A port is entangled while it has an endpoint; transferring it takes the endpoint away. The
+// arrival of a message (OnMessageAvailable, on whatever thread posted it) only posts one delivery
+// task to the port's own thread, which then dispatches every message waiting; at most one such
+// task is pending per port. A started, open, entangled port keeps its script wrapper alive.
+// Collected; everything but OnMessageAvailable runs on the thread of the port's context.
 
 #ifndef ENGINE_DOM_MESSAGE_PORT_H_
 #define ENGINE_DOM_MESSAGE_PORT_H_
 
-#include <deque>
+#include <stdint.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/cloned_value_data.h"
+#include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/dom/events/event_target.h"
+#include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace engine {
 
 class ExecutionContext;
+class ScriptContextState;
 
-class MessagePort final : public EventTargetWithStore {
+using runtime_base::MessageChannelEndpoint;
+using runtime_base::MessageChannelEndpointVector;
+
+// The task type of a port's message delivery.
+inline constexpr int32_t kPortMessageTaskType = 11;
+// Features counted: a port closed, and ports transferred.
+inline constexpr uint16_t kMessagePortCloseFeature = 783;
+inline constexpr uint16_t kMessagePortTransferFeature = 784;
+
+class MessagePort final : public EventTargetWithStore,
+                          public LifecycleObserver,
+                          public runtime_base::MessageChannelEndpointClient {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  // A new port of `context` (may be null), not entangled, not started.
+  // A new port of `context` (may be null), without an endpoint, not started.
   static MessagePort* Create(ExecutionContext* context);
-  explicit MessagePort(ExecutionContext* context) : context_(context) {}
+  explicit MessagePort(ExecutionContext* context);
+  ~MessagePort() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "MessagePort"; }
-  ExecutionContext* GetExecutionContext() const override { return context_; }
+  ExecutionContext* GetExecutionContext() const override { return context(); }
   void Trace(GcTracer* tracer) const override;
 
-  // Makes `a` and `b` each other's only partner (earlier partners of either are disentangled).
+  // Gives the two ports a new channel of their own (their earlier endpoints are deleted, so
+  // their earlier peers lose their channel).
   static void Entangle(MessagePort* a, MessagePort* b);
-  MessagePort* entangled_port() const { return entangled_; }
 
-  // Hands `data` to the entangled port's queue; dropped when there is none (closed, or never
-  // entangled).
-  void PostMessage(PlainCountedPtr<ClonedValueData> data);
-  // Starts delivering queued and later messages (each in a task of its own turn).
+  // Posts `data` with `ports` transferred through the channel. Nothing happens when the port is
+  // closed or neutered. A transfer list naming this port, or one that DisentanglePorts refuses,
+  // fails with code 22 in `errors` and posts nothing; so does a value whose record holds array
+  // buffer contents or compiled modules (only its wire bytes can travel). `state` is the poster's
+  // script context (null: the port's own context counts the transfer).
+  void PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedValueData> data,
+                   const std::vector<MessagePort*>& ports, BindingErrorState& errors);
+  // Lets messages flow: nothing when closed, neutered or started already.
   void Start();
-  // Disentangles both ends and drops this port's queue.
+  // Stops receiving for good; the endpoint stays with the port until it is collected.
   void Close();
-  bool started() const { return started_; }
-  size_t queued_message_count() const { return queue_.size(); }
 
-  // Dispatches the queued messages (the delivery task's work; nothing unless started).
-  void DeliverQueuedMessages();
+  // The endpoints of `ports`, taken out of them (each is neutered) in list order; empty for an
+  // empty list. A null entry, a neutered port or a port listed twice fails with code 22 in
+  // `errors`, and then no port is touched.
+  static MessageChannelEndpointVector DisentanglePorts(ExecutionContext* context,
+                                                       const std::vector<MessagePort*>& ports,
+                                                       BindingErrorState& errors);
+  // A new port of `context` for each endpoint, in order; neither started nor told of messages
+  // until started.
+  static std::vector<MessagePort*> EntanglePorts(ExecutionContext* context,
+                                                 MessageChannelEndpointVector endpoints);
+
+  // A message waits at the endpoint: posts the delivery task unless one is pending. Any thread.
+  void OnMessageAvailable() override;
+  // The delivery task: dispatches the waiting messages in order while the port is started and
+  // open (a listener that closes the port ends the loop).
+  void DeliverMessages();
+  // The next waiting message: its value and endpoints; false when none waits.
+  [[nodiscard]] bool TakeNextMessage(PlainCountedPtr<ClonedValueData>* value,
+                                     MessageChannelEndpointVector* endpoints);
+
+  void OnContextDestroyed() override;
+  bool KeepsWrapperAlive() const { return started_ && !closed_ && IsEntangled(); }
+  bool HasPendingActivity() const override { return KeepsWrapperAlive(); }
+
+  bool IsEntangled() const { return channel_ != nullptr; }
+  bool IsNeutered() const { return channel_ == nullptr; }
+  bool started() const { return started_; }
+  bool closed() const { return closed_; }
+  MessageChannelEndpoint* channel() const { return channel_.get(); }
 
  private:
-  void ScheduleDelivery();
+  // What a delivery task holds of the port: cleared when the port is collected, so a task that
+  // runs later does nothing. Read and cleared on the port's thread only.
+  struct Link {
+    MessagePort* port;
+  };
 
-  ExecutionContext* context_;
-  MessagePort* entangled_ = nullptr;
-  std::deque<PlainCountedPtr<ClonedValueData>> queue_;
+  void SetChannel(std::unique_ptr<MessageChannelEndpoint> channel);
+  void PostDeliveryTask();
+
+  std::unique_ptr<MessageChannelEndpoint> channel_;
+  // 1 while a delivery task is posted and has not started running.
+  std::atomic<uint32_t> pending_dispatch_{0};
   bool started_ = false;
-  bool delivery_scheduled_ = false;
   bool closed_ = false;
+  bool tracked_ = false;
+  std::shared_ptr<Link> link_;
+  // The runner of the thread the port was made on (null without one); fixed at creation.
+  base::RefPtr<base::TaskRunner> thread_runner_;
 };
 
 // The type text of the events a port dispatches ("message").

@@ -219,11 +219,13 @@ v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) cons
   return DeserializeIntoContext(copy.get(), isolate);
 }
 
-MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin) {
+MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
+                                   std::vector<MessagePort*> ports) {
   auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
                                                    false, EventTimeNow());
   event->data_ = std::move(data);
   event->origin_ = std::move(origin);
+  event->ports_ = std::move(ports);
   return event;
 }
 

@@ -33,8 +33,10 @@ class MessageEvent final : public Event {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  // A trusted-to-be message event (type "message", not bubbling, not cancelable).
-  static MessageEvent* Create(PlainCountedPtr<ClonedValueData> data, std::string origin);
+  // A trusted-to-be message event (type "message", not bubbling, not cancelable, stamped with
+  // the current time) carrying `ports` (the ports transferred with the message).
+  static MessageEvent* Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
+                              std::vector<MessagePort*> ports = {});
   using Event::Event;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
