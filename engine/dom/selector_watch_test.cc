@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "base/tasks/task_loop.h"
 #include "engine/dom/document.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -102,6 +104,26 @@ TEST_F(SelectorWatchTest, ASelectorAddedAndRemovedBeforeTheTimerIsNotReported) {
   watch->UpdateSelectorMatches(Texts({"#gone"}), {});
   RunUntilIdle();
   EXPECT_EQ(log_, DomLog({"a: selectors +p"}));
+}
+
+// The report waits for one full timer turn without changes: a change while it waits restarts the
+// wait, and the report then carries both changes.
+TEST_F(SelectorWatchTest, AChangeDuringTheWaitDelaysTheReport) {
+  Document* document = frames_.NewFrame("a")->document;
+  SelectorWatch* watch = SelectorWatch::From(document);
+  std::vector<std::string> seen_before_report;
+  watch->UpdateSelectorMatches({}, Texts({"a"}));
+  // Runs after the timer's first turn: changes again, then looks once the next turn has run.
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, base::BindOnce([&] {
+                                  watch->UpdateSelectorMatches({}, Texts({"b"}));
+                                  loop_.task_runner()->PostTask(KILN_FROM_HERE, base::BindOnce([&] {
+                                                                  seen_before_report = log_;
+                                                                }));
+                                }));
+  RunUntilIdle();
+  EXPECT_TRUE(seen_before_report.empty());
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(log_[0] == "a: selectors +a +b" || log_[0] == "a: selectors +b +a") << log_[0];
 }
 
 TEST_F(SelectorWatchTest, UncountedRemovalsAndFramelessDocumentsReportNothing) {
