@@ -46,6 +46,24 @@ const StaticNameEntry kMathNameEntries[] = {
 const size_t kMathNameCount = sizeof(kMathNameEntries) / sizeof(kMathNameEntries[0]);
 
 const char kMathNamespaceUri[] = "http://www.w3.org/1998/Math/MathML";
+
+const StaticNameEntry kXLinkNameEntries[] = {
+    {"actuate", 0x552011, 7, 0, 1},
+    {"arcrole", 0xb06a5d, 7, 0, 1},
+    {"href", 0x587648, 4, 0, 1},
+    {"role", 0xf56fc6, 4, 0, 1},
+    {"show", 0x30b36a, 4, 0, 1},
+    {"title", 0x23aad0, 5, 0, 1},
+    {"type", 0x1d3d7b, 4, 0, 1},
+};
+const size_t kXLinkNameCount = sizeof(kXLinkNameEntries) / sizeof(kXLinkNameEntries[0]);
+const char kXLinkNamespaceUri[] = "http://www.w3.org/1999/xlink";
+
+const StaticNameEntry kXmlnsNameEntries[] = {
+    {"xmlns", 0x029e4d, 5, 0, 1},
+};
+const size_t kXmlnsNameCount = sizeof(kXmlnsNameEntries) / sizeof(kXmlnsNameEntries[0]);
+const char kXmlnsNamespaceUri[] = "http://www.w3.org/2000/xmlns/";
 // clang-format on
 
 }  // namespace engine

@@ -33,6 +33,14 @@ extern const size_t kLazyEventNameCount;
 extern const StaticNameEntry kMathNameEntries[];
 extern const size_t kMathNameCount;
 extern const char kMathNamespaceUri[];
+// The attribute names of the link namespace (href third) and of the namespace-declaration
+// namespace (xmlns alone), each with its namespace name.
+extern const StaticNameEntry kXLinkNameEntries[];
+extern const size_t kXLinkNameCount;
+extern const char kXLinkNamespaceUri[];
+extern const StaticNameEntry kXmlnsNameEntries[];
+extern const size_t kXmlnsNameCount;
+extern const char kXmlnsNamespaceUri[];
 
 }  // namespace engine
 

@@ -27,10 +27,6 @@ RefString MakeStaticName(const uint8_t* text, uint32_t length, uint32_t hash) {
   return RefString::Adopt(runtime_base::InternStringRecord(record));
 }
 
-RefString MakeStaticName(const StaticNameEntry& entry) {
-  return MakeStaticName(reinterpret_cast<const uint8_t*>(entry.text), entry.length, entry.hash);
-}
-
 size_t CountFlagged(const StaticNameEntry* entries, size_t count, uint8_t StaticNameEntry::*flag) {
   size_t flagged = 0;
   for (size_t i = 0; i < count; ++i) flagged += entries[i].*flag != 0 ? 1 : 0;
@@ -38,6 +34,10 @@ size_t CountFlagged(const StaticNameEntry* entries, size_t count, uint8_t Static
 }
 
 }  // namespace
+
+RefString MakeStaticName(const StaticNameEntry& entry) {
+  return MakeStaticName(reinterpret_cast<const uint8_t*>(entry.text), entry.length, entry.hash);
+}
 
 void InitializeStaticNameSet(const StaticNameEntry* entries, size_t count, RefString* out) {
   for (size_t i = 0; i < count; ++i) out[i] = MakeStaticName(entries[i]);

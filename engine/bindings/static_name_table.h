@@ -38,6 +38,10 @@ enum EventNameIndex : size_t {
   kUnhandledRejectionEventName = 4,
 };
 
+// The interned string of one row: a never-freed record carrying the row's hash, or the record
+// already interned for the same text (with a reference added).
+RefString MakeStaticName(const StaticNameEntry& entry);
+
 // Fills `out[0]` to `out[count - 1]` with the interned strings of `entries`.
 void InitializeStaticNameSet(const StaticNameEntry* entries, size_t count, RefString* out);
 

@@ -15,7 +15,9 @@ TEST(StaticNameTableTest, StoredHashesAndLengthsMatchTheText) {
   };
   const Set kSets[] = {{"event", kEventNameEntries, kEventNameCount},
                        {"lazy event", kLazyEventNameEntries, kLazyEventNameCount},
-                       {"math", kMathNameEntries, kMathNameCount}};
+                       {"math", kMathNameEntries, kMathNameCount},
+                       {"xlink", kXLinkNameEntries, kXLinkNameCount},
+                       {"xmlns", kXmlnsNameEntries, kXmlnsNameCount}};
   for (const Set& set : kSets) {
     for (size_t i = 0; i < set.count; ++i) {
       const StaticNameEntry& entry = set.entries[i];

@@ -64,6 +64,16 @@ void StyleDomHooks::ReleaseStyle(ComputedStyle* style) {
   if (style != nullptr) ComputedStyle::Release(style);
 }
 
+std::vector<RefString> StyleDomHooks::WatchedSelectorsOf(const ComputedStyle* style) {
+  std::vector<RefString> texts;
+  for (const std::string& text : style->extra().callback_selectors) {
+    RefString made;
+    MakeRefStringFromUtf8(&made, text.data(), text.size());
+    texts.push_back(std::move(made));
+  }
+  return texts;
+}
+
 bool StyleDomHooks::StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) {
   if (a == nullptr || b == nullptr) return a != b;
   return ComputeStyleChange(a, b) != kStyleChangeNone;

@@ -78,6 +78,8 @@ class StyleDomHooks : public DomStyleHooks {
   // FIXME: styles do not yet record which state rules matched, so every style counts as affected
   // by every user-action state (a state change restyles the element) until the matcher tells.
   bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) override { return true; }
+  // The callback-selector list of the style.
+  std::vector<RefString> WatchedSelectorsOf(const ComputedStyle* style) override;
 
   // Inline styles are property sets: immutable ones parsed from attribute text, mutable ones
   // edited from script.

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 #include "engine/heap/ref_string.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -104,6 +105,10 @@ class DomFrameHooks {
   // The title of the frame's document changed (the frame's client shows it). The base ignores
   // it.
   virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}
+  // Watched selectors of the frame's document gained their first matching element (`added`) or
+  // lost their last (`removed`); the frame's client hears of it. The base ignores it.
+  virtual void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+                                      const std::vector<RefString>& removed) {}
   // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
   virtual int32_t PageVisibilityState(LocalFrame* frame) { return frame != nullptr ? 0 : 1; }
   // The flag word of the settings of the frame's page (bit 0x4: the node observer cache is on).

@@ -1,5 +1,7 @@
 #include "engine/dom/dom_names.h"
 
+#include "engine/dom/namespace_name_tables.h"
+
 namespace engine {
 namespace {
 
@@ -8,8 +10,12 @@ DomNames* MakeDomNames() {
   auto* names = new DomNames();
   names->html_namespace = InternedString("http://www.w3.org/1999/xhtml");
   names->svg_namespace = InternedString("http://www.w3.org/2000/svg");
+  InitializeXLinkNameTable();
+  names->xlink_namespace = *g_xlink_namespace;
+  names->xlink_href_attr = g_xlink_names[kXLinkHrefIndex];
+  InitializeXmlnsNameTable();
+  names->xmlns_namespace = *g_xmlns_namespace;
   names->xml_namespace = InternedString("http://www.w3.org/XML/1998/namespace");
-  names->xmlns_namespace = InternedString("http://www.w3.org/2000/xmlns/");
   names->xmlns_prefix = InternedString("xmlns");
   names->anchor_tag = InternedString("a");
   names->input_tag = InternedString("input");

@@ -1,7 +1,9 @@
 // DomNames: the fixed names the node tree itself tests against: the namespaces, the attribute
-// names with derived state (id, class, name, style, is, tabindex, slot), the xmlns prefix and the
-// few tags the tree's own rules name. Each is made once, on the main thread, as a static
-// qualified name or an interned string, and compared by record.
+// names with derived state (id, class, name, style, is, tabindex, slot), the link href name, the
+// xmlns prefix and the few tags the tree's own rules name. Each is made once, on the main thread,
+// as a static qualified name or an interned string, and compared by record. Making them also
+// fills the namespace name tables (namespace_name_tables.h), whose records the link and
+// namespace-declaration entries here share.
 //
 //   const engine::DomNames& names = engine::GetDomNames();
 //   if (change.name == names.id_attr) ...
@@ -20,6 +22,7 @@ namespace engine {
 struct DomNames {
   InternedString html_namespace;
   InternedString svg_namespace;
+  InternedString xlink_namespace;
   InternedString xml_namespace;
   InternedString xmlns_namespace;
   InternedString xmlns_prefix;
@@ -33,6 +36,7 @@ struct DomNames {
   QualifiedName* is_attr = nullptr;
   QualifiedName* tabindex_attr = nullptr;
   QualifiedName* slot_attr = nullptr;
+  QualifiedName* xlink_href_attr = nullptr;  // no prefix, the link namespace
 };
 
 const DomNames& GetDomNames();

@@ -199,6 +199,9 @@ class DomStyleHooks {
   // and an appearance (a themed control, whose look follows its states).
   virtual bool StyleHasFirstLetter(const ComputedStyle* style) { return false; }
   virtual bool StyleHasAppearance(const ComputedStyle* style) { return false; }
+  // The texts of the watched selectors that matched the element `style` was resolved for, in
+  // the order style resolution listed them. The base (no style layer): none.
+  virtual std::vector<RefString> WatchedSelectorsOf(const ComputedStyle* style) { return {}; }
   // Invalidations the style state schedules: for pseudo-class `pseudo_id` (2 first child, 4 last
   // child, 6 only child, 19 hover, 20 drag, 21 focus, 22 focus within, 23 active) on `element`;
   // for the positional rules of `parent`'s children; for a sibling inserted after `before`, or

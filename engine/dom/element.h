@@ -156,6 +156,14 @@ class Element : public ParentNode {
   // document; an element without a box resolves and keeps its style on first request.
   ComputedStyle* ComputedStyleForQuery(int32_t kind = 0);
 
+  // Reports the element's watched selectors to its document's selector watch: the difference
+  // between the lists of `old_style` and `new_style` (an absent style lists none), its current
+  // style's list as it gains a box, and that list as it loses one. Nothing is told when both
+  // lists are empty or equal.
+  void ReconcileWatchedSelectors(const ComputedStyle* old_style, const ComputedStyle* new_style);
+  void AnnounceWatchedSelectors() { ReconcileWatchedSelectors(nullptr, CurrentComputedStyle()); }
+  void WithdrawWatchedSelectors() { ReconcileWatchedSelectors(CurrentComputedStyle(), nullptr); }
+
   // Told around the element's style recalculation, for classes with node flag 0x2000.
   virtual void WillRecalcStyle(int32_t change) {}
   virtual void DidRecalcStyle(int32_t change) {}

@@ -72,13 +72,6 @@ QualifiedName* HrefName() {
   return name;
 }
 
-QualifiedName* XlinkHrefName() {
-  static QualifiedName* const name =
-      QualifiedName::Create(InternedString("xlink"), InternedString("href"),
-                            InternedString("http://www.w3.org/1999/xlink"));
-  return name;
-}
-
 QualifiedName* PartNameAttribute() {
   static QualifiedName* const name = AttributeName("pseudo");
   return name;
@@ -97,7 +90,7 @@ runtime_base::ParsedUrl Element::HyperlinkTarget() {
   if (namespaceURI() == GetDomNames().svg_namespace && localName().string().EqualsCString("a")) {
     // The plain href takes precedence over the older xlink one.
     if (!GetAttributeByQualifiedName(HrefName()).IsNull()) return ResolveAttributeAsUrl(HrefName());
-    return ResolveAttributeAsUrl(XlinkHrefName());
+    return ResolveAttributeAsUrl(GetDomNames().xlink_href_attr);
   }
   return runtime_base::ParsedUrl();
 }

@@ -71,6 +71,7 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
     }
   }
   if (resolved != nullptr) services.style->ReleaseStyle(resolved);
+  AnnounceWatchedSelectors();
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
   // The before pseudo-element comes first in the box order, the after, backdrop and first-letter
@@ -88,6 +89,7 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
 void Element::DetachLayoutTree(const LayoutAttachContext& context) {
   ViewUpdateSuspendScope suspend;
   Document* document = this->document();
+  WithdrawWatchedSelectors();
   if (ElementExtraData* extra = ElementExtra()) {
     DisposePseudoElements();
     if (document == nullptr || document->lifecycle_state() != kLifecycleStyleRecalcRunning) {

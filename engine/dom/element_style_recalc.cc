@@ -11,6 +11,9 @@
 // option and optgroup), and, while no layout layer builds element boxes, always, so that a
 // document without boxes still answers what its elements' styles are.
 
+#include <algorithm>
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
@@ -25,6 +28,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/pseudo_element.h"
+#include "engine/dom/selector_watch.h"
 
 namespace engine {
 namespace {
@@ -306,7 +310,7 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     // The same style: the old one stays in place, nothing is diffed.
     services.style->ReleaseStyle(new_style);
   } else {
-    // FIXME: watched selectors are reconciled here once they exist.
+    ReconcileWatchedSelectors(old_style, new_style);
     StoreStyle(*this, new_style, local_change != 0);
   }
   if (StyleChangeType() >= kNodeSubtreeStyleChange || root_font_changed) return kRestyleForce;
@@ -322,6 +326,24 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     return kRestyleUpdatePseudoElements;
   }
   return local_change;
+}
+
+void Element::ReconcileWatchedSelectors(const ComputedStyle* old_style,
+                                        const ComputedStyle* new_style) {
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  std::vector<RefString> old_list;
+  std::vector<RefString> new_list;
+  if (old_style != nullptr) old_list = hooks.WatchedSelectorsOf(old_style);
+  if (new_style != nullptr) new_list = hooks.WatchedSelectorsOf(new_style);
+  if (old_list.empty() && new_list.empty()) return;
+  if (old_list.size() == new_list.size() &&
+      std::equal(old_list.begin(), old_list.end(), new_list.begin(),
+                 [](const RefString& a, const RefString& b) { return a == b; })) {
+    return;
+  }
+  Document* document = this->document();
+  if (document == nullptr) return;
+  SelectorWatch::From(document)->UpdateSelectorMatches(old_list, new_list);
 }
 
 ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {

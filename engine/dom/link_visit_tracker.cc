@@ -1,6 +1,7 @@
 #include "engine/dom/link_visit_tracker.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/url/visited_links.h"
@@ -19,8 +20,8 @@ RefString NamedText(const char* text) {
 RefString LinkVisitTracker::LinkTargetAttribute(Element& element) {
   static const RefString href = NamedText("href");
   if (element.IsHtmlElement()) return element.GetAttributeByName(href);
-  static const RefString xlink = NamedText("http://www.w3.org/1999/xlink");
-  if (element.HasAttributeNS(xlink, href)) return element.GetAttributeNS(xlink, href);
+  RefString xlink_href = element.GetAttributeByQualifiedName(GetDomNames().xlink_href_attr);
+  if (!xlink_href.IsNull()) return xlink_href;
   return element.GetAttributeByName(href);
 }
 

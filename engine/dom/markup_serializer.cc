@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kMathmlNamespace = "http://www.w3.org/1998/Math/MathML";
-constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 
 bool IsOneOf(const RefString& name, std::initializer_list<const char*> names) {
   for (const char* candidate : names) {
@@ -121,7 +120,7 @@ void WriteAttributeName(MarkupWriter* out, const QualifiedName& name) {
   } else if (ns == names.xmlns_namespace) {
     if (!local.EqualsCString("xmlns")) out->Ascii("xmlns:");
     out->Text(local);
-  } else if (ns.string().EqualsCString(kXlinkNamespace)) {
+  } else if (ns == names.xlink_namespace) {
     out->Ascii("xlink:");
     out->Text(local);
   } else {

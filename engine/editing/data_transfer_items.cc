@@ -247,7 +247,7 @@ void DataTransferItem::GetAsString(ScriptContextState* state,
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(&RunGetAsStringTask, GcRootHandle<ScriptCallbackFunction>(callback),
-                     item_->GetAsString()));
+                     item_->GetAsString().value_or(u"")));
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include "base/text/utf_conversion.h"
 #include "base/time/time_values.h"
 #include "engine/heap/gc_allocation.h"
+#include "gfx2d/bitmap.h"
+#include "runtime_base/loader/mime_types.h"
 #include "runtime_base/ui/clipboard.h"
 
 namespace engine {
@@ -14,6 +16,7 @@ using runtime_base::Clipboard;
 
 int32_t g_clipboard_buffer = runtime_base::kClipboardBufferStandard;
 void (*g_drop_preparation_hook)(NativeDataObject*) = nullptr;
+void (*g_transfer_data_created_hook)(NativeDataObject*) = nullptr;
 
 std::string ToUtf8(const std::u16string& text) { return base::ConvertWideToUtf8(text); }
 std::u16string ToWide(const std::string& text) {
@@ -76,7 +79,12 @@ PlainCountedPtr<Item> Item::CreateFromSharedBuffer(std::shared_ptr<const std::st
                                                    const std::string& source_url,
                                                    const std::u16string& extension,
                                                    const std::u16string& content_disposition) {
-  auto item = PlainCountedPtr<Item>::Adopt(new Item(kInternalSource, kFileKind, u""));
+  // The type the extension names (without its dot); none for an unknown one.
+  std::string type;
+  std::string bare =
+      ToUtf8(extension.size() > 0 && extension[0] == u'.' ? extension.substr(1) : extension);
+  if (!bare.empty()) runtime_base::GetMimeTypeFromExtension(bare, &type);
+  auto item = PlainCountedPtr<Item>::Adopt(new Item(kInternalSource, kFileKind, ToWide(type)));
   item->shared_buffer_ = std::move(bytes);
   item->source_url_ = source_url;
   item->extension_ = extension;
@@ -92,7 +100,7 @@ PlainCountedPtr<Item> Item::CreateFromClipboard(const std::u16string& type,
   return item;
 }
 
-std::u16string Item::GetAsString() const {
+std::optional<std::u16string> Item::GetAsString() const {
   if (source_ == kInternalSource) return data_;
   int32_t buffer = CurrentClipboardBuffer();
   std::u16string text;
@@ -108,6 +116,8 @@ std::u16string Item::GetAsString() const {
     std::string data;
     if (Clipboard::ReadData(Clipboard::FormatFromName(ToUtf8(type_)), &data)) text = ToWide(data);
   }
+  // The text is the item's only while the clipboard still holds what it was listed from.
+  if (Clipboard::GetSequenceNumber(buffer) != sequence_number_) return std::nullopt;
   return text;
 }
 
@@ -120,10 +130,12 @@ File* Item::GetAsFile() const {
   if (shared_buffer_ != nullptr) {
     fields.bytes = shared_buffer_;
     fields.name = u"image" + extension_;
+    fields.type = ToUtf8(type_);
   } else {
-    // An image on the clipboard, read now.
+    // An image on the clipboard, read now; a clipboard without one gives no file.
+    if (source_ != kClipboardSource || type_ != kMimeTypeImagePng) return nullptr;
     auto bytes = std::make_shared<std::string>();
-    Clipboard::ReadData(Clipboard::FormatFromName(ToUtf8(type_)), bytes.get());
+    if (!Clipboard::ReadData(Clipboard::PngFormat(), bytes.get())) return nullptr;
     fields.bytes = std::move(bytes);
     fields.name = u"image.png";
     fields.type = ToUtf8(type_);
@@ -136,7 +148,15 @@ void NativeDataObject::SetDropPreparationHook(void (*hook)(NativeDataObject*)) {
   g_drop_preparation_hook = hook;
 }
 
-NativeDataObject* NativeDataObject::Create() { return MakeGarbageCollected<NativeDataObject>(); }
+void NativeDataObject::SetTransferDataCreatedHook(void (*hook)(NativeDataObject*)) {
+  g_transfer_data_created_hook = hook;
+}
+
+NativeDataObject* NativeDataObject::Create() {
+  auto* data = MakeGarbageCollected<NativeDataObject>();
+  if (g_transfer_data_created_hook != nullptr) g_transfer_data_created_hook(data);
+  return data;
+}
 
 NativeDataObject* NativeDataObject::CreateFromClipboard(PasteMode mode) {
   NativeDataObject* data = Create();
@@ -208,7 +228,7 @@ win::DesktopDrag NativeDataObject::ToDragData() const {
     if (item->kind() == Item::kStringKind) {
       entry.storage = win::kDragItemString;
       entry.type = item->type();
-      entry.data = item->GetAsString();
+      entry.data = item->GetAsString().value_or(u"");
       entry.title = item->title();
       entry.base_url = item->base_url();
     } else if (item->shared_buffer() != nullptr) {
@@ -275,14 +295,14 @@ std::vector<std::u16string> NativeDataObject::Types() const {
 
 std::u16string NativeDataObject::GetData(const std::u16string& type) const {
   const Item* item = FindStringItem(type);
-  return item == nullptr ? u"" : item->GetAsString();
+  return item == nullptr ? u"" : item->GetAsString().value_or(u"");
 }
 
 std::u16string NativeDataObject::UrlAndTitle(std::u16string* title) const {
   const Item* item = FindStringItem(kMimeTypeTextUriList);
   if (item == nullptr) return u"";
   if (title != nullptr) *title = item->title();
-  return FirstUrlOf(item->GetAsString());
+  return FirstUrlOf(item->GetAsString().value_or(u""));
 }
 
 void NativeDataObject::SetUrlAndTitle(const std::u16string& url, const std::u16string& title) {
@@ -323,6 +343,23 @@ bool NativeDataObject::AddStringItem(ItemPtr item) {
 void NativeDataObject::RemoveItem(uint32_t index) {
   if (index >= items_.size()) return;
   items_.erase(items_.begin() + index);
+}
+
+void WritePlainTextToClipboard(const std::u16string& text) {
+  std::u16string normalised = text;
+  for (char16_t& unit : normalised) {
+    if (unit == u'\u00A0') unit = u' ';
+  }
+  runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+  writer.WriteText(normalised);
+}
+
+void WriteImageToClipboard(const gfx2d::Bitmap& image, const std::string& url,
+                           const std::u16string& title) {
+  if (image.IsNull() || image.IsEmpty()) return;
+  runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+  writer.WriteImage(image);
+  writer.WriteBookmark(title, url);
 }
 
 }  // namespace engine

@@ -7,7 +7,9 @@
 //   data->SetData(u"text/plain", u"replaced");               // one item per type, moved to the end
 //   win::DesktopDrag drag = data->ToDragData();
 //
-// A string item read from the clipboard is fetched from it when its data is asked for. Types are
+// A string item read from the clipboard is fetched from it when its data is asked for, and only
+// while the clipboard still holds the content the item was listed from: after any change of the
+// clipboard the item reads as null, even when the new content has the same type. Types are
 // the string items' types in order, then the files type once when any file item exists. Items are
 // counted objects (shared by the data object and the script items over it); files are kept alive
 // by root handles. The data object lives on the collected heap; all of it belongs to the thread
@@ -19,6 +21,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,10 @@
 #include "engine/editing/blob_file.h"
 #include "engine/heap/gc_root_handle.h"
 #include "win/drag_drop.h"
+
+namespace gfx2d {
+class Bitmap;
+}  // namespace gfx2d
 
 namespace engine {
 
@@ -57,6 +64,7 @@ class NativeDataObjectItem {
                                                               const std::string& base_url);
   static PlainCountedPtr<NativeDataObjectItem> CreateFromFile(
       File* file, const std::u16string& file_system_id = u"");
+  // A file item over bytes; its type is the one the file-name extension (".png") names.
   static PlainCountedPtr<NativeDataObjectItem> CreateFromSharedBuffer(
       std::shared_ptr<const std::string> bytes, const std::string& source_url,
       const std::u16string& extension, const std::u16string& content_disposition);
@@ -77,13 +85,18 @@ class NativeDataObjectItem {
   const std::u16string& file_name_extension() const { return extension_; }
   const std::u16string& content_disposition() const { return content_disposition_; }
 
-  // The string data: for a clipboard item, what the clipboard holds for the type now.
-  std::u16string GetAsString() const;
+  // The string data: for a clipboard item, what the clipboard holds for the type now, or null
+  // (nullopt) when the clipboard changed since the item was made.
+  std::optional<std::u16string> GetAsString() const;
   // A file item's file: the stored one, else a new file made from the item's bytes with the
-  // current time as its modification time; null for string items.
+  // current time as its modification time; for a clipboard item, the clipboard's image (only for
+  // the image type; null when the clipboard holds none); null for string items.
   File* GetAsFile() const;
   // True for a file item that holds a stored file.
   bool HasFile() const { return file_.Get() != nullptr; }
+  bool IsFileWithBlob() const { return kind_ == kFileKind && HasFile(); }
+  // True for a file item with a non-empty file-system id.
+  bool HasFileSystemId() const { return kind_ == kFileKind && !file_system_id_.empty(); }
   File* file() const { return file_.Get(); }
 
   void AddRef() { ++count_; }
@@ -115,6 +128,7 @@ class NativeDataObject {
  public:
   using ItemPtr = PlainCountedPtr<NativeDataObjectItem>;
 
+  // Every data object starts here; the created hook (when set) hears of each.
   static NativeDataObject* Create();
   static NativeDataObject* CreateFromClipboard(PasteMode mode);
   // One internal plain-text item holding `text`.
@@ -124,6 +138,8 @@ class NativeDataObject {
 
   // Called with every data object made from drag data that holds files, when set.
   static void SetDropPreparationHook(void (*hook)(NativeDataObject* data));
+  // Called with every newly made data object, when set (null removes it).
+  static void SetTransferDataCreatedHook(void (*hook)(NativeDataObject* data));
 
   void ClearAll() { items_.clear(); }
   // Removes the first string item of `type`.
@@ -163,6 +179,14 @@ class NativeDataObject {
   int32_t modifiers_ = 0;
   std::u16string file_system_id_;
 };
+
+// Clipboard writes of the editing commands, each one clipboard change. Plain text is written with
+// its non-breaking spaces made ordinary ones (the text as a reader expects it); an image that
+// does not encode writes nothing, and a written image carries its address and title as a
+// bookmark.
+void WritePlainTextToClipboard(const std::u16string& text);
+void WriteImageToClipboard(const gfx2d::Bitmap& image, const std::string& url,
+                           const std::u16string& title);
 
 }  // namespace engine
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text/utf_conversion.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "gfx2d/bitmap.h"
 #include "runtime_base/ui/clipboard.h"
 
 namespace engine {
@@ -85,12 +87,102 @@ TEST_F(NativeDataObjectTest, ClipboardDataIsReadByModeAndFetchedWhenAsked) {
     EXPECT_EQ(item->source(), NativeDataObjectItem::kClipboardSource);
     EXPECT_EQ(item->clipboard_sequence_number(), sequence);
   }
-  // String data is read from the clipboard when it is asked for.
+  // String data is read from the clipboard when it is asked for, and only while the clipboard
+  // still holds what the items were listed from: a change, even to the same type, leaves null.
+  EXPECT_EQ(plain->items()[0]->GetAsString(), std::u16string(u"pasted"));
   {
     ScopedClipboardWriter writer(kClipboardBufferStandard);
     writer.WriteText(u"changed");
   }
-  EXPECT_EQ(plain->GetData(u"text/plain"), u"changed");
+  EXPECT_EQ(plain->items()[0]->GetAsString(), std::nullopt);
+  EXPECT_EQ(plain->GetData(u"text/plain"), u"");
+}
+
+TEST_F(NativeDataObjectTest, OnlyAClipboardImageItemReadsAFileFromTheClipboard) {
+  {
+    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    writer.WriteText(u"t");
+  }
+  uint64_t sequence = Clipboard::GetSequenceNumber(kClipboardBufferStandard);
+  struct Case {
+    const char16_t* type;
+    bool gives_file;
+  };
+  // No image on the clipboard: even the image type gives no file.
+  const Case without_image[] = {{u"text/plain", false}, {u"image/png", false}, {u"x/y", false}};
+  for (const Case& c : without_image) {
+    SCOPED_TRACE(base::ConvertWideToUtf8(c.type));
+    EXPECT_EQ(NativeDataObjectItem::CreateFromClipboard(c.type, sequence)->GetAsFile(), nullptr);
+  }
+  {
+    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    writer.WriteData(Clipboard::PngFormat(), "\x89PNG");
+  }
+  sequence = Clipboard::GetSequenceNumber(kClipboardBufferStandard);
+  EXPECT_EQ(NativeDataObjectItem::CreateFromClipboard(u"text/plain", sequence)->GetAsFile(),
+            nullptr);
+  File* image = NativeDataObjectItem::CreateFromClipboard(u"image/png", sequence)->GetAsFile();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(*image->fields().bytes, "\x89PNG");
+  EXPECT_EQ(image->fields().type, "image/png");
+  EXPECT_EQ(image->name(), u"image.png");
+}
+
+TEST_F(NativeDataObjectTest, InternalItemsNeverTouchTheClipboard) {
+  {
+    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    writer.WriteData(Clipboard::PngFormat(), "\x89PNG");
+  }
+  auto text = NativeDataObjectItem::CreateFromString(u"text/plain", u"own");
+  EXPECT_EQ(text->GetAsFile(), nullptr);
+  EXPECT_FALSE(text->IsFileWithBlob());
+  File* file = FileAt(u"/tmp/own.txt");
+  auto with_file = NativeDataObjectItem::CreateFromFile(file);
+  EXPECT_EQ(with_file->GetAsFile(), file);
+  EXPECT_TRUE(with_file->IsFileWithBlob());
+  EXPECT_FALSE(with_file->HasFileSystemId());  // an empty id is none
+  EXPECT_TRUE(NativeDataObjectItem::CreateFromFile(file, u"fs")->HasFileSystemId());
+  // Internal strings stay what they were whatever the clipboard does.
+  {
+    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    writer.WriteText(u"other");
+  }
+  EXPECT_EQ(text->GetAsString(), std::u16string(u"own"));
+  // Bytes take the type their extension names.
+  auto bytes = NativeDataObjectItem::CreateFromSharedBuffer(
+      std::make_shared<const std::string>("gif"), "https://a.example/i.gif", u".gif", u"");
+  EXPECT_EQ(bytes->type(), u"image/gif");
+  EXPECT_EQ(bytes->GetAsFile()->fields().type, "image/gif");
+}
+
+int g_created = 0;
+
+TEST_F(NativeDataObjectTest, EditingWritesAndTheCreatedHook) {
+  WritePlainTextToClipboard(u"a\u00A0b");
+  std::u16string text;
+  ASSERT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+  EXPECT_EQ(text, u"a b");
+
+  uint64_t before = Clipboard::GetSequenceNumber(kClipboardBufferStandard);
+  WriteImageToClipboard(gfx2d::Bitmap(), "https://a.example/i.png", u"I");  // nothing to write
+  EXPECT_EQ(Clipboard::GetSequenceNumber(kClipboardBufferStandard), before);
+  gfx2d::Bitmap image;
+  ASSERT_TRUE(image.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 2)));
+  WriteImageToClipboard(image, "https://a.example/i.png", u"I");
+  EXPECT_TRUE(Clipboard::IsFormatAvailable(Clipboard::PngFormat(), kClipboardBufferStandard));
+  std::u16string title;
+  std::string address;
+  ASSERT_TRUE(Clipboard::ReadBookmark(&title, &address));
+  EXPECT_EQ(title, u"I");
+  EXPECT_EQ(address, "https://a.example/i.png");
+
+  g_created = 0;
+  NativeDataObject::SetTransferDataCreatedHook([](NativeDataObject*) { ++g_created; });
+  NativeDataObject::CreateFromString(u"x");
+  NativeDataObject::CreateFromClipboard(kPasteAll);
+  NativeDataObject::SetTransferDataCreatedHook(nullptr);
+  NativeDataObject::Create();
+  EXPECT_EQ(g_created, 2);
 }
 
 int g_prepared = 0;

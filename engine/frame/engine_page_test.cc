@@ -16,8 +16,11 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
+#include "engine/dom/selector_watch.h"
+#include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/html_element_classes.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/style/computed_style.h"
@@ -65,6 +68,13 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
   void DidChangeTitle(const std::u16string& text) override {
     title = text;
     Log("title " + base::ConvertWideToUtf8(text));
+  }
+  void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,
+                                       const std::vector<std::string>& removed) override {
+    std::string line = "selectors";
+    for (const std::string& text : added) line += " +" + text;
+    for (const std::string& text : removed) line += " -" + text;
+    Log(line);
   }
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                             const std::u16string& source) override {
@@ -663,6 +673,19 @@ TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
   LocalFrame* local = static_cast<EnginePageFrame*>(frame)->local_frame();
   EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);
   scaled->Close();
+}
+
+// The document's selector watch reaches the frame's client through the frame layer.
+TEST_F(EnginePageTest, WatchedSelectorChangesReachTheFrameClient) {
+  ScopedDomServices services(
+      DomServices{.frame = GetFrameDomHooks(), .html = GetHtmlElementFactoryHooks()});
+  Commit("<p>text</p>");
+  log_.clear();
+  RefString text;
+  MakeRefString(&text, "p.note");
+  SelectorWatch::From(MainLocalFrame()->document())->UpdateSelectorMatches({}, {text});
+  runner_->RunUntilIdle();
+  EXPECT_EQ(log_, (std::vector<std::string>{"main: selectors +p.note"}));
 }
 
 }  // namespace

@@ -6,12 +6,21 @@
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
+#include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
+
+std::vector<std::string> Utf8Texts(const std::vector<RefString>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const RefString& text : texts) out.push_back(RefStringToUtf8(text));
+  return out;
+}
 
 class FrameDomHooks final : public DomFrameHooks {
  public:
@@ -36,6 +45,12 @@ class FrameDomHooks final : public DomFrameHooks {
   void ScheduleVisualUpdate(FrameView* view) override { view->ScheduleVisualUpdate(); }
   void BeginLifecycleUpdates(FrameView* view) override { view->BeginLifecycleUpdates(); }
   void DidRecalcStyle(FrameView*) override {}
+  void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+                              const std::vector<RefString>& removed) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromLocalFrame(frame);
+    if (page_frame == nullptr || page_frame->client() == nullptr) return;
+    page_frame->client()->DidChangeWatchedSelectorMatches(Utf8Texts(added), Utf8Texts(removed));
+  }
   bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
   void DidUpdateLayout(FrameView*) override {}

@@ -6,6 +6,7 @@
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_dom_hooks.h"
@@ -23,6 +24,7 @@ PageDocumentEngine::PageDocumentEngine() {
   runtime_base::SetUpEngineHeap();
   InstallFrameScriptHooks();
   engine_ = StartMainThreadScriptEngine();
+  (void)GetDomNames();  // the tree's fixed names and namespace tables, before any document
   InstallFrameHtmlHooks();
   InstallPageScriptErrorHooks();
   services_ =

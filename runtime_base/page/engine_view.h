@@ -125,6 +125,10 @@ class EngineFrameClient {
   // A message of the document's console (levels 0 verbose to 3 error); `line` from 1, 0 unknown.
   virtual void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                                     const std::u16string& source) {}
+  // Watched selectors (texts, UTF-8) that gained their first matching element in the document
+  // (`added`) or lost their last (`removed`), once the document's changes settled.
+  virtual void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,
+                                               const std::vector<std::string>& removed) {}
 
  protected:
   virtual ~EngineFrameClient() = default;

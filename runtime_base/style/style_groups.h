@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/font_description_parts.h"
+#include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
@@ -181,6 +181,9 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the style has no filter (backdrop filter).
   StyleGroupRef<FilterOperationList> filter;
   StyleGroupRef<FilterOperationList> backdrop_filter;
+  // The texts (UTF-8) of the embedder's watched selectors that matched the element, in match
+  // order; the element reports changes of this list to its document's selector watch.
+  std::vector<std::string> callback_selectors;
   bool operator==(const ExtraData& other) const = default;
 };
 

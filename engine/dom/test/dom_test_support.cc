@@ -172,6 +172,14 @@ void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
   Log(RecordOf(frame), "title " + Utf8(title));
 }
 
+void TestFrameHooks::SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+                                            const std::vector<RefString>& removed) {
+  std::string line = "selectors";
+  for (const RefString& text : added) line += " +" + Utf8(text);
+  for (const RefString& text : removed) line += " -" + Utf8(text);
+  Log(RecordOf(frame), line);
+}
+
 bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height) {
   TestFrame* record = RecordOfView(view);
   if (record == nullptr) return false;

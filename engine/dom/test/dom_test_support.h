@@ -131,6 +131,9 @@ class TestFrameHooks final : public DomFrameHooks {
   // Logs "name: redirect to URL after N s".
   void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) override;
   void DidChangeTitle(LocalFrame* frame, const RefString& title) override;
+  // Logs "name: selectors +added... -removed...".
+  void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+                              const std::vector<RefString>& removed) override;
   // Every page's settings flags.
   uint32_t page_settings_flags = 0;
   uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
@@ -190,6 +193,12 @@ class FakeStyleEngine final : public DomStyleHooks {
   // Every style's display kind.
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }
+  // The watched-selector list of each style (others: none).
+  std::map<const ComputedStyle*, std::vector<RefString>> watched_selectors;
+  std::vector<RefString> WatchedSelectorsOf(const ComputedStyle* style) override {
+    auto found = watched_selectors.find(style);
+    return found == watched_selectors.end() ? std::vector<RefString>() : found->second;
+  }
   // Whether every style scrolls its overflow.
   bool potentially_scrollable = false;
   bool IsPotentiallyScrollable(const ComputedStyle*) override { return potentially_scrollable; }
