@@ -30,6 +30,7 @@
 #include "engine/bindings/cloned_value_data.h"
 #include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/plain_counted.h"
+#include "engine/bindings/tracked_object_set.h"
 #include "engine/dom/events/event_target.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -49,7 +50,8 @@ inline constexpr uint16_t kMessagePortTransferFeature = 784;
 
 class MessagePort final : public EventTargetWithStore,
                           public LifecycleObserver,
-                          public runtime_base::MessageChannelEndpointClient {
+                          public runtime_base::MessageChannelEndpointClient,
+                          public TrackedObjectMixin {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
@@ -102,6 +104,7 @@ class MessagePort final : public EventTargetWithStore,
   void OnContextDestroyed() override;
   bool KeepsWrapperAlive() const { return started_ && !closed_ && IsEntangled(); }
   bool HasPendingActivity() const override { return KeepsWrapperAlive(); }
+  WrappableObject* TrackedWrappable() override { return this; }
 
   bool IsEntangled() const { return channel_ != nullptr; }
   bool IsNeutered() const { return channel_ == nullptr; }
