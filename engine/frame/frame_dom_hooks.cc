@@ -80,6 +80,34 @@ class FrameDomHooks final : public DomFrameHooks {
     *height = size.height;
     return true;
   }
+
+  // Full-screen mode: the frame tree in tree order, and the page client of the frame's view.
+  LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) override {
+    if (frame->first_child() != nullptr) return frame->first_child();
+    for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
+      if (up->next_sibling() != nullptr) return up->next_sibling();
+    }
+    return nullptr;
+  }
+  Document* DocumentOfFrame(LocalFrame* frame) override { return frame->document(); }
+  void EnterFullScreenForFrame(LocalFrame* frame) override {
+    if (PageClient* client = ClientOf(frame)) client->EnterFullScreenForFrame(frame);
+  }
+  void ExitFullScreenForFrame(LocalFrame* frame) override {
+    if (PageClient* client = ClientOf(frame)) client->ExitFullScreenForFrame(frame);
+  }
+  void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override {
+    if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
+  }
+
+ private:
+  // The page client of the view of the frame's local root.
+  static PageClient* ClientOf(LocalFrame* frame) {
+    LocalFrame* root = frame;
+    while (root->parent() != nullptr) root = root->parent();
+    FrameView* view = root->view();
+    return view != nullptr ? view->page_client() : nullptr;
+  }
 };
 
 }  // namespace
