@@ -56,8 +56,8 @@ inline constexpr int32_t kFullScreenPolicyFeature = 3;
 // The texts of the full-screen event types.
 inline constexpr char kFullScreenChangeEvent[] = "fullscreenchange";
 inline constexpr char kFullScreenErrorEvent[] = "fullscreenerror";
-inline constexpr char kPrefixedFullScreenChangeEvent[] = "webkitfullscreenchange";
-inline constexpr char kPrefixedFullScreenErrorEvent[] = "webkitfullscreenerror";
+inline constexpr char kPrefixedFullScreenChangeEvent[] = "vendorfullscreenchange";
+inline constexpr char kPrefixedFullScreenErrorEvent[] = "vendorfullscreenerror";
 
 class DocumentFullScreenRecord final : public ContextSupplement, public LifecycleObserver {
   KILN_GC_MIXIN(DocumentFullScreenRecord)

@@ -166,8 +166,8 @@ TEST_F(DocumentFullScreenTest, ANestedRequestPushesTheOwnerThenTheElementAndAnsw
 TEST_F(DocumentFullScreenTest, APrefixedRequestAimsItsChangeEventsAtTheDocuments) {
   RequestFullScreen(*target_, FullScreenRequestType::kPrefixed);
   RecordOf(child_)->OnEnteredFullScreen();
-  EXPECT_EQ(TakeHeard(), std::vector<std::string>({"webkitfullscreenchange at #document",
-                                                   "webkitfullscreenchange at #document"}));
+  EXPECT_EQ(TakeHeard(), std::vector<std::string>({"vendorfullscreenchange at #document",
+                                                   "vendorfullscreenchange at #document"}));
   EXPECT_EQ(RecordOf(child_)->StackTypeAt(0), FullScreenRequestType::kPrefixed);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DocumentFullScreenTest, RefusedRequestsGetOneErrorEventAndNoPageClientCal
       {"no user gesture", FullScreenRequestType::kStandard, false, true, true,
        "fullscreenerror at div, bubbles"},
       {"no user gesture, prefixed", FullScreenRequestType::kPrefixed, false, true, true,
-       "webkitfullscreenerror at #document"},
+       "vendorfullscreenerror at #document"},
       {"frame not allowed", FullScreenRequestType::kStandard, true, false, true,
        "fullscreenerror at div, bubbles"},
       {"page does not support it", FullScreenRequestType::kStandard, true, true, false,

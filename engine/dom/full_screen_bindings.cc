@@ -42,8 +42,7 @@ void PrefixedRequestFullscreenMethod(const v8::FunctionCallbackInfo<v8::Value>& 
 
 const MethodEntry kElementMethods[] = {
     {"requestFullscreen", &RequestFullscreenMethod, 0, kMethod},
-    {"webkitRequestFullscreen", &PrefixedRequestFullscreenMethod, 0, kMethod},
-    {"webkitRequestFullScreen", &PrefixedRequestFullscreenMethod, 0, kMethod},
+    {"vendorRequestFullscreen", &PrefixedRequestFullscreenMethod, 0, kMethod},
 };
 
 void FullscreenElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -62,11 +61,11 @@ void FullscreenEnabledGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 const MemberEntry kDocumentAccessors[] = {
     {"fullscreenElement", &FullscreenElementGetter, nullptr, nullptr, nullptr, kReader},
     {"fullscreenEnabled", &FullscreenEnabledGetter, nullptr, nullptr, nullptr, kReader},
-    {"webkitFullscreenElement", &FullscreenElementGetter, nullptr, nullptr, nullptr, kReader},
-    {"webkitFullscreenEnabled", &FullscreenEnabledGetter, nullptr, nullptr, nullptr, kReader},
-    {"webkitCurrentFullScreenElement", &CurrentFullScreenElementGetter, nullptr, nullptr, nullptr,
+    {"vendorFullscreenElement", &FullscreenElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"vendorFullscreenEnabled", &FullscreenEnabledGetter, nullptr, nullptr, nullptr, kReader},
+    {"vendorCurrentFullScreenElement", &CurrentFullScreenElementGetter, nullptr, nullptr, nullptr,
      kReader},
-    {"webkitIsFullScreen", &IsFullScreenGetter, nullptr, nullptr, nullptr, kReader},
+    {"vendorIsFullScreen", &IsFullScreenGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 void ExitFullscreenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -78,8 +77,8 @@ void CancelFullScreenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MethodEntry kDocumentMethods[] = {
     {"exitFullscreen", &ExitFullscreenMethod, 0, kMethod},
-    {"webkitExitFullscreen", &ExitFullscreenMethod, 0, kMethod},
-    {"webkitCancelFullScreen", &CancelFullScreenMethod, 0, kMethod},
+    {"vendorExitFullscreen", &ExitFullscreenMethod, 0, kMethod},
+    {"vendorCancelFullScreen", &CancelFullScreenMethod, 0, kMethod},
 };
 
 }  // namespace

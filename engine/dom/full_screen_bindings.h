@@ -1,7 +1,7 @@
 // The full-screen members of the Element and Document interfaces, added to their templates by
 // the interfaces' own installation (node_bindings.cc):
 //
-//   element.requestFullscreen();      // and the prefixed webkitRequestFullscreen()
+//   element.requestFullscreen();      // and the prefixed vendorRequestFullscreen()
 //   document.fullscreenElement;       // seen from the document's scope
 //   document.exitFullscreen();
 //

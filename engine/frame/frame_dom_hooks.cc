@@ -8,6 +8,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/user_gesture_scope.h"
 #include "engine/frame/local_frame.h"
 
 namespace engine {
@@ -90,6 +91,9 @@ class FrameDomHooks final : public DomFrameHooks {
     return nullptr;
   }
   Document* DocumentOfFrame(LocalFrame* frame) override { return frame->document(); }
+  bool IsProcessingUserGesture(LocalFrame*) override {
+    return UserGestureScope::IsProcessingUserGesture();
+  }
   void EnterFullScreenForFrame(LocalFrame* frame) override {
     if (PageClient* client = ClientOf(frame)) client->EnterFullScreenForFrame(frame);
   }
