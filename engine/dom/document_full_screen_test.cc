@@ -10,6 +10,8 @@
 
 #include "base/tasks/task_loop.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/document_runtime_switches.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -296,6 +298,48 @@ TEST_F(DocumentFullScreenTest, EventsQueuedDuringADispatchWaitForTheNextFiring) 
   EXPECT_EQ(heard_, std::vector<std::string>(
                         {"fullscreenerror at div, bubbles", "fullscreenerror at div, bubbles"}));
   EXPECT_EQ(record->queued_event_count(), 0u);
+}
+
+// Scripts of a scope see the element of that scope that holds the full-screen element, when the
+// standard rules are on; a legacy shadow tree's element is seen as it is.
+TEST_F(DocumentFullScreenTest, ScriptsSeeTheFullScreenElementFromTheirScope) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool standard_rules;
+    bool document_sees_host;
+    bool root_sees_element;
+  };
+  const Case cases[] = {
+      {"open", kShadowRootOpen, true, true, true},
+      {"closed", kShadowRootClosed, true, true, true},
+      {"legacy", kShadowRootLegacy, true, false, false},
+      {"rules off", kShadowRootOpen, false, false, true},
+  };
+  DocumentRuntimeSwitches& switches = DocumentRuntimeSwitches::Current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switches.standard_full_screen_api = c.standard_rules;
+    Element* host = Append(child_->document, child_root_, "section");
+    ShadowRoot* root = host->CreateShadowRootOfKind(c.kind, &errors_);
+    ASSERT_NE(root, nullptr);
+    Element* inside =
+        child_->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("p")).get());
+    root->AppendChild(inside, &errors_);
+    RequestFullScreen(*inside);
+    ASSERT_EQ(FullScreenElementOf(*child_->document), inside);
+
+    Element* seen = FullScreenElementForScope(*child_->document);
+    EXPECT_EQ(seen, c.document_sees_host ? host : inside);
+    Element* seen_inside = FullScreenElementForScope(*root);
+    EXPECT_EQ(seen_inside, c.root_sees_element ? inside : nullptr);
+    if (c.kind == kShadowRootLegacy) {
+      EXPECT_GE(child_->document->FeatureUseCount(kFullScreenInLegacyShadowTreeFeature), 1);
+    }
+    ExitFullScreen(*child_->document);
+    child_root_->RemoveChild(host, &errors_);
+  }
+  switches.standard_full_screen_api = false;
 }
 
 TEST_F(DocumentFullScreenTest, TheContextGoingClearsTheState) {
