@@ -215,6 +215,41 @@ TEST_F(DocumentFullScreenTest, RefusedRequestsGetOneErrorEventAndNoPageClientCal
   }
 }
 
+// Under the feature-policy rules a frame's own policy allows it; a child frame the policy does
+// not name needs an allowed parent and either its owner's allowfullscreen or the parent's origin.
+TEST_F(DocumentFullScreenTest, TheFeaturePolicyRulesAskThePolicyThenTheOwnerOrTheOrigin) {
+  DocumentRuntimeSwitches::Current().full_screen_feature_policy = true;
+  TestFrame* same_origin = frames_.NewFrame(
+      "c", parent_, [this](DocumentInit* init) { init->origin = parent_->document->origin_ref(); });
+  same_origin->document->Initialize();
+  struct Case {
+    const char* name;
+    bool parent_policy;
+    bool child_policy;
+    bool allow_attribute;
+    bool child_enabled;
+    bool same_origin_enabled;
+  };
+  const Case cases[] = {
+      {"no policy anywhere", false, false, true, false, false},
+      {"the child's own policy", false, true, false, true, false},
+      {"parent allowed, owner allows", true, false, true, true, true},
+      {"parent allowed, owner silent", true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frames_.full_screen_policy_frames.clear();
+    if (c.parent_policy) frames_.full_screen_policy_frames.push_back(parent_->frame);
+    if (c.child_policy) frames_.full_screen_policy_frames.push_back(child_->frame);
+    owner_->SetAttribute(AttributeName("allowfullscreen"),
+                         c.allow_attribute ? Str("") : RefString());
+    same_origin->owner_element = nullptr;
+    EXPECT_EQ(IsFullScreenEnabled(*child_->document), c.child_enabled);
+    EXPECT_EQ(IsFullScreenEnabled(*same_origin->document), c.same_origin_enabled);
+  }
+  DocumentRuntimeSwitches::Current().full_screen_feature_policy = false;
+}
+
 TEST_F(DocumentFullScreenTest, RemovingTheTopElementExitsFullScreen) {
   EnterWithTarget();
   child_root_->RemoveChild(target_, &errors_);

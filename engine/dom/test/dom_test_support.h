@@ -161,6 +161,14 @@ class TestFrameHooks final : public DomFrameHooks {
   void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override;
   bool user_gesture = false;
   bool full_screen_unsupported = false;
+  // The frames whose feature policy enables full-screen mode.
+  std::vector<LocalFrame*> full_screen_policy_frames;
+  bool FeaturePolicyEnables(LocalFrame* frame, int32_t) override {
+    for (LocalFrame* allowed : full_screen_policy_frames) {
+      if (allowed == frame) return true;
+    }
+    return false;
+  }
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;
