@@ -42,7 +42,7 @@ class FullScreenFrameTest : public FrameTest {
     frame_ = NewFrame("https", "a.example");
     frame_->LoadHtml("https://a.example/",
                      runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-                     "<!doctype html><body><div id=d></div><script>var log = [];"
+                     "<!doctype html><body><div id=d><span id=s></span></div><script>var log = [];"
                      "for (const t of ['fullscreenchange', 'fullscreenerror'])"
                      "  document.addEventListener(t, e => log.push(t + ' ' + e.target.id));"
                      "</script>");
@@ -108,6 +108,24 @@ TEST_F(FullScreenFrameTest, AGestureRequestReachesThePageClientAndItsAnswersShow
   EXPECT_EQ(Run("document.fullscreenElement + ' ' + document.body.matches("
                 "':full-screen-ancestor')"),
             "null false");
+}
+
+// Removing the element shown over another one shows the one below again, restyled at once,
+// while the removal is still being made.
+TEST_F(FullScreenFrameTest, RemovingTheShownElementShowsTheOneBelowIt) {
+  for (const char* id : {"d", "s"}) {
+    UserGestureScope gesture;
+    Run(std::string("document.getElementById('") + id + "').requestFullscreen()");
+    Record()->OnEnteredFullScreen();
+  }
+  EXPECT_EQ(Log(), "fullscreenchange d | fullscreenchange s");
+  EXPECT_EQ(Run("const s = document.getElementById('s'); s.parentNode.removeChild(s);"
+                "document.fullscreenElement.id + ' ' +"
+                "document.vendorCurrentFullScreenElement.id + ' ' +"
+                "document.getElementById('d').matches(':full-screen')"),
+            "d d true");
+  // One change event, at the element shown again.
+  EXPECT_EQ(Log(), "fullscreenchange d");
 }
 
 }  // namespace
