@@ -248,8 +248,12 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       return (StateFlags(element) & kElementStateFocused) != 0;
     case kPseudoFocusWithin:
       return (StateFlags(element) & kElementStateFocusWithin) != 0;
+    case kPseudoFullScreen:
+      return element.IsFullScreenElement();
+    case kPseudoFullScreenAncestor:
+      return element.ContainsFullScreenElement();
     default:
-      // FIXME: the form-control, target, language, direction, full-screen and shadow-tree
+      // FIXME: the form-control, target, language, direction and shadow-tree
       // pseudo-classes match once the element states they read exist.
       return false;
   }

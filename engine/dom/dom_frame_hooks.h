@@ -161,6 +161,31 @@ class DomFrameHooks {
   // for the page (the base ignores it).
   virtual bool HasPage(LocalFrame* frame) { return frame != nullptr; }
   virtual void NotifyPageClient(LocalFrame* frame) {}
+
+  // Full-screen mode. The frames below `frame` in tree order: the next one after `frame` within
+  // `stay_within`'s subtree (null at the end; the base knows no child frames), and the document a
+  // frame shows (the base: none).
+  virtual LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) {
+    return nullptr;
+  }
+  virtual Document* DocumentOfFrame(LocalFrame* frame) { return nullptr; }
+  // Whether the frame's feature policy enables `feature` (the base: no policy enables any).
+  virtual bool FeaturePolicyEnables(LocalFrame* frame, int32_t feature) { return false; }
+  // Whether the settings of the frame's page let documents go full-screen (the base: no
+  // settings, so nothing forbids it).
+  virtual bool PageSupportsFullScreen(LocalFrame* frame) { return true; }
+  // Whether the input handling of the frame's page is processing a user gesture now, and
+  // whether the page lets full-screen requests through without one (the base: neither).
+  virtual bool IsProcessingUserGesture(LocalFrame* frame) { return false; }
+  virtual bool AllowsFullScreenWithoutGesture(LocalFrame* frame) { return false; }
+  // The page client is asked to show the frame full-screen or to leave full-screen mode (its
+  // answers come back through the document's full-screen record), and hears that the element
+  // shown full-screen changed. The base does nothing.
+  virtual void EnterFullScreenForFrame(LocalFrame* frame) {}
+  virtual void ExitFullScreenForFrame(LocalFrame* frame) {}
+  virtual void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {}
+  // The view hears that a full-screen stack of its document changed. The base does nothing.
+  virtual void FullScreenStateChanged(FrameView* view) {}
 };
 
 }  // namespace engine

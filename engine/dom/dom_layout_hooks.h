@@ -123,6 +123,13 @@ class DomLayoutHooks {
   virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
     return false;
   }
+  // Full-screen mode: the element's layout node is wrapped in a full-screen wrapper under its
+  // parent (the wrapper, or null when none was made; the base makes none), and a wrapper is
+  // taken away again, its content put back where it was.
+  virtual LayoutNode* WrapInFullScreenWrapper(Element& element, LayoutNode* layout_node) {
+    return nullptr;
+  }
+  virtual void UnwrapFullScreenWrapper(LayoutNode* wrapper) {}
 };
 
 }  // namespace engine

@@ -208,6 +208,9 @@ class DomStyleHooks {
   // removed from between `before` and `after`.
   virtual void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
                                                   Element& element) {}
+  // The document's style engine loads its full-screen user-agent rules (once; later calls do
+  // nothing). The base has no rules to load.
+  virtual void EnsureFullScreenStyle(Document& document) {}
   virtual void ScheduleNthPositionInvalidation(Document& document, Node& parent) {}
   virtual void ScheduleSiblingInsertedInvalidation(Document& document, Element* before,
                                                    Element* changed) {}

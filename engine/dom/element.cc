@@ -10,6 +10,7 @@
 #include "engine/dom/custom_element.h"
 #include "engine/dom/custom_element_name.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_full_screen.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_probes.h"
@@ -166,6 +167,21 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
+  // The full-screen element leaving takes its ancestors' marks with it; its document's record
+  // hears of every element that leaves.
+  if (IsFullScreenElement()) {
+    MarkAncestorsContainFullScreen(false);
+    if (insertion_point->IsElementNode()) {
+      auto* old_parent = static_cast<Element*>(insertion_point);
+      old_parent->MarkContainsFullScreen(false);
+      old_parent->MarkAncestorsContainFullScreen(false);
+    }
+  }
+  if (Document* document = this->document()) {
+    if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
+      record->OnElementRemoved(*this);
+    }
+  }
   if (insertion_point->IsConnected()) EnqueueLegacyDetachedCallback(this);
   if (insertion_point->IsConnected() &&
       GetCustomElementState(this) == CustomElementState::kCustom &&

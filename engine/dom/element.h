@@ -110,6 +110,15 @@ class Element : public ParentNode {
   // and in the document's own tree its name and id as the document's named items.
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+  // Full-screen marks (element_full_screen.cc). Whether the element is the one its document
+  // shows full-screen; the element's contains-full-screen mark (extra-data flag 0x2000) and that
+  // of every ancestor across frames; the next such ancestor (the parent element, else the owner
+  // element of the document's frame).
+  bool IsFullScreenElement() const;
+  void MarkContainsFullScreen(bool on);
+  void MarkAncestorsContainFullScreen(bool on);
+  bool ContainsFullScreenElement() const;
+  Element* NextAncestorAcrossFrames() const;
   // The element's layout node for the context's style (when the layout needs one), else the style
   // kept as the non-attached style when its display kind is kept without a box; then the shadow
   // roots' layout and the children's.

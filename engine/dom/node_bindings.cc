@@ -31,6 +31,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_collection.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/full_screen_bindings.h"
 #include "engine/dom/inline_style_declaration.h"
 #include "engine/dom/named_node_map.h"
 #include "engine/dom/node.h"
@@ -795,6 +796,7 @@ struct ElementInterface {
                     kElementAccessors, std::size(kElementAccessors));
     DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kElementMethods, std::size(kElementMethods));
+    InstallElementFullScreenMembers(isolate, world, t, signature);
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
     return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);
@@ -1208,6 +1210,7 @@ void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
                   kDocumentAccessors, std::size(kDocumentAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kDocumentMethods, std::size(kDocumentMethods));
+  InstallDocumentFullScreenMembers(isolate, world, t, signature);
 }
 
 v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

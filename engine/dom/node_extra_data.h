@@ -69,6 +69,7 @@ inline constexpr uint32_t kExtraAffectedByLastChildRules = 0x20000000;
 inline constexpr uint32_t kExtraChildrenAffectedByFocusWithin = 0x40000000;
 inline constexpr uint32_t kExtraStructuralRestyleFlags = 0xFC00000;
 inline constexpr uint32_t kExtraInTopLayer = 0x4000;
+inline constexpr uint32_t kExtraContainsFullScreen = 0x2000;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
 // The live lists cached on a node: its child-node list (or, for a node without children, its

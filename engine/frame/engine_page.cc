@@ -11,6 +11,7 @@
 #include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_full_screen.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
@@ -409,6 +410,32 @@ void EnginePageFrame::ServiceAnimationFrames() {
 void EnginePageFrame::UpdateLayout() {
   if (frame_view_ == nullptr || frame_->document() == nullptr) return;
   frame_view_->UpdateLifecycleToState(kLifecycleLayoutClean);
+}
+
+void EnginePageFrame::EnterFullScreenForFrame(LocalFrame* frame) {
+  EnginePageFrame* asking = FromLocalFrame(frame);
+  if (asking != nullptr && asking->client_ != nullptr) asking->client_->RequestFullScreen();
+}
+
+void EnginePageFrame::ExitFullScreenForFrame(LocalFrame* frame) {
+  EnginePageFrame* asking = FromLocalFrame(frame);
+  if (asking != nullptr && asking->client_ != nullptr) asking->client_->ExitFullScreen();
+}
+
+void EnginePageFrame::DidEnterFullScreen() {
+  Document* document = frame_->document();
+  if (document == nullptr) return;
+  if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
+    record->OnEnteredFullScreen();
+  }
+}
+
+void EnginePageFrame::DidLeaveFullScreen() {
+  Document* document = frame_->document();
+  if (document == nullptr) return;
+  if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
+    record->OnLeftFullScreen();
+  }
 }
 
 void EnginePageFrame::ReportTitle() {

@@ -155,6 +155,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void SetStorageClient(runtime_base::EngineStorageClient* client) override {}
 
   bool ShowsDocuments() const override { return true; }
+  // The owner's full-screen answers reach the document's full-screen record.
+  void DidEnterFullScreen() override;
+  void DidLeaveFullScreen() override;
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
   std::string DocumentText() const override;
 
@@ -177,6 +180,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void DidDispatchLoadEvent() override;
   // PageClient: the frame's document wants an update, so the page wants a frame.
   void ScheduleVisualUpdate(FrameView* view) override { view_->NotifyFrameWanted(); }
+  // PageClient: a document of `frame` (this frame or one below it) asks for full-screen mode or
+  // to leave it; the client of that frame's page frame is asked.
+  void EnterFullScreenForFrame(LocalFrame* frame) override;
+  void ExitFullScreenForFrame(LocalFrame* frame) override;
 
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();

@@ -81,6 +81,16 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     Log("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
         base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
   }
+  // Full-screen requests are logged and, when `answers_full_screen`, granted at once.
+  bool answers_full_screen = false;
+  void RequestFullScreen() override {
+    Log("full screen asked");
+    if (answers_full_screen) frame->DidEnterFullScreen();
+  }
+  void ExitFullScreen() override {
+    Log("full screen left");
+    if (answers_full_screen) frame->DidLeaveFullScreen();
+  }
 
  private:
   void Log(const std::string& what) { log_->push_back(name_ + ": " + what); }
@@ -400,6 +410,44 @@ TEST_F(EnginePageTest, AClickThatChangesAClassShowsTheNewColourInTheNextPaint) {
 
 namespace engine {
 namespace {
+
+// A click asks for full screen from its listener: the request counts as the user's, reaches the
+// frame's client, and the client's answer shows the element; a request made later, outside any
+// input, is refused.
+TEST_F(EnginePageTest, AClickMayAskForFullScreenAndTheClientsAnswerShowsTheElement) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 40px }</style>"
+      "<div id=d onclick='this.requestFullscreen()'></div><script>var heard = [];"
+      "document.addEventListener('fullscreenchange', e => heard.push('change ' + e.target.id));"
+      "document.addEventListener('fullscreenerror', e => heard.push('error ' + e.target.id));"
+      "</script>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  main_.answers_full_screen = true;
+  log_.clear();
+  for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+    view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, 50, 20, 50, 20, runtime_base::kMouseButtonLeft, /*click_count=*/1,
+        runtime_base::kModifierLeftButton, 1000.0));
+  }
+  runner_->RunUntilIdle();
+  EXPECT_EQ(log_, std::vector<std::string>({"main: full screen asked"}));
+  EXPECT_EQ(
+      RunInFrame(MainLocalFrame(), "heard.splice(0).join() + ' ' + document.fullscreenElement.id"),
+      "change d d");
+
+  RunInFrame(MainLocalFrame(), "document.exitFullscreen()");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(
+      RunInFrame(MainLocalFrame(), "heard.splice(0).join() + ' ' + document.fullscreenElement"),
+      "change d null");
+  RunInFrame(MainLocalFrame(), "document.getElementById('d').requestFullscreen()");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(MainLocalFrame(), "heard.join()"), "error d");
+  // The refusal is explained on the console.
+  ASSERT_EQ(log_.size(), 3u);
+  EXPECT_EQ(log_[1], "main: full screen left");
+  EXPECT_EQ(log_[2].rfind("main: console 2 ", 0), 0u) << log_[2];
+}
 
 // Media queries see the view's layout size, and a resize across a query's bound restyles.
 TEST_F(EnginePageTest, MediaQueriesSeeTheViewsSize) {

@@ -9,6 +9,7 @@
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/user_gesture_scope.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -94,6 +95,37 @@ class FrameDomHooks final : public DomFrameHooks {
     *width = size.width;
     *height = size.height;
     return true;
+  }
+
+  // Full-screen mode: the frame tree in tree order, and the page client of the frame's view.
+  LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) override {
+    if (frame->first_child() != nullptr) return frame->first_child();
+    for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
+      if (up->next_sibling() != nullptr) return up->next_sibling();
+    }
+    return nullptr;
+  }
+  Document* DocumentOfFrame(LocalFrame* frame) override { return frame->document(); }
+  bool IsProcessingUserGesture(LocalFrame*) override {
+    return UserGestureScope::IsProcessingUserGesture();
+  }
+  void EnterFullScreenForFrame(LocalFrame* frame) override {
+    if (PageClient* client = ClientOf(frame)) client->EnterFullScreenForFrame(frame);
+  }
+  void ExitFullScreenForFrame(LocalFrame* frame) override {
+    if (PageClient* client = ClientOf(frame)) client->ExitFullScreenForFrame(frame);
+  }
+  void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override {
+    if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
+  }
+
+ private:
+  // The page client of the view of the frame's local root.
+  static PageClient* ClientOf(LocalFrame* frame) {
+    LocalFrame* root = frame;
+    while (root->parent() != nullptr) root = root->parent();
+    FrameView* view = root->view();
+    return view != nullptr ? view->page_client() : nullptr;
   }
 };
 

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Element;
 class FrameView;
 class LocalFrame;
 
@@ -26,6 +27,12 @@ class PageClient {
   virtual void DidUpdateLayers(LocalFrame* frame) {}
   // The selection of `frame` has no bounds to show.
   virtual void SelectionCleared(LocalFrame* frame) {}
+  // A document of `frame` asks to be shown full-screen, or to leave full-screen mode; the page
+  // answers through the document's full-screen record (OnEnteredFullScreen, OnLeftFullScreen).
+  // And the element shown full-screen changed (either may be null).
+  virtual void EnterFullScreenForFrame(LocalFrame* frame) {}
+  virtual void ExitFullScreenForFrame(LocalFrame* frame) {}
+  virtual void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {}
 };
 
 class TopBarState {

@@ -129,6 +129,11 @@ class EngineFrameClient {
   // (`added`) or lost their last (`removed`), once the document's changes settled.
   virtual void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,
                                                const std::vector<std::string>& removed) {}
+  // The frame's document asks to show an element full-screen, or to leave full-screen mode. The
+  // owner answers, when it did, with the frame's DidEnterFullScreen or DidLeaveFullScreen; by
+  // default it never does, so the document stays as it is shown.
+  virtual void RequestFullScreen() {}
+  virtual void ExitFullScreen() {}
 
  protected:
   virtual ~EngineFrameClient() = default;
@@ -272,6 +277,11 @@ class EngineFrame {
 
   // Whether CommitDocument shows documents; the text page's frames show none.
   virtual bool ShowsDocuments() const { return false; }
+  // The owner's answers to the frame client's full-screen requests: the element the document
+  // asked for is shown full-screen now, or the page left full-screen mode. Nothing for a frame
+  // that shows no documents.
+  virtual void DidEnterFullScreen() {}
+  virtual void DidLeaveFullScreen() {}
   // Replaces the frame's document by `commit`'s (see the header comment): the client hears of its
   // context before its scripts run, and DidStopLoading once the document and its scripts are
   // done, possibly before CommitDocument returns. The frame's children are the owner's to remove

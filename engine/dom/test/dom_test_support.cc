@@ -139,6 +139,32 @@ void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
 
 void TestFrameHooks::NotifyPageClient(LocalFrame* frame) { Log(RecordOf(frame), "page notified"); }
 
+LocalFrame* TestFrameHooks::NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) {
+  if (frame->first_child() != nullptr) return frame->first_child();
+  for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
+    if (up->next_sibling() != nullptr) return up->next_sibling();
+  }
+  return nullptr;
+}
+
+Document* TestFrameHooks::DocumentOfFrame(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
+  return record != nullptr ? record->document : nullptr;
+}
+
+void TestFrameHooks::EnterFullScreenForFrame(LocalFrame* frame) {
+  Log(RecordOf(frame), "enter full screen");
+}
+
+void TestFrameHooks::ExitFullScreenForFrame(LocalFrame* frame) {
+  Log(RecordOf(frame), "exit full screen");
+}
+
+void TestFrameHooks::FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {
+  Log(RecordOf(frame), "full-screen element " + (from ? NodeLabel(from) : std::string("none")) +
+                           " -> " + (to ? NodeLabel(to) : std::string("none")));
+}
+
 void TestFrameHooks::ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {
   Log(RecordOfView(view), "fragment " + url.fragment());
 }

@@ -151,6 +151,27 @@ class TestFrameHooks final : public DomFrameHooks {
   bool HasPage(LocalFrame* frame) override { return frame != nullptr && !pageless; }
   void NotifyPageClient(LocalFrame* frame) override;
   bool pageless = false;
+  // Full-screen mode: the frame tree of the test frames; a user gesture is processed while
+  // `user_gesture` is set; the page's settings support full-screen mode unless
+  // `full_screen_unsupported`. The page client's calls are logged as "name: enter full screen",
+  // "name: exit full screen" and "name: full-screen element FROM -> TO".
+  LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) override;
+  Document* DocumentOfFrame(LocalFrame* frame) override;
+  bool PageSupportsFullScreen(LocalFrame*) override { return !full_screen_unsupported; }
+  bool IsProcessingUserGesture(LocalFrame*) override { return user_gesture; }
+  void EnterFullScreenForFrame(LocalFrame* frame) override;
+  void ExitFullScreenForFrame(LocalFrame* frame) override;
+  void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override;
+  bool user_gesture = false;
+  bool full_screen_unsupported = false;
+  // The frames whose feature policy enables full-screen mode.
+  std::vector<LocalFrame*> full_screen_policy_frames;
+  bool FeaturePolicyEnables(LocalFrame* frame, int32_t) override {
+    for (LocalFrame* allowed : full_screen_policy_frames) {
+      if (allowed == frame) return true;
+    }
+    return false;
+  }
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;

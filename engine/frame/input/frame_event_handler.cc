@@ -6,6 +6,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/flat_tree.h"
 #include "engine/dom/node.h"
+#include "engine/frame/input/user_gesture_scope.h"
 #include "engine/frame/local_frame.h"
 
 namespace engine {
@@ -40,10 +41,14 @@ EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
 
 InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeMouseInput& event) {
   switch (event.header.kind) {
-    case runtime_base::kInputButtonDown:
+    case runtime_base::kInputButtonDown: {
+      UserGestureScope gesture;
       return HandleMousePressEvent(event);
-    case runtime_base::kInputButtonUp:
+    }
+    case runtime_base::kInputButtonUp: {
+      UserGestureScope gesture;
       return HandleMouseReleaseEvent(event);
+    }
     case runtime_base::kInputPointerMove:
       // FIXME: moves dispatch mousemove and boundary events and update hover with the move path.
       mouse_.RememberMousePosition(event);
