@@ -26,6 +26,8 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <vector>
+
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/heap/ref_string.h"
@@ -55,8 +57,9 @@ inline constexpr double kLegacyFileTimeFactor = 1000.0;
 // The payload side of one host object being written.
 class HostObjectWriter {
  public:
-  HostObjectWriter(v8::ValueSerializer* writer, BindingErrorState& errors, ClonedValueData* data)
-      : writer_(writer), errors_(errors), data_(data) {}
+  HostObjectWriter(v8::ValueSerializer* writer, BindingErrorState& errors, ClonedValueData* data,
+                   const std::vector<WrappableObject*>* message_ports = nullptr)
+      : writer_(writer), errors_(errors), data_(data), message_ports_(message_ports) {}
 
   void WriteTag(uint8_t tag) { writer_->WriteRawBytes(&tag, 1); }
   void WriteUint32(uint32_t value) { writer_->WriteUint32(value); }
@@ -68,23 +71,34 @@ class HostObjectWriter {
 
   BindingErrorState& errors() { return errors_; }
   ClonedValueData* data() const { return data_; }
+  // The message ports of the transfer list (null without a list).
+  const std::vector<WrappableObject*>* message_ports() const { return message_ports_; }
 
  private:
   v8::ValueSerializer* writer_;
   BindingErrorState& errors_;
   ClonedValueData* data_;
+  const std::vector<WrappableObject*>* message_ports_;
 };
 
 // The payload side of one host object being read; every read answers false at the end of data.
 class HostObjectReader {
  public:
   HostObjectReader(v8::ValueDeserializer* reader, uint32_t wire_version, ScriptContextState* state,
-                   ClonedValueData* data)
-      : reader_(reader), wire_version_(wire_version), state_(state), data_(data) {}
+                   ClonedValueData* data,
+                   const std::vector<WrappableObject*>* message_ports = nullptr)
+      : reader_(reader),
+        wire_version_(wire_version),
+        state_(state),
+        data_(data),
+        message_ports_(message_ports) {}
 
   uint32_t wire_version() const { return wire_version_; }
   ScriptContextState* state() const { return state_; }
   ClonedValueData* data() const { return data_; }
+  // The ports made on the receiving side for the transferred ones, in transfer-list order (null
+  // when the reader was given none).
+  const std::vector<WrappableObject*>* message_ports() const { return message_ports_; }
 
   [[nodiscard]] bool ReadUint32(uint32_t* value) { return reader_->ReadUint32(value); }
   [[nodiscard]] bool ReadUint64(uint64_t* value) { return reader_->ReadUint64(value); }
@@ -99,6 +113,7 @@ class HostObjectReader {
   uint32_t wire_version_;
   ScriptContextState* state_;
   ClonedValueData* data_;
+  const std::vector<WrappableObject*>* message_ports_;
 };
 
 using HostObjectWriteFunction = bool (*)(HostObjectWriter& out, WrappableObject* object);

@@ -135,7 +135,8 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
       // context and throws into the engine when it goes.
       BindingErrorState host_errors(isolate, errors_->context_kind(), errors_->interface_name(),
                                     errors_->member_name());
-      HostObjectWriter out(&writer_, host_errors, data_.get());
+      HostObjectWriter out(&writer_, host_errors, data_.get(),
+                           transfer_ == nullptr ? nullptr : &transfer_->message_ports);
       if (WriteHostObjectByType(out, native)) return v8::Just(true);
       if (host_errors.HadError()) return v8::Nothing<bool>();
     }
@@ -248,10 +249,12 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
 
 class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
  public:
-  ScriptValueDeserializer(ScriptContextState* state, ClonedValueData* data)
+  ScriptValueDeserializer(ScriptContextState* state, ClonedValueData* data,
+                          const std::vector<WrappableObject*>* message_ports)
       : state_(state),
         isolate_(state->isolate()),
         data_(data),
+        message_ports_(message_ports),
         reader_(isolate_, data->data(), data->data_size(), this) {
     reader_.SetSupportsLegacyWireFormat(true);
   }
@@ -285,7 +288,7 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
       RefuseRead(isolate);
       return {};
     }
-    HostObjectReader in(&reader_, wire_version_, state_, data_);
+    HostObjectReader in(&reader_, wire_version_, state_, data_, message_ports_);
     WrappableObject* object = ReadHostObjectByTag(in, *static_cast<const uint8_t*>(tag));
     if (object == nullptr) {
       RefuseRead(isolate);
@@ -344,6 +347,7 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
   ScriptContextState* state_;
   v8::Isolate* isolate_;
   ClonedValueData* data_;
+  const std::vector<WrappableObject*>* message_ports_;
   v8::ValueDeserializer reader_;
   std::vector<v8::Local<v8::SharedArrayBuffer>> shared_buffers_;
   uint32_t wire_version_ = 0;
@@ -377,9 +381,10 @@ PlainCountedPtr<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
   return serializer.Serialize(value, errors);
 }
 
-v8::Local<v8::Value> DeserializeScriptValue(ScriptContextState* state, ClonedValueData* data) {
+v8::Local<v8::Value> DeserializeScriptValue(ScriptContextState* state, ClonedValueData* data,
+                                            const std::vector<WrappableObject*>* message_ports) {
   v8::EscapableHandleScope scope(state->isolate());
-  ScriptValueDeserializer deserializer(state, data);
+  ScriptValueDeserializer deserializer(state, data, message_ports);
   return scope.Escape(deserializer.Deserialize());
 }
 
@@ -392,10 +397,11 @@ PlainCountedPtr<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
   return ClonedValueData::CreateFromBytes(kUndefinedWireBytes, sizeof(kUndefinedWireBytes));
 }
 
-v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* isolate) {
+v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* isolate,
+                                            const std::vector<WrappableObject*>* message_ports) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (context.IsEmpty() || data == nullptr) return {};
-  return DeserializeScriptValue(ScriptContextState::FromContext(context), data);
+  return DeserializeScriptValue(ScriptContextState::FromContext(context), data, message_ports);
 }
 
 void SerializeScriptValueTraced(const void*, PlainCountedPtr<ClonedValueData>* out,

@@ -11,9 +11,12 @@
 //
 // Array buffers of the transfer list are written as transferred: their contents move into the
 // record (they are detached) and come back as new buffers on reading. Shared array buffers share
-// their memory. Compiled wasm modules travel by transfer id in the record. Engine objects wrapped
-// for scripts have no serialised form yet: they fail with the data-clone error (code 22) naming
-// their interface; other objects the engine cannot write fail with its own data-clone message.
+// their memory. Compiled wasm modules travel by transfer id in the record. A message port of the
+// transfer list stands in the value as its index in the list; the reader is given the ports made
+// for them on the receiving side and reads each reference back as the port at that index. Engine
+// objects wrapped for scripts are written by the writer their interface registered (see
+// host_object_serialization.h); those without one fail with the data-clone error (code 22)
+// naming their interface; other objects the engine cannot write fail with its own message.
 //
 // Writing reports every failure into the given error state and gives null: the data-clone error
 // (code 22), or the exception a getter threw while the value was written. Reading never throws:
@@ -25,6 +28,8 @@
 
 #include <stdint.h>
 #include <v8.h>
+
+#include <vector>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/cloned_value_data.h"
@@ -46,7 +51,10 @@ PlainCountedPtr<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
                                                       BindingErrorState& errors);
 
 // `data` read back into `state`'s context; the null value on any failure (nothing thrown).
-v8::Local<v8::Value> DeserializeScriptValue(ScriptContextState* state, ClonedValueData* data);
+// `message_ports` (may be null) are the receiving side's ports for the transferred ones.
+v8::Local<v8::Value> DeserializeScriptValue(
+    ScriptContextState* state, ClonedValueData* data,
+    const std::vector<WrappableObject*>* message_ports = nullptr);
 
 // `value` of the current context serialised with no transfer list; a value that cannot be
 // serialised gives a fixed record that reads back as undefined. Never fails.
@@ -54,7 +62,9 @@ PlainCountedPtr<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
                                                            v8::Local<v8::Value> value);
 
 // `data` read into the current context, or empty when it cannot be read.
-v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* isolate);
+v8::Local<v8::Value> DeserializeIntoContext(
+    ClonedValueData* data, v8::Isolate* isolate,
+    const std::vector<WrappableObject*>* message_ports = nullptr);
 
 // The entries through which engine code outside the bindings serialises and deserialises in the
 // current context of an instance: each takes the current context's state for the call, runs the

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <algorithm>
+
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_sequence_conversion.h"
 
 namespace engine {
@@ -33,7 +36,8 @@ bool IsBufferDetached(v8::Local<v8::Object> buffer) {
 }  // namespace
 
 bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t argument_index,
-                          TransferableLists* lists, BindingErrorState& errors) {
+                          TransferableLists* lists, BindingErrorState& errors,
+                          const WrapperTypeRecord* port_type) {
   if (value.IsEmpty() || value->IsUndefined()) return true;
   uint32_t count = 0;
   if (!internal::ReadSequenceCount(isolate, value, argument_index + 1, kMaxTransferListLength,
@@ -67,6 +71,19 @@ bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
         return false;
       }
       lists->array_buffers.push_back(buffer);
+      continue;
+    }
+    if (port_type != nullptr &&
+        EngineInstanceData::From(isolate)->HasInstance(port_type, element)) {
+      WrappableObject* port = NativeOfWrapper(element.As<v8::Object>());
+      std::vector<WrappableObject*>& ports = lists->message_ports;
+      if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
+        errors.ThrowDomException(
+            kDataCloneErrorCode,
+            IndexMessage("Port at index ", i, " is a duplicate of an earlier entry."));
+        return false;
+      }
+      ports.push_back(port);
       continue;
     }
     errors.ThrowTypeError(

@@ -1,5 +1,6 @@
 // The script interfaces of channel messaging: MessageChannel (its constructor and the two port
-// readers) and MessagePort (postMessage, start, close and onmessage, an EventTarget).
+// readers) and MessagePort (postMessage, start, close and onmessage, an EventTarget); and the
+// form of a transferred port inside a serialised value.
 
 #include <v8.h>
 
@@ -10,6 +11,7 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/hidden_references.h"
+#include "engine/bindings/host_object_serialization.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/private_script_property.h"
 #include "engine/bindings/script_context_owner.h"
@@ -164,7 +166,10 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::vector<MessagePort*> ports;
   if (!ReadTransferredPorts(isolate, info[1], &ports, errors)) return;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, info[0], nullptr, errors);
+  // The listed ports may also stand inside the value.
+  TransferableLists lists;
+  lists.message_ports.assign(ports.begin(), ports.end());
+  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, info[0], &lists, errors);
   if (!data) return;
   Holder<MessagePort>(info)->PostMessage(state, std::move(data), ports, errors);
 }
@@ -244,7 +249,36 @@ v8::Local<v8::FunctionTemplate> PortTemplate(v8::Isolate* isolate, const ScriptW
                                        &InstallPort);
 }
 
+// --- Ports inside serialised values ---
+
+bool WritePort(HostObjectWriter& out, WrappableObject* object) {
+  if (const std::vector<WrappableObject*>* ports = out.message_ports()) {
+    for (size_t i = 0; i < ports->size(); ++i) {
+      if ((*ports)[i] != object) continue;
+      out.WriteTag(kMessagePortTag);
+      out.WriteUint32(static_cast<uint32_t>(i));
+      return true;
+    }
+  }
+  out.errors().ThrowDomException(
+      kDataCloneErrorCode, "A MessagePort could not be cloned because it was not transferred.");
+  return false;
+}
+
+WrappableObject* ReadPort(HostObjectReader& in, uint8_t) {
+  uint32_t index = 0;
+  if (!in.ReadUint32(&index)) return nullptr;
+  const std::vector<WrappableObject*>* ports = in.message_ports();
+  if (ports == nullptr || index >= ports->size()) return nullptr;
+  return (*ports)[index];
+}
+
 }  // namespace
+
+void InstallMessagePortSerialization() {
+  RegisterHostObjectWriter(&MessagePort::kWrapperTypeRecord, &WritePort);
+  RegisterHostObjectReader(kMessagePortTag, &ReadPort);
+}
 
 const WrapperTypeRecord MessageChannel::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &ChannelTemplate,         nullptr, nullptr, nullptr,

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/tasks/task_loop.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_value_serializer.h"
 #include "engine/dom/message_port.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
@@ -115,6 +119,100 @@ TEST_F(MessageChannelTest, PortsTransferredWithAMessageWorkOnTheOtherSide) {
                        " catch (e) { e.name + ': ' + e.message }"),
             "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 0 is "
             "already neutered.");
+}
+
+TEST_F(MessageChannelTest, PortsInsideTheValueArriveAsTheEventsPorts) {
+  RunInFrame(
+      frame_,
+      "var log = []; var a = new MessageChannel(), b = new MessageChannel(),"
+      "    c = new MessageChannel();"
+      "a.port2.onmessage = e => {"
+      "  if (e.data === e.ports[0]) { log.push('bare'); return; }"
+      "  log.push([e.data.p === e.ports[0], e.data.list[1] === e.ports[0],"
+      "            e.data.q === e.ports[1], e.ports.length].join());"
+      "  e.data.p.onmessage = f => { log.push('via ' + f.data); e.data.p.postMessage('back'); };"
+      "};"
+      "b.port2.onmessage = f => log.push('b2 ' + f.data);"
+      "a.port1.postMessage({p: b.port1, list: [1, b.port1], q: c.port1}, [b.port1, c.port1]);"
+      "a.port1.postMessage(c.port2, [c.port2]);"
+      "b.port2.postMessage('hello');");
+  RunUntilIdle();
+  // The port read from the value is the event's own and talks to the sender's peer.
+  EXPECT_EQ(RunInFrame(frame_, "log.join(' ')"), "true,true,true,2 bare via hello b2 back");
+}
+
+TEST_F(MessageChannelTest, PortsInsideTheValueMustBeTransferredOnce) {
+  RunInFrame(frame_,
+             "var got = []; var c = new MessageChannel(), d = new MessageChannel();"
+             "var gone = new MessageChannel(); c.port1.postMessage(0, [gone.port1]);"
+             "c.port2.onmessage = e => got.push(e.data);"
+             "function attempt(value, list) {"
+             "  try { c.port1.postMessage(value, list); return 'posted'; }"
+             "  catch (e) { return e.name + ': ' + e.message; } }");
+  RunUntilIdle();
+  RunInFrame(frame_, "got = []");
+  const std::string not_transferred =
+      "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': A MessagePort could not "
+      "be cloned because it was not transferred.";
+  struct Case {
+    const char* call;
+    std::string result;
+  } cases[] = {
+      {"attempt({p: d.port1})", not_transferred},
+      {"attempt([d.port1], [d.port2])", not_transferred},
+      {"attempt({p: d.port1}, [d.port1, d.port1])",
+       "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 1 is a "
+       "duplicate of an earlier port."},
+      {"attempt({p: gone.port1}, [gone.port1])",
+       "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 0 is "
+       "already neutered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(RunInFrame(frame_, c.call), c.result);
+  }
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "got.length"), "0");
+  // Nothing was neutered: d's ports still talk to each other.
+  RunInFrame(frame_, "d.port2.onmessage = e => got.push(e.data); d.port1.postMessage('still');");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_, "got.join()"), "still");
+}
+
+// A record's port reference names an index among the ports the reader is given; an index at or
+// past their end, or a reader given none, fails the read.
+TEST_F(MessageChannelTest, APortReferenceReadsBackOnlyAsAGivenPort) {
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Context> context = MainContextOf(frame_);
+  v8::Context::Scope enter(context);
+  RunInFrame(frame_, "var sent = new MessageChannel(); var value = {p: sent.port1};");
+  auto global = [&](const char* name) {
+    return context->Global()
+        ->Get(context, v8::String::NewFromUtf8(isolate(), name).ToLocalChecked())
+        .ToLocalChecked();
+  };
+  v8::Local<v8::Value> port = global("sent")
+                                  .As<v8::Object>()
+                                  ->Get(context, v8::String::NewFromUtf8Literal(isolate(), "port1"))
+                                  .ToLocalChecked();
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  TransferableLists lists;
+  lists.message_ports.push_back(NativeOfWrapper(port.As<v8::Object>()));
+  BindingErrorState errors(isolate(), kOperationContext, "MessagePort", "postMessage");
+  PlainCountedPtr<ClonedValueData> data =
+      SerializeScriptValue(state, global("value"), &lists, errors);
+  ASSERT_TRUE(data);
+  ASSERT_FALSE(errors.HadError());
+
+  v8::Local<v8::Value> read = DeserializeScriptValue(state, data.get(), &lists.message_ports);
+  ASSERT_TRUE(read->IsObject());
+  EXPECT_TRUE(read.As<v8::Object>()
+                  ->Get(context, v8::String::NewFromUtf8Literal(isolate(), "p"))
+                  .ToLocalChecked()
+                  ->StrictEquals(port));
+  std::vector<WrappableObject*> none;
+  EXPECT_TRUE(DeserializeScriptValue(state, data.get(), &none)->IsNull());
+  EXPECT_TRUE(DeserializeScriptValue(state, data.get())->IsNull());
 }
 
 TEST_F(MessageChannelTest, AStartedPortOutlivesItsScriptReferences) {

@@ -110,6 +110,19 @@ MessageChannelEndpointVector MessagePort::DisentanglePorts(ExecutionContext* con
                                                            BindingErrorState& errors) {
   if (ports.empty()) return {};
   // Every entry is checked before any port is touched, so a refused list neuters nothing.
+  if (!CheckTransferable(ports, errors)) return {};
+  if (context != nullptr) context->CountFeature(kMessagePortTransferFeature);
+  MessageChannelEndpointVector endpoints;
+  endpoints.reserve(ports.size());
+  for (MessagePort* port : ports) {
+    port->channel_->SetClient(nullptr);
+    endpoints.push_back(std::move(port->channel_));
+  }
+  return endpoints;
+}
+
+bool MessagePort::CheckTransferable(const std::vector<MessagePort*>& ports,
+                                    BindingErrorState& errors) {
   PointerHashSet seen;
   for (size_t i = 0; i < ports.size(); ++i) {
     MessagePort* port = ports[i];
@@ -124,16 +137,9 @@ MessageChannelEndpointVector MessagePort::DisentanglePorts(ExecutionContext* con
     if (description == nullptr) continue;
     std::string tail = std::string(" is ") + description + ".";
     ReportTransferError(errors, "Port at index ", i, tail.c_str());
-    return {};
+    return false;
   }
-  if (context != nullptr) context->CountFeature(kMessagePortTransferFeature);
-  MessageChannelEndpointVector endpoints;
-  endpoints.reserve(ports.size());
-  for (MessagePort* port : ports) {
-    port->channel_->SetClient(nullptr);
-    endpoints.push_back(std::move(port->channel_));
-  }
-  return endpoints;
+  return true;
 }
 
 std::vector<MessagePort*> MessagePort::EntanglePorts(ExecutionContext* context,

@@ -87,6 +87,9 @@ class MessagePort final : public EventTargetWithStore,
   static MessageChannelEndpointVector DisentanglePorts(ExecutionContext* context,
                                                        const std::vector<MessagePort*>& ports,
                                                        BindingErrorState& errors);
+  // The checks of DisentanglePorts alone, touching nothing: callers that must refuse a list
+  // before they serialise (and so detach buffers) run them first. False with the error recorded.
+  static bool CheckTransferable(const std::vector<MessagePort*>& ports, BindingErrorState& errors);
   // A new port of `context` for each endpoint, in order; neither started nor told of messages
   // until started.
   static std::vector<MessagePort*> EntanglePorts(ExecutionContext* context,
@@ -135,6 +138,11 @@ class MessagePort final : public EventTargetWithStore,
 
 // The type text of the events a port dispatches ("message").
 const RefString& MessagePortEventType();
+
+// Lets ports travel inside serialised values: a port of the transfer list is written as its
+// index there and read back as the receiving side's port at that index; a port the value
+// references but the list does not name fails with code 22. Run at start-up.
+void InstallMessagePortSerialization();
 
 }  // namespace engine
 

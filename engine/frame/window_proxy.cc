@@ -22,6 +22,7 @@
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/document.h"
 #include "engine/dom/execution_context.h"
+#include "engine/dom/message_port.h"
 #include "engine/dom/node_heap_snapshot.h"
 #include "engine/dom/worker_global_scope.h"
 #include "engine/frame/cross_origin_access.h"
@@ -563,6 +564,7 @@ void InstallFrameScriptHooks() {
   SetScriptEngineStartupHooks(&startup_hooks);
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
+  InstallMessagePortSerialization();
 }
 
 }  // namespace engine

@@ -471,6 +471,55 @@ TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {
             "SyntaxError");
 }
 
+TEST_F(HtmlScriptsInFrameTest, PostedMessagesTransferPortsAndBuffers) {
+  LocalFrame* frame = Load(
+      "<script>"
+      "var c = new MessageChannel(), d = new MessageChannel();"
+      "c.port2.onmessage = e => log.push('c2:' + e.data);"
+      "d.port2.onmessage = e => log.push('d2:' + e.data);"
+      "addEventListener('message', function (e) {"
+      "  var v = e.data;"
+      "  log.push([v.p === e.ports[0], v.q === e.ports[1], e.ports.length,"
+      "            v.buf ? v.buf.byteLength : '-'].join());"
+      "  e.ports.forEach((port, i) => port.postMessage('back' + i)); });"
+      "postMessage({p: c.port1}, '*', [c.port1]);"
+      "var buf = new ArrayBuffer(8);"
+      "try { postMessage({buf: buf, q: d.port1, p: c.port1}, {transfer: [buf, d.port1]}); }"
+      "catch (e) { log.push(e.name + ':' + buf.byteLength); }"
+      "</script>");
+  runner_->RunUntilIdle();
+  // The second message names the sent c.port1 without transferring it: refused, and nothing
+  // moved.
+  EXPECT_EQ(Log(frame), "DataCloneError:8 true,true,1,- c2:back0");
+  EXPECT_EQ(RunInFrame(frame,
+                       "log = []; var buf2 = new ArrayBuffer(4), e = new MessageChannel();"
+                       "postMessage({buf: buf2, p: e.port1, q: d.port1},"
+                       "            {transfer: [buf2, e.port1, d.port1], targetOrigin: '*'});"
+                       "'sent:' + buf2.byteLength"),
+            "sent:0");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "true,true,2,4 d2:back1");
+  // A neutered port refuses the whole list: the buffer listed with it stays with the poster.
+  struct Case {
+    const char* call;
+    const char* result;
+  } cases[] = {
+      {"postMessage(0, '*', [buf3, c.port1])", "DataCloneError:8"},
+      {"postMessage(c.port2, '*')", "DataCloneError:8"},
+      {"postMessage(0, '*', [c.port2, c.port2])", "DataCloneError:8"},
+      {"postMessage(0, '*', [{}])", "TypeError:8"},
+  };
+  RunInFrame(frame, "var buf3 = new ArrayBuffer(8); log = [];");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(RunInFrame(frame, std::string("try { ") + c.call +
+                                    "; 'posted' } catch (e) { e.name + ':' + buf3.byteLength }"),
+              c.result);
+  }
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "");
+}
+
 TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsEvents) {
   LocalFrame* frame = Load(
       "<script>"

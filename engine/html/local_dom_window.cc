@@ -14,6 +14,7 @@
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/history.h"
 #include "engine/dom/idle_callback_controller.h"
+#include "engine/dom/message_port.h"
 #include "engine/dom/script_custom_element_definition.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -354,24 +355,28 @@ void LocalDomWindow::DispatchLoadEvent() {
 
 // Posted messages. --------------------------------------------------------------------------------
 
-void LocalDomWindow::PostMessage(PlainCountedPtr<ClonedValueData> data, std::string target_origin,
+void LocalDomWindow::PostMessage(PlainCountedPtr<ClonedValueData> data,
+                                 MessageChannelEndpointVector ports, std::string target_origin,
                                  std::string source_origin, std::string url, int32_t line) {
   std::weak_ptr<LocalDomWindow*> weak = alive_;
-  PostTask(
-      kPostedMessageTaskType,
-      base::BindOnce(
-          [](std::weak_ptr<LocalDomWindow*> weak, PlainCountedPtr<ClonedValueData> data,
-             std::string target_origin, std::string source_origin, std::string url, int32_t line) {
-            std::shared_ptr<LocalDomWindow*> alive = weak.lock();
-            if (!alive) return;
-            (*alive)->DeliverPostedMessage(std::move(data), target_origin, source_origin, url,
-                                           line);
-          },
-          std::move(weak), std::move(data), std::move(target_origin), std::move(source_origin),
-          std::move(url), line));
+  // The endpoints ride in a shared holder: the bound task must be copyable.
+  auto held = std::make_shared<MessageChannelEndpointVector>(std::move(ports));
+  PostTask(kPostedMessageTaskType,
+           base::BindOnce(
+               [](std::weak_ptr<LocalDomWindow*> weak, PlainCountedPtr<ClonedValueData> data,
+                  std::shared_ptr<MessageChannelEndpointVector> ports, std::string target_origin,
+                  std::string source_origin, std::string url, int32_t line) {
+                 std::shared_ptr<LocalDomWindow*> alive = weak.lock();
+                 if (!alive) return;
+                 (*alive)->DeliverPostedMessage(std::move(data), std::move(*ports), target_origin,
+                                                source_origin, url, line);
+               },
+               std::move(weak), std::move(data), std::move(held), std::move(target_origin),
+               std::move(source_origin), std::move(url), line));
 }
 
 void LocalDomWindow::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
+                                          MessageChannelEndpointVector ports,
                                           const std::string& target_origin,
                                           const std::string& source_origin, const std::string& url,
                                           int32_t line) {
@@ -392,7 +397,8 @@ void LocalDomWindow::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
       return;
     }
   }
-  MessageEvent* event = MessageEvent::Create(std::move(data), source_origin);
+  std::vector<MessagePort*> received = MessagePort::EntanglePorts(document_, std::move(ports));
+  MessageEvent* event = MessageEvent::Create(std::move(data), source_origin, std::move(received));
   (void)DispatchTrustedEvent(event);
 }
 

@@ -43,6 +43,7 @@
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/html/console_message.h"
 #include "engine/html/script_timer.h"
+#include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace engine {
 
@@ -167,16 +168,21 @@ class LocalDomWindow : public EventTargetWithStore {
   // The embedder told of the window's console and load (null: none).
   void set_embedder(WindowEmbedder* embedder) { embedder_ = embedder; }
 
-  // Posted messages: `data` arrives as a message event of `source_origin`. An empty
-  // `target_origin` accepts any recipient.
-  void PostMessage(PlainCountedPtr<ClonedValueData> data, std::string target_origin,
+  // Posted messages: `data` arrives as a message event of `source_origin`, with a new port of
+  // this window's document for each of `ports` (the endpoints taken from the transferred ports,
+  // in transfer-list order). An empty `target_origin` accepts any recipient; a message refused
+  // for its origin drops its ports.
+  void PostMessage(PlainCountedPtr<ClonedValueData> data,
+                   runtime_base::MessageChannelEndpointVector ports, std::string target_origin,
                    std::string source_origin, std::string url, int32_t line);
 
  private:
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
-  void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data, const std::string& target_origin,
-                            const std::string& source_origin, const std::string& url, int32_t line);
+  void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
+                            runtime_base::MessageChannelEndpointVector ports,
+                            const std::string& target_origin, const std::string& source_origin,
+                            const std::string& url, int32_t line);
 
   LocalFrame* frame_;
   Document* document_;

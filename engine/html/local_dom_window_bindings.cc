@@ -519,6 +519,51 @@ void ClearTimerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // Posted messages. --------------------------------------------------------------------------------
 
+// The recipient origin a poster names: "*" accepts any (the empty text), "/" the poster's own
+// origin, else the origin of a URL. False with a syntax error for a text that is not a URL.
+bool ReadTargetOrigin(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                      const std::string& source_origin, std::string* target_origin,
+                      BindingErrorState& errors) {
+  if (value->IsUndefined()) {
+    *target_origin = source_origin;
+    return true;
+  }
+  RefString text = ConvertToRefString(isolate, value, errors);
+  if (errors.HadError()) return false;
+  std::string given = Utf8Text(text);
+  if (given == "/") {
+    *target_origin = source_origin;
+  } else if (given != "*") {
+    runtime_base::ParsedUrl url(given);
+    if (!url.is_valid()) {
+      errors.ThrowDomException(
+          kSyntaxErrorCode,
+          ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
+      return false;
+    }
+    *target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();
+  }
+  return true;
+}
+
+// A member of an options dictionary (undefined when absent or when `options` is not an object).
+bool ReadOption(v8::Isolate* isolate, v8::Local<v8::Value> options, const char* name,
+                v8::Local<v8::Value>* value, BindingErrorState& errors) {
+  *value = v8::Undefined(isolate);
+  if (!options->IsObject()) return true;
+  v8::TryCatch try_catch(isolate);
+  if (!options.As<v8::Object>()
+           ->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(value)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return true;
+}
+
+// postMessage(message, targetOrigin, transfer) and postMessage(message, {transfer, targetOrigin}).
+// Array buffers and message ports of the transfer list move with the message; the ports are
+// taken from the poster at once and made anew in the recipient when the message arrives.
 void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   LocalDomWindow* target = CalledWindow(info);
@@ -533,30 +578,41 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::string source_origin = source != nullptr && source->document() != nullptr
                                   ? source->document()->origin().ToString()
                                   : "null";
-  // "*" accepts any recipient, "/" the poster's own origin, else the origin of a URL.
-  std::string target_origin;
-  if (info.Length() >= 2 && !info[1]->IsUndefined()) {
-    RefString text = ConvertToRefString(isolate, info[1], errors);
-    if (errors.HadError()) return;
-    std::string given = Utf8Text(text);
-    if (given == "/") {
-      target_origin = source_origin;
-    } else if (given != "*") {
-      runtime_base::ParsedUrl url(given);
-      if (!url.is_valid()) {
-        errors.ThrowDomException(
-            kSyntaxErrorCode,
-            ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
-        return;
-      }
-      target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();
-    }
-  } else {
-    target_origin = source_origin;
+  // With two arguments, an object (or null, or undefined) is the options form; a third argument
+  // means the origin form.
+  v8::Local<v8::Value> origin_value = v8::Undefined(isolate);
+  v8::Local<v8::Value> transfer_value = v8::Undefined(isolate);
+  int32_t transfer_index = 2;
+  if (info.Length() >= 3) {
+    origin_value = info[1];
+    transfer_value = info[2];
+  } else if (info.Length() == 2 && !info[1]->IsNullOrUndefined() && !info[1]->IsObject()) {
+    origin_value = info[1];
+  } else if (info.Length() == 2) {
+    // Members are read in the order of the dictionaries: the inherited transfer first.
+    transfer_index = 1;
+    if (!ReadOption(isolate, info[1], "transfer", &transfer_value, errors)) return;
+    if (!ReadOption(isolate, info[1], "targetOrigin", &origin_value, errors)) return;
   }
+  std::string target_origin;
+  if (!ReadTargetOrigin(isolate, origin_value, source_origin, &target_origin, errors)) return;
+  TransferableLists lists;
+  if (!ExtractTransferables(isolate, transfer_value, transfer_index, &lists, errors,
+                            &MessagePort::kWrapperTypeRecord)) {
+    return;
+  }
+  std::vector<MessagePort*> ports;
+  ports.reserve(lists.message_ports.size());
+  for (WrappableObject* port : lists.message_ports)
+    ports.push_back(static_cast<MessagePort*>(port));
+  // A neutered port refuses the list before the buffers are detached by serialising.
+  if (!MessagePort::CheckTransferable(ports, errors)) return;
   PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
-      ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
+      ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], &lists, errors);
   if (!data) return;
+  MessageChannelEndpointVector endpoints = MessagePort::DisentanglePorts(
+      source != nullptr ? source->document() : nullptr, ports, errors);
+  if (errors.HadError()) return;
   std::string url;
   int32_t line = -1;
   v8::Local<v8::StackTrace> stack = v8::StackTrace::CurrentStackTrace(isolate, 1);
@@ -566,8 +622,8 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (*name != nullptr) url = *name;
     line = frame->GetLineNumber() - 1;
   }
-  target->PostMessage(std::move(data), std::move(target_origin), std::move(source_origin),
-                      std::move(url), line);
+  target->PostMessage(std::move(data), std::move(endpoints), std::move(target_origin),
+                      std::move(source_origin), std::move(url), line);
 }
 
 // requestIdleCallback's callback: the script's function, called with the deadline; what it

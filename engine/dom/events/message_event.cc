@@ -51,7 +51,9 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   value = v8::Undefined(isolate);
   v8::Local<v8::Value> read;
   if (event != nullptr && event->data() != nullptr) {
-    read = DeserializeIntoContext(event->data(), isolate);
+    // The value's ports are the event's: each reads back as the same object as in `ports`.
+    std::vector<WrappableObject*> ports(event->ports().begin(), event->ports().end());
+    read = DeserializeIntoContext(event->data(), isolate, &ports);
   } else if (event != nullptr) {
     read = event->GivenDataFor(ScriptContextState::FromContext(context));
   }
