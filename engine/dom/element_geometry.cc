@@ -13,6 +13,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/scroll_to_options.h"
+#include "engine/dom/zoom_conversions.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"
@@ -23,10 +24,6 @@ namespace {
 using runtime_base::SubpixelLength;
 using runtime_base::SubpixelPoint;
 
-// How far a size is moved away from zero before it is divided by a zoom above 1, so that a
-// zoomed size rounds back to the size the page asked for.
-constexpr float kZoomRoundingBias = 0.95f;
-
 DomLayoutHooks& Layout() { return *DomServices::Current().layout; }
 DomFrameHooks& Frames() { return *DomServices::Current().frame; }
 
@@ -35,21 +32,8 @@ float ZoomOf(LayoutNode* layout_node) {
   return style != nullptr ? style->EffectiveZoom() : 1.0f;
 }
 
-// A layout length as whole CSS pixels: rounded to a whole layout pixel, unzoomed, then rounded
-// again (every step saturating).
 int32_t ToScriptPixels(SubpixelLength value, float zoom) {
-  int32_t rounded = value.Raw() >= SubpixelLength::kMax - 31 ? SubpixelLength::kMax & ~63
-                                                             : (value.Raw() + 32) & ~63;
-  float pixels = SubpixelLength::FromRaw(rounded).ToFloat() / zoom;
-  return SubpixelLength::FromRaw(ClampFloatToInt(pixels * SubpixelLength::kPerPixel)).Round();
-}
-
-// A whole-pixel layout size unzoomed for scripts.
-int32_t AdjustIntForZoom(int32_t value, float zoom) {
-  if (zoom == 1.0f) return value;
-  float biased = static_cast<float>(value);
-  if (zoom > 1.0f) biased += value > 0 ? kZoomRoundingBias : -kZoomRoundingBias;
-  return ClampFloatToInt(roundf(biased / zoom));
+  return LayoutToScriptPixels(value, zoom);
 }
 
 // A script coordinate made usable: non-finite values count as 0.

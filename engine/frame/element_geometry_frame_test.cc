@@ -19,6 +19,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_geometry.h"
 #include "engine/dom/tree_traversal.h"
+#include "engine/dom/zoom_conversions.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -276,6 +277,36 @@ TEST_F(GeometryFrameTest, BoxesThatClipTheirOverflowScroll) {
   // A box that shows its overflow has nothing to scroll.
   EXPECT_EQ(Run("v.scrollTop = 10; v.scrollBy(0, 10); values(v.scrollTop, v.scrollHeight)"),
             "0 200");
+}
+
+TEST(ZoomConversionsTest, LayoutLengthsBecomeUnzoomedScriptPixels) {
+  struct Case {
+    int32_t raw;  // 1/64 px
+    float zoom;
+    int32_t pixels;
+  } lengths[] = {
+      {100 * 64, 1, 100},
+      {100 * 64 + 32, 1, 101},  // halves round up to a whole layout pixel first
+      {101 * 64, 2, 51},        // 50.5 after the zoom rounds up again
+      {-3 * 64 - 40, 1, -4},
+      {INT32_MAX, 1, 0x1FFFFFF},  // saturates instead of wrapping
+  };
+  for (const Case& c : lengths) {
+    SCOPED_TRACE(testing::Message() << c.raw << " at " << c.zoom);
+    EXPECT_EQ(LayoutToScriptPixels(SubpixelLength::FromRaw(c.raw), c.zoom), c.pixels);
+  }
+  struct SizeCase {
+    int32_t value;
+    float zoom;
+    int32_t adjusted;
+  } sizes[] = {
+      {401, 1, 401},   {402, 2, 201},   {401, 2, 201},  // the bias rounds 200.5 and up to 201
+      {-401, 2, -201}, {50, 0.5f, 100}, {3, 4, 1},      // no bias below zoom 1
+  };
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(testing::Message() << c.value << " at " << c.zoom);
+    EXPECT_EQ(AdjustIntForZoom(c.value, c.zoom), c.adjusted);
+  }
 }
 
 TEST_F(GeometryFrameTest, TheScrollingElementScrollsTheViewport) {
