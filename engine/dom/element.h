@@ -383,6 +383,11 @@ class Element : public ParentNode {
   // navigation.
   void ScrollIntoView(bool align_to_top);
   void ScrollIntoViewIfNeeded(bool center);
+  // For input and inspection: the element's bounds in the viewport's coordinates (whole pixels
+  // enclosing its quads, less the viewport's scroll), and the part of them the viewport shows
+  // (empty when none).
+  IntRect BoundsInViewport();
+  IntRect VisibleBoundsInRootFrame();
   // The element's resize observations, one per observer, kept in its extra data: the map is made
   // (with the extra data) on first use; ResizeObservers() answers null before that.
   ResizeObserverMap* EnsureResizeObserverMap();

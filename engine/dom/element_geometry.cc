@@ -342,6 +342,47 @@ FloatRect Element::GetBoundingClientRect() {
   return rect;
 }
 
+// Bounds for input and inspection. ----------------------------------------------------------------
+
+IntRect Element::BoundsInViewport() {
+  std::vector<FloatQuad> quads;
+  CollectClientQuads(&quads);
+  if (quads.empty()) return IntRect();
+  float left = INFINITY;
+  float top = INFINITY;
+  float right = -INFINITY;
+  float bottom = -INFINITY;
+  for (const FloatQuad& quad : quads) {
+    for (const FloatPoint& p : {quad.p1, quad.p2, quad.p3, quad.p4}) {
+      left = std::min(left, p.x);
+      top = std::min(top, p.y);
+      right = std::max(right, p.x);
+      bottom = std::max(bottom, p.y);
+    }
+  }
+  IntRect bounds = RectToEnclosingIntegers(FloatRect{left, top, right - left, bottom - top});
+  float x = 0;
+  float y = 0;
+  ViewportScrollPosition(*document(), &x, &y);
+  bounds.x -= SaturatedFloor(x);
+  bounds.y -= SaturatedFloor(y);
+  return bounds;
+}
+
+IntRect Element::VisibleBoundsInRootFrame() {
+  IntRect bounds = BoundsInViewport();
+  Document& doc = *document();
+  if (doc.layout_view() == nullptr) return IntRect();
+  runtime_base::SubpixelSize visible = Layout().ViewClientSize(doc.layout_view());
+  int64_t left = std::max<int64_t>(bounds.x, 0);
+  int64_t top = std::max<int64_t>(bounds.y, 0);
+  int64_t right = std::min<int64_t>(int64_t{bounds.x} + bounds.width, visible.width().Round());
+  int64_t bottom = std::min<int64_t>(int64_t{bounds.y} + bounds.height, visible.height().Round());
+  if (right <= left || bottom <= top) return IntRect();
+  return IntRect{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                 static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+}
+
 // Scrolling into view. ---------------------------------------------------------------------------
 
 namespace {

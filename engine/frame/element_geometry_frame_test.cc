@@ -320,6 +320,16 @@ TEST_F(GeometryFrameTest, TheScrollingElementScrollsTheViewport) {
   EXPECT_EQ(Run("root.scrollTop = Infinity; root.scrollTop"), "0");
   EXPECT_EQ(Run("root.scrollTo(0, 5000); root.scrollTop"), "1410");
   EXPECT_EQ(Run("t.getClientRects()[0].y"), "590");
+  // Input and inspection read the same bounds in whole pixels, clipped to what the viewport
+  // shows.
+  Element* t = ById("t");
+  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 590, 800, 10}));
+  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 590, 800, 10}));
+  Run("root.scrollTop = 1405");
+  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 595, 800, 10}));
+  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 595, 800, 5}));
+  Run("root.scrollTop = 0");
+  EXPECT_EQ(t->VisibleBoundsInRootFrame(), IntRect());
 }
 
 TEST_F(GeometryFrameTest, ScrollingIntoViewScrollsTheBoxesAndThenTheViewport) {
