@@ -364,6 +364,10 @@ TEST_F(GeometryFrameTest, ScrollingIntoViewScrollsTheBoxesAndThenTheViewport) {
   }
   // Scrolling the box moves what it holds on screen.
   EXPECT_EQ(Run("t.getBoundingClientRect().y"), "40");
+  // Only scrollIntoView moves the starting point of sequential focus navigation: the later
+  // scrolls if needed left it at the last element scrolled into view.
+  EXPECT_EQ(frame_->document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward),
+            ById("far"));
 }
 
 TEST_F(GeometryFrameTest, ClientRectanglesFollowTheLines) {
