@@ -146,6 +146,9 @@ class DomFrameHooks {
     *x = 0;
     *y = 0;
   }
+  // Scrolls the view's layout viewport to (x, y) in CSS pixels, clamped to the range its
+  // document's content leaves. The base does nothing.
+  virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
   virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
     return false;
   }

@@ -15,8 +15,12 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/computed_style_forward.h"
+#include "engine/dom/float_quad.h"
+#include "engine/dom/geometry_conversions.h"
+#include "engine/dom/scroll_to_options.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
@@ -26,6 +30,20 @@ class Element;
 class LayoutNode;
 class Node;
 class Text;
+
+// What element geometry reads of a box, in 1/64 px of the box's own (zoomed) space: its client
+// edges and size (pixel-snapped), the size of its scrollable content, where it is scrolled to
+// and whether it scrolls its overflow at all.
+struct LayoutBoxMetrics {
+  runtime_base::SubpixelLength client_left;
+  runtime_base::SubpixelLength client_top;
+  runtime_base::SubpixelLength client_width;
+  runtime_base::SubpixelLength client_height;
+  runtime_base::SubpixelLength scroll_width;
+  runtime_base::SubpixelLength scroll_height;
+  runtime_base::SubpixelPoint scroll_offset;
+  bool has_scrollable_area = false;
+};
 
 class DomLayoutHooks {
  public:
@@ -130,6 +148,42 @@ class DomLayoutHooks {
     return nullptr;
   }
   virtual void UnwrapFullScreenWrapper(LayoutNode* wrapper) {}
+
+  // What node geometry reads of the layout tree (the base has no layout nodes, so it answers
+  // "none"). Whether a layout node is a box model (a box or an inline box); its bounding box in
+  // the document's coordinates in whole pixels (false: it shows nothing).
+  virtual bool IsBoxModelLayoutNode(LayoutNode* layout_node) { return false; }
+  virtual bool AbsoluteBoundingBoxOfLayoutNode(LayoutNode* layout_node, gfx2d::IntRect* rect) {
+    return false;
+  }
+  // The first layout node in pre-order within `root`'s subtree (inline boxes passed over) that
+  // shows something, and its upper-left corner in the document; the last one walking backwards
+  // and its lower-right corner. False when the subtree has none.
+  virtual bool FirstBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) { return false; }
+  virtual bool LastBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) { return false; }
+  // The vertical position a node without boxes takes in its document's layout view: the bottom
+  // of the document's content.
+  virtual float LayoutViewFallbackTop(LayoutNode* view) { return 0; }
+
+  // What element geometry reads and changes (the base: no boxes, so nothing). A box's metrics
+  // (false for anything that is not a box); scrolling a box with a scrollable area to an offset
+  // (clamped to its range); the offset parent of a layout node's element with the element's
+  // border-box position relative to it (its padding edge; the document's origin when the parent
+  // is the body or there is none); the quads a layout node shows, in document coordinates.
+  virtual bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) { return false; }
+  virtual void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {}
+  virtual Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) {
+    *offset = {};
+    return nullptr;
+  }
+  virtual std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) { return {}; }
+  // Scrolls every box from `box` up that scrolls its overflow so that `rect` (document
+  // coordinates) shows in it as the alignments ask; `rect` follows to where it then lies.
+  virtual void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
+                                         ScrollAlignment horizontal, ScrollAlignment vertical) {}
+  // The layout view's client size (the viewport's) and the size of the document's content.
+  virtual runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) { return {}; }
+  virtual runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) { return {}; }
 };
 
 }  // namespace engine

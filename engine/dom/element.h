@@ -19,11 +19,15 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/element_attribute_store.h"
+#include "engine/dom/float_quad.h"
 #include "engine/dom/geometry_conversions.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/dom/scroll_to_options.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -358,6 +362,49 @@ class Element : public ParentNode {
   DomTokenList* ClassList();
   // The attribute map scripts see (element.attributes), made on first use.
   NamedNodeMap* Attributes();
+
+  // Geometry and scrolling (element_geometry.cc). Each brings style and layout up to date for
+  // a connected element of an active document first, then reads the element's layout box:
+  // without one the values are 0, the rectangles empty and scrolls do nothing. Integer results
+  // are whole CSS pixels (layout units divided by the effective zoom); scroll positions are
+  // doubles. The document's scrolling element stands for the viewport.
+  int32_t OffsetLeft();
+  int32_t OffsetTop();
+  Element* OffsetParent();
+  int32_t ClientLeft();
+  int32_t ClientTop();
+  int32_t ClientWidth();
+  int32_t ClientHeight();
+  int32_t ScrollWidth();
+  int32_t ScrollHeight();
+  double ScrollLeft();
+  double ScrollTop();
+  // A non-finite value scrolls to 0.
+  void SetScrollLeft(double value);
+  void SetScrollTop(double value);
+  // The two-coordinate forms (behaviour auto) of scroll-to and scroll-by.
+  void ScrollToPosition(double x, double y);
+  void ScrollByDelta(double x, double y);
+  // To the given coordinates (an absent one stays), or by them from where the element is;
+  // non-finite coordinates count as 0. An unknown behaviour text scrolls as auto.
+  virtual void ScrollToWithOptions(const ScrollToOptions& options);
+  virtual void ScrollByWithOptions(const ScrollToOptions& options);
+  // The border-box quads of the element's layout in document coordinates.
+  void CollectClientQuads(std::vector<FloatQuad>* quads);
+  // The client rectangles (document scroll and zoom taken out), and their union.
+  std::vector<FloatRect> GetClientRects();
+  FloatRect GetBoundingClientRect();
+  // Scrolls the boxes around the element and then the viewport until the element's bounds
+  // show: aligned to the top (or the bottom) edge, or, if needed, centred (or to the nearer
+  // edge). ScrollIntoView also makes the element the starting point of sequential focus
+  // navigation.
+  void ScrollIntoView(bool align_to_top);
+  void ScrollIntoViewIfNeeded(bool center);
+  // For input and inspection: the element's bounds in the viewport's coordinates (whole pixels
+  // enclosing its quads, less the viewport's scroll), and the part of them the viewport shows
+  // (empty when none).
+  IntRect BoundsInViewport();
+  IntRect VisibleBoundsInRootFrame();
   // The element's resize observations, one per observer, kept in its extra data: the map is made
   // (with the extra data) on first use; ResizeObservers() answers null before that.
   ResizeObserverMap* EnsureResizeObserverMap();

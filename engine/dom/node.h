@@ -24,15 +24,19 @@
 
 #include <stdint.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/dom/computed_style_forward.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/geometry_conversions.h"
 #include "engine/dom/mutation_observer_registration.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/style_change_reason.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
 
@@ -281,6 +285,8 @@ class Node : public EventTarget {
 
   // Names and values as the DOM Standard gives them.
   virtual RefString nodeName() const = 0;
+  // The name debug texts show (the node name unless a class says otherwise).
+  virtual RefString DebugNodeName() const { return nodeName(); }
   virtual RefString nodeValue() const { return RefString(); }
   virtual void SetNodeValue(const RefString&) {}
   virtual NodeType nodeType() const = 0;
@@ -326,6 +332,28 @@ class Node : public EventTarget {
   // Stores a layout node: a private record is made the first time a non-null one is stored;
   // storing null into a node that still shares EmptyNodeData changes nothing.
   void SetLayoutNode(LayoutNode* layout_node);
+
+  // Geometry from the layout tree (node_geometry.cc), read as the last layout left it: nothing
+  // here updates style or layout. The layout node when it is a box (a block-level or atomic
+  // box), and when it is a box model (a box or an inline box); null otherwise.
+  LayoutNode* GetLayoutBox() const;
+  LayoutNode* GetLayoutBoxModel() const;
+  // The layout node's bounding box in the document's coordinates, in whole pixels; empty
+  // without a layout node.
+  runtime_base::SubpixelRect AbsoluteBoundingBox() const;
+  // The upper-left corner of the first box or line the node's layout subtree shows, and the
+  // lower-right corner of the last; false when there is none. Without any box below it, the
+  // first corner falls back to the left edge of the document's layout view.
+  bool GetFirstBoxCorner(FloatPoint* point) const;
+  bool GetLastBoxCorner(FloatPoint* point) const;
+  // The rectangle from the first corner to the last (either stands for the other when only one
+  // is found); never of negative size, empty when the corners are not numbers.
+  runtime_base::SubpixelRect BoundingBoxFromFirstAndLastBoxes() const;
+
+  // Debug texts for traces and inspection: the node name with the element's id or classes, and
+  // a one-line description (name, text, id/class/style, editable and focus marks).
+  std::string DebugName() const;
+  std::ostream& PrintToStream(std::ostream& stream) const;
 
   // Style and distribution marks on the way to the document, each followed by the schedule check
   // (a frame update when the document is active and needs one).

@@ -8,7 +8,9 @@
 
 #include <v8.h>
 
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/bindings/binding_error_state.h"
@@ -25,6 +27,7 @@
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_implementation.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_rect_read_only.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/dom_token_list.h"
@@ -38,6 +41,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
 #include "engine/dom/node_wrapper_values.h"
+#include "engine/dom/scroll_to_options.h"
 #include "engine/dom/static_node_list.h"
 #include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
@@ -735,6 +739,139 @@ void RemoveAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   if (!errors.HadError()) ReturnNode(info, removed);
 }
 
+// Geometry and scrolling: offset, client and scroll values, scroll positions (unrestricted
+// doubles; non-finite ones scroll to 0), client rectangles and the scroll methods.
+template <int32_t (Element::*kRead)()>
+void IntGeometryGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set((HolderElement(info)->*kRead)());
+}
+template <double (Element::*kRead)()>
+void ScrollPositionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set((HolderElement(info)->*kRead)());
+}
+template <void (Element::*kWrite)(double)>
+void ScrollPositionSetter(const v8::FunctionCallbackInfo<v8::Value>& info, const char* member) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", member);
+  double value = ToNumberFast(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  (HolderElement(info)->*kWrite)(value);
+}
+void ScrollTopSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollPositionSetter<&Element::SetScrollTop>(info, "scrollTop");
+}
+void ScrollLeftSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollPositionSetter<&Element::SetScrollLeft>(info, "scrollLeft");
+}
+void OffsetParentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderElement(info)->OffsetParent());
+}
+
+void ReturnRect(const v8::FunctionCallbackInfo<v8::Value>& info, const FloatRect& rect) {
+  SetReturnValueToWrapper(info, DomRectReadOnly::Create(rect.x, rect.y, rect.width, rect.height));
+}
+
+void GetBoundingClientRectMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnRect(info, HolderElement(info)->GetBoundingClientRect());
+}
+
+// FIXME: the rectangles come back as an array until a rectangle list interface exists.
+void GetClientRectsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<FloatRect> rects = HolderElement(info)->GetClientRects();
+  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(rects.size()));
+  for (uint32_t i = 0; i < rects.size(); ++i) {
+    const FloatRect& r = rects[i];
+    v8::Local<v8::Value> wrapper =
+        WrapNative(DomRectReadOnly::Create(r.x, r.y, r.width, r.height), info.Holder(), isolate);
+    if (wrapper.IsEmpty() || list->Set(context, i, wrapper).IsNothing()) return;
+  }
+  info.GetReturnValue().Set(list);
+}
+
+// The arguments of scroll, scrollTo and scrollBy: (x, y) or an optional options dictionary
+// (behavior, left, top). False when a conversion threw (errors says why).
+bool ScrollArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState& errors,
+                     ScrollToOptions* options, std::string* behavior) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() >= 2) {
+    options->has_left = options->has_top = true;
+    options->left = ToNumberFast(isolate, info[0], errors);
+    if (errors.HadError()) return false;
+    options->top = ToNumberFast(isolate, info[1], errors);
+    return !errors.HadError();
+  }
+  if (info.Length() == 0 || IsUndefinedOrNull(info[0])) return true;
+  if (!info[0]->IsObject()) {
+    errors.ThrowTypeError("The provided value is not of type 'ScrollToOptions'.");
+    return false;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> dictionary = info[0].As<v8::Object>();
+  // Members are read in name order: behavior, left, top.
+  v8::Local<v8::Value> value;
+  if (!dictionary->Get(context, MemberName(isolate, "behavior")).ToLocal(&value)) return false;
+  if (!value->IsUndefined()) {
+    v8::Local<v8::String> text;
+    if (!value->ToString(context).ToLocal(&text)) return false;
+    v8::String::Utf8Value utf8(isolate, text);
+    behavior->assign(*utf8, utf8.length());
+    ScrollBehavior parsed;
+    if (!ParseScrollBehavior(*behavior, &parsed)) {
+      errors.ThrowTypeError("The provided value is not a valid ScrollBehavior.");
+      return false;
+    }
+    options->behavior = *behavior;
+  }
+  for (auto [name, present, number] : {std::tuple{"left", &options->has_left, &options->left},
+                                       std::tuple{"top", &options->has_top, &options->top}}) {
+    if (!dictionary->Get(context, MemberName(isolate, name)).ToLocal(&value)) return false;
+    if (value->IsUndefined()) continue;
+    *number = ToNumberFast(isolate, value, errors);
+    if (errors.HadError()) return false;
+    *present = true;
+  }
+  return true;
+}
+
+template <bool kBy>
+void ScrollMethod(const v8::FunctionCallbackInfo<v8::Value>& info, const char* member) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", member);
+  ScrollToOptions options;
+  std::string behavior;
+  if (!ScrollArguments(info, errors, &options, &behavior)) return;
+  if (kBy) {
+    HolderElement(info)->ScrollByWithOptions(options);
+  } else {
+    HolderElement(info)->ScrollToWithOptions(options);
+  }
+}
+// scrollIntoView(alignToTop = true) and scrollIntoViewIfNeeded(centerIfNeeded = true).
+// FIXME: an options dictionary (block and inline placement) counts as aligning to the top.
+template <void (Element::*kScroll)(bool)>
+void ScrollIntoViewMethod(const v8::FunctionCallbackInfo<v8::Value>& info, const char* member) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", member);
+  bool flag = true;
+  if (info.Length() > 0 && !info[0]->IsUndefined() && !info[0]->IsObject()) {
+    flag = ToBooleanFast(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+  }
+  (HolderElement(info)->*kScroll)(flag);
+}
+void ScrollIntoViewBinding(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollIntoViewMethod<&Element::ScrollIntoView>(info, "scrollIntoView");
+}
+void ScrollIntoViewIfNeededBinding(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollIntoViewMethod<&Element::ScrollIntoViewIfNeeded>(info, "scrollIntoViewIfNeeded");
+}
+
+void ScrollToMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollMethod<false>(info, "scrollTo");
+}
+void ScrollByMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScrollMethod<true>(info, "scrollBy");
+}
+
 const MemberEntry kElementAccessors[] = {
     {"accessibleNode", &AccessibleNodeGetter, nullptr, nullptr, nullptr, kReader},
     {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
@@ -742,6 +879,21 @@ const MemberEntry kElementAccessors[] = {
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
+    {"clientHeight", &IntGeometryGetter<&Element::ClientHeight>, nullptr, nullptr, nullptr,
+     kReader},
+    {"clientLeft", &IntGeometryGetter<&Element::ClientLeft>, nullptr, nullptr, nullptr, kReader},
+    {"clientTop", &IntGeometryGetter<&Element::ClientTop>, nullptr, nullptr, nullptr, kReader},
+    {"clientWidth", &IntGeometryGetter<&Element::ClientWidth>, nullptr, nullptr, nullptr, kReader},
+    {"offsetLeft", &IntGeometryGetter<&Element::OffsetLeft>, nullptr, nullptr, nullptr, kReader},
+    {"offsetParent", &OffsetParentGetter, nullptr, nullptr, nullptr, kReader},
+    {"offsetTop", &IntGeometryGetter<&Element::OffsetTop>, nullptr, nullptr, nullptr, kReader},
+    {"scrollHeight", &IntGeometryGetter<&Element::ScrollHeight>, nullptr, nullptr, nullptr,
+     kReader},
+    {"scrollLeft", &ScrollPositionGetter<&Element::ScrollLeft>, &ScrollLeftSetter, nullptr, nullptr,
+     kReader},
+    {"scrollTop", &ScrollPositionGetter<&Element::ScrollTop>, &ScrollTopSetter, nullptr, nullptr,
+     kReader},
+    {"scrollWidth", &IntGeometryGetter<&Element::ScrollWidth>, nullptr, nullptr, nullptr, kReader},
     {"innerHTML", &InnerHtmlGetter, &InnerHtmlSetter, nullptr, nullptr, kReader},
     // FIXME: innerText belongs to HTML elements; it moves there when they get an interface of
     // their own.
@@ -785,6 +937,13 @@ const MethodEntry kElementMethods[] = {
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"matches", &MatchesMethod, 1, kMethod},
     {"closest", &ClosestMethod, 1, kMethod},
+    {"getBoundingClientRect", &GetBoundingClientRectMethod, 0, kMethod},
+    {"getClientRects", &GetClientRectsMethod, 0, kMethod},
+    {"scroll", &ScrollToMethod, 0, kMethod},
+    {"scrollTo", &ScrollToMethod, 0, kMethod},
+    {"scrollBy", &ScrollByMethod, 0, kMethod},
+    {"scrollIntoView", &ScrollIntoViewBinding, 0, kMethod},
+    {"scrollIntoViewIfNeeded", &ScrollIntoViewIfNeededBinding, 0, kMethod},
 };
 
 struct ElementInterface {

@@ -67,6 +67,9 @@ class FrameDomHooks final : public DomFrameHooks {
     *x = view->scroll_offset_x();
     *y = view->scroll_offset_y();
   }
+  void SetViewScrollOffset(FrameView* view, float x, float y) override {
+    view->SetScrollOffset(x, y);
+  }
   bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override {
     if (!frame->has_page()) return false;
     *device_scale = frame->PageDeviceScaleFactor();

@@ -3,6 +3,7 @@
 
 #include "engine/frame/frame_view.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/check/check.h"
@@ -10,7 +11,9 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
 #include "engine/frame/local_frame.h"
+#include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
+#include "engine/layout/layout_view.h"
 
 namespace engine {
 namespace {
@@ -86,6 +89,21 @@ ViewSize FrameView::VisibleContentSize() const {
   ViewSize visible = layout_size_;
   visible.height -= static_cast<int32_t>(top_bar_.LayoutHeight());
   return visible;
+}
+
+void FrameView::SetScrollOffset(float x, float y) {
+  float max_x = 0;
+  float max_y = 0;
+  if (auto* view = static_cast<LayoutNode*>(document_->layout_view());
+      view != nullptr && view->IsLayoutView()) {
+    runtime_base::SubpixelSize contents = DocumentContentSize(*static_cast<LayoutView*>(view));
+    ViewSize visible = VisibleContentSize();
+    max_x = std::max(0.0f, contents.width().ToFloat() - static_cast<float>(visible.width));
+    max_y = std::max(0.0f, contents.height().ToFloat() - static_cast<float>(visible.height));
+  }
+  // Note: std::clamp keeps NaN; the comparisons below turn it into 0.
+  scroll_offset_x_ = x > 0 ? std::min(x, max_x) : 0.0f;
+  scroll_offset_y_ = y > 0 ? std::min(y, max_y) : 0.0f;
 }
 
 // The frame tree. --------------------------------------------------------------------------------

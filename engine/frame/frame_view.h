@@ -7,13 +7,14 @@
 //   view.set_layout_tree(&layout_view);
 //   view.RunFullLifecycle();                // document state 18
 //
-// This is the least view the lifecycle needs: its size and layout size, a zero scroll offset and
-// no scrollbars. Until the layers they belong to exist, these are stand-ins, each doing the least
-// real thing: rendering is never throttled, there is no auto-sizing, fragment anchor, print
-// context, size-observation controller or scroll anchoring; post-layout tasks run in the order
-// they were posted; the compositor record does nothing. The paint step records each view's
-// document whole into its paint controller's display list (FramePaintController). The page and its
-// client come with a later issue (PageClient). Main thread only.
+// This is the least view the lifecycle needs: its size and layout size, a scroll offset that
+// programmatic scrolls set (no scroll animation) and no scrollbars. Until the layers they belong to
+// exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
+// is no auto-sizing, fragment anchor, print context, size-observation controller or scroll
+// anchoring; post-layout tasks run in the order they were posted; the compositor record does
+// nothing. The paint step records each view's document whole into its paint controller's display
+// list (FramePaintController). The page and its client come with a later issue (PageClient). Main
+// thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -80,8 +81,11 @@ class FrameView {
   void set_layout_size_follows_frame_size(bool on) { layout_size_follows_frame_size_ = on; }
   // The visible content: the layout size less the scrollbars (none) and the top bar (none).
   ViewSize VisibleContentSize() const;
-  float scroll_offset_x() const { return 0.0f; }
-  float scroll_offset_y() const { return 0.0f; }
+  float scroll_offset_x() const { return scroll_offset_x_; }
+  float scroll_offset_y() const { return scroll_offset_y_; }
+  // Scrolls to (x, y), each clamped to 0 through the document's content size less the visible
+  // size (NaN counts as 0).
+  void SetScrollOffset(float x, float y);
   // The visible size at the last layout in 1/64 px, saturated.
   ViewSize last_layout_viewport_size() const { return last_layout_viewport_size_; }
   ViewSize size_at_last_layout() const { return size_at_last_layout_; }
@@ -187,6 +191,8 @@ class FrameView {
   ViewSize last_layout_viewport_size_;
   ViewSize size_at_last_layout_;
   float zoom_at_last_layout_ = 1.0f;
+  float scroll_offset_x_ = 0.0f;
+  float scroll_offset_y_ = 0.0f;
 
   bool full_layout_scheduled_ = false;
   SeparateLayoutRootList subtree_roots_;

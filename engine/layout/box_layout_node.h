@@ -51,6 +51,9 @@ struct BoxRareData {
   uint8_t override_flags = 0;
   SubpixelLength override_containing_block_content_logical_width;
   SubpixelLength override_containing_block_content_logical_height;
+  // Where a box that scrolls its overflow is scrolled to: the offset of its contents from the
+  // top-left of its padding box, (0, 0) until scrolled.
+  runtime_base::SubpixelPoint scroll_offset;
 };
 
 class BoxLayoutNode : public LayoutNode {
@@ -146,6 +149,19 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ContentLogicalWidth() const;
   SubpixelLength ContentLogicalHeight() const;
   SubpixelLength ClientLeft() const;
+  SubpixelLength ClientTop() const { return BorderTop(); }
+
+  // --- Scrolling (box_layout_node_scroll.cc) ---
+  // A box that clips its overflow scrolls it: it has a scrollable area.
+  bool HasScrollableArea() const { return ClipsOverflow(); }
+  // The extent of the box's scrollable content: its client size, grown to hold its children's
+  // boxes (with their margins) and its lines, plus the padding after them.
+  SubpixelLength ScrollWidth() const;
+  SubpixelLength ScrollHeight() const;
+  runtime_base::SubpixelPoint ScrollOffset() const;
+  // Scrolls to `offset`, clamped to the range the scroll size leaves (0 to scroll size less
+  // client size on each axis); nothing for a box without a scrollable area.
+  void ScrollTo(runtime_base::SubpixelPoint offset);
   // The content box: the client area less the paddings on both sides, never below 0. Each
   // subtraction saturates, so a huge client size less a negative padding stays the largest
   // length instead of wrapping. ContentSize gives (width, height).

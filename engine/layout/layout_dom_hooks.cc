@@ -11,12 +11,43 @@
 #include "engine/dom/layout_tree_walks.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
+
+using runtime_base::SubpixelLength;
+
+// The offset parent of an element's box: none for the root, the body or a fixed box; otherwise
+// the nearest ancestor element whose box is positioned or that is the body, or, for a box that
+// is not positioned itself, a table or table cell on the way.
+Element* OffsetParentElement(const BoxLayoutNode& box) {
+  Node* node = box.GetNode();
+  if (node == nullptr || !node->IsElementNode()) return nullptr;
+  auto* element = static_cast<Element*>(node);
+  const InternedString body("body");
+  if (element->document()->documentElement() == element || element->HasHtmlTagName(body)) {
+    return nullptr;
+  }
+  if (box.style() != nullptr && box.style()->Bits(2, 0, 3) == kPositionFixed) return nullptr;
+  bool positioned = box.positioning() != LayoutNode::kStaticPositioning;
+  for (const LayoutNode* n = box.Parent(); n != nullptr && !n->IsLayoutView(); n = n->Parent()) {
+    Node* ancestor = n->GetNode();
+    if (ancestor == nullptr || !ancestor->IsElementNode()) continue;
+    auto* candidate = static_cast<Element*>(ancestor);
+    if (n->positioning() != LayoutNode::kStaticPositioning) return candidate;
+    if (candidate->HasHtmlTagName(body)) return candidate;
+    if (!positioned && (candidate->HasHtmlTagName(InternedString("table")) ||
+                        candidate->HasHtmlTagName(InternedString("td")) ||
+                        candidate->HasHtmlTagName(InternedString("th")))) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
 
 std::u16string TextOf(const Text& text) {
   const RefString& data = text.data();
@@ -194,6 +225,123 @@ bool LayoutDomHooks::BoxBorderRectInDocument(LayoutNode* box, runtime_base::Subp
       rect->location = rect->location + static_cast<BoxLayoutNode*>(node)->FrameRect().location;
   }
   return true;
+}
+
+bool LayoutDomHooks::IsBoxModelLayoutNode(LayoutNode* layout_node) {
+  return layout_node->IsBox() || layout_node->IsInlineBox();
+}
+
+bool LayoutDomHooks::AbsoluteBoundingBoxOfLayoutNode(LayoutNode* layout_node,
+                                                     gfx2d::IntRect* rect) {
+  return AbsoluteBoundingBoxRect(*layout_node, rect);
+}
+
+bool LayoutDomHooks::FirstBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) {
+  return FirstCornerInSubtree(*root, point);
+}
+
+bool LayoutDomHooks::LastBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) {
+  return LastCornerInSubtree(*root, point);
+}
+
+float LayoutDomHooks::LayoutViewFallbackTop(LayoutNode* view) {
+  if (!view->IsLayoutView()) return 0;
+  return DocumentContentSize(*static_cast<LayoutView*>(view)).height().ToFloat();
+}
+
+bool LayoutDomHooks::BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) {
+  if (box == nullptr || !box->IsBox()) return false;
+  auto* node = static_cast<BoxLayoutNode*>(box);
+  // The client size is snapped against where the client area starts in the document, so that
+  // abutting boxes report sizes that add up.
+  runtime_base::SubpixelRect border_box = AbsoluteBorderBox(*node);
+  SubpixelLength left = SubpixelLength::FromInt(node->ClientLeft().Round());
+  SubpixelLength top = SubpixelLength::FromInt(node->ClientTop().Round());
+  metrics->client_left = left;
+  metrics->client_top = top;
+  metrics->client_width = SubpixelLength::FromInt(
+      runtime_base::SnapSizeToPixel(node->ClientWidth(), border_box.x() + node->ClientLeft()));
+  metrics->client_height = SubpixelLength::FromInt(
+      runtime_base::SnapSizeToPixel(node->ClientHeight(), border_box.y() + node->ClientTop()));
+  metrics->scroll_width = node->ScrollWidth();
+  metrics->scroll_height = node->ScrollHeight();
+  metrics->scroll_offset = node->ScrollOffset();
+  metrics->has_scrollable_area = node->HasScrollableArea();
+  return true;
+}
+
+void LayoutDomHooks::ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {
+  if (box == nullptr || !box->IsBox()) return;
+  static_cast<BoxLayoutNode*>(box)->ScrollTo(offset);
+}
+
+Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
+                                        runtime_base::SubpixelPoint* offset) {
+  *offset = {};
+  if (layout_node == nullptr || !layout_node->IsBox()) return nullptr;
+  auto* box = static_cast<BoxLayoutNode*>(layout_node);
+  runtime_base::SubpixelPoint position = AbsoluteBorderBox(*box).location;
+  *offset = position;
+  Element* parent = OffsetParentElement(*box);
+  if (parent == nullptr || parent->HasHtmlTagName(InternedString("body"))) return parent;
+  // Relative to the parent's padding edge.
+  LayoutNode* parent_node = parent->GetLayoutNode();
+  if (parent_node != nullptr && parent_node->IsBox()) {
+    auto* parent_box = static_cast<BoxLayoutNode*>(parent_node);
+    runtime_base::SubpixelPoint origin = AbsoluteBorderBox(*parent_box).location;
+    *offset = position - origin -
+              runtime_base::SubpixelPoint{parent_box->BorderLeft(), parent_box->BorderTop()};
+  }
+  return parent;
+}
+
+std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) {
+  std::vector<FloatQuad> quads;
+  if (layout_node == nullptr) return quads;
+  for (const runtime_base::SubpixelRect& rect : AbsoluteRects(*layout_node)) {
+    float x = rect.x().ToFloat();
+    float y = rect.y().ToFloat();
+    float max_x = rect.MaxX().ToFloat();
+    float max_y = rect.MaxY().ToFloat();
+    quads.push_back(FloatQuad{{x, y}, {max_x, y}, {max_x, max_y}, {x, max_y}});
+  }
+  return quads;
+}
+
+void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
+                                               ScrollAlignment horizontal,
+                                               ScrollAlignment vertical) {
+  for (LayoutNode* n = box; n != nullptr && !n->IsLayoutView(); n = n->Parent()) {
+    if (!n->IsBox()) continue;
+    auto* scroller = static_cast<BoxLayoutNode*>(n);
+    if (!scroller->HasScrollableArea()) continue;
+    // The client area in document coordinates, and where the rectangle lies within the
+    // scrolled contents.
+    runtime_base::SubpixelRect border_box = AbsoluteBorderBox(*scroller);
+    runtime_base::SubpixelPoint client{border_box.x() + scroller->ClientLeft(),
+                                       border_box.y() + scroller->ClientTop()};
+    runtime_base::SubpixelPoint old_offset = scroller->ScrollOffset();
+    runtime_base::SubpixelPoint in_contents = rect->location - client + old_offset;
+    double x = AlignedScrollPosition(in_contents.x().ToFloat(), rect->width().ToFloat(),
+                                     old_offset.x().ToFloat(), scroller->ClientWidth().ToFloat(),
+                                     horizontal);
+    double y = AlignedScrollPosition(in_contents.y().ToFloat(), rect->height().ToFloat(),
+                                     old_offset.y().ToFloat(), scroller->ClientHeight().ToFloat(),
+                                     vertical);
+    scroller->ScrollTo({SubpixelLength::FromDouble(x), SubpixelLength::FromDouble(y)});
+    rect->location = rect->location - (scroller->ScrollOffset() - old_offset);
+  }
+}
+
+runtime_base::SubpixelSize LayoutDomHooks::ViewClientSize(LayoutNode* view) {
+  if (view == nullptr || !view->IsLayoutView()) return {};
+  auto* layout_view = static_cast<LayoutView*>(view);
+  return {layout_view->ClientWidth(), layout_view->ClientHeight()};
+}
+
+runtime_base::SubpixelSize LayoutDomHooks::ViewContentsSize(LayoutNode* view) {
+  if (view == nullptr || !view->IsLayoutView()) return {};
+  return DocumentContentSize(*static_cast<LayoutView*>(view));
 }
 
 Node* LayoutDomHooks::NodeOfLayoutNode(LayoutNode* layout_node) { return layout_node->GetNode(); }

@@ -42,6 +42,19 @@ class LayoutDomHooks final : public DomLayoutHooks {
   std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;
   bool IsBlockLevelLayoutNode(LayoutNode* layout_node) override;
   bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
+  bool IsBoxModelLayoutNode(LayoutNode* layout_node) override;
+  bool AbsoluteBoundingBoxOfLayoutNode(LayoutNode* layout_node, gfx2d::IntRect* rect) override;
+  bool FirstBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) override;
+  bool LastBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) override;
+  float LayoutViewFallbackTop(LayoutNode* view) override;
+  bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) override;
+  void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) override;
+  Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) override;
+  std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) override;
+  void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
+                                 ScrollAlignment horizontal, ScrollAlignment vertical) override;
+  runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) override;
+  runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;

@@ -1,0 +1,162 @@
+// Layout geometry in document coordinates: box rectangles summed up their box ancestors, text
+// through the line boxes of the block that lays it out, and the corner walks over a subtree.
+
+#include "engine/layout/layout_geometry.h"
+
+#include <algorithm>
+
+#include "engine/dom/node_geometry.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_view.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::SubpixelLength;
+using runtime_base::SubpixelPoint;
+using runtime_base::SubpixelRect;
+
+// The location of a box's own space (its border box's top-left) in the document: the frame
+// locations up the box ancestors, less where each ancestor that scrolls is scrolled to.
+SubpixelPoint AbsoluteOrigin(const LayoutNode& node) {
+  SubpixelPoint origin;
+  for (const LayoutNode* n = &node; n != nullptr && !n->IsLayoutView(); n = n->Parent()) {
+    if (!n->IsBox()) continue;
+    const auto* box = static_cast<const BoxLayoutNode*>(n);
+    origin = origin + box->FrameRect().location;
+    if (n != &node) origin = origin - box->ScrollOffset();
+  }
+  return origin;
+}
+
+// The block whose lines hold `text` (null: none laid it out).
+const LayoutNode* LineBlockOf(const LayoutNode& text) {
+  for (const LayoutNode* n = text.Parent(); n != nullptr; n = n->Parent()) {
+    if (n->line_boxes() != nullptr) return n;
+  }
+  return nullptr;
+}
+
+// The parts of the lines of `text`, in line order, in document coordinates.
+std::vector<SubpixelRect> TextRects(const LayoutNode& text) {
+  std::vector<SubpixelRect> rects;
+  const LayoutNode* block = LineBlockOf(text);
+  if (block == nullptr) return rects;
+  // The lines scroll with the block's contents.
+  SubpixelPoint origin = AbsoluteOrigin(*block);
+  if (block->IsBox()) origin = origin - static_cast<const BoxLayoutNode*>(block)->ScrollOffset();
+  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+    for (const runtime_base::TextBox& box : line.text_boxes) {
+      if (box.node != &text) continue;
+      rects.push_back(SubpixelRect{box.rect.location + origin, box.rect.size});
+    }
+  }
+  return rects;
+}
+
+// Whether a node is a box that stands on its own (not an inline box passed over).
+bool IsStandaloneBox(const LayoutNode& node) {
+  return node.IsBox() && (!node.IsInlineLevel() || node.HasFlagA(LayoutNode::kAtomicInlineLevel));
+}
+
+FloatPoint ToFloatPoint(SubpixelLength x, SubpixelLength y) { return {x.ToFloat(), y.ToFloat()}; }
+
+// The upper-left corner a node gives the first-corner walk (false: it gives none).
+bool UpperLeftOf(const LayoutNode& node, FloatPoint* point) {
+  if (node.IsTextNode()) {
+    std::vector<SubpixelRect> rects = TextRects(node);
+    if (rects.empty()) return false;
+    *point = ToFloatPoint(rects.front().x(), rects.front().y());
+    return true;
+  }
+  if (!IsStandaloneBox(node)) return false;
+  SubpixelPoint origin = AbsoluteOrigin(node);
+  *point = ToFloatPoint(origin.x(), origin.y());
+  return true;
+}
+
+// The lower-right corner a node gives the last-corner walk (false: it gives none).
+bool LowerRightOf(const LayoutNode& node, FloatPoint* point) {
+  if (node.IsTextNode()) {
+    std::vector<SubpixelRect> rects = TextRects(node);
+    if (rects.empty()) return false;
+    *point = ToFloatPoint(rects.back().MaxX(), rects.back().MaxY());
+    return true;
+  }
+  if (!IsStandaloneBox(node)) return false;
+  gfx2d::IntRect whole =
+      EnclosingIntRect(AbsoluteBorderBox(static_cast<const BoxLayoutNode&>(node)));
+  *point = FloatPoint{static_cast<float>(whole.x) + whole.width,
+                      static_cast<float>(whole.y) + whole.height};
+  return true;
+}
+
+// The node before `node` walking backwards (last child first), never leaving `root`'s subtree.
+const LayoutNode* PreviousBackwards(const LayoutNode* node, const LayoutNode* root) {
+  if (node->LastChild() != nullptr) return node->LastChild();
+  for (const LayoutNode* n = node; n != root; n = n->Parent()) {
+    if (n->PreviousSibling() != nullptr) return n->PreviousSibling();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SubpixelRect AbsoluteBorderBox(const BoxLayoutNode& box) {
+  return SubpixelRect{AbsoluteOrigin(box), box.FrameRect().size};
+}
+
+std::vector<SubpixelRect> AbsoluteRects(const LayoutNode& node) {
+  if (node.IsTextNode()) return TextRects(node);
+  if (node.IsBox()) return {AbsoluteBorderBox(static_cast<const BoxLayoutNode&>(node))};
+  std::vector<SubpixelRect> rects;
+  if (!node.IsInlineBox()) return rects;
+  // An inline box shows what lies inside it: its text and its atomic boxes.
+  for (const LayoutNode* n = node.FirstChild(); n != nullptr; n = n->NextInPreOrder(&node)) {
+    if (n->IsTextNode()) {
+      for (const SubpixelRect& rect : TextRects(*n)) rects.push_back(rect);
+    } else if (n->IsBox()) {
+      rects.push_back(AbsoluteBorderBox(static_cast<const BoxLayoutNode&>(*n)));
+    }
+  }
+  return rects;
+}
+
+bool AbsoluteBoundingBoxRect(const LayoutNode& node, gfx2d::IntRect* rect) {
+  std::vector<SubpixelRect> rects = AbsoluteRects(node);
+  if (rects.empty()) return false;
+  SubpixelRect united = rects.front();
+  for (const SubpixelRect& r : rects) united.Unite(r);
+  *rect = EnclosingIntRect(united);
+  return true;
+}
+
+bool FirstCornerInSubtree(const LayoutNode& root, FloatPoint* point) {
+  for (const LayoutNode* n = &root; n != nullptr; n = n->NextInPreOrder(&root)) {
+    if (UpperLeftOf(*n, point)) return true;
+  }
+  return false;
+}
+
+bool LastCornerInSubtree(const LayoutNode& root, FloatPoint* point) {
+  for (const LayoutNode* n = &root; n != nullptr; n = PreviousBackwards(n, &root)) {
+    if (LowerRightOf(*n, point)) return true;
+  }
+  return false;
+}
+
+runtime_base::SubpixelSize DocumentContentSize(const LayoutView& view) {
+  SubpixelLength width = view.FrameRect().width();
+  SubpixelLength height = view.FrameRect().height();
+  for (const LayoutNode* n = view.FirstChild(); n != nullptr; n = n->NextSibling()) {
+    if (!n->IsBox()) continue;
+    const auto* box = static_cast<const BoxLayoutNode*>(n);
+    // As in a scrolling box, the inline direction counts the border box alone.
+    width = std::max(width, box->FrameRect().MaxX());
+    height = std::max(height, box->FrameRect().MaxY() +
+                                  std::max(SubpixelLength(), box->geometry().margins.bottom));
+  }
+  return {width, height};
+}
+
+}  // namespace engine
