@@ -4,6 +4,7 @@
 
 #include <v8.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,11 +106,13 @@ std::string IndexText(const char* lead_in, uint32_t index, const char* tail) {
   return std::string(lead_in) + std::to_string(index) + tail;
 }
 
-// The ports of a transfer list: a sequence, or the `transfer` member of an options dictionary.
-// Only ports travel through a port; array buffers are refused, since their contents cannot go
-// with the message (a copy would be silently posted otherwise). False with the error recorded.
-bool ReadTransferredPorts(v8::Isolate* isolate, v8::Local<v8::Value> argument,
-                          std::vector<MessagePort*>* ports, BindingErrorState& errors) {
+// The ports and array buffers of a transfer list: a sequence, or the `transfer` member of an
+// options dictionary. A channel carries only the message's bytes, so a transferred array buffer
+// travels as a copy inside them and is detached from the poster once the message is sent; shared
+// memory cannot travel and is refused. False with the error recorded.
+bool ReadTransferList(v8::Isolate* isolate, v8::Local<v8::Value> argument,
+                      std::vector<MessagePort*>* ports,
+                      std::vector<v8::Local<v8::ArrayBuffer>>* buffers, BindingErrorState& errors) {
   if (argument->IsNullOrUndefined()) return true;
   v8::Local<v8::Value> list = argument;
   if (!argument->IsArray()) {
@@ -141,11 +144,27 @@ bool ReadTransferredPorts(v8::Isolate* isolate, v8::Local<v8::Value> argument,
       errors.ThrowTypeError(
           IndexText("Value at index ", i, entry->IsNull() ? " is null." : " is undefined.")
               .c_str());
-    } else if (entry->IsArrayBuffer() || entry->IsSharedArrayBuffer()) {
-      errors.ThrowDomException(
-          kDataCloneErrorCode,
-          IndexText("ArrayBuffer at index ", i, " cannot be transferred through a message port.")
-              .c_str());
+    } else if (entry->IsArrayBuffer()) {
+      v8::Local<v8::ArrayBuffer> buffer = entry.As<v8::ArrayBuffer>();
+      const char* fault = nullptr;
+      if (std::find(buffers->begin(), buffers->end(), buffer) != buffers->end()) {
+        fault = " is a duplicate of an earlier entry.";
+      } else if (buffer->WasDetached()) {
+        fault = " is already detached.";
+      } else if (!buffer->IsDetachable()) {
+        fault = " could not be transferred.";
+      }
+      if (fault == nullptr) {
+        buffers->push_back(buffer);
+        continue;
+      }
+      errors.ThrowDomException(kDataCloneErrorCode,
+                               IndexText("ArrayBuffer at index ", i, fault).c_str());
+    } else if (entry->IsSharedArrayBuffer()) {
+      errors.ThrowDomException(kDataCloneErrorCode,
+                               IndexText("SharedArrayBuffer at index ", i,
+                                         " cannot be transferred through a message port.")
+                                   .c_str());
     } else {
       errors.ThrowTypeError(
           IndexText("Value at index ", i, " does not have a transferable type.").c_str());
@@ -164,14 +183,19 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   std::vector<MessagePort*> ports;
-  if (!ReadTransferredPorts(isolate, info[1], &ports, errors)) return;
+  std::vector<v8::Local<v8::ArrayBuffer>> buffers;
+  if (!ReadTransferList(isolate, info[1], &ports, &buffers, errors)) return;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  // The listed ports may also stand inside the value.
+  // The listed ports may also stand inside the value; the listed buffers are written into it as
+  // copies.
   TransferableLists lists;
   lists.message_ports.assign(ports.begin(), ports.end());
   PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, info[0], &lists, errors);
   if (!data) return;
   Holder<MessagePort>(info)->PostMessage(state, std::move(data), ports, errors);
+  // Transferred buffers leave the poster only when nothing refused the message.
+  if (errors.HadError()) return;
+  for (v8::Local<v8::ArrayBuffer> buffer : buffers) buffer->Detach();
 }
 
 void StartMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {

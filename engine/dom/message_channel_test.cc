@@ -179,6 +179,30 @@ TEST_F(MessageChannelTest, PortsInsideTheValueMustBeTransferredOnce) {
   EXPECT_EQ(RunInFrame(frame_, "got.join()"), "still");
 }
 
+TEST_F(MessageChannelTest, TransferredBuffersArriveWholeAndLeaveThePoster) {
+  RunInFrame(frame_,
+             "var got = []; var c = new MessageChannel();"
+             "c.port2.onmessage = e => got.push(e.data);"
+             "var b = new Uint8Array([1, 2, 3]).buffer, kept = new Uint8Array([9]).buffer;"
+             "c.port1.postMessage({b: b, again: b, kept: kept}, [b]);"
+             "var after = [b.byteLength, kept.byteLength].join();"
+             "function attempt(list) {"
+             "  try { c.port1.postMessage('x', list); return 'posted'; }"
+             "  catch (e) { return e.name; } }");
+  EXPECT_EQ(RunInFrame(frame_, "after"), "0,1");
+  RunUntilIdle();
+  EXPECT_EQ(RunInFrame(frame_,
+                       "var m = got[0]; [Array.from(new Uint8Array(m.b)).join(' '),"
+                       " m.b === m.again, Array.from(new Uint8Array(m.kept)).join(' ')].join()"),
+            "1 2 3,true,9");
+  // A detached buffer cannot travel again; a closed port still takes its buffers away.
+  EXPECT_EQ(RunInFrame(frame_, "attempt([b])"), "DataCloneError");
+  EXPECT_EQ(RunInFrame(frame_,
+                       "var late = new ArrayBuffer(4); c.port1.close();"
+                       "c.port1.postMessage(late, [late]); late.byteLength"),
+            "0");
+}
+
 // A record's port reference names an index among the ports the reader is given; an index at or
 // past their end, or a reader given none, fails the read.
 TEST_F(MessageChannelTest, APortReferenceReadsBackOnlyAsAGivenPort) {
@@ -231,6 +255,7 @@ TEST_F(MessageChannelTest, AStartedPortOutlivesItsScriptReferences) {
 TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
   RunInFrame(frame_,
              "var got = []; var c = new MessageChannel(), d = new MessageChannel();"
+             "var b = new ArrayBuffer(2);"
              "c.port2.onmessage = e => got.push(e.data);"
              "function attempt(list) {"
              "  try { c.port1.postMessage('x', list); return 'posted'; }"
@@ -241,7 +266,8 @@ TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
   } cases[] = {
       {"[d.port1, d.port1]", "DataCloneError"},
       {"[c.port1]", "DataCloneError"},
-      {"[new ArrayBuffer(2)]", "DataCloneError"},
+      {"[b, b]", "DataCloneError"},
+      {"[b, d.port1, d.port1]", "DataCloneError"},
       {"[null]", "TypeError"},
       {"[{}]", "TypeError"},
       {"7", "TypeError"},
@@ -264,7 +290,8 @@ TEST_F(MessageChannelTest, RefusedTransferListsPostNothing) {
   }
   RunUntilIdle();
   EXPECT_EQ(RunInFrame(frame_, "got.length"), "0");
-  // Nothing was neutered: d's ports still talk to each other.
+  // Nothing was neutered or detached: d's ports still talk to each other, b keeps its bytes.
+  EXPECT_EQ(RunInFrame(frame_, "b.byteLength"), "2");
   RunInFrame(frame_, "d.port2.onmessage = e => got.push(e.data); d.port1.postMessage('still');");
   RunUntilIdle();
   EXPECT_EQ(RunInFrame(frame_, "got.join()"), "still");
