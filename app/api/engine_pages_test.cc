@@ -1,7 +1,7 @@
 // The page process's pages with the document engine behind them: a commit is parsed and run by
 // the engine, the pages' observers hear of frames, contexts and documents as they always did, and
 // the main side gets the title, the resource and child frame requests, the console's errors with
-// their lines and the loads, innermost frame first.
+// their lines and the loads, innermost frame first; its full-screen answers reach the document.
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,8 @@ class EnginePagesTest : public PageSideTest {
     RunUntilIdle();
   }
 
-  // The messages sent, as text: "title T", "loaded <routing id> <url>", "console <level> <text>
-  // <line> <source>"; other types are left out.
+  // The messages sent, as text: "title T", "loaded <routing id> <url>", "full screen asked|exit
+  // <routing id>", "console <level> <text> <line> <source>"; other types are left out.
   std::vector<std::string> Sent() {
     std::vector<std::string> sent;
     for (const auto& message : TakeSent()) {
@@ -89,6 +89,10 @@ class EnginePagesTest : public PageSideTest {
         EXPECT_TRUE(runtime_base::DocumentLoadedMessage::Read(*message, &fields));
         sent.push_back("loaded " + std::to_string(message->routing_id()) + " " +
                        std::get<0>(fields));
+      } else if (message->type() == runtime_base::RequestFullScreenMessage::kType) {
+        sent.push_back("full screen asked " + std::to_string(message->routing_id()));
+      } else if (message->type() == runtime_base::ExitFullScreenMessage::kType) {
+        sent.push_back("full screen exit " + std::to_string(message->routing_id()));
       } else if (message->type() == runtime_base::ConsoleMessageReport::kType) {
         runtime_base::ConsoleMessageReport::Params fields;
         EXPECT_TRUE(runtime_base::ConsoleMessageReport::Read(*message, &fields));
@@ -151,6 +155,55 @@ TEST_F(EnginePagesTest, TheResponsesTypeAndCharsetDecideHowTheBytesRead) {
                         "text/plain", "");
   RunUntilIdle();
   EXPECT_EQ(main_->text_frame()->text(), "<title>x</title> & y");
+}
+
+// The frame's full-screen request goes to the main side once a click asked; the answers come
+// back through the frame: an unknown one is ignored, a refusal gives the element its error
+// without an exit sent back, and a grant shows it until the page exits and hears it left.
+TEST_F(EnginePagesTest, FullScreenRequestsGoToTheMainSideAndItsAnswersComeBack) {
+  Commit("https://a.example/",
+         "<style>html, body, div { display: block; margin: 0 } div { height: 40px }</style>"
+         // A click asks for full screen, or leaves it once shown.
+         "<div id=d onclick='document.fullscreenElement ? document.exitFullscreen() : "
+         "this.requestFullscreen()'></div><script>"
+         "document.addEventListener('fullscreenchange', () => console.error('change ' + "
+         "  (document.fullscreenElement ? document.fullscreenElement.id : 'none')));"
+         "document.addEventListener('fullscreenerror', e => console.error('error ' + "
+         "  e.target.id));</script>");
+  (void)Sent();
+  runtime_base::EngineView* view = pages_->FindPage(1)->engine_view();
+  auto click = [&] {
+    for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+      view->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+          kind, 50, 20, 50, 20, runtime_base::kMouseButtonLeft, 1,
+          runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp()));
+    }
+    RunUntilIdle();
+  };
+  auto answer = [&](int32_t value) {
+    EXPECT_TRUE(
+        main_->page_frame()->OnMessageReceived(runtime_base::FullScreenAnswerMessage(1, value)));
+    RunUntilIdle();
+  };
+  auto console = [](const std::string& text) {
+    return "console 3 " + text + " 1 https://a.example/";
+  };
+
+  click();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"full screen asked 1"});
+  answer(7);
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "an answer that is none is ignored";
+  answer(runtime_base::kFullScreenRefused);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{console("change none"), console("error d"),
+                                              console("change none")}));
+
+  click();
+  answer(runtime_base::kFullScreenEntered);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"full screen asked 1", console("change d")}));
+  click();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"full screen exit 1"});
+  answer(runtime_base::kFullScreenLeft);
+  EXPECT_EQ(Sent(), std::vector<std::string>{console("change none")});
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ void Receive(const HostMessage& message) {
               ListFolderMessage, FolderListedMessage, InspectionOpenMessage, InspectionMessage,
               InspectionCloseMessage, InspectionReplyMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
-              runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
+              runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
+              runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
+              runtime_base::FullScreenAnswerMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);

@@ -357,6 +357,22 @@ void DocumentFullScreenRecord::OnLeftFullScreen() {
   Frames().FullScreenElementChanged(document_->frame(), previous, nullptr);
 }
 
+void DocumentFullScreenRecord::OnRefusedFullScreen() {
+  if (!IsActiveWithFrame(*document_)) return;
+  Element* refused = std::exchange(pending_element_, nullptr);
+  if (refused != nullptr) {
+    // The error is of the kind the request was made with: the type of its stack entry.
+    FullScreenRequestType type = FullScreenRequestType::kStandard;
+    for (uint32_t i = stack_elements_.size(); i-- > 0;) {
+      if (stack_elements_.At(i) != refused) continue;
+      type = stack_types_[i];
+      break;
+    }
+    QueueErrorEvent(*refused, type);
+  }
+  OnLeftFullScreen();
+}
+
 void DocumentFullScreenRecord::OnElementRemoved(Element& element) {
   if (&element == FullScreenElement()) {
     ExitFullScreen(*element.document());

@@ -88,6 +88,9 @@ class DocumentFullScreenRecord final : public ContextSupplement, public Lifecycl
   // full-screen mode (every stack of the document's local tree is emptied).
   void OnEnteredFullScreen();
   void OnLeftFullScreen();
+  // The page client's refusal of the request that waits for an answer: its element hears an
+  // error event, then the document leaves full-screen mode as after OnLeftFullScreen.
+  void OnRefusedFullScreen();
   // An element of the document left the tree: the top one exits full-screen mode, another one
   // only leaves the stack.
   void OnElementRemoved(Element& element);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -171,6 +173,30 @@ TEST_F(DocumentFullScreenTest, APrefixedRequestAimsItsChangeEventsAtTheDocuments
   EXPECT_EQ(TakeHeard(), std::vector<std::string>({"vendorfullscreenchange at #document",
                                                    "vendorfullscreenchange at #document"}));
   EXPECT_EQ(RecordOf(child_)->StackTypeAt(0), FullScreenRequestType::kPrefixed);
+}
+
+// The page client refuses a request it was asked: the element hears the error of its request's
+// kind, every stack empties and nothing stays shown or pending.
+TEST_F(DocumentFullScreenTest, ThePageClientsRefusalGivesTheErrorAndLeavesFullScreen) {
+  for (FullScreenRequestType type :
+       {FullScreenRequestType::kStandard, FullScreenRequestType::kPrefixed}) {
+    RequestFullScreen(*target_, type);
+    TakeLog();
+    RecordOf(child_)->OnRefusedFullScreen();
+    EXPECT_EQ(FullScreenElementOf(*child_->document), nullptr);
+    EXPECT_EQ(FullScreenElementOf(*parent_->document), nullptr);
+    EXPECT_EQ(CurrentFullScreenElementOf(*child_->document), nullptr);
+    EXPECT_EQ(RecordOf(child_)->pending_element(), nullptr);
+    EXPECT_FALSE(owner_->ContainsFullScreenElement());
+    const std::vector<std::string> heard = TakeHeard();
+    const std::string error = type == FullScreenRequestType::kStandard
+                                  ? "fullscreenerror at div, bubbles"
+                                  : "vendorfullscreenerror at #document";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), error), 1) << testing::PrintToString(heard);
+  }
+  // A refusal with nothing asked only leaves.
+  RecordOf(child_)->OnRefusedFullScreen();
+  EXPECT_TRUE(TakeHeard().empty());
 }
 
 TEST_F(DocumentFullScreenTest, RefusedRequestsGetOneErrorEventAndNoPageClientCall) {

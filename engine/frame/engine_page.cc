@@ -438,6 +438,14 @@ void EnginePageFrame::DidLeaveFullScreen() {
   }
 }
 
+void EnginePageFrame::DidRefuseFullScreen() {
+  Document* document = frame_->document();
+  if (document == nullptr) return;
+  if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
+    record->OnRefusedFullScreen();
+  }
+}
+
 void EnginePageFrame::ReportTitle() {
   Document* document = frame_->document();
   Node* root = document != nullptr ? document->documentElement() : nullptr;

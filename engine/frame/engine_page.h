@@ -158,6 +158,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // The owner's full-screen answers reach the document's full-screen record.
   void DidEnterFullScreen() override;
   void DidLeaveFullScreen() override;
+  void DidRefuseFullScreen() override;
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
   std::string DocumentText() const override;
 

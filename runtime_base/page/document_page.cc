@@ -20,19 +20,29 @@ constexpr int kFrameSlot = 48;
 
 DocumentPages* g_pages = nullptr;
 
-// The first observer of every frame: the main process's commits.
+// The first observer of every frame: the main process's commits and full-screen answers.
 class DocumentCommitter final : public FrameObserver {
  public:
   DocumentCommitter(PageFrame* frame, DocumentFrame* document)
       : FrameObserver(frame), document_(document) {}
 
   bool OnMessageReceived(const HostMessage& message) override {
+    if (message.type() == FullScreenAnswerMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(FullScreenAnswerMessage, message, this,
+                                 &DocumentCommitter::OnFullScreenAnswer);
+      return true;
+    }
     if (message.type() != CommitDocumentMessage::kType) return false;
     KILN_DISPATCH_HOST_MESSAGE(CommitDocumentMessage, message, this, &DocumentCommitter::OnCommit);
     return true;
   }
 
  private:
+  void OnFullScreenAnswer(int32_t answer) {
+    if (!document_->OnFullScreenAnswer(answer)) {
+      KILN_LOG(base::kLogError) << "a full-screen answer of " << answer << " is none; ignored";
+    }
+  }
   void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
                 const std::string& charset) {
     ParsedUrl parsed(url);
@@ -221,6 +231,34 @@ void DocumentFrame::DidAddConsoleMessage(int32_t level, const std::u16string& te
     KILN_LOG(base::kLogError) << "in " << url_.text() << ": " << base::ConvertWideToUtf8(text);
   }
   SendConsoleMessage(this, level, text, line, source);
+}
+
+void DocumentFrame::RequestFullScreen() {
+  Send(std::make_unique<RequestFullScreenMessage>(routing_id()));
+}
+
+void DocumentFrame::ExitFullScreen() {
+  if (taking_full_screen_leave_) return;
+  Send(std::make_unique<ExitFullScreenMessage>(routing_id()));
+}
+
+bool DocumentFrame::OnFullScreenAnswer(int32_t answer) {
+  if (answer != kFullScreenEntered && answer != kFullScreenRefused && answer != kFullScreenLeft) {
+    return false;
+  }
+  if (engine_frame_ == nullptr) return true;
+  if (answer == kFullScreenEntered) {
+    engine_frame_->DidEnterFullScreen();
+    return true;
+  }
+  const bool was_taking = std::exchange(taking_full_screen_leave_, true);
+  if (answer == kFullScreenRefused) {
+    engine_frame_->DidRefuseFullScreen();
+  } else {
+    engine_frame_->DidLeaveFullScreen();
+  }
+  taking_full_screen_leave_ = was_taking;
+  return true;
 }
 
 void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {

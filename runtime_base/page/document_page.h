@@ -18,14 +18,15 @@
 // title once its element is parsed (sent to the main process for the main frame), the resources
 // its scripts name (fetched through the main process; one that fails is logged and the document
 // goes on), its console messages and uncaught script errors (sent as the frame's console
-// messages), and each frame element in document order: it becomes a child frame whose routing id
-// the main process grants and which loads its srcdoc, or its src through the main process, or
-// nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process sends to the
-// main frame go to the page's engine view (runtime_base/page/page_input_router.h). Once the document and its child frames are
-// loaded (innermost first), the observers hear that it finished (DidFinishDocument) and the frame
-// tells the main process its document is loaded. Main thread of the page process; DocumentPages
-// owns the pages and the script engine, a page its frames, a frame its children and the frame
-// observers attached to it.
+// messages), its full-screen requests and exits (sent to the main process, whose answers go back
+// to the engine's frame), and each frame element in document order: it becomes a child frame whose
+// routing id the main process grants and which loads its srcdoc, or its src through the main
+// process, or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
+// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h).
+// Once the document and its child frames are loaded (innermost first), the observers hear that it
+// finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
+// thread of the page process; DocumentPages owns the pages and the script engine, a page its
+// frames, a frame its children and the frame observers attached to it.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
@@ -134,6 +135,10 @@ class DocumentFrame final : private EngineFrameClient {
   int depth() const;
   const ParsedUrl& url() const { return url_; }
   const std::u16string& title() const { return title_; }
+  // The main process's answer to the document's full-screen request (a kFullScreen... value of
+  // runtime_base/page/page_messages.h), handed to the engine's frame; false for a value that is
+  // none of them.
+  bool OnFullScreenAnswer(int32_t answer);
   // The document's context; empty before the first commit. Requires a handle scope.
   v8::Local<v8::Context> GetScriptContext() const;
   bool has_script_context() const { return !context_.IsEmpty(); }
@@ -156,6 +161,8 @@ class DocumentFrame final : private EngineFrameClient {
   void DidChangeTitle(const std::u16string& title) override;
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                             const std::u16string& source) override;
+  void RequestFullScreen() override;
+  void ExitFullScreen() override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;
@@ -170,6 +177,9 @@ class DocumentFrame final : private EngineFrameClient {
   std::u16string title_;
   v8::Global<v8::Context> context_;
   v8::Isolate* context_isolate_ = nullptr;
+  // While the engine takes a refusal or a leave: the exit it asks for then is its answer's echo,
+  // which the main process, already out of full-screen mode, does not hear.
+  bool taking_full_screen_leave_ = false;
 };
 
 class DocumentPage {

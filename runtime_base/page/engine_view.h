@@ -130,7 +130,8 @@ class EngineFrameClient {
   virtual void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,
                                                const std::vector<std::string>& removed) {}
   // The frame's document asks to show an element full-screen, or to leave full-screen mode. The
-  // owner answers, when it did, with the frame's DidEnterFullScreen or DidLeaveFullScreen; by
+  // owner answers, when it did, with the frame's DidEnterFullScreen, DidRefuseFullScreen or
+  // DidLeaveFullScreen; by
   // default it never does, so the document stays as it is shown.
   virtual void RequestFullScreen() {}
   virtual void ExitFullScreen() {}
@@ -282,6 +283,9 @@ class EngineFrame {
   // that shows no documents.
   virtual void DidEnterFullScreen() {}
   virtual void DidLeaveFullScreen() {}
+  // The owner refused the request it was asked: the document's element hears an error, then the
+  // page leaves full-screen mode as with DidLeaveFullScreen.
+  virtual void DidRefuseFullScreen() { DidLeaveFullScreen(); }
   // Replaces the frame's document by `commit`'s (see the header comment): the client hears of its
   // context before its scripts run, and DidStopLoading once the document and its scripts are
   // done, possibly before CommitDocument returns. The frame's children are the owner's to remove

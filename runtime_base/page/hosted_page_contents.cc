@@ -533,6 +533,9 @@ void HostedPageContents::CommitToPage() {
   }
   auto [url, bytes, mime_type, charset] = std::move(*pending_commit_);
   pending_commit_.reset();
+  // The new document asked for nothing yet; a late answer for the old one is dropped.
+  full_screen_frame_ = 0;
+  full_screen_asked_ = false;
   Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes, mime_type, charset));
 }
 
@@ -577,6 +580,10 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnPageFrameWanted(message);
     case MouseInputHandledMessage::kType:
       return OnMouseInputHandled(message);
+    case RequestFullScreenMessage::kType:
+      return OnRequestFullScreen(message);
+    case ExitFullScreenMessage::kType:
+      return OnExitFullScreen(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -727,6 +734,43 @@ void HostedPageContents::OnMouseInputHandled(const HostMessage& message) {
     mouse_input_results_.erase(mouse_input_results_.begin());
   }
   mouse_input_results_.push_back({std::get<0>(fields), std::get<1>(fields)});
+}
+
+void HostedPageContents::OnRequestFullScreen(const HostMessage& message) {
+  // One frame at a time: a second frame's request while another's stands is refused at once.
+  const int32_t frame = message.routing_id();
+  if (full_screen_frame_ != 0 && full_screen_frame_ != frame && OwnsFrame(full_screen_frame_)) {
+    Send(std::make_unique<FullScreenAnswerMessage>(frame, kFullScreenRefused));
+    return;
+  }
+  full_screen_frame_ = frame;
+  full_screen_asked_ = true;
+  RequestsOf(this).RequestFullScreen(this, frame);
+}
+
+void HostedPageContents::OnExitFullScreen(const HostMessage& message) {
+  if (message.routing_id() != full_screen_frame_) return;
+  base::WeakLink<HostedPageContents> self = weak_links_.GetWeakLink();
+  RequestsOf(this).LeaveFullScreen(this);
+  if (self) SendFullScreenAnswer(kFullScreenLeft);
+}
+
+void HostedPageContents::AnswerFullScreen(bool granted) {
+  if (!full_screen_asked_) return;
+  full_screen_asked_ = false;
+  SendFullScreenAnswer(granted ? kFullScreenEntered : kFullScreenRefused);
+}
+
+void HostedPageContents::ExitFullScreen() { SendFullScreenAnswer(kFullScreenLeft); }
+
+void HostedPageContents::SendFullScreenAnswer(int32_t answer) {
+  const int32_t frame = full_screen_frame_;
+  if (answer != kFullScreenEntered) {
+    full_screen_frame_ = 0;
+    full_screen_asked_ = false;
+  }
+  if (frame == 0 || !OwnsFrame(frame)) return;
+  Send(std::make_unique<FullScreenAnswerMessage>(frame, answer));
 }
 
 class HostedPageContents::FrameHost final : public HostedFrame {

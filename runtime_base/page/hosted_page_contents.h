@@ -379,6 +379,16 @@ class HostedPageContents final : public PageContents,
   ChildProcessHost* process() { return process_.get(); }
   // The process a navigation under way moves to (until it commits), or null.
   ChildProcessHost* pending_process() { return pending_process_.get(); }
+  // Full-screen mode. A frame's request reaches the owner (PageContentsRequests::
+  // RequestFullScreen), which answers with AnswerFullScreen: granted, the frame's document shows
+  // its element; refused, the element hears an error and the document leaves. When the page asks
+  // to leave, the owner hears LeaveFullScreen and the page is told it left. ExitFullScreen is the
+  // owner leaving on its own (the user pressed Escape): the page's document leaves too. An answer
+  // without a request waiting, or for a frame the page no longer owns, is dropped.
+  void AnswerFullScreen(bool granted);
+  void ExitFullScreen();
+  // The frame whose request was granted or waits for its answer; 0 for none.
+  int32_t full_screen_frame() const { return full_screen_frame_; }
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
   // The frame `routing_id` of this page as the session's services and the page's owner see it
@@ -447,6 +457,10 @@ class HostedPageContents final : public PageContents,
   void OnFetchResource(const HostMessage& message);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
+  void OnRequestFullScreen(const HostMessage& message);
+  void OnExitFullScreen(const HostMessage& message);
+  // Sends `answer` to the frame of the request and, for a refusal or a leave, forgets it.
+  void SendFullScreenAnswer(int32_t answer);
   void OnDocumentLoaded(const HostMessage& message);
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
@@ -512,6 +526,9 @@ class HostedPageContents final : public PageContents,
   // Counts the loads started and stopped, so that answers for an earlier one are ignored.
   uint64_t load_serial_ = 0;
   int64_t frames_shown_ = 0;
+  int32_t full_screen_frame_ = 0;
+  // A request of full_screen_frame_ waits for the owner's answer.
+  bool full_screen_asked_ = false;
   // The main document's load failed a certificate check and waits for the delegate's answer (or,
   // once accepted, for the exception to reach the network thread).
   bool awaiting_certificate_decision_ = false;

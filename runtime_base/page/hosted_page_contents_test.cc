@@ -173,6 +173,11 @@ class Recorder final : public PageLoadObserver,
     return true;
   }
   bool answer_requests = false;
+  void RequestFullScreen(HostedPageContents* source, int32_t frame_routing_id) override {
+    Note(std::string("full screen asked by ") +
+         (frame_routing_id == contents_->routing_id() ? "main" : "frame"));
+  }
+  void LeaveFullScreen(HostedPageContents* source) override { Note("full screen left"); }
 
   void DidStartLoading(const ParsedUrl& url) override { Note("start " + url.path()); }
   void DidCommitNavigation(const ParsedUrl& url) override { Note("commit " + url.path()); }
@@ -1000,6 +1005,96 @@ TEST(HostedPageContentsTest, ConsoleMessagesReachTheOwnerAndTheLog) {
                                    "\"Uncaught ReferenceError: undefinedName "
                                    "is not defined\", source: "));
       EXPECT_TRUE(capture.Contains(base::kLogError, "sent an unreadable console message"));
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// A click's listener asks for full screen: the request reaches the owner, whose grant shows the
+// element in the page, whose own exit reaches the owner, and whose leaving makes the page leave;
+// a refusal gives the element its error event.
+TEST(HostedPageContentsTest, FullScreenRequestsReachTheOwnerAndItsAnswersThePage) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/full", "text/html",
+        "<style>html, body, div { display: block; margin: 0 } div { height: 40px }</style>"
+        "<div id=d onclick='this.requestFullscreen()'></div><script>var shown = 0;"
+        "document.addEventListener('fullscreenchange', () => {"
+        "  report('change', document.fullscreenElement ? document.fullscreenElement.id : 'none');"
+        // The second time it is shown the page leaves on its own.
+        "  if (document.fullscreenElement && ++shown === 2) "
+        "    setTimeout(() => document.exitFullscreen(), 0) });"
+        "document.addEventListener('fullscreenerror', e => report('error', e.target.id,"
+        "  String(document.fullscreenElement)));"
+        "</script>");
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      recorder.answer_requests = true;
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/full")), {}));
+      recorder.RunUntil("finish /full");
+      recorder.Take();
+      auto click = [&] {
+        for (int32_t kind : {kInputButtonDown, kInputButtonUp}) {
+          contents->view()->RouteMouseEvent(
+              MakeNativeMouseInput(kind, 50, 20, 50, 20, kMouseButtonLeft, 1, kModifierLeftButton,
+                                   CurrentInputTimeStamp()),
+              InputLatencyRecord());
+        }
+      };
+
+      click();
+      recorder.RunUntil("full screen asked by main");
+      EXPECT_EQ(contents->full_screen_frame(), contents->routing_id());
+      contents->AnswerFullScreen(true);
+      recorder.RunUntil("main change|d");
+      EXPECT_EQ(recorder.Take(),
+                (std::vector<std::string>{"full screen asked by main", "main change|d"}));
+
+      // The owner leaves (the user pressed Escape): the page leaves too, without asking back.
+      contents->ExitFullScreen();
+      recorder.RunUntil("main change|none");
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"main change|none"}));
+      EXPECT_EQ(contents->full_screen_frame(), 0);
+
+      // Granted again, then the page leaves on its own: the owner hears it, and its answer
+      // ends the page's mode.
+      click();
+      recorder.RunUntil("full screen asked by main");
+      contents->AnswerFullScreen(true);
+      recorder.RunUntil("main change|none");
+      EXPECT_EQ(recorder.Take(),
+                (std::vector<std::string>{"full screen asked by main", "main change|d",
+                                          "full screen left", "main change|none"}));
+      EXPECT_EQ(contents->full_screen_frame(), 0);
+
+      // A refusal: the element hears the error and nothing stays full-screen; the owner hears no
+      // leave for a mode it never entered.
+      click();
+      recorder.RunUntil("full screen asked by main");
+      contents->AnswerFullScreen(false);
+      recorder.RunUntil("main error|d|null");
+      std::vector<std::string> refused = recorder.Take();
+      EXPECT_EQ(refused.front(), "full screen asked by main");
+      EXPECT_NE(std::find(refused.begin(), refused.end(), "main error|d|null"), refused.end());
+      EXPECT_EQ(std::find(refused.begin(), refused.end(), "full screen left"), refused.end());
+      EXPECT_EQ(contents->full_screen_frame(), 0);
+      // A late second answer is dropped.
+      contents->AnswerFullScreen(true);
+
       contents->RemoveLoadObserver(&recorder);
       contents.reset();
     }

@@ -1,6 +1,7 @@
 // The host messages between a page's contents in the main process and its page in the page
 // process: making the page, committing a document's bytes to a frame, child frames, the scripts a
-// document names by URL, the title, the end of a document's load and the frames' console messages.
+// document names by URL, the title, the end of a document's load, the frames' console messages
+// and full-screen requests with their answers.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -86,6 +87,20 @@ KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), Mou
 // kind (an input result, 0 to 3).
 KILN_HOST_MESSAGE(MouseInputHandledMessage, MakeMessageType(kPageMessageClass, 12), int32_t,
                   int32_t);
+
+// Page to main, routed to the frame: its document asks to show an element full-screen. The main
+// side answers with a FullScreenAnswerMessage to the same frame.
+KILN_HOST_MESSAGE(RequestFullScreenMessage, MakeMessageType(kPageMessageClass, 14));
+// Page to main, routed to the frame: its document leaves full-screen mode.
+KILN_HOST_MESSAGE(ExitFullScreenMessage, MakeMessageType(kPageMessageClass, 15));
+// Main to page, routed to the frame that asked: one of the answers below.
+KILN_HOST_MESSAGE(FullScreenAnswerMessage, MakeMessageType(kPageMessageClass, 16), int32_t);
+
+// The answers to a full-screen request: the page shows its element full-screen, the owner refused,
+// or the page is no longer full-screen (it asked to leave, or the owner left).
+inline constexpr int32_t kFullScreenEntered = 1;
+inline constexpr int32_t kFullScreenRefused = 2;
+inline constexpr int32_t kFullScreenLeft = 3;
 
 // The levels of console messages.
 inline constexpr int32_t kConsoleVerbose = 0;

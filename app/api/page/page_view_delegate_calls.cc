@@ -224,7 +224,11 @@ bool PageViewObject::HandleKeyboardEventDefault(PageHost* host,
                                                 runtime_base::HostedPageContents* source,
                                                 const runtime_base::KeyEventRecord& record) {
   if (host == nullptr) return false;
-  if (record.key_code == kEscapeKeyCode && host->full_screen()) host->set_full_screen(false);
+  if (record.key_code == kEscapeKeyCode && host->full_screen()) {
+    host->set_full_screen(false);
+    // The page's document leaves full-screen mode with its host.
+    if (source != nullptr) source->ExitFullScreen();
+  }
   if (host->stops_keyboard_records()) return false;
   WindowBase* window = host->host_window();
   return window != nullptr && window->HandleKeyboardEvent(source, record);
@@ -258,12 +262,22 @@ int32_t PageViewObject::PreHandleKeyboardEvent(runtime_base::HostedPageContents*
 void PageViewObject::RequestFullScreen(runtime_base::HostedPageContents* source,
                                        int32_t frame_routing_id) {
   PageHostRecord* record = FindPageHostRecord(source);
-  if (record == nullptr) return;
+  if (record == nullptr) {
+    if (source != nullptr) source->AnswerFullScreen(false);
+    return;
+  }
+  // The page hears the answer: shown once the host is full-screen, or refused.
   RequestPagePermission(record, RequestOfKind(source, kPermissionFullScreen),
                         base::BindOnce(
                             [](base::WeakLink<PageViewObject> view, bool allowed) {
-                              if (!allowed || !view || view->host_ == nullptr) return;
+                              if (!view) return;
+                              runtime_base::HostedPageContents* contents = view->contents();
+                              if (!allowed || view->host_ == nullptr) {
+                                if (contents != nullptr) contents->AnswerFullScreen(false);
+                                return;
+                              }
                               view->host_->set_full_screen(true);
+                              if (contents != nullptr) contents->AnswerFullScreen(true);
                               EmitEvent(view.get(), kEnterFullScreenEvent);
                             },
                             weak_links_.GetWeakLink()));

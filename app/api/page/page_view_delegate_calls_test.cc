@@ -557,6 +557,72 @@ TEST_F(PageViewDelegateCallsTest, FullScreenFollowsThePermissionAndEscapeLeavesI
   session()->GetPermissionManager()->SetRequestHandler({});
 }
 
+// A page's click asks for full screen: the permission decides, the view raises its enter event
+// and the page's document shows the element; Escape leaves on the host side and the document
+// leaves with it; a refusal gives the page its error event. The page tells what it heard on its
+// console.
+TEST_F(PageViewDelegateCallsTest, APagesRequestReachesTheViewAndTheAnswerReachesThePage) {
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  int32_t status = kPermissionGranted;
+  session()->GetPermissionManager()->SetRequestHandler(
+      base::BindRepeating([](int32_t* status, runtime_base::HostedPage*, int32_t,
+                             PermissionResponse response) { response.Run(*status); },
+                          &status));
+  Text(
+      "view.navigate('data:text/html,' + encodeURIComponent('<style>html, body, div { display: "
+      "block; margin: 0 } div { height: 40px }</style><div id=d "
+      "onclick=\"heard = []; this.requestFullscreen()\"></div><script>var heard = [];"
+      "function tell(text) { heard.push(text); console.log(heard.join(\", \")) }"
+      "document.title = \"ready\";"
+      "document.addEventListener(\"fullscreenchange\", () => tell(\"shown \" + "
+      "(document.fullscreenElement ? document.fullscreenElement.id : \"none\")));"
+      "document.addEventListener(\"fullscreenerror\", e => tell(\"error \" + e.target.id));"
+      "</script>'))");
+  HostedPageContents* contents = view->contents();
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"ready"; }));
+  Heard();
+  auto click = [&] {
+    for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+      contents->view()->RouteMouseEvent(
+          runtime_base::MakeNativeMouseInput(kind, 50, 20, 50, 20, runtime_base::kMouseButtonLeft,
+                                             1, runtime_base::kModifierLeftButton,
+                                             runtime_base::CurrentInputTimeStamp()),
+          runtime_base::InputLatencyRecord());
+    }
+  };
+
+  // What the page told on its console since the last look, as the view's events heard.
+  std::string told;
+  auto page_told = [&](const std::string& text) {
+    return WaitFor([&] {
+      told += Heard();
+      return told.find("\"" + text + "\"") != std::string::npos;
+    });
+  };
+
+  click();
+  ASSERT_TRUE(page_told("shown d")) << told;
+  EXPECT_TRUE(view->host()->full_screen());
+  EXPECT_NE(told.find(R"(["enter-page-full-screen"])"), std::string::npos) << told;
+
+  // Escape on the host side: the host leaves, and the page's document leaves with it.
+  told.clear();
+  view->HandleKeyboardEvent(contents, KeyOfKind(7, 0x1B));
+  EXPECT_FALSE(view->host()->full_screen());
+  ASSERT_TRUE(page_told("shown d, shown none")) << told;
+
+  // Refused: the page hears its error and leaves what its request pushed; the host stays as it
+  // is.
+  told.clear();
+  status = kPermissionDenied;
+  click();
+  ASSERT_TRUE(page_told("shown none, error d, shown none")) << told;
+  EXPECT_FALSE(view->host()->full_screen());
+  EXPECT_EQ(told.find("enter-page-full-screen"), std::string::npos) << told;
+  session()->GetPermissionManager()->SetRequestHandler({});
+}
+
 TEST_F(PageViewDelegateCallsTest, ASubviewHandsItsKeysToItsEmbeddersWindow) {
   PageViewObject* outer = MakeView("outer");
   ASSERT_NE(outer, nullptr);
