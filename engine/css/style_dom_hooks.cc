@@ -21,6 +21,7 @@
 #include "engine/css/resolver/style_sharing_lookup.h"
 #include "engine/css/selector_matcher.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_rule.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
@@ -178,8 +179,10 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   options.ready_to_render = !state->HasRenderBlockingSheets();
   options.has_layout_object = element.GetLayoutNode() != nullptr;
   bool placeholder = !options.ready_to_render && !options.has_layout_object;
-  // Sharing only inside a recalculation: its rings hold styles that are current in it.
-  if (!placeholder && parent_style != nullptr &&
+  // Sharing only inside a recalculation: its rings hold styles that are current in it. A
+  // sibling's style lists the watched selectors the sibling matches, so nothing is shared while
+  // selectors are watched.
+  if (!placeholder && parent_style != nullptr && state->watched_selector_rules() == nullptr &&
       document->lifecycle_state() == kLifecycleStyleRecalcRunning) {
     if (ComputedStyle* shared = FindSharedStyle(*engine, element)) {
       shared->Retain();
@@ -335,6 +338,10 @@ void StyleDomHooks::CountRecalculatedStyle(Document& document, bool changed) {
 
 StyleEngineState* StyleDomHooks::CreateStyleEngineState(Document& document) {
   return StyleEngineState::Construct(document);
+}
+
+void StyleDomHooks::TraceStyleRule(const StyleRule* rule, GcTracer* tracer) {
+  tracer->TraceMember(rule);
 }
 
 void StyleDomHooks::TraceStyleEngineState(const StyleEngineState* state, GcTracer* tracer) {

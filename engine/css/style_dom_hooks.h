@@ -32,6 +32,7 @@ class StyleDomHooks : public DomStyleHooks {
   bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override;
   StyleEngineState* CreateStyleEngineState(Document& document) override;
   void TraceStyleEngineState(const StyleEngineState* state, GcTracer* tracer) override;
+  void TraceStyleRule(const StyleRule* rule, GcTracer* tracer) override;
   void DetachStyleEngineState(StyleEngineState* state) override;
   bool HasPendingStyleWork(StyleEngineState* state) override;
   bool HasPendingScriptBlockingSheets(StyleEngineState* state) override;

@@ -14,8 +14,11 @@
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/selector_parser.h"
 #include "engine/css/property_registry.h"
+#include "engine/css/property_set.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
@@ -24,6 +27,7 @@
 #include "engine/dom/node.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/node_scope.h"
+#include "engine/dom/selector_watch.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -571,8 +575,43 @@ PropertyRegistry* StyleEngineState::EnsurePropertyRegistry() {
   return property_registry_;
 }
 
+void StyleEngineState::SetWatchedSelectorRules(RuleIndex* rules) {
+  if (rules == nullptr && watched_selector_rules_ == nullptr) return;
+  watched_selector_rules_ = rules;
+  // Every element's list of watched selectors may change.
+  document_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "watched selectors changed");
+}
+
+void StyleEngineState::WatchSelectors(const std::vector<std::string>& texts) {
+  std::vector<StyleRule*> rules;
+  RuleIndex* index = nullptr;
+  for (const std::string& text : texts) {
+    RefString parsed_text;
+    MakeRefStringFromUtf8(&parsed_text, text.data(), text.size());
+    SelectorList selectors =
+        SelectorParser::ParseSelector(parsed_text, *StyleParserContext::Default(), nullptr);
+    if (!selectors.IsValid()) {
+      KILN_LOG(base::kLogWarning) << "watched selector skipped: \"" << text
+                                  << "\" is not a selector list";
+      continue;
+    }
+    StyleRuleStyle* rule =
+        StyleRuleStyle::Create(std::move(selectors), ImmutablePropertySet::Create(nullptr, 0, 0));
+    if (index == nullptr) index = RuleIndex::Create();
+    const Selector* array = rule->selectors().First();
+    for (const Selector* s = array; s != nullptr; s = SelectorArray::NextComplex(s)) {
+      (void)index->AddRule(rule, rule->selectors().IndexOf(s), 0);
+    }
+    rules.push_back(rule);
+  }
+  if (index != nullptr) index->CompactRules();
+  SelectorWatch::From(document_)->SetWatchedRules(std::move(rules));
+  SetWatchedSelectorRules(index);
+}
+
 void StyleEngineState::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
+  tracer->TraceMember(watched_selector_rules_);
   tracer->TraceMember(media_matcher_);
   tracer->TraceMember(property_registry_);
   tracer->TraceMember(font_selector_);

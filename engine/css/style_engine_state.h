@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -159,6 +160,16 @@ class StyleEngineState {
   // A shadow root's scope goes: its record and rule data are dropped.
   void ShadowRootRemoved(NodeScope* scope);
 
+  // The rules of the selectors the embedder watches (empty declarations; null when it watches
+  // none). Style resolution lists on each style the selectors of these rules that match its
+  // element. Replacing the set restyles the whole document.
+  void SetWatchedSelectorRules(RuleIndex* rules);
+  // Watches the selectors `texts` (each parsed as a selector list; texts that are not one are
+  // skipped): their rules become the watched rule set (none when no text parses) and the
+  // document's selector watch's watched rules.
+  void WatchSelectors(const std::vector<std::string>& texts);
+  RuleIndex* watched_selector_rules() const { return watched_selector_rules_; }
+
   // The document's script-facing sheet list, once made.
   StyleSheetList* style_sheet_list() const { return style_sheet_list_; }
   void set_style_sheet_list(StyleSheetList* list) { style_sheet_list_ = list; }
@@ -254,6 +265,7 @@ class StyleEngineState {
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;
+  RuleIndex* watched_selector_rules_ = nullptr;
   StyleSheetList* style_sheet_list_ = nullptr;
   // How the hooks that made the engine give it back.
   void (*resolution_engine_drop_)(StyleResolutionEngine* engine) = nullptr;

@@ -32,6 +32,7 @@ class Node;
 class PropertySet;
 struct SelectFeatureSet;
 class StyleEngineState;
+class StyleRule;
 class WrappableObject;
 
 using runtime_base::GcTracer;
@@ -61,6 +62,8 @@ class DomStyleHooks {
   virtual StyleEngineState* CreateStyleEngineState(Document& document) = 0;
   virtual void TraceStyleEngineState(const StyleEngineState* state, GcTracer* tracer) = 0;
   virtual void DetachStyleEngineState(StyleEngineState* state) = 0;
+  // Traces a style rule the tree keeps (the selector watch's watched rules).
+  virtual void TraceStyleRule(const StyleRule* rule, GcTracer* tracer) {}
 
   // The style engine's part of "the document needs a style recalculation": its auxiliary object
   // has pending work, one of its dirty flags is set or its set of dirty scopes is not empty.

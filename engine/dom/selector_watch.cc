@@ -4,6 +4,7 @@
 #include "engine/dom/dom_frame_hooks.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -102,7 +103,14 @@ void SelectorWatch::TimerFired() {
   settle_count_ = 0;
 }
 
-void SelectorWatch::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(document_); }
+void SelectorWatch::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  if (watched_rules_.empty()) return;
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  for (const StyleRule* rule : watched_rules_) {
+    if (rule != nullptr) hooks.TraceStyleRule(rule, tracer);
+  }
+}
 
 int32_t SelectorWatch::MatchCount(const RefString& text) const {
   if (text.IsNull()) return 0;

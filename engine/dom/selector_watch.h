@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/dom/document_timer.h"
@@ -27,6 +28,7 @@
 namespace engine {
 
 class Document;
+class StyleRule;
 
 class SelectorWatch final : public ContextSupplement {
   KILN_GC_MIXIN(SelectorWatch)
@@ -52,6 +54,10 @@ class SelectorWatch final : public ContextSupplement {
   // document has a frame) and forgets the added and removed selectors.
   void TimerFired();
 
+  // The rules of the selectors the embedder watches (the style layer matches them).
+  void SetWatchedRules(std::vector<StyleRule*> rules) { watched_rules_ = std::move(rules); }
+  const std::vector<StyleRule*>& watched_rules() const { return watched_rules_; }
+
   void Trace(runtime_base::GcTracer* tracer) const;
 
   // For tests and inspection.
@@ -62,8 +68,8 @@ class SelectorWatch final : public ContextSupplement {
 
  private:
   Document* document_;
-  // FIXME: the style rules of the watched selectors are kept here once the embedder can set
-  // the watched list; the style layer holds them until then.
+  // The style rules of the watched selectors, as the embedder last set them.
+  std::vector<StyleRule*> watched_rules_;
   StringCountMap match_counts_;
   InternedStringSet added_;
   InternedStringSet removed_;

@@ -8,6 +8,7 @@
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/animation_frame_queue.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
@@ -348,6 +349,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
+    ApplyWatchedSelectors(document);
   };
   frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, show);
   // A script the parser ran may have replaced the document: the view shows the one that stays.
@@ -365,6 +367,19 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     load_event_done_ = true;
     MaybeFinishLoading();
   }
+}
+
+void EnginePageFrame::WatchSelectors(const std::vector<std::string>& texts) {
+  watched_selectors_ = texts;
+  if (frame_->document() != nullptr) ApplyWatchedSelectors(frame_->document());
+}
+
+void EnginePageFrame::ApplyWatchedSelectors(Document* document) {
+  StyleEngineState* state = document->style_engine();
+  if (state == nullptr) return;
+  // A document that never watched anything keeps no watch.
+  if (watched_selectors_.empty() && state->watched_selector_rules() == nullptr) return;
+  state->WatchSelectors(watched_selectors_);
 }
 
 std::string EnginePageFrame::DocumentText() const {

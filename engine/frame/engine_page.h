@@ -161,6 +161,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void DidRefuseFullScreen() override;
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
   std::string DocumentText() const override;
+  void WatchSelectors(const std::vector<std::string>& texts) override;
 
   LocalFrame* local_frame() const { return frame_.Get(); }
   FrameView* frame_view() const { return frame_view_.get(); }
@@ -188,6 +189,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
 
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
+  // Hands the watched selectors to `document`'s style engine.
+  void ApplyWatchedSelectors(Document* document);
   void UpdateLayout();
 
   EnginePageView* const view_;
@@ -201,6 +204,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   bool load_event_done_ = false;
   // The title last told for the current document.
   std::optional<std::u16string> title_;
+  // The selectors the owner watches, kept for the documents committed later.
+  std::vector<std::string> watched_selectors_;
   // Bumped by every commit: fetch answers of an earlier document are dropped.
   uint64_t commit_serial_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

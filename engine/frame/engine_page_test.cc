@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
   runtime_base::EngineFrame* frame = nullptr;
   std::vector<std::unique_ptr<RecordingClient>> children;
   std::u16string title;
+  // Each selector report's additions (+text) and removals (-text).
+  std::vector<std::set<std::string>> selector_reports;
 
   void DidStopLoading() override { Log("stopped"); }
   void DidCreateDocumentContext(v8::Local<v8::Context> context) override {
@@ -75,6 +79,11 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     for (const std::string& text : added) line += " +" + text;
     for (const std::string& text : removed) line += " -" + text;
     Log(line);
+    // The lists come in no set order: tests read them sorted.
+    std::set<std::string> changes;
+    for (const std::string& text : added) changes.insert("+" + text);
+    for (const std::string& text : removed) changes.insert("-" + text);
+    selector_reports.push_back(std::move(changes));
   }
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                             const std::u16string& source) override {
@@ -734,6 +743,104 @@ TEST_F(EnginePageTest, WatchedSelectorChangesReachTheFrameClient) {
   SelectorWatch::From(MainLocalFrame()->document())->UpdateSelectorMatches({}, {text});
   runner_->RunUntilIdle();
   EXPECT_EQ(log_, (std::vector<std::string>{"main: selectors +p.note"}));
+}
+
+// Watched selectors run through the real style engine: the frame client hears a selector once
+// when its first element matches and once when its last one stops, whatever the elements in
+// between do, and never hears of a text that is not a selector.
+class WatchedSelectorsTest : public EnginePageTest {
+ protected:
+  // Brings the document's style up to date, then lets the watch's report go out.
+  void Settle() {
+    ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+    runner_->RunUntilIdle();
+  }
+  using Reports = std::vector<std::set<std::string>>;
+  // The selector reports since the last call.
+  Reports TakeReports() { return std::exchange(main_.selector_reports, {}); }
+  void Run(const char* source) { EXPECT_NE(RunInFrame(MainLocalFrame(), source), "<threw>"); }
+  SelectorWatch* Watch() { return SelectorWatch::FromIfExists(MainLocalFrame()->document()); }
+  static int32_t CountOf(SelectorWatch* watch, const char* text) {
+    RefString made;
+    MakeRefString(&made, text);
+    return watch->MatchCount(made);
+  }
+
+  void SetUp() override {
+    EnginePageTest::SetUp();
+    services_.emplace(
+        DomServices{.frame = GetFrameDomHooks(), .html = GetHtmlElementFactoryHooks()});
+  }
+  void TearDown() override {
+    services_.reset();
+    EnginePageTest::TearDown();
+  }
+
+  std::optional<ScopedDomServices> services_;
+};
+
+TEST_F(WatchedSelectorsTest, AClassIsReportedWhenItsFirstElementMatchesAndItsLastStops) {
+  Commit("<div id=a></div><div id=b></div>");
+  main_.frame->WatchSelectors({".x", "p >", "", "div.y, span.y"});
+  Settle();
+  ASSERT_NE(Watch(), nullptr);
+  EXPECT_EQ(Watch()->watched_rules().size(), 2u);  // the texts that parse
+  EXPECT_EQ(TakeReports(), Reports{});
+
+  Run("document.getElementById('a').className = 'x y'; document.getElementById('b').className = "
+      "'x'");
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"+.x", "+div.y, span.y"}}));
+  EXPECT_EQ(CountOf(Watch(), ".x"), 2);
+
+  Run("document.getElementById('a').className = ''");
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"-div.y, span.y"}}));
+  Run("var b = document.getElementById('b'); b.parentNode.removeChild(b)");
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"-.x"}}));
+}
+
+TEST_F(WatchedSelectorsTest, TheWatchedListHoldsForLaterDocumentsAndAnEmptyListEndsIt) {
+  main_.frame->WatchSelectors({"p.note", "p + p"});
+  Commit("<p class=note>a</p><p>b</p><p>c</p>");
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"+p.note", "+p + p"}}));
+  EXPECT_EQ(CountOf(Watch(), "p + p"), 2);
+  EXPECT_EQ(CountOf(Watch(), "p.note"), 1);
+  // Watching again restyles the document in one recalculation; siblings that could share a
+  // style still list their own matches.
+  main_.frame->WatchSelectors({"p + p", "p.note"});
+  Settle();
+  EXPECT_EQ(TakeReports(), Reports{});
+  EXPECT_EQ(CountOf(Watch(), "p + p"), 2);
+  EXPECT_EQ(CountOf(Watch(), "p.note"), 1);
+
+  // Nothing is watched any more: the match is gone.
+  main_.frame->WatchSelectors({});
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"-p.note", "-p + p"}}));
+  Run("document.querySelector('p:not(.note)').className = 'note'");
+  Settle();
+  EXPECT_EQ(TakeReports(), Reports{});
+}
+
+// A sibling's style lists the sibling's matches: a new element never takes it over.
+TEST_F(WatchedSelectorsTest, AnElementMatchingWhereItsTwinSiblingDoesNotIsReported) {
+  Commit("<div><p>a</p></div>");
+  main_.frame->WatchSelectors({"p + p"});
+  Settle();
+  Run("document.querySelector('div').appendChild(document.createElement('p'))");
+  Settle();
+  EXPECT_EQ(TakeReports(), (Reports{{"+p + p"}}));
+}
+
+TEST_F(WatchedSelectorsTest, APageThatWatchesNothingHearsNothing) {
+  Commit("<p class=x>a</p>");
+  Run("document.querySelector('p').className = 'y'");
+  Settle();
+  EXPECT_EQ(TakeReports(), Reports{});
+  EXPECT_EQ(Watch(), nullptr);
 }
 
 }  // namespace

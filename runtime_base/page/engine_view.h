@@ -293,6 +293,12 @@ class EngineFrame {
   virtual void CommitDocument(const EngineDocumentCommit& commit) {}
   // The text of the document's body (block boundaries as line breaks), for printing.
   virtual std::string DocumentText() const { return {}; }
+  // Watches the style selectors `texts` in the frame's documents, this one and those it commits
+  // later, replacing the selectors watched before (none: nothing is watched). The frame client
+  // hears, through DidChangeWatchedSelectorMatches, which of them started or stopped matching an
+  // element. Texts that are no selector list are skipped. Nothing for a frame that shows no
+  // documents.
+  virtual void WatchSelectors(const std::vector<std::string>& texts) {}
 
  protected:
   virtual ~EngineFrame() = default;

@@ -60,7 +60,7 @@ void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t
   run(rules.universal_rules());
 }
 
-void DeclarationCollector::SortAndTransfer() {
+void DeclarationCollector::SortBatch() {
   std::sort(batch_.begin(), batch_.end(), [](const MatchedRule& a, const MatchedRule& b) {
     if (a.cascade_order != b.cascade_order) return a.cascade_order < b.cascade_order;
     if (a.rule->specificity() != b.rule->specificity()) {
@@ -69,6 +69,21 @@ void DeclarationCollector::SortAndTransfer() {
     if (a.sheet_index != b.sheet_index) return a.sheet_index < b.sheet_index;
     return a.rule->position() < b.rule->position();
   });
+}
+
+void DeclarationCollector::SortAndTakeRules(std::vector<const StyleRuleStyle*>* rules) {
+  SortBatch();
+  for (const MatchedRule& matched : batch_) {
+    // A rule whose list has several matching selectors is taken once, where it first matched.
+    if (std::find(rules->begin(), rules->end(), matched.rule->rule) == rules->end()) {
+      rules->push_back(matched.rule->rule);
+    }
+  }
+  batch_.clear();
+}
+
+void DeclarationCollector::SortAndTransfer() {
+  SortBatch();
   for (const MatchedRule& matched : batch_) {
     // :visited never matches, so every match is one an unvisited link (or any element) makes;
     // links keep the kinds their selector allows.

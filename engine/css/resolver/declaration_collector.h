@@ -31,6 +31,7 @@ class AncestorFilter;
 class Element;
 class PropertySet;
 class RuleIndex;
+class StyleRuleStyle;
 struct IndexedRule;
 
 class DeclarationCollector {
@@ -48,6 +49,9 @@ class DeclarationCollector {
   // Adds the rules of `rules` that match the element to the batch.
   void CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
   void SortAndTransfer();
+  // Sorts the batch like SortAndTransfer but appends its rules themselves to `rules` (each rule
+  // once), leaving the list alone.
+  void SortAndTakeRules(std::vector<const StyleRuleStyle*>* rules);
   // Appends one set directly; a set that is not cacheable makes the list uncacheable.
   void AddDeclarations(const PropertySet* properties, bool cacheable) {
     list_->AddDeclarations(properties, cacheable);
@@ -68,6 +72,7 @@ class DeclarationCollector {
     uint32_t sheet_index;
   };
   // Walks one bucket array (ended by its last-in-bucket record) or one plain run of records.
+  void SortBatch();
   void CollectBucket(const IndexedRule* rules, uint32_t count, uint32_t cascade_order,
                      uint32_t sheet_index);
 

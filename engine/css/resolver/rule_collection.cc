@@ -12,6 +12,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -111,6 +112,23 @@ StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
   if (StyleRule* rule = data->FindKeyframesRule(name)) return rule;
   data->set_unresolved_keyframes(true);
   return nullptr;
+}
+
+std::vector<std::string> MatchWatchedSelectors(StyleEngineState* state, const Element& element) {
+  RuleIndex* rules = state->watched_selector_rules();
+  if (rules == nullptr) return {};
+  if (rules->HasPendingRules()) rules->CompactRules();
+  MatchedDeclarationList unused;
+  DeclarationCollector collector(element, nullptr, &unused);
+  collector.CollectMatchingRules(*rules, 0, 0);
+  std::vector<const StyleRuleStyle*> matched;
+  collector.SortAndTakeRules(&matched);
+  std::vector<std::string> texts;
+  texts.reserve(matched.size());
+  for (const StyleRuleStyle* rule : matched) {
+    texts.push_back(RefStringToUtf8(rule->selectors().ToText()));
+  }
+  return texts;
 }
 
 }  // namespace engine

@@ -15,6 +15,9 @@
 #ifndef ENGINE_CSS_RESOLVER_RULE_COLLECTION_H_
 #define ENGINE_CSS_RESOLVER_RULE_COLLECTION_H_
 
+#include <string>
+#include <vector>
+
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -48,6 +51,9 @@ void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules)
 // The rules of the element's scope, then the inline style, closing the scope.
 void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
                                DeclarationCollector* collector);
+// The selector-list texts of the watched-selector rules of `state` that match `element`, in
+// cascade order, each rule once; none without watched selectors.
+std::vector<std::string> MatchWatchedSelectors(StyleEngineState* state, const Element& element);
 // The keyframes rule of that name in the element's scope; a miss marks the scope's data so that
 // a rule added later restyles it.
 StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_lifecycle.h"
@@ -159,6 +161,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
       ++statistics_.full_applications;
       break;
   }
+  ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
   if (style->UsesViewportUnits()) {
@@ -170,6 +173,17 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   }
   if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
   return state.TakeStyle();
+}
+
+void StyleResolutionEngine::ApplyWatchedSelectorRules(Element* element, ComputedStyle* style) {
+  StyleEngineState* state = document_ != nullptr ? document_->style_engine() : nullptr;
+  std::vector<std::string> texts;
+  if (state != nullptr && element != nullptr) texts = MatchWatchedSelectors(state, *element);
+  // The list is replaced, never extended: a style taken from the matched style cache carries
+  // the list of the element it was made for.
+  if (texts != style->extra().callback_selectors) {
+    style->MutableExtra()->callback_selectors = std::move(texts);
+  }
 }
 
 const PropertySet* StyleResolutionEngine::InlineStyleForText(const RefString& text) {

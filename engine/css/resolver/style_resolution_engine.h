@@ -138,6 +138,10 @@ class StyleResolutionEngine {
   void Trace(GcTracer* tracer) const;
 
  private:
+  // Lists on `style` the texts of the document's watched selectors that match `element` (in
+  // cascade order), replacing what it listed; an empty list without watched selectors.
+  void ApplyWatchedSelectorRules(Element* element, ComputedStyle* style);
+
   Document* document_;
   MatchedStyleCache cache_;
   ViewportSizeForUnits viewport_;
