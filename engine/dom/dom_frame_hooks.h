@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 #include "engine/heap/ref_string.h"
@@ -149,6 +150,9 @@ class DomFrameHooks {
   // Scrolls the view's layout viewport to (x, y) in CSS pixels, clamped to the range its
   // document's content leaves. The base does nothing.
   virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
+  // The scroll chain (element node ids, outermost first) of the scroll sequence running in
+  // `frame`, kept from its first step to its last; null when the frame keeps none (the base).
+  virtual std::deque<int32_t>* CurrentScrollChain(LocalFrame* frame) { return nullptr; }
   virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
     return false;
   }

@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include <string_view>
 #include <vector>
 
 #include "engine/dom/computed_style_forward.h"
@@ -38,6 +39,8 @@ class LegacyCustomElementDefinition;
 class DomTokenList;
 class NamedNodeMap;
 class ResizeObserverMap;
+class ScrollState;
+class ScrollStateCallback;
 class IntersectionNodeRecords;
 class AccessibleElementProperties;
 class DocumentLocale;
@@ -405,6 +408,25 @@ class Element : public ParentNode {
   // (empty when none).
   IntRect BoundsInViewport();
   IntRect VisibleBoundsInRootFrame();
+
+  // Scroll customisation (element_scroll_customization.cc). A page's callback takes part in the
+  // element's distribute or apply step; `behavior_text` (a native-scroll behaviour text) says
+  // whether the built-in step still runs and whether the callback runs before or after it. An
+  // unknown text changes nothing. The callback replaces an earlier one for the element.
+  void SetDistributeScrollCallback(ScrollStateCallback* callback, std::string_view behavior_text);
+  void SetApplyScrollCallback(ScrollStateCallback* callback, std::string_view behavior_text);
+  // The element's distribute and apply steps: the page's callback where one is set and usable
+  // (always for a direct manipulation, else only while the element is in its frame's current
+  // scroll chain), around or instead of the built-in step.
+  void RunDistributeScrollCallback(ScrollState& state);
+  void RunApplyScrollCallback(ScrollState& state);
+  // The built-in distribution: the rest of the chain first, then this element applies what is
+  // left (unless the state does not propagate and another element scrolls natively); an
+  // element that took any delta becomes the state's native scroller.
+  void DefaultDistributeScroll(ScrollState& state);
+  // The built-in application: scrolls the element's box (the viewport for the scrolling
+  // element) by as much of the deltas as it can take and consumes that much.
+  void DefaultApplyScroll(ScrollState& state);
   // The element's resize observations, one per observer, kept in its extra data: the map is made
   // (with the extra data) on first use; ResizeObservers() answers null before that.
   ResizeObserverMap* EnsureResizeObserverMap();

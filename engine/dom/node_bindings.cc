@@ -41,6 +41,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_sequence.h"
 #include "engine/dom/node_wrapper_values.h"
+#include "engine/dom/scroll_state_bindings.h"
 #include "engine/dom/scroll_to_options.h"
 #include "engine/dom/static_node_list.h"
 #include "engine/dom/traversal_bindings.h"
@@ -956,6 +957,7 @@ struct ElementInterface {
     DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kElementMethods, std::size(kElementMethods));
     InstallElementFullScreenMembers(isolate, world, t, signature);
+    InstallElementScrollCustomizationMembers(isolate, world, t, signature);
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
     return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);

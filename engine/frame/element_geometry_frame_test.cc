@@ -18,11 +18,15 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_geometry.h"
+#include "engine/dom/node_id_registry.h"
+#include "engine/dom/scroll_chain.h"
+#include "engine/dom/scroll_state.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/dom/zoom_conversions.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -378,6 +382,165 @@ TEST_F(GeometryFrameTest, ClientRectanglesFollowTheLines) {
             "37 0 20 10 | 7 10 10 10");
   EXPECT_EQ(Run("var r = s.getBoundingClientRect(); values(r.x, r.y, r.width, r.height)"),
             "7 0 50 20");
+}
+
+// Scroll customisation. -------------------------------------------------------------------------
+
+// Two nested boxes that clip their overflow in a tall document: the inner one can scroll 150px
+// down, the outer one 250px and the viewport 1410px.
+constexpr char kNestedScrollers[] =
+    "<div id=outer style='overflow:hidden; width:100px; height:100px'>"
+    "<div id=inner style='overflow:hidden; width:100px; height:50px'>"
+    "<div id=target style='height:200px'></div></div>"
+    "<div style='height:300px'></div></div>"
+    "<div style='height:1910px'></div>";
+
+class ScrollCustomizationFrameTest : public GeometryFrameTest {
+ protected:
+  void LoadNested() {
+    Load(kNestedScrollers);
+    Run(kValues);
+    Run("var inner = document.getElementById('inner'), outer = document.getElementById('outer'),"
+        "    root = document.documentElement, log = [];"
+        "function at() { return values(inner.scrollTop, outer.scrollTop, root.scrollTop); }");
+  }
+  // Scrolls down by `delta` from the target, as one step of a scroll sequence.
+  ScrollState* ScrollDown(double delta, bool direct_manipulation = false) {
+    ScrollStateInit init;
+    init.delta_y = delta;
+    init.is_direct_manipulation = direct_manipulation;
+    state_ = GcRootHandle<ScrollState>(ScrollState::Create(init));
+    DistributeScrollFromElement(*ById("target"), *state_);
+    return state_.Get();
+  }
+  uint32_t IdOf(const char* id) { return NodeIdRegistry::Get().IdForNode(ById(id)); }
+
+  GcRootHandle<ScrollState> state_;
+};
+
+TEST_F(ScrollCustomizationFrameTest, TheDefaultDistributionFillsTheInnermostBoxFirst) {
+  LoadNested();
+  // The chain runs from the scrolling element down to the innermost box that scrolls.
+  std::deque<int32_t> chain = BuildScrollChain(*ById("target"));
+  uint32_t root_id = NodeIdRegistry::Get().IdForNode(frame_->document()->documentElement());
+  std::deque<int32_t> expected = {static_cast<int32_t>(root_id),
+                                  static_cast<int32_t>(IdOf("outer")),
+                                  static_cast<int32_t>(IdOf("inner"))};
+  EXPECT_EQ(chain, expected);
+
+  ScrollState* state = ScrollDown(500);
+  EXPECT_EQ(Run("at()"), "150 250 100");
+  EXPECT_EQ(state->delta_y(), 0);
+  EXPECT_TRUE(state->delta_consumed_for_scroll_sequence());
+  // The last element to take a delta, the viewport, is the native scroller.
+  EXPECT_EQ(state->current_native_scrolling_node_id(), root_id);
+
+  // Scrolled to the end, the rest of a step stays with the state.
+  state = ScrollDown(2000);
+  EXPECT_EQ(Run("at()"), "150 250 1410");
+  EXPECT_EQ(state->delta_y(), 2000 - 1310);
+}
+
+TEST_F(ScrollCustomizationFrameTest, AStepThatMustNotPropagateStaysWithTheNativeScroller) {
+  LoadNested();
+  ScrollStateInit init;
+  init.delta_y = 500;
+  init.should_propagate = false;
+  GcRootHandle<ScrollState> state(ScrollState::Create(init));
+  state->set_current_native_scrolling_node_id(IdOf("inner"));
+  DistributeScrollFromElement(*ById("target"), *state);
+  EXPECT_EQ(Run("at()"), "150 0 0");
+  EXPECT_EQ(state->delta_y(), 350);
+}
+
+TEST_F(ScrollCustomizationFrameTest, TheBehaviourPlacesADistributeCallbackAroundTheNativeStep) {
+  struct Case {
+    const char* behavior;
+    const char* log;        // what the callback saw: the inner box's scrollTop and deltaY
+    const char* positions;  // inner, outer, viewport after the step
+  } cases[] = {
+      // An unknown behaviour sets no callback.
+      {"sideways", "", "150 250 100"},
+      {"perform-after-native-scroll", "150:350", "150 250 100"},
+      {"perform-before-native-scroll", "0:500", "150 250 100"},
+      // No native step for the inner box: it keeps nothing and the boxes around it take all.
+      {"disable-native-scroll", "0:500", "0 250 250"},
+  };
+  LoadNested();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behavior);
+    Run("log = []; inner.scrollTop = outer.scrollTop = root.scrollTop = 0");
+    Run(std::string(
+            "inner.setDistributeScroll(s => log.push(inner.scrollTop + ':' + s.deltaY), '") +
+        c.behavior + "')");
+    ScrollDown(500);
+    EXPECT_EQ(Run("log.join(' ')"), c.log);
+    EXPECT_EQ(Run("at()"), c.positions);
+  }
+}
+
+TEST_F(ScrollCustomizationFrameTest, AnApplyCallbackThatConsumesTheDeltaStopsTheScroll) {
+  LoadNested();
+  Run("inner.setApplyScroll(s => { s.consumeDelta(0, s.deltaY); log.push(s.deltaY) },"
+      "    'perform-before-native-scroll')");
+  ScrollState* state = ScrollDown(500);
+  EXPECT_EQ(Run("log.join(' ') + ' / ' + at()"), "0 / 0 0 0");
+  EXPECT_EQ(state->delta_y(), 0);
+  // Taking the delta made the inner box the native scroller.
+  EXPECT_EQ(state->current_native_scrolling_node_id(), IdOf("inner"));
+}
+
+TEST_F(ScrollCustomizationFrameTest, CallbacksOutsideTheRunningSequenceCountOnlyForTouch) {
+  LoadNested();
+  Run("inner.setApplyScroll(s => log.push('apply'), 'disable-native-scroll')");
+  // Applied directly, outside any sequence of the frame: the callback is passed over unless
+  // the step is a direct manipulation.
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct);
+    ScrollStateInit init;
+    init.delta_y = 20;
+    init.is_direct_manipulation = direct;
+    GcRootHandle<ScrollState> state(ScrollState::Create(init));
+    ById("inner")->RunApplyScrollCallback(*state);
+  }
+  EXPECT_EQ(Run("log.join(' ') + ' / ' + at()"), "apply / 20 0 0");
+}
+
+TEST_F(ScrollCustomizationFrameTest, PageScriptsMakeAndConsumeScrollStates) {
+  Load("<div id=a></div>");
+  Run(kValues);
+  Run("var s = new ScrollState({deltaX: 10, deltaY: -4, positionX: 3, isBeginning: true,"
+      "    shouldPropagate: false, velocityY: 2.5, deltaGranularity: 1})");
+  struct Step {
+    const char* script;
+    const char* result;
+  } steps[] = {
+      {"values(s.deltaX, s.deltaY, s.positionX, s.positionY, s.velocityY, s.deltaGranularity)",
+       "10 -4 3 0 2.5 1"},
+      {"values(s.isBeginning, s.isEnding, s.inInertialPhase, s.shouldPropagate,"
+       "    s.isDirectManipulation, s.fromUserInput, s.deltaConsumedForScrollSequence)",
+       "true false false false false false false"},
+      {"var d = new ScrollState(); values(d.deltaX, d.shouldPropagate, d.isBeginning)",
+       "0 true false"},
+      {"s.consumeDelta(4, -1); values(s.deltaX, s.deltaY, s.deltaConsumedForScrollSequence)",
+       "6 -3 true"},
+      // A delta never grows or crosses 0, and a refused call takes nothing.
+      {"try { s.consumeDelta(7, 0); 'no' } catch (e) { e.name + ' ' + s.deltaX }", "SyntaxError 6"},
+      {"try { s.consumeDelta(0, 1); 'no' } catch (e) { e.name + ' ' + s.deltaY }",
+       "SyntaxError -3"},
+      {"try { new ScrollState({deltaX: NaN}); 'no' } catch (e) { e.name }", "TypeError"},
+      {"try { new ScrollState(5); 'no' } catch (e) { e.name }", "TypeError"},
+      {"try { ScrollState(); 'no' } catch (e) { e.name }", "TypeError"},
+      // With no chain ahead, handing the state on does nothing.
+      {"s.distributeToScrollChainDescendant(); s.deltaX", "6"},
+      {"var a = document.getElementById('a');"
+       "try { a.setApplyScroll(1, 'disable-native-scroll'); 'no' } catch (e) { e.name }",
+       "TypeError"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    EXPECT_EQ(Run(step.script), step.result);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ class FrameDomHooks final : public DomFrameHooks {
   void SetViewScrollOffset(FrameView* view, float x, float y) override {
     view->SetScrollOffset(x, y);
   }
+  std::deque<int32_t>* CurrentScrollChain(LocalFrame* frame) override {
+    return frame != nullptr ? &frame->current_scroll_chain() : nullptr;
+  }
   bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override {
     if (!frame->has_page()) return false;
     *device_scale = frame->PageDeviceScaleFactor();

@@ -18,6 +18,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -164,6 +165,9 @@ class LocalFrame {
   // Closes the frame: its script contexts are disposed, the global proxies dropped and the
   // window proxies release what they hold of the script engine.
   void Detach();
+  // The element ids (outermost first) the running scroll sequence may scroll; empty between
+  // sequences.
+  std::deque<int32_t>& current_scroll_chain() { return current_scroll_chain_; }
 
  private:
   // Replaces the document and window by a new HTML document of `url` and opens its parser.
@@ -196,6 +200,7 @@ class LocalFrame {
   const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;
   int32_t cache_storage_strategy_ = 0;
+  std::deque<int32_t> current_scroll_chain_;
 };
 
 // Code-cache strategies for scripts served from a cache-storage cache.

@@ -36,6 +36,7 @@
 #include "engine/dom/mutation_record.h"
 #include "engine/dom/resize_observer.h"
 #include "engine/dom/script_custom_element_definition.h"
+#include "engine/dom/scroll_state.h"
 #include "engine/dom/traversal_bindings.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -742,6 +743,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
       {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
       {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
       {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
+      {"ScrollState", &InterfaceObjectGetter<&ScrollState::kWrapperTypeRecord>},
       {"IntersectionObserver", &InterfaceObjectGetter<&IntersectionObserver::kWrapperTypeRecord>},
       {"IntersectionObserverEntry",
        &InterfaceObjectGetter<&IntersectionObserverEntry::kWrapperTypeRecord>},
