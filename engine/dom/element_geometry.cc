@@ -305,31 +305,17 @@ void Element::CollectClientQuads(std::vector<FloatQuad>* quads) {
   quads->insert(quads->end(), own.begin(), own.end());
 }
 
-std::vector<FloatRect> Element::GetClientRects() {
-  std::vector<FloatQuad> quads;
-  CollectClientQuads(&quads);
-  std::vector<FloatRect> rects;
-  if (quads.empty()) return rects;
-  document()->AdjustQuadsForScrollAndZoom(&quads, GetLayoutNode());
-  for (const FloatQuad& quad : quads) {
-    float left = std::min({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float top = std::min({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    float right = std::max({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float bottom = std::max({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    rects.push_back(FloatRect{left, top, right - left, bottom - top});
-  }
-  return rects;
-}
+namespace {
 
-FloatRect Element::GetBoundingClientRect() {
-  std::vector<FloatQuad> quads;
-  CollectClientQuads(&quads);
-  if (quads.empty()) return FloatRect();
+// The smallest rectangle holding every corner of `quads` (none: empty).
+FloatRect BoundsOfQuads(const FloatQuad* quads, size_t count) {
+  if (count == 0) return FloatRect();
   float left = INFINITY;
   float top = INFINITY;
   float right = -INFINITY;
   float bottom = -INFINITY;
-  for (const FloatQuad& quad : quads) {
+  for (size_t i = 0; i < count; ++i) {
+    const FloatQuad& quad = quads[i];
     for (const FloatPoint& p : {quad.p1, quad.p2, quad.p3, quad.p4}) {
       left = std::min(left, p.x);
       top = std::min(top, p.y);
@@ -337,7 +323,26 @@ FloatRect Element::GetBoundingClientRect() {
       bottom = std::max(bottom, p.y);
     }
   }
-  FloatRect rect{left, top, right - left, bottom - top};
+  return FloatRect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+std::vector<FloatRect> Element::GetClientRects() {
+  std::vector<FloatQuad> quads;
+  CollectClientQuads(&quads);
+  std::vector<FloatRect> rects;
+  if (quads.empty()) return rects;
+  document()->AdjustQuadsForScrollAndZoom(&quads, GetLayoutNode());
+  for (const FloatQuad& quad : quads) rects.push_back(BoundsOfQuads(&quad, 1));
+  return rects;
+}
+
+FloatRect Element::GetBoundingClientRect() {
+  std::vector<FloatQuad> quads;
+  CollectClientQuads(&quads);
+  if (quads.empty()) return FloatRect();
+  FloatRect rect = BoundsOfQuads(quads.data(), quads.size());
   document()->AdjustRectForScrollAndZoom(&rect, GetLayoutNode());
   return rect;
 }
@@ -348,19 +353,7 @@ IntRect Element::BoundsInViewport() {
   std::vector<FloatQuad> quads;
   CollectClientQuads(&quads);
   if (quads.empty()) return IntRect();
-  float left = INFINITY;
-  float top = INFINITY;
-  float right = -INFINITY;
-  float bottom = -INFINITY;
-  for (const FloatQuad& quad : quads) {
-    for (const FloatPoint& p : {quad.p1, quad.p2, quad.p3, quad.p4}) {
-      left = std::min(left, p.x);
-      top = std::min(top, p.y);
-      right = std::max(right, p.x);
-      bottom = std::max(bottom, p.y);
-    }
-  }
-  IntRect bounds = RectToEnclosingIntegers(FloatRect{left, top, right - left, bottom - top});
+  IntRect bounds = RectToEnclosingIntegers(BoundsOfQuads(quads.data(), quads.size()));
   float x = 0;
   float y = 0;
   ViewportScrollPosition(*document(), &x, &y);
