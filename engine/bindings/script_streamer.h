@@ -195,6 +195,9 @@ class ScriptSourceStream final : public v8::ScriptCompiler::ExternalSourceStream
 // runs, by that task).
 class ScriptStreamer final : public StreamedScript {
  public:
+  // Collected, with no collected members: a root handle keeps it alive by marking it alone.
+  using GcLeafTag = void;
+
   // Attaches a streamer to `pending` unless its resource already loaded, is not of the HTTP
   // family or revalidates a cached copy (each counted as the reason for `kind`). `cache_option`
   // is the caller's compile-cache setting; `state` the script's main-world context (may be null).

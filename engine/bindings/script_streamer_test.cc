@@ -15,6 +15,7 @@
 #include "engine/bindings/script_streaming_thread.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/test/script_streaming_test_support.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -231,6 +232,26 @@ TEST_F(ScriptStreamerTest, ALargeScriptIsParsedWhileItArrivesAndCompiledFromTheP
   ASSERT_TRUE(streamer->CanCompileStreamed());
   EXPECT_EQ(CompileAndRun(text, pending.get()), std::to_string(increments));
   EXPECT_FALSE(streamer->CanCompileStreamed());
+}
+
+// The pending script's handle is what keeps its streamer: a collection of both heaps while the
+// background parse runs leaves the streamer, and the parse, to be compiled from.
+TEST_F(ScriptStreamerTest, AStreamerOutlivesCollectionsWhileItsParseRuns) {
+  int increments;
+  std::string text = LargeScript(kMinimumStreamingBytes, &increments);
+  std::unique_ptr<TestPendingScript> pending = StartPending();
+  Append(pending.get(), text, 0, text.size());
+  Finish(pending.get());
+  ASSERT_EQ(pending->finished_count, 0);
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  EXPECT_TRUE(CollectGarbageNow());
+
+  pending->WaitUntilFinished();
+  ASSERT_TRUE(pending->streamer()->decided());
+  ASSERT_TRUE(pending->streamer()->CanCompileStreamed());
+  EXPECT_EQ(CompileAndRun(text, pending.get()), std::to_string(increments));
 }
 
 TEST_F(ScriptStreamerTest, FirstDataChecksSuppressStreaming) {

@@ -181,6 +181,10 @@ void* GcAllocateBackingOnArena(uint64_t payload_size, int32_t arena_index) {
 // Allocates and constructs a T.
 template <typename T, typename... Arguments>
 T* MakeGarbageCollected(Arguments&&... arguments) {
+  // Marking finds only types that trace or declare themselves leaves: any other object would be
+  // swept by the first collection whatever pointed at it.
+  static_assert(internal::HasTrace<T> || requires { typename T::GcLeafTag; },
+                "a collected type has a Trace operation or declares GcLeafTag");
   return new (GcAllocate<T>()) T(std::forward<Arguments>(arguments)...);
 }
 

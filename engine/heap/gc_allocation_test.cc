@@ -24,12 +24,14 @@ class GcAllocationTest : public testing::Test {
 };
 
 struct Small {
+  using GcLeafTag = void;
   int64_t value;
 };
 struct Sized {};
 
 TEST_F(GcAllocationTest, UsageExample) {
   struct Point {
+    using GcLeafTag [[maybe_unused]] = void;
     Point(int x, int y) : x(x), y(y) {}
     int x, y;
   };
@@ -141,6 +143,7 @@ TEST_F(GcAllocationTest, TheOverflowingSizeTraps) {
 }
 
 struct RacedType {
+  using GcLeafTag = void;
   int64_t value;
 };
 

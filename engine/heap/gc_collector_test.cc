@@ -217,6 +217,7 @@ TEST_F(GcCollectorTest, AllocatingInAPreFinalizerTraps) {
 
 // A finalizer that tries to shrink a live vector's backing.
 struct Shrinker {
+  using GcLeafTag = void;
   ~Shrinker() {
     uint32_t before = target->capacity();
     target->ShrinkCapacity(1);
@@ -290,6 +291,7 @@ TEST_F(GcCollectorTest, AMillionElementListMarksWithoutOverflowingTheStack) {
 
 // A finalizer that asks for a collection.
 struct Reentrant {
+  using GcLeafTag = void;
   ~Reentrant() { refused = !CollectGarbageNow(); }
   static inline bool refused = false;
 };

@@ -47,6 +47,8 @@ bool IsRootableObject(const T* object) {
 // The trace callback of strong handles: the handle's first word is its object.
 template <typename T>
 void TraceStrongRoot(GcTracer* tracer, void* handle) {
+  // Tracing marks only collected types: a handle to any other type would root nothing.
+  static_assert(GarbageCollectedType<T>, "a root handle holds an object of a collected type");
   T* object = *static_cast<T**>(handle);
   if (!IsRootableObject(object)) return;
   TraceGcElement(tracer, object);
@@ -59,6 +61,7 @@ void ClearDeadWeakRoot(void*, void* handle);
 // The trace callback of weak handles: registers the handle for weak processing (unless mode 1).
 template <typename T>
 void TraceWeakRoot(GcTracer* tracer, void* handle) {
+  static_assert(GarbageCollectedType<T>, "a root handle holds an object of a collected type");
   tracer->TraceWeakMember(handle, &ClearDeadWeakRoot<T>);
 }
 
