@@ -31,6 +31,7 @@ namespace engine {
 class CustomElementRegistry;
 class Document;
 class EventTarget;
+class ExecutionContext;
 class Element;
 class HtmlElement;
 class MutablePropertySet;
@@ -124,6 +125,11 @@ class DomHtmlHooks {
   // run again). Nothing without an HTML layer.
   virtual void SetScriptRunnerPaused(Document& document, bool paused) {}
 };
+
+// What `try_catch` caught from a script callback of `owner`, reported through the HTML layer's
+// ReportCallbackException when `owner` is a document; dropped otherwise.
+void ReportDocumentCallbackException(ExecutionContext* owner, v8::Isolate* isolate,
+                                     const v8::TryCatch& try_catch);
 
 }  // namespace engine
 

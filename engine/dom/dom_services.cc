@@ -1,6 +1,9 @@
 #include "engine/dom/dom_services.h"
 
+#include <v8.h>
+
 #include "base/check/check.h"
+#include "engine/dom/document.h"
 #include "engine/dom/qualified_name.h"
 #include "runtime_base/markup/html_element_factory.h"
 
@@ -144,5 +147,13 @@ ScopedDomServices::ScopedDomServices(const DomServices& replacements)
 }
 
 ScopedDomServices::~ScopedDomServices() { DomServices::Current() = saved_; }
+
+void ReportDocumentCallbackException(ExecutionContext* owner, v8::Isolate* isolate,
+                                     const v8::TryCatch& try_catch) {
+  if (owner == nullptr || !owner->IsDocument()) return;
+  if (DomHtmlHooks* html = DomServices::Current().html) {
+    html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
+  }
+}
 
 }  // namespace engine

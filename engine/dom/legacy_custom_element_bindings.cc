@@ -129,9 +129,7 @@ class ScriptLegacyLifecycleCallbacks final : public LegacyCustomElementLifecycle
       }
     }
     if (!try_catch.HasCaught() || try_catch.HasTerminated()) return;
-    if (DomHtmlHooks* html = DomServices::Current().html) {
-      html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
-    }
+    ReportDocumentCallbackException(owner, isolate, try_catch);
   }
 
   PlainCountedPtr<ScriptContextState> state_;

@@ -69,10 +69,7 @@ class ScriptMutationCallback final : public MutationObserverDelegate {
         try_catch.HasTerminated()) {
       return;
     }
-    if (owner == nullptr || !owner->IsDocument()) return;
-    if (DomHtmlHooks* html = DomServices::Current().html) {
-      html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
-    }
+    ReportDocumentCallbackException(owner, isolate, try_catch);
   }
   ExecutionContext* GetExecutionContext() const override {
     if (state_.get() == nullptr || !state_->IsUsable()) return nullptr;

@@ -73,10 +73,7 @@ class ScriptResizeObserverCallback final : public ResizeObserverCallback {
         !try_catch.HasCaught() || try_catch.HasTerminated()) {
       return;
     }
-    if (!owner->IsDocument()) return;
-    if (DomHtmlHooks* html = DomServices::Current().html) {
-      html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
-    }
+    ReportDocumentCallbackException(owner, isolate, try_catch);
   }
 
  private:

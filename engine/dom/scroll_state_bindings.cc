@@ -64,10 +64,7 @@ class ScriptScrollStateCallback final : public ScrollStateCallback {
         !try_catch.HasCaught() || try_catch.HasTerminated()) {
       return;
     }
-    if (!owner->IsDocument()) return;
-    if (DomHtmlHooks* html = DomServices::Current().html) {
-      html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
-    }
+    ReportDocumentCallbackException(owner, isolate, try_catch);
   }
 
  private:
