@@ -3,6 +3,7 @@
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/bindings/wrappable_object.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -41,7 +42,7 @@ v8::Isolate* EngineInstanceOf(const ExecutionContext* context) {
       g_hooks->is_document(context)) {
     return g_main_engine_instance;
   }
-  return v8::Isolate::GetCurrent();
+  return runtime_base::CurrentScriptIsolateIfAny();
 }
 
 v8::Isolate* MainEngineInstance() { return g_main_engine_instance; }

@@ -6,6 +6,7 @@
 #include "engine/bindings/internal/wrapped_native_checks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_trace_traits.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -27,7 +28,7 @@ bool TrackedObjectMixin::IsTrackedObjectAlive() const {
 }
 
 void TrackedObjectMixin::Construct() {
-  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate == nullptr) return;
   EngineInstanceData* data = EngineInstanceData::FromIfAny(isolate);
   if (data == nullptr) return;

@@ -14,6 +14,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -161,7 +162,7 @@ void MessagePort::Start() {
   if (!tracked_) {
     // While it is started the port may still dispatch to script: its wrapper stays alive.
     // The instance running the script that starts the port, else the context's.
-    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
     if (isolate == nullptr) isolate = EngineInstanceOf(context());
     if (isolate != nullptr) {
       if (EngineInstanceData* data = EngineInstanceData::From(isolate)) {
