@@ -96,11 +96,6 @@ bool OwnerAllowsFullScreen(LocalFrame* frame) {
          owner->HasAttribute(AllowFullScreenAttribute());
 }
 
-bool SameSchemeHostAndPort(const runtime_base::SecurityOrigin& a,
-                           const runtime_base::SecurityOrigin& b) {
-  return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
-}
-
 bool IsFullScreenSupported(const Document& document) {
   return document.frame() != nullptr && Frames().PageSupportsFullScreen(document.frame());
 }
@@ -435,7 +430,7 @@ bool IsAllowedToUseFullScreen(LocalFrame* frame) {
   if (parent_frame == nullptr || !IsAllowedToUseFullScreen(parent_frame)) return false;
   if (OwnerAllowsFullScreen(frame)) return true;
   Document* document = DocumentOfFrame(frame);
-  return document != nullptr && SameSchemeHostAndPort(parent->origin(), document->origin());
+  return document != nullptr && parent->origin().IsSameSchemeHostPort(document->origin());
 }
 
 bool IsFullScreenEnabled(const Document& document) {

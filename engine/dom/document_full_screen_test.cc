@@ -276,6 +276,29 @@ TEST_F(DocumentFullScreenTest, TheFeaturePolicyRulesAskThePolicyThenTheOwnerOrTh
   DocumentRuntimeSwitches::Current().full_screen_feature_policy = false;
 }
 
+// Under the policy rules the origin rule never joins two unique origins, though both have empty
+// schemes, hosts and ports.
+TEST_F(DocumentFullScreenTest, TwoUniqueOriginsAreNotTheSameOriginForThePolicyRules) {
+  DocumentRuntimeSwitches::Current().full_screen_feature_policy = true;
+  TestFrame* parent = frames_.NewFrame("p", nullptr, [](DocumentInit* init) {
+    init->origin = runtime_base::SecurityOrigin::CreateUnique();
+  });
+  parent->document->Initialize();
+  TestFrame* child = frames_.NewFrame("q", parent, [](DocumentInit* init) {
+    init->origin = runtime_base::SecurityOrigin::CreateUnique();
+  });
+  child->document->Initialize();
+  TestFrame* sharing = frames_.NewFrame("r", parent, [parent](DocumentInit* init) {
+    init->origin = parent->document->origin_ref();
+  });
+  sharing->document->Initialize();
+  frames_.full_screen_policy_frames = {parent->frame};
+  EXPECT_FALSE(IsFullScreenEnabled(*child->document));
+  // A frame that shares its parent's unique origin record is of the same origin.
+  EXPECT_TRUE(IsFullScreenEnabled(*sharing->document));
+  DocumentRuntimeSwitches::Current().full_screen_feature_policy = false;
+}
+
 TEST_F(DocumentFullScreenTest, RemovingTheTopElementExitsFullScreen) {
   EnterWithTarget();
   child_root_->RemoveChild(target_, &errors_);
