@@ -196,8 +196,7 @@ bool SourceChunkQueue::input_finished() {
 
 // The source stream. ------------------------------------------------------------------------------
 
-ScriptSourceStream::ScriptSourceStream(base::RefPtr<base::TaskRunner> task_runner)
-    : task_runner_(std::move(task_runner)) {}
+ScriptSourceStream::ScriptSourceStream() = default;
 
 ScriptSourceStream::~ScriptSourceStream() = default;
 
@@ -267,13 +266,7 @@ void ScriptSourceStream::Cancel() {
   queue_.Finish();
 }
 
-void ScriptSourceStream::FinishInput() {
-  {
-    base::HeldLock held(&lock_);
-    input_finished_ = true;
-  }
-  queue_.Finish();
-}
+void ScriptSourceStream::FinishInput() { queue_.Finish(); }
 
 uint64_t ScriptSourceStream::bytes_handed_to_engine() {
   base::HeldLock held(&lock_);
@@ -350,9 +343,7 @@ bool ScriptStreamer::StartEngineTask() {
   if (!DetectStreamingEncoding(encoding_name.c_str(), &source_encoding_)) {
     reason = kNotStreamedEncodingNotSupported;
   } else {
-    ScriptStreamingThread* thread = ScriptStreamingThread::Shared();
-    base::HeldLock held(thread->lock());
-    if (thread->LockedIsRunningTask()) reason = kNotStreamedThreadBusy;
+    if (ScriptStreamingThread::Shared()->IsRunningTask()) reason = kNotStreamedThreadBusy;
   }
   if (reason < 0 && !HasUsableContext(context_state_.get())) reason = kNotStreamedContextNotValid;
   if (reason >= 0) {
@@ -363,7 +354,7 @@ bool ScriptStreamer::StartEngineTask() {
   }
 
   v8::Isolate* isolate = context_state_->isolate();
-  source_stream_ = std::make_unique<ScriptSourceStream>(task_runner_);
+  source_stream_ = std::make_unique<ScriptSourceStream>();
   streamed_source_ = std::make_unique<v8::ScriptCompiler::StreamedSource>(
       std::make_unique<ForwardingSourceStream>(source_stream_.get()), source_encoding_);
   v8::HandleScope handles(isolate);
@@ -415,9 +406,7 @@ void ScriptStreamer::NotifyPendingScriptWhenDone() {
 
 void ScriptStreamer::PostStreamingComplete(CrossThreadGcRootHandle<ScriptStreamer> streamer,
                                            base::RefPtr<base::TaskRunner> task_runner) {
-  static constexpr base::CodeLocation kLocation("ScriptStreamer::StreamingComplete",
-                                                "script_streamer.cc", 376, nullptr);
-  task_runner->PostTask(kLocation, base::BindOnce(
+  task_runner->PostTask(KILN_FROM_HERE, base::BindOnce(
                                        [](CrossThreadGcRootHandle<ScriptStreamer> streamer) {
                                          if (ScriptStreamer* alive = streamer.Get())
                                            alive->StreamingComplete();

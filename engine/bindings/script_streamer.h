@@ -160,7 +160,7 @@ class SourceChunkQueue {
 // The engine's view of one streamed script's bytes.
 class ScriptSourceStream final : public v8::ScriptCompiler::ExternalSourceStream {
  public:
-  explicit ScriptSourceStream(base::RefPtr<base::TaskRunner> task_runner);
+  ScriptSourceStream();
   ~ScriptSourceStream() override;
 
   // Streaming thread: the next chunk (ownership passes), waiting for one; 0 at the end of the
@@ -183,12 +183,10 @@ class ScriptSourceStream final : public v8::ScriptCompiler::ExternalSourceStream
  private:
   base::LockWord lock_;
   bool cancelled_ = false;
-  bool input_finished_ = false;
   base::RefPtr<runtime_base::ResourceDataBuffer> buffer_;
   SourceChunkQueue queue_;
   uint64_t bytes_handed_ = 0;
   uint64_t bytes_copied_ = 0;
-  base::RefPtr<base::TaskRunner> task_runner_;
 };
 
 // One script's streaming (collected; rooted by its pending script and, while the engine's task

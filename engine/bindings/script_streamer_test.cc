@@ -312,7 +312,7 @@ TEST_F(ScriptStreamerTest, ASecondScriptFindsTheThreadBusy) {
 }
 
 TEST_F(ScriptStreamerTest, CancelWakesAReaderWaitingForData) {
-  ScriptSourceStream stream(base::GetCurrentTaskRunner());
+  ScriptSourceStream stream;
   auto resource = ScriptResource::Create("https://a.example/a.js");
   std::promise<void> first_read;
   size_t second_length = 99;

@@ -37,10 +37,6 @@ class ScriptStreamingThread {
   // The platform thread, made on the first call.
   base::LoopThread* PlatformThread();
   bool IsRunningTask();
-  // The lock that guards the busy flag, for callers that decide under it.
-  base::LockWord* lock() { return &lock_; }
-  // The busy flag; the caller holds lock().
-  bool LockedIsRunningTask() const { return running_task_; }
 
   // Clears the running flag (from the streaming thread).
   void TaskFinished();

@@ -6,6 +6,7 @@
 #include "engine/bindings/internal/wrapped_native_checks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_trace_traits.h"
+#include "engine/heap/pointer_hash_set.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
@@ -13,12 +14,6 @@ namespace {
 
 void DropDeadEntriesCallback(void*, void* set) {
   static_cast<TrackedObjectSet*>(set)->DropDeadEntries();
-}
-
-// Whether the calling thread's heap lets backings be reallocated now (no collection is under way).
-bool HeapAllowsReallocation() {
-  runtime_base::GcThreadData* data = CurrentGcThreadDataIfAny();
-  return data == nullptr || data->AllowsBackingFreeing();
 }
 
 }  // namespace
@@ -47,16 +42,8 @@ std::pair<TrackedObjectSet::Bucket*, bool> TrackedObjectSet::Add(TrackedObjectMi
     root_owner_ = CurrentGcThreadData();
     root_node_ = root_owner_->root_node_pool.Allocate(this, &TraceRoot);
   }
-  uint32_t size_before = table_.table_size();
-  auto [bucket, is_new] = table_.Add(object);
-  if (!is_new || table_.table_size() != size_before) return {bucket, is_new};
-  // Optimization: a table left large by entries that died gives back memory on later inserts.
-  uint32_t size = table_.table_size();
-  if (size > Table::kMinimumTableSize && uint64_t{table_.size()} * 6 < size &&
-      HeapAllowsReallocation()) {
-    bucket = table_.Rehash(size / 2, bucket);
-  }
-  return {bucket, true};
+  // A table left large by entries that died gives back memory on later inserts.
+  return PointerHashSetInsert(table_, object);
 }
 
 void TrackedObjectSet::DropDeadEntries() {

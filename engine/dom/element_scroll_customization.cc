@@ -122,8 +122,8 @@ void Element::DefaultApplyScroll(ScrollState& state) {
   double taken_y = TakenDelta(delta_y, ScrollTop() - top);
   // Note: a move never goes past the requested delta (offsets clamp toward it), so this only
   // fails on a move the other way, which then takes nothing.
-  if (!state.ConsumeDelta(taken_x, 0)) taken_x = 0;
-  if (!state.ConsumeDelta(0, taken_y)) taken_y = 0;
+  (void)state.ConsumeDelta(taken_x, 0);
+  (void)state.ConsumeDelta(0, taken_y);
 }
 
 std::deque<int32_t> BuildScrollChain(Element& start) {

@@ -88,9 +88,6 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   bool CanRequest(const RefString& url) const override;
 
   WorkerGlobalScopeKind kind() const { return kind_; }
-  // Every kind here is a worker or worklet scope; the controller asks before it talks to the
-  // worker debugger.
-  bool IsWorkerOrWorkletGlobalScope() const { return true; }
   const std::string& url() const { return url_; }
   const RefString& url_text() const { return url_text_; }
   WorkerScriptController* script_controller() const { return controller_.get(); }

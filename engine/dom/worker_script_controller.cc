@@ -121,9 +121,7 @@ bool WorkerScriptController::InitializeContext() {
     (void)CreateInterfaceObject(isolate_, record);
   }
 
-  if (global_scope_->IsWorkerOrWorkletGlobalScope()) {
-    global_scope_->NotifyWorkerContextCreated(script_context_.get());
-  }
+  global_scope_->NotifyWorkerContextCreated(script_context_.get());
   return true;
 }
 
@@ -240,7 +238,7 @@ void WorkerScriptController::Dispose() {
   if (script_context_.get() != nullptr) {
     v8::HandleScope handles(isolate_);
     v8::Local<v8::Context> context = script_context_->GetContext();
-    if (!context.IsEmpty() && global_scope_->IsWorkerOrWorkletGlobalScope()) {
+    if (!context.IsEmpty()) {
       v8::Context::Scope in_context(context);
       global_scope_->NotifyWorkerContextWillBeDestroyed(script_context_.get());
     }

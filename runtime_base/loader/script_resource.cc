@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "base/text/ascii_case.h"
+
 namespace runtime_base {
 
 base::RefPtr<CachedMetadata> CachedMetadata::Create(uint32_t tag, const uint8_t* payload,
@@ -43,17 +45,8 @@ ScriptResource::ScriptResource(std::string url, ResponseHeaders headers,
       data_(base::MakeRefCounted<ResourceDataBuffer>()) {}
 
 bool ScriptResource::UrlIsHttpFamily() const {
-  auto starts_with = [this](const char* prefix) {
-    size_t length = strlen(prefix);
-    if (url_.size() < length) return false;
-    for (size_t i = 0; i < length; ++i) {
-      char c = url_[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts_with("http:") || starts_with("https:");
+  return base::HasTextPrefix(url_, "http:", base::CaseMatching::kIgnoreAsciiCase) ||
+         base::HasTextPrefix(url_, "https:", base::CaseMatching::kIgnoreAsciiCase);
 }
 
 base::RefPtr<ScriptResource> ScriptResource::Create(std::string url, ResponseHeaders headers,
