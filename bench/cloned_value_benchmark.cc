@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/engine_bench_instance.h"
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/cloned_value_data.h"
-#include "engine/bindings/script_value_serializer.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/serialization/cloned_value_data.h"
+#include "engine/bindings/serialization/script_value_serializer.h"
 
 namespace {
 

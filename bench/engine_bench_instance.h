@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/engine_instance_starter.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 struct EngineBenchInstance {

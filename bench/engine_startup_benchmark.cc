@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_engine_startup.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/process/script_engine_support.h"
 

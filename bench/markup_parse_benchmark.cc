@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -18,11 +18,11 @@
 
 #include <vector>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/tree_traversal.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_thread_data.h"

@@ -14,10 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/engine_bench_instance.h"
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/dictionary_record.h"
-#include "engine/bindings/script_sequence_conversion.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/dictionary_record.h"
+#include "engine/bindings/conversions/script_sequence_conversion.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 
 namespace {
 

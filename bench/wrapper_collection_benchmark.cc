@@ -20,12 +20,12 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/engine_bench_instance.h"
-#include "engine/bindings/engine_instance_starter.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_world.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_collector.h"

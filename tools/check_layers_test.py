@@ -215,12 +215,12 @@ class CheckLayersTest(unittest.TestCase):
         # classes; a lower folder reaches a higher one only through contract headers of its own.
         table = CHECK.parent / 'layers'
         cases = [
-            ('engine/dom/node.cc', 'engine/css/style_engine.h', 1,
+            ('engine/dom/nodes/node.cc', 'engine/css/style_engine.h', 1,
              "reaches up its layer's order (engine/dom includes engine/css"),
             ('engine/html/window.cc', 'engine/frame/frame_view.h', 1,
              "reaches up its layer's order (engine/html includes engine/frame"),
             ('engine/frame/frame.cc', 'engine/html/window.h', 0, 'layer order holds'),
-            ('engine/css/resolver.cc', 'engine/dom/dom_style_hooks.h', 0, 'layer order holds'),
+            ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
         ]
         for source, target, exit_code, expected in cases:
             with self.subTest(source), tempfile.TemporaryDirectory() as folder:

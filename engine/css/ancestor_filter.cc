@@ -4,11 +4,11 @@
 
 #include "base/check/check.h"
 #include "engine/css/parser/selector.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node_scope.h"
-#include "engine/dom/qualified_name.h"
-#include "engine/dom/shared_token_set.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/names/shared_token_set.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/ascii_case.h"
 #include "runtime_base/strings/string_storage.h"
 

@@ -7,13 +7,13 @@
 
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/test/style_dump.h"
-#include "engine/dom/document_fragment.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/qualified_name.h"
-#include "engine/dom/static_node_list.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/static_node_list.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/test/dom_test_support.h"
-#include "engine/dom/tree_traversal.h"
 #include "gtest/gtest.h"
 
 namespace engine {

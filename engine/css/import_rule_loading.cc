@@ -7,7 +7,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/style_sheet_resource.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
 

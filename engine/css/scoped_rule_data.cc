@@ -4,8 +4,8 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rule_index.h"
 #include "engine/css/style_rule.h"
-#include "engine/dom/node.h"
-#include "engine/dom/node_scope.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

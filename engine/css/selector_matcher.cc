@@ -2,13 +2,13 @@
 
 #include "engine/css/parser/selector.h"
 #include "engine/css/style_namespace_map.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_state_map.h"
-#include "engine/dom/qualified_name.h"
-#include "engine/dom/shared_token_set.h"
-#include "engine/dom/sibling_position_cache.h"
+#include "engine/dom/collections/sibling_position_cache.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/names/shared_token_set.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_state_map.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {

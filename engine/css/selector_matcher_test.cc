@@ -12,12 +12,12 @@
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/test/dom_test_support.h"
-#include "engine/dom/tree_traversal.h"
 #include "gtest/gtest.h"
 
 namespace engine {

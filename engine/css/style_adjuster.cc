@@ -1,8 +1,8 @@
 #include "engine/css/style_adjuster.h"
 
 #include "engine/css/resolver/style_flags.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

@@ -23,11 +23,11 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/values/numeric_style_value.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_lifecycle.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node_flags.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

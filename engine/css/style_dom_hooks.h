@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/css/ancestor_filter.h"
-#include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 
 namespace engine {
 

@@ -8,10 +8,10 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node_flags.h"
-#include "engine/dom/tree_traversal.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

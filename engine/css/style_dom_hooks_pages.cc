@@ -18,8 +18,8 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/style/computed_style.h"
 

@@ -11,9 +11,9 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 
 namespace engine {
 namespace {

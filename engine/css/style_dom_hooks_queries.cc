@@ -1,12 +1,12 @@
 // The selector query hooks of the style layer: every query text goes through the document's
 // compiled selector cache, then the query runs over the node's tree.
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/compiled_selector_cache.h"
 #include "engine/css/parser/selector.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_shadow_v0.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
 
 namespace engine {
 namespace {

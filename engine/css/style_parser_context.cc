@@ -1,7 +1,7 @@
 #include "engine/css/style_parser_context.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/document_style_sheet_record.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"

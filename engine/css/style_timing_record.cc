@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 

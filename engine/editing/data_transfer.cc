@@ -1,9 +1,9 @@
 #include "engine/editing/data_transfer.h"
 
 #include "base/text/utf_conversion.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/dom/node.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/heap/gc_allocation.h"

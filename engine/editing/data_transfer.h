@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/editing/blob_file.h"
 #include "engine/editing/editing_stand_ins.h"
 #include "engine/editing/native_data_object.h"

@@ -2,8 +2,8 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/heap/gc_allocation.h"

@@ -18,9 +18,9 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/script_callback_function.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/callbacks/script_callback_function.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/editing/native_data_object.h"
 
 namespace engine {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/interface_template.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"

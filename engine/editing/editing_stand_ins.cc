@@ -1,7 +1,7 @@
 #include "engine/editing/editing_stand_ins.h"
 
-#include "engine/dom/markup_serializer.h"
-#include "engine/dom/node.h"
+#include "engine/dom/documents/markup_serializer.h"
+#include "engine/dom/nodes/node.h"
 
 namespace engine {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/editing/blob_file.h"
 #include "engine/heap/gc_root_handle.h"
 #include "win/drag_drop.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/check/check.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/window_proxy_lookups.h"
-#include "engine/bindings/wrappable_object.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/local_frame.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/location.h"

@@ -19,8 +19,8 @@
 #include <stdint.h>
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/wrapper_type_record.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/script_string_cache.h"
-#include "engine/dom/document.h"
-#include "engine/dom/node_allocation.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/local_dom_window.h"

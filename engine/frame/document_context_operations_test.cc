@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"

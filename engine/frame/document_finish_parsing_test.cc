@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/script_call.h"
-#include "engine/bindings/script_engine_startup.h"
-#include "engine/bindings/script_forbidden_counter.h"
+#include "engine/bindings/contexts/script_call.h"
+#include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/bindings/test/trace_reader.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"

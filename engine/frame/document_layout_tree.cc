@@ -1,6 +1,6 @@
 #include "engine/frame/document_layout_tree.h"
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/layout_view.h"
 

@@ -3,9 +3,9 @@
 #include <math.h>
 #include <v8.h>
 
-#include "engine/bindings/window_proxy_lookups.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"

@@ -15,7 +15,7 @@
 #ifndef ENGINE_FRAME_FRAME_DOM_HOOKS_H_
 #define ENGINE_FRAME_FRAME_DOM_HOOKS_H_
 
-#include "engine/dom/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 
 namespace engine {
 

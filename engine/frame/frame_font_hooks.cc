@@ -8,7 +8,7 @@
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/values/font_resource.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/gc_allocation.h"

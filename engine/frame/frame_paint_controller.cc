@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_node.h"

@@ -11,12 +11,12 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
-#include "engine/bindings/engine_debugger_link.h"
-#include "engine/bindings/script_context_owner.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_world.h"
-#include "engine/bindings/window_proxy_lookups.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/local_frame.h"
 
 namespace engine {

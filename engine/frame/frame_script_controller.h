@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/bindings/script_compiler.h"
+#include "engine/bindings/compilation/script_compiler.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/loader/script_resource.h"

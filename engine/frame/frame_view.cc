@@ -9,7 +9,7 @@
 #include "base/check/check.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/local_frame.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"

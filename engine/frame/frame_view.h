@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/css/cssom/document_font_selector.h"
-#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"

@@ -4,12 +4,12 @@
 // into the view's own display list.
 
 #include "base/check/check.h"
-#include "engine/bindings/script_error_reporting.h"
-#include "engine/bindings/script_source_location.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/css/style_timing_record.h"
-#include "engine/dom/document.h"
-#include "engine/dom/intersection_observer.h"
-#include "engine/dom/resize_observer_registry.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/intersection_observer.h"
+#include "engine/dom/observers/resize_observer_registry.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/internal/window_script_message.h"
 #include "engine/frame/local_frame.h"

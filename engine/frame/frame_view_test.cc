@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/document.h"
-#include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/gc_collection.h"

@@ -2,12 +2,12 @@
 
 #include <v8.h>
 
-#include "engine/bindings/script_engine_startup.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/dom_services.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"

@@ -1,9 +1,9 @@
 #include "engine/frame/page_popup_controller.h"
 
 #include "base/check/check.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/local_frame.h"
 #include "engine/html/local_dom_window.h"
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "engine/bindings/rejected_promise_tracker.h"
-#include "engine/bindings/script_error_reporting.h"
-#include "engine/bindings/script_source_location.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/dom/execution_context.h"
+#include "engine/bindings/callbacks/rejected_promise_tracker.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
+#include "engine/bindings/contexts/script_source_location.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/internal/window_script_message.h"
 #include "engine/heap/string_concatenation.h"
 

@@ -45,9 +45,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {

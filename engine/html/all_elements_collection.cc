@@ -1,7 +1,7 @@
 #include "engine/html/all_elements_collection.h"
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_engine_startup.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/node_allocation.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/html_names.h"
 #include "engine/html/map_element.h"
 

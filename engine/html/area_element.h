@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 #include "gfx2d/path.h"
 
 namespace engine {

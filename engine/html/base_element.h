@@ -11,7 +11,7 @@
 #ifndef ENGINE_HTML_BASE_ELEMENT_H_
 #define ENGINE_HTML_BASE_ELEMENT_H_
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

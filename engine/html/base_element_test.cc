@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/dom_services.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"
 

@@ -1,6 +1,6 @@
 #include "engine/html/canvas_hit_regions.h"
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 namespace {

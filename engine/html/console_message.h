@@ -1,5 +1,5 @@
 // The page-client slot every frame console forwards its messages to (the embedder; tests record
-// there). The message record itself is the node tree's (engine/dom/console_message.h).
+// there). The message record itself is the node tree's (engine/dom/names/console_message.h).
 //
 //   window->AddConsoleMessage({engine::kConsoleSourceSecurity, engine::kConsoleLevelError, text});
 //   engine::SetConsoleMessageClient([](const engine::ConsoleMessage& m) { ... });
@@ -9,7 +9,7 @@
 #ifndef ENGINE_HTML_CONSOLE_MESSAGE_H_
 #define ENGINE_HTML_CONSOLE_MESSAGE_H_
 
-#include "engine/dom/console_message.h"
+#include "engine/dom/names/console_message.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/flat_tree.h"
-#include "engine/dom/node_flags.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/html/html_names.h"
 
 namespace engine {

@@ -5,15 +5,15 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/bindings/event_handler_compiler.h"
-#include "engine/bindings/event_listener.h"
-#include "engine/bindings/script_call.h"
-#include "engine/bindings/traced_script_handle.h"
-#include "engine/bindings/wrappable_object.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/bindings/callbacks/event_listener.h"
+#include "engine/bindings/compilation/event_handler_compiler.h"
+#include "engine/bindings/contexts/script_call.h"
+#include "engine/bindings/core/traced_script_handle.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"

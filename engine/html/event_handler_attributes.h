@@ -15,7 +15,7 @@
 
 #include <stddef.h>
 
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/document.h"
-#include "engine/dom/events/event_handler_class_registry.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/event_handler_class_registry.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"

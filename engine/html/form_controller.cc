@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/check/check.h"
-#include "engine/dom/deferred_event_queue.h"
-#include "engine/dom/parser/html_microsyntax.h"
+#include "engine/dom/names/html_microsyntax.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/heap/hash_functions.h"
 #include "engine/heap/ref_string_utf8.h"
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/url/parsed_url.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/deferred_event_queue.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {

@@ -18,8 +18,8 @@
 
 #include <stdint.h>
 
-#include "engine/dom/dom_html_hooks.h"
-#include "engine/dom/element.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/dom/dom_names.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

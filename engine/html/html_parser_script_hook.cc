@@ -1,7 +1,7 @@
 #include "engine/html/html_parser_script_hook.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_names.h"

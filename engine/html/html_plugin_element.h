@@ -20,8 +20,8 @@
 #include <stdint.h>
 #include <v8.h>
 
-#include "engine/bindings/traced_script_handle.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/traced_script_handle.h"
+#include "engine/bindings/core/wrappable_object.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 

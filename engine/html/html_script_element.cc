@@ -4,14 +4,14 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_mime_types.h"
-#include "engine/dom/dom_html_hooks.h"
-#include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
-#include "engine/dom/node_allocation.h"
-#include "engine/dom/subresource_integrity.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/names/document_mime_types.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/subresource_integrity.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/console_message.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"

@@ -21,9 +21,9 @@
 // one too, and it may not import yet (an import fails the script, reported to the console). A
 // script that throws is reported to the window's console. A fetch holds the document's load event
 // back until the script ran or failed. A large classic script of the parser may be parsed on the
-// streaming thread while it loads (engine/bindings/script_streamer.h): its pending script keeps
-// the streamer and becomes ready once both the fetch and the background parse are over. Main
-// thread only.
+// streaming thread while it loads (engine/bindings/compilation/script_streamer.h): its pending
+// script keeps the streamer and becomes ready once both the fetch and the background parse are
+// over. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
 #define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
@@ -34,8 +34,8 @@
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/bindings/script_streamer.h"
-#include "engine/dom/element.h"
+#include "engine/bindings/compilation/script_streamer.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {

@@ -22,7 +22,7 @@
 
 #include <stdint.h>
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

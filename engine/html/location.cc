@@ -1,9 +1,9 @@
 #include "engine/html/location.h"
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/window_proxy_lookups.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include "engine/html/map_element.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/node_allocation.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/area_element.h"
 #include "engine/html/html_names.h"
 #include "engine/html/image_map_registry.h"

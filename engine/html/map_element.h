@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 

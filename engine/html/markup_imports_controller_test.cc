@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {

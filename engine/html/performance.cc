@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/time/time_values.h"
-#include "engine/bindings/script_callback_function.h"
+#include "engine/bindings/callbacks/script_callback_function.h"
 
 namespace engine {
 

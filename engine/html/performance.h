@@ -15,7 +15,7 @@
 
 #include <v8.h>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 
 namespace engine {
 

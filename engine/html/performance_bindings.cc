@@ -3,13 +3,13 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/private_script_property.h"
-#include "engine/bindings/script_callback_function.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/callbacks/script_callback_function.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/private_script_property.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/local_dom_window.h"
 #include "engine/html/performance.h"

@@ -6,7 +6,7 @@
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/local_dom_window.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
-#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/custom_property_registration.h"
 #include "engine/css/cssom/document_media_matcher.h"
@@ -18,8 +18,8 @@
 #include "engine/css/cssom/typed_unparsed_value.h"
 #include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {

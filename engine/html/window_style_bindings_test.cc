@@ -13,11 +13,11 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
-#include "engine/dom/animation_frame_queue.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {

@@ -17,7 +17,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/style_rule_lists.h"
 #include "engine/inspector/tracked_style_sheet.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text/number_conversion.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/protocol_value.h"

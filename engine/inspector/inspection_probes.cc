@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/check/check.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_fragment.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/local_frame.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/node_tree_agent.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/tasks/test/manual_clock_task_runner.h"
-#include "engine/bindings/binding_error_state.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/rule_correspondence.h"

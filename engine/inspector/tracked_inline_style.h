@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/inspector/tracked_sheet.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/check/check.h"
-#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/core/script_context_state.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {

@@ -21,8 +21,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/bindings/engine_debugger_link.h"
-#include "engine/bindings/script_source_location.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include "base/check/check.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"

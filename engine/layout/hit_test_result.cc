@@ -1,7 +1,7 @@
 #include "engine/layout/hit_test_result.h"
 
-#include "engine/dom/node.h"
-#include "engine/dom/pseudo_element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/pseudo_element.h"
 
 namespace engine {
 

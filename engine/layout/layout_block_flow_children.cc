@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "base/check/check.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/margin_collapse_state.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/css/resolver/style_flags.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/dom_style_hooks.h"
-#include "engine/dom/element.h"
-#include "engine/dom/layout_tree_walks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"

@@ -12,7 +12,7 @@
 #ifndef ENGINE_LAYOUT_LAYOUT_DOM_HOOKS_H_
 #define ENGINE_LAYOUT_LAYOUT_DOM_HOOKS_H_
 
-#include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
 
 namespace engine {
 

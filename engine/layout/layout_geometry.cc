@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/dom/node_geometry.h"
+#include "engine/dom/rendering/node_geometry.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
 

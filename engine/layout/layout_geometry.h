@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "engine/dom/geometry_conversions.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/layout/layout_node.h"
 #include "gfx2d/geometry.h"
 #include "runtime_base/layout/subpixel_geometry.h"

@@ -1,7 +1,7 @@
 #include "engine/layout/layout_hit_testing.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
 

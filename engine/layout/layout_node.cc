@@ -2,8 +2,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/dom/document.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/layout/layout_tree_dump.h"
 
-#include "engine/dom/element.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/text_layout_node.h"
 

@@ -1,6 +1,6 @@
 #include "engine/layout/layout_view.h"
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 

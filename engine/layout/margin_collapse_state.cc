@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/layout/layout_block_flow.h"
 
 namespace engine {

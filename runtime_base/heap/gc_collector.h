@@ -45,7 +45,7 @@
 //   engine's full collections drive GcSteppedCollection (marking resumes as the script engine
 //   finds live wrappers; weak processing, pre-finalizers and the sweep follow), and a collection
 //   driver set on the heap answers CollectGarbageIfNeeded by asking the script engine for such a
-//   collection (engine/bindings/wrapper_marking_visitor.h).
+//   collection (engine/bindings/core/wrapper_marking_visitor.h).
 // - Threads: at a thread's exit a final collection without that thread's roots runs (every object
 //   left is pre-finalized and finalized), then its pages are freed. A cross-thread root that still
 //   names such an object names freed memory afterwards: holders release them before the thread

@@ -1,10 +1,10 @@
 #include "engine/bindings/test/binding_test_fixture.h"
 
 #include "base/tasks/task_runner_handle.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {

@@ -21,9 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/engine_instance_starter.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/bindings/test/gc_test_wrappables.h"
 
-#include "engine/bindings/interface_template.h"
+#include "engine/bindings/core/interface_template.h"
 
 namespace engine {
 namespace {

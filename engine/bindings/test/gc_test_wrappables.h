@@ -8,10 +8,10 @@
 
 #include <functional>
 
+#include "engine/bindings/core/traced_script_handle.h"
+#include "engine/bindings/core/tracked_object_set.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/traced_script_handle.h"
-#include "engine/bindings/tracked_object_set.h"
-#include "engine/bindings/wrappable_object.h"
 
 namespace engine {
 

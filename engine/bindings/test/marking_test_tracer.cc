@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/bindings/world_wrapper_marking.h"
+#include "engine/bindings/core/world_wrapper_marking.h"
 
 namespace engine {
 namespace {

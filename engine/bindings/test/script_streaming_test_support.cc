@@ -1,7 +1,7 @@
 #include "engine/bindings/test/script_streaming_test_support.h"
 
 #include "base/tasks/task_runner_handle.h"
-#include "engine/bindings/script_compiler.h"
+#include "engine/bindings/compilation/script_compiler.h"
 
 namespace engine {
 

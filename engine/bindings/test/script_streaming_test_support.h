@@ -19,7 +19,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/script_streamer.h"
+#include "engine/bindings/compilation/script_streamer.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/loader/script_resource.h"
 

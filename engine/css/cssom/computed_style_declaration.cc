@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/property_registry.h"
@@ -12,12 +12,12 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_lifecycle.h"
-#include "engine/dom/dom_layout_hooks.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
-#include "engine/dom/pseudo_element.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/pseudo_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/style/computed_style.h"

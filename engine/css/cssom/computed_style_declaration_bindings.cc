@@ -6,16 +6,16 @@
 
 #include <vector>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/script_property_names.h"
 #include "engine/css/parser/selector.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_value.h"
-#include "engine/dom/custom_element_reactions_stack.h"
+#include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

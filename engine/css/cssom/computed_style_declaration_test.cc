@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/test/style_dump.h"
 #include "runtime_base/style/computed_style.h"

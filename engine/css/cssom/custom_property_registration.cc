@@ -1,6 +1,6 @@
 #include "engine/css/cssom/custom_property_registration.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/parser/style_token.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_registry.h"
@@ -11,8 +11,8 @@
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"
-#include "engine/dom/document.h"
-#include "engine/dom/node_flags.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "win/font_service.h"
 
 namespace engine {

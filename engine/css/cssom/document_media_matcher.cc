@@ -7,9 +7,9 @@
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/animation_frame_queue.h"
-#include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/context_lifecycle.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
 namespace win {

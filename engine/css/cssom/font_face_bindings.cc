@@ -3,16 +3,16 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/dom_exception.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_context_owner.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/dom_exception.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/css/cssom/font_face.h"
-#include "engine/dom/execution_context.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

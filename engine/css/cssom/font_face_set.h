@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/context_lifecycle.h"
-#include "engine/bindings/promise_handle.h"
+#include "engine/bindings/callbacks/promise_handle.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"

@@ -5,17 +5,17 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/pending_promise.h"
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_event_listener.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/callbacks/pending_promise.h"
+#include "engine/bindings/callbacks/script_event_listener.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/css/cssom/font_face_set.h"
-#include "engine/dom/execution_context.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 

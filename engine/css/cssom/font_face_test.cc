@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/dom_exception.h"
+#include "engine/bindings/conversions/dom_exception.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
@@ -17,8 +17,8 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
-#include "engine/dom/execution_context.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"

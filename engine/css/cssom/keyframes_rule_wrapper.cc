@@ -1,6 +1,6 @@
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/property_set_serializer.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_serialization.h"

@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/resolver/property_appliers.h"

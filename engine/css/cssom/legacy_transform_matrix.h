@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/style/style_transform_data.h"
 

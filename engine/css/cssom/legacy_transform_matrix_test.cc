@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "gtest/gtest.h"
 

@@ -1,6 +1,6 @@
 #include "engine/css/cssom/media_list.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/media/parsed_media_query_list.h"

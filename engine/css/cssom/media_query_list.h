@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "engine/bindings/context_lifecycle.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/heap/ref_string.h"
 

@@ -4,13 +4,13 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_event_listener.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/callbacks/script_event_listener.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/css/cssom/media_query_list.h"
-#include "engine/dom/execution_context.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 
 #include <v8.h>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/heap/gc_allocation.h"
 

@@ -6,7 +6,7 @@
 #include "base/metrics/histogram.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
-#include "engine/bindings/script_error_reporting.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/css/values/url_scheme.h"

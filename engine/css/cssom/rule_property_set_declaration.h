@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 

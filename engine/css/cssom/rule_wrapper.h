@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/style_rule.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"

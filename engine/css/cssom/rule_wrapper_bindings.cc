@@ -4,9 +4,9 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/media_list.h"

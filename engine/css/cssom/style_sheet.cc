@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/media/parsed_media_query_list.h"
@@ -11,8 +11,8 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/dom/document.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/string_accumulator.h"

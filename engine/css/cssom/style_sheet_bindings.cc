@@ -4,15 +4,15 @@
 
 #include <v8.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
-#include "engine/dom/document.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
 
 namespace engine {
 namespace {

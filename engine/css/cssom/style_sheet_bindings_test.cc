@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/css/style_dom_hooks.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 

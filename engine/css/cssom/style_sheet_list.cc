@@ -1,8 +1,8 @@
 #include "engine/css/cssom/style_sheet_list.h"
 
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

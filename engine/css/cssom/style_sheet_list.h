@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/calc_value.h"

@@ -4,7 +4,7 @@
 
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_image.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "gfx2d/bitmap.h"

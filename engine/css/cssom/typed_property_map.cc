@@ -1,6 +1,6 @@
 #include "engine/css/cssom/typed_property_map.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/declaration_operations.h"
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/style_ids.h"

@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

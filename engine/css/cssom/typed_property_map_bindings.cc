@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/cssom/typed_property_map.h"
 #include "engine/css/cssom/typed_style_value.h"
 

@@ -3,7 +3,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"

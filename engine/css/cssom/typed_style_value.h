@@ -22,7 +22,7 @@
 
 #include <utility>
 
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/supports_property_value.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/style_ids.h"

@@ -1,6 +1,6 @@
 #include "engine/css/cssom/typed_transform_value.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"

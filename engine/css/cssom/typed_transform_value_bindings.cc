@@ -9,11 +9,11 @@
 
 #include <vector>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_value_conversion.h"
-#include "engine/bindings/wrapper_type_record.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/heap/gc_allocation.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/cssom/typed_value_reification.h"
 #include "engine/css/property_set.h"

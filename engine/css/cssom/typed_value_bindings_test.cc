@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/interface_template.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_transform_value.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/css/values/numeric_style_value.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 namespace {

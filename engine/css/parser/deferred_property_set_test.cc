@@ -13,7 +13,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/test/style_dump.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"

@@ -7,7 +7,7 @@
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/style_tables.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/string_accumulator.h"

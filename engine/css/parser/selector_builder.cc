@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/check/check.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include "engine/css/style_namespace_map.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
-#include "engine/dom/document.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/string_accumulator.h"
 

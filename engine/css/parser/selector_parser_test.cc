@@ -9,7 +9,7 @@
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 #include "gtest/gtest.h"
 
 namespace engine {

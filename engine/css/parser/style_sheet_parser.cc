@@ -4,8 +4,8 @@
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/open_hash_table.h"
 
 namespace engine {

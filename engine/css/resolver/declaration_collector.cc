@@ -6,9 +6,9 @@
 #include "engine/css/rule_index.h"
 #include "engine/css/selector_matcher.h"
 #include "engine/css/style_rule.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_attribute_store.h"
-#include "engine/dom/shared_token_set.h"
+#include "engine/dom/names/shared_token_set.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/heap/ascii_case.h"
 
 namespace engine {

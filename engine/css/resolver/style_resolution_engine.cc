@@ -9,11 +9,11 @@
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/dom/document.h"
-#include "engine/dom/document_lifecycle.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node_flags.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/css/resolver/style_resolution_state.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/flat_tree.h"
-#include "engine/dom/link_visit_tracker.h"
-#include "engine/dom/node_flags.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/link_visit_tracker.h"
+#include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_attribute_store.h"
-#include "engine/dom/node_flags.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 
 namespace engine {
 

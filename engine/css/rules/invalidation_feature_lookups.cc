@@ -10,9 +10,9 @@
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
 #include "engine/css/rules/invalidation_features.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_attribute_store.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/values/style_value.h"
-#include "engine/dom/qualified_name.h"
+#include "engine/dom/names/qualified_name.h"
 
 namespace engine {
 

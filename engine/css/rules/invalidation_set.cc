@@ -11,9 +11,9 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
-#include "engine/dom/element.h"
-#include "engine/dom/element_attribute_store.h"
-#include "engine/dom/shared_token_set.h"
+#include "engine/dom/names/shared_token_set.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {

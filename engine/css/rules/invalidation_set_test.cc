@@ -5,7 +5,7 @@
 #include "base/trace/traced_value.h"
 #include "base/values/value.h"
 #include "engine/bindings/test/trace_reader.h"
-#include "engine/dom/element.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
 

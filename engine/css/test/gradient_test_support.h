@@ -11,7 +11,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 #include "runtime_base/style/computed_style.h"

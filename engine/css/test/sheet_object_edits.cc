@@ -1,6 +1,6 @@
 #include "engine/css/test/sheet_object_edits.h"
 
-#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"

@@ -3,7 +3,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "runtime_base/page/page_preferences.h"
 
 namespace engine {

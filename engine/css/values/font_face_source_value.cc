@@ -7,7 +7,7 @@
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/values/style_image.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/heap_write_barrier.h"

@@ -7,7 +7,7 @@
 
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "gfx2d/bitmap.h"

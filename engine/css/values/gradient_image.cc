@@ -10,9 +10,9 @@
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/gradient_shader_factory.h"
 #include "engine/css/values/numeric_style_value.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 

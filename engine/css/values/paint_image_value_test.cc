@@ -16,7 +16,7 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_painter.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

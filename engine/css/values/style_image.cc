@@ -7,7 +7,7 @@
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/url/parsed_url.h"

@@ -17,7 +17,7 @@
 #include "engine/css/values/style_resource_creator.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/heap/partitioned_allocator.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_world.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

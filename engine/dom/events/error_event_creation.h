@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "engine/bindings/script_source_location.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/heap/ref_string.h"
 

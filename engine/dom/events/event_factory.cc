@@ -2,10 +2,10 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/script_engine_startup.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/heap/gc_allocation.h"

@@ -24,7 +24,7 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/event_listener.h"
+#include "engine/bindings/callbacks/event_listener.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 

@@ -21,8 +21,8 @@
 
 #include <memory>
 
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/message_event.h"

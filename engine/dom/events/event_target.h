@@ -25,8 +25,8 @@
 
 #include <stdint.h>
 
-#include "engine/bindings/event_listener.h"
-#include "engine/bindings/wrappable_object.h"
+#include "engine/bindings/callbacks/event_listener.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/events/event_listener_store.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"

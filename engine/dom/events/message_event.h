@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/cloned_value_data.h"
-#include "engine/bindings/plain_counted.h"
-#include "engine/bindings/script_context_state.h"
-#include "engine/bindings/traced_script_handle.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/traced_script_handle.h"
+#include "engine/bindings/serialization/cloned_value_data.h"
+#include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event.h"
 
 namespace engine {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 

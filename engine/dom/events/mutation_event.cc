@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

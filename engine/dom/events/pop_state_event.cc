@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "base/check/check.h"
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/private_script_property.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
-#include "engine/bindings/script_value_serializer.h"
-#include "engine/dom/history.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/private_script_property.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/serialization/script_value_serializer.h"
+#include "engine/dom/names/history.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 

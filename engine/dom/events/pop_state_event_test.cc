@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/script_value_serializer.h"
-#include "engine/bindings/script_world.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {

@@ -4,11 +4,11 @@
 
 #include <iterator>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "engine/dom/geometry_conversions.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"

@@ -3,12 +3,12 @@
 #include <string.h>
 
 #include "base/time/time_values.h"
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/engine_instance_data.h"
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
-#include "engine/bindings/script_value_conversion.h"
-#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/heap/gc_allocation.h"

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "base/tasks/task_runner.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_html_hooks.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/node_tree_dump.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "runtime_base/markup/parser_script_runner.h"

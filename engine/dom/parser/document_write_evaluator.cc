@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/dom/document.h"
+#include "engine/dom/nodes/document.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {

@@ -3,16 +3,16 @@
 #include <optional>
 #include <vector>
 
-#include "engine/dom/character_data.h"
-#include "engine/dom/custom_element.h"
-#include "engine/dom/custom_element_name.h"
-#include "engine/dom/custom_element_reactions_stack.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_html_hooks.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/qualified_name.h"
-#include "engine/dom/script_custom_element_definition.h"
+#include "engine/dom/custom/custom_element.h"
+#include "engine/dom/custom/custom_element_reactions_stack.h"
+#include "engine/dom/custom/script_custom_element_definition.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/names/custom_element_name.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/text/text_codec.h"
 

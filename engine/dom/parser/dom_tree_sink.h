@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/markup/markup_tree_sink.h"

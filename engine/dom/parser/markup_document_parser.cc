@@ -1,9 +1,9 @@
 #include "engine/dom/parser/markup_document_parser.h"
 
-#include "engine/dom/document.h"
-#include "engine/dom/document_fragment.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -10,9 +10,9 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_html_hooks.h"
-#include "engine/dom/dom_services.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/document_write_evaluator.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "runtime_base/markup/markup_text.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dom/document.h"
-#include "engine/dom/node_tree_dump.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/test/dom_test_support.h"
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dom/document.h"
-#include "engine/dom/document_fragment.h"
-#include "engine/dom/dom_names.h"
-#include "engine/dom/element.h"
-#include "engine/dom/node_tree_dump.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {

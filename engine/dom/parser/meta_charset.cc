@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/dom/parser/html_microsyntax.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 #include "runtime_base/style/computed_style.h"
 
 #include "base/check/check.h"
-#include "engine/bindings/script_forbidden_counter.h"
-#include "engine/dom/dom_names.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"

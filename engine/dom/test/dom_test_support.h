@@ -27,12 +27,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/dom/character_data.h"
-#include "engine/dom/document.h"
-#include "engine/dom/dom_services.h"
-#include "engine/dom/element.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/gc_root_handle.h"
 

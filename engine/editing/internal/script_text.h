@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/flat_tree.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/input/user_gesture_scope.h"
 #include "engine/frame/local_frame.h"
 

@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
-#include "engine/dom/flat_tree.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/local_frame.h"
 #include "engine/html/canvas_hit_regions.h"

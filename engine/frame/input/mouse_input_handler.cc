@@ -4,12 +4,12 @@
 
 #include <limits>
 
-#include "engine/dom/document.h"
-#include "engine/dom/element.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pointer_event.h"
-#include "engine/dom/flat_tree.h"
-#include "engine/dom/node.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/heap_write_barrier.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/bindings/script_source_location.h"
-#include "engine/dom/document.h"
+#include "engine/bindings/contexts/script_source_location.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console_message.h"
 #include "engine/html/html_frame_hooks.h"

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 

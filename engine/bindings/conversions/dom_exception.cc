@@ -1,0 +1,147 @@
+#include "engine/bindings/conversions/dom_exception.h"
+
+#include "base/check/check.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/string_concatenation.h"
+
+namespace engine {
+namespace {
+
+struct DomExceptionEntry {
+  const char* name;
+  const char* default_message;
+  uint16_t legacy_code;
+};
+
+constexpr DomExceptionEntry kDomExceptionTable[kDomExceptionCodeCount] = {
+    {"IndexSizeError", "The index is not in the allowed range.", 1},
+    {"HierarchyRequestError", "The operation would yield an incorrect node tree.", 3},
+    {"WrongDocumentError", "The object is in the wrong document.", 4},
+    {"InvalidCharacterError", "The string contains invalid characters.", 5},
+    {"NoModificationAllowedError", "The object can not be modified.", 7},
+    {"NotFoundError", "The object can not be found here.", 8},
+    {"NotSupportedError", "The operation is not supported.", 9},
+    {"InUseAttributeError", "The attribute is in use.", 10},
+    {"InvalidStateError", "The object is in an invalid state.", 11},
+    {"SyntaxError", "The string did not match the expected pattern.", 12},
+    {"InvalidModificationError", "The object can not be modified in this way.", 13},
+    {"NamespaceError", "The operation is not allowed by Namespaces in XML.", 14},
+    {"InvalidAccessError", "The object does not support the operation or argument.", 15},
+    {"TypeMismatchError", "The type of an object was incompatible with the expected type.", 17},
+    {"SecurityError", "The operation is insecure.", 18},
+    {"NetworkError", "A network error occurred.", 19},
+    {"AbortError", "The operation was aborted.", 20},
+    {"URLMismatchError", "The given URL does not match another URL.", 21},
+    {"QuotaExceededError", "The quota has been exceeded.", 22},
+    {"TimeoutError", "The operation timed out.", 23},
+    {"InvalidNodeTypeError", "The supplied node is incorrect or has an incorrect ancestor.", 24},
+    {"DataCloneError", "The object can not be cloned.", 25},
+    {"EncodingError", "The encoding operation failed.", 0},
+    {"NotReadableError", "The I/O read operation failed.", 0},
+    {"UnknownError", "The operation failed for an unknown transient reason.", 0},
+    {"ConstraintError", "A mutation operation in the transaction failed.", 0},
+    {"DataError", "The provided data is inadequate.", 0},
+    {"TransactionInactiveError", "A request was placed against an inactive transaction.", 0},
+    {"ReadOnlyError", "A mutating operation was attempted in a read-only transaction.", 0},
+    {"VersionError", "An attempt was made to open a database with a lower version.", 0},
+    {"OperationError", "The operation failed for an operation-specific reason.", 0},
+    {"NotAllowedError", "The request is not allowed in the current context.", 0},
+    {"OptOutError", "The user opted out of the process.", 0},
+    {"IdentifierError", "The identifier is not valid.", 0},
+    {"NotConnectedError", "The object is not connected.", 0},
+    {"InvalidPointerId", "The pointer id is not active.", 0},
+};
+
+RefString Text(const char* text) {
+  RefString string;
+  MakeRefString(&string, text);
+  return string;
+}
+
+DomException* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<DomException*>(NativeOfWrapper(info.Holder()));
+}
+
+void NameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(), RefStringSpan::FromRefString(Holder(info)->name())));
+}
+
+void MessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(), RefStringSpan::FromRefString(Holder(info)->message())));
+}
+
+void CodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(static_cast<uint32_t>(Holder(info)->legacy_code()));
+}
+
+constexpr uint32_t kEveryWorld = kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kDomExceptionAccessors[] = {
+    {"name", &NameGetter, nullptr, nullptr, nullptr, kMemberOnPrototype | kEveryWorld},
+    {"message", &MessageGetter, nullptr, nullptr, nullptr, kMemberOnPrototype | kEveryWorld},
+    {"code", &CodeGetter, nullptr, nullptr, nullptr, kMemberOnPrototype | kEveryWorld},
+};
+
+void InstallDomException(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> interface_template) {
+  SetUpInterfaceTemplate(isolate, interface_template, "DOMException", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, interface_template);
+  DefineAccessors(isolate, world, interface_template->InstanceTemplate(),
+                  interface_template->PrototypeTemplate(), interface_template, signature,
+                  kDomExceptionAccessors, std::size(kDomExceptionAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> DomExceptionTemplate(v8::Isolate* isolate,
+                                                     const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &DomException::kWrapperTypeRecord,
+                                       &InstallDomException);
+}
+
+}  // namespace
+
+const WrapperTypeRecord DomException::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &DomExceptionTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "DOMException",
+    (kWrapperClassIdOther << 1) | kWrapperPrototypeInheritsFromError};
+
+const char* DomExceptionName(int32_t code) {
+  if (code < 1 || code > kDomExceptionCodeCount) return "Error";
+  return kDomExceptionTable[code - 1].name;
+}
+
+const char* DomExceptionDefaultMessage(int32_t code) {
+  if (code < 1 || code > kDomExceptionCodeCount) return "An unknown error occurred.";
+  return kDomExceptionTable[code - 1].default_message;
+}
+
+DomException* CreateErrorFromCode(int32_t code, const RefString& message,
+                                  const RefString& unsanitized_message) {
+  KILN_CHECK(code >= 1 && code <= kDomExceptionCodeCount, "a DOM exception code outside 1..36");
+  const DomExceptionEntry& entry = kDomExceptionTable[code - 1];
+  RefString text = message.IsNull() ? Text(entry.default_message) : message;
+  return MakeGarbageCollected<DomException>(entry.legacy_code, Text(entry.name), text,
+                                            unsanitized_message);
+}
+
+RefString DomException::ToConsoleText() const {
+  RefString result;
+  MakeConcatenatedString(name_ + CStringPart{": "} + message_, &result);
+  return result;
+}
+
+RefString DomException::ToConsoleTextUnsanitized() const {
+  RefString result;
+  const RefString& shown = unsanitized_message_.IsEmpty() ? message_ : unsanitized_message_;
+  MakeConcatenatedString(name_ + CStringPart{": "} + shown, &result);
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/bindings/core/script_context_state.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/test/binding_test_fixture.h"
+
+namespace engine {
+namespace {
+
+using ScriptContextDataTest = BindingTest;
+
+TEST_F(ScriptContextDataTest, FindingNeverCreatesWhilePrototypeOfTypeDoes) {
+  ScriptContextData* data = state()->per_context_data();
+  const WrapperTypeRecord* record = &TestChildWrappable::kWrapperTypeRecord;
+  v8::Local<v8::Function> interface_object;
+  v8::Local<v8::Object> prototype;
+  EXPECT_FALSE(data->FindInterfaceAndPrototype(context(), record, MainScriptWorld(),
+                                               &interface_object, &prototype));
+  EXPECT_TRUE(interface_object.IsEmpty());
+  EXPECT_TRUE(prototype.IsEmpty());
+  EXPECT_FALSE(data->FindInterfaceAndPrototype(context(), record, MainScriptWorld(),
+                                               &interface_object, &prototype));
+
+  v8::Local<v8::Object> made = data->PrototypeOfType(context(), record, MainScriptWorld());
+  ASSERT_FALSE(made.IsEmpty());
+  ASSERT_TRUE(data->FindInterfaceAndPrototype(context(), record, MainScriptWorld(),
+                                              &interface_object, &prototype));
+  EXPECT_EQ(prototype, made);
+  EXPECT_EQ(interface_object, data->InterfaceObject(context(), record, MainScriptWorld()));
+  // The parent's interface object was made on the way, as the child's prototype.
+  EXPECT_TRUE(data->FindInterfaceAndPrototype(context(), &TestWrappable::kWrapperTypeRecord,
+                                              MainScriptWorld(), &interface_object, &prototype));
+}
+
+TEST_F(ScriptContextDataTest, WrappersAreFreshClonesOfOneBoilerplate) {
+  ScriptContextData* data = state()->per_context_data();
+  const WrapperTypeRecord* record = &TestWrappable::kWrapperTypeRecord;
+  v8::Local<v8::Object> first =
+      data->CreateWrapperFromBoilerplate(context(), record, MainScriptWorld());
+  ASSERT_FALSE(first.IsEmpty());
+  first->Set(context(), v8::String::NewFromUtf8Literal(isolate(), "mark"), v8::True(isolate()))
+      .Check();
+  v8::Local<v8::Object> second =
+      data->CreateWrapperFromBoilerplate(context(), record, MainScriptWorld());
+  ASSERT_FALSE(second.IsEmpty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->GetPrototype(), second->GetPrototype());
+  EXPECT_EQ(first->GetPrototype(), data->PrototypeOfType(context(), record, MainScriptWorld()));
+  EXPECT_EQ(second->InternalFieldCount(), first->InternalFieldCount());
+  EXPECT_FALSE(
+      second->Has(context(), v8::String::NewFromUtf8Literal(isolate(), "mark")).FromJust());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,182 @@
+// The live lists and collections of a node: made on first request, cached in the node's
+// NodeListCaches and registered with the document, which tells them when what they found may
+// have gone stale.
+
+#include "base/check/check.h"
+#include "engine/dom/collections/element_collection.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/child_node_list.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/static_node_list.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kCollectionTypeCount = 32;
+
+CollectionCreator& CreatorSlot(uint32_t type) {
+  static CollectionCreator creators[kCollectionTypeCount] = {};
+  KILN_CHECK(type < kCollectionTypeCount, "a collection type past the last");
+  return creators[type];
+}
+
+LiveListBase* CreateCollection(ParentNode* root, uint32_t type, const InternedString& name) {
+  switch (type) {
+    case kClassNameCollectionType:
+      return MakeGarbageCollected<ClassNameCollection>(root, name);
+    case kTagNameCollectionType:
+      return MakeGarbageCollected<TagNameCollection>(root, name);
+    case kHtmlTagNameCollectionType:
+      return MakeGarbageCollected<HtmlTagNameCollection>(root, name);
+    case kNameNodeListType:
+      return MakeGarbageCollected<NameNodeList>(root, name);
+    default:
+      break;
+  }
+  CollectionCreator creator = CreatorSlot(type);
+  if (creator == nullptr && type == kTableRowsCollection) {
+    return MakeGarbageCollected<TableRowsCollection>(root);
+  }
+  if (creator == nullptr && type < kClassNameCollectionType) {
+    return MakeGarbageCollected<HtmlElementCollection>(root, type, name);
+  }
+  KILN_CHECK(creator != nullptr, "a collection type whose element class registered no creator");
+  return creator(root, type, name);
+}
+
+NodeListCaches* EnsureCaches(Node* node) { return node->EnsureExtraData()->EnsureNodeLists(); }
+
+}  // namespace
+
+CollectionCreator SetCollectionCreator(uint32_t type, CollectionCreator creator) {
+  CollectionCreator previous = CreatorSlot(type);
+  CreatorSlot(type) = creator;
+  return previous;
+}
+
+CollectionCreator GetCollectionCreator(uint32_t type) { return CreatorSlot(type); }
+
+NodeSequence* Node::ChildNodes() {
+  NodeListCaches* caches = EnsureCaches(this);
+  if (IsContainerNode()) {
+    if (caches->child_node_list() == nullptr) {
+      auto* list = MakeGarbageCollected<ChildrenNodeList>(static_cast<ParentNode*>(this));
+      caches->set_child_node_list(list);
+      HeapWriteBarrier(caches, list);
+    }
+    return caches->child_node_list();
+  }
+  if (caches->empty_list() == nullptr) {
+    StaticNodeList* list = StaticNodeList::Adopt({});
+    caches->set_empty_list(list);
+    HeapWriteBarrier(caches, list);
+  }
+  return caches->empty_list();
+}
+
+StaticNodeList* Node::GetDestinationInsertionPoints() {
+  UpdateDistribution();
+  std::vector<Node*> points;
+  Node* parent = ParentOrShadowHostNode();
+  if (parent != nullptr && parent->IsElementNode()) {
+    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+    const std::vector<Element*>* shown_at = shadow != nullptr && shadow->legacy() != nullptr
+                                                ? shadow->legacy()->DestinationsOf(this)
+                                                : nullptr;
+    if (shown_at != nullptr) {
+      for (Element* point : *shown_at) {
+        ShadowRoot* root = point->ContainingShadowRoot();
+        if (root != nullptr &&
+            (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootClosed)) {
+          break;
+        }
+        points.push_back(point);
+      }
+    }
+  }
+  return StaticNodeList::Adopt(std::move(points));
+}
+
+void Node::InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner) {
+  NodeExtraData* own = ExtraData();
+  if (own != nullptr && own->node_lists() != nullptr &&
+      (name == nullptr || nodeType() == kAttributeNode)) {
+    own->node_lists()->ChildrenChanged();
+  }
+  if (name != nullptr && owner == nullptr) return;
+  Document* document = this->document();
+  if (document == nullptr || !document->ShouldInvalidateNodeListCaches(name)) return;
+  document->InvalidateNodeListCaches(name);
+  for (Node* node = this; node != nullptr; node = node->parentNode()) {
+    NodeExtraData* extra = node->ExtraData();
+    if (extra != nullptr && extra->node_lists() != nullptr) {
+      extra->node_lists()->InvalidateCaches(name);
+    }
+  }
+}
+
+LiveListBase* ParentNode::EnsureCachedCollection(uint32_t type, const InternedString& name) {
+  NodeListCaches* caches = EnsureCaches(this);
+  if (LiveListBase* found = caches->FindCollection(type, name)) return found;
+  LiveListBase* list = CreateCollection(this, type, name);
+  caches->AddCollection(type, name, list);
+  return list;
+}
+
+LiveListBase* ParentNode::EnsureCachedCollectionOfType(uint32_t type) {
+  return EnsureCachedCollection(type, InternedString());
+}
+
+ElementCollection* ParentNode::GetElementsByTagName(const InternedString& qualified_name) {
+  Document* document = this->document();
+  uint32_t type = document != nullptr && document->IsHtmlDocument() ? kHtmlTagNameCollectionType
+                                                                    : kTagNameCollectionType;
+  return static_cast<ElementCollection*>(EnsureCachedCollection(type, qualified_name));
+}
+
+ElementCollection* ParentNode::GetElementsByTagNameNs(const InternedString& namespace_uri,
+                                                      const InternedString& local_name) {
+  NodeListCaches* caches = EnsureCaches(this);
+  // The empty namespace is no namespace; the key is the record of the pair.
+  InternedString key_namespace =
+      namespace_uri.string().IsEmpty() ? InternedString() : namespace_uri;
+  QualifiedName* name = QualifiedName::Create(InternedString(), local_name, key_namespace);
+  TagNameCollection* list = caches->FindTagNameCollection(name);
+  if (list == nullptr) {
+    list = MakeGarbageCollected<TagNameCollection>(this, key_namespace, local_name);
+    caches->AddTagNameCollection(name, list);
+  }
+  QualifiedName::Release(name);
+  return list;
+}
+
+Element* ParentNode::GetElementById(const InternedString& id) const {
+  if (id.string().IsEmpty()) return nullptr;
+  if (IsInTreeScope()) {
+    NodeScope* scope = this->scope();
+    if (scope == nullptr || !scope->HasIdMap()) return nullptr;
+    Element* found = scope->GetElementById(id);
+    if (found == nullptr) return nullptr;
+    if (found->IsDescendantOf(this)) return found;
+  }
+  const DomNames& names = GetDomNames();
+  for (Element* element = TreeTraversal::FirstElementWithin(this); element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, this)) {
+    if (element->attribute_store() == nullptr) continue;
+    if (InternedString(element->GetStoredAttribute(names.id_attr)) == id) return element;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// Range and RangeBoundaryPoint: a live range of a document (the DOM Standard's Range as far as the
+// node tree keeps it valid) and its two boundary points. The document holds its ranges weakly and
+// moves their boundaries when nodes are removed, text is inserted, removed, split or merged, and
+// moves a range to another document when its start container moves there.
+//
+//   engine::Range* range = engine::Range::Create(document);      // collapsed at (document, 0)
+//   range->SetStart(parent, 3);
+//   parent->RemoveChild(third_child, &errors);
+//   range->start().Offset();                                     // 2
+//
+// A boundary point is a container, the child just before the boundary (null at the container's
+// start and in character data), the tree version at which its offset was last known, and that
+// offset (-1: to be recomputed from the child before). An offset is current when it is not -1 and
+// the stamp equals the container's document's tree version, or the container is character data;
+// reading one makes it current. The editing layer builds the script-facing Range over this record.
+// Collected objects; main thread only.
+
+#ifndef ENGINE_DOM_COLLECTIONS_RANGE_H_
+#define ENGINE_DOM_COLLECTIONS_RANGE_H_
+
+#include <stdint.h>
+
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class CharacterData;
+class Document;
+class Node;
+class Text;
+
+class RangeBoundaryPoint {
+ public:
+  // `holder` is the collected object the point is part of (its range).
+  RangeBoundaryPoint(Node* container, const void* holder)
+      : holder_(holder), container_(container) {}
+  void Trace(runtime_base::GcTracer* tracer) const;
+
+  Node* container() const { return container_; }
+  Node* child_before() const { return child_before_; }
+  // The offset, made current first.
+  int32_t Offset();
+  // The stored offset as it is (-1 when it must be recomputed).
+  int32_t raw_offset() const { return offset_; }
+  bool IsOffsetCurrent() const;
+  void EnsureOffset();
+  // Moves the boundary to (`container`, `offset`); a node offset past the children is clamped.
+  void Set(Node* container, int32_t offset);
+
+  // The fix-ups of tree mutations (before the mutation, unless said otherwise).
+  void NodeWillBeRemoved(Node* node);
+  void ChildrenWillBeRemoved(Node* container);
+  void DidInsertText(Node* node, uint32_t offset, uint32_t length);
+  void DidRemoveText(Node* node, uint32_t offset, uint32_t length);
+  // `removed`'s text was appended to its previous sibling, whose length was `old_length`;
+  // `removed_index` is the removed node's index.
+  void DidMergeTextNodes(Node* removed, uint32_t removed_index, uint32_t old_length);
+  // After the split: `old_node` was shortened and its new next sibling holds the rest.
+  void DidSplitTextNode(Text* old_node);
+
+ private:
+  // Stores the tree version of the container's document (and runs the write barrier of the
+  // point's references).
+  void RefreshStamp();
+  void Barrier() const;
+
+  const void* holder_;
+  Node* container_;
+  Node* child_before_ = nullptr;
+  uint64_t version_ = 0;
+  int32_t offset_ = 0;
+};
+
+class Range {
+ public:
+  // A collapsed range at (document, 0), registered with the document.
+  static Range* Create(Document* document);
+  explicit Range(Document* document);
+  void Trace(runtime_base::GcTracer* tracer) const;
+
+  Document* owner_document() const { return owner_; }
+  RangeBoundaryPoint& start() { return start_; }
+  RangeBoundaryPoint& end() { return end_; }
+  void SetStart(Node* container, int32_t offset) { start_.Set(container, offset); }
+  void SetEnd(Node* container, int32_t offset) { end_.Set(container, offset); }
+  // Selects the contents of `node`: (node, 0) to (node, its length); false for a document type,
+  // which has no contents to select (the range is left as it was).
+  bool SelectNodeContents(Node* node);
+  bool IsCollapsed();
+  // The first node the range holds in tree order: a character-data start container itself, else
+  // the child at the start offset, else the container at offset 0, else the node after it.
+  Node* FirstNode();
+  // Moves the range to `document`'s set (its start container moved there).
+  void MoveToDocument(Document* document);
+  // Leaves the owner's set: the range is no longer kept valid.
+  void Detach();
+
+ private:
+  Document* owner_;
+  RangeBoundaryPoint start_;
+  RangeBoundaryPoint end_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_COLLECTIONS_RANGE_H_

@@ -1,0 +1,150 @@
+#include "engine/dom/custom/custom_element_reactions_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/names/custom_element_name.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+class CustomElementReactionsStackTest : public DomTest {
+ protected:
+  CustomElementReactionsStackTest()
+      : stack_([this](std::function<void()> task) { microtasks_.push_back(std::move(task)); }) {}
+
+  // Records its label when it runs, then runs `then` (which may enqueue further reactions).
+  class Recorder : public CustomElementReaction {
+   public:
+    Recorder(std::vector<std::string>* log, std::string label, std::function<void()> then)
+        : log_(log), label_(std::move(label)), then_(std::move(then)) {}
+    void Invoke(Element*) override {
+      log_->push_back(label_);
+      if (then_) then_();
+    }
+
+   private:
+    std::vector<std::string>* log_;
+    std::string label_;
+    std::function<void()> then_;
+  };
+
+  std::unique_ptr<CustomElementReaction> Log(std::string label, std::function<void()> then = {}) {
+    return std::make_unique<Recorder>(&log_, std::move(label), std::move(then));
+  }
+  void RunMicrotasks() {
+    while (!microtasks_.empty()) {
+      std::function<void()> task = std::move(microtasks_.front());
+      microtasks_.erase(microtasks_.begin());
+      task();
+    }
+  }
+
+  CustomElementReactionsStack stack_;
+  std::vector<std::function<void()>> microtasks_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(CustomElementReactionsStackTest, ReactionsOfOneElementRunInOrderWhenTheScopeCloses) {
+  Element* a = NewElement("div");
+  {
+    CustomElementReactionsScope scope(stack_);
+    scope.Enqueue(a, Log("first"));
+    scope.Enqueue(a, Log("second"));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(stack_.TopFrame()->size(), 2u);  // the element stands twice
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"first", "second"}));
+  EXPECT_FALSE(stack_.HasReactionQueue(a));
+  EXPECT_EQ(stack_.frame_count(), 0u);
+}
+
+TEST_F(CustomElementReactionsStackTest, AReactionEnqueuedForAnotherElementRunsInTheSamePass) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("span");
+  std::unique_ptr<ElementQueue> queue;
+  stack_.Enqueue(queue, a, Log("a", [&] { stack_.Enqueue(queue, b, Log("b")); }));
+  stack_.PopElementQueue(*queue);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(queue->size(), 2u);  // the caller clears it
+  EXPECT_FALSE(stack_.HasReactionQueue(b));
+
+  // Elements without a reaction queue are skipped.
+  log_.clear();
+  stack_.PopElementQueue(*queue);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(CustomElementReactionsStackTest, TwoBackupEnqueuesQueueOneMicrotask) {
+  Element* a = NewElement("div");
+  stack_.EnqueueOnBackupElementQueue(a, Log("one"));
+  stack_.EnqueueOnBackupElementQueue(a, Log("two"));
+  EXPECT_EQ(microtasks_.size(), 1u);
+  RunMicrotasks();
+  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(stack_.backup_queue_size(), 0u);
+  stack_.EnqueueOnBackupElementQueue(a, Log("three"));
+  EXPECT_EQ(microtasks_.size(), 1u);
+  RunMicrotasks();
+  EXPECT_EQ(log_.back(), "three");
+}
+
+// A reaction that changes its own element opens a nested scope, which runs and removes the
+// element's entry; a backup enqueue after that makes a fresh queue for the element. Neither may be
+// lost when the outer run finishes.
+TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReaction) {
+  Element* a = NewElement("div");
+  {
+    CustomElementReactionsScope outer(stack_);
+    outer.Enqueue(a, Log("outer", [&] {
+                    {
+                      CustomElementReactionsScope inner(stack_);
+                      inner.Enqueue(a, Log("inner"));
+                    }
+                    stack_.EnqueueOnBackupElementQueue(a, Log("late"));
+                  }));
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"outer", "inner"}));
+  EXPECT_TRUE(stack_.HasReactionQueue(a));  // the late reaction's queue survived
+  RunMicrotasks();
+  EXPECT_EQ(log_, (std::vector<std::string>{"outer", "inner", "late"}));
+  EXPECT_FALSE(stack_.HasReactionQueue(a));
+}
+
+TEST(CustomElementNameTest, ValidityTable) {
+  struct Case {
+    const char* utf8;
+    bool valid;
+  } cases[] = {
+      {"a-", true},
+      {"-a", false},
+      {"a", false},
+      {"A-", false},
+      {"ab", false},
+      {"", false},
+      {"my-element", true},
+      {"a-\xC2\xB7", true},
+      {"a-\xC3\x97", false},
+      {"a-\xC3\xB7", false},
+      {"a-B", false},
+      {"font-face", false},
+      {"a-\xF0\x9F\x98\x80", true},  // a supplementary code point, read as one
+      {"1-a", false},
+  };
+  for (const Case& c : cases) {
+    RefString name;
+    MakeRefStringFromUtf8(&name, c.utf8, strlen(c.utf8));
+    EXPECT_EQ(IsValidCustomElementName(name), c.valid) << c.utf8;
+  }
+  EXPECT_FALSE(IsValidCustomElementName(RefString()));
+  // An unpaired surrogate is read as itself, which is not allowed.
+  const char16_t lone[] = {u'a', u'-', 0xD800};
+  EXPECT_FALSE(IsValidCustomElementName(MakeRefString16(lone, 3)));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,551 @@
+#include "engine/dom/custom/legacy_custom_element_registration.h"
+
+#include <v8.h>
+
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/support/microtask_closure.h"
+#include "engine/dom/custom/legacy_custom_element_callbacks.h"
+#include "engine/dom/custom/script_custom_element_definition.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/heap/ascii_case.h"
+#include "engine/heap/gc_tracing.h"
+#include "engine/heap/string_concatenation.h"
+#include "runtime_base/process/script_engine_support.h"
+#include "runtime_base/strings/string_storage.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kLegacyStateJoined = 0x1000000;    // bit 24
+constexpr uint32_t kLegacyStateUpgraded = 0x2000000;  // bit 25
+// The style engine's feature key of the pseudo-class that matches unresolved legacy elements.
+constexpr int32_t kUnresolvedPseudoStateKey = 77;
+
+void RunHeldTask(std::unique_ptr<std::function<void()>> task) { (*task)(); }
+
+void QueueOnCurrentInstance(std::function<void()> task) {
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
+  if (isolate == nullptr) {
+    // Without a script instance no checkpoint will come: run now rather than never.
+    task();
+    return;
+  }
+  EnqueueMicrotaskClosure(
+      isolate,
+      base::BindOnce(&RunHeldTask, std::make_unique<std::function<void()>>(std::move(task))));
+}
+
+uint32_t RecordHash(uintptr_t word) {
+  if (word == 0) return 0;
+  return runtime_base::ComputeRecordHash(reinterpret_cast<RefStringRecord*>(word)) &
+         runtime_base::kRefStringHashMask;
+}
+
+uintptr_t WordOf(const InternedString& string) {
+  return reinterpret_cast<uintptr_t>(string.record());
+}
+
+InternedString InternedOfWord(uintptr_t word) {
+  return InternedString(RefString(reinterpret_cast<RefStringRecord*>(word)));
+}
+
+void SetWaitingForUpgrade(Element* element) {
+  bool joined = element->HasFlag(kLegacyStateJoined);
+  element->ClearFlag(kLegacyStateUpgraded);
+  element->SetFlag(kLegacyStateJoined);
+  Document* document = element->document();
+  if (!joined && document->lifecycle_state() != kLifecycleStyleRecalcRunning) {
+    if (DomStyleHooks* style = DomServices::Current().style) {
+      style->ScheduleInvalidationForPseudoState(*document, kUnresolvedPseudoStateKey, *element);
+    }
+  }
+}
+
+class LegacyResolutionStep final : public LegacyCustomElementMicrotaskStep {
+ public:
+  LegacyResolutionStep(std::weak_ptr<LegacyCustomElementRegistrationContext> context,
+                       Element* element, LegacyCustomElementDescriptor descriptor)
+      : context_(std::move(context)), element_(element), descriptor_(std::move(descriptor)) {}
+  bool Run() override {
+    if (auto context = context_.lock()) context->Resolve(element_, descriptor_);
+    return true;
+  }
+  void Trace(GcTracer* tracer) const override { tracer->TraceMember(element_); }
+
+ private:
+  std::weak_ptr<LegacyCustomElementRegistrationContext> context_;
+  Element* element_;
+  LegacyCustomElementDescriptor descriptor_;
+};
+
+class CreatedCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
+ public:
+  explicit CreatedCallbackInvocation(LegacyCustomElementDefinition* definition)
+      : definition_(definition) {}
+  void Dispatch(Element* element) override {
+    if (LegacyCustomElementLifecycleCallbacks* callbacks = definition_->callbacks()) {
+      callbacks->Created(element);
+    }
+  }
+  bool IsCreatedCallback() const override { return true; }
+
+ private:
+  LegacyCustomElementDefinition* definition_;
+};
+
+// An attached (true) or detached (false) callback.
+class AttachmentCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
+ public:
+  AttachmentCallbackInvocation(LegacyCustomElementDefinition* definition, bool attached)
+      : definition_(definition), attached_(attached) {}
+  void Dispatch(Element* element) override {
+    LegacyCustomElementLifecycleCallbacks* callbacks = definition_->callbacks();
+    if (callbacks == nullptr) return;
+    if (attached_) {
+      callbacks->Attached(element);
+    } else {
+      callbacks->Detached(element);
+    }
+  }
+
+ private:
+  LegacyCustomElementDefinition* definition_;
+  bool attached_;
+};
+
+class AttributeChangedCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
+ public:
+  AttributeChangedCallbackInvocation(LegacyCustomElementDefinition* definition, RefString name,
+                                     RefString old_value, RefString new_value)
+      : definition_(definition),
+        name_(std::move(name)),
+        old_value_(std::move(old_value)),
+        new_value_(std::move(new_value)) {}
+  void Dispatch(Element* element) override {
+    if (LegacyCustomElementLifecycleCallbacks* callbacks = definition_->callbacks()) {
+      callbacks->AttributeChanged(element, name_, old_value_, new_value_);
+    }
+  }
+
+ private:
+  LegacyCustomElementDefinition* definition_;
+  RefString name_;
+  RefString old_value_;
+  RefString new_value_;
+};
+
+// The callbacks of an upgraded element's definition, or null.
+LegacyCustomElementLifecycleCallbacks* UpgradedCallbacks(Element* element) {
+  if (GetLegacyCustomElementState(element) != LegacyCustomElementState::kUpgraded) return nullptr;
+  LegacyCustomElementDefinition* definition = element->legacy_custom_element_definition();
+  return definition != nullptr ? definition->callbacks() : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string>& LegacyEmbedderCustomElementNames() {
+  static std::vector<std::string>* names = new std::vector<std::string>();
+  return *names;
+}
+
+bool IsValidLegacyCustomElementName(const RefString& name, uint32_t flags) {
+  if (name.IsNull() || name.Length() == 0) return false;
+  if ((flags & kLegacyEmbedderNames) != 0) {
+    for (const std::string& extra : LegacyEmbedderCustomElementNames()) {
+      if (name.EqualsCString(extra.c_str())) return Document::IsValidName(name);
+    }
+  }
+  if ((flags & kLegacyHyphenatedNames) == 0) return false;
+  bool hyphen = false;
+  for (uint32_t i = 0; i < name.Length(); ++i) {
+    if (name[i] == ':') return false;
+    if (name[i] == '-') hyphen = true;
+  }
+  if (!hyphen || name.EqualsCString("annotation-xml")) return false;
+  uint32_t first = name[0];
+  if (first == 2947 || (first >= 3976 && first <= 3979)) return false;
+  return Document::IsValidName(name);
+}
+
+LegacyCustomElementState GetLegacyCustomElementState(const Element* element) {
+  if (!element->HasFlag(kLegacyStateJoined)) return LegacyCustomElementState::kNone;
+  return element->HasFlag(kLegacyStateUpgraded) ? LegacyCustomElementState::kUpgraded
+                                                : LegacyCustomElementState::kWaitingForUpgrade;
+}
+
+uint32_t LegacyPairHash(uint32_t a, uint32_t b) {
+  uint64_t mixed = uint64_t{a} * 0x476ad3e5f09409f7ull + uint64_t{b} * 0xf68623c75fc16b22ull;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+uint32_t LegacyDescriptorHash(const LegacyCustomElementDescriptor& descriptor) {
+  return LegacyDescriptorKeyTraits::Hash(LegacyDescriptorKey::Of(descriptor));
+}
+
+LegacyDescriptorKey LegacyDescriptorKey::Of(const LegacyCustomElementDescriptor& descriptor) {
+  return {WordOf(descriptor.type), WordOf(descriptor.namespace_uri), WordOf(descriptor.local_name)};
+}
+
+LegacyCustomElementDescriptor LegacyDescriptorKey::ToDescriptor() const {
+  return {InternedOfWord(type), InternedOfWord(namespace_uri), InternedOfWord(local_name)};
+}
+
+uint32_t LegacyDescriptorKeyTraits::Hash(const Key& key) {
+  return LegacyPairHash(RecordHash(key.type),
+                        LegacyPairHash(RecordHash(key.namespace_uri), RecordHash(key.local_name)));
+}
+
+void LegacyDescriptorKeyTraits::Acquire(const Key& key) {
+  for (uintptr_t word : {key.type, key.namespace_uri, key.local_name}) {
+    if (word != 0) RefString(reinterpret_cast<RefStringRecord*>(word)).Leak();
+  }
+}
+
+void LegacyDescriptorKeyTraits::Release(const Key& key) {
+  if (key.type == kDeleted.type) return;
+  for (uintptr_t word : {key.type, key.namespace_uri, key.local_name}) {
+    if (word != 0) RefString::Adopt(reinterpret_cast<RefStringRecord*>(word));
+  }
+}
+
+void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
+                                   const InternedString& type) {
+  static const char* const kReasons[] = {
+      "The registration is not allowed from this script context.",
+      "The prototype is already in use.",
+      "The document has no window or is shutting down.",
+      "The document has no window or is shutting down.",
+      "The document has no window or is shutting down.",
+      "The prototype is a built-in element interface.",
+      "The tag name is not a known element name.",
+      "The type is not a valid name.",
+      "The options conflict with the type.",
+      "A type with that name is already registered.",
+  };
+  KILN_CHECK(reason >= 0 && reason < 10, "unknown legacy registration error");
+  int32_t code = reason == 7                    ? kSyntaxErrorCode
+                 : (reason >= 2 && reason <= 4) ? kInvalidStateErrorCode
+                                                : kNotSupportedErrorCode;
+  if (errors == nullptr) return;
+  RefString message;
+  MakeConcatenatedString(CStringPart{"Failed to register a custom element of type '"} +
+                             type.string() + "'. " + kReasons[reason],
+                         &message);
+  errors->ThrowDomException(code, message);
+}
+
+void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition) {
+  if (GetLegacyCustomElementState(element) != LegacyCustomElementState::kWaitingForUpgrade) return;
+  element->set_legacy_custom_element_definition(definition);
+  element->SetFlag(kLegacyStateUpgraded);
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<CreatedCallbackInvocation>(definition));
+  if (element->IsConnected()) EnqueueLegacyAttachedCallback(element);
+}
+
+void EnqueueLegacyAttachedCallback(Element* element) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasAttached()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
+                                                     true));
+}
+
+void EnqueueLegacyDetachedCallback(Element* element) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasDetached()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
+                                                     false));
+}
+
+void EnqueueLegacyAttributeChangedCallback(Element* element, const QualifiedName* name,
+                                           const RefString& old_value, const RefString& new_value) {
+  LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
+  if (callbacks == nullptr || !callbacks->HasAttributeChanged()) return;
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
+      std::make_unique<AttributeChangedCallbackInvocation>(
+          element->legacy_custom_element_definition(), name->ToString(), old_value, new_value));
+}
+
+std::shared_ptr<LegacyCustomElementRegistrationContext>
+LegacyCustomElementRegistrationContext::Create() {
+  return std::shared_ptr<LegacyCustomElementRegistrationContext>(
+      new LegacyCustomElementRegistrationContext());
+}
+
+bool LegacyCustomElementRegistrationContext::IsRegisteredType(const InternedString& type) const {
+  for (const InternedString& registered : registered_types_) {
+    if (registered == type) return true;
+  }
+  return false;
+}
+
+LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
+    Document* document, LegacyConstructorBuilder* builder, const RefString& type, uint32_t flags,
+    BindingErrorState* errors) {
+  InternedString lower(AsciiLowerCase(type));
+  if (!builder->IsMainWorld()) {
+    ThrowLegacyCustomElementError(errors, 0, lower);
+    return nullptr;
+  }
+  if (!IsValidLegacyCustomElementName(lower.string(), flags)) {
+    ThrowLegacyCustomElementError(errors, 7, lower);
+    return nullptr;
+  }
+  if (IsRegisteredType(lower) || (entangled_ != nullptr && entangled_->Find(lower) != nullptr)) {
+    ThrowLegacyCustomElementError(errors, 9, lower);
+    return nullptr;
+  }
+  QualifiedNameRef tag = QualifiedNameRef::Adopt(QualifiedName::NullName());
+  if (!builder->ValidateOptions(lower, &tag, errors)) return nullptr;
+  std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks = builder->CreateCallbacks();
+  if (document_detached_) {
+    ThrowLegacyCustomElementError(errors, 2, lower);
+    return nullptr;
+  }
+  auto made = std::make_unique<LegacyCustomElementDefinition>(
+      LegacyCustomElementDescriptor{lower, tag->namespace_uri(), tag->local_name()},
+      std::move(callbacks));
+  LegacyCustomElementDefinition* definition = made.get();
+  if (!builder->CreateConstructor(document, definition, errors)) return nullptr;
+  owned_definitions_.push_back(std::move(made));
+  definitions_.Add(LegacyDescriptorKey::Of(definition->descriptor()), definition);
+  registered_types_.push_back(lower);
+  if (!builder->DidRegisterDefinition()) {
+    // The definition stays: the type can never be registered again in this context.
+    ThrowLegacyCustomElementError(errors, 4, lower);
+    return nullptr;
+  }
+  uint16_t feature = kLegacyCustomTagFeature;
+  if ((flags & kLegacyEmbedderNames) != 0) {
+    feature = kLegacyEmbedderNameFeature;
+  } else if (tag->namespace_uri() == GetDomNames().svg_namespace) {
+    feature = kLegacySvgElementFeature;
+  } else if (!(lower == tag->local_name())) {
+    feature = kLegacyTypeExtensionFeature;
+  }
+  document->CountFeatureUse(feature);
+  return definition;
+}
+
+Element* LegacyCustomElementRegistrationContext::CreateElementForLegacyName(Document* document,
+                                                                            QualifiedName* tag) {
+  const DomNames& names = GetDomNames();
+  Element* element = document->CreateElement(tag, 0);
+  if (!(tag->namespace_uri() == names.html_namespace) &&
+      !(tag->namespace_uri() == names.svg_namespace)) {
+    return element;
+  }
+  SetWaitingForUpgrade(element);
+  ResolveNowOrLater(element, InternedString());
+  return element;
+}
+
+void LegacyCustomElementRegistrationContext::ApplyTypeExtension(Element* element,
+                                                                const RefString& type) {
+  if (!element->HasFlag(kNodeIsHtmlElement | kNodeIsSecondKindElement)) return;
+  Document* document = element->document();
+  std::shared_ptr<LegacyCustomElementRegistrationContext> context =
+      document->legacy_registration_context();
+  if (!context || element->HasFlag(kLegacyStateJoined)) return;
+  if (!IsValidLegacyCustomElementName(type, kLegacyEmbedderNames | kLegacyHyphenatedNames)) return;
+  SetWaitingForUpgrade(element);
+  RefString converted = document->IsHtmlDocument() ? AsciiLowerCase(type) : type;
+  context->ResolveNowOrLater(element, InternedString(converted));
+}
+
+void LegacyCustomElementRegistrationContext::JoinExistingElement(Element* element) {
+  if (element->HasFlag(kLegacyStateJoined)) return;
+  const DomNames& names = GetDomNames();
+  if (!(element->namespaceURI() == names.html_namespace) &&
+      !(element->namespaceURI() == names.svg_namespace)) {
+    return;
+  }
+  if (IsValidLegacyCustomElementName(element->localName().string(),
+                                     kLegacyEmbedderNames | kLegacyHyphenatedNames)) {
+    SetWaitingForUpgrade(element);
+    ResolveNowOrLater(element, InternedString());
+    return;
+  }
+  RefString type = element->GetStoredAttribute(names.is_attr);
+  if (!type.IsEmpty()) ApplyTypeExtension(element, type);
+}
+
+void LegacyCustomElementRegistrationContext::ResolveNowOrLater(
+    Element* element, const InternedString& type_extension) {
+  const InternedString& local_name = element->localName();
+  InternedString type = IsValidLegacyCustomElementName(
+                            local_name.string(), kLegacyEmbedderNames | kLegacyHyphenatedNames)
+                            ? local_name
+                            : type_extension;
+  LegacyCustomElementDescriptor descriptor{type, element->namespaceURI(), local_name};
+  if (LegacyElementQueueStart() != 0) {
+    Resolve(element, descriptor);
+    return;
+  }
+  QueueLegacyMicrotaskStep(
+      element->document(),
+      std::make_unique<LegacyResolutionStep>(element->document()->legacy_registration_context(),
+                                             element, std::move(descriptor)));
+}
+
+void LegacyCustomElementRegistrationContext::Resolve(
+    Element* element, const LegacyCustomElementDescriptor& descriptor) {
+  LegacyDescriptorKey key = LegacyDescriptorKey::Of(descriptor);
+  if (auto* bucket = definitions_.Find(key); bucket != nullptr && bucket->value != nullptr) {
+    UpgradeLegacyCustomElement(element, bucket->value);
+    return;
+  }
+  if (candidate_descriptors_.count(element) != 0) return;
+  auto [bucket, is_new] = candidates_.Add(key, static_cast<uint32_t>(candidate_lists_.size()));
+  if (is_new) candidate_lists_.emplace_back();
+  candidate_lists_[bucket->value].push_back(element);
+  candidate_descriptors_.emplace(element, descriptor);
+}
+
+std::vector<Element*> LegacyCustomElementRegistrationContext::TakeCandidates(
+    const LegacyCustomElementDescriptor& descriptor) {
+  auto* bucket = candidates_.Find(LegacyDescriptorKey::Of(descriptor));
+  if (bucket == nullptr) return {};
+  std::vector<Element*> taken = std::move(candidate_lists_[bucket->value]);
+  candidate_lists_[bucket->value].clear();
+  candidates_.Remove(bucket);
+  for (Element* element : taken) candidate_descriptors_.erase(element);
+  return taken;
+}
+
+void LegacyCustomElementRegistrationContext::Trace(GcTracer* tracer) const {
+  // Candidates stay alive until their definition is registered.
+  for (const std::vector<Element*>& list : candidate_lists_) {
+    for (const Element* element : list) tracer->TraceMember(element);
+  }
+}
+
+void LegacyCustomElementMicrotaskQueue::Append(
+    std::unique_ptr<LegacyCustomElementMicrotaskStep> step) {
+  steps_.push_back(std::move(step));
+}
+
+void LegacyCustomElementMicrotaskQueue::Trace(GcTracer* tracer) const {
+  for (const auto& step : steps_) step->Trace(tracer);
+  for (const auto& step : running_) {
+    if (step) step->Trace(tracer);
+  }
+}
+
+void LegacyCustomElementMicrotaskRunQueue::Trace(GcTracer* tracer) const {
+  synchronous_.Trace(tracer);
+  asynchronous_.Trace(tracer);
+}
+
+void LegacyCustomElementMicrotaskQueue::Dispatch() {
+  KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
+  in_dispatch_ = true;
+  // Steps appended while these run wait for the next dispatch; the running ones stay traced.
+  running_ = std::move(steps_);
+  steps_.clear();
+  size_t done = 0;
+  while (done < running_.size() && running_[done]->Run()) ++done;
+  if (done < running_.size()) {
+    std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> rest;
+    for (size_t i = done; i < running_.size(); ++i) rest.push_back(std::move(running_[i]));
+    for (auto& later : steps_) rest.push_back(std::move(later));
+    steps_ = std::move(rest);
+  }
+  running_.clear();
+  in_dispatch_ = false;
+}
+
+LegacyCustomElementMicrotaskRunQueue::LegacyCustomElementMicrotaskRunQueue(
+    MicrotaskQueuer queue_microtask)
+    : queue_microtask_(queue_microtask ? std::move(queue_microtask)
+                                       : MicrotaskQueuer(&QueueOnCurrentInstance)) {}
+
+void LegacyCustomElementMicrotaskRunQueue::Enqueue(
+    LegacyCustomElementMicrotaskQueue* loader_queue,
+    std::unique_ptr<LegacyCustomElementMicrotaskStep> step, bool synchronous) {
+  if (synchronous && loader_queue != nullptr) {
+    loader_queue->Append(std::move(step));
+  } else if (synchronous) {
+    synchronous_.Append(std::move(step));
+  } else {
+    asynchronous_.Append(std::move(step));
+  }
+  ScheduleDispatch();
+}
+
+void LegacyCustomElementMicrotaskRunQueue::ScheduleDispatch() {
+  if (dispatch_pending_ || (synchronous_.IsEmpty() && asynchronous_.IsEmpty())) return;
+  dispatch_pending_ = true;
+  std::weak_ptr<LegacyCustomElementMicrotaskRunQueue> weak = weak_from_this();
+  queue_microtask_([weak] {
+    if (auto queue = weak.lock()) queue->Dispatch();
+  });
+}
+
+void LegacyCustomElementMicrotaskRunQueue::Dispatch() {
+  dispatch_pending_ = false;
+  synchronous_.Dispatch();
+  if (!synchronous_.IsEmpty()) return;
+  asynchronous_.Dispatch();
+}
+
+void QueueLegacyMicrotaskStep(Document* document,
+                              std::unique_ptr<LegacyCustomElementMicrotaskStep> step) {
+  Document* master = document->imports_master() != nullptr ? document->imports_master() : document;
+  std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
+      master->legacy_microtask_run_queue();
+  if (!run_queue) {
+    run_queue = std::make_shared<LegacyCustomElementMicrotaskRunQueue>();
+    master->set_legacy_microtask_run_queue(run_queue);
+  }
+  run_queue->Enqueue(document->legacy_import_microtask_queue(), std::move(step), true);
+}
+
+// The document's side.
+// -----------------------------------------------------------------------------
+
+void Document::set_legacy_registration_context(
+    std::shared_ptr<LegacyCustomElementRegistrationContext> context) {
+  legacy_registration_context_ = std::move(context);
+}
+
+void Document::set_legacy_microtask_run_queue(
+    std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> queue) {
+  legacy_microtask_run_queue_ = std::move(queue);
+}
+
+LegacyCustomElementDefinition* Document::RegisterLegacyElement(LegacyConstructorBuilder* builder,
+                                                               const RefString& type,
+                                                               uint32_t flags,
+                                                               BindingErrorState* errors) {
+  if (!legacy_registration_context_) {
+    if (errors != nullptr) {
+      errors->ThrowDomException(kNotSupportedErrorCode,
+                                "No registration context is available for this document.");
+    }
+    return nullptr;
+  }
+  // Keeps the context alive while script runs inside the registration.
+  std::shared_ptr<LegacyCustomElementRegistrationContext> context = legacy_registration_context_;
+  LegacyCustomElementDefinition* definition = context->Register(this, builder, type, flags, errors);
+  if (definition == nullptr) return nullptr;
+  for (Element* element : context->TakeCandidates(definition->descriptor())) {
+    UpgradeLegacyCustomElement(element, definition);
+  }
+  return definition;
+}
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+// Legacy custom elements: definitions registered per registration context (a document and the
+// documents made from it share one), elements created for legacy names in the waiting-for-upgrade
+// state, their resolution against the definitions (at once inside a callback delivery scope, else
+// from a microtask step of the master document's run queue) and the upgrade candidates that wait
+// for a later registration.
+//
+//   auto context = engine::LegacyCustomElementRegistrationContext::Create();
+//   document->set_legacy_registration_context(context);
+//   engine::Element* element = context->CreateElementForLegacyName(document, tag);  // waits
+//   context->Register(document, builder, type, 2, &errors);  // the document upgrades candidates
+//
+// The legacy state is bits 24-25 of the node flags: 0 none, 1 waiting for upgrade, 2 upgraded.
+// Main thread only.
+
+#ifndef ENGINE_DOM_CUSTOM_LEGACY_CUSTOM_ELEMENT_REGISTRATION_H_
+#define ENGINE_DOM_CUSTOM_LEGACY_CUSTOM_ELEMENT_REGISTRATION_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dom/names/qualified_name.h"
+#include "engine/heap/open_hash_table.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_type_info.h"
+
+namespace engine {
+
+using runtime_base::GcTracer;
+
+class BindingErrorState;
+class CustomElementRegistry;
+class Document;
+class Element;
+
+inline constexpr uint16_t kLegacyCustomTagFeature = 1873;
+inline constexpr uint16_t kLegacyTypeExtensionFeature = 1874;
+inline constexpr uint16_t kLegacySvgElementFeature = 1875;
+inline constexpr uint16_t kLegacyEmbedderNameFeature = 1876;
+
+// Name flags: bit 0 the embedder's extra names, bit 1 hyphenated names.
+inline constexpr uint32_t kLegacyEmbedderNames = 1;
+inline constexpr uint32_t kLegacyHyphenatedNames = 2;
+
+// The extra names an embedder allows (empty unless it adds some).
+std::vector<std::string>& LegacyEmbedderCustomElementNames();
+bool IsValidLegacyCustomElementName(const RefString& name, uint32_t flags);
+
+enum class LegacyCustomElementState : uint32_t { kNone = 0, kWaitingForUpgrade = 1, kUpgraded = 2 };
+LegacyCustomElementState GetLegacyCustomElementState(const Element* element);
+
+struct LegacyCustomElementDescriptor {
+  InternedString type;
+  InternedString namespace_uri;
+  InternedString local_name;
+  friend bool operator==(const LegacyCustomElementDescriptor& a,
+                         const LegacyCustomElementDescriptor& b) {
+    return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
+  }
+};
+
+uint32_t LegacyPairHash(uint32_t a, uint32_t b);
+uint32_t LegacyDescriptorHash(const LegacyCustomElementDescriptor& descriptor);
+
+// Descriptor keys of the open hash tables: the three string records, each holding a reference
+// while stored. A type word of all ones marks a deleted bucket.
+struct LegacyDescriptorKey {
+  uintptr_t type = 0;
+  uintptr_t namespace_uri = 0;
+  uintptr_t local_name = 0;
+  static LegacyDescriptorKey Of(const LegacyCustomElementDescriptor& descriptor);
+  LegacyCustomElementDescriptor ToDescriptor() const;
+  friend constexpr bool operator==(const LegacyDescriptorKey& a, const LegacyDescriptorKey& b) {
+    return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
+  }
+};
+
+struct LegacyDescriptorKeyTraits {
+  using Key = LegacyDescriptorKey;
+  static constexpr Key kEmpty{};
+  static constexpr Key kDeleted{~uintptr_t{0}, 0, 0};
+  static uint32_t Hash(const Key& key);
+  static bool Equal(const Key& stored, const Key& key) { return stored == key; }
+  static void Acquire(const Key& key);
+  static void Release(const Key& key);
+};
+
+template <typename Value>
+using LegacyDescriptorTable = OpenHashTable<LegacyDescriptorKeyTraits, Value>;
+
+// What the definition calls back: made by the registering script's constructor builder.
+class LegacyCustomElementLifecycleCallbacks {
+ public:
+  virtual ~LegacyCustomElementLifecycleCallbacks() = default;
+  virtual void Created(Element* element) {}
+  // The element entered or left a document, and one of its attributes changed (a null value
+  // stands for an absent attribute).
+  virtual void Attached(Element* element) {}
+  virtual void Detached(Element* element) {}
+  virtual void AttributeChanged(Element* element, const RefString& name, const RefString& old_value,
+                                const RefString& new_value) {}
+  // Which of the three the definition has: the others are never queued.
+  virtual bool HasAttached() const { return false; }
+  virtual bool HasDetached() const { return false; }
+  virtual bool HasAttributeChanged() const { return false; }
+};
+
+class LegacyCustomElementDefinition {
+ public:
+  LegacyCustomElementDefinition(LegacyCustomElementDescriptor descriptor,
+                                std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks)
+      : descriptor_(std::move(descriptor)), callbacks_(std::move(callbacks)) {}
+  const LegacyCustomElementDescriptor& descriptor() const { return descriptor_; }
+  LegacyCustomElementLifecycleCallbacks* callbacks() const { return callbacks_.get(); }
+
+ private:
+  LegacyCustomElementDescriptor descriptor_;
+  std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks_;
+};
+
+using LegacyCustomElementRegistry = LegacyDescriptorTable<LegacyCustomElementDefinition*>;
+
+// One registration's script side, called in this order; the failing steps report their own
+// errors.
+class LegacyConstructorBuilder {
+ public:
+  virtual ~LegacyConstructorBuilder() = default;
+  // Whether the registering script runs in the main world.
+  virtual bool IsMainWorld() const = 0;
+  // Reads the options and fills in the element name (`*tag`) for the lower-case type.
+  virtual bool ValidateOptions(const InternedString& type, QualifiedNameRef* tag,
+                               BindingErrorState* errors) = 0;
+  virtual std::shared_ptr<LegacyCustomElementLifecycleCallbacks> CreateCallbacks() = 0;
+  virtual bool CreateConstructor(Document* document, LegacyCustomElementDefinition* definition,
+                                 BindingErrorState* errors) = 0;
+  virtual bool DidRegisterDefinition() = 0;
+};
+
+// Reasons 0, 1, 5, 6, 8 and 9 are NotSupportedError (7), 2 to 4 InvalidStateError (9), 7
+// SyntaxError (10).
+void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
+                                   const InternedString& type);
+
+// Upgrades an element waiting for upgrade: stores the definition and queues its created callback,
+// then its attached callback when it is in a document.
+void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition);
+// What an upgraded element's definition is told of: queued behind its created callback.
+void EnqueueLegacyAttachedCallback(Element* element);
+void EnqueueLegacyDetachedCallback(Element* element);
+void EnqueueLegacyAttributeChangedCallback(Element* element, const QualifiedName* name,
+                                           const RefString& old_value, const RefString& new_value);
+
+class LegacyCustomElementRegistrationContext {
+ public:
+  static std::shared_ptr<LegacyCustomElementRegistrationContext> Create();
+  LegacyCustomElementRegistrationContext(const LegacyCustomElementRegistrationContext&) = delete;
+  LegacyCustomElementRegistrationContext& operator=(const LegacyCustomElementRegistrationContext&) =
+      delete;
+
+  // The definition, or null after reporting through `errors`.
+  LegacyCustomElementDefinition* Register(Document* document, LegacyConstructorBuilder* builder,
+                                          const RefString& type, uint32_t flags,
+                                          BindingErrorState* errors);
+
+  // An element of `tag` waiting for upgrade (HTML and vector-graphics names only; any other
+  // namespace gives a plain element that takes no part).
+  Element* CreateElementForLegacyName(Document* document, QualifiedName* tag);
+  // The type-extension attribute of an element that has not joined yet.
+  static void ApplyTypeExtension(Element* element, const RefString& type);
+  // An element made before the document had a context joins as if it were made now: by its
+  // legacy local name, else by its is attribute.
+  void JoinExistingElement(Element* element);
+  void ResolveNowOrLater(Element* element, const InternedString& type_extension);
+  void Resolve(Element* element, const LegacyCustomElementDescriptor& descriptor);
+
+  // The candidates of `descriptor` in the order they were recorded, taken out of the map.
+  std::vector<Element*> TakeCandidates(const LegacyCustomElementDescriptor& descriptor);
+  size_t candidate_count() const { return candidate_descriptors_.size(); }
+
+  const LegacyCustomElementRegistry& definitions() const { return definitions_; }
+  bool IsRegisteredType(const InternedString& type) const;
+  void set_entangled_registry(CustomElementRegistry* registry) { entangled_ = registry; }
+  void set_document_detached(bool detached) { document_detached_ = detached; }
+
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  LegacyCustomElementRegistrationContext() = default;
+
+  LegacyCustomElementRegistry definitions_;
+  std::vector<InternedString> registered_types_;
+  CustomElementRegistry* entangled_ = nullptr;
+  bool document_detached_ = false;
+  std::vector<std::unique_ptr<LegacyCustomElementDefinition>> owned_definitions_;
+  // Upgrade candidates: by descriptor in recorded order, and each element's descriptor.
+  LegacyDescriptorTable<uint32_t> candidates_;  // index into candidate_lists_
+  std::vector<std::vector<Element*>> candidate_lists_;
+  std::unordered_map<Element*, LegacyCustomElementDescriptor> candidate_descriptors_;
+};
+
+// A deferred step of the legacy mechanism; Run answers whether it is done (false keeps it and the
+// steps after it for a later dispatch).
+class LegacyCustomElementMicrotaskStep {
+ public:
+  virtual ~LegacyCustomElementMicrotaskStep() = default;
+  virtual bool Run() = 0;
+  // Keeps what the step will touch alive until it runs.
+  virtual void Trace(GcTracer* tracer) const {}
+};
+
+class LegacyCustomElementMicrotaskQueue {
+ public:
+  void Append(std::unique_ptr<LegacyCustomElementMicrotaskStep> step);
+  // Runs the steps in order until one is not done. Re-entry traps.
+  void Dispatch();
+  bool IsEmpty() const { return steps_.empty(); }
+  size_t size() const { return steps_.size(); }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> steps_;
+  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> running_;
+  bool in_dispatch_ = false;
+};
+
+class LegacyCustomElementMicrotaskRunQueue
+    : public std::enable_shared_from_this<LegacyCustomElementMicrotaskRunQueue> {
+ public:
+  using MicrotaskQueuer = std::function<void(std::function<void()> task)>;
+  // Without a queuer, microtasks go to the current script instance.
+  explicit LegacyCustomElementMicrotaskRunQueue(MicrotaskQueuer queue_microtask = nullptr);
+
+  // A synchronous step of an import goes to its loader's queue.
+  void Enqueue(LegacyCustomElementMicrotaskQueue* loader_queue,
+               std::unique_ptr<LegacyCustomElementMicrotaskStep> step, bool synchronous);
+  void ScheduleDispatch();
+  // The microtask: the synchronous steps, then (once they are all done) the asynchronous ones.
+  void Dispatch();
+
+  LegacyCustomElementMicrotaskQueue& synchronous() { return synchronous_; }
+  LegacyCustomElementMicrotaskQueue& asynchronous() { return asynchronous_; }
+  bool dispatch_pending() const { return dispatch_pending_; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  MicrotaskQueuer queue_microtask_;
+  LegacyCustomElementMicrotaskQueue synchronous_;
+  LegacyCustomElementMicrotaskQueue asynchronous_;
+  bool dispatch_pending_ = false;
+};
+
+// Queues a synchronous step on the run queue of the document's master document (made when
+// absent).
+void QueueLegacyMicrotaskStep(Document* document,
+                              std::unique_ptr<LegacyCustomElementMicrotaskStep> step);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_CUSTOM_LEGACY_CUSTOM_ELEMENT_REGISTRATION_H_

@@ -1,0 +1,336 @@
+#include "engine/dom/custom/legacy_custom_element_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/custom/legacy_custom_element_callbacks.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
+
+namespace engine {
+namespace {
+
+// Counts created callbacks; the other steps succeed or fail as the test sets them.
+class TestBuilder final : public LegacyConstructorBuilder {
+ public:
+  class Callbacks final : public LegacyCustomElementLifecycleCallbacks {
+   public:
+    explicit Callbacks(std::vector<Element*>* created) : created_(created) {}
+    void Created(Element* element) override { created_->push_back(element); }
+
+   private:
+    std::vector<Element*>* created_;
+  };
+
+  bool IsMainWorld() const override { return main_world; }
+  bool ValidateOptions(const InternedString& type, QualifiedNameRef* tag,
+                       BindingErrorState* errors) override {
+    ++validated;
+    const char* local = extends != nullptr ? extends : nullptr;
+    InternedString local_name = local != nullptr ? InternedString(local) : type;
+    *tag = QualifiedNameRef::Adopt(
+        QualifiedName::Create(InternedString(), local_name,
+                              svg ? GetDomNames().svg_namespace : GetDomNames().html_namespace));
+    return true;
+  }
+  std::shared_ptr<LegacyCustomElementLifecycleCallbacks> CreateCallbacks() override {
+    return std::make_shared<Callbacks>(&created);
+  }
+  bool CreateConstructor(Document*, LegacyCustomElementDefinition*, BindingErrorState*) override {
+    return true;
+  }
+  bool DidRegisterDefinition() override { return did_register; }
+
+  bool main_world = true;
+  bool svg = false;
+  bool did_register = true;
+  const char* extends = nullptr;
+  int validated = 0;
+  std::vector<Element*> created;
+};
+
+class LegacyRegistrationTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    context_ = LegacyCustomElementRegistrationContext::Create();
+    document()->set_legacy_registration_context(context_);
+    run_queue_ = std::make_shared<LegacyCustomElementMicrotaskRunQueue>(
+        [this](std::function<void()> task) { microtasks_.push_back(std::move(task)); });
+    document()->set_legacy_microtask_run_queue(run_queue_);
+    old_queuer_ = LegacyCustomElementCallbackDispatcher::Instance().SwapMicrotaskQueuer(
+        [this](std::function<void()> task) { microtasks_.push_back(std::move(task)); });
+  }
+  void TearDown() override {
+    LegacyCustomElementCallbackDispatcher::Instance().SwapMicrotaskQueuer(old_queuer_);
+    DomTest::TearDown();
+  }
+
+  void RunMicrotasks() {
+    while (!microtasks_.empty()) {
+      std::function<void()> task = std::move(microtasks_.front());
+      microtasks_.erase(microtasks_.begin());
+      task();
+    }
+  }
+  QualifiedNameRef HtmlTag(const char* local) {
+    return QualifiedNameRef::Adopt(QualifiedName::Create(InternedString(), InternedString(local),
+                                                         GetDomNames().html_namespace));
+  }
+  LegacyCustomElementDefinition* Register(const char* type,
+                                          uint32_t flags = kLegacyHyphenatedNames) {
+    errors_.Clear();
+    return document()->RegisterLegacyElement(&builder_, Str(type), flags, &errors_);
+  }
+
+  std::shared_ptr<LegacyCustomElementRegistrationContext> context_;
+  std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue_;
+  LegacyCustomElementCallbackDispatcher::MicrotaskQueuer old_queuer_;
+  std::vector<std::function<void()>> microtasks_;
+  TestBuilder builder_;
+};
+
+TEST_F(LegacyRegistrationTest, ATypeIsRegisteredInLowerCaseAndOnlyOnce) {
+  LegacyCustomElementDefinition* definition = Register("X-Foo");
+  ASSERT_NE(definition, nullptr);
+  EXPECT_TRUE(definition->descriptor().type.string().EqualsCString("x-foo"));
+  EXPECT_TRUE(context_->IsRegisteredType(InternedString("x-foo")));
+  EXPECT_EQ(Register("x-FOO"), nullptr);
+  EXPECT_EQ(errors_.code(), kNotSupportedErrorCode);
+  EXPECT_EQ(builder_.validated, 1);  // the second one stopped before the options
+}
+
+TEST_F(LegacyRegistrationTest, FailedRegistrationsReportTheirCode) {
+  struct Case {
+    const char* label;
+    const char* type;
+    std::function<void()> arrange;
+    int32_t code;
+    bool stays_registered;
+  };
+  const Case cases[] = {
+      // The script world is examined before the name.
+      {"other world", "nohyphen", [&] { builder_.main_world = false; }, kNotSupportedErrorCode,
+       false},
+      {"invalid name", "nohyphen", [] {}, kSyntaxErrorCode, false},
+      {"reserved name", "annotation-xml", [] {}, kSyntaxErrorCode, false},
+      {"colon", "x-a:b", [] {}, kSyntaxErrorCode, false},
+      {"detached", "x-detached", [&] { context_->set_document_detached(true); },
+       kInvalidStateErrorCode, false},
+      {"late failure", "x-late", [&] { builder_.did_register = false; }, kInvalidStateErrorCode,
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    builder_ = TestBuilder();
+    context_->set_document_detached(false);
+    test.arrange();
+    EXPECT_EQ(Register(test.type), nullptr);
+    EXPECT_EQ(errors_.code(), test.code);
+    EXPECT_EQ(context_->IsRegisteredType(InternedString(test.type)), test.stays_registered);
+  }
+  // A late failure keeps the type: it can never be registered again.
+  builder_ = TestBuilder();
+  EXPECT_EQ(Register("x-late"), nullptr);
+  EXPECT_EQ(errors_.code(), kNotSupportedErrorCode);
+
+  document()->set_legacy_registration_context(nullptr);
+  EXPECT_EQ(Register("x-none"), nullptr);
+  EXPECT_EQ(errors_.code(), kNotSupportedErrorCode);
+}
+
+TEST_F(LegacyRegistrationTest, EachRegistrationCountsItsKindOfDefinition) {
+  struct Case {
+    const char* type;
+    const char* extends;
+    bool svg;
+    uint32_t flags;
+    uint16_t feature;
+  };
+  LegacyEmbedderCustomElementNames().push_back("embedded");
+  const Case cases[] = {
+      {"x-tag", nullptr, false, kLegacyHyphenatedNames, kLegacyCustomTagFeature},
+      {"x-button", "button", false, kLegacyHyphenatedNames, kLegacyTypeExtensionFeature},
+      {"x-shape", nullptr, true, kLegacyHyphenatedNames, kLegacySvgElementFeature},
+      {"embedded", nullptr, false, kLegacyEmbedderNames | kLegacyHyphenatedNames,
+       kLegacyEmbedderNameFeature},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.type);
+    builder_ = TestBuilder();
+    builder_.extends = test.extends;
+    builder_.svg = test.svg;
+    int32_t before = document()->FeatureUseCount(test.feature);
+    ASSERT_NE(Register(test.type, test.flags), nullptr);
+    EXPECT_EQ(document()->FeatureUseCount(test.feature), before + 1);
+  }
+  LegacyEmbedderCustomElementNames().clear();
+  // Without the embedder flag the extra name is not valid.
+  EXPECT_FALSE(IsValidLegacyCustomElementName(Str("embedded"), kLegacyHyphenatedNames));
+}
+
+TEST_F(LegacyRegistrationTest, OutsideADeliveryScopeResolutionWaitsForTheMicrotask) {
+  QualifiedNameRef tag = HtmlTag("x-late");
+  Element* early = context_->CreateElementForLegacyName(document(), tag.get());
+  EXPECT_EQ(GetLegacyCustomElementState(early), LegacyCustomElementState::kWaitingForUpgrade);
+  EXPECT_EQ(context_->candidate_count(), 0u);  // not resolved yet
+  EXPECT_EQ(run_queue_->synchronous().size(), 1u);
+  Element* second = context_->CreateElementForLegacyName(document(), tag.get());
+  EXPECT_EQ(microtasks_.size(), 1u);  // both steps share one dispatch
+  RunMicrotasks();
+  EXPECT_EQ(context_->candidate_count(), 2u);
+
+  // Registration upgrades the candidates in recorded order; their created callbacks run from the
+  // callback dispatcher's microtask.
+  LegacyCustomElementDefinition* definition = Register("x-late");
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(GetLegacyCustomElementState(early), LegacyCustomElementState::kUpgraded);
+  EXPECT_EQ(early->legacy_custom_element_definition(), definition);
+  EXPECT_TRUE(builder_.created.empty());
+  RunMicrotasks();
+  EXPECT_EQ(builder_.created, (std::vector<Element*>{early, second}));
+  EXPECT_EQ(context_->candidate_count(), 0u);
+
+  // Inside a delivery scope a registered name resolves at once and its callback runs at the end.
+  builder_.created.clear();
+  {
+    LegacyCallbackDeliveryScope scope;
+    Element* now = context_->CreateElementForLegacyName(document(), tag.get());
+    EXPECT_EQ(GetLegacyCustomElementState(now), LegacyCustomElementState::kUpgraded);
+    EXPECT_TRUE(builder_.created.empty());
+  }
+  EXPECT_EQ(builder_.created.size(), 1u);
+  EXPECT_TRUE(microtasks_.empty());
+}
+
+TEST_F(LegacyRegistrationTest, OnlyHtmlAndVectorGraphicsElementsJoin) {
+  QualifiedNameRef other = QualifiedNameRef::Adopt(QualifiedName::Create(
+      InternedString(), InternedString("x-item"), InternedString("urn:other")));
+  Element* plain = context_->CreateElementForLegacyName(document(), other.get());
+  EXPECT_EQ(GetLegacyCustomElementState(plain), LegacyCustomElementState::kNone);
+  EXPECT_TRUE(run_queue_->synchronous().IsEmpty());
+
+  // A type extension joins an element once, and only while its document has a context.
+  Element* button = NewElement("button");
+  LegacyCustomElementRegistrationContext::ApplyTypeExtension(button, Str("X-Fancy"));
+  EXPECT_EQ(GetLegacyCustomElementState(button), LegacyCustomElementState::kWaitingForUpgrade);
+  LegacyCustomElementRegistrationContext::ApplyTypeExtension(button, Str("x-other"));
+  EXPECT_EQ(run_queue_->synchronous().size(), 1u);
+  RunMicrotasks();
+  builder_.extends = "button";
+  ASSERT_NE(Register("x-fancy"), nullptr);  // the type was lower-cased in an HTML document
+  EXPECT_EQ(GetLegacyCustomElementState(button), LegacyCustomElementState::kUpgraded);
+
+  document()->set_legacy_registration_context(nullptr);
+  Element* lone = NewElement("button");
+  LegacyCustomElementRegistrationContext::ApplyTypeExtension(lone, Str("x-fancy"));
+  EXPECT_EQ(GetLegacyCustomElementState(lone), LegacyCustomElementState::kNone);
+  RunMicrotasks();
+}
+
+TEST_F(LegacyRegistrationTest, TheDocumentCreatesLegacyNamedElementsThroughItsContext) {
+  ASSERT_NE(Register("x-made"), nullptr);
+  {
+    LegacyCallbackDeliveryScope scope;
+    Element* made = document()->CreateElement(Str("X-Made"), &errors_);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetLegacyCustomElementState(made), LegacyCustomElementState::kUpgraded);
+  }
+  EXPECT_EQ(builder_.created.size(), 1u);
+  document()->set_legacy_registration_context(nullptr);
+  Element* plain = document()->CreateElement(Str("x-made"), &errors_);
+  EXPECT_EQ(GetLegacyCustomElementState(plain), LegacyCustomElementState::kNone);
+}
+
+TEST_F(LegacyRegistrationTest, PendingResolutionsAndCandidatesKeepTheirElementsAlive) {
+  QualifiedNameRef tag = HtmlTag("x-kept");
+  Element* pending = context_->CreateElementForLegacyName(document(), tag.get());
+  CollectGarbageNow();  // the element is only in the run queue
+  RunMicrotasks();
+  EXPECT_EQ(context_->candidate_count(), 1u);
+  CollectGarbageNow();  // now only a candidate
+  ASSERT_NE(Register("x-kept"), nullptr);
+  RunMicrotasks();
+  EXPECT_EQ(builder_.created, (std::vector<Element*>{pending}));
+  EXPECT_EQ(GetLegacyCustomElementState(pending), LegacyCustomElementState::kUpgraded);
+}
+
+// Records its label; a step that is not done keeps itself and the steps after it.
+class LabelStep final : public LegacyCustomElementMicrotaskStep {
+ public:
+  LabelStep(std::vector<std::string>* log, std::string label, bool* done)
+      : log_(log), label_(std::move(label)), done_(done) {}
+  bool Run() override {
+    log_->push_back(label_);
+    return done_ == nullptr || *done_;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string label_;
+  bool* done_;
+};
+
+TEST_F(LegacyRegistrationTest, TheAsynchronousQueueWaitsForTheSynchronousOne) {
+  std::vector<std::string> log;
+  bool sync_done = false;
+  run_queue_->Enqueue(nullptr, std::make_unique<LabelStep>(&log, "async", nullptr), false);
+  run_queue_->Enqueue(nullptr, std::make_unique<LabelStep>(&log, "sync", &sync_done), true);
+  EXPECT_EQ(microtasks_.size(), 1u);
+  RunMicrotasks();
+  EXPECT_EQ(log, (std::vector<std::string>{"sync"}));
+  EXPECT_EQ(run_queue_->asynchronous().size(), 1u);
+  sync_done = true;
+  run_queue_->ScheduleDispatch();
+  RunMicrotasks();
+  EXPECT_EQ(log, (std::vector<std::string>{"sync", "sync", "async"}));
+  EXPECT_TRUE(run_queue_->asynchronous().IsEmpty());
+
+  // An import's synchronous step waits in its loader's queue: the master queue requests nothing.
+  LegacyCustomElementMicrotaskQueue loader;
+  run_queue_->Enqueue(&loader, std::make_unique<LabelStep>(&log, "import", nullptr), true);
+  EXPECT_EQ(loader.size(), 1u);
+  EXPECT_TRUE(microtasks_.empty());
+  EXPECT_FALSE(run_queue_->dispatch_pending());
+
+  // A run queue that is gone makes its microtask do nothing.
+  run_queue_->Enqueue(nullptr, std::make_unique<LabelStep>(&log, "dropped", nullptr), true);
+  document()->set_legacy_microtask_run_queue(nullptr);
+  run_queue_.reset();
+  RunMicrotasks();
+  EXPECT_EQ(log.back(), "async");
+}
+
+TEST_F(LegacyRegistrationTest, DescriptorTablesFindEveryKeyTheyHold) {
+  EXPECT_EQ(LegacyPairHash(1, 0), 0x476ad3e5u);
+  EXPECT_EQ(LegacyPairHash(0, 1), 0xf68623c7u);
+  LegacyDescriptorTable<int> table;
+  InternedString html = GetDomNames().html_namespace;
+  std::vector<LegacyCustomElementDescriptor> keys;
+  for (int i = 0; i < 40; ++i) {
+    InternedString type(("x-" + std::to_string(i)).c_str());
+    keys.push_back({type, html, i % 2 == 0 ? type : InternedString("div")});
+    EXPECT_TRUE(table.Add(LegacyDescriptorKey::Of(keys.back()), i).second);
+  }
+  EXPECT_FALSE(table.Add(LegacyDescriptorKey::Of(keys[3]), 99).second);
+  for (int i = 0; i < 40; ++i) {
+    auto* bucket = table.Find(LegacyDescriptorKey::Of(keys[i]));
+    ASSERT_NE(bucket, nullptr);
+    EXPECT_EQ(bucket->value, i);
+    EXPECT_TRUE(bucket->key.ToDescriptor() == keys[i]);
+  }
+  // Removing down to a few keys halves the table, never below 8 buckets.
+  for (int i = 0; i < 39; ++i) table.Remove(table.Find(LegacyDescriptorKey::Of(keys[i])));
+  EXPECT_EQ(table.table_size(), 8u);
+  EXPECT_NE(table.Find(LegacyDescriptorKey::Of(keys[39])), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

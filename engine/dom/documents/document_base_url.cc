@@ -1,0 +1,189 @@
+// The document URL, the base URL that relative URLs of the document resolve against, the base
+// element that sets it, and design mode.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_style_sheet_record.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_traversal.h"
+
+namespace engine {
+namespace {
+
+constexpr const char kBlankUrl[] = "about:blank";
+
+std::string Utf8Of(const RefString& text) {
+  std::string out;
+  out.reserve(text.Length());
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string_view TrimHtmlWhitespace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\f\r";
+  size_t begin = text.find_first_not_of(kSpace);
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(kSpace);
+  return text.substr(begin, end - begin + 1);
+}
+
+bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
+  if (value.Length() != lower.size()) return false;
+  for (uint32_t i = 0; i < value.Length(); ++i) {
+    char16_t c = value[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
+    if (c != static_cast<unsigned char>(lower[i])) return false;
+  }
+  return true;
+}
+
+bool TextContains(const RefString& text, char16_t wanted) {
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    if (text[i] == wanted) return true;
+  }
+  return false;
+}
+
+// Schemes whose URLs never serve as a document's base: their documents have no place that
+// relative URLs could be resolved in, and a script URL as a base would run on every link.
+bool IsSchemeAllowedForBase(const runtime_base::ParsedUrl& url) {
+  return !url.SchemeIs("data") && !url.SchemeIs("javascript");
+}
+
+}  // namespace
+
+void Document::SetUrl(const std::string& url) {
+  const std::string& new_url = url.empty() ? std::string(kBlankUrl) : url;
+  if (new_url == url_) return;
+  url_ = new_url;
+  UpdateBaseUrl();
+}
+
+void Document::SetBaseUrlOverride(const std::string& url) {
+  base_url_override_ = runtime_base::ParsedUrl(url);
+  UpdateBaseUrl();
+}
+
+void Document::UpdateBaseUrl() {
+  if (!base_element_url_.is_empty()) {
+    base_url_ = base_element_url_;
+  } else if (!base_url_override_.is_empty()) {
+    base_url_ = base_url_override_;
+  } else {
+    base_url_ = runtime_base::ParsedUrl(url_);
+  }
+  // Compiled selectors may hold URLs resolved against the old base.
+  compiled_selector_cache_.reset();
+  if (!base_url_.is_valid()) base_url_ = runtime_base::ParsedUrl();
+  // Style text of the document parsed from now on completes its URLs against the new base.
+  if (style_sheet_record_ != nullptr) {
+    style_sheet_record_ = DocumentStyleSheetRecord::Create(*this, base_url_, RefString());
+  }
+}
+
+void Document::ProcessBaseElement() {
+  CountFeatureUse(kBaseElementProcessedFeature);
+  static const InternedString base_tag("base");
+  static const InternedString href_name("href");
+  static const InternedString target_name("target");
+  RefString href;
+  RefString target;
+  bool has_policies = !policy_.policies().empty();
+  for (Element* element = TreeTraversal::FirstElementWithin(this); element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, this)) {
+    if (!element->HasHtmlTagName(base_tag)) continue;
+    if (has_policies) CountFeatureUse(kBaseElementUnderPolicyFeature);
+    if (href.IsNull()) {
+      int32_t index = element->FindAttributeIndexByName(href_name.string());
+      if (index >= 0) href = element->AttributeAt(static_cast<uint32_t>(index)).value;
+    }
+    if (target.IsNull()) {
+      int32_t index = element->FindAttributeIndexByName(target_name.string());
+      if (index >= 0) target = element->AttributeAt(static_cast<uint32_t>(index)).value;
+    }
+  }
+
+  runtime_base::ParsedUrl element_url;
+  std::string href_text = Utf8Of(href);
+  std::string_view trimmed = TrimHtmlWhitespace(href_text);
+  if (!trimmed.empty()) {
+    element_url = runtime_base::ParsedUrl(trimmed);
+    if (!element_url.is_valid()) element_url = runtime_base::ParsedUrl(url_).Resolve(trimmed);
+    // An unresolvable href still counts as given: the base becomes the empty URL.
+    if (element_url.is_empty()) element_url = runtime_base::ParsedUrl(trimmed);
+  }
+  bool scheme_allowed = true;
+  if (!element_url.is_empty()) {
+    if (!IsSchemeAllowedForBase(element_url)) {
+      CountFeatureUse(kBaseUrlSchemeRefusedFeature);
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text =
+          "'" + element_url.scheme() + "' URLs may not be used as base URLs for a document.";
+      AddConsoleMessage(std::move(message));
+      scheme_allowed = false;
+    } else if (element_url.is_valid()) {
+      RefString text;
+      MakeRefStringFromUtf8(&text, element_url.text().data(), element_url.text().size());
+      if (!CanRequest(text)) CountFeatureUse(kBaseUrlNotRequestableFeature);
+    }
+  }
+  // The document's content policies have no base-uri directive yet, so every base they see is
+  // allowed.
+  if (scheme_allowed && element_url.text() != base_element_url_.text()) {
+    base_element_url_ = element_url;
+    UpdateBaseUrl();
+  }
+
+  if (!target.IsNull()) {
+    if (TextContains(target, u'\n') || TextContains(target, u'\r')) {
+      CountFeatureUse(kBaseTargetWithLineBreakFeature);
+    }
+    if (TextContains(target, u'<')) CountFeatureUse(kBaseTargetWithLessThanFeature);
+  }
+  base_target_ = target;
+}
+
+void Document::SetDesignMode(const RefString& value) {
+  bool on = design_mode_;
+  if (EqualsIgnoringAsciiCase(value, "on")) {
+    on = true;
+    if (frame_ != nullptr) CountFeatureUse(kDesignModeOnFeature);
+  } else if (EqualsIgnoringAsciiCase(value, "off")) {
+    on = false;
+  }
+  if (on == design_mode_) return;
+  design_mode_ = on;
+  MarkForStyleRecalc(kNodeSubtreeStyleChange, "design mode");
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/dom/documents/document_class_choice.h"
+
+#include "engine/dom/names/document_mime_types.h"
+#include "engine/dom/nodes/document.h"
+
+namespace engine {
+namespace {
+
+constexpr const char kHtmlType[] = "text/html";
+constexpr const char kXhtmlType[] = "application/xhtml+xml";
+// Types a plug-in may take over before the built-in image and media documents.
+constexpr const char kPluginFirstTypes[][16] = {"application/pdf", "text/pdf"};
+constexpr const char kIconType[] = "image/vnd.microsoft.icon";
+// The one type plug-ins may never take.
+constexpr const char kPlainType[] = "text/plain";
+constexpr const char kSvgType[] = "image/svg+xml";
+
+bool EqualsIgnoringAsciiCase(const RefString& text, const char* ascii_lower) {
+  uint32_t i = 0;
+  for (; ascii_lower[i] != '\0'; ++i) {
+    if (i >= text.Length()) return false;
+    char16_t c = text[i];
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c != ascii_lower[i]) return false;
+  }
+  return i == text.Length();
+}
+
+bool Asks(const std::function<bool(const RefString&)>& test, const RefString& type) {
+  return test && test(type);
+}
+
+}  // namespace
+
+DocumentClassKind ChooseDocumentClass(const RefString& type, const DocumentTypeSupport& support,
+                                      bool source_view) {
+  if (source_view) return DocumentClassKind::kSourceView;
+  if (type.EqualsCString(kHtmlType)) return DocumentClassKind::kHtml;
+  if (type.EqualsCString(kXhtmlType)) return DocumentClassKind::kXhtml;
+  const bool plugin_supports = support.plugins_allowed && Asks(support.plugin_supports, type);
+  for (const char* plugin_type : kPluginFirstTypes) {
+    if (EqualsIgnoringAsciiCase(type, plugin_type) && plugin_supports) {
+      return DocumentClassKind::kPlugin;
+    }
+  }
+  if (Asks(support.image_supported, type) || EqualsIgnoringAsciiCase(type, kIconType)) {
+    return DocumentClassKind::kImage;
+  }
+  if (Asks(support.media_can_play, type)) return DocumentClassKind::kMedia;
+  if (!EqualsIgnoringAsciiCase(type, kPlainType) && plugin_supports) {
+    return DocumentClassKind::kPlugin;
+  }
+  if (IsTextMimeType(type)) return DocumentClassKind::kText;
+  if (EqualsIgnoringAsciiCase(type, kSvgType)) return DocumentClassKind::kSvg;
+  if (IsXmlMimeType(type)) return DocumentClassKind::kXml;
+  return DocumentClassKind::kHtml;
+}
+
+XmlDocument* CreateSvgXmlDocument(const DocumentInit& init) {
+  return XmlDocument::Create(init, kDocumentClassXml | kDocumentClassSvg);
+}
+
+Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
+                                const DocumentTypeSupport& support, bool source_view) {
+  switch (ChooseDocumentClass(type, support, source_view)) {
+    case DocumentClassKind::kXhtml:
+      return XmlDocument::Create(init, kDocumentClassXml | kDocumentClassXhtml);
+    case DocumentClassKind::kSvg:
+      return CreateSvgXmlDocument(init);
+    case DocumentClassKind::kXml:
+      return XmlDocument::Create(init, kDocumentClassXml);
+    case DocumentClassKind::kHtml:
+    case DocumentClassKind::kSourceView:
+    case DocumentClassKind::kPlugin:
+    case DocumentClassKind::kImage:
+    case DocumentClassKind::kMedia:
+    case DocumentClassKind::kText:
+      return HtmlDocument::Create(init);
+  }
+  return HtmlDocument::Create(init);
+}
+
+}  // namespace engine

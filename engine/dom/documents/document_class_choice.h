@@ -1,0 +1,65 @@
+// The choice of a document class for loaded content from its MIME type, and the factory that
+// builds it.
+//
+//   engine::DocumentTypeSupport support;              // what the frame and the platform accept
+//   support.plugin_supports = [](const engine::RefString& type) { ... };
+//   engine::DocumentClassKind kind = engine::ChooseDocumentClass(type, support, false);
+//   engine::Document* document = engine::CreateDocumentForType(type, init, support, false);
+//
+// The two exact types (HTML and XHTML) are compared as they stand; every other test ignores
+// ASCII case. Plug-ins are asked only when the creation has a frame that allows them.
+
+#ifndef ENGINE_DOM_DOCUMENTS_DOCUMENT_CLASS_CHOICE_H_
+#define ENGINE_DOM_DOCUMENTS_DOCUMENT_CLASS_CHOICE_H_
+
+#include <stdint.h>
+
+#include <functional>
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class XmlDocument;
+struct DocumentInit;
+
+enum class DocumentClassKind : uint8_t {
+  kSourceView,
+  kHtml,
+  kXhtml,
+  kPlugin,
+  kImage,
+  kMedia,
+  kText,
+  kSvg,
+  kXml,
+};
+
+// What decides the classes beyond the type's own text. Unset tests answer false.
+struct DocumentTypeSupport {
+  // The creation has a frame with a page whose loader allows plug-ins.
+  bool plugins_allowed = false;
+  // The plug-in data of the frame's origin supports the type.
+  std::function<bool(const RefString&)> plugin_supports;
+  // The platform decodes the type as an image.
+  std::function<bool(const RefString&)> image_supported;
+  // The media element can play the type.
+  std::function<bool(const RefString&)> media_can_play;
+};
+
+DocumentClassKind ChooseDocumentClass(const RefString& type, const DocumentTypeSupport& support,
+                                      bool source_view);
+
+// Builds the chosen class. HTML, XHTML, SVG and plain XML documents are their own classes. The
+// source-view, plug-in, image, media and text documents are stand-ins until their classes exist
+// in the HTML layer: for now each is an HTML document (its kind is what ChooseDocumentClass
+// answers).
+Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
+                                const DocumentTypeSupport& support, bool source_view);
+// An XML document classed as SVG (class flags 96).
+XmlDocument* CreateSvgXmlDocument(const DocumentInit& init);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_DOCUMENTS_DOCUMENT_CLASS_CHOICE_H_

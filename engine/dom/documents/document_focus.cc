@@ -1,0 +1,118 @@
+// The focused element of a document: how it changes, with the blur, focus-out, focus and
+// focus-in events, and the rule that lets a handler which moves the focus meanwhile win.
+
+#include "engine/dom/collections/range.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/child_removal_tracker.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+
+bool Document::PageIsFocused() const {
+  return frame_ != nullptr && DomServices::Current().frame->IsPageFocused(frame_);
+}
+
+void Document::ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_only) {
+  if (focused_element_ == nullptr || !node->IsConnected()) return;
+  if (!node->IsShadowIncludingInclusiveAncestorOf(focused_element_)) return;
+  if (among_children_only && focused_element_ == node) return;
+  SetFocusedElement(nullptr, FocusRequest{2, 0});
+}
+
+bool Document::ClearFocusedElement() { return SetFocusedElement(nullptr, FocusRequest{2, 0}); }
+
+bool Document::SetFocusedElement(Element* element, const FocusRequest& request) {
+  // FIXME: the focus-clearing timer is stopped here once document timers exist.
+  if (element != nullptr &&
+      (element->document() != this || ChildRemovalTracker::IsBeingRemoved(element))) {
+    return true;
+  }
+  if (element == focused_element_) return true;
+  bool blocked = false;
+  Element* old_element = focused_element_;
+  set_focused_element(nullptr);
+  Element* new_element = element;
+  if (old_element != nullptr) {
+    old_element->SetFocusedState(false, request.focus_type);
+    if (PageIsFocused()) {
+      old_element->FireBlurEvent(new_element);
+      if (focused_element_ != nullptr) {
+        // A blur handler moved the focus: the focus-out events name no new element.
+        blocked = true;
+        new_element = nullptr;
+      }
+      old_element->FireFocusTransitionEvent("focusout", new_element);
+      old_element->FireFocusTransitionEvent("DOMFocusOut", new_element);
+      if (focused_element_ != nullptr) blocked = true;
+    }
+  }
+  if (!blocked && new_element != nullptr) {
+    if (NodeNeedsStyleUpdate(new_element)) RunStyleUpdate();
+    if (new_element->CanReceiveFocus()) {
+      // FIXME: an editing host without an editing root blocks the change once editing tells.
+      set_focused_element(new_element);
+      SetSequentialFocusNavigationStartingPoint(new_element);
+      new_element->SetFocusedState(true, request.focus_type);
+      blocked = focused_element_ != new_element;
+      // FIXME: the focus appearance (selection or scrolling into view) is shown here once
+      // editing and layout geometry exist.
+      if (!blocked && PageIsFocused()) {
+        new_element->FireFocusEvent(old_element);
+        blocked = focused_element_ != new_element;
+        if (!blocked) {
+          new_element->FireFocusTransitionEvent("focusin", old_element);
+          blocked = focused_element_ != new_element;
+        }
+        if (!blocked) {
+          new_element->FireFocusTransitionEvent("DOMFocusIn", old_element);
+          blocked = focused_element_ != new_element;
+        }
+      }
+    }
+  }
+  // FIXME: the node observer cache and the page client hear of the change here once they exist.
+  RunStyleUpdate();
+  return !blocked;
+}
+
+void Document::SetSequentialFocusNavigationStartingPoint(Node* node) {
+  if (frame() == nullptr) return;
+  if (node == nullptr) {
+    sequential_focus_starting_point_ = nullptr;
+    return;
+  }
+  if (sequential_focus_starting_point_ == nullptr) {
+    sequential_focus_starting_point_ = Range::Create(this);
+    HeapWriteBarrier(this, sequential_focus_starting_point_);
+  }
+  // A node without contents to select leaves the range where it was.
+  sequential_focus_starting_point_->SelectNodeContents(node);
+}
+
+Element* Document::SequentialFocusNavigationStartingPoint(int32_t focus_type) {
+  if (focused_element_ != nullptr) return focused_element_;
+  Range* range = sequential_focus_starting_point_;
+  if (range == nullptr) return nullptr;
+  Node* container = range->start().container();
+  if (!range->IsCollapsed()) {
+    if (container->IsElementNode()) return static_cast<Element*>(container);
+    Element* neighbour = focus_type == kFocusTypeForward ? TreeTraversal::PreviousElement(container)
+                                                         : TreeTraversal::NextElement(container);
+    return neighbour != nullptr ? neighbour : container->ParentElementOrShadowHost();
+  }
+  // Collapsed: the selected node had no contents, or the tree around it changed.
+  if (container->IsElementNode() && container->firstChild() == nullptr &&
+      range->start().Offset() == 0) {
+    return static_cast<Element*>(container);
+  }
+  Node* first = range->FirstNode();
+  if (first == nullptr) return nullptr;
+  if (focus_type == kFocusTypeForward) return TreeTraversal::PreviousElement(first);
+  return first->IsElementNode() ? static_cast<Element*>(first) : TreeTraversal::NextElement(first);
+}
+
+}  // namespace engine

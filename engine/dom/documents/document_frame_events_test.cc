@@ -1,0 +1,138 @@
+#include <math.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/touch_list.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/attr.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+class DocumentFrameEventsTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    element_ = NewElement("div");
+    document()->AppendChild(element_, &errors_);
+  }
+  Element* element_ = nullptr;
+  DomLog log_;
+};
+
+// Scroll events wait for the frame, once per target; the document's bubbles, an element's not.
+TEST_F(DocumentFrameEventsTest, ScrollEventsAreQueuedOncePerTargetAndFrame) {
+  std::vector<std::string> heard;
+  RecordingEventListener* listener = RecordEvents(document(), &log_, {"scroll"});
+  listener->on_event = [&](Node* target, Event* event) {
+    heard.push_back(NodeLabel(target) + (event->HasFlag(kEventBubbles) ? " bubbles" : " stays") +
+                    (event->HasFlag(kEventTrusted) ? ", trusted" : ""));
+  };
+  document()->EnqueueScrollEventForNode(element_);
+  document()->EnqueueScrollEventForNode(element_);
+  document()->EnqueueScrollEventForNode(document());
+  AnimationFrameQueue* queue = document()->animation_frame_queue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(queue->event_count(), 2u);
+  EXPECT_TRUE(heard.empty());
+
+  // A frameless document's queue is suspended: a frame runs nothing until it resumes.
+  EXPECT_EQ(queue->suspension_count(), 1);
+  queue->ServiceAnimationFrame();
+  EXPECT_TRUE(heard.empty());
+  queue->Resume();
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(heard, std::vector<std::string>({"div stays, trusted", "#document bubbles, trusted"}));
+
+  // After the frame the same target may queue again.
+  document()->EnqueueScrollEventForNode(element_);
+  EXPECT_EQ(queue->event_count(), 1u);
+}
+
+TEST_F(DocumentFrameEventsTest, OnlyTheChangeEventsDispatchOutOfTurn) {
+  std::vector<std::string> heard;
+  RecordingEventListener* listener = RecordEvents(element_, &log_, {"change", "scroll"});
+  listener->on_event = [&](Node*, Event* event) { heard.push_back(Utf8(event->type())); };
+  Event* change = Event::CreateWithCurrentTime(Str("change"), false, false);
+  change->SetTarget(element_);
+  document()->EnqueueScrollEventForNode(element_);
+  document()->EnqueueAnimationFrameEvent(change);
+  int tasks = 0;
+  document()->EnqueueAnimationFrameTask([&] { ++tasks; });
+  document()->DispatchQueuedEventsOfOneKind();
+  EXPECT_EQ(heard, std::vector<std::string>({"change"}));
+  EXPECT_EQ(document()->animation_frame_queue()->event_count(), 1u);
+  EXPECT_EQ(tasks, 0);
+}
+
+TEST_F(DocumentFrameEventsTest, TouchNumbersThatAreNotFiniteBecomeZero) {
+  Touch* touch = document()->CreateTouch(nullptr, element_, 7, NAN, 4.5, INFINITY, -INFINITY, NAN,
+                                         2, NAN, INFINITY);
+  const Touch::Init& init = touch->init();
+  EXPECT_EQ(touch->target(), element_);
+  EXPECT_EQ(touch->identifier(), 7);
+  EXPECT_EQ(init.page.x, 0);
+  EXPECT_EQ(init.page.y, 4.5f);
+  EXPECT_EQ(init.client.x, 0);
+  EXPECT_EQ(init.screen.x, 0);
+  EXPECT_EQ(init.screen.y, 0);
+  EXPECT_EQ(init.radius.x, 0);
+  EXPECT_EQ(init.radius.y, 2);
+  EXPECT_EQ(init.rotation_angle, 0);
+  EXPECT_EQ(init.force, 0);
+}
+
+TEST_F(DocumentFrameEventsTest, AttributeFactoriesCheckTheirNames) {
+  Attr* lowered = document()->CreateAttribute(Str("ABC"), &errors_);
+  ASSERT_NE(lowered, nullptr);
+  EXPECT_EQ(Utf8(lowered->name()->local_name().string()), "abc");
+  GcRootHandle<Document> xml(XmlDocument::Create(DocumentInit::Create("", nullptr)));
+  EXPECT_EQ(Utf8(xml->CreateAttribute(Str("ABC"), &errors_)->name()->local_name().string()), "ABC");
+
+  const DomNames& names = GetDomNames();
+  struct Case {
+    const char* label;
+    const char* namespace_uri;
+    const char* name;
+    int32_t code;
+  } cases[] = {
+      {"plain", nullptr, "a", 0},
+      {"two colons", nullptr, "a:b:c", kNamespaceErrorCode},
+      {"prefix without namespace", nullptr, "p:a", kNamespaceErrorCode},
+      {"bad character", "urn:x", "a b", kInvalidCharacterErrorCode},
+      {"xmlns in its namespace", "http://www.w3.org/2000/xmlns/", "xmlns", 0},
+      {"xmlns elsewhere", "urn:x", "xmlns", kNamespaceErrorCode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BindingErrorState errors;
+    RefString ns = c.namespace_uri != nullptr ? Str(c.namespace_uri) : RefString();
+    Attr* attr = document()->CreateAttributeNS(ns, Str(c.name), &errors);
+    EXPECT_EQ(errors.code(), c.code);
+    EXPECT_EQ(attr == nullptr, c.code != 0);
+  }
+  BindingErrorState errors;
+  Attr* attr =
+      document()->CreateAttributeNS(Str("http://www.w3.org/2000/xmlns/"), Str("xmlns"), &errors);
+  ASSERT_NE(attr, nullptr);
+  EXPECT_EQ(attr->name()->namespace_uri(), names.xmlns_namespace);
+  EXPECT_EQ(document()->CreateAttribute(Str("a:b:c"), &errors), nullptr);
+}
+
+TEST_F(DocumentFrameEventsTest, UnknownEventInterfaceIsNotSupported) {
+  EXPECT_EQ(document()->CreateEventForScript(Str("NoSuchEvent"), &errors_), nullptr);
+  EXPECT_EQ(errors_.code(), kNotSupportedErrorCode);
+  BindingErrorState errors;
+  Event* event = document()->CreateEventForScript(Str("uievents"), &errors);
+  ASSERT_NE(event, nullptr);
+  EXPECT_STREQ(event->InterfaceName(), "UIEvent");
+}
+
+}  // namespace
+}  // namespace engine

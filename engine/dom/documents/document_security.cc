@@ -1,0 +1,241 @@
+// The security context of a document: its origin and sandbox flags set up at construction, the
+// secure-context and script tests, document.cookie and name-resolution prefetching.
+
+#include <string>
+#include <utility>
+
+#include "engine/dom/documents/document_cookie_jar.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+
+namespace {
+
+RefString Utf8ToRefString(const std::string& text) {
+  RefString out;
+  MakeRefStringFromUtf8(&out, text.data(), text.size());
+  return out;
+}
+
+}  // namespace
+
+void Document::InitSecurityContext(const DocumentInit& init) {
+  // Without a frame (a document made by script or by the frame layer before it shows it): the
+  // origin given, else a unique one, and no cookies.
+  if (init.frame == nullptr) {
+    origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::CreateUnique();
+    cookie_url_ = runtime_base::ParsedUrl();
+    return;
+  }
+  EnforceSandboxFlags(init.sandbox_flags);
+  insecure_request_policy_ = init.insecure_request_policy;
+  for (uint32_t hash : init.insecure_navigations_to_upgrade) AddInsecureNavigationToUpgrade(hash);
+
+  runtime_base::ParsedUrl document_url(url_);
+  Document* owner = init.owner_document;
+  if (IsSandboxed(kSandboxOrigin)) {
+    cookie_url_ = document_url;
+    origin_ = runtime_base::SecurityOrigin::CreateUnique();
+    // A sandboxed frame keeps what its owner's origin was trusted with.
+    if (owner != nullptr && owner->origin_->IsPotentiallyTrustworthy())
+      origin_->MarkUniqueAsPotentiallyTrustworthy();
+    if (owner != nullptr && owner->origin_->can_load_local_resources())
+      origin_->GrantLoadLocalResources();
+  } else if (owner != nullptr) {
+    // An inheriting document shares the owner's very origin record: a later domain change of
+    // either is seen by both.
+    cookie_url_ = owner->cookie_url_;
+    origin_ = owner->origin_;
+  } else {
+    cookie_url_ = document_url;
+    origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::ForUrl(document_url);
+  }
+
+  // A document of an import tree enforces its master's policies.
+  if (imports_master_ != nullptr) {
+    policy_ = imports_master_->policy_;
+  } else {
+    InitContentSecurityPolicy(nullptr);
+  }
+
+  if (init.hosted_in_reserved_ip_range) {
+    address_space_ = origin_->IsLocalhost() ? kAddressSpaceLocal : kAddressSpacePrivate;
+  } else {
+    address_space_ = document_url.SchemeIs("file") ? kAddressSpaceLocal : kAddressSpacePublic;
+  }
+
+  if (init.parent_document != nullptr && init.treat_as_srcdoc) {
+    is_srcdoc_document_ = true;
+    base_url_override_ = init.parent_document->base_url_;
+    UpdateBaseUrl();
+  }
+
+  if (origin_->IsUnique() && document_url.is_valid() &&
+      runtime_base::SecurityOrigin::ForUrl(document_url)->IsPotentiallyTrustworthy()) {
+    origin_->MarkUniqueAsPotentiallyTrustworthy();
+  }
+}
+
+void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
+  policy_ = policy != nullptr ? *policy : ContentSecurityPolicy();
+  Document* parent = ParentDocument();
+  if (parent == nullptr || parent == this) return;
+  runtime_base::ParsedUrl url(url_);
+  bool local = url_.empty() || url.SchemeIs("about") || url.SchemeIs("data") ||
+               url.SchemeIs("blob") || url.SchemeIs("filesystem");
+  if (!local) return;
+  // Content of a local scheme is the parent's doing: its policies hold for it too.
+  for (const SecurityPolicy& inherited : parent->policy_.policies())
+    policy_.policies().push_back(inherited);
+}
+
+void Document::EnforceSandboxFlags(uint32_t mask) {
+  bool was_unique = origin_ != nullptr && origin_->IsUnique();
+  bool was_trustworthy = origin_ != nullptr && origin_->IsPotentiallyTrustworthy();
+  sandbox_flags_ |= mask;
+  if (!IsSandboxed(kSandboxOrigin) || origin_ == nullptr || origin_->IsUnique()) return;
+  origin_ = runtime_base::SecurityOrigin::CreateUnique();
+  if (!was_unique && was_trustworthy) origin_->MarkUniqueAsPotentiallyTrustworthy();
+  DidUpdateSecurityOrigin();
+}
+
+void Document::SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin) {
+  origin_ = std::move(origin);
+  DidUpdateSecurityOrigin();
+}
+
+void Document::AddInsecureNavigationToUpgrade(uint32_t host_hash) {
+  // 0 and -1 are the empty and deleted keys of the set's table.
+  if (host_hash == 0 || host_hash == 0xFFFFFFFFu) return;
+  if (ShouldUpgradeInsecureNavigationTo(host_hash)) return;
+  insecure_navigations_to_upgrade_.push_back(host_hash);
+}
+
+bool Document::ShouldUpgradeInsecureNavigationTo(uint32_t host_hash) const {
+  for (uint32_t hash : insecure_navigations_to_upgrade_) {
+    if (hash == host_hash) return true;
+  }
+  return false;
+}
+
+bool Document::CanAccessOriginOf(const runtime_base::ParsedUrl& url) const {
+  base::RefPtr<runtime_base::SecurityOrigin> target = runtime_base::SecurityOrigin::ForUrl(url);
+  return origin_->CanAccess(*target);
+}
+
+bool Document::ComputeSecureContext(int32_t kind) const {
+  if (!origin_->IsPotentiallyTrustworthy()) return false;
+  if (kind != 0 || frame_ == nullptr) return true;
+  for (Document* ancestor = ParentDocument(); ancestor != nullptr;
+       ancestor = ancestor->ParentDocument()) {
+    if (!ancestor->origin_->IsPotentiallyTrustworthy()) return false;
+  }
+  return true;
+}
+
+bool Document::IsSecureContext(int32_t kind) {
+  bool secure = ComputeSecureContext(kind);
+  CountFeatureUse(secure ? kSecureContextFeature : kInsecureContextFeature);
+  if (sandbox_flags_ != 0) {
+    CountFeatureUse(secure ? kSecureContextSandboxedFeature : kInsecureContextSandboxedFeature);
+  }
+  return secure;
+}
+
+bool Document::IsSecureContextWithMessage(std::string* message, int32_t kind) {
+  if (IsSecureContext(kind)) return true;
+  *message =
+      "Only secure origins are allowed (https, wss, the application's secure schemes and "
+      "localhost).";
+  return false;
+}
+
+bool Document::CanExecuteScripts(int32_t reason) const {
+  if (IsSandboxed(kSandboxScripts)) {
+    if (reason == kAboutToExecuteScript) {
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text = "Blocked script execution in '" + url_ +
+                     "' because the document's frame is sandboxed and the 'allow-scripts' "
+                     "permission is not set.";
+      const_cast<Document*>(this)->AddConsoleMessage(std::move(message));
+    }
+    return false;
+  }
+  return scripts_enabled_;
+}
+
+bool Document::AllowInlineEventHandler(Node* node, const std::string& context_url,
+                                       int32_t context_line) {
+  // The frame's own engine is asked: the thread's current engine may be another one's.
+  bool bypass =
+      frame_ != nullptr && DomServices::Current().frame->RunningScriptHasOwnPolicy(frame_);
+  if (!bypass && !policy_.AllowsInlineScript(context_url, context_line)) return false;
+  LocalFrame* executing = frame_;
+  if (executing == nullptr && imports_master_ != nullptr) executing = imports_master_->frame_;
+  if (executing == nullptr) return false;
+  Document* context = context_document_ != nullptr ? context_document_ : this;
+  if (!context->CanExecuteScripts(1)) return false;
+  Document* owner = node != nullptr ? node->document() : nullptr;
+  if (owner != nullptr && owner != this &&
+      !owner->AllowInlineEventHandler(node, context_url, context_line)) {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The common refusals of cookie reads and writes: true when the document may use cookies.
+bool MayUseCookies(const Document& document, BindingErrorState* errors) {
+  if (document.origin().IsUnique()) {
+    if (document.IsSandboxed(kSandboxOrigin)) {
+      errors->ThrowSecurityError(
+          "The document is sandboxed and lacks the 'allow-same-origin' flag.",
+          "The document is sandboxed and lacks the 'allow-same-origin' flag.");
+    } else if (runtime_base::ParsedUrl(document.url()).SchemeIs("data")) {
+      errors->ThrowSecurityError("Cookies are disabled inside 'data:' URLs.",
+                                 "Cookies are disabled inside 'data:' URLs.");
+    } else {
+      errors->ThrowSecurityError("Access is denied for this document.",
+                                 "Access is denied for this document.");
+    }
+    return false;
+  }
+  return !document.cookie_url().is_empty();
+}
+
+}  // namespace
+
+RefString Document::Cookie(BindingErrorState* errors) const {
+  if (!MayUseCookies(*this, errors)) return RefString();
+  return Utf8ToRefString(DocumentCookieJar::CookiesFor(cookie_url_));
+}
+
+void Document::SetCookie(const RefString& value, BindingErrorState* errors) {
+  if (!MayUseCookies(*this, errors)) return;
+  DocumentCookieJar::SetCookieFor(cookie_url_, RefStringToUtf8(value));
+}
+
+void Document::InitDnsPrefetch() {
+  dns_prefetch_explicitly_disabled_ = false;
+  dns_prefetch_enabled_ = origin_ != nullptr && origin_->scheme() == "http";
+  Document* parent = ParentDocument();
+  if (parent != nullptr && !parent->dns_prefetch_enabled_) dns_prefetch_enabled_ = false;
+}
+
+void Document::ParseDnsPrefetchControl(const RefString& value) {
+  std::string text = RefStringToUtf8(value);
+  bool on = text.size() == 2 && (text[0] | 0x20) == 'o' && (text[1] | 0x20) == 'n';
+  if (on && !dns_prefetch_explicitly_disabled_) {
+    dns_prefetch_enabled_ = true;
+    return;
+  }
+  dns_prefetch_enabled_ = false;
+  dns_prefetch_explicitly_disabled_ = true;
+}
+
+}  // namespace engine

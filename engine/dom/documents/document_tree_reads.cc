@@ -1,0 +1,33 @@
+// Small reads of the tree the document answers for other parts of the engine.
+
+#include "engine/dom/collections/element_collection.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+
+namespace engine {
+
+Element* Document::FirstElementChild(const Node& node) {
+  if (!node.IsContainerNode()) return nullptr;
+  for (Node* child = node.firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->IsElementNode()) return static_cast<Element*>(child);
+  }
+  return nullptr;
+}
+
+Element* Document::FirstChildElementOfKind(const Node& node) {
+  static const InternedString* const kSvgTag = new InternedString("svg");
+  for (Node* child = node.firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (!child->IsSecondKindElement()) continue;
+    auto* element = static_cast<Element*>(child);
+    if (element->localName() == *kSvgTag) return element;
+  }
+  return nullptr;
+}
+
+ElementCollection* Document::EnsureCollectionOfType7(ParentNode& node) {
+  static const InternedString* const kStar = new InternedString("*");
+  return static_cast<ElementCollection*>(
+      node.EnsureCachedCollection(kDocumentAllCollection, *kStar));
+}
+
+}  // namespace engine

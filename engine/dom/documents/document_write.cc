@@ -1,0 +1,303 @@
+// The document's parser life: opening it for new content, script's writes, closing, the end of
+// a load, and the events of leaving the page.
+
+#include <string>
+#include <vector>
+
+#include "base/time/time_values.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/parser_timing_record.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/parser/markup_document_parser.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+constexpr int32_t kSynchronousParsing = 1;
+// Writes nested deeper than this are ignored.
+constexpr int32_t kMaxWriteNestingDepth = 21;
+
+RefString EventType(const char* name) { return InternedString(name).string(); }
+
+// Adds the entry document's origin and URL to this document when script of it opens this one.
+bool AdoptEntryDocument(Document* document, Document* entry, BindingErrorState* errors) {
+  if (entry == nullptr) return true;
+  if (!entry->origin().CanAccess(document->origin())) {
+    errors->ThrowSecurityError("Can only call open() on same-origin documents.",
+                               "Can only call open() on same-origin documents.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Document::DynamicMarkupInsertionRefused(BindingErrorState* errors) const {
+  if (imports_master_ != nullptr && imports_master_ != this) {
+    errors->ThrowDomException(kInvalidStateErrorCode, "Imported documents may not be written.");
+    return true;
+  }
+  if (!IsHtmlDocument()) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              "Only HTML documents can be opened, written and closed.");
+    return true;
+  }
+  if (throw_on_dynamic_markup_insertion_count_ > 0) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              "Custom element constructor running: markup may not be inserted.");
+    return true;
+  }
+  return false;
+}
+
+MarkupDocumentParser* Document::CreateParser() {
+  if (!IsHtmlDocument()) return nullptr;
+  return MarkupDocumentParser::Create(this);
+}
+
+MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
+  DetachParser();
+  RemoveChildren(/*flag=*/1);
+  if (!compatibility_mode_locked_ && compatibility_mode_ != kNoQuirksMode) {
+    compatibility_mode_ = kNoQuirksMode;
+    compiled_selector_cache_.reset();
+  }
+  parser_sync_policy_ = policy;
+  EnsureParserTimingRecord().MarkParserStart(
+      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
+  parser_ = CreateParser();
+  HeapWriteBarrier(this, parser_);
+  parsing_state_ = kParsingStateParsing;
+  if (ready_state_ != kReadyStateLoading) SetReadyState(kReadyStateLoading);
+  return parser_;
+}
+
+void Document::DetachParserAndComplete() {
+  DetachParser();
+  parsing_state_ = kParsingStateFinished;
+  if (ready_state_ != kReadyStateComplete) SetReadyState(kReadyStateComplete);
+}
+
+void Document::Open(Document* entry, BindingErrorState* errors) {
+  if (DynamicMarkupInsertionRefused(errors)) return;
+  if (!AdoptEntryDocument(this, entry, errors)) return;
+  if (entry != nullptr && entry != this) {
+    origin_ = entry->origin_ref();
+    // The URL without its fragment.
+    std::string url = entry->url();
+    size_t hash = url.find('#');
+    if (hash != std::string::npos) url.resize(hash);
+    url_ = std::move(url);
+  }
+  OpenSteps();
+}
+
+void Document::OpenSteps() {
+  // Opening during the unload events does nothing.
+  if (ignore_opens_during_unload_count_ > 0) return;
+  if (frame_ != nullptr && parser_ != nullptr && !parser_->IsStopped()) {
+    // A parser that is running a script, or a loading parser in the middle of its input, keeps
+    // the document.
+    if (parser_->IsExecutingScript() ||
+        (!parser_->created_by_script() && parser_->HasInsertionPoint())) {
+      return;
+    }
+  }
+  RemoveAllEventListenersRecursively();
+  ImplicitOpen(kSynchronousParsing);
+  if (parser_ != nullptr) parser_->set_created_by_script();
+  if (load_event_progress_ != 1 && PageDismissalType() == 0) load_event_progress_ = 0;
+}
+
+void Document::SetContent(const RefString& text) {
+  OpenSteps();
+  if (parser_ != nullptr) parser_->Insert(text);
+  Close();
+}
+
+void Document::CloseForBinding(BindingErrorState* errors) {
+  if (DynamicMarkupInsertionRefused(errors)) return;
+  Close();
+}
+
+void Document::Close() {
+  if (parser_ == nullptr || !parser_->created_by_script() || parser_->IsExecutingScript()) return;
+  MarkupDocumentParser* parser = parser_;
+  parser->Finish();
+  // A framed document completes through its window's load check once parsing finished; a
+  // frameless one has nobody else to finish it.
+  if (frame_ == nullptr) ImplicitClose();
+}
+
+void Document::ImplicitClose() {
+  if (load_event_progress_ == 1 || parser_ == nullptr) return;
+  load_event_progress_ = 1;
+  // Only an XML parser reports well-formed input; the markup parser never does.
+  well_formed_ = false;
+  DetachParser();
+  // The window's load event and its post-load work belong to the window's own load check.
+  if (DomServices::Current().html->WindowOf(*this) == nullptr) {
+    if (ready_state_ != kReadyStateComplete) SetReadyState(kReadyStateComplete);
+  }
+  load_event_progress_ = 2;
+  if (frame_ != nullptr && layout_view_ != nullptr) {
+    if (NodeObserverCache* cache = GetNodeObserverCache()) {
+      cache->DidCompleteLoad(this, TopDocument() == this);
+    }
+  }
+}
+
+void Document::Write(const RefString& text, Document* entry, BindingErrorState* errors) {
+  if (DynamicMarkupInsertionRefused(errors)) return;
+  if (entry != nullptr && !entry->origin().CanAccess(origin())) {
+    errors->ThrowSecurityError("Can only call write() on same-origin documents.",
+                               "Can only call write() on same-origin documents.");
+    return;
+  }
+  ++write_nesting_depth_;
+  write_recursion_exceeded_ = write_nesting_depth_ > kMaxWriteNestingDepth ||
+                              (write_nesting_depth_ > 1 && write_recursion_exceeded_);
+  if (write_recursion_exceeded_) {
+    --write_nesting_depth_;
+    return;
+  }
+  if (parser_ == nullptr || !parser_->HasInsertionPoint()) {
+    if (ignore_destructive_write_count_ > 0) {
+      ++ignored_write_warnings_;
+      --write_nesting_depth_;
+      return;
+    }
+    NonThrowingErrorState silent;
+    Open(entry, &silent);
+  }
+  CountFeatureUse(kDocumentWriteFeature);
+  if (parser_ != nullptr) parser_->Insert(text);
+  --write_nesting_depth_;
+}
+
+void Document::WriteText(const RefString& text, Document* entry, BindingErrorState* errors) {
+  Write(text, entry, errors);
+}
+
+void Document::WriteLine(const RefString& text, Document* entry, BindingErrorState* errors) {
+  WriteText(text, entry, errors);
+  if (errors->HadError()) return;
+  static const RefString* const kLineFeed = new RefString(InternedString("\n").string());
+  WriteText(*kLineFeed, entry, errors);
+}
+
+namespace {
+
+RefString Concatenate(const std::vector<RefString>& texts) {
+  if (texts.size() == 1) return texts[0];
+  bool all_8bit = true;
+  for (const RefString& text : texts) all_8bit = all_8bit && text.Is8Bit();
+  if (all_8bit) {
+    std::string joined;
+    for (const RefString& text : texts) {
+      for (uint32_t i = 0; i < text.Length(); ++i) joined.push_back(static_cast<char>(text[i]));
+    }
+    return RefString::Adopt(runtime_base::MakeStringRecord8(
+        reinterpret_cast<const uint8_t*>(joined.data()), static_cast<uint32_t>(joined.size())));
+  }
+  std::u16string joined;
+  for (const RefString& text : texts) {
+    for (uint32_t i = 0; i < text.Length(); ++i) joined.push_back(text[i]);
+  }
+  return MakeRefString16(joined.data(), static_cast<uint32_t>(joined.size()));
+}
+
+}  // namespace
+
+void Document::WriteStrings(const std::vector<RefString>& texts, Document* entry,
+                            BindingErrorState* errors) {
+  WriteText(Concatenate(texts), entry, errors);
+}
+
+void Document::WriteLineStrings(const std::vector<RefString>& texts, Document* entry,
+                                BindingErrorState* errors) {
+  WriteLine(Concatenate(texts), entry, errors);
+}
+
+int32_t Document::PageDismissalType() const {
+  switch (load_event_progress_) {
+    case 3:
+      return 1;
+    case 5:
+      return 2;
+    case 6:
+      return 3;
+    case 7:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload)>& confirm,
+                                         bool is_reload, bool* did_ask) {
+  EventTarget* window = DomServices::Current().html->WindowOf(*this);
+  if (window == nullptr || Body() == nullptr) return true;
+  if (load_event_progress_ == 3) return false;
+  Event* event = Event::CreateCancelableNonBubbling(EventType("beforeunload"));
+  load_event_progress_ = 3;
+  (void)window->DispatchTrustedEvent(event);
+  load_event_progress_ = 4;
+  // A handler asks the user by cancelling the event (or by giving it a return value, which
+  // the window's event class turns into the same).
+  if (frame_ == nullptr || !event->DefaultPrevented() || !confirm) return true;
+  if (!*did_ask) {
+    bool confirmed = confirm(is_reload);
+    if (!confirmed) return false;
+    *did_ask = true;
+    return true;
+  }
+  // Asking twice in one navigation is refused.
+  return false;
+}
+
+void Document::DispatchUnloadEvents() {
+  ++ignore_opens_during_unload_count_;
+  if (parser_ != nullptr) parser_->StopParsing();
+  EventTarget* window = DomServices::Current().html->WindowOf(*this);
+  if (load_event_progress_ <= 7) {
+    if (load_event_progress_ < 5) {
+      load_event_progress_ = 5;
+      if (window != nullptr) {
+        (void)window->DispatchTrustedEvent(
+            Event::CreateWithCurrentTime(EventType("pagehide"), false, false));
+      }
+    }
+    if (frame_ != nullptr) {
+      int32_t visibility = PageVisibilityState();
+      load_event_progress_ = 6;
+      if (visibility != kPageVisibilityHidden) DidChangeVisibilityState();
+      load_event_progress_ = 7;
+      if (window != nullptr) {
+        (void)window->DispatchTrustedEvent(
+            Event::CreateWithCurrentTime(EventType("unload"), false, false));
+      }
+    }
+    load_event_progress_ = 8;
+  }
+  RemoveAllEventListenersRecursively();
+  --ignore_opens_during_unload_count_;
+}
+
+void Document::ExecuteScriptsWaitingForResources() {
+  if (parser_ == nullptr) return;
+  DomServices& services = DomServices::Current();
+  if (!HaveScriptBlockingSheetsLoaded() && !services.style->IgnoresPendingSheets(style_engine_)) {
+    return;
+  }
+  parser_->ExecuteScriptsWaitingForResources();
+}
+
+}  // namespace engine

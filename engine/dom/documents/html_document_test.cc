@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+using HtmlDocumentTest = DomTest;
+
+TEST_F(HtmlDocumentTest, NamedItemNamesAreCountedPerConnectedElement) {
+  auto* html = static_cast<HtmlDocument*>(document());
+  Element* root = NewElement("html");
+  document()->AppendChild(root, &errors_);
+  Element* first = NewElement("img");
+  Element* second = NewElement("img");
+  Element* unnamed = NewElement("img");
+  first->SetAttribute(GetDomNames().name_attr, Str("pic"));
+  second->SetAttribute(GetDomNames().name_attr, Str("pic"));
+  unnamed->SetAttribute(GetDomNames().name_attr, Str(""));
+  root->AppendChild(first, &errors_);
+  root->AppendChild(second, &errors_);
+  root->AppendChild(unnamed, &errors_);
+  EXPECT_EQ(html->named_item_counts().Count("pic"), 2);
+  // The empty name never enters.
+  EXPECT_EQ(html->named_item_counts().size(), 1u);
+
+  root->RemoveChild(first, &errors_);
+  EXPECT_EQ(html->named_item_counts().Count("pic"), 1);
+  second->SetAttribute(GetDomNames().name_attr, Str("other"));
+  EXPECT_FALSE(html->named_item_counts().Contains("pic"));
+  EXPECT_EQ(html->named_item_counts().Count("other"), 1);
+
+  // Ids are counted apart.
+  second->SetAttribute(GetDomNames().id_attr, Str("other"));
+  EXPECT_EQ(html->id_named_item_counts().Count("other"), 1);
+  EXPECT_EQ(html->named_item_counts().Count("other"), 1);
+}
+
+TEST_F(HtmlDocumentTest, OnlyPlainListedAttributeNamesCompareWithoutCase) {
+  struct Case {
+    const char* prefix;
+    const char* local;
+    const char* namespace_uri;
+    bool case_sensitive;
+  } cases[] = {
+      {nullptr, "align", nullptr, false},    {nullptr, "http-equiv", nullptr, false},
+      {nullptr, "vlink", nullptr, false},    {nullptr, "class", nullptr, true},
+      {nullptr, "data-type", nullptr, true}, {"x", "align", nullptr, true},
+      {nullptr, "align", "urn:other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local);
+    QualifiedName* name = QualifiedName::Create(c.prefix, c.local, c.namespace_uri);
+    EXPECT_EQ(HtmlDocument::IsCaseSensitiveAttribute(*name), c.case_sensitive);
+    QualifiedName::Release(name);
+  }
+}
+
+}  // namespace
+}  // namespace engine

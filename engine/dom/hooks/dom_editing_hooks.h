@@ -1,0 +1,36 @@
+// DomEditingHooks: what the node tree asks of the editing engine, declared here and implemented by
+// the editing layer at start-up: the per-document editing record (made by the document's
+// constructor, told after layout, cleared at teardown). The record is opaque here.
+//
+//   engine::EditingRecord* record = engine::DomServices::Current().editing->
+//       CreateEditingRecord(document);
+//
+// Without an editing layer no record is made and the other hooks are never reached (they trap
+// there). Main thread only.
+
+#ifndef ENGINE_DOM_HOOKS_DOM_EDITING_HOOKS_H_
+#define ENGINE_DOM_HOOKS_DOM_EDITING_HOOKS_H_
+
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class Document;
+class EditingRecord;
+
+class DomEditingHooks {
+ public:
+  virtual ~DomEditingHooks() = default;
+
+  // The collected editing record of a new document, or null.
+  virtual EditingRecord* CreateEditingRecord(Document& document) = 0;
+  virtual void TraceEditingRecord(const EditingRecord* record, runtime_base::GcTracer* tracer) = 0;
+  // After a layout of the document.
+  virtual void EditingRecordDidLayout(EditingRecord* record) = 0;
+  // Teardown: the record drops what it stores.
+  virtual void ClearEditingRecord(EditingRecord* record) = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_HOOKS_DOM_EDITING_HOOKS_H_

@@ -1,0 +1,191 @@
+// DomLayoutHooks: what the node tree asks of the layout engine, declared here and implemented by
+// the layout layer at start-up. Layout nodes are opaque to the node tree: it stores a node's
+// LayoutNode and hands the document's layout view back to these hooks.
+//
+//   engine::DomLayoutHooks& layout = *engine::DomServices::Current().layout;
+//   engine::LayoutNode* view = layout.CreateLayoutView(document);
+//
+// Without a layout layer the inert hooks answer "no layout": no layout view is made and no node
+// ever needs a layout node; a call that can only come with a layout node traps there. Main
+// thread only.
+
+#ifndef ENGINE_DOM_HOOKS_DOM_LAYOUT_HOOKS_H_
+#define ENGINE_DOM_HOOKS_DOM_LAYOUT_HOOKS_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/hooks/computed_style_forward.h"
+#include "engine/dom/names/float_quad.h"
+#include "engine/dom/names/geometry_conversions.h"
+#include "engine/dom/names/scroll_to_options.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace engine {
+
+class Document;
+class Element;
+class LayoutNode;
+class Node;
+class Text;
+
+// What element geometry reads of a box, in 1/64 px of the box's own (zoomed) space: its client
+// edges and size (pixel-snapped), the size of its scrollable content, where it is scrolled to
+// and whether it scrolls its overflow at all.
+struct LayoutBoxMetrics {
+  runtime_base::SubpixelLength client_left;
+  runtime_base::SubpixelLength client_top;
+  runtime_base::SubpixelLength client_width;
+  runtime_base::SubpixelLength client_height;
+  runtime_base::SubpixelLength scroll_width;
+  runtime_base::SubpixelLength scroll_height;
+  runtime_base::SubpixelPoint scroll_offset;
+  bool has_scrollable_area = false;
+};
+
+class DomLayoutHooks {
+ public:
+  virtual ~DomLayoutHooks() = default;
+
+  // The layout view of a document being attached to its frame, prepared and given the
+  // document's style (null: no layout).
+  virtual LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) = 0;
+  // The style the layout view shows, and a new one for it.
+  virtual ComputedStyle* LayoutViewStyle(LayoutNode* view) = 0;
+  virtual void SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) = 0;
+  // Whether the view's layout tree must be rebuilt, and the rebuild itself.
+  virtual bool NeedsLayoutTreeRebuild(LayoutNode* view) = 0;
+  virtual void RebuildLayoutTree(Document& document, LayoutNode* view) = 0;
+  // The view's step after a style update.
+  virtual void DidUpdateStyle(LayoutNode* view) = 0;
+  // Whether any of the view's needs-layout bits is set.
+  virtual bool NeedsLayout(LayoutNode* view) = 0;
+  // Destroys a node's layout node together with the anonymous boxes around it (detachment).
+  virtual void DestroyLayoutNode(LayoutNode* layout_node) = 0;
+  // Detaches and destroys the document's layout tree (teardown).
+  virtual void DestroyLayoutView(Document& document, LayoutNode* view) = 0;
+  // The layout node of `element` for `style` when the element needs one there, inserted into
+  // the layout tree; null when it needs none. The base makes none.
+  virtual LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
+    return nullptr;
+  }
+  // The layout node of text node `text`, inserted into the layout tree; null when the text needs
+  // none there (no layout parent, or white space that makes no box). The base makes none.
+  virtual LayoutNode* CreateTextLayoutNodeFor(Text& text) { return nullptr; }
+  // The text of a text node's layout node changed with its data.
+  virtual void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {}
+  // The style of a layout node (null in the base), and its replacement: `with_diff` lets the
+  // layout layer act on the difference; without it the reference is only swapped. The node takes
+  // its own reference.
+  virtual ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) {}
+  // Whether the layout layer builds boxes for elements. Until one does, every element keeps its
+  // style without a box, so that styles can still be read and compared; once one does, only the
+  // styles that stand for a boxless element are kept. The base: no.
+  virtual bool BuildsElementBoxes() { return false; }
+
+  // The layout tree as pseudo-elements see it (the base: no layout node exists, so these are
+  // never reached with one). A layout node's parent, whether it is anonymous (made by layout for
+  // no node of its own), the node it stands for and whether it is a quote.
+  virtual LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual bool IsAnonymousLayoutNode(LayoutNode* layout_node) { return false; }
+  virtual Node* NodeOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual bool IsQuoteLayoutNode(LayoutNode* layout_node) { return false; }
+  // The layout node of item `index` of the generated-content list of `style` for `element`
+  // (null: the item makes none); not yet in the tree.
+  virtual LayoutNode* CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
+                                                  uint32_t index) {
+    return nullptr;
+  }
+  // Whether `parent` (of `style`) takes `child`, and the append at its end.
+  virtual bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) {
+    return false;
+  }
+  virtual void AddChild(LayoutNode* parent, LayoutNode* child) {}
+  // The text layout node the first letter of `element` is taken from (null: none).
+  virtual LayoutNode* FirstLetterTextSource(Element& element) { return nullptr; }
+  // A quote joins the quote depth bookkeeping.
+  virtual void RegisterQuote(LayoutNode* quote) {}
+  // The generated content below a pseudo-element's layout node (text, quotes and images) takes
+  // that node's style as its own.
+  virtual void PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) {}
+  // A themed control's box after one of its element's user-action states changed: its control
+  // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
+  virtual void InvalidateControlState(LayoutNode* layout_node) {}
+  virtual bool ThemeShowsHover(LayoutNode* layout_node) { return false; }
+  // The layout view repaints entirely (a layout that waited for style sheets may now paint).
+  virtual void InvalidatePaintOfView(LayoutNode* layout_view) {}
+  // What a read of a used value asks of an element's layout node: its first flag word (bit
+  // 0x10000: a box) and whether it is of a layout kind (22: a node that holds grid tracks).
+  virtual uint32_t LayoutNodeFlags(LayoutNode* layout_node) { return 0; }
+  virtual bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) { return false; }
+  // What size observation reads of a box layout node (flag 0x10000 set): its content-box size,
+  // and its left and top paddings as (x, y). The base: (0, 0) for both.
+  virtual runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) { return {}; }
+  virtual runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) { return {}; }
+
+  // What an element's rendered text reads of the layout tree: the text a text node's layout node
+  // shows, white space collapsed under its style on its own, with `collapsible` told whether its
+  // spaces collapse (false: kept, as under pre); and whether a layout node is block-level. The
+  // base: no text, and inline.
+  virtual std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) {
+    *collapsible = true;
+    return std::u16string();
+  }
+  virtual bool IsBlockLevelLayoutNode(LayoutNode* layout_node) { return false; }
+  // What intersection observation reads of a box layout node: its border box in the coordinates
+  // of its document's layout view (the frame rectangles summed up the containing boxes). False
+  // for anything that is not a box; the base has none.
+  virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
+    return false;
+  }
+  // Full-screen mode: the element's layout node is wrapped in a full-screen wrapper under its
+  // parent (the wrapper, or null when none was made; the base makes none), and a wrapper is
+  // taken away again, its content put back where it was.
+  virtual LayoutNode* WrapInFullScreenWrapper(Element& element, LayoutNode* layout_node) {
+    return nullptr;
+  }
+  virtual void UnwrapFullScreenWrapper(LayoutNode* wrapper) {}
+
+  // What node geometry reads of the layout tree (the base has no layout nodes, so it answers
+  // "none"). Whether a layout node is a box model (a box or an inline box); its bounding box in
+  // the document's coordinates in whole pixels (false: it shows nothing).
+  virtual bool IsBoxModelLayoutNode(LayoutNode* layout_node) { return false; }
+  virtual bool AbsoluteBoundingBoxOfLayoutNode(LayoutNode* layout_node, gfx2d::IntRect* rect) {
+    return false;
+  }
+  // The first layout node in pre-order within `root`'s subtree (inline boxes passed over) that
+  // shows something, and its upper-left corner in the document; the last one walking backwards
+  // and its lower-right corner. False when the subtree has none.
+  virtual bool FirstBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) { return false; }
+  virtual bool LastBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) { return false; }
+  // The vertical position a node without boxes takes in its document's layout view: the bottom
+  // of the document's content.
+  virtual float LayoutViewFallbackTop(LayoutNode* view) { return 0; }
+
+  // What element geometry reads and changes (the base: no boxes, so nothing). A box's metrics
+  // (false for anything that is not a box); scrolling a box with a scrollable area to an offset
+  // (clamped to its range); the offset parent of a layout node's element with the element's
+  // border-box position relative to it (its padding edge; the document's origin when the parent
+  // is the body or there is none); the quads a layout node shows, in document coordinates.
+  virtual bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) { return false; }
+  virtual void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {}
+  virtual Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) {
+    *offset = {};
+    return nullptr;
+  }
+  virtual std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) { return {}; }
+  // Scrolls every box from `box` up that scrolls its overflow so that `rect` (document
+  // coordinates) shows in it as the alignments ask; `rect` follows to where it then lies.
+  virtual void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
+                                         ScrollAlignment horizontal, ScrollAlignment vertical) {}
+  // The layout view's client size (the viewport's) and the size of the document's content.
+  virtual runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) { return {}; }
+  virtual runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) { return {}; }
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_HOOKS_DOM_LAYOUT_HOOKS_H_

@@ -1,0 +1,68 @@
+// DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
+// node, a coming removal), of attribute changes (a coming change, a done change or addition, a
+// removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets and
+// the content-loaded event,
+// which the inspection side
+// observes. The node tree reads nothing back, but a probe may run code that changes the tree again:
+// callers hold what they need across the call.
+//
+//   engine::DomServices::Current().probes->DidInsertNode(child);
+//
+// The default probes do nothing. Main thread only.
+
+#ifndef ENGINE_DOM_HOOKS_DOM_PROBES_H_
+#define ENGINE_DOM_HOOKS_DOM_PROBES_H_
+
+#include <stdint.h>
+
+namespace engine {
+
+class CharacterData;
+class Document;
+class Element;
+class LocalFrame;
+class Node;
+class ShadowRoot;
+class QualifiedName;
+class RefString;
+
+class DomProbes {
+ public:
+  virtual ~DomProbes() = default;
+
+  // Before the nodes (count of them) are linked into `parent` before `reference` (null: append).
+  virtual void WillInsertChildren(Node* /*parent*/, Node* const* /*nodes*/, uint32_t /*count*/,
+                                  Node* /*reference*/) {}
+  // After `node` was linked.
+  virtual void DidInsertNode(Node* /*node*/) {}
+  // Before `node` is removed (nodes of shadow trees too).
+  virtual void WillRemoveNode(Node* /*node*/) {}
+  // Before an attribute of `element` changes from `old_value` to `new_value` (either may be the
+  // null string: added or removed).
+  virtual void WillModifyAttribute(Element* /*element*/, const RefString& /*old_value*/,
+                                   const RefString& /*new_value*/) {}
+  // After an attribute was added or its value set (also to the value it had).
+  virtual void DidModifyAttribute(Element* /*element*/, const QualifiedName* /*name*/,
+                                  const RefString& /*value*/) {}
+  // After an attribute was removed.
+  virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
+  // After a frame took `document` as its new one (document->frame() names the frame).
+  virtual void DidCommitDocument(Document* /*document*/) {}
+  // After a shadow root was made for `host` and linked to it.
+  virtual void DidAttachShadowRoot(Element* /*host*/, ShadowRoot* /*root*/) {}
+  // After the data of a text, comment or processing-instruction node changed.
+  virtual void DidModifyCharacterData(CharacterData* /*node*/) {}
+  // The element's inline style changed (from script or from its style attribute).
+  virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
+  // After a sheet imported by one of the document's style sheets arrived (or failed to).
+  virtual void DidLoadImportedSheet(Document* /*document*/) {}
+  // After the content-loaded event of the document `frame` shows was dispatched.
+  virtual void DomContentLoadedEventFired(LocalFrame* /*frame*/) {}
+  // After a pseudo-element was made, inserted and attached; before one is disposed.
+  virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
+  virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_HOOKS_DOM_PROBES_H_

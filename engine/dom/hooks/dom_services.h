@@ -1,0 +1,56 @@
+// DomServices: the per-thread record of the neighbours the node tree calls through its contract
+// headers: the style engine, the layout engine, frames and views, editing, the HTML and
+// vector-graphics element classes, and the inspection probes.
+//
+//   engine::DomServices& services = engine::DomServices::Current();
+//   services.style->HasPendingStyleWork(state);
+//
+//   engine::ScopedDomServices scope({.frame = &test_frames});   // tests: for the scope only
+//
+// Each thread starts with the inert stand-ins (no style, no layout, no frame views, no editing
+// record, generic elements, silent probes), which keep a frameless document in state 1 and turn
+// every update entry point into a no-op, so the tree works as the DOM Standard describes it
+// without the layers above. The higher layers install their implementations at start-up; what
+// they install must outlive its use. Read and written on the thread whose tree it serves.
+
+#ifndef ENGINE_DOM_HOOKS_DOM_SERVICES_H_
+#define ENGINE_DOM_HOOKS_DOM_SERVICES_H_
+
+#include "engine/dom/hooks/dom_editing_hooks.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+
+namespace engine {
+
+struct DomServices {
+  DomStyleHooks* style = nullptr;
+  DomLayoutHooks* layout = nullptr;
+  DomFrameHooks* frame = nullptr;
+  DomEditingHooks* editing = nullptr;
+  DomHtmlHooks* html = nullptr;
+  DomProbes* probes = nullptr;
+
+  // The calling thread's record (the inert stand-ins until something is installed).
+  static DomServices& Current();
+  // The inert stand-ins, for restoring a default.
+  static DomServices Inert();
+};
+
+// Replaces the members given (non-null) for the scope, then restores the previous record.
+class ScopedDomServices {
+ public:
+  explicit ScopedDomServices(const DomServices& replacements);
+  ~ScopedDomServices();
+  ScopedDomServices(const ScopedDomServices&) = delete;
+  ScopedDomServices& operator=(const ScopedDomServices&) = delete;
+
+ private:
+  DomServices saved_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_HOOKS_DOM_SERVICES_H_

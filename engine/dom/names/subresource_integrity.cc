@@ -1,0 +1,225 @@
+#include "engine/dom/names/subresource_integrity.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/text/base64.h"
+#include "runtime_base/url/parsed_url.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+namespace {
+
+// The algorithm prefixes, searched in order: the names without and with the dash.
+struct Prefix {
+  const char* text;
+  int32_t algorithm;
+};
+constexpr Prefix kPrefixes[] = {
+    {"sha256", kIntegritySha256},  {"sha384", kIntegritySha384},  {"sha512", kIntegritySha512},
+    {"sha-256", kIntegritySha256}, {"sha-384", kIntegritySha384}, {"sha-512", kIntegritySha512},
+};
+
+constexpr char kAttributeLead[] = "The integrity attribute '";
+
+bool IsIntegritySpace(char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool IsDigestChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '/' || c == '=' || c == '_';
+}
+
+void Report(IntegrityMessages* messages, std::string text, uint16_t feature) {
+  if (messages == nullptr) return;
+  messages->console_errors.push_back(std::move(text));
+  if (feature != 0) messages->features.push_back(feature);
+}
+
+void CountFeature(IntegrityMessages* messages, uint16_t feature) {
+  if (messages != nullptr) messages->features.push_back(feature);
+}
+
+// A stronger algorithm has a larger code.
+bool IsWeaker(int32_t a, int32_t b) { return a < b; }
+
+// The digest text as bytes: Base64 in either alphabet, padding optional.
+bool DecodeDigest(const std::string& text, std::vector<uint8_t>* out) {
+  std::string standard = text;
+  for (char& c : standard) {
+    if (c == '-') c = '+';
+    if (c == '_') c = '/';
+  }
+  while (standard.size() % 4 != 0) standard.push_back('=');
+  return base::DecodeBase64(standard, out);
+}
+
+// The URL as messages show it: long ones elided in the middle.
+std::string ElidedUrl(std::string_view url) {
+  constexpr size_t kMaxShown = 150;
+  if (url.size() <= kMaxShown) return std::string(url);
+  return std::string(url.substr(0, kMaxShown / 2)) + "..." +
+         std::string(url.substr(url.size() - kMaxShown / 2 + 3));
+}
+
+bool IsEligible(const runtime_base::SecurityOrigin& document_origin, std::string_view url) {
+  runtime_base::ParsedUrl parsed{std::string(url)};
+  if (!parsed.is_valid()) return false;
+  // A data URL's bytes are the page's own.
+  if (parsed.scheme() == "data") return true;
+  if (document_origin.IsUnique() || !parsed.has_authority()) return false;
+  // Port 0 of an origin stands for its scheme's default port.
+  auto effective = [](const std::string& scheme, int port) {
+    return port > 0 ? port : runtime_base::DefaultPortForScheme(scheme);
+  };
+  return parsed.scheme() == document_origin.scheme() && parsed.host() == document_origin.host() &&
+         effective(parsed.scheme(), parsed.EffectivePort()) ==
+             effective(document_origin.scheme(), document_origin.port());
+}
+
+}  // namespace
+
+void IntegrityMetadataSet::Add(IntegrityMetadata metadata) {
+  if (std::find(entries_.begin(), entries_.end(), metadata) != entries_.end()) return;
+  entries_.push_back(std::move(metadata));
+}
+
+int32_t IntegrityMetadataSet::StrongestAlgorithm() const {
+  int32_t strongest = kIntegritySha256;
+  for (const IntegrityMetadata& entry : entries_) {
+    if (IsWeaker(strongest, entry.algorithm)) strongest = entry.algorithm;
+  }
+  return strongest;
+}
+
+int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set,
+                                IntegrityMessages* messages) {
+  *set = IntegrityMetadataSet();
+  std::string attribute(text);
+  size_t begin = 0;
+  size_t end = attribute.size();
+  while (begin < end && IsIntegritySpace(attribute[begin])) ++begin;
+  while (end > begin && IsIntegritySpace(attribute[end - 1])) --end;
+  attribute = attribute.substr(begin, end - begin);
+  bool error = false;
+  size_t position = 0;
+  while (position < attribute.size()) {
+    while (position < attribute.size() && IsIntegritySpace(attribute[position])) ++position;
+    if (position == attribute.size()) break;
+    size_t token_end = position;
+    while (token_end < attribute.size() && !IsIntegritySpace(attribute[token_end])) ++token_end;
+    std::string_view token(attribute.data() + position, token_end - position);
+
+    // The algorithm: the first prefix followed by a dash.
+    int32_t algorithm = 0;
+    size_t digest_start = 0;
+    for (const Prefix& prefix : kPrefixes) {
+      std::string_view name(prefix.text);
+      if (token.size() > name.size() && token.substr(0, name.size()) == name &&
+          token[name.size()] == '-') {
+        algorithm = prefix.algorithm;
+        digest_start = position + name.size() + 1;
+        break;
+      }
+    }
+    if (algorithm == 0) {
+      // Unknown algorithms are skipped (a later standard may add them); a token with no dash
+      // at all is no hash expression.
+      bool has_dash = token.find('-') != std::string_view::npos;
+      if (!has_dash) error = true;
+      Report(messages,
+             kAttributeLead + attribute +
+                 (has_dash ? "' names a hash algorithm other than sha256, sha384 and sha512; "
+                             "that expression is skipped."
+                           : "' holds an expression without an algorithm name and a '-'; it "
+                             "is skipped."),
+             kIntegrityMalformedFeature);
+      position = token_end;
+      continue;
+    }
+
+    // The digest: Base64 characters up to the token's end or a question mark.
+    size_t digest_end = digest_start;
+    while (digest_end < token_end && IsDigestChar(attribute[digest_end])) ++digest_end;
+    if (digest_end == digest_start || (digest_end < token_end && attribute[digest_end] != '?')) {
+      error = true;
+      Report(
+          messages,
+          kAttributeLead + attribute + "' holds a digest that is not Base64 text; it is skipped.",
+          kIntegrityMalformedFeature);
+      position = token_end;
+      continue;
+    }
+    std::string digest = attribute.substr(digest_start, digest_end - digest_start);
+
+    // Options after a question mark are reported and otherwise ignored.
+    if (digest_end < token_end) {
+      size_t options_start = digest_end + 1;
+      size_t options_end = options_start;
+      while (options_end < token_end && attribute[options_end] >= 0x21 &&
+             attribute[options_end] <= 0x7E) {
+        ++options_end;
+      }
+      if (options_end > options_start) {
+        Report(messages,
+               "The integrity option '" +
+                   attribute.substr(options_start, options_end - options_start) +
+                   "' is not known and has no effect.",
+               0);
+      }
+    }
+    set->Add({std::move(digest), algorithm});
+    position = token_end;
+  }
+  return set->empty() && error ? kIntegrityNoValidMetadata : kIntegrityParsed;
+}
+
+bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, size_t size,
+                            std::string_view url, IntegrityMessages* messages) {
+  if (set.empty()) return true;
+  int32_t strongest = set.StrongestAlgorithm();
+  std::vector<uint8_t> digest;
+  std::vector<uint8_t> expected;
+  for (const IntegrityMetadata& entry : set.entries()) {
+    if (entry.algorithm != strongest) continue;
+    if (digest.empty() && !runtime_base::ComputeResourceDigest(strongest, data, size, &digest)) {
+      continue;
+    }
+    if (!DecodeDigest(entry.digest, &expected)) continue;
+    if (expected == digest) {
+      CountFeature(messages, kIntegrityMatchedFeature);
+      return true;
+    }
+  }
+  std::vector<uint8_t> sha256;
+  std::string text;
+  if (runtime_base::ComputeResourceDigest(kIntegritySha256, data, size, &sha256)) {
+    text = "Blocked '" + ElidedUrl(url) +
+           "': no digest of its integrity attribute matches its bytes, whose SHA-256 digest is '" +
+           base::EncodeBase64(sha256.data(), sha256.size()) + "'.";
+  } else {
+    text = "Blocked '" + ElidedUrl(url) + "': the digest of its bytes could not be computed.";
+  }
+  Report(messages, std::move(text), kIntegrityMismatchedFeature);
+  return false;
+}
+
+bool CheckIntegrityAttribute(std::string_view integrity,
+                             const runtime_base::SecurityOrigin& document_origin, const void* data,
+                             size_t size, std::string_view url, IntegrityMessages* messages) {
+  if (integrity.empty()) return true;
+  IntegrityMetadataSet set;
+  if (ParseIntegrityAttribute(integrity, &set, messages) == kIntegrityNoValidMetadata) return true;
+  if (!IsEligible(document_origin, url)) {
+    Report(messages,
+           "Blocked '" + ElidedUrl(url) +
+               "': it has an integrity attribute but comes from another origin, whose bytes "
+               "this page cannot vouch for.",
+           kIntegrityIneligibleFeature);
+    return false;
+  }
+  return MatchIntegrityMetadata(set, data, size, url, messages);
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// Integrity metadata: the hash expressions of a script's (later a style sheet's) `integrity`
+// attribute, parsed into an IntegrityMetadataSet, and the check of fetched bytes against it:
+// the resource may be used when the set holds no valid expression, or when one of the
+// expressions of the strongest algorithm in the set matches the digest of the bytes.
+//
+//   IntegrityMessages messages;   // console errors and feature counts, for the caller to report
+//   if (!engine::CheckIntegrityAttribute(integrity, document->origin(), bytes.data(),
+//                                        bytes.size(), url, &messages)) {
+//     ...   // blocked: fire `error` instead of running it
+//   }
+//
+// Malformed metadata never blocks a resource on its own: unknown algorithms, tokens without an
+// algorithm and invalid digests are reported and skipped. Only a valid expression whose digest
+// does not match, or a resource from another origin (whose bytes a page may not vouch for),
+// blocks. Pure functions of their arguments; any thread.
+
+#ifndef ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
+#define ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime_base/loader/resource_digest.h"
+
+namespace runtime_base {
+class SecurityOrigin;
+}
+
+namespace engine {
+
+// Integrity algorithms, weakest first (the digest codes of the resource digest routine).
+inline constexpr int32_t kIntegritySha256 = runtime_base::kResourceDigestSha256;
+inline constexpr int32_t kIntegritySha384 = runtime_base::kResourceDigestSha384;
+inline constexpr int32_t kIntegritySha512 = runtime_base::kResourceDigestSha512;
+
+// Features counted by the check.
+inline constexpr uint16_t kIntegrityMatchedFeature = 540;
+inline constexpr uint16_t kIntegrityMismatchedFeature = 541;
+inline constexpr uint16_t kIntegrityMalformedFeature = 542;
+inline constexpr uint16_t kIntegrityIneligibleFeature = 838;
+
+// ParseIntegrityAttribute's results.
+inline constexpr int32_t kIntegrityParsed = 0;
+inline constexpr int32_t kIntegrityNoValidMetadata = 1;
+
+struct IntegrityMetadata {
+  // The digest text as written (Base64, or its URL-safe form).
+  std::string digest;
+  int32_t algorithm = kIntegritySha256;
+  bool operator==(const IntegrityMetadata&) const = default;
+};
+
+// The expressions of one attribute, in attribute order, each once.
+class IntegrityMetadataSet {
+ public:
+  // Adds `metadata` unless an equal expression is there already.
+  void Add(IntegrityMetadata metadata);
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  const std::vector<IntegrityMetadata>& entries() const { return entries_; }
+  // The strongest algorithm among the entries (SHA-256 for an empty set).
+  int32_t StrongestAlgorithm() const;
+
+ private:
+  std::vector<IntegrityMetadata> entries_;
+};
+
+// What a parse or a check has to tell the page: console errors (security source) and feature
+// uses, in the order they arose.
+struct IntegrityMessages {
+  std::vector<std::string> console_errors;
+  std::vector<uint16_t> features;
+};
+
+// Fills `set` from the attribute text (emptied first). kIntegrityNoValidMetadata when the set
+// stayed empty and some token could not be parsed at all (no algorithm, or an invalid digest);
+// else kIntegrityParsed. `messages` may be null.
+int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set,
+                                IntegrityMessages* messages);
+
+// Whether the bytes match: an empty set matches; else one entry of the strongest algorithm
+// whose digest decodes to the bytes' digest. On a mismatch `messages` gets why, with the
+// SHA-256 digest the bytes have.
+bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, size_t size,
+                            std::string_view url, IntegrityMessages* messages);
+
+// The check of a resource fetched for an element with the attribute text `integrity` by a
+// document of `document_origin`: true (use it) for an empty text, for metadata with no valid
+// expression, or for matching bytes; false for a mismatch, and for a resource of another origin
+// (not a data URL) unless parsing gave kIntegrityNoValidMetadata. `messages` may be null.
+bool CheckIntegrityAttribute(std::string_view integrity,
+                             const runtime_base::SecurityOrigin& document_origin, const void* data,
+                             size_t size, std::string_view url, IntegrityMessages* messages);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_

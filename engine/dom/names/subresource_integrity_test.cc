@@ -1,0 +1,132 @@
+#include "engine/dom/names/subresource_integrity.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/text/base64.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+namespace {
+
+constexpr char kBytes[] = "log.push('x')";
+
+std::string DigestOf(int32_t algorithm, const std::string& bytes) {
+  std::vector<uint8_t> digest;
+  EXPECT_TRUE(runtime_base::ComputeResourceDigest(algorithm, bytes.data(), bytes.size(), &digest));
+  return base::EncodeBase64(digest.data(), digest.size());
+}
+
+TEST(SubresourceIntegrityTest, ParsingKeepsValidExpressionsAndSaysWhenNoneWasUsable) {
+  struct Case {
+    const char* text;
+    int32_t result;
+    size_t entries;
+    size_t errors;
+  } cases[] = {
+      {"sha256-abc=", kIntegrityParsed, 1, 0},
+      {"  sha384-abc  sha-512-abc\t", kIntegrityParsed, 2, 0},
+      // The same expression twice is kept once.
+      {"sha256-abc sha256-abc", kIntegrityParsed, 1, 0},
+      // An unknown algorithm is reported but is no parse error.
+      {"md5-abc", kIntegrityParsed, 0, 1},
+      // No dash: no expression at all.
+      {"garbage", kIntegrityNoValidMetadata, 0, 1},
+      // Prefixes are case-sensitive.
+      {"SHA256-abc", kIntegrityParsed, 0, 1},
+      // An empty digest, and one stopped by a character that is not '?'.
+      {"sha256-", kIntegrityNoValidMetadata, 0, 1},
+      {"sha256-ab!c", kIntegrityNoValidMetadata, 0, 1},
+      // Options are reported and ignored.
+      {"sha256-abc?foo=bar", kIntegrityParsed, 1, 1},
+      {"sha256-abc?", kIntegrityParsed, 1, 0},
+      // A valid expression beside an unparsable token.
+      {"garbage sha512-abc", kIntegrityParsed, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    IntegrityMetadataSet set;
+    IntegrityMessages messages;
+    EXPECT_EQ(ParseIntegrityAttribute(c.text, &set, &messages), c.result);
+    EXPECT_EQ(set.size(), c.entries);
+    EXPECT_EQ(messages.console_errors.size(), c.errors);
+  }
+  IntegrityMetadataSet set;
+  (void)ParseIntegrityAttribute("sha-384-a+/=?x sha512-b_-", &set, nullptr);
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set.entries()[0], (IntegrityMetadata{"a+/=", kIntegritySha384}));
+  EXPECT_EQ(set.entries()[1], (IntegrityMetadata{"b_-", kIntegritySha512}));
+}
+
+TEST(SubresourceIntegrityTest, OnlyTheStrongestAlgorithmDecides) {
+  std::string bytes = kBytes;
+  std::string sha256 = DigestOf(kIntegritySha256, bytes);
+  std::string sha512 = DigestOf(kIntegritySha512, bytes);
+  std::string url_safe = sha512;
+  for (char& c : url_safe) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  while (!url_safe.empty() && url_safe.back() == '=') url_safe.pop_back();
+  struct Case {
+    std::string text;
+    bool matches;
+  } cases[] = {
+      {"sha256-" + sha256, true},
+      {"sha256-" + sha512, false},
+      // A right SHA-256 digest does not save a wrong SHA-512 one.
+      {"sha256-" + sha256 + " sha512-" + sha256, false},
+      {"sha256-AAAA sha512-AAAA sha512-" + sha512, true},
+      {"sha512-" + url_safe, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    IntegrityMetadataSet set;
+    ASSERT_EQ(ParseIntegrityAttribute(c.text, &set, nullptr), kIntegrityParsed);
+    IntegrityMessages messages;
+    EXPECT_EQ(MatchIntegrityMetadata(set, bytes.data(), bytes.size(), "https://a.example/x.js",
+                                     &messages),
+              c.matches);
+    ASSERT_EQ(messages.features.size(), 1u);
+    EXPECT_EQ(messages.features[0],
+              c.matches ? kIntegrityMatchedFeature : kIntegrityMismatchedFeature);
+    if (!c.matches) {
+      // The message names the digest the bytes do have.
+      ASSERT_EQ(messages.console_errors.size(), 1u);
+      EXPECT_NE(messages.console_errors[0].find(sha256), std::string::npos);
+    }
+  }
+}
+
+TEST(SubresourceIntegrityTest, TheCheckBlocksOnlyMismatchesAndOtherOrigins) {
+  std::string bytes = kBytes;
+  std::string good = "sha256-" + DigestOf(kIntegritySha256, bytes);
+  base::RefPtr<runtime_base::SecurityOrigin> origin =
+      runtime_base::SecurityOrigin::Create("https", "a.example", 0);
+  struct Case {
+    std::string integrity;
+    const char* url;
+    bool passes;
+  } cases[] = {
+      {"", "https://a.example/x.js", true},
+      {"", "https://b.example/x.js", true},
+      {good, "https://a.example/x.js", true},
+      {"sha256-AAAA", "https://a.example/x.js", false},
+      // Nothing usable: the resource is used whatever its origin.
+      {"garbage", "https://a.example/x.js", true},
+      {"garbage", "https://b.example/x.js", true},
+      // Another origin's bytes cannot be vouched for, even when they match.
+      {good, "https://b.example/x.js", false},
+      {good, "data:text/javascript,log.push('x')", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integrity + " " + c.url);
+    EXPECT_EQ(
+        CheckIntegrityAttribute(c.integrity, *origin, bytes.data(), bytes.size(), c.url, nullptr),
+        c.passes);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,67 @@
+// ViewportDescription: the layout viewport size and zoom limits a document asks for (from style
+// rules or markup), and its resolution against the initial viewport size into the page's scale
+// constraints.
+//
+//   engine::ViewportDescription d;
+//   d.max_width = runtime_base::Length(100.0f, runtime_base::LengthType::kDeviceWidth);
+//   engine::PageScaleConstraints c = d.Resolve({400, 300}, runtime_base::Length::Fixed(980));
+//   // c.layout_width == 400, c.initial_scale == engine::kViewportAuto
+//
+// A pure value type: Resolve reads the description and its arguments only. Calculated lengths
+// are counted (see runtime_base/style/style_length.h), so descriptions belong to the thread that
+// made their lengths (the main thread).
+
+#ifndef ENGINE_DOM_NAMES_VIEWPORT_DESCRIPTION_H_
+#define ENGINE_DOM_NAMES_VIEWPORT_DESCRIPTION_H_
+
+#include <stdint.h>
+
+#include "runtime_base/style/style_length.h"
+
+namespace engine {
+
+// Sentinels: an unset length or scale, and a length that extends to the zoomed viewport. Both are
+// negative, so neither equals a resolved length or scale; comparisons with them are exact.
+inline constexpr float kViewportAuto = -1.0f;
+inline constexpr float kViewportExtendToZoom = -2.0f;
+
+// The viewport size a description is resolved against.
+struct ViewportSize {
+  float width = 0;
+  float height = 0;
+};
+
+// The resolved constraints: the layout size and the initial, minimum and maximum scale (each may
+// be kViewportAuto where nothing fixes it).
+struct PageScaleConstraints {
+  float layout_width = kViewportAuto;
+  float layout_height = kViewportAuto;
+  float initial_scale = kViewportAuto;
+  float minimum_scale = kViewportAuto;
+  float maximum_scale = kViewportAuto;
+};
+
+struct ViewportDescription {
+  // Where the description came from; the legacy kinds get the fallback-width rule.
+  int32_t kind = 0;
+  runtime_base::Length min_width;
+  runtime_base::Length max_width;
+  runtime_base::Length min_height;
+  runtime_base::Length max_height;
+  float zoom = kViewportAuto;
+  float min_zoom = kViewportAuto;
+  float max_zoom = kViewportAuto;
+  // 0: the user may not zoom.
+  uint8_t user_zoom = 1;
+
+  static bool IsLegacyKind(int32_t kind) { return kind >= 1 && kind <= 3; }
+
+  // The constraints for an initial viewport of `initial`. A legacy description without a maximum
+  // width and without a zoom lays out at `fallback_width` (the legacy layout width).
+  PageScaleConstraints Resolve(ViewportSize initial,
+                               const runtime_base::Length& fallback_width) const;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NAMES_VIEWPORT_DESCRIPTION_H_

@@ -1,0 +1,311 @@
+// The document lifecycle and the style and layout entry points of Document (document.h): every
+// entry point is a no-op outside the active states 2 to 18, raises the script-forbidden count
+// while it runs, and reaches style, layout and the frame view through DomServices.
+
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/observers/mutation_observer.h"
+
+namespace engine {
+namespace {
+
+// Extra-data bits: children or siblings affected by adjacent-sibling rules.
+constexpr uint32_t kAffectedByAdjacentRules = 0x1000000 | 0x2000000;
+
+FrameView* ViewOfFrame(LocalFrame* frame) {
+  return frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
+}
+
+}  // namespace
+
+void Document::ScheduleFrameUpdate() {
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  FrameView* view = ViewOfFrame(frame_);
+  if (view == nullptr) return;
+  if (!frames.ShouldThrottleRendering(view)) frames.ScheduleVisualUpdate(view);
+  // Note: only the states of an attached, live document fall back to "update pending"; a document
+  // being torn down or torn down (19, 20) stays where it is.
+  if (lifecycle_state_ > kLifecycleUpdatePending && lifecycle_state_ <= kLifecyclePaintClean) {
+    lifecycle_state_ = kLifecycleUpdatePending;
+  }
+  ++frame_update_request_count_;
+}
+
+void Document::ScheduleLayoutTreeUpdateIfNeeded() {
+  if (!IsActive() || lifecycle_state_ == kLifecycleUpdatePending ||
+      lifecycle_state_ == kLifecycleStyleRecalcRunning ||
+      lifecycle_state_ == kLifecyclePreLayoutStyleRunning) {
+    return;
+  }
+  if (ShouldScheduleLayout() && NeedsLayoutTreeUpdate()) ScheduleFrameUpdate();
+}
+
+bool Document::NeedsStyleRecalc() const {
+  if (!IsActive() || ViewOfFrame(frame_) == nullptr) return false;
+  DomStyleHooks& style = *DomServices::Current().style;
+  Document& self = const_cast<Document&>(*this);
+  return style.HasPendingStyleWork(style_engine_) || StyleChangeType() != 0 ||
+         HasFlag(kNodeNeedsStyleInvalidation | kNodeChildNeedsDistribution) ||
+         style.TimelineNeedsAnimationUpdate(self);
+}
+
+bool Document::NeedsLayoutTreeUpdate() const {
+  if (!IsActive() || ViewOfFrame(frame_) == nullptr) return false;
+  if (NeedsStyleRecalc()) return true;
+  if (HasFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsStyleInvalidation)) return true;
+  return layout_view_ != nullptr &&
+         DomServices::Current().layout->NeedsLayoutTreeRebuild(layout_view_);
+}
+
+bool Document::NodeNeedsStyleUpdate(Node* node) const {
+  if (node->IsShadowRoot() || !NeedsLayoutTreeUpdate() || !node->IsConnected()) return false;
+  if (NeedsStyleRecalc()) return true;
+  if (node->StyleChangeType() != 0 || node->HasFlag(kNodeNeedsStyleInvalidation)) return true;
+  // FIXME: the walk goes up the flat tree (slots and insertion points) once it exists.
+  for (Node* ancestor = node->ParentOrShadowHostNode(); ancestor != nullptr;
+       ancestor = ancestor->ParentOrShadowHostNode()) {
+    if (ancestor->StyleChangeType() != 0 || ancestor->HasFlag(kNodeNeedsStyleInvalidation)) {
+      return true;
+    }
+    if (ancestor->HasFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsStyleInvalidation)) {
+      NodeExtraData* extra = ancestor->ExtraData();
+      if (extra != nullptr && extra->HasFlag(kAffectedByAdjacentRules)) return true;
+    }
+  }
+  return false;
+}
+
+void Document::UpdateStyleForNodeIfNeeded(Node* node) {
+  if (NodeNeedsStyleUpdate(node)) RunStyleUpdate();
+}
+
+void Document::RunStyleUpdate() {
+  ScriptForbiddenScope forbid;
+  DomServices& services = DomServices::Current();
+  FrameView* view = ViewOfFrame(frame_);
+  if (view == nullptr || !IsActive() || services.frame->ShouldThrottleRendering(view)) return;
+  if (!NeedsLayoutTreeUpdate()) {
+    if (lifecycle_state_ < kLifecycleStyleClean) lifecycle_state_ = kLifecycleStyleClean;
+    // The update the lists waited for is no longer due: they evaluate now.
+    if (media_queries_changed_) {
+      media_queries_changed_ = false;
+      services.style->EvaluateMediaQueryLists(style_engine_);
+    }
+    return;
+  }
+  // A recalculation is already running.
+  if (lifecycle_state_ == kLifecycleStyleRecalcRunning) return;
+  services.style->PrepareForStyleUpdate(*this);
+  // A media value changed while this update was due: the lists evaluate against the new values.
+  if (media_queries_changed_) {
+    media_queries_changed_ = false;
+    services.style->EvaluateMediaQueryLists(style_engine_);
+  }
+  // FIXME: pending generated content is rebuilt here once elements keep it.
+  if (HasFlag(kNodeChildNeedsDistribution)) {
+    // FIXME: distribution to slots and insertion points is recalculated once they exist; until
+    // then the marks only need clearing.
+    for (Node* node = this; node != nullptr; node = TreeTraversal::NextWithin(node, this)) {
+      node->ClearFlag(kNodeChildNeedsDistribution);
+    }
+  }
+  services.style->UpdateActiveStyle(style_engine_);
+  if (HasFlag(kNodeNeedsStyleInvalidation | kNodeChildNeedsStyleInvalidation)) {
+    services.style->InvalidateStyle(style_engine_, *this);
+  }
+  RecalcStyle();
+  if (layout_view_ != nullptr && services.layout->NeedsLayoutTreeRebuild(layout_view_)) {
+    lifecycle_state_ = kLifecycleLayoutTreeRebuildRunning;
+    services.layout->RebuildLayoutTree(*this, layout_view_);
+    lifecycle_state_ = kLifecycleLayoutTreeRebuildDone;
+  }
+  if (hover_element_ != nullptr && hover_element_->GetLayoutNode() == nullptr) {
+    services.frame->ScheduleHoverStateUpdate(frame_);
+  }
+  // FIXME: a focused element that is no longer focusable is blurred by the focus-clearing timer
+  // once focusability is known.
+  if (layout_view_ != nullptr) services.layout->DidUpdateStyle(layout_view_);
+}
+
+void Document::RecalcStyle() {
+  DomServices& services = DomServices::Current();
+  ViewUpdateSuspendScope suspend;
+  bool forced = StyleChangeType() >= kNodeSubtreeStyleChange;
+  lifecycle_state_ = kLifecycleStyleRecalcRunning;
+  if (forced) {
+    placeholder_styles_ = false;
+    if (ComputedStyle* style = services.style->StyleForDocument(*this)) {
+      if (layout_view_ != nullptr &&
+          services.style->StylesDiffer(style, services.layout->LayoutViewStyle(layout_view_))) {
+        services.layout->SetLayoutViewStyle(layout_view_, style);
+      }
+      services.style->ReleaseStyle(style);
+    }
+  }
+  ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
+  services.style->ProcessPendingInvalidations(style_engine_);
+  if (Element* root = documentElement()) {
+    if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      services.style->BeginStyleRecalcWalk(*this);
+      root->RecalculateStyle(forced ? 5 : 0);
+    }
+    // The viewport takes its share of the root's and body's new styles.
+    PropagateStyleToViewport(forced ? 5 : 0);
+    if (root->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach)) {
+      root->RebuildLayoutSubtree();
+    }
+  }
+  if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidRecalcStyle(view);
+  ClearRecalcStyles();
+  ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
+  services.style->ClearResolverRecalcCache(style_engine_);
+  lifecycle_state_ = kLifecycleStyleClean;
+}
+
+void Document::RunStyleAndLayoutUpdate() {
+  ScriptForbiddenScope forbid;
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  FrameView* view = ViewOfFrame(frame_);
+  // Re-entrancy: nothing while the view's document is being laid out.
+  if (view != nullptr) {
+    Document* shown = frames.DocumentOfView(view);
+    if (shown != nullptr && shown->lifecycle_state_ == kLifecycleLayoutRunning) return;
+  }
+  if (frame_ != nullptr) {
+    if (Document* owner = frames.OwnerDocumentOf(frame_)) owner->RunStyleAndLayoutUpdate();
+  }
+  RunStyleUpdate();
+  view = ViewOfFrame(frame_);
+  if (!IsActive() || view == nullptr) return;
+  Document* shown = frames.DocumentOfView(view);
+  LayoutNode* shown_layout = shown != nullptr ? shown->layout_view_ : nullptr;
+  if (frames.NeedsLayout(view) ||
+      (shown_layout != nullptr && DomServices::Current().layout->NeedsLayout(shown_layout))) {
+    frames.UpdateLayoutIfNeeded(view);
+  }
+  if (IsActive() && lifecycle_state_ < kLifecycleLayoutClean) {
+    lifecycle_state_ = kLifecycleLayoutClean;
+  }
+  frames.DidUpdateLayout(view);
+}
+
+void Document::RunStyleUpdateForPendingSheets() {
+  DomStyleHooks& style = *DomServices::Current().style;
+  bool ignored = style.IgnoresPendingSheets(style_engine_);
+  style.SetIgnoresPendingSheets(style_engine_, true);
+  if (style.HasPendingScriptBlockingSheets(style_engine_)) {
+    // FIXME: the test for a body element without a layout object joins with the document's
+    // body lookup.
+    if (pending_sheet_layout_state_ == 0) {
+      pending_sheet_layout_state_ = 1;
+      style.MarkAllScopesDirty(style_engine_);
+    }
+    if (placeholder_styles_ && StyleChangeType() < kNodeSubtreeStyleChange) {
+      uint32_t old = StyleChangeType();
+      SetFlag(kNodeSubtreeStyleChange);
+      if (old == 0) MarkAncestorsChildNeedsStyleRecalc();
+    }
+  }
+  RunStyleUpdate();
+  style.SetIgnoresPendingSheets(style_engine_, ignored);
+}
+
+void Document::UpdateStyleAndLayoutForNode(Node* node) {
+  if (!node->IsConnected() || !IsActive()) return;
+  RunStyleUpdateForPendingSheets();
+  RunStyleAndLayoutUpdate();
+}
+
+void Document::RunStyleAndLayoutUpdateForPendingSheets(int32_t mode) {
+  RunStyleUpdateForPendingSheets();
+  RunStyleAndLayoutUpdate();
+  if (mode != 1) return;
+  if (FrameView* view = ViewOfFrame(frame_)) {
+    DomServices::Current().frame->ProcessPendingUpdateSets(view);
+  }
+}
+
+bool Document::HaveScriptBlockingSheetsLoaded() const {
+  // FIXME: imports come with import controllers; a document without one has them loaded.
+  DomStyleHooks& style = *DomServices::Current().style;
+  return !style.HasPendingScriptBlockingSheets(style_engine_) ||
+         style.IgnoresPendingSheets(style_engine_);
+}
+
+bool Document::ShouldScheduleLayout() const {
+  if (!IsActive()) return false;
+  // FIXME: the body element (the document element's body child) comes with the document's
+  // properties; until then the document element stands for it.
+  if (HaveScriptBlockingSheetsLoaded() && document_element_ != nullptr) return true;
+  return document_element_ != nullptr && !document_element_->HasHtmlTagName(InternedString("html"));
+}
+
+void Document::Initialize() {
+  if (lifecycle_state_ != kLifecycleConstructed || frame_ == nullptr) return;
+  DomServices& services = DomServices::Current();
+  ComputedStyle* style = services.style->StyleForDocument(*this);
+  layout_view_ = services.layout->CreateLayoutView(*this, style);
+  if (style != nullptr) services.style->ReleaseStyle(style);
+  AttachLayoutTree(LayoutAttachContext());
+  services.frame->FrameDidAttachDocument(frame_);
+  lifecycle_state_ = kLifecycleStyleClean;
+  if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidAttachDocument(view);
+}
+
+void Document::DidLayout() {
+  if (editing_record_ != nullptr) {
+    DomServices::Current().editing->EditingRecordDidLayout(editing_record_);
+  }
+}
+
+void Document::TearDown() {
+  if (!IsActive()) return;
+  DomServices& services = DomServices::Current();
+  LocalFrame* frame = frame_;
+  if (frame != nullptr) services.frame->EnterDetach(frame);
+  {
+    ViewUpdateSuspendScope suspend;
+    ScriptForbiddenScope forbid;
+    lifecycle_state_ = kLifecycleTeardownRunning;
+    if (FrameView* view = ViewOfFrame(frame)) services.frame->WillBeDisposed(view);
+    if (frame != nullptr) services.frame->ClearOwnerEmbeddedView(frame);
+    if (editing_record_ != nullptr) services.editing->ClearEditingRecord(editing_record_);
+    // FIXME: the page and loader notices, the animation-frame queue, the window's scroll record
+    // and legacy registration contexts are let go here once they exist.
+    // The top document's node observer cache goes with it; another document's nodes leave it.
+    if (TopDocument() == this) {
+      node_observer_cache_.reset();
+    } else if (NodeObserverCache* cache = ExistingNodeObserverCache()) {
+      cache->RemoveNodesOf(this);
+    }
+    set_hover_element(nullptr);
+    set_active_element(nullptr);
+    set_focused_element(nullptr);
+    if (layout_view_ != nullptr) {
+      LayoutNode* view = layout_view_;
+      layout_view_ = nullptr;
+      services.layout->DestroyLayoutView(*this, view);
+    }
+    services.style->DetachStyleEngineState(style_engine_);
+    // The tree's observers, then the observers of the document and of its execution context,
+    // let it go.
+    tree_change_notifier_.NotifyDocumentGone(this);
+    NotifyDocumentShutdown();
+    MutationObserver::CleanSlotChangeList(this);
+    SignalContextDestroyed();
+    lifecycle_state_ = kLifecycleTornDown;
+    frame_ = nullptr;
+    // Messages from other threads have nowhere to go now; the runner is not kept past the
+    // frame.
+    UpdateCrossThreadConsoleRunner();
+  }
+  if (frame != nullptr) services.frame->LeaveDetach(frame);
+}
+
+}  // namespace engine

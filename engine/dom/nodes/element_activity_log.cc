@@ -1,0 +1,74 @@
+// Element events told to the activity logger of the isolated world whose script is running: an
+// element of interest joining a document (its name and chosen attribute values) and an
+// attribute change of one (the attribute's name with its old and new values).
+
+#include <string>
+#include <vector>
+
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/support/world_activity_logger.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/process/script_engine_support.h"
+
+namespace engine {
+namespace {
+
+constexpr char kElementAddedEvent[] = "Element.added";
+constexpr char kAttributeChangedEvent[] = "Element.attributeChanged";
+// The first argument of the three-attribute form, which names no element.
+constexpr char kThreeAttributeSubject[] = "element";
+
+// The logger of the running script's world when it is an isolated world and has one, and the
+// element is in a document; else null.
+WorldActivityLogger* IsolatedWorldActivityLogger(const Element& element) {
+  if (!element.IsConnected()) return nullptr;
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
+  if (isolate == nullptr || !isolate->InContext()) return nullptr;
+  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
+  if (state == nullptr || state->world().kind() != kScriptWorldKindIsolated) return nullptr;
+  ScriptContextData* data = state->per_context_data();
+  return data != nullptr ? data->activity_logger() : nullptr;
+}
+
+void LogAdded(const Element& element, std::vector<std::string> arguments,
+              std::initializer_list<const QualifiedName*> names) {
+  WorldActivityLogger* logger = IsolatedWorldActivityLogger(element);
+  if (logger == nullptr) return;
+  for (const QualifiedName* name : names) {
+    arguments.push_back(RefStringToUtf8(element.GetStoredAttribute(name)));
+  }
+  logger->LogEvent(kElementAddedEvent, arguments);
+}
+
+}  // namespace
+
+void Element::ReportToActivityLogWithAttribute(const char* element_name,
+                                               const QualifiedName* attribute) const {
+  LogAdded(*this, {element_name}, {attribute});
+}
+
+void Element::ReportToActivityLogWithTwoAttributes(const char* element_name,
+                                                   const QualifiedName* first,
+                                                   const QualifiedName* second) const {
+  LogAdded(*this, {element_name}, {first, second});
+}
+
+void Element::ReportToActivityLogWithThreeAttributes(const QualifiedName* first,
+                                                     const QualifiedName* second,
+                                                     const QualifiedName* third) const {
+  LogAdded(*this, {kThreeAttributeSubject}, {first, second, third});
+}
+
+void Element::ReportToWorldActivityLog(const char* element_name,
+                                       const AttributeChange& change) const {
+  WorldActivityLogger* logger = IsolatedWorldActivityLogger(*this);
+  if (logger == nullptr) return;
+  logger->LogEvent(kAttributeChangedEvent,
+                   {element_name, RefStringToUtf8(change.name->ToString()),
+                    RefStringToUtf8(change.old_value), RefStringToUtf8(change.new_value)});
+}
+
+}  // namespace engine

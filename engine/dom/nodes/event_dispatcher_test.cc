@@ -1,0 +1,264 @@
+#include "engine/dom/nodes/event_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/test/event_test_support.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_path.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+Log* g_log = nullptr;
+
+// An element whose default handler logs, and handles the event when asked to.
+class DefaultHandlingElement final : public HtmlElement {
+ public:
+  DefaultHandlingElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+  void DefaultEventHandler(Event* event) override {
+    HtmlElement::DefaultEventHandler(event);
+    g_log->push_back("default at " + NodeLabel(this));
+    if (handles) event->SetFlag(kEventDefaultHandled);
+  }
+  int32_t PseudoElementKind() const override { return pseudo_kind; }
+  bool handles = false;
+  int32_t pseudo_kind = 0;
+};
+
+TestEventTarget* g_window = nullptr;
+EventTarget* WindowOf(Document*) { return g_window; }
+
+class EventDispatchTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    g_log = &log_;
+    // document > html > body > div > p > span
+    Node* parent = document();
+    for (const char* tag : {"html", "body", "div", "p", "span"}) {
+      DefaultHandlingElement* element = NewHandling(tag);
+      parent->AppendChild(element, &errors_);
+      parent = element;
+    }
+    span_ = static_cast<DefaultHandlingElement*>(parent);
+    p_ = static_cast<DefaultHandlingElement*>(span_->parentNode());
+    div_ = static_cast<DefaultHandlingElement*>(p_->parentNode());
+    ASSERT_FALSE(errors_.HadError());
+  }
+  void TearDown() override {
+    SetEventHooks(nullptr);
+    g_window = nullptr;
+    g_log = nullptr;
+    DomTest::TearDown();
+  }
+
+  DefaultHandlingElement* NewHandling(const char* tag) {
+    return MakeNode<DefaultHandlingElement>(QualifiedNameRef::Adopt(HtmlTagName(tag)).get(),
+                                            document());
+  }
+  LoggingListener* Listen(EventTarget* target, const char* name, bool capture) {
+    auto* listener = MakeGarbageCollected<LoggingListener>(name, &log_);
+    target->AddListenerWithOptions(InternedString("x"), listener, capture);
+    return listener;
+  }
+  // Stands a window in for the document's.
+  void InstallWindow() {
+    g_window = MakeGarbageCollected<TestEventTarget>(document(), /*is_window=*/true);
+    hooks_.window_of_document = &WindowOf;
+    SetEventHooks(&hooks_);
+  }
+  static Event* NewEvent(bool bubbles) {
+    return Event::CreateWithCurrentTime(Str("x"), bubbles, /*cancelable=*/true);
+  }
+
+  Log log_;
+  EventHooks hooks_;
+  DefaultHandlingElement* div_ = nullptr;
+  DefaultHandlingElement* p_ = nullptr;
+  DefaultHandlingElement* span_ = nullptr;
+};
+
+TEST_F(EventDispatchTest, PhasesRunInOrderOverThreeLevels) {
+  InstallWindow();
+  for (EventTarget* target : std::initializer_list<EventTarget*>{g_window, div_, p_, span_}) {
+    Listen(target, "bubble", false);
+    Listen(target, "capture", true);
+  }
+  Event* event = NewEvent(/*bubbles=*/true);
+  EXPECT_EQ(span_->DispatchEventInternal(event), kDispatchNotCanceled);
+  EXPECT_EQ(log_,
+            (Log{"capture phase 1 at window", "capture phase 1 at div", "capture phase 1 at p",
+                 // At the target both kinds run, in registration order.
+                 "bubble phase 2 at span", "capture phase 2 at span", "bubble phase 3 at p",
+                 "bubble phase 3 at div", "bubble phase 3 at window",
+                 // Default handlers from the target outward.
+                 "default at span", "default at p", "default at div", "default at body",
+                 "default at html"}));
+  // After the dispatch: no phase, no current target, the target the window saw.
+  EXPECT_EQ(event->event_phase(), kEventPhaseNone);
+  EXPECT_EQ(event->current_target(), nullptr);
+  EXPECT_EQ(event->target(), span_);
+  BufferVector<EventTarget*> kept = event->ComposedPath(/*keep_after_dispatch=*/true);
+  ASSERT_EQ(kept.size(), 7u);  // span p div body html #document window
+  EXPECT_EQ(kept[0], span_);
+  EXPECT_EQ(kept[6], g_window);
+  EXPECT_EQ(event->ComposedPath(/*keep_after_dispatch=*/false).size(), 0u);
+}
+
+TEST_F(EventDispatchTest, ANonBubblingEventStopsAtTheTarget) {
+  InstallWindow();
+  Listen(g_window, "window bubble", false);
+  Listen(p_, "p bubble", false);
+  Listen(p_, "p capture", true);
+  Listen(span_, "span", false);
+  span_->DispatchEventInternal(NewEvent(/*bubbles=*/false));
+  EXPECT_EQ(log_, (Log{"p capture phase 1 at p", "span phase 2 at span", "default at span"}));
+}
+
+TEST_F(EventDispatchTest, StoppingPropagationAtTheParentStillRunsItsOtherListeners) {
+  LoggingListener* stopper = Listen(p_, "p first", false);
+  stopper->on_event = [](Event* event) { event->StopPropagation(); };
+  Listen(p_, "p second", false);
+  Listen(div_, "div", false);
+  Event* event = NewEvent(/*bubbles=*/true);
+  span_->DispatchEventInternal(event);
+  EXPECT_EQ(log_, (Log{"p first phase 3 at p", "p second phase 3 at p", "default at span",
+                       "default at p", "default at div", "default at body", "default at html"}));
+  // The stop is cleared after the dispatch.
+  EXPECT_FALSE(event->CancelBubble());
+}
+
+TEST_F(EventDispatchTest, AWindowCaptureStopBlocksNodeListenersNotDefaultHandlers) {
+  InstallWindow();
+  LoggingListener* stopper = Listen(g_window, "window", true);
+  stopper->on_event = [](Event* event) { event->StopPropagation(); };
+  Listen(span_, "span", false);
+  span_->handles = true;
+  span_->DispatchEventInternal(NewEvent(/*bubbles=*/true));
+  // The span handles the default, which ends default handling.
+  EXPECT_EQ(log_, (Log{"window phase 1 at window", "default at span"}));
+  // A canceled event runs no default handler.
+  log_.clear();
+  Listen(span_, "canceler", true)->on_event = [](Event* event) { event->PreventDefault(); };
+  SetEventHooks(nullptr);
+  EXPECT_EQ(span_->DispatchEventInternal(NewEvent(true)), kDispatchCanceledByListener);
+  EXPECT_EQ(log_, (Log{"span phase 2 at span", "canceler phase 2 at span"}));
+}
+
+TEST_F(EventDispatchTest, OnlyTrustedEventsRunDefaultHandlersWhenTheSwitchIsOn) {
+  hooks_.only_trusted_events_run_default_handlers = true;
+  SetEventHooks(&hooks_);
+  span_->DispatchEventInternal(NewEvent(false));
+  EXPECT_TRUE(log_.empty());
+  span_->handles = true;
+  EXPECT_EQ(span_->DispatchTrustedEvent(NewEvent(false)), kDispatchCanceledByDefaultHandler);
+  EXPECT_EQ(log_, Log{"default at span"});
+}
+
+TEST_F(EventDispatchTest, PathsEndWhereTheirTreeEnds) {
+  // A detached subtree has no window context: scripts see no target after the dispatch.
+  DefaultHandlingElement* lone = NewHandling("b");
+  Event* event = NewEvent(true);
+  lone->DispatchEventInternal(event);
+  EXPECT_EQ(event->target(), nullptr);
+  // A load event gets no window context either, even in a document with a window.
+  log_.clear();
+  InstallWindow();
+  g_window->AddListenerWithOptions(InternedString("load"),
+                                   MakeGarbageCollected<LoggingListener>("window", &log_), true);
+  Event* load = Event::CreateWithCurrentTime(Str("load"), false, false);
+  span_->DispatchEventInternal(load);
+  EXPECT_EQ(load->target(), nullptr);
+  EXPECT_EQ(log_, (Log{"default at span"}));
+  // A pseudo-element without an element parent has an empty path: nothing runs at all.
+  log_.clear();
+  DefaultHandlingElement* pseudo = NewHandling("i");
+  pseudo->pseudo_kind = 3;
+  Listen(pseudo, "pseudo", false);
+  EXPECT_EQ(DispatchEventAtNode(pseudo, EventDispatchRecord::Create(NewEvent(true))),
+            kDispatchNotCanceled);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(EventDispatchTest, AShadowRootStopsEventsThatAreNotComposed) {
+  ShadowRoot* root = ShadowRoot::Create(span_, kShadowRootOpen);
+  DefaultHandlingElement* inner = NewHandling("em");
+  root->AppendChild(inner, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  Listen(span_, "host", false);
+  Listen(inner, "inner", false);
+  span_->handles = true;
+  inner->DispatchEventInternal(NewEvent(true));
+  EXPECT_EQ(log_, (Log{"inner phase 2 at em", "default at em"}));
+  log_.clear();
+  auto* composed =
+      MakeGarbageCollected<Event>(Str("x"), true, false, /*composed=*/true, EventTimeNow());
+  LoggingListener* host_seen = Listen(div_, "outer", false);
+  EventTarget* outer_target = nullptr;
+  host_seen->on_event = [&](Event* event) { outer_target = event->target(); };
+  inner->DispatchEventInternal(composed);
+  // The host is where its tree's target is: phase 2; outside, the target is the host.
+  EXPECT_EQ(log_, (Log{"inner phase 2 at em", "host phase 2 at span", "outer phase 3 at div",
+                       "default at em", "default at span"}));
+  EXPECT_EQ(outer_target, span_);
+}
+
+// Events dispatched in an open scope wait for the outermost scope to close and then arrive in
+// the order they were raised, at the nodes where they are then; one that a listener of the flush
+// raises in a scope of its own arrives when that scope closes, before the flush goes on.
+TEST_F(EventDispatchTest, ScopedEventsArriveInOrderWhenTheOutermostScopeCloses) {
+  RecordingEventListener* events =
+      RecordEvents(document(), &log_, {"DOMNodeInserted", "DOMNodeRemoved", "inner"});
+  Element* a = NewElement("a");
+  Element* b = NewElement("b");
+  events->on_event = [&](Node* target, Event* event) {
+    if (target != a || !event->type().EqualsCString("DOMNodeInserted")) return;
+    DeferredEventScope inner;
+    span_->DispatchScopedEvent(Event::CreateWithCurrentTime(Str("inner"), true, false));
+  };
+  {
+    DeferredEventScope outer;
+    {
+      DeferredEventScope nested;
+      div_->AppendChild(a, &errors_);
+    }
+    div_->AppendChild(b, &errors_);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(DeferredEventQueue::Get()->depth(), 1);
+  }
+  Log heard;
+  for (const std::string& line : log_) {
+    if (line.rfind("event ", 0) == 0) heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (Log{"event DOMNodeInserted at a (script forbidden: 0)",
+                        "event inner at span (script forbidden: 0)",
+                        "event DOMNodeInserted at b (script forbidden: 0)"}));
+  EXPECT_EQ(DeferredEventQueue::Get()->size(), 0u);
+}
+
+using DeferredEventQueueDeathTest = EventDispatchTest;
+
+TEST_F(DeferredEventQueueDeathTest, LeavingMoreThanEnteringAndOverfillingTrap) {
+  EXPECT_DEATH(DeferredEventQueue::Get()->Leave(), "left more often than entered");
+  EXPECT_DEATH(
+      {
+        DeferredEventQueue* queue = DeferredEventQueue::Get();
+        queue->Enter();
+        EventDispatchRecord* record = EventDispatchRecord::Create(NewEvent(false));
+        for (uint32_t i = 0; i < kMaxDeferredEventRecords; ++i) queue->Append(record);
+        queue->Append(record);
+      },
+      "too many deferred events");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,258 @@
+// Building an event path (see event_path.h).
+
+#include "engine/dom/nodes/event_path.h"
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/touch_list.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+
+namespace {
+
+// The collected nodes of one path. Note: the spill buffer is not traced; its nodes are in the
+// tree or on the caller's stack, and the heap never collects while engine pointers are there.
+using PathNodes = InlineVector<Node*, 64>;
+
+bool IsScopeRoot(const Node* node) {
+  return node->scope() != nullptr && node->scope()->root_node() == node;
+}
+
+// The enclosing scope used for retargeting.
+// FIXME: a legacy shadow root with an older root continues at the older root's scope once
+// shadow roots keep their older and younger roots.
+NodeScope* ParentInScopeChain(const NodeScope* scope) { return scope->parent_scope(); }
+
+// A scope whose shadow root hides its tree from the scopes around it: closed and built-in roots.
+bool IsClosedScope(const NodeScope* scope) {
+  const Node* root = scope->root_node();
+  if (!root->IsShadowRoot()) return false;
+  int32_t kind = static_cast<const ShadowRoot*>(root)->kind();
+  return kind == kShadowRootBuiltIn || kind == kShadowRootClosed;
+}
+
+// The scope-to-context map of one path: a path crosses few scopes.
+class ScopeContextMap {
+ public:
+  ScopeEventContext* Find(const NodeScope* scope) const {
+    for (ScopeEventContext* context : contexts_) {
+      if (context->scope() == scope) return context;
+    }
+    return nullptr;
+  }
+  ScopeEventContext* Insert(NodeScope* scope, bool* is_new) {
+    ScopeEventContext* found = Find(scope);
+    *is_new = found == nullptr;
+    if (found != nullptr) return found;
+    contexts_.Append(MakeGarbageCollected<ScopeEventContext>(scope));
+    return contexts_.back();
+  }
+  const InlineVector<ScopeEventContext*, 8>& contexts() const { return contexts_; }
+
+ private:
+  InlineVector<ScopeEventContext*, 8> contexts_;
+};
+
+ScopeEventContext* EnsureScopeContext(Node* node, NodeScope* scope, ScopeContextMap* map) {
+  if (scope == nullptr) return nullptr;
+  bool is_new = false;
+  ScopeEventContext* context = map->Insert(scope, &is_new);
+  if (is_new) {
+    // An enclosing scope that has its target already gives it to this one.
+    ScopeEventContext* parent = EnsureScopeContext(nullptr, ParentInScopeChain(scope), map);
+    if (parent != nullptr && parent->target() != nullptr) {
+      context->set_target(parent->target());
+    } else if (node != nullptr) {
+      context->set_target(EventTargetForNode(node));
+    }
+    return context;
+  }
+  if (context->target() == nullptr && node != nullptr)
+    context->set_target(EventTargetForNode(node));
+  return context;
+}
+
+}  // namespace
+
+// ScopeEventContext. ----------------------------------------------------------------------------
+
+ScopeEventContext::~ScopeEventContext() = default;
+
+void ScopeEventContext::set_target(EventTarget* target) {
+  target_ = target;
+  HeapWriteBarrier(this, target);
+}
+
+int32_t ScopeEventContext::Number(int32_t number, ScopeEventContext* containing_closed) {
+  pre_order_ = number;
+  containing_closed_ = IsClosedScope(scope_) ? this : containing_closed;
+  int32_t last = number;
+  for (ScopeEventContext* child : children_) last = child->Number(last + 1, containing_closed_);
+  post_order_ = last;
+  return last;
+}
+
+TouchListsRecord* ScopeEventContext::EnsureTouchLists() {
+  if (touch_lists_ == nullptr) {
+    touch_lists_ = MakeGarbageCollected<TouchListsRecord>();
+    HeapWriteBarrier(this, touch_lists_);
+  }
+  return touch_lists_;
+}
+
+void ScopeEventContext::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(touch_lists_);
+  tracer->TraceMember(scope_->root_node());
+  tracer->TraceMember(target_);
+  tracer->TraceMember(related_target_);
+  tracer->TraceMember(containing_closed_);
+  for (ScopeEventContext* child : children_) tracer->TraceMember(child);
+}
+
+// EventPathEntry. -------------------------------------------------------------------------------
+
+void EventPathEntry::HandleLocalEvents(Event* event) const {
+  // FIXME: related targets and touch lists of the scope reach the event once focus, mouse and
+  // touch events exist.
+  event->SetTarget(scope_context != nullptr ? scope_context->target() : nullptr);
+  event->SetCurrentTarget(current_target);
+  node->HandleLocalEvents(event);
+}
+
+bool EventPathEntry::IsAtScopeTarget() const {
+  return scope_context != nullptr && current_target == scope_context->target();
+}
+
+// EventPath. ------------------------------------------------------------------------------------
+
+void EventPath::Reset(Node* node, Event* event) {
+  node_ = node;
+  event_ = event;
+  entries_.Clear();
+  scope_contexts_.Clear();
+  window_context_made_ = false;
+  window_ = window_target_ = nullptr;
+  HeapWriteBarrier(this, node);
+}
+
+void EventPath::Initialize() {
+  // A pseudo-element without an element parent has no path.
+  if (node_->PseudoElementKind() != 0 && node_->parentElement() == nullptr) return;
+  CollectNodes();
+  AssignScopeContexts();
+  NumberScopeContexts();
+}
+
+void EventPath::CollectNodes() {
+  // FIXME: distribution is brought up to date here, and nodes continue at the insertion points
+  // they are distributed to and at the slots they are assigned to, once those exist.
+  PathNodes nodes;
+  nodes.Append(node_);
+  Node* current = node_;
+  while (current != nullptr) {
+    if (event_ != nullptr && current->EndsEventPathFor(*event_)) break;
+    if (IsScopeRoot(current)) {
+      // A document ends the walk; a shadow root continues at its host unless the event stops.
+      if (!current->IsShadowRoot()) break;
+      auto* root = static_cast<ShadowRoot*>(current);
+      if (event_ != nullptr && EventStopsAtShadowRoot(*event_, *root, *node_)) break;
+      current = root->host();
+      if (current != nullptr) nodes.Append(current);
+      continue;
+    }
+    current = current->parentNode();
+    if (current != nullptr) nodes.Append(current);
+  }
+  entries_.ReserveCapacity(nodes.size());
+  for (Node* node : nodes) entries_.Append(EventPathEntry{node, EventTargetForNode(node), nullptr});
+}
+
+void EventPath::AssignScopeContexts() {
+  ScopeContextMap map;
+  NodeScope* previous_scope = nullptr;
+  ScopeEventContext* context = nullptr;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    EventPathEntry& entry = entries_[i];
+    NodeScope* scope = entry.node->scope();
+    if (i == 0 || scope != previous_scope) context = EnsureScopeContext(entry.node, scope, &map);
+    entry.scope_context = context;
+    previous_scope = scope;
+  }
+  // Note: contexts are kept in the order they were made (inner scopes first), which makes their
+  // numbering independent of addresses.
+  for (ScopeEventContext* made : map.contexts()) scope_contexts_.Append(made);
+}
+
+void EventPath::NumberScopeContexts() {
+  ScopeEventContext* root = nullptr;
+  for (ScopeEventContext* context : scope_contexts_) {
+    NodeScope* parent_scope = ParentInScopeChain(context->scope());
+    ScopeEventContext* parent = nullptr;
+    if (parent_scope != nullptr) {
+      for (ScopeEventContext* candidate : scope_contexts_) {
+        if (candidate->scope() == parent_scope) parent = candidate;
+      }
+    }
+    if (parent != nullptr) {
+      parent->AddChild(context);
+    } else {
+      root = context;
+    }
+  }
+  if (root == nullptr) return;
+  (void)root->Number(0, nullptr);
+}
+
+void EventPath::EnsureWindowContext() {
+  if (window_context_made_) return;
+  window_context_made_ = true;
+  if (event_ != nullptr && event_->interned_type() == GetEventTypeNames().load) return;
+  Node* top = last().node;
+  if (!top->IsDocumentNode()) return;
+  if (EventTarget * (*window_of)(Document*) = CurrentEventHooks().window_of_document)
+    window_ = window_of(static_cast<Document*>(top));
+  window_target_ = last().scope_context != nullptr ? last().scope_context->target() : nullptr;
+  HeapWriteBarrier(this, window_);
+  HeapWriteBarrier(this, window_target_);
+}
+
+void EventPath::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(node_);
+  tracer->TraceMember(event_);
+  for (const EventPathEntry& entry : entries_) {
+    tracer->TraceMember(entry.node);
+    tracer->TraceMember(entry.current_target);
+    tracer->TraceMember(entry.scope_context);
+  }
+  for (ScopeEventContext* context : scope_contexts_) tracer->TraceMember(context);
+  tracer->TraceMember(window_);
+  tracer->TraceMember(window_target_);
+}
+
+// Free functions. -------------------------------------------------------------------------------
+
+bool EventStopsAtShadowRoot(const Event& event, const ShadowRoot& root, const Node& target) {
+  int32_t kind = root.kind();
+  bool candidate = kind == kShadowRootOpen || kind == kShadowRootClosed
+                       ? !event.composed()
+                       : event.IsTrusted() && event.HasFlag(kEventScopedType);
+  if (!candidate || target.scope() == nullptr) return false;
+  const Node* target_root = target.scope()->root_node();
+  if (!target_root->IsShadowRoot()) return false;
+  return static_cast<const ShadowRoot*>(target_root)->host() == root.host();
+}
+
+EventTarget* EventTargetForNode(Node* node) {
+  if (node->PseudoElementKind() == 0) return node;
+  return node->parentElement();
+}
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The node as an event target: its listener store in the process-wide map, what adding listeners
+// tells its document, the dispatch entries and the base default handling (see node.h).
+
+#include "base/check/check.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/ui_event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/event_handler_class_registry.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/gc_tracing.h"
+
+namespace engine {
+
+namespace {
+
+// The listener stores of nodes. An entry lives as long as its node: the table is held weakly,
+// and a store is traced only while its node is alive.
+class EventListenerStoreMap {
+ public:
+  using Table = GcOpenHashTable<PointerKeyTraits<Node>, EventListenerStore*>;
+
+  EventListenerStore* Find(const Node* node) const {
+    auto* found = table_.Find(const_cast<Node*>(node));
+    return found != nullptr ? found->value : nullptr;
+  }
+  void Add(Node* node, EventListenerStore* store) { table_.Add(node, store); }
+  void Trace(GcTracer* tracer) const { TraceWeakTable(table_, tracer); }
+
+ private:
+  Table table_;
+};
+
+EventListenerStoreMap& StoreMap() {
+  static GcRootHandle<EventListenerStoreMap>* const root =
+      new GcRootHandle<EventListenerStoreMap>(MakeGarbageCollected<EventListenerStoreMap>());
+  return *root->Get();
+}
+
+}  // namespace
+
+ExecutionContext* Node::GetExecutionContext() const { return document(); }
+
+EventListenerStore* Node::GetListenerStore() const {
+  if (!HasFlag(kNodeHasEventTargetData)) return nullptr;
+  return StoreMap().Find(this);
+}
+
+EventListenerStore* Node::EnsureListenerStore() {
+  if (HasFlag(kNodeHasEventTargetData)) return StoreMap().Find(this);
+  SetFlag(kNodeHasEventTargetData);
+  auto* store = MakeGarbageCollected<EventListenerStore>();
+  StoreMap().Add(this, store);
+  return store;
+}
+
+void Node::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  // FIXME: listener-type features are counted once pages keep their use counters.
+  if (Document* owner = document()) owner->AddListenerTypeIfNeeded(type);
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->AddTarget(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+void Node::RemovedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+DispatchResult Node::DispatchEventInternal(Event* event) {
+  return DispatchEventAtNode(this, event->CreateDispatchRecord());
+}
+
+void Node::DispatchScopedEvent(Event* event) {
+  event->SetTrusted();
+  DispatchEventOrQueue(this, event->CreateDispatchRecord());
+}
+
+void Node::HandleLocalEvents(Event* event) {
+  if (!HasFlag(kNodeHasEventTargetData)) return;
+  if (IsElementNode() && IsDisabledFormControl() && event->IsMouseEvent()) return;
+  FireListeners(event);
+}
+
+void Node::DefaultEventHandler(Event* event) {
+  // Only events targeted at this node.
+  if (event->target() != this) return;
+  // A click activates: one activation event with the click's detail, the click underlying it.
+  if (event->interned_type() == GetEventTypeNames().click) {
+    int32_t detail = event->IsUIEvent() ? static_cast<UIEvent*>(event)->detail() : 0;
+    if (DispatchDOMActivateEvent(detail, event) != kDispatchNotCanceled) {
+      event->SetFlag(kEventDefaultHandled);
+    }
+    return;
+  }
+  // FIXME: keyboard handling, context menus, text input, the middle-click autoscroll and the
+  // input event of editable content come with input handling, the editor and pages.
+}
+
+void Node::RemoveAllEventListeners() {
+  // The node leaves every class of its page's handler registry before its listeners go.
+  if (EventListenerStore* store = GetListenerStore(); store != nullptr && !EventTypes().empty()) {
+    if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+      registry->RemoveTarget(this);
+    }
+  }
+  RemoveAllListeners();
+}
+
+namespace {
+
+// Pre-order over the node and its descendants, each element's shadow roots (oldest to youngest)
+// and their trees right after the element.
+void RemoveListenersBelow(Node* node) {
+  node->RemoveAllEventListeners();
+  if (node->IsElementNode()) {
+    if (ElementShadow* shadow = static_cast<Element*>(node)->Shadow()) {
+      for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+           root = root->younger_shadow_root()) {
+        RemoveListenersBelow(root);
+      }
+    }
+  }
+  for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+    RemoveListenersBelow(child);
+  }
+}
+
+}  // namespace
+
+void Node::RemoveAllEventListenersRecursively() {
+  ScriptForbiddenCounter::Enter();
+  RemoveListenersBelow(this);
+  ScriptForbiddenCounter::Leave();
+}
+
+void Node::DidMoveToNewDocument(Document* old_document) {
+  Document* new_document = document();
+  if (new_document == nullptr) return;
+  // The new document learns which types the node listens for.
+  BufferVector<RefString> types = EventTypes();
+  for (const RefString& type : types) new_document->AddListenerTypeIfNeeded(InternedString(type));
+  // FIXME: the node's document markers leave the old document once markers exist.
+  // A node that changes pages brings its listeners to the new page's handler registry.
+  EventHandlerClassRegistry* old_registry =
+      old_document != nullptr ? EventHandlerClassRegistry::ForFrame(old_document->frame())
+                              : nullptr;
+  EventHandlerClassRegistry* new_registry =
+      EventHandlerClassRegistry::ForFrame(new_document->frame());
+  if (new_registry != nullptr && new_registry != old_registry && types.size() != 0) {
+    new_registry->ReregisterAllListeners(this);
+  }
+  // The new document learns the mutation types observed at the node.
+  if (NodeExtraData* extra = ExtraData(); extra != nullptr && extra->mutation_observer_data()) {
+    MutationObserverData* data = extra->mutation_observer_data();
+    uint8_t types_observed = 0;
+    for (MutationObserverRegistration* registration : data->registrations()) {
+      types_observed |= registration->options() & kObserveTypeMask;
+    }
+    for (MutationObserverRegistration* registration : data->transient_registrations()) {
+      types_observed |= registration->options() & kObserveTypeMask;
+    }
+    new_document->AddMutationObserverTypes(types_observed);
+  }
+}
+
+void Node::LeaveOldPageRegistry(Document* old_document, Document* new_document) {
+  EventHandlerClassRegistry* old_registry =
+      old_document != nullptr ? EventHandlerClassRegistry::ForFrame(old_document->frame())
+                              : nullptr;
+  EventHandlerClassRegistry* new_registry =
+      new_document != nullptr ? EventHandlerClassRegistry::ForFrame(new_document->frame())
+                              : nullptr;
+  if (old_registry != nullptr && old_registry != new_registry) old_registry->RemoveTarget(this);
+}
+
+}  // namespace engine

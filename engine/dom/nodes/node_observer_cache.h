@@ -1,0 +1,45 @@
+// NodeObserverCache: the mirror of a frame tree's nodes that assistive and inspection clients
+// keep. One cache serves a whole tree of local frames and lives in its outermost document; the
+// document asks it only to drop a node, to drop a document's nodes and to note that loading
+// completed. Its embedder installs the factory that makes one; without a factory no cache is
+// made.
+//
+//   engine::SetNodeObserverCacheFactory(&MakeCache);
+//   if (engine::NodeObserverCache* cache = document->NodeObserverCache()) ...
+//
+// Main thread only.
+
+#ifndef ENGINE_DOM_NODES_NODE_OBSERVER_CACHE_H_
+#define ENGINE_DOM_NODES_NODE_OBSERVER_CACHE_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+namespace engine {
+
+class Document;
+class Node;
+
+class NodeObserverCache {
+ public:
+  virtual ~NodeObserverCache() = default;
+  // `node` left its tree.
+  virtual void Remove(Node* node) = 0;
+  // Every node of `document` goes (the document is being torn down).
+  virtual void RemoveNodesOf(Document* document) = 0;
+  // `document` finished loading: the top document (`top`) or one of its frames' documents.
+  virtual void DidCompleteLoad(Document* document, bool top) = 0;
+};
+
+// Makes the cache of a top document.
+using NodeObserverCacheFactory = std::unique_ptr<NodeObserverCache> (*)(Document& document);
+// Installs the factory (null: none) and answers the previous one.
+NodeObserverCacheFactory SetNodeObserverCacheFactory(NodeObserverCacheFactory factory);
+
+// The page-settings bit that enables the cache.
+inline constexpr uint32_t kNodeObserverCacheSetting = 0x4;
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NODES_NODE_OBSERVER_CACHE_H_

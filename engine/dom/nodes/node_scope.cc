@@ -1,0 +1,206 @@
+#include "engine/dom/nodes/node_scope.h"
+
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/scope_adopter.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+bool EqualIgnoringAsciiCase(const RefString& a, const RefString& b) {
+  return runtime_base::StringSpansEqualIgnoringAsciiCase(RefStringSpan::FromRefString(a),
+                                                         RefStringSpan::FromRefString(b));
+}
+
+}  // namespace
+
+NodeScope::NodeScope(Node* root, Document* document, NodeScope* parent)
+    : root_(root), document_(document), parent_(parent) {}
+
+NodeScope::~NodeScope() = default;
+
+Element* NodeScope::GetElementById(const InternedString& id) const {
+  if (id.string().IsEmpty() || id_map_.table_size() == 0) return nullptr;
+  auto* found = id_map_.Find(id.record());
+  if (found == nullptr || found->value.empty()) return nullptr;
+  const BufferVector<Element*>& elements = found->value;
+  if (elements.size() == 1) return elements[0];
+  // Several elements share the id: the first of them in tree order.
+  for (Element* element = TreeTraversal::FirstElementWithin(root_); element != nullptr;
+       element = TreeTraversal::NextElementWithin(element, root_)) {
+    for (Element* candidate : elements) {
+      if (candidate == element) return element;
+    }
+  }
+  return elements[0];
+}
+
+BufferVector<Element*> NodeScope::GetAllElementsById(const InternedString& id) const {
+  BufferVector<Element*> result;
+  if (id.string().IsEmpty() || id_map_.table_size() == 0) return result;
+  if (auto* found = id_map_.Find(id.record())) result = found->value;
+  return result;
+}
+
+void NodeScope::AddElementById(const InternedString& id, Element* element) {
+  if (id.IsNull()) return;
+  auto [bucket, is_new] = id_map_.Add(id.record());
+  bucket->value.Append(element);
+  // FIXME: id observers of the scope are told once id observation exists.
+}
+
+void NodeScope::RemoveElementById(const InternedString& id, Element* element) {
+  if (id.IsNull() || id_map_.table_size() == 0) return;
+  auto* found = id_map_.Find(id.record());
+  if (found == nullptr) return;
+  BufferVector<Element*>& elements = found->value;
+  for (uint32_t i = 0; i < elements.size(); ++i) {
+    if (elements[i] != element) continue;
+    elements.RemoveAt(i);
+    break;
+  }
+  if (elements.empty()) id_map_.Remove(found);
+}
+
+Element* NodeScope::FindAnchor(const RefString& name) const {
+  if (name.IsEmpty()) return nullptr;
+  if (Element* element = GetElementById(InternedString(name))) return element;
+  const DomNames& names = GetDomNames();
+  bool quirks = document_ != nullptr && document_->InQuirksMode();
+  for (Element* anchor = TreeTraversal::FirstElementWithHtmlTagWithin(root_, names.anchor_tag);
+       anchor != nullptr;
+       anchor = TreeTraversal::NextElementWithHtmlTagWithin(anchor, root_, names.anchor_tag)) {
+    RefString anchor_name = anchor->GetStoredAttribute(names.name_attr);
+    if (anchor_name.IsNull()) MakeRefString(&anchor_name, "");
+    if (quirks ? EqualIgnoringAsciiCase(anchor_name, name) : anchor_name == name) return anchor;
+  }
+  return nullptr;
+}
+
+NodeScope* NodeScope::CommonAncestorScope(NodeScope* a, NodeScope* b) {
+  InlineVector<NodeScope*, 16> chain_a;
+  InlineVector<NodeScope*, 16> chain_b;
+  for (NodeScope* scope = a; scope != nullptr; scope = scope->parent_) chain_a.Append(scope);
+  for (NodeScope* scope = b; scope != nullptr; scope = scope->parent_) chain_b.Append(scope);
+  NodeScope* common = nullptr;
+  while (!chain_a.empty() && !chain_b.empty() && chain_a.back() == chain_b.back()) {
+    common = chain_a.back();
+    chain_a.RemoveLast();
+    chain_b.RemoveLast();
+  }
+  return common;
+}
+
+void NodeScope::TraceScope(GcTracer* tracer) const {
+  if (root_ != nullptr && root_->IsShadowRoot()) tracer->TraceMember(document_);
+  if (parent_ != nullptr) tracer->TraceMember(parent_->root_node());
+  for (uint32_t i = 0; i < id_map_.table_size(); ++i) {
+    const auto& bucket = id_map_.buckets()[i];
+    if (!IdMap::IsLive(bucket)) continue;
+    for (Element* element : bucket.value) tracer->TraceMember(element);
+  }
+}
+
+void MoveNodeToNodeScope(NodeScope* scope, Node* node) {
+  NodeScope* old_scope = node->scope();
+  if (old_scope == scope) return;
+  ScriptForbiddenScope forbid;
+  ScopeAdopter adopter(node, scope, old_scope);
+  adopter.MoveTreeToNewScope(node);
+  Document* old_document = old_scope != nullptr ? old_scope->document() : nullptr;
+  Document* new_document = scope != nullptr ? scope->document() : nullptr;
+  if (old_document != nullptr && old_document != new_document) {
+    old_document->DidMoveTreeToNewDocument(node);
+  }
+}
+
+Node* ParentElementOrShadowRoot(const Node* node) {
+  if (node->scope() != nullptr && node->scope()->root_node() == node) return nullptr;
+  Node* parent = node->ParentOrShadowHostNode();
+  if (parent == nullptr) return nullptr;
+  return parent->IsElementNode() || parent->IsShadowRoot() ? parent : nullptr;
+}
+
+Element* NextElementInScopeOrder(const Node* node, const Node* root) {
+  return TreeTraversal::NextElementWithin(node, root);
+}
+
+// ScopeAdopter. -----------------------------------------------------------------------------------
+
+ScopeAdopter::ScopeAdopter(Node* root, NodeScope* new_scope, NodeScope* old_scope)
+    : root_(root),
+      new_scope_(new_scope),
+      old_scope_(old_scope),
+      old_document_(old_scope != nullptr ? old_scope->document() : nullptr),
+      new_document_(new_scope != nullptr ? new_scope->document() : nullptr) {}
+
+void ScopeAdopter::MoveTreeToNewScope(Node* root) {
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    node->scope_ = new_scope_;
+    if (old_document_ != new_document_) MoveNodeToNewDocument(node, old_document_, new_document_);
+    MoveHostedShadowRoots(node);
+    // FIXME: an element's attribute nodes follow once elements hand out attribute nodes.
+  }
+}
+
+namespace {
+
+// The shadow roots an element hosts, youngest first (the younger links run from the oldest).
+std::vector<ShadowRoot*> HostedShadowRoots(Node* node) {
+  std::vector<ShadowRoot*> roots;
+  if (!node->IsElementNode()) return roots;
+  ElementShadow* shadow = static_cast<Element*>(node)->Shadow();
+  if (shadow == nullptr) return roots;
+  for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+       root = root->younger_shadow_root()) {
+    roots.insert(roots.begin(), root);
+  }
+  return roots;
+}
+
+}  // namespace
+
+void ScopeAdopter::MoveHostedShadowRoots(Node* node) {
+  for (ShadowRoot* root : HostedShadowRoots(node)) {
+    root->set_parent_scope(new_scope_);
+    if (old_document_ != new_document_) MoveShadowTreeToNewDocument(root);
+  }
+}
+
+void ScopeAdopter::MoveShadowTreeToNewDocument(ShadowRoot* root) {
+  // The scopes inside the shadow tree stay; only the document changes.
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    MoveNodeToNewDocument(node, old_document_, new_document_);
+    for (ShadowRoot* nested : HostedShadowRoots(node)) MoveShadowTreeToNewDocument(nested);
+  }
+}
+
+void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
+                                         Document* new_document) {
+  // The child-node list is registered with no document; the collections move their
+  // registrations.
+  if (NodeExtraData* extra = node->ExtraData(); extra != nullptr && extra->node_lists()) {
+    extra->node_lists()->AdoptDocument(old_document, new_document);
+  }
+  node->LeaveOldPageRegistry(old_document, new_document);
+  node->WillMoveToNewDocument(old_document, new_document);
+  // Iterators rooted here hear of removals in the document the node now belongs to. The
+  // adopted reaction is the element's own step.
+  if (old_document != nullptr && new_document != nullptr) {
+    old_document->MoveNodeIteratorsRootedAt(node, new_document);
+  }
+  if (node->IsShadowRoot()) static_cast<ShadowRoot*>(node)->set_document(new_document);
+  node->DidMoveToNewDocument(old_document);
+}
+
+}  // namespace engine

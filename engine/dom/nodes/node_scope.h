@@ -1,0 +1,84 @@
+// NodeScope: the scope a document shares with its tree, and each shadow root with its shadow tree:
+// its root node, its document, its parent scope, and the scope-level services of the tree: the id
+// map with its lookups, moving a node into the scope, the common ancestor of two scopes, anchors
+// by name and the scope-order walks.
+//
+//   engine::Element* found = document->GetElementById(engine::InternedString("main"));
+//   engine::MoveNodeToNodeScope(shadow_root, node);        // the node's subtree joins the scope
+//
+// A document is its own scope (its NodeScope part); a shadow root's scope is its own part, whose
+// parent scope is the host's. The id map keeps every element registered under an id in the order
+// of registration and answers the first in tree order. The scope is a part of its root node and
+// is traced with it; it belongs to the root's thread.
+
+#ifndef ENGINE_DOM_NODES_NODE_SCOPE_H_
+#define ENGINE_DOM_NODES_NODE_SCOPE_H_
+
+#include <stdint.h>
+
+#include "engine/heap/buffer_vector.h"
+#include "engine/heap/open_hash_table.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class Document;
+class Element;
+class Node;
+
+class NodeScope {
+ public:
+  // `root` is the node that roots the scope (a document or a shadow root); `document` its
+  // document (null for a scope made without one); `parent` the enclosing scope (null for a
+  // document's own scope).
+  NodeScope(Node* root, Document* document, NodeScope* parent);
+  ~NodeScope();
+  NodeScope(const NodeScope&) = delete;
+  NodeScope& operator=(const NodeScope&) = delete;
+
+  Node* root_node() const { return root_; }
+  Document* document() const { return document_; }
+  NodeScope* parent_scope() const { return parent_; }
+  void set_parent_scope(NodeScope* parent) { parent_ = parent; }
+  void set_document(Document* document) { document_ = document; }
+
+  // The first element in tree order registered under `id`, or null (also for an empty id).
+  Element* GetElementById(const InternedString& id) const;
+  // Every element registered under `id`, in the order of registration.
+  BufferVector<Element*> GetAllElementsById(const InternedString& id) const;
+  void AddElementById(const InternedString& id, Element* element);
+  void RemoveElementById(const InternedString& id, Element* element);
+  bool HasIdMap() const { return id_map_.table_size() != 0; }
+
+  // The HTML anchor whose name is `name` (ASCII case ignored in quirks mode), or the element of
+  // that id; null for an empty name.
+  Element* FindAnchor(const RefString& name) const;
+
+  // The nearest scope both are in, or null when their outermost scopes differ.
+  static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
+
+  // The element references of the scope: the root's owner traces this part.
+  void TraceScope(runtime_base::GcTracer* tracer) const;
+
+ private:
+  using IdMap = OpenHashTable<InternedStringKeyTraits, BufferVector<Element*>>;
+
+  Node* root_;
+  Document* document_;
+  NodeScope* parent_;
+  IdMap id_map_;
+};
+
+// Moves `node`'s subtree into `scope` (nothing when it is there already), telling the old
+// document when the document changes; script is forbidden meanwhile.
+void MoveNodeToNodeScope(NodeScope* scope, Node* node);
+
+// The node's parent when that is an element or a shadow root; null for a scope's root.
+Node* ParentElementOrShadowRoot(const Node* node);
+// The next element after `node` in tree order below `root` (not leaving a shadow root).
+Element* NextElementInScopeOrder(const Node* node, const Node* root);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NODES_NODE_SCOPE_H_

@@ -1,0 +1,98 @@
+#include "engine/dom/nodes/node_scope.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/child_node_list.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+using NodeScopeTest = DomTest;
+
+TEST_F(NodeScopeTest, IdsAnswerTheFirstElementInTreeOrder) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* later = NewElement("p");
+  Element* earlier = NewElement("p");
+  for (Element* element : {later, earlier}) element->SetAttribute(GetDomNames().id_attr, Str("x"));
+  html->AppendChild(later, &errors_);
+  html->InsertBefore(earlier, later, &errors_);
+  EXPECT_EQ(document()->GetElementById(InternedString("x")), earlier);
+  EXPECT_EQ(document()->GetAllElementsById(InternedString("x")).size(), 2u);
+  EXPECT_EQ(document()->GetElementById(InternedString("")), nullptr);
+  // Anchors by name; a quirks-mode document ignores ASCII case.
+  Element* anchor = NewElement("a");
+  anchor->SetAttribute(GetDomNames().name_attr, Str("Top"));
+  html->AppendChild(anchor, &errors_);
+  EXPECT_EQ(document()->FindAnchor(Str("top")), nullptr);
+  document()->SetCompatibilityMode(kQuirksMode);
+  EXPECT_EQ(document()->FindAnchor(Str("top")), anchor);
+  EXPECT_EQ(document()->FindAnchor(Str("x")), earlier);  // an id comes first
+}
+
+TEST_F(NodeScopeTest, ScopesMeetInTheirNearestCommonScope) {
+  Element* host_a = NewElement("div");
+  Element* host_b = NewElement("div");
+  ShadowRoot* a = ShadowRoot::Create(host_a, kShadowRootOpen);
+  ShadowRoot* b = ShadowRoot::Create(host_b, kShadowRootOpen);
+  NodeScope* document_scope = ScopeOf(document());
+  EXPECT_EQ(NodeScope::CommonAncestorScope(a, b), document_scope);
+  EXPECT_EQ(NodeScope::CommonAncestorScope(a, a), a);
+  GcRootHandle<Document> other(Document::Create(DocumentInit::Create("", nullptr)));
+  EXPECT_EQ(NodeScope::CommonAncestorScope(a, ScopeOf(other.Get())), nullptr);
+  // Moving into the scope it is in changes nothing; into a shadow tree moves the subtree.
+  Element* moved = NewElement("p");
+  moved->AppendChild(NewText("t"), &errors_);
+  MoveNodeToNodeScope(document_scope, moved);
+  EXPECT_EQ(moved->scope(), document_scope);
+  MoveNodeToNodeScope(a, moved);
+  EXPECT_EQ(moved->scope(), static_cast<NodeScope*>(a));
+  EXPECT_EQ(moved->firstChild()->scope(), static_cast<NodeScope*>(a));
+  EXPECT_EQ(ParentElementOrShadowRoot(a), nullptr);
+}
+
+TEST_F(NodeScopeTest, TheElementStateMapKeepsTheFlagInStepWithItsEntries) {
+  ElementStateMap& map = document()->element_state_map();
+  Element* element = NewElement("button");
+  map.SetFlags(element, kElementStateHovered | kElementStateActive);
+  EXPECT_TRUE(element->HasFlag(kNodeHasStateMapEntry));
+  map.ClearFlags(element, kElementStateFocused);  // a bit it does not have
+  EXPECT_EQ(map.Flags(element), kElementStateHovered | kElementStateActive);
+  map.ClearFlags(element, kElementStateHovered | kElementStateActive);
+  EXPECT_FALSE(element->HasFlag(kNodeHasStateMapEntry));
+  EXPECT_EQ(map.table().size(), 0u);
+  element->SetFlag(kNodeHasStateMapEntry);  // a flag without an entry is cleared
+  map.ClearFlags(element, kElementStateHovered);
+  EXPECT_FALSE(element->HasFlag(kNodeHasStateMapEntry));
+  element->SetStateMapFlag2(true);
+  EXPECT_TRUE(element->StateMapFlag2());
+  element->SetStateMapFlag2(false);
+  EXPECT_FALSE(element->HasFlag(kNodeHasStateMapEntry));
+}
+
+TEST_F(NodeScopeTest, TheChildListCacheWalksFromTheNearestEnd) {
+  Element* list = NewElement("ol");
+  for (int i = 0; i < 10; ++i) list->AppendChild(NewElement("li"), &errors_);
+  ChildrenNodeList* children = MakeGarbageCollected<ChildrenNodeList>(list);
+  EXPECT_EQ(children->Length(), 10u);
+  EXPECT_EQ(children->Item(0), list->first_child());
+  // With the count known, index 9 after index 0 is reached back from the last child.
+  EXPECT_EQ(children->Item(9), list->last_child());
+  EXPECT_EQ(children->cache().current_index(), 9u);
+  EXPECT_EQ(children->Item(4)->nextSibling(), children->Item(5));
+  Element* short_list = NewElement("ul");
+  for (int i = 0; i < 3; ++i) short_list->AppendChild(NewElement("li"), &errors_);
+  ChildrenNodeList* three = MakeGarbageCollected<ChildrenNodeList>(short_list);
+  EXPECT_EQ(three->Item(5), nullptr);
+  EXPECT_TRUE(three->cache().count_valid());
+  EXPECT_EQ(three->cache().count(), 3u);
+  EXPECT_EQ(three->Item(7), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

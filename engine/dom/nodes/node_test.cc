@@ -1,0 +1,132 @@
+#include "engine/dom/nodes/node.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/attr.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
+
+namespace engine {
+namespace {
+
+using NodeRecordTest = DomTest;
+
+TEST_F(NodeRecordTest, EachKindStartsWithItsConstructionFlags) {
+  QualifiedNameRef svg = QualifiedNameRef::Adopt(
+      QualifiedName::Create(InternedString(), InternedString("g"), GetDomNames().svg_namespace));
+  QualifiedNameRef plain = QualifiedNameRef::Adopt(QualifiedName::Create(nullptr, "item", nullptr));
+  QualifiedNameRef attr = QualifiedNameRef::Adopt(AttributeName("title"));
+  Element* host = NewElement("span");
+  struct Case {
+    const char* kind;
+    Node* node;
+    uint32_t flags;
+    Node::NodeType type;
+  } cases[] = {
+      {"HTML element", NewElement("div"), 0xE101C, Node::kElementNode},
+      {"other element", Element::Create(plain.get(), document()), 0xE100C, Node::kElementNode},
+      {"vector-graphics element", document()->CreateElement(svg.get()), 0xE102C,
+       Node::kElementNode},
+      {"fragment", document()->CreateDocumentFragment(), 0xE1044, Node::kDocumentFragmentNode},
+      {"shadow root", ShadowRoot::Create(host, kShadowRootOpen), 0xE1844,
+       Node::kDocumentFragmentNode},
+      {"document", Document::Create(DocumentInit::Create("", nullptr)), 0xE1404,
+       Node::kDocumentNode},
+      {"text", NewText("t"), 0xC1002, Node::kTextNode},
+      {"text made by editing", Text::CreateEditingText(document(), Str("t")), 0x4C1002,
+       Node::kTextNode},
+      {"comment", NewComment("c"), 0xC1000, Node::kCommentNode},
+      {"document type", document()->CreateDocumentType(Str("html"), Str(""), Str("")), 0xC1000,
+       Node::kDocumentTypeNode},
+      {"attribute", Attr::Create(document(), attr.get(), Str("v")), 0xC1000, Node::kAttributeNode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(c.node->node_flags(), c.flags);
+    EXPECT_EQ(c.node->nodeType(), c.type);
+    EXPECT_EQ(c.node->LayoutData(), EmptyNodeData());
+    EXPECT_EQ(c.node->GetLayoutNode(), nullptr);
+    EXPECT_EQ(c.node->ExtraData(), nullptr);
+  }
+}
+
+TEST_F(NodeRecordTest, AShadowRootHangsOffItsHostWithoutBeingItsChild) {
+  Element* host = NewElement("div");
+  ShadowRoot* root = ShadowRoot::Create(host, kShadowRootOpen);
+  EXPECT_TRUE(root->IsShadowRoot());
+  EXPECT_EQ(root->ParentOrShadowHostNode(), host);
+  EXPECT_EQ(root->parentNode(), nullptr);
+  EXPECT_EQ(host->firstChild(), nullptr);
+  EXPECT_EQ(root->scope(), static_cast<NodeScope*>(root));
+  EXPECT_EQ(root->parent_scope(), host->scope());
+}
+
+struct SizedProbe {
+  static constexpr const char* kNodeClassName = "SizedProbe";
+  void Trace(GcTracer*) const {}
+};
+
+TEST_F(NodeRecordTest, NodeObjectsRoundUpWithTheirHeader) {
+  for (auto [size, block] : {std::pair{72u, 80u}, std::pair{73u, 88u}, std::pair{8u, 16u}}) {
+    SCOPED_TRACE(size);
+    void* object = AllocateNodeObject<SizedProbe>(size);
+    EXPECT_EQ(runtime_base::GcObjectHeader::FromPayload(object)->Size(), block);
+  }
+}
+
+TEST_F(NodeRecordTest, LayoutDataIsPrivateFromTheFirstLayoutNodeOnAndSurvivesExtraData) {
+  Text* text = NewText("a");
+  text->SetLayoutNode(nullptr);
+  EXPECT_EQ(text->LayoutData(), EmptyNodeData());  // nothing stored, nothing allocated
+  FakeLayoutNode box;
+  text->SetLayoutNode(box.handle());
+  NodeLayoutData* own = text->LayoutData();
+  EXPECT_NE(own, EmptyNodeData());
+  text->EnsureExtraData();
+  EXPECT_EQ(text->LayoutData(), own);
+  EXPECT_EQ(text->GetLayoutNode(), box.handle());
+  text->SetLayoutNode(nullptr);
+  EXPECT_EQ(text->LayoutData(), own);  // the private record stays, with no layout node
+  EXPECT_EQ(text->GetLayoutNode(), nullptr);
+}
+
+TEST_F(NodeRecordTest, ElementsGetElementExtraDataOnce) {
+  Element* element = NewElement("p");
+  NodeExtraData* extra = element->EnsureExtraData();
+  EXPECT_TRUE(extra->IsElementExtraData());
+  EXPECT_EQ(static_cast<ElementExtraData*>(extra)->first_value(), 0x7FFFFFFF);
+  EXPECT_EQ(element->EnsureExtraData(), extra);
+  EXPECT_TRUE(element->HasFlag(kNodeHasExtraData));
+  EXPECT_FALSE(NewText("t")->EnsureExtraData()->IsElementExtraData());
+}
+
+TEST_F(NodeRecordTest, TheLiveNodeCountFollowsConstructionAndCollection) {
+  CollectGarbageNow();
+  uint32_t before = LiveNodeCount();
+  for (int i = 0; i < 3; ++i) Text::Create(document(), Str("x"));
+  EXPECT_EQ(LiveNodeCount(), before + 3);
+  CollectGarbageNow();
+  EXPECT_EQ(LiveNodeCount(), before);
+}
+
+using NodeRecordDeathTest = DomTest;
+
+TEST_F(NodeRecordDeathTest, ANodeDyingWithItsLayoutNodeTraps) {
+  EXPECT_DEATH(
+      {
+        static FakeLayoutNode box;
+        Text::Create(document(), Str("boxed"))->SetLayoutNode(box.handle());
+        CollectGarbageNow();
+      },
+      "still has a layout node");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,658 @@
+// The child-list operations of ParentNode: the DOM Standard's checks, then linking or unlinking
+// with the notifications in their fixed order (see node.h and the comments of each step).
+
+#include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/events/mutation_event.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/child_list_change_collector.h"
+#include "engine/dom/nodes/child_removal_tracker.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/heap/buffer_vector.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/string_concatenation.h"
+
+namespace engine {
+
+namespace {
+
+// The nodes of one insertion and the post-insertion targets. Note: the spill buffer is not
+// traced; the nodes it names are reachable from the tree or the caller's stack, and the heap
+// never collects while engine pointers are on the stack.
+using NodeVector = InlineVector<Node*, 11>;
+
+ChildRemovalTracker* g_removal_tracker_top = nullptr;
+
+// The shadow record of a host element, else null.
+ElementShadow* ShadowOfNode(Node* node) {
+  return node->IsElementNode() ? static_cast<Element*>(node)->Shadow() : nullptr;
+}
+
+void ReportNotFound(BindingErrorState* errors, const char* message) {
+  errors->ThrowDomException(kNotFoundErrorCode, message);
+}
+
+void ReportHierarchy(BindingErrorState* errors, const char* message) {
+  errors->ThrowDomException(kHierarchyRequestErrorCode, message);
+}
+
+// Legacy mutation events. -------------------------------------------------------------------------
+
+// The events of one child: the bubbling event with the parent as related node, then the
+// document event at the child and each of its descendants.
+void DispatchChildMutationEvents(Node* child, Document* document, uint16_t parent_listener,
+                                 LegacyMutationEventType parent_event, uint16_t document_listener,
+                                 LegacyMutationEventType document_event) {
+  if (ParentNode* parent = child->parentNode();
+      parent != nullptr && document->HasListenerType(parent_listener)) {
+    child->DispatchScopedEvent(MutationEvent::Create(parent_event, parent));
+  }
+  if (!child->IsConnected() || !document->HasListenerType(document_listener)) return;
+  // The nodes are taken first: listeners may change the subtree while the events go out.
+  NodeVector nodes;
+  for (Node* node = child; node != nullptr; node = TreeTraversal::NextWithin(node, child)) {
+    nodes.Append(node);
+  }
+  for (Node* node : nodes)
+    node->DispatchScopedEvent(MutationEvent::Create(document_event, nullptr));
+}
+
+void DispatchChildInsertionEvents(Node* child) {
+  Document* document = child->document();
+  if (child->IsInShadowTree() || document == nullptr) return;
+  DispatchChildMutationEvents(child, document, kNodeInsertedListener, kDomNodeInsertedEvent,
+                              kNodeInsertedIntoDocumentListener, kDomNodeInsertedIntoDocumentEvent);
+}
+
+void DispatchChildRemovalEvents(Node* child) {
+  DomServices::Current().probes->WillRemoveNode(child);
+  Document* document = child->document();
+  if (child->IsInShadowTree() || document == nullptr) return;
+  ChildRemovalTracker tracker(child);
+  DispatchChildMutationEvents(child, document, kNodeRemovedListener, kDomNodeRemovedEvent,
+                              kNodeRemovedFromDocumentListener, kDomNodeRemovedFromDocumentEvent);
+}
+
+void DispatchSubtreeModifiedEvent(Node* node) {
+  if (node->IsInShadowTree()) return;
+  Document* document = node->document();
+  if (document == nullptr || !document->HasListenerType(kSubtreeModifiedListener)) return;
+  node->DispatchScopedEvent(MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
+}
+
+// The node names the type check's message shows.
+RefString NodeNameText(const Node* node) { return node->nodeName(); }
+
+// The children-changed record of one inserted or removed node.
+ChildrenChangeRecord ChangeRecord(bool inserted, Node* node, Node* before, Node* after,
+                                  ChildrenChangeRecord::Source source) {
+  ChildrenChangeRecord record;
+  if (inserted) {
+    record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementInserted
+                                        : ChildrenChangeRecord::kNonElementInserted;
+  } else {
+    record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementRemoved
+                                        : ChildrenChangeRecord::kNonElementRemoved;
+  }
+  record.changed_node = node;
+  record.sibling_before = before;
+  record.sibling_after = after;
+  record.source = source;
+  return record;
+}
+
+// The removal's layout detachment context: no reattach, invalidation cleared.
+LayoutAttachContext RemovalContext() {
+  LayoutAttachContext context;
+  context.clear_invalidation = true;
+  return context;
+}
+
+}  // namespace
+
+// ChildRemovalTracker. ----------------------------------------------------------------------------
+
+ChildRemovalTracker::ChildRemovalTracker(Node* node)
+    : node_(node), previous_(g_removal_tracker_top) {
+  g_removal_tracker_top = this;
+}
+
+ChildRemovalTracker::~ChildRemovalTracker() { g_removal_tracker_top = previous_; }
+
+bool ChildRemovalTracker::IsBeingRemoved(const Node* node) {
+  for (ChildRemovalTracker* entry = g_removal_tracker_top; entry != nullptr;
+       entry = entry->previous_) {
+    if (entry->node_->IsShadowIncludingInclusiveAncestorOf(node)) return true;
+  }
+  return false;
+}
+
+// Validity. ---------------------------------------------------------------------------------------
+
+bool ParentNode::ContainsConsideringHostElements(const Node* new_child) const {
+  // FIXME: a document holding another document's template contents walks from a template's
+  // content fragment to its template element once templates exist.
+  if (IsInShadowTree()) return ContainsIncludingHostElements(new_child);
+  return new_child == this || IsDescendantOf(new_child);
+}
+
+bool ParentNode::CheckAcceptChild(Node* new_child, Node* next, Node* old_child,
+                                  BindingErrorState* errors) const {
+  if (new_child == nullptr) {
+    ReportNotFound(errors, "The new child element is null.");
+    return false;
+  }
+  // Elements and text into an element: only the ancestor relation can fail.
+  if (new_child->HasFlag(kNodeIsText | kNodeIsElement) && IsElementNode()) {
+    if (ContainsConsideringHostElements(new_child)) {
+      ReportHierarchy(errors, "The new child element contains the parent.");
+      return false;
+    }
+    return true;
+  }
+  if (new_child->PseudoElementKind() != 0) {
+    ReportHierarchy(errors, "The new child element is a pseudo-element.");
+    return false;
+  }
+  return EnsurePreInsertionValidity(new_child, next, old_child, errors);
+}
+
+bool ParentNode::IsChildTypeAllowed(const Node* child) const {
+  if (!child->IsDocumentFragment()) return ChildTypeAllowed(child->nodeType());
+  for (Node* node = child->firstChild(); node != nullptr; node = node->nextSibling()) {
+    if (!ChildTypeAllowed(node->nodeType())) return false;
+  }
+  return true;
+}
+
+bool ParentNode::EnsurePreInsertionValidity(Node* new_child, Node* next, Node* old_child,
+                                            BindingErrorState* errors) const {
+  if (IsDocumentNode()) {
+    return static_cast<const Document*>(this)->CanAcceptChild(new_child, next, old_child, errors);
+  }
+  // A parentless node other than a document cannot be an ancestor of a connected parent.
+  if (new_child->IsContainerNode() &&
+      (new_child->IsDocumentNode() ||
+       (!new_child->IsShadowRoot() && new_child->ParentOrShadowHostNode() != nullptr) ||
+       !IsConnected())) {
+    if (ContainsIncludingHostElements(new_child)) {
+      ReportHierarchy(errors, "The new child element contains the parent.");
+      return false;
+    }
+  }
+  if (!IsChildTypeAllowed(new_child)) {
+    RefString message;
+    MakeConcatenatedString(CStringPart{"Nodes of type '"} + NodeNameText(new_child) +
+                               "' may not be inserted inside nodes of type '" + NodeNameText(this) +
+                               "'.",
+                           &message);
+    errors->ThrowDomException(kHierarchyRequestErrorCode, message);
+    return false;
+  }
+  return true;
+}
+
+// Collecting the nodes. ---------------------------------------------------------------------------
+
+template <typename Vector>
+bool ParentNode::CollectChildrenAndRemoveFromOldParent(Node* new_child, Vector* nodes,
+                                                       BindingErrorState* errors) {
+  if (new_child->IsDocumentFragment()) {
+    for (Node* child = new_child->firstChild(); child != nullptr; child = child->nextSibling()) {
+      nodes->Append(child);
+    }
+    static_cast<ParentNode*>(new_child)->RemoveChildren(0);
+    return true;
+  }
+  nodes->Append(new_child);
+  if (ParentNode* old_parent = new_child->parentNode()) old_parent->RemoveChild(new_child, errors);
+  return !errors->HadError();
+}
+
+template <typename Vector>
+bool ParentNode::CollectAndCheckNewChildren(Node* next, Node* old_child, Node* new_child,
+                                            Vector* nodes, BindingErrorState* errors) {
+  CollectChildrenAndRemoveFromOldParent(new_child, nodes, errors);
+  if (errors->HadError() || nodes->empty()) return false;
+  for (Node* node : *nodes) {
+    // Events of the removals may have given the node a parent again.
+    if (node->parentNode() != nullptr) return false;
+    if (!EnsurePreInsertionValidity(node, next, old_child, errors)) return false;
+  }
+  if (next != nullptr && next->parentNode() != this) {
+    ReportNotFound(errors,
+                   "The node before which the new node is to be inserted is not a child "
+                   "of this node.");
+    return false;
+  }
+  return true;
+}
+
+// insertBefore, appendChild, replaceChild. --------------------------------------------------------
+
+Node* ParentNode::InsertBefore(Node* new_child, Node* reference_child, BindingErrorState* errors) {
+  if (reference_child == nullptr) return AppendChild(new_child, errors);
+  if (reference_child->parentNode() != this) {
+    ReportNotFound(errors,
+                   "The node before which the new node is to be inserted is not a child "
+                   "of this node.");
+    return nullptr;
+  }
+  if (reference_child == new_child) {
+    reference_child = new_child->nextSibling();
+    if (reference_child == nullptr) return AppendChild(new_child, errors);
+  }
+  if (!CheckAcceptChild(new_child, reference_child, nullptr, errors)) return new_child;
+  NodeVector nodes;
+  if (CollectAndCheckNewChildren(reference_child, nullptr, new_child, &nodes, errors)) {
+    ChildListScope scope(this);
+    InsertNodes(nodes, reference_child);
+  }
+  return new_child;
+}
+
+Node* ParentNode::AppendChild(Node* new_child, BindingErrorState* errors) {
+  if (!CheckAcceptChild(new_child, nullptr, nullptr, errors)) return new_child;
+  NodeVector nodes;
+  CollectChildrenAndRemoveFromOldParent(new_child, &nodes, errors);
+  if (errors->HadError() || nodes.empty()) return new_child;
+  for (Node* node : nodes) {
+    if (node->parentNode() != nullptr) return new_child;
+    if (!EnsurePreInsertionValidity(node, nullptr, nullptr, errors)) return new_child;
+  }
+  // Note: a node that already is the last child was removed above and is appended again, with
+  // every notification of both.
+  ChildListScope scope(this);
+  InsertNodes(nodes, nullptr);
+  return new_child;
+}
+
+Node* ParentNode::ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors) {
+  if (old_child == nullptr) {
+    ReportNotFound(errors, "The node to be replaced is null.");
+    return nullptr;
+  }
+  if (!CheckAcceptChild(new_child, nullptr, old_child, errors)) return old_child;
+  if (old_child->parentNode() != this) {
+    ReportNotFound(errors, "The node to be replaced is not a child of this node.");
+    return nullptr;
+  }
+  ChildListScope scope(this);
+  Node* reference = old_child->nextSibling();
+  if (reference == new_child) reference = new_child->nextSibling();
+  RemoveChild(old_child, errors);
+  if (errors->HadError()) return nullptr;
+  // Note: the old child is gone now, so the checks that follow are those of an insertion before
+  // the reference; events of the removal may have changed the tree meanwhile.
+  NodeVector nodes;
+  if (CheckAcceptChild(new_child, reference, nullptr, errors) &&
+      CollectAndCheckNewChildren(reference, nullptr, new_child, &nodes, errors)) {
+    InsertNodes(nodes, reference);
+  }
+  return old_child;
+}
+
+// Linking. ----------------------------------------------------------------------------------------
+
+void ParentNode::InsertBeforeCommon(Node* reference, Node* new_child) {
+  Node* previous = reference->previous_;
+  new_child->previous_ = previous;
+  HeapWriteBarrier(new_child, previous);
+  if (previous != nullptr) {
+    previous->next_ = new_child;
+    HeapWriteBarrier(previous, new_child);
+  } else {
+    first_child_ = new_child;
+    HeapWriteBarrier(this, new_child);
+  }
+  new_child->next_ = reference;
+  HeapWriteBarrier(new_child, reference);
+  reference->previous_ = new_child;
+  HeapWriteBarrier(reference, new_child);
+  new_child->set_parent_field(this);
+}
+
+void ParentNode::AppendChildCommon(Node* new_child) {
+  Node* previous = last_child_;
+  new_child->previous_ = previous;
+  HeapWriteBarrier(new_child, previous);
+  if (previous != nullptr) {
+    previous->next_ = new_child;
+    HeapWriteBarrier(previous, new_child);
+  } else {
+    first_child_ = new_child;
+  }
+  last_child_ = new_child;
+  HeapWriteBarrier(this, new_child);
+  new_child->set_parent_field(this);
+}
+
+template <typename Vector>
+void ParentNode::NotifyNodeInsertedInternal(Node* root, Vector* targets) {
+  ScriptForbiddenScope forbid;
+  bool notify_leaves = IsConnected() || IsInShadowTree();
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    // Leaves of detached, unshadowed trees have nothing to learn.
+    if (!notify_leaves && !node->IsContainerNode()) continue;
+    if (node->InsertedInto(this) == 1) targets->Append(node);
+    // A host's shadow trees follow it, oldest root first, each with its whole subtree.
+    if (ElementShadow* shadow = ShadowOfNode(node)) {
+      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
+           shadow_root = shadow_root->younger_shadow_root()) {
+        NotifyNodeInsertedInternal(shadow_root, targets);
+      }
+    }
+  }
+}
+
+template <typename Vector>
+void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
+  DomServices& services = DomServices::Current();
+  services.probes->WillInsertChildren(this, nodes.data(), nodes.size(), reference);
+  NodeVector targets;
+  {
+    ScriptForbiddenScope forbid;
+    for (Node* node : nodes) {
+      // Adoption into this node's scope (and document).
+      if (node->scope() != scope()) MoveNodeToNodeScope(scope(), node);
+      if (reference != nullptr) {
+        InsertBeforeCommon(reference, node);
+      } else {
+        AppendChildCommon(node);
+      }
+      {
+        ChildListScope scope(this);
+        if (ChildListChangeCollector* collector = scope.observed()) collector->ChildAdded(node);
+      }
+      // FIXME: the slot-change check of slot-based shadow trees comes with slots.
+      services.probes->DidInsertNode(node);
+      NotifyNodeInsertedInternal(node, &targets);
+    }
+  }
+  Node* before = nodes[0]->previousSibling();
+  for (Node* node : nodes) {
+    ChildrenChanged(ChangeRecord(true, node, before, reference, ChildrenChangeRecord::kFromScript));
+  }
+  for (Node* target : targets) {
+    if (target->IsConnected()) target->DidNotifySubtreeInsertions();
+  }
+  for (Node* node : nodes) {
+    if (node->parentNode() == this) DispatchChildInsertionEvents(node);
+  }
+  DispatchSubtreeModifiedEvent(this);
+}
+
+// Removal. ----------------------------------------------------------------------------------------
+
+Node* ParentNode::RemoveChild(Node* old_child, BindingErrorState* errors) {
+  if (old_child == nullptr || old_child->parentNode() != this ||
+      old_child->PseudoElementKind() != 0) {
+    ReportNotFound(errors, "The node to be removed is not a child of this node.");
+    return nullptr;
+  }
+  if (Document* document = this->document()) {
+    document->RemoveFocusedElementOfSubtree(old_child, false);
+  }
+  if (old_child->parentNode() != this) {
+    ReportNotFound(errors,
+                   "The node to be removed is no longer a child of this node. Perhaps it "
+                   "was moved in a 'blur' event handler?");
+    return nullptr;
+  }
+  WillRemoveChild(old_child);
+  if (old_child->parentNode() != this) {
+    ReportNotFound(errors,
+                   "The node to be removed is no longer a child of this node. Perhaps it "
+                   "was moved in response to a mutation?");
+    return nullptr;
+  }
+  {
+    ViewUpdateSuspendScope suspend;
+    Node* previous = old_child->previousSibling();
+    Node* next = old_child->nextSibling();
+    RemoveBetween(previous, next, old_child);
+    NotifyNodeRemoved(old_child);
+    ChildrenChanged(
+        ChangeRecord(false, old_child, previous, next, ChildrenChangeRecord::kFromScript));
+  }
+  DispatchSubtreeModifiedEvent(this);
+  return old_child;
+}
+
+void ParentNode::WillRemoveChild(Node* child) {
+  {
+    ChildListScope scope(this);
+    if (ChildListChangeCollector* collector = scope.observed()) collector->WillRemoveChild(child);
+  }
+  // The subtree registrations above keep observing the child through transient ones.
+  child->NotifyMutationObserversNodeWillDetach();
+  // FIXME: frames below the child are disconnected once frames count them.
+  DispatchChildRemovalEvents(child);
+  Document* document = this->document();
+  if (document != nullptr && child->document() == document) {
+    ScriptForbiddenScope forbid;
+    document->NodeWillBeRemoved(child);
+  }
+}
+
+template <typename Vector>
+void ParentNode::WillRemoveChildren(Vector* children) {
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
+    children->Append(child);
+  }
+  ChildListScope scope(this);
+  for (Node* child : *children) {
+    if (ChildListChangeCollector* collector = scope.observed()) collector->WillRemoveChild(child);
+    child->NotifyMutationObserversNodeWillDetach();
+    DispatchChildRemovalEvents(child);
+  }
+}
+
+void ParentNode::RemoveBetween(Node* previous, Node* next, Node* child) {
+  if (child->StyleChangeType() != kNodeReattachStyleChange) {
+    child->DetachLayoutTree(RemovalContext());
+  }
+  if (next != nullptr) {
+    next->previous_ = previous;
+    HeapWriteBarrier(next, previous);
+  } else {
+    last_child_ = previous;
+    HeapWriteBarrier(this, previous);
+  }
+  if (previous != nullptr) {
+    previous->next_ = next;
+    HeapWriteBarrier(previous, next);
+  } else {
+    first_child_ = next;
+    HeapWriteBarrier(this, next);
+  }
+  child->previous_ = nullptr;
+  child->next_ = nullptr;
+  child->parent_ = nullptr;
+  if (Document* document = this->document()) MoveNodeToNodeScope(ScopeOf(document), child);
+}
+
+void ParentNode::NotifyNodeRemoved(Node* root) {
+  ScriptForbiddenScope forbid;
+  for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
+    if (!node->IsContainerNode() && !node->IsInTreeScope()) continue;
+    node->RemovedFrom(this);
+    if (ElementShadow* shadow = ShadowOfNode(node)) {
+      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
+           shadow_root = shadow_root->younger_shadow_root()) {
+        NotifyNodeRemoved(shadow_root);
+      }
+    }
+  }
+}
+
+void ParentNode::RemoveChildren(int32_t flag) {
+  if (first_child_ == nullptr) return;
+  NodeVector children;
+  WillRemoveChildren(&children);
+  Document* document = this->document();
+  // FIXME: the subtree joins the roots below which child frames may not load, once frames exist.
+  if (document != nullptr && document->focused_element() != nullptr && IsConnected()) {
+    document->RemoveFocusedElementOfSubtree(this, /*among_children_only=*/true);
+  }
+  if (document != nullptr) document->NodeChildrenWillBeRemoved(this);
+  {
+    ViewUpdateSuspendScope suspend;
+    {
+      ScriptForbiddenScope forbid;
+      while (Node* child = first_child_) {
+        if (child->StyleChangeType() != kNodeReattachStyleChange) {
+          child->DetachLayoutTree(RemovalContext());
+        }
+        first_child_ = child->next_;
+        if (first_child_ != nullptr) {
+          first_child_->previous_ = nullptr;
+        } else {
+          last_child_ = nullptr;
+        }
+        child->next_ = nullptr;
+        child->parent_ = nullptr;
+        if (document != nullptr) MoveNodeToNodeScope(ScopeOf(document), child);
+        NotifyNodeRemoved(child);
+      }
+    }
+    ChildrenChangeRecord all;
+    ChildrenChanged(all);
+  }
+  if (flag == 0) DispatchSubtreeModifiedEvent(this);
+}
+
+// Children changed. -------------------------------------------------------------------------------
+
+void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
+  Document* document = this->document();
+  if (document != nullptr) {
+    document->IncrementTreeVersion();
+    document->tree_change_notifier().NotifyChildrenChanged(this);
+  } else {
+    ++TreeVersionCounter();
+  }
+  if (NodeExtraData* extra = ExtraData(); extra != nullptr && extra->node_lists() != nullptr) {
+    extra->node_lists()->ChildrenChanged();
+  }
+  if (document != nullptr && document->HasLiveListsOfType(-1)) {
+    document->InvalidateNodeListCaches(nullptr);
+    for (Node* node = this; node != nullptr; node = node->parentNode()) {
+      if (NodeExtraData* extra = node->ExtraData(); extra != nullptr && extra->node_lists()) {
+        extra->node_lists()->InvalidateCaches(nullptr);
+      }
+    }
+  }
+  if (change.IsInsertion() && !HasFlag(kNodeChildNeedsStyleRecalc)) {
+    SetFlag(kNodeChildNeedsStyleRecalc);
+    MarkAncestorsChildNeedsStyleRecalc();
+  }
+  // An element in or out changes the positions its siblings' rules may depend on.
+  if (change.type == ChildrenChangeRecord::kElementInserted ||
+      change.type == ChildrenChangeRecord::kElementRemoved) {
+    CheckForSiblingStyleChanges(change.IsInsertion() ? 1 : 2,
+                                static_cast<Element*>(change.changed_node), change.sibling_before,
+                                change.sibling_after);
+  }
+  // Style invalidation is coarse: an inserted or removed child can change what matches any child
+  // (structural pseudo-classes, sibling combinators), so the whole subtree is restyled.
+  // FIXME: targeted invalidation by the rules' features replaces this once it exists.
+  MarkForStyleRecalc(kNodeSubtreeStyleChange, "children changed");
+}
+
+// Parser variants. --------------------------------------------------------------------------------
+
+bool ParentNode::CheckParserAcceptChild(Node* new_child) const {
+  if (!IsDocumentNode()) return true;
+  BindingErrorState silent;
+  return static_cast<const Document*>(this)->CanAcceptChild(new_child, nullptr, nullptr, &silent);
+}
+
+void ParentNode::NotifyNodeInserted(Node* root) {
+  DomServices& services = DomServices::Current();
+  services.probes->DidInsertNode(root);
+  NodeVector targets;
+  NotifyNodeInsertedInternal(root, &targets);
+  ChildrenChanged(ChangeRecord(true, root, root->previousSibling(), root->nextSibling(),
+                               ChildrenChangeRecord::kFromParser));
+  for (Node* target : targets) {
+    if (target->IsConnected()) target->DidNotifySubtreeInsertions();
+  }
+}
+
+void ParentNode::ParserAppendChild(Node* new_child) {
+  if (!CheckParserAcceptChild(new_child)) return;
+  while (ParentNode* old_parent = new_child->parentNode()) old_parent->ParserRemoveChild(new_child);
+  // FIXME: a node of another document is adopted through the document's importNode rules once
+  // document factories exist; the scope move below moves it meanwhile.
+  {
+    ScriptForbiddenScope forbid;
+    if (new_child->scope() != scope()) MoveNodeToNodeScope(scope(), new_child);
+    AppendChildCommon(new_child);
+    ChildListScope list_scope(this);
+    if (ChildListChangeCollector* collector = list_scope.observed()) {
+      collector->ChildAdded(new_child);
+    }
+  }
+  NotifyNodeInserted(new_child);
+}
+
+void ParentNode::ParserInsertBefore(Node* new_child, Node* next_child) {
+  if (next_child->previousSibling() == new_child || next_child == new_child) return;
+  if (!CheckParserAcceptChild(new_child)) return;
+  while (ParentNode* old_parent = new_child->parentNode()) old_parent->ParserRemoveChild(new_child);
+  if (next_child->parentNode() != this) return;
+  {
+    ScriptForbiddenScope forbid;
+    if (new_child->scope() != scope()) MoveNodeToNodeScope(scope(), new_child);
+    InsertBeforeCommon(next_child, new_child);
+    ChildListScope list_scope(this);
+    if (ChildListChangeCollector* collector = list_scope.observed()) {
+      collector->ChildAdded(new_child);
+    }
+  }
+  NotifyNodeInserted(new_child);
+}
+
+void ParentNode::ParserRemoveChild(Node* old_child) {
+  if (old_child->parentNode() != this) return;
+  {
+    ChildListScope scope(this);
+    if (ChildListChangeCollector* collector = scope.observed())
+      collector->WillRemoveChild(old_child);
+  }
+  ViewUpdateSuspendScope suspend;
+  Node* previous = old_child->previousSibling();
+  Node* next = old_child->nextSibling();
+  RemoveBetween(previous, next, old_child);
+  NotifyNodeRemoved(old_child);
+  ChildrenChanged(
+      ChangeRecord(false, old_child, previous, next, ChildrenChangeRecord::kFromParser));
+}
+
+void ParentNode::ParserTakeAllChildrenFrom(ParentNode* other) {
+  while (Node* child = other->first_child()) {
+    other->ParserRemoveChild(child);
+    ParserAppendChild(child);
+  }
+}
+
+void ParentNode::CloneChildNodes(ParentNode* target) {
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
+    Node* clone = child->Clone(/*deep=*/true);
+    if (clone == nullptr) return;
+    BindingErrorState silent;
+    target->AppendChild(clone, &silent);
+    if (silent.HadError()) return;
+  }
+}
+
+}  // namespace engine

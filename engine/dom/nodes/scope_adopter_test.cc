@@ -1,0 +1,98 @@
+#include "engine/dom/nodes/scope_adopter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+// An element that logs the document hooks it hears.
+class HookLoggingElement final : public HtmlElement {
+ public:
+  HookLoggingElement(QualifiedName* tag, Document* document, DomLog* log)
+      : HtmlElement(tag, document), log_(log) {}
+  void WillMoveToNewDocument(Document* old_document, Document* new_document) override {
+    log_->push_back("will " + NodeLabel(this));
+  }
+  void DidMoveToNewDocument(Document* old_document) override {
+    HtmlElement::DidMoveToNewDocument(old_document);
+    log_->push_back("did " + NodeLabel(this));
+  }
+
+ private:
+  DomLog* log_;
+};
+
+class ScopeAdopterTest : public DomTest {
+ protected:
+  Element* Logging(const char* tag) {
+    names_.push_back(QualifiedNameRef::Adopt(HtmlTagName(tag)));
+    return MakeGarbageCollected<HookLoggingElement>(names_.back().get(), document(), &log_);
+  }
+
+  DomLog log_;
+  std::vector<QualifiedNameRef> names_;
+};
+
+// A host with an open shadow tree that holds a logging element hosting a tree of its own.
+TEST_F(ScopeAdopterTest, DocumentMovesReachEveryHostedShadowTree) {
+  Element* host = Logging("div");
+  document()->AppendChild(host, &errors_);
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  Element* inner = Logging("span");
+  shadow->AppendChild(inner, &errors_);
+  Element* nested_host = Logging("section");
+  shadow->AppendChild(nested_host, &errors_);
+  ShadowRoot* nested = nested_host->AttachShadow(Str("closed"), false, false, &errors_);
+  ASSERT_NE(nested, nullptr);
+  Element* deepest = Logging("p");
+  nested->AppendChild(deepest, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+
+  GcRootHandle<Document> other(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  log_.clear();
+  other->AdoptNode(host, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(log_, (DomLog{"will div", "did div", "will span", "did span", "will section",
+                          "did section", "will p", "did p"}));
+  for (Node* node : {static_cast<Node*>(host), static_cast<Node*>(shadow),
+                     static_cast<Node*>(inner), static_cast<Node*>(deepest)}) {
+    SCOPED_TRACE(NodeLabel(node));
+    EXPECT_EQ(node->document(), other.Get());
+  }
+  // The trees keep their scopes; the hosted root's parent scope is the host's.
+  EXPECT_EQ(inner->scope(), static_cast<NodeScope*>(shadow));
+  EXPECT_EQ(deepest->scope(), static_cast<NodeScope*>(nested));
+  EXPECT_EQ(nested->parent_scope(), static_cast<NodeScope*>(shadow));
+  EXPECT_EQ(shadow->parent_scope(), host->scope());
+}
+
+TEST_F(ScopeAdopterTest, ScopeMovesWithinADocumentCallNoDocumentHooks) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* outer_host = NewElement("div");
+  html->AppendChild(outer_host, &errors_);
+  ShadowRoot* outer = outer_host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* host = Logging("div");
+  html->AppendChild(host, &errors_);
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  shadow->AppendChild(Logging("span"), &errors_);
+  log_.clear();
+  outer->AppendChild(host, &errors_);
+  ASSERT_FALSE(errors_.HadError()) << errors_.code() << " " << Utf8(errors_.message());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(host->scope(), static_cast<NodeScope*>(outer));
+  EXPECT_EQ(shadow->parent_scope(), static_cast<NodeScope*>(outer));
+}
+
+}  // namespace
+}  // namespace engine

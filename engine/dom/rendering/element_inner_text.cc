@@ -1,0 +1,182 @@
+// The element's rendered text (innerText): its text as the layout shows it, white space collapsed
+// as each text's style collapses it, line breaks where boxes are block-level and at line-break
+// elements; and its replacement by text split into text nodes and line-break elements.
+
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/child_list_change_collector.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+namespace {
+
+RefString ToRefString(const std::u16string& text) {
+  StringAccumulator out;
+  for (char16_t unit : text) out.AppendUnit16(unit);
+  RefString result;
+  out.ToString(&result);
+  return result;
+}
+
+// Joins the pieces of rendered text: collapsible spaces fold into one and vanish at line edges;
+// required line breaks (from block-level boxes) merge into the largest count asked for between
+// two pieces of text, and vanish at the start and the end.
+class RenderedTextBuilder {
+ public:
+  void AddText(const std::u16string& text, bool collapsible) {
+    for (char16_t c : text) {
+      if (c == u'\n') {
+        AddLineBreak();
+      } else if (collapsible && (c == u' ' || c == u'\t')) {
+        if (!at_line_start_) pending_space_ = true;
+      } else {
+        Flush();
+        out_.push_back(c);
+        at_line_start_ = false;
+      }
+    }
+  }
+  // A line break that is content (a line-break element, a kept newline).
+  void AddLineBreak() {
+    FlushBreaks();
+    pending_space_ = false;
+    out_.push_back(u'\n');
+    at_line_start_ = true;
+  }
+  void RequireLineBreaks(int32_t count) {
+    // What follows starts a line: its leading spaces go too.
+    pending_space_ = false;
+    at_line_start_ = true;
+    if (count > required_breaks_) required_breaks_ = count;
+  }
+  std::u16string Take() { return std::move(out_); }
+
+ private:
+  void FlushBreaks() {
+    if (required_breaks_ > 0 && !out_.empty()) {
+      out_.append(static_cast<size_t>(required_breaks_), u'\n');
+      at_line_start_ = true;
+    }
+    required_breaks_ = 0;
+  }
+  void Flush() {
+    FlushBreaks();
+    if (pending_space_) out_.push_back(u' ');
+    pending_space_ = false;
+  }
+
+  std::u16string out_;
+  bool at_line_start_ = true;
+  bool pending_space_ = false;
+  int32_t required_breaks_ = 0;
+};
+
+bool IsHtmlElementNamed(const Node* node, const char* local_name) {
+  if (!node->IsElementNode()) return false;
+  const auto* element = static_cast<const Element*>(node);
+  return element->IsHtmlElement() && element->localName().string().EqualsCString(local_name);
+}
+
+int32_t BreaksAround(const Node* node) { return IsHtmlElementNamed(node, "p") ? 2 : 1; }
+
+// The rendered text of what lies inside `element` (its own box adds no breaks).
+std::u16string RenderedTextInside(const Element& element) {
+  DomLayoutHooks& layout = *DomServices::Current().layout;
+  RenderedTextBuilder out;
+  // Flat-tree order below the element (shadow trees in place of their hosts' children, slotted
+  // nodes where their slots are); a node without a box hides its subtree, except an element that
+  // stands for its children without one (display: contents).
+  const Node* node = FlatTreeFirstChild(&element);
+  while (node != nullptr) {
+    bool descend = false;
+    LayoutNode* box = node->GetLayoutNode();
+    if (node->IsTextNode()) {
+      if (box != nullptr) {
+        bool collapsible = true;
+        std::u16string text = layout.RenderedTextOfLayoutNode(box, &collapsible);
+        out.AddText(text, collapsible);
+      }
+    } else if (node->IsElementNode()) {
+      const auto& child = static_cast<const Element&>(*node);
+      if (box == nullptr) {
+        descend = child.IsBoxlessWithStoredStyle();
+      } else if (IsHtmlElementNamed(node, "br")) {
+        out.AddLineBreak();
+      } else {
+        descend = true;
+        // Paragraphs stand apart by a blank line; other block-level boxes by a line break.
+        if (layout.IsBlockLevelLayoutNode(box)) out.RequireLineBreaks(BreaksAround(node));
+      }
+    }
+    const Node* first = descend ? FlatTreeFirstChild(node) : nullptr;
+    if (first != nullptr) {
+      node = first;
+      continue;
+    }
+    // Leaving nodes upwards: a block-level box ends its lines behind it too.
+    const Node* next = nullptr;
+    while (node != nullptr && node != &element) {
+      if (node->IsElementNode() && node->GetLayoutNode() != nullptr &&
+          !IsHtmlElementNamed(node, "br") && layout.IsBlockLevelLayoutNode(node->GetLayoutNode())) {
+        out.RequireLineBreaks(BreaksAround(node));
+      }
+      next = FlatTreeSibling(node, kFlatTreeNext);
+      if (next != nullptr) break;
+      node = FlatTreeParent(node);
+    }
+    node = node == nullptr || node == &element ? nullptr : next;
+  }
+  return out.Take();
+}
+
+}  // namespace
+
+RefString Element::InnerText() {
+  Document* owner = document();
+  if (owner != nullptr) owner->UpdateStyleAndLayoutForNode(this);
+  // Without a box there is no rendering to read: the text content, line breaks as they stand.
+  if (GetLayoutNode() == nullptr) return TextContent(/*convert_line_breaks=*/true);
+  return ToRefString(RenderedTextInside(*this));
+}
+
+void Element::SetInnerText(const RefString& text) {
+  // The children become the text, each line break (CR LF, LF or CR) a line-break element.
+  ChildListScope scope(this);
+  RemoveChildren(text.IsEmpty() ? 0 : 1);
+  if (text.IsEmpty()) return;
+  DocumentFragment* fragment = document()->CreateDocumentFragment();
+  BindingErrorState silent;
+  QualifiedNameRef br = QualifiedNameRef::Adopt(HtmlTagName("br"));
+  std::u16string line;
+  auto end_line = [&]() {
+    if (line.empty()) return;
+    fragment->AppendChild(Text::Create(document(), ToRefString(line)), &silent);
+    line.clear();
+  };
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t c = text[i];
+    if (c != u'\n' && c != u'\r') {
+      line.push_back(c);
+      continue;
+    }
+    if (c == u'\r' && i + 1 < text.Length() && text[i + 1] == u'\n') ++i;
+    end_line();
+    fragment->AppendChild(document()->CreateElement(br.get()), &silent);
+  }
+  end_line();
+  AppendChild(fragment, &silent);
+}
+
+}  // namespace engine

@@ -1,0 +1,449 @@
+// The element side of the document's style recalculation: each marked element resolves its style
+// through the style layer (or, for a change of only independently inherited values, clones its
+// old style with the parent's values), compares it with the old one and hands the result down to
+// its shadow roots and children (last first); unmarked children are offered for style sharing.
+// A change of display (scale 6) marks the element for a layout rebuild, which the document runs
+// after the walk. While an element's children are restyled, the style layer's ancestor filter
+// holds the element (EnterStyleFilterScope / LeaveStyleFilterScope).
+//
+// Where the style lives: on the element's layout node when it has one; otherwise the element keeps
+// it as its non-attached style when the style stands for a boxless element (display: contents,
+// option and optgroup), and, while no layout layer builds element boxes, always, so that a
+// document without boxes still answers what its elements' styles are.
+
+#include <algorithm>
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/rendering/selector_watch.h"
+#include "engine/dom/shadow/flat_tree.h"
+
+namespace engine {
+namespace {
+
+inline constexpr int32_t kRestyleUpdatePseudoElements = 2;
+inline constexpr int32_t kRestyleIndependentInherit = 3;
+inline constexpr int32_t kRestyleInherit = 4;
+inline constexpr int32_t kRestyleForce = 5;
+inline constexpr int32_t kRestyleReattach = 6;
+inline constexpr int32_t kDisplayContentsKind = 20;
+
+bool KeepsEveryStyle() { return !DomServices::Current().layout->BuildsElementBoxes(); }
+
+// Marks `element` for a layout rebuild and its ancestors as leading to one.
+void MarkForLayoutRebuild(Node& element) {
+  element.SetFlag(kNodeNeedsLayoutReattach);
+  for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
+    if (node->HasFlag(kNodeChildNeedsLayoutReattach)) break;
+    node->SetFlag(kNodeChildNeedsLayoutReattach);
+  }
+}
+
+// Stores `style` (one reference, taken over) where the element keeps its style.
+void StoreStyle(Element& element, ComputedStyle* style, bool with_diff) {
+  DomServices& services = DomServices::Current();
+  if (LayoutNode* layout_node = element.GetLayoutNode()) {
+    services.layout->SetLayoutNodeStyle(layout_node, style, with_diff);
+    services.style->ReleaseStyle(style);
+    return;
+  }
+  if (KeepsEveryStyle() || element.ShouldStoreNonAttachedStyle(style)) {
+    element.StoreNonAttachedStyle(style);
+    return;
+  }
+  if (ElementExtraData* extra = element.ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+  services.style->ReleaseStyle(style);
+}
+
+// The style of the element's parent for layout: the nearest flat-tree ancestor that is not an
+// element kept without a box.
+ComputedStyle* LayoutParentStyleOf(const Element& element) {
+  for (Node* node = FlatTreeParent(&element); node != nullptr; node = FlatTreeParent(node)) {
+    if (!node->IsElementNode()) return nullptr;
+    auto* ancestor = static_cast<Element*>(node);
+    if (ancestor->IsBoxlessWithStoredStyle()) continue;
+    return ancestor->CurrentComputedStyle();
+  }
+  return nullptr;
+}
+
+// Whether any rule gives `style`'s element a pseudo style (the kinds with a rule bit).
+bool HasAnyPseudoStyleRules(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  for (int32_t kind = 1; kind <= 8; ++kind) {
+    if (hooks.HasPseudoStyleRules(style, kind)) return true;
+  }
+  return false;
+}
+
+uint32_t TreeDepthOf(const Node& node) {
+  uint32_t depth = 0;
+  for (Node* up = node.parentNode(); up != nullptr; up = up->parentNode()) ++depth;
+  return depth;
+}
+
+// The children of an element or a shadow root under `change`, last first: text takes its text
+// style; an element under a change of 3 or more, or marked, recalculates; any other element that
+// may share is offered as a sharing candidate, and so is one after its recalculation.
+void RecalculateChildStyles(ParentNode& parent, int32_t change) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  Document* document = parent.document();
+  uint32_t depth = TreeDepthOf(parent);
+  if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
+  for (Node* child = parent.lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (child->IsTextNode()) {
+      static_cast<Text*>(child)->RecalculateTextStyle(change);
+      continue;
+    }
+    if (!child->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(child);
+    if (change >= kRestyleIndependentInherit || element->StyleChangeType() != 0 ||
+        element->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      element->RecalculateStyle(change);
+      if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
+    }
+    // A sibling restyled in this walk has a current style too; the lookup decides whether it
+    // can be handed over.
+    if (element->StyleChangeType() == 0 && element->MayShareStyle()) {
+      style.OfferSharingCandidate(*element);
+    }
+  }
+  if (document != nullptr) style.SetSharingDepth(*document, depth);
+}
+
+}  // namespace
+
+ComputedStyle* Node::ParentComputedStyle(bool* has_parent) const {
+  if (has_parent != nullptr) *has_parent = false;
+  if (IsActiveSlotOrInsertionPoint()) return nullptr;
+  // A pseudo-element is never among its parent's children, so the flat tree does not reach it:
+  // it inherits from the element it belongs to.
+  Node* parent = PseudoElementKind() != 0 ? parentNode() : FlatTreeParent(this);
+  if (parent == nullptr) return nullptr;
+  if (parent->IsDocumentNode()) {
+    if (has_parent != nullptr) *has_parent = true;
+    return nullptr;
+  }
+  if (!parent->IsElementNode()) return nullptr;
+  ComputedStyle* style = static_cast<Element*>(parent)->CurrentComputedStyle();
+  if (has_parent != nullptr) *has_parent = style != nullptr;
+  return style;
+}
+
+ComputedStyle* Element::CurrentComputedStyle() const {
+  if (LayoutNode* layout_node = GetLayoutNode()) {
+    return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
+  }
+  return NonAttachedStyle();
+}
+
+ComputedStyle* Element::NonAttachedStyle() const {
+  ElementExtraData* extra = ElementExtra();
+  return extra != nullptr ? extra->non_attached_style() : nullptr;
+}
+
+bool Element::ShouldStoreNonAttachedStyle(const ComputedStyle* style) const {
+  if (style == nullptr) return false;
+  if (DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind) return true;
+  static const InternedString* const kOption = new InternedString("option");
+  static const InternedString* const kOptgroup = new InternedString("optgroup");
+  return HasHtmlTagName(*kOption) || HasHtmlTagName(*kOptgroup);
+}
+
+bool Element::IsBoxlessWithStoredStyle() const {
+  ComputedStyle* style = NonAttachedStyle();
+  return GetLayoutNode() == nullptr && style != nullptr &&
+         DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind;
+}
+
+void Element::StoreNonAttachedStyle(ComputedStyle* style) {
+  static_cast<ElementExtraData*>(EnsureExtraData())->SetNonAttachedStyle(style);
+}
+
+bool Element::MayShareStyle() const {
+  // FIXME: other styled elements (vector graphics) share once their classes join the check.
+  if (!IsHtmlElement()) return false;
+  Node* parent = parentNode();
+  if (parent == nullptr || !(parent->IsElementNode() || parent->IsShadowRoot())) return false;
+  // A class with its own style, a user-action state (hover, focus, active) or an inline style
+  // makes the element's style its own.
+  if (HasFlag(kNodeHasOwnStyleHooks | kNodeHasStateMapEntry)) return false;
+  if (!GetStoredAttribute(GetDomNames().style_attr).IsNull()) return false;
+  // An element whose direction comes from its text styles by its content, which the sharing
+  // lookup does not compare.
+  if (HasDirAuto()) return false;
+  // An element whose id some rule names is styled by that rule alone. The answer is only sound
+  // against the sheets that are active now: asking while a sheet change still waits for the next
+  // active-style update is a fault of the caller's order.
+  ElementAttributeStore* store = attribute_store();
+  if (store != nullptr && !store->style_id().IsNull()) {
+    Document* document = this->document();
+    if (document != nullptr) {
+      DomStyleHooks& style = *DomServices::Current().style;
+      KILN_CHECK(style.RuleFeaturesAreCurrent(*document),
+                 "style sharing asked while the rule features are stale");
+      if (style.RulesUseId(*document, store->style_id())) return false;
+    }
+  }
+  // FIXME: the target and full-screen elements and animation work keep an element from sharing
+  // once the document knows them.
+  return true;
+}
+
+void Element::RecalculateStyle(int32_t change) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  bool own_hooks = HasFlag(kNodeHasOwnStyleHooks);
+  if (own_hooks) WillRecalcStyle(change);
+  if (change >= kRestyleIndependentInherit || StyleChangeType() != 0) {
+    bool has_parent = false;
+    ComputedStyle* parent_style = ParentComputedStyle(&has_parent);
+    (void)parent_style;
+    if (change != kRestyleIndependentInherit && !KeepsEveryStyle()) {
+      // A stored style is only kept across the recalculation where it still stands for the
+      // boxless element; otherwise the element is styled afresh.
+      ElementExtraData* extra = ElementExtra();
+      if (extra != nullptr && extra->non_attached_style() != nullptr &&
+          !(GetLayoutNode() == nullptr &&
+            ShouldStoreNonAttachedStyle(extra->non_attached_style()) && has_parent)) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    if (has_parent) {
+      change = RecalculateOwnStyle(change);
+    } else if (StyleChangeType() == kNodeReattachStyleChange) {
+      // Nothing to inherit from (a parent without a style): only the box is redone.
+      MarkForLayoutRebuild(*this);
+      if (own_hooks) DidRecalcStyle(change);
+      return;
+    }
+    // A box to rebuild: the attach of a rebuilt box resolves its subtree's styles once the
+    // layout layer builds boxes from them; until then the walk goes on under a forced change,
+    // so no descendant keeps a stale style or a mark.
+    if (change == kRestyleReattach) change = kRestyleForce;
+    ClearFlag(kNodeStyleChangeMask);
+  }
+  if (change < kRestyleReattach &&
+      (change >= kRestyleUpdatePseudoElements || HasFlag(kNodeChildNeedsStyleRecalc))) {
+    style.EnterStyleFilterScope(*this);
+    const bool child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
+    RefreshPseudoElement(kPseudoBefore, change);
+    for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
+         root = root->OlderShadowRoot()) {
+      if (change >= kRestyleIndependentInherit || root->StyleChangeType() != 0 ||
+          root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+        root->RecalculateStyle(change);
+      }
+    }
+    RecalculateChildStyles(*this, change);
+    RefreshPseudoElement(kPseudoAfter, change);
+    RefreshPseudoElement(kPseudoBackdrop, change);
+    RefreshPseudoElement(kPseudoFirstLetter, child_needed_recalc ? kRestyleForce : change);
+    ClearFlag(kNodeChildNeedsStyleRecalc);
+    style.LeaveStyleFilterScope(*this);
+  }
+  if (own_hooks) DidRecalcStyle(change);
+}
+
+ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
+  // FIXME: pseudo-elements and elements with animation work resolve fully once they exist.
+  if (change != kRestyleIndependentInherit || StyleChangeType() != 0) return nullptr;
+  ComputedStyle* old_style = CurrentComputedStyle();
+  ComputedStyle* parent_style = ParentComputedStyle();
+  Document* document = this->document();
+  if (old_style == nullptr || parent_style == nullptr || document == nullptr) return nullptr;
+  return DomServices::Current().style->PropagateIndependentInherited(*document, *old_style,
+                                                                     *parent_style);
+}
+
+ComputedStyle* Element::StyleForNewBox() {
+  // FIXME: animation data (its pending update and base style), the inline-transform flag and the
+  // top-layer and document-element hints for stacking join once animations, transforms and the
+  // top layer exist.
+  if (HasFlag(kNodeHasOwnStyleHooks)) {
+    if (ComputedStyle* custom = CustomStyleForLayout()) return custom;
+  }
+  return DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
+}
+
+int32_t Element::RecalculateOwnStyle(int32_t change) {
+  DomServices& services = DomServices::Current();
+  ComputedStyle* old_style = CurrentComputedStyle();
+  ComputedStyle* new_style = PropagateInheritedOnly(change);
+  if (new_style == nullptr) new_style = StyleForNewBox();
+  if (new_style == nullptr) return change;
+  int32_t local_change = services.style->CompareStyles(old_style, new_style);
+  Document* document = this->document();
+  if (document != nullptr) services.style->CountRecalculatedStyle(*document, local_change != 0);
+  // Lengths in root font units below the root follow the root's font: when it changed, every
+  // element below is restyled (read before the store, which may release the old style).
+  const bool root_font_changed =
+      document != nullptr && document->documentElement() == this &&
+      document->RootFontChangeNeedsRestyle(old_style, new_style, local_change == kRestyleReattach);
+  if (local_change == kRestyleReattach) {
+    // The new style is kept until the rebuild hands it to the new box.
+    if (GetLayoutNode() == nullptr) {
+      StoreStyle(*this, new_style, false);
+    } else {
+      services.style->ReleaseStyle(new_style);
+      // FIXME: the style recorded for the reattach goes to the document once boxes exist.
+    }
+    MarkForLayoutRebuild(*this);
+    ClearFlag(kNodeStyleChangeMask);
+    return kRestyleReattach;
+  }
+  // Read before the store, which may release the old style.
+  const bool old_has_pseudo_styles = HasAnyPseudoStyleRules(old_style);
+  if (local_change == 0 && old_style != nullptr) {
+    // The same style: the old one stays in place, nothing is diffed.
+    services.style->ReleaseStyle(new_style);
+  } else {
+    ReconcileWatchedSelectors(old_style, new_style);
+    StoreStyle(*this, new_style, local_change != 0);
+  }
+  if (StyleChangeType() >= kNodeSubtreeStyleChange || root_font_changed) return kRestyleForce;
+  if (change > kRestyleInherit || local_change > kRestyleInherit) {
+    return change > local_change ? change : local_change;
+  }
+  // FIXME: flags that children set on their parent's style (child-dependent matching) are carried
+  // over once styles record them.
+  if (local_change < kRestyleIndependentInherit &&
+      (old_has_pseudo_styles || HasAnyPseudoStyleRules(CurrentComputedStyle()))) {
+    // The element's own style may be the same while its pseudo styles are not: the walk then
+    // refreshes its pseudo-elements.
+    return kRestyleUpdatePseudoElements;
+  }
+  return local_change;
+}
+
+void Element::ReconcileWatchedSelectors(const ComputedStyle* old_style,
+                                        const ComputedStyle* new_style) {
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  std::vector<RefString> old_list;
+  std::vector<RefString> new_list;
+  if (old_style != nullptr) old_list = hooks.WatchedSelectorsOf(old_style);
+  if (new_style != nullptr) new_list = hooks.WatchedSelectorsOf(new_style);
+  if (old_list.empty() && new_list.empty()) return;
+  if (old_list.size() == new_list.size() &&
+      std::equal(old_list.begin(), old_list.end(), new_list.begin(),
+                 [](const RefString& a, const RefString& b) { return a == b; })) {
+    return;
+  }
+  Document* document = this->document();
+  if (document == nullptr) return;
+  SelectorWatch::From(document)->UpdateSelectorMatches(old_list, new_list);
+}
+
+ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
+  // A pseudo-element that exists answers for its kind.
+  if (kind != 0) {
+    if (PseudoElement* pseudo = GetPseudoElement(kind)) return pseudo->ComputedStyleForQuery(0);
+  }
+  Document* document = this->document();
+  if (!IsConnected() || document == nullptr || !document->IsActive()) return nullptr;
+  if (kind != 0) {
+    ComputedStyle* own = ComputedStyleForQuery(0);
+    if (own == nullptr) return nullptr;
+    DomStyleHooks& hooks = *DomServices::Current().style;
+    // A pseudo style has no pseudo styles of its own.
+    if (hooks.PseudoKindOfStyle(own) != 0) return nullptr;
+    if (ComputedStyle* cached = hooks.CachedPseudoStyleOf(own, kind)) return cached;
+    ComputedStyle* parent = IsBoxlessWithStoredStyle() ? LayoutParentStyleOf(*this) : own;
+    if (parent == nullptr) return nullptr;
+    ComputedStyle* pseudo_style = hooks.ResolvePseudoStyleFor(*this, kind, parent);
+    if (pseudo_style == nullptr) return nullptr;
+    // The element's style keeps its own reference.
+    hooks.AddCachedPseudoStyle(own, pseudo_style);
+    hooks.ReleaseStyle(pseudo_style);
+    return pseudo_style;
+  }
+  if (ComputedStyle* style = CurrentComputedStyle()) return style;
+  Node* parent = FlatTreeParent(this);
+  ComputedStyle* parent_style = nullptr;
+  if (parent == nullptr || IsActiveSlotOrInsertionPoint()) return nullptr;
+  if (!parent->IsDocumentNode()) {
+    if (!parent->IsElementNode()) return nullptr;
+    parent_style = static_cast<Element*>(parent)->ComputedStyleForQuery(0);
+    if (parent_style == nullptr) return nullptr;
+  }
+  ComputedStyle* style = DomServices::Current().style->ResolveStyleFor(*this, parent_style);
+  if (style == nullptr) return nullptr;
+  StoreNonAttachedStyle(style);
+  return style;
+}
+
+void ShadowRoot::RecalculateStyle(int32_t change) {
+  ClearFlag(kNodeStyleChangeMask);
+  if (change < kRestyleUpdatePseudoElements && !HasFlag(kNodeChildNeedsStyleRecalc)) return;
+  RecalculateChildStyles(*this, change);
+  ClearFlag(kNodeChildNeedsStyleRecalc);
+}
+
+void Text::RecalculateTextStyle(int32_t change) {
+  bool marked = StyleChangeType() != 0;
+  bool needs_box = StyleChangeType() == kNodeReattachStyleChange;
+  ClearFlag(kNodeStyleChangeMask);
+  LayoutNode* layout_node = GetLayoutNode();
+  // A text node that has never been attached gets its box when the layout tree is rebuilt.
+  if (layout_node == nullptr && needs_box && !KeepsEveryStyle()) {
+    MarkForLayoutRebuild(*this);
+    return;
+  }
+  if (layout_node == nullptr || (change < kRestyleIndependentInherit && !marked)) return;
+  DomServices& services = DomServices::Current();
+  Document* document = this->document();
+  if (document == nullptr) return;
+  ComputedStyle* style = services.style->TextStyleFor(*document, ParentComputedStyle());
+  if (style == nullptr) return;
+  services.layout->SetLayoutNodeStyle(layout_node, style, true);
+  services.style->ReleaseStyle(style);
+}
+
+void Element::RebuildLayoutSubtree() {
+  // Without a layout layer that builds element boxes no box exists to rebuild, and a detach
+  // would drop the styles the subtree keeps, so the marks are only cleared. With one, a marked
+  // element is detached and attached again, its subtree with it.
+  if (HasFlag(kNodeNeedsLayoutReattach) && !KeepsEveryStyle()) {
+    ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
+    LayoutAttachContext reattach;
+    reattach.performing_reattach = true;
+    if (StyleChangeType() != kNodeReattachStyleChange) DetachLayoutTree(reattach);
+    AttachLayoutTree(LayoutAttachContext{});
+    return;
+  }
+  ClearFlag(kNodeNeedsLayoutReattach);
+  if (!HasFlag(kNodeChildNeedsLayoutReattach)) return;
+  DomStyleHooks& style = *DomServices::Current().style;
+  style.EnterStyleFilterScope(*this);
+  for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
+       root = root->OlderShadowRoot()) {
+    for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
+    }
+    root->ClearFlag(kNodeChildNeedsLayoutReattach);
+  }
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->IsElementNode()) {
+      static_cast<Element*>(child)->RebuildLayoutSubtree();
+    } else if (child->IsTextNode() && child->HasFlag(kNodeNeedsLayoutReattach)) {
+      child->ClearFlag(kNodeNeedsLayoutReattach);
+      child->AttachLayoutTree(LayoutAttachContext{});
+    }
+  }
+  ClearFlag(kNodeChildNeedsLayoutReattach);
+  style.LeaveStyleFilterScope(*this);
+}
+
+}  // namespace engine

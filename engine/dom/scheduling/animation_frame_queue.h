@@ -1,0 +1,74 @@
+// AnimationFrameQueue: the work a document keeps for its page's next animation frame: plain
+// tasks and events (scroll and resize among them), the events de-duplicated per frame by (target,
+// type). Made by the document on first use (Document::EnsureAnimationFrameQueue).
+//
+//   document->EnqueueScrollEventForNode(element);   // twice before a frame: one event
+//   document->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
+//
+// A frame services the queue as events in queuing order, then tasks; work queued while it runs
+// waits for the next frame. Queued work asks the document for a frame (so a page view that
+// services its documents' queues at each paint gets one); while the suspension count is above 0
+// (a document made without a frame starts at 1) the queue asks for no frame, and it asks once
+// the count is back at 0 with work waiting. Dispatch marks an event as the engine's own (0x200)
+// and sends it through its target's dispatch.
+//
+// Stand-in: the frame callbacks of scripts come with the page's frame scheduling (a later issue).
+// Collected heap; main thread only.
+
+#ifndef ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_
+#define ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class Document;
+class Event;
+class EventTarget;
+
+class AnimationFrameQueue {
+ public:
+  AnimationFrameQueue(Document* document, int32_t suspension_count)
+      : document_(document), suspension_count_(suspension_count) {}
+  void Trace(runtime_base::GcTracer* tracer) const;
+
+  int32_t suspension_count() const { return suspension_count_; }
+  void Suspend() { ++suspension_count_; }
+  void Resume();
+  bool HasScheduledWork() const { return !tasks_.empty() || !events_.empty(); }
+  size_t event_count() const { return events_.size(); }
+
+  void QueueFrameTask(std::function<void()> task);
+  void EnqueueEvent(Event* event);
+  // Queues the event unless one of the same target and type waits already (then it is dropped).
+  void QueueEventOncePerFrame(Event* event);
+  // Dispatches the waiting events of type `filter` (null: all) in order; the others stay.
+  void DispatchQueuedEvents(const InternedString& filter);
+  void RunQueuedTasks();
+  // One frame: the events, then the tasks (nothing while suspended).
+  void ServiceAnimationFrame();
+
+ private:
+  using PerFrameKey = std::pair<EventTarget*, RefStringRecord*>;
+
+  // Asks the document for a frame unless suspended.
+  void AskForFrame();
+
+  Document* document_;
+  int32_t suspension_count_;
+  std::vector<std::function<void()>> tasks_;
+  std::vector<Event*> events_;
+  std::set<PerFrameKey> per_frame_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_

@@ -1,0 +1,124 @@
+#include "engine/dom/scheduling/idle_callback_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_loop.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+#include "runtime_base/threads/idle_tasks.h"
+
+namespace engine {
+namespace {
+
+// Logs "<name><callback type>" when run.
+class LoggingCallback final : public IdleRequestCallback {
+ public:
+  LoggingCallback(std::string name, std::string* log) : name_(std::move(name)), log_(log) {}
+  void Invoke(IdleDeadline* deadline) override {
+    *log_ += name_ + (deadline->did_timeout() ? "1 " : "0 ");
+  }
+
+ private:
+  std::string name_;
+  std::string* log_;
+};
+
+class IdleCallbackControllerTest : public DomTest {
+ protected:
+  IdleCallbackControllerTest() : loop_(base::TaskLoop::kTypeDefault), idle_(&loop_) {}
+
+  IdleRequestCallback* Callback(const char* name) {
+    roots_.emplace_back(MakeGarbageCollected<LoggingCallback>(name, &log_));
+    return roots_.back().Get();
+  }
+  void RunUntilIdle() {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+  }
+
+  base::TaskLoop loop_;
+  runtime_base::IdleTaskQueue idle_;
+  IdleCallbackController controller_;
+  std::vector<GcRootHandle<LoggingCallback>> roots_;
+  std::string log_;
+};
+
+TEST_F(IdleCallbackControllerTest, IdsSkipZeroAndWrapPastTheLastOne) {
+  EXPECT_EQ(controller_.RegisterCallback(Callback("a"), 0), 1u);
+  controller_.set_last_id_for_testing(0xFFFFFFFDu);
+  EXPECT_EQ(controller_.RegisterCallback(Callback("b"), 0), 0xFFFFFFFEu);
+  // Past 0xFFFFFFFE the ids wrap to 1, which is still taken.
+  EXPECT_EQ(controller_.RegisterCallback(Callback("c"), 0), 2u);
+  EXPECT_EQ(controller_.registered_count(), 3u);
+  RunUntilIdle();
+  EXPECT_EQ(log_, "a0 b0 c0 ");
+  EXPECT_EQ(controller_.registered_count(), 0u);
+}
+
+TEST_F(IdleCallbackControllerTest, AnIdlePeriodAndATimeoutRunTheCallbackOnce) {
+  uint32_t id = controller_.RegisterCallback(Callback("a"), 100);
+  controller_.HandleTimeout(id, runtime_base::IdleClockNowSeconds(),
+                            IdleDeadline::kCalledByTimeout);
+  RunUntilIdle();
+  EXPECT_EQ(log_, "a1 ");
+  uint32_t second = controller_.RegisterCallback(Callback("b"), 100);
+  RunUntilIdle();
+  controller_.HandleTimeout(second, runtime_base::IdleClockNowSeconds(),
+                            IdleDeadline::kCalledByTimeout);
+  EXPECT_EQ(log_, "a1 b0 ");
+}
+
+TEST_F(IdleCallbackControllerTest, CancelledAndUnknownIdsDoNothing) {
+  uint32_t id = controller_.RegisterCallback(Callback("a"), 0);
+  controller_.RegisterCallback(Callback("b"), 0);
+  controller_.CancelCallback(id);
+  controller_.CancelCallback(id);
+  controller_.CancelCallback(0);
+  controller_.CancelCallback(0xFFFFFFFFu);
+  controller_.CancelCallback(77);
+  RunUntilIdle();
+  EXPECT_EQ(log_, "b0 ");
+}
+
+// While paused, idle periods pass the callbacks by and fired timeouts wait; on resume the
+// timeouts run first, then the rest get new idle periods.
+TEST_F(IdleCallbackControllerTest, PausedTimeoutsReplayFirstOnResume) {
+  controller_.RegisterCallback(Callback("a"), 0);
+  uint32_t b = controller_.RegisterCallback(Callback("b"), 50);
+  controller_.Pause();
+  RunUntilIdle();
+  controller_.HandleTimeout(b, runtime_base::IdleClockNowSeconds(), IdleDeadline::kCalledByTimeout);
+  EXPECT_EQ(log_, "");
+  controller_.Unpause();
+  EXPECT_EQ(log_, "b1 ");
+  RunUntilIdle();
+  EXPECT_EQ(log_, "b1 a0 ");
+}
+
+TEST_F(IdleCallbackControllerTest, TasksOfAGoneControllerDoNothing) {
+  {
+    IdleCallbackController short_lived;
+    short_lived.RegisterCallback(Callback("a"), 0);
+  }
+  RunUntilIdle();
+  EXPECT_EQ(log_, "");
+}
+
+TEST(IdleDeadlineTest, TimeRemainingIsZeroWhenLateOrBusyElseAWholeMultiple) {
+  EXPECT_EQ(IdleDeadline::TimeRemainingAt(10.0, 10.5, false), 0.0);
+  EXPECT_EQ(IdleDeadline::TimeRemainingAt(10.0, 9.9, true), 0.0);
+  double remaining = IdleDeadline::TimeRemainingAt(10.0, 10.0 - 0.01234567, false);
+  EXPECT_NEAR(remaining, 12.3, 1e-9);
+  double steps = remaining / (IdleDeadline::kResolutionSeconds * 1000);
+  EXPECT_NEAR(steps, round(steps), 1e-6);
+}
+
+}  // namespace
+}  // namespace engine

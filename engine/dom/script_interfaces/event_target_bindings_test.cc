@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/events/custom_event.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+namespace {
+
+// Scripts of a frame whose document is <html><body><p></p></body></html>, with the event
+// interfaces as globals and `body` and `p` defined.
+class EventScriptTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+    Document* document = frame_->document();
+    BindingErrorState errors;
+    Element* html = Make("html");
+    Element* body = Make("body");
+    document->AppendChild(html, &errors);
+    html->AppendChild(body, &errors);
+    body->AppendChild(Make("p"), &errors);
+    ASSERT_FALSE(errors.HadError());
+    v8::Local<v8::Context> context = MainContextOf(frame_);
+    v8::Context::Scope scope(context);
+    for (const WrapperTypeRecord* record :
+         {&Event::kWrapperTypeRecord, &CustomEvent::kWrapperTypeRecord,
+          &EventTarget::kWrapperTypeRecord}) {
+      context->Global()
+          ->Set(context, EngineStringFromText(isolate(), record->interface_name),
+                CreateInterfaceObject(isolate(), record))
+          .Check();
+    }
+    ASSERT_EQ(
+        Run("var body = document.documentElement.firstChild, p = body.firstChild; p.nodeName"),
+        "p");
+  }
+
+  Element* Make(const char* tag) {
+    return frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+  }
+  std::string Run(const char* source) { return RunInFrame(frame_, source); }
+
+  LocalFrame* frame_ = nullptr;
+};
+
+TEST_F(EventScriptTest, ListenersSeeThePhaseAndCurrentTargetOfEachStep) {
+  EXPECT_EQ(Run(R"(
+    var log = [];
+    for (const [node, name] of [[body, 'body'], [p, 'p']]) {
+      node.addEventListener('x', e => log.push(
+          name + ' capture ' + e.eventPhase + ' ' + (e.currentTarget === node)), true);
+      node.addEventListener('x', function(e) {
+        log.push(name + ' bubble ' + e.eventPhase + ' ' + (this === node) + ' ' +
+                 (e.target === p));
+      });
+    }
+    var e = new Event('x', {bubbles: true});
+    p.dispatchEvent(e) + ' ' + log.join(', ') + ' | ' + e.eventPhase + ' ' + e.currentTarget)"),
+            "true body capture 1 true, p capture 2 true, p bubble 2 true true, "
+            "body bubble 3 true true | 0 null");
+}
+
+TEST_F(EventScriptTest, RegistrationFollowsTheStandard) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      // The same function and capture is added once; the other capture once more.
+      {"var n = 0; var f = () => n++; p.addEventListener('a', f); p.addEventListener('a', f);"
+       "p.addEventListener('a', f, {capture: true}); p.dispatchEvent(new Event('a')); n",
+       "2"},
+      // removeEventListener matches on capture only.
+      {"p.removeEventListener('a', f, {capture: true, once: true}); n = 0;"
+       "p.dispatchEvent(new Event('a')); n",
+       "1"},
+      // An object listener runs its handleEvent with itself as receiver.
+      {"var o = {handleEvent(e) { this.seen = e.type; }}; p.addEventListener('b', o);"
+       "p.dispatchEvent(new Event('b')); o.seen",
+       "b"},
+      // A once listener runs once; a null listener is ignored.
+      {"var k = 0; p.addEventListener('c', () => k++, {once: true}); p.addEventListener('c', null);"
+       "p.dispatchEvent(new Event('c')); p.dispatchEvent(new Event('c')); k",
+       "1"},
+      // A throwing listener does not keep the next one from running.
+      {"var after = false; p.addEventListener('d', () => { throw new Error('x'); });"
+       "p.addEventListener('d', () => { after = true; }); p.dispatchEvent(new Event('d')); after",
+       "true"},
+      // stopImmediatePropagation stops the rest at once; a cancelable event canceled answers false.
+      {"var r = []; p.addEventListener('e', ev => { r.push(1); ev.stopImmediatePropagation();"
+       "ev.preventDefault(); }); p.addEventListener('e', () => r.push(2));"
+       "body.addEventListener('e', () => r.push(3));"
+       "p.dispatchEvent(new Event('e', {bubbles: true, cancelable: true})) + ' ' + r",
+       "false 1"},
+      // Non-object listeners are type errors.
+      {"try { p.addEventListener('f', 1); } catch (e) { e instanceof TypeError }", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+}
+
+TEST_F(EventScriptTest, DispatchingAnEventInFlightIsAnInvalidStateError) {
+  EXPECT_EQ(Run(R"(
+    var inner = '';
+    p.addEventListener('x', e => {
+      try { body.dispatchEvent(e); } catch (error) { inner = error.name; }
+    });
+    p.dispatchEvent(new Event('x')); inner)"),
+            "InvalidStateError");
+  EXPECT_EQ(Run("try { p.dispatchEvent({}); } catch (e) { e instanceof TypeError }"), "true");
+  // Events made by script are not trusted; a custom event carries its detail to listeners.
+  EXPECT_EQ(Run("var got; p.addEventListener('y', e => got = e.detail + ' ' + e.isTrusted);"
+                "p.dispatchEvent(new CustomEvent('y', {detail: 7})); got"),
+            "7 false");
+}
+
+TEST_F(EventScriptTest, PlainTargetsAndTheComposedPath) {
+  EXPECT_EQ(Run(R"(
+    var t = new EventTarget(), seen = [];
+    t.addEventListener('x', e => seen.push(e.eventPhase, e.target === t, e.composedPath().length));
+    t.dispatchEvent(new Event('x')); seen.join(' '))"),
+            "2 true 0");
+  EXPECT_EQ(Run(R"(
+    var path;
+    p.addEventListener('z', e => path = e.composedPath().map(n => n.nodeName).join(' '));
+    p.dispatchEvent(new Event('z')); path)"),
+            "p body html #document");
+}
+
+TEST_F(EventScriptTest, ARegisteredListenerOutlivesItsOnlyScriptReference) {
+  // The frame is kept natively; the listener function only by its registration.
+  GcRootHandle<LocalFrame> keep(frame_);
+  Run("var hits = 0; p.addEventListener('g', () => hits++);");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  EXPECT_EQ(Run("p.dispatchEvent(new Event('g')); hits"), "1");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include "engine/dom/shadow/element_shadow.h"
+
+#include <vector>
+
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
+#include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+
+void ElementShadow::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(legacy_);
+  tracer->TraceMember(oldest_);
+}
+
+ShadowRoot* ElementShadow::YoungestShadowRoot() const {
+  ShadowRoot* root = oldest_;
+  while (root != nullptr && root->kind() == kShadowRootLegacy &&
+         root->younger_shadow_root() != nullptr) {
+    root = root->younger_shadow_root();
+  }
+  return root;
+}
+
+ShadowRoot* ElementShadow::AddShadowRoot(Element* host, int32_t kind) {
+  Document* document = host->document();
+  if (kind == kShadowRootLegacy && oldest_ != nullptr && document != nullptr) {
+    document->CountFeatureUse(kSecondLegacyShadowRootFeature);
+  }
+  // The older roots give up their layout trees; the host shows the new one.
+  for (ShadowRoot* root = YoungestShadowRoot(); root != nullptr;
+       root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
+    if (root->IsConnected() && root->StyleChangeType() != kNodeReattachStyleChange &&
+        host->document() != nullptr && host->document()->IsActive()) {
+      LayoutAttachContext context;
+      context.performing_reattach = true;
+      root->DetachLayoutTree(context);
+      root->MarkAncestorsChildNeedsStyleRecalc();
+    }
+  }
+  if (oldest_ == nullptr && (kind == kShadowRootBuiltIn || kind == kShadowRootLegacy)) {
+    legacy_ = ElementShadowV0::Create(this);
+    HeapWriteBarrier(this, legacy_);
+  }
+  ShadowRoot* root = ShadowRoot::Create(host, kind);
+  AppendShadowRoot(root);
+  root->InsertedInto(host);
+  MarkDirty();
+  host->SetFlag(kNodeChildNeedsStyleRecalc);
+  if (host->StyleChangeType() < kNodeSubtreeStyleChange) {
+    host->ClearFlag(kNodeStyleChangeMask);
+    host->SetFlag(kNodeSubtreeStyleChange);
+  }
+  host->MarkAncestorsChildNeedsStyleRecalc();
+  DomServices::Current().probes->DidAttachShadowRoot(host, root);
+  return root;
+}
+
+void ElementShadow::AppendShadowRoot(ShadowRoot* root) {
+  if (oldest_ == nullptr) {
+    oldest_ = root;
+    HeapWriteBarrier(this, root);
+    return;
+  }
+  ShadowRoot* youngest = YoungestShadowRoot();
+  youngest->SetYoungerShadowRoot(root);
+  root->SetOlderShadowRoot(youngest);
+}
+
+void ElementShadow::MarkDirty() {
+  if (needs_distribution_recalc_) return;
+  needs_distribution_recalc_ = true;
+  if (oldest_ != nullptr) oldest_->host()->MarkAncestorsForDistribution();
+  ShadowRoot* youngest = YoungestShadowRoot();
+  if (youngest == nullptr || youngest->kind() == kShadowRootOpen ||
+      youngest->kind() == kShadowRootClosed) {
+    return;
+  }
+  if (legacy_ != nullptr) legacy_->ClearDestinations();
+  for (ShadowRoot* root = youngest; root != nullptr;
+       root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
+    root->set_assigned_insertion_point(nullptr);
+  }
+}
+
+void DistributeShadowContent(ElementShadow* shadow) {
+  ShadowRoot* youngest = shadow->YoungestShadowRoot();
+  if (youngest == nullptr) return;
+  if (youngest->kind() == kShadowRootOpen || youngest->kind() == kShadowRootClosed) {
+    ShadowSlotTable* table = youngest->EnsureSlotTable();
+    table->Reassign();
+    if (table->needs_collect()) table->GatherSlots();
+    // FIXME: each slot resolves its distributed nodes, falls back to its own children when it
+    // shows none and reattaches what changed, once the HTML slot element class exists.
+    return;
+  }
+  if (ElementShadowV0* legacy = shadow->legacy()) legacy->Distribute();
+}
+
+void Node::UpdateDistribution() {
+  Document* document = this->document();
+  if (IsConnected() && document != nullptr && !document->HasFlag(kNodeChildNeedsDistribution)) {
+    return;
+  }
+  ScriptForbiddenScope forbid;
+  Node* root = nullptr;
+  if (IsConnected() && document != nullptr) {
+    root = document;
+  } else {
+    // Out of the document: up through shadow hosts to the top of the disconnected tree.
+    Node* node = this;
+    for (;;) {
+      Node* scope_root = node->scope() != nullptr ? node->scope()->root_node() : nullptr;
+      if (scope_root == nullptr || !scope_root->IsShadowRoot() || !node->IsInShadowTree()) break;
+      node = scope_root->ParentOrShadowHostNode();
+      if (node == nullptr) break;
+    }
+    root = node;
+    while (root->ParentOrShadowHostNode() != nullptr && !root->IsShadowRoot()) {
+      root = root->ParentOrShadowHostNode();
+    }
+  }
+  if (root != nullptr && root->HasFlag(kNodeChildNeedsDistribution)) root->RecalcDistribution();
+}
+
+void Node::RecalcDistribution() {
+  ElementShadow* shadow = IsElementNode() ? static_cast<Element*>(this)->Shadow() : nullptr;
+  if (shadow != nullptr && shadow->needs_distribution_recalc()) {
+    DistributeShadowContent(shadow);
+    shadow->ClearNeedsDistributionRecalc();
+  }
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->HasFlag(kNodeChildNeedsDistribution)) child->RecalcDistribution();
+  }
+  if (shadow != nullptr) {
+    for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+         root = root->younger_shadow_root()) {
+      if (root->HasFlag(kNodeChildNeedsDistribution)) root->RecalcDistribution();
+    }
+  }
+  ClearFlag(kNodeChildNeedsDistribution);
+}
+
+bool ElementShadow::HasSameStyles(const ElementShadow* a, const ElementShadow* b) {
+  DomStyleHooks& style = *DomServices::Current().style;
+  ShadowRoot* left = a->YoungestShadowRoot();
+  ShadowRoot* right = b->YoungestShadowRoot();
+  while (left != nullptr && right != nullptr) {
+    Document* left_document = left->Node::document();
+    Document* right_document = right->Node::document();
+    std::vector<const void*> left_sheets =
+        left_document != nullptr ? style.StyleSheetContentsOfScope(*left_document, left->scope())
+                                 : std::vector<const void*>();
+    std::vector<const void*> right_sheets =
+        right_document != nullptr ? style.StyleSheetContentsOfScope(*right_document, right->scope())
+                                  : std::vector<const void*>();
+    if (left_sheets.size() != right_sheets.size()) return false;
+    for (size_t i = left_sheets.size(); i-- > 0;) {
+      if (left_sheets[i] != right_sheets[i]) return false;
+    }
+    left = left->OlderShadowRoot();
+    right = right->OlderShadowRoot();
+  }
+  return left == nullptr && right == nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+// An element's shadow roots (which root each caller may see, attachShadow, the legacy and built-in
+// roots) and its focus: which elements can take focus, focusing and blurring, and the focused and
+// focus-within bits of the document's state map that hosts and flat-tree ancestors follow.
+
+#include <string.h>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+inline constexpr uint16_t kAttachShadowOpenFeature = 907;
+inline constexpr uint16_t kAttachShadowClosedFeature = 908;
+inline constexpr uint16_t kShadowRootDelegatesFocusFeature = 1308;
+inline constexpr uint16_t kMixedShadowCascadeFeature = 1309;
+inline constexpr uint32_t kHostsUsingLegacyRoots = 0x1;
+inline constexpr uint32_t kHostsUsingAttachShadow = 0x200;
+
+// The legacy walk: from the first root past legacy roots that have younger ones.
+ShadowRoot* LegacyWalk(const Element* element) {
+  ElementShadow* shadow = element->Shadow();
+  return shadow != nullptr ? shadow->YoungestShadowRoot() : nullptr;
+}
+
+// The local names the DOM Standard lets attachShadow give a root.
+bool MayHostShadowRoot(const Element* element) {
+  static const char* const kNames[] = {
+      "article", "aside", "blockquote", "body",   "div",  "footer", "h1", "h2",      "h3",
+      "h4",      "h5",    "h6",         "header", "main", "nav",    "p",  "section", "span"};
+  const InternedString& local = element->localName();
+  for (const char* name : kNames) {
+    if (local.string().EqualsCString(name)) return true;
+  }
+  return false;
+}
+
+bool IsCustomElement(const Element* element) {
+  return element->HasFlag(kNodeCustomElementStateMask) || element->HasFlag(0x1000000);
+}
+
+RefString EventTypeName(const char* type) { return InternedString(type).string(); }
+
+}  // namespace
+
+// Shadow roots. -----------------------------------------------------------------------------------
+
+ElementShadow* Element::Shadow() const {
+  ElementExtraData* extra = ElementExtra();
+  return extra != nullptr ? extra->shadow() : nullptr;
+}
+
+ElementShadow* Element::EnsureShadow() {
+  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
+  if (extra->shadow() == nullptr) {
+    ElementShadow* shadow = MakeGarbageCollected<ElementShadow>();
+    extra->set_shadow(shadow);
+    HeapWriteBarrier(extra, shadow);
+  }
+  return extra->shadow();
+}
+
+ShadowRoot* Element::FirstShadowRoot() const {
+  ElementShadow* shadow = Shadow();
+  return shadow != nullptr ? shadow->OldestShadowRoot() : nullptr;
+}
+
+ShadowRoot* Element::ShadowRootForScript() const {
+  ShadowRoot* root = LegacyWalk(this);
+  return root != nullptr && (root->kind() == kShadowRootLegacy || root->kind() == kShadowRootOpen)
+             ? root
+             : nullptr;
+}
+
+ShadowRoot* Element::OpenOrClosedShadowRoot() const {
+  ShadowRoot* root = LegacyWalk(this);
+  return root != nullptr && (root->kind() == kShadowRootOpen || root->kind() == kShadowRootClosed)
+             ? root
+             : nullptr;
+}
+
+ShadowRoot* Element::ClosedKindShadowRoot() const {
+  ShadowRoot* root = LegacyWalk(this);
+  return root != nullptr && root->kind() == kShadowRootClosed ? root : nullptr;
+}
+
+ShadowRoot* Element::ShadowRootExceptBuiltIn() const {
+  ShadowRoot* root = LegacyWalk(this);
+  return root != nullptr && root->kind() != kShadowRootBuiltIn ? root : nullptr;
+}
+
+ShadowRoot* Element::FirstNonLegacyShadowRoot() const { return LegacyWalk(this); }
+
+ShadowRoot* Element::EnsureBuiltInShadowRoot() {
+  if (ShadowRoot* root = FirstShadowRoot()) return root;
+  ShadowRoot* root = EnsureShadow()->AddShadowRoot(this, kShadowRootBuiltIn);
+  DidAddBuiltInShadowRoot(root);
+  return root;
+}
+
+ShadowRoot* Element::AttachShadow(const RefString& mode, bool has_delegates_focus,
+                                  bool delegates_focus, BindingErrorState* errors,
+                                  bool main_world) {
+  Document* document = this->document();
+  if (main_world && document != nullptr)
+    document->add_hosts_using_features(kHostsUsingAttachShadow);
+  if (!IsCustomElement(this) && !MayHostShadowRoot(this)) {
+    errors->ThrowDomException(kNotSupportedErrorCode,
+                              "This element does not support attachShadow.");
+    return nullptr;
+  }
+  if (!mode.IsNull() && FirstShadowRoot() != nullptr) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              "Shadow root cannot be created on a host which already hosts a "
+                              "shadow tree.");
+    return nullptr;
+  }
+  if (document != nullptr && document->shadow_cascade_order() != 2) {
+    if (document->shadow_cascade_order() == 1) {
+      // The whole document restyles once: its legacy roots now cascade with standard ones.
+      document->SetFlag(kNodeChildNeedsStyleRecalc);
+      document->ClearFlag(kNodeStyleChangeMask);
+      document->SetFlag(kNodeSubtreeStyleChange);
+      document->CountFeatureUse(kMixedShadowCascadeFeature);
+    }
+    document->set_shadow_cascade_order(2);
+  }
+  int32_t kind = kShadowRootLegacy;
+  if (!mode.IsNull()) {
+    kind = mode.EqualsCString("open") ? kShadowRootOpen : kShadowRootClosed;
+    if (document != nullptr) {
+      document->CountFeatureUse(kind == kShadowRootOpen ? kAttachShadowOpenFeature
+                                                        : kAttachShadowClosedFeature);
+    }
+  }
+  ShadowRoot* root = CreateShadowRootOfKind(kind, errors);
+  if (root != nullptr && has_delegates_focus) {
+    root->set_delegates_focus(delegates_focus);
+    if (document != nullptr) document->CountFeatureUse(kShadowRootDelegatesFocusFeature);
+  }
+  return root;
+}
+
+ShadowRoot* Element::CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world) {
+  Document* document = this->document();
+  if (main_world && document != nullptr) document->add_hosts_using_features(kHostsUsingLegacyRoots);
+  ShadowRoot* reached = LegacyWalk(this);
+  if (reached != nullptr && reached->kind() != kShadowRootLegacy) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              reached->kind() == kShadowRootBuiltIn
+                                  ? "Shadow root cannot be created on a host which already hosts "
+                                    "a built-in shadow tree."
+                                  : "Shadow root cannot be created on a host which already hosts "
+                                    "an open or closed shadow tree.");
+    return nullptr;
+  }
+  if (reached == nullptr && AlwaysHasBuiltInShadowRoot()) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              "Shadow root cannot be created on a host which already hosts a "
+                              "built-in shadow tree.");
+    return nullptr;
+  }
+  if (document != nullptr && document->shadow_cascade_order() != 1) {
+    document->set_may_contain_legacy_roots();
+    if (document->shadow_cascade_order() == 2) {
+      document->CountFeatureUse(kMixedShadowCascadeFeature);
+    } else {
+      document->set_shadow_cascade_order(1);
+    }
+  }
+  return CreateShadowRootOfKind(kShadowRootLegacy, errors);
+}
+
+ShadowRoot* Element::CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors) {
+  if (AlwaysHasBuiltInShadowRoot()) EnsureBuiltInShadowRoot();
+  if (!AllowsAuthorShadowRoots()) {
+    errors->ThrowDomException(kHierarchyRequestErrorCode,
+                              "Author-created shadow roots are disabled for this element.");
+    return nullptr;
+  }
+  return EnsureShadow()->AddShadowRoot(this, kind);
+}
+
+// Focus. ------------------------------------------------------------------------------------------
+
+bool Element::IsFocusable() const {
+  NodeExtraData* extra = ExtraData();
+  if (extra != nullptr && extra->HasFlag(kExtraHasExplicitTabIndex)) return true;
+  // FIXME: editing hosts and spatial navigation join once editing and frame settings tell.
+  ShadowRoot* root = ShadowRootExceptBuiltIn();
+  return root != nullptr && root->delegates_focus();
+}
+
+bool Element::LayoutNodeIsFocusable() const { return GetLayoutNode() != nullptr; }
+
+int32_t Element::TabIndex() const {
+  NodeExtraData* extra = ExtraData();
+  if (extra == nullptr || !extra->HasFlag(kExtraHasExplicitTabIndex)) return 0;
+  RefString value = GetStoredAttribute(GetDomNames().tabindex_attr);
+  uint32_t i = 0;
+  uint32_t n = value.Length();
+  while (i < n && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\f' ||
+                   value[i] == '\r')) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < n && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  int64_t result = 0;
+  for (; i < n && value[i] >= '0' && value[i] <= '9'; ++i) {
+    result = result * 10 + (value[i] - '0');
+    if (result > 0x7FFFFFFF) return 0;
+  }
+  return static_cast<int32_t>(negative ? -result : result);
+}
+
+bool Element::CanReceiveFocus() const {
+  // FIXME: inert nodes are refused here once the top layer exists.
+  return IsConnected() && SupportsFocus() && LayoutNodeIsFocusable();
+}
+
+void Element::Focus() { Focus(FocusRequest{}); }
+
+void Element::Focus(const FocusRequest& request) {
+  Document* document = this->document();
+  if (!IsConnected() || document == nullptr || document->focused_element() == this ||
+      !document->IsActive()) {
+    return;
+  }
+  document->UpdateStyleAndLayoutForNode(this);
+  if (!CanReceiveFocus()) return;
+  ShadowRoot* root = ShadowRootExceptBuiltIn();
+  if (root != nullptr && root->delegates_focus()) {
+    if (document->focused_element() != nullptr &&
+        IsShadowIncludingInclusiveAncestorOf(document->focused_element())) {
+      return;
+    }
+    // The first element inside the host's shown tree that can take focus, in tree order.
+    // Note: the page's focus controller walks the sequential-navigation order; without a page the
+    // tree order of the shadow tree stands in for it.
+    for (Node* node = root->firstChild(); node != nullptr;
+         node = TreeTraversal::NextWithin(node, root)) {
+      if (!node->IsElementNode()) continue;
+      auto* inner = static_cast<Element*>(node);
+      if (inner->CanReceiveFocus()) {
+        inner->Focus(FocusRequest{0, 1});
+        return;
+      }
+    }
+  }
+  document->SetFocusedElement(this, request);
+}
+
+void Element::Blur() {
+  Document* document = this->document();
+  if (document == nullptr || !IsInTreeScope() || document->focused_element() != this) return;
+  // FIXME: the pending focus-appearance update is cancelled here once document timers exist.
+  document->SetFocusedElement(nullptr, FocusRequest{2, 0});
+}
+
+bool Element::FocusStateFlag() const {
+  Document* document = this->document();
+  if (!HasFlag(kNodeHasStateMapEntry) || document == nullptr) return false;
+  return (document->element_state_map().Flags(this) & kElementStateFocused) != 0;
+}
+
+void Element::SetFocusedState(bool received, int32_t focus_type) {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  Node* scope_root = scope() != nullptr ? scope()->root_node() : nullptr;
+  if (scope_root != nullptr && scope_root->IsShadowRoot() &&
+      static_cast<ShadowRoot*>(scope_root)->kind() != kShadowRootBuiltIn) {
+    static_cast<ShadowRoot*>(scope_root)->host()->SetFocusedState(received, focus_type);
+  }
+  if (document->focused_element() != nullptr && document->focused_element() != this) {
+    // A host is shown focused for a focused descendant only when its root delegates focus.
+    if (ShadowRoot* root = ShadowRootExceptBuiltIn())
+      received = received && root->delegates_focus();
+  }
+  if (FocusStateFlag() == received) return;
+  if (received) {
+    document->element_state_map().SetFlags(this, kElementStateFocused);
+  } else {
+    document->element_state_map().ClearFlags(this, kElementStateFocused);
+  }
+  FocusStateChanged();
+  for (Node* node = this; node != nullptr; node = FlatTreeParent(node)) {
+    if (node->IsElementNode()) static_cast<Element*>(node)->SetFocusWithinState(received);
+  }
+  if (GetLayoutNode() == nullptr && !received) {
+    // A style that removed the box must still be recomputed without the focus.
+    if (StyleChangeType() < kNodeLocalStyleChange) SetFlag(kNodeLocalStyleChange);
+    MarkAncestorsChildNeedsStyleRecalc();
+  }
+}
+
+void Element::SetFocusWithinState(bool received) {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  bool had = HasFlag(kNodeHasStateMapEntry) &&
+             (document->element_state_map().Flags(this) & kElementStateFocusWithin) != 0;
+  if (had == received) return;
+  if (received) {
+    document->element_state_map().SetFlags(this, kElementStateFocusWithin);
+  } else {
+    document->element_state_map().ClearFlags(this, kElementStateFocusWithin);
+  }
+  FocusWithinStateChanged();
+}
+
+void Element::FireFocusEvent(Element* related) {
+  (void)related;  // FIXME: focus events carry the related element once FocusEvent exists.
+  (void)DispatchTrustedEvent(Event::CreateWithCurrentTime(EventTypeName("focus"), false, false));
+}
+
+void Element::FireBlurEvent(Element* related) {
+  (void)related;
+  (void)DispatchTrustedEvent(Event::CreateWithCurrentTime(EventTypeName("blur"), false, false));
+}
+
+void Element::FireFocusTransitionEvent(const char* type, Element* related) {
+  (void)related;
+  DispatchScopedEvent(Event::CreateWithCurrentTime(EventTypeName(type), true, false));
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+// Insertion points of built-in and legacy shadow trees: the `content` element, which shows the
+// host children its select list takes (all of them without one), and the `shadow` element, which
+// shows what the younger trees left, or the next older legacy tree. Each keeps the nodes it was
+// last given as a DistributedNodeList; the host's ElementShadowV0 computes them.
+//
+//   auto* point = engine::ContentInsertionPoint::Create(*document, tag);
+//   point->setAttribute("select", ".item");      // only host children of class item
+//   root->AppendChild(point, &errors);           // into a legacy root of the host
+//   host->UpdateDistribution();
+//   point->distributed_nodes().nodes();          // what the point shows
+//
+// An insertion point is active (takes part in distribution) only inside a built-in or legacy
+// shadow tree and below no other insertion point. Main thread only; elements live in the node
+// arena of their thread.
+
+#ifndef ENGINE_DOM_SHADOW_INSERTION_POINT_H_
+#define ENGINE_DOM_SHADOW_INSERTION_POINT_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/distributed_node_list.h"
+
+namespace engine {
+
+class ShadowRoot;
+
+class InsertionPoint : public HtmlElement {
+ public:
+  void Trace(GcTracer* tracer) const override;
+
+  // The insertion point of `node`, or null when it is none of this class.
+  static InsertionPoint* From(Node* node);
+  static const InsertionPoint* From(const Node* node);
+
+  virtual bool IsContentInsertionPoint() const { return false; }
+  bool IsShadowInsertionPoint() const { return !IsContentInsertionPoint(); }
+  // Whether the point takes part in distribution.
+  bool IsActive() const;
+
+  const DistributedNodeList& distributed_nodes() const { return distributed_; }
+  // Takes `list` as the point's distributed nodes (the old ones end up in `list`); nodes that
+  // appear or disappear lose their layout and are marked for reattachment.
+  void SetDistributedNodes(DistributedNodeList& list);
+  void ClearDistribution() { distributed_.Clear(); }
+
+  // Registration with the built-in or legacy root the point is inserted into, and the host's
+  // distribution marked stale.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+
+ protected:
+  InsertionPoint(QualifiedName* tag, Document* document);
+
+ private:
+  DistributedNodeList distributed_;
+  // The root the point counted itself in, while it is inside it.
+  ShadowRoot* registered_root_ = nullptr;
+};
+
+// A can-select test that replaces the select list (built-in shadow trees choose by code).
+class ContentSelectFilter {
+ public:
+  virtual ~ContentSelectFilter() = default;
+  virtual bool CanSelect(const std::vector<Node*>& nodes, size_t index) const = 0;
+};
+
+class ContentInsertionPoint final : public InsertionPoint {
+ public:
+  static ContentInsertionPoint* Create(Document& document, QualifiedName* tag);
+  ContentInsertionPoint(QualifiedName* tag, Document* document);
+
+  bool IsContentInsertionPoint() const override { return true; }
+  void OnAttributeChanged(const AttributeChange& change) override;
+
+  // Whether the point takes `nodes[index]`: the filter's answer when there is one; every node
+  // without a select text or with an empty one; else an element that one selector of the (valid)
+  // select list matches.
+  bool CanSelectNode(const std::vector<Node*>& nodes, size_t index);
+  // Parses the select text now, when it changed since the last parse.
+  void ParseSelect();
+  bool has_valid_select() const { return valid_select_; }
+  bool MatchesSelectList(Element& element);
+  // The select attribute's text (the null string without one).
+  RefString select_text() const;
+
+  // Not owned; must outlive the point.
+  void set_filter(const ContentSelectFilter* filter) { filter_ = filter; }
+
+ private:
+  const ContentSelectFilter* filter_ = nullptr;
+  bool needs_parsing_ = true;
+  bool valid_select_ = false;
+};
+
+class ShadowInsertionPoint final : public InsertionPoint {
+ public:
+  static ShadowInsertionPoint* Create(Document& document, QualifiedName* tag);
+  ShadowInsertionPoint(QualifiedName* tag, Document* document);
+};
+
+// The insertion-point element of a tag ("content" or "shadow"), or null for any other tag.
+Element* CreateInsertionPointElement(QualifiedName* tag, Document& document);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_SHADOW_INSERTION_POINT_H_

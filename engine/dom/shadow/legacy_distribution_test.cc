@@ -1,0 +1,193 @@
+// Legacy content distribution: content and shadow insertion points of built-in and legacy shadow
+// trees, with the style layer's selector matching for select lists.
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/css/style_dom_hooks.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/shadow/distributed_node_list.h"
+#include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/dom/shadow/insertion_point.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/html/html_element_classes.h"
+
+namespace engine {
+namespace {
+
+TEST(DistributedNodeListTest, NeighboursComeFromTheLastAppearance) {
+  // Plain tokens stand in for nodes: the list never looks into them.
+  Node* a = reinterpret_cast<Node*>(uintptr_t{0x10});
+  Node* b = reinterpret_cast<Node*>(uintptr_t{0x20});
+  Node* c = reinterpret_cast<Node*>(uintptr_t{0x30});
+  Node* absent = reinterpret_cast<Node*>(uintptr_t{0x40});
+  DistributedNodeList list;
+  for (Node* node : {a, b, a, c}) list.Append(node);
+  EXPECT_EQ(list.size(), 4u);
+  // a's second appearance (index 2) counts.
+  EXPECT_EQ(list.NextTo(a), c);
+  EXPECT_EQ(list.PreviousTo(a), b);
+  EXPECT_EQ(list.NextTo(c), nullptr);  // the last node
+  EXPECT_EQ(list.PreviousTo(b), a);
+  EXPECT_EQ(list.NextTo(absent), nullptr);  // not in the list
+  EXPECT_EQ(list.PreviousTo(absent), nullptr);
+
+  DistributedNodeList first;
+  first.Append(b);
+  EXPECT_EQ(first.PreviousTo(b), nullptr);  // the first node
+  first.Swap(list);
+  EXPECT_EQ(first.NextTo(a), c);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list.Contains(b));
+  EXPECT_FALSE(list.Contains(a));
+  list.Clear();
+  EXPECT_FALSE(list.Contains(b));
+}
+
+class LegacyDistributionTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    host_ = Append(document(), NewElement("div"));
+  }
+
+  template <typename T>
+  T* Append(ParentNode* parent, T* child) {
+    parent->AppendChild(child, &errors_);
+    return child;
+  }
+  Element* Child(const char* tag, const char* classes) {
+    Element* element = NewElement(tag);
+    if (classes != nullptr) element->SetAttribute(GetDomNames().class_attr, Str(classes));
+    return Append(host_, element);
+  }
+  ContentInsertionPoint* Content(ParentNode* parent, const char* select) {
+    Element* point = NewElement("content");
+    if (select != nullptr) point->SetAttribute(AttributeName("select"), Str(select));
+    return static_cast<ContentInsertionPoint*>(Append(parent, point));
+  }
+  std::vector<Node*> FlatChildren(const Node* node) {
+    host_->UpdateDistribution();
+    std::vector<Node*> children;
+    for (Node* child = FlatTreeFirstChild(node); child != nullptr;
+         child = FlatTreeSibling(child, kFlatTreeNext)) {
+      children.push_back(child);
+    }
+    std::vector<Node*> backwards;
+    for (Node* child = FlatTreeLastChild(node); child != nullptr;
+         child = FlatTreeSibling(child, kFlatTreePrevious)) {
+      backwards.insert(backwards.begin(), child);
+    }
+    EXPECT_EQ(children, backwards);
+    return children;
+  }
+
+  ScopedDomServices services_{{.style = GetStyleDomHooks(), .html = GetHtmlElementFactoryHooks()}};
+  Element* host_ = nullptr;
+};
+
+TEST_F(LegacyDistributionTest, TheElementsAreInsertionPointsOfTheirKind) {
+  Element* content = NewElement("content");
+  Element* shadow = NewElement("shadow");
+  ASSERT_NE(InsertionPoint::From(content), nullptr);
+  ASSERT_NE(InsertionPoint::From(shadow), nullptr);
+  EXPECT_TRUE(InsertionPoint::From(content)->IsContentInsertionPoint());
+  EXPECT_TRUE(InsertionPoint::From(shadow)->IsShadowInsertionPoint());
+  EXPECT_EQ(InsertionPoint::From(NewElement("div")), nullptr);
+  // Outside a shadow tree a point is an ordinary element.
+  Append(host_, content);
+  EXPECT_FALSE(InsertionPoint::From(content)->IsActive());
+}
+
+// Select lists take their nodes in point order; a point without one takes what remains; a point
+// whose list is invalid takes nothing and shows its own children.
+TEST_F(LegacyDistributionTest, SelectListsTakeTheirNodesAndTheRestGoesOn) {
+  Element* one = Child("p", "a");
+  Element* two = Child("p", "b");
+  Element* three = Child("span", "a b");
+  ShadowRoot* root = host_->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* invalid = Content(root, "p > span");
+  Element* fallback = Append(invalid, NewElement("i"));
+  ContentInsertionPoint* by_class = Content(root, ".a");
+  Element* between = Append(root, NewElement("hr"));
+  ContentInsertionPoint* rest = Content(root, nullptr);
+
+  EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({fallback, one, three, between, two}));
+  EXPECT_FALSE(invalid->has_valid_select());
+  EXPECT_EQ(by_class->distributed_nodes().nodes(), std::vector<Node*>({one, three}));
+  EXPECT_EQ(rest->distributed_nodes().nodes(), std::vector<Node*>({two}));
+  EXPECT_EQ(FlatTreeParent(three), host_);
+  EXPECT_EQ(FinalInsertionPoint(three), by_class);
+
+  // A select change redistributes: now the b-classed nodes go first.
+  by_class->SetAttribute(AttributeName("select"), Str(".b"));
+  EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({fallback, two, three, between, one}));
+  // An empty select list takes everything.
+  by_class->SetAttribute(AttributeName("select"), Str(""));
+  EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({fallback, one, two, three, between}));
+}
+
+// A younger root's shadow point shows the older legacy root, whose own points distribute the
+// host children the younger root's points left.
+TEST_F(LegacyDistributionTest, AShadowPointShowsTheOlderRootWithWhatTheYoungerLeft) {
+  Element* picked = Child("p", "a");
+  Element* left = Child("p", nullptr);
+  ShadowRoot* older = host_->CreateLegacyShadowRoot(&errors_);
+  Element* older_head = Append(older, NewElement("h1"));
+  ContentInsertionPoint* older_content = Content(older, nullptr);
+  ShadowRoot* younger = host_->CreateLegacyShadowRoot(&errors_);
+  Content(younger, ".a");
+  Element* shadow = Append(younger, NewElement("shadow"));
+
+  EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({picked, older_head, left}));
+  EXPECT_EQ(older->assigned_insertion_point(), shadow);
+  EXPECT_EQ(older_content->distributed_nodes().nodes(), std::vector<Node*>({left}));
+  EXPECT_EQ(FlatTreeParent(older_head), host_);
+  EXPECT_EQ(FlatTreeParent(left), host_);
+
+  // Removing the younger root's content point hands the picked node to the older root.
+  younger->RemoveChild(younger->firstChild(), &errors_);
+  EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({older_head, picked, left}));
+  EXPECT_FALSE(errors_.HadError());
+}
+
+// Class changes of host children: from "a b" to "b c" matters exactly when a or c is tested by
+// some select list; "b", on both sides, never matters.
+TEST_F(LegacyDistributionTest, AClassChangeMattersOnlyThroughAClassItAddsOrRemoves) {
+  struct Case {
+    const char* select;
+    bool affects;
+  } cases[] = {{".a", true}, {".b", false}, {".c", true}, {".d", false}, {"p.c, .x", true}};
+  for (const Case& c : cases) {
+    Element* host = Append(host_, NewElement("div"));
+    Element* child = Append(host, NewElement("p"));
+    child->SetAttribute(GetDomNames().class_attr, Str("a b"));
+    ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
+    Content(root, c.select);
+    host->UpdateDistribution();
+    ASSERT_FALSE(host->Shadow()->needs_distribution_recalc()) << c.select;
+    child->SetAttribute(GetDomNames().class_attr, Str("b c"));
+    EXPECT_EQ(host->Shadow()->needs_distribution_recalc(), c.affects) << c.select;
+  }
+  // Ids and other attributes: only those the lists test.
+  Element* host = Append(host_, NewElement("div"));
+  Element* child = Append(host, NewElement("p"));
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
+  Content(root, "#main, [data-x]");
+  host->UpdateDistribution();
+  child->SetAttribute(AttributeName("title"), Str("t"));
+  EXPECT_FALSE(host->Shadow()->needs_distribution_recalc());
+  child->SetAttribute(AttributeName("data-x"), Str("1"));
+  EXPECT_TRUE(host->Shadow()->needs_distribution_recalc());
+  host->UpdateDistribution();
+  child->SetAttribute(GetDomNames().id_attr, Str("main"));
+  EXPECT_TRUE(host->Shadow()->needs_distribution_recalc());
+  EXPECT_FALSE(errors_.HadError());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/dom/workers/worker_global_scope.h"
+
+#include "engine/bindings/core/interface_template.h"
+#include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/workers/worker_script_controller.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+namespace {
+
+void InstallWorkerGlobalScope(v8::Isolate* isolate, const ScriptWorld& world,
+                              v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "WorkerGlobalScope", EventTargetTemplate(isolate, world), 2);
+}
+
+v8::Local<v8::FunctionTemplate> WorkerGlobalScopeTemplate(v8::Isolate* isolate,
+                                                          const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &WorkerGlobalScope::kWrapperTypeRecord,
+                                       &InstallWorkerGlobalScope);
+}
+
+}  // namespace
+
+const WrapperTypeRecord WorkerGlobalScope::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                                 &WorkerGlobalScopeTemplate,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 "WorkerGlobalScope",
+                                                                 kWrapperClassIdOther << 1,
+                                                                 &EventTarget::kWrapperTypeRecord};
+
+WorkerGlobalScope* WorkerGlobalScope::Create(v8::Isolate* isolate, const std::string& url,
+                                             WorkerGlobalScopeKind kind,
+                                             WorkerDebugNotifier* notifier) {
+  return MakeGarbageCollected<WorkerGlobalScope>(isolate, url, kind, notifier);
+}
+
+WorkerGlobalScope::WorkerGlobalScope(v8::Isolate* isolate, const std::string& url,
+                                     WorkerGlobalScopeKind kind, WorkerDebugNotifier* notifier)
+    : url_(url), kind_(kind), notifier_(notifier) {
+  MakeRefString(&url_text_, url_.c_str());
+  runtime_base::ParsedUrl parsed(url_);
+  origin_ = parsed.is_valid() ? runtime_base::SecurityOrigin::ForUrl(parsed)
+                              : runtime_base::SecurityOrigin::CreateUnique();
+  controller_ = std::make_unique<WorkerScriptController>(this, isolate);
+}
+
+WorkerGlobalScope::~WorkerGlobalScope() = default;
+
+void WorkerGlobalScope::Trace(GcTracer* tracer) const {
+  for (uint32_t i = 0; i < unhandled_errors_.size(); ++i) {
+    tracer->TraceMember(unhandled_errors_[i]);
+  }
+  TraceContext(tracer);
+  EventTargetWithStore::Trace(tracer);
+}
+
+void WorkerGlobalScope::ExceptionThrown(ErrorEvent* event) {
+  if (event != nullptr) unhandled_errors_.Append(event);
+}
+
+bool WorkerGlobalScope::CanRequest(const RefString& url) const {
+  if (origin_->IsUnique()) return false;
+  runtime_base::ParsedUrl completed = runtime_base::ParsedUrl(url_).Resolve(RefStringToUtf8(url));
+  if (!completed.is_valid()) return false;
+  base::RefPtr<runtime_base::SecurityOrigin> target =
+      runtime_base::SecurityOrigin::ForUrl(completed);
+  return !target->IsUnique() && target->IsSameSchemeHostPort(*origin_);
+}
+
+runtime_base::ParsedUrl WorkerGlobalScope::CompleteUrlForContext(const RefString& text) {
+  if (text.IsNull()) return runtime_base::ParsedUrl();
+  return runtime_base::ParsedUrl(url_).Resolve(RefStringToUtf8(text));
+}
+
+void WorkerGlobalScope::NotifyWorkerContextCreated(ScriptContextState* context) {
+  if (notifier_ != nullptr) notifier_->ContextCreated(context);
+}
+
+void WorkerGlobalScope::NotifyWorkerContextWillBeDestroyed(ScriptContextState* context) {
+  if (notifier_ != nullptr) notifier_->ContextWillBeDestroyed(context);
+}
+
+void WorkerGlobalScope::Dispose() {
+  if (IsContextDestroyed()) return;
+  controller_->Dispose();
+  SignalContextDestroyed();
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+// WorkerGlobalScope: the global scope of a worker or worklet thread: the execution context its
+// scripts run in and the event target its error events go to, owning the script controller that
+// gives it a script context.
+//
+//   base::TaskLoop loop(base::TaskLoop::kTypeDefault);        // on the worker thread
+//   engine::EngineInstanceStarter starter;
+//   engine::GcRootHandle<engine::WorkerGlobalScope> scope(engine::WorkerGlobalScope::Create(
+//       starter.isolate(), "https://a.example/worker.js", engine::kDedicatedWorkerScope,
+//       &debug_notifier));
+//   bool ran = scope->script_controller()->Evaluate(source, nullptr, nullptr,
+//                                                    engine::kScriptCacheDefault);
+//   scope->Dispose();                                          // before the instance goes
+//
+// FIXME: this is the part of a worker scope that its script controller calls on. The worker
+// threads build the rest (location and navigator, timers, importScripts, messaging with the
+// parent, closing); until then error events that no listener handled are kept here for the thread
+// to pass on to its parent.
+//
+// The scope lives on the collected heap of its worker thread and is used only there; the thread
+// keeps it alive (a root handle) and disposes it before its engine instance goes. The debugger
+// notifier is the thread's and outlives the scope.
+
+#ifndef ENGINE_DOM_WORKERS_WORKER_GLOBAL_SCOPE_H_
+#define ENGINE_DOM_WORKERS_WORKER_GLOBAL_SCOPE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/nodes/execution_context.h"
+#include "engine/heap/buffer_vector.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace v8 {
+class Isolate;
+}  // namespace v8
+
+namespace engine {
+
+class ScriptContextState;
+class WorkerScriptController;
+
+// Kinds of worker and worklet scopes.
+enum WorkerGlobalScopeKind : int32_t {
+  kDedicatedWorkerScope = 0,
+  kSharedWorkerScope = 1,
+  // The one kind whose contexts may get script extensions.
+  kServiceWorkerScope = 2,
+  kWorkletScope = 3,
+};
+
+// What the worker thread's debugger hears of the scope's script context.
+class WorkerDebugNotifier {
+ public:
+  virtual ~WorkerDebugNotifier() = default;
+  virtual void ContextCreated(ScriptContextState* context) = 0;
+  virtual void ContextWillBeDestroyed(ScriptContextState* context) = 0;
+};
+
+class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionContext {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  // A new scope of the worker at `url` running in `isolate` (the calling thread's instance);
+  // `notifier` may be null (no debugger).
+  static WorkerGlobalScope* Create(v8::Isolate* isolate, const std::string& url,
+                                   WorkerGlobalScopeKind kind, WorkerDebugNotifier* notifier);
+  WorkerGlobalScope(v8::Isolate* isolate, const std::string& url, WorkerGlobalScopeKind kind,
+                    WorkerDebugNotifier* notifier);
+  ~WorkerGlobalScope() override;
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  const char* InterfaceName() const override { return "WorkerGlobalScope"; }
+  ExecutionContext* GetExecutionContext() const override {
+    return const_cast<WorkerGlobalScope*>(this);
+  }
+  void Trace(GcTracer* tracer) const override;
+
+  // ExecutionContext.
+  bool CanExecuteScripts(int32_t reason) const override { return !IsContextDestroyed(); }
+  EventTarget* ErrorEventTarget() override { return this; }
+  void ExceptionThrown(ErrorEvent* event) override;
+  // Whether `url` (resolved against the scope's URL) has the scope's origin.
+  bool CanRequest(const RefString& url) const override;
+
+  WorkerGlobalScopeKind kind() const { return kind_; }
+  const std::string& url() const { return url_; }
+  const RefString& url_text() const { return url_text_; }
+  WorkerScriptController* script_controller() const { return controller_.get(); }
+
+  void NotifyWorkerContextCreated(ScriptContextState* context);
+  void NotifyWorkerContextWillBeDestroyed(ScriptContextState* context);
+
+  // The error events no listener handled, oldest first.
+  const BufferVector<ErrorEvent*>& unhandled_error_events() const { return unhandled_errors_; }
+
+  // Disposes the script controller and destroys the context (for good; a second call does
+  // nothing).
+  void Dispose();
+
+ protected:
+  runtime_base::ParsedUrl CompleteUrlForContext(const RefString& text) override;
+
+ private:
+  std::string url_;
+  RefString url_text_;
+  base::RefPtr<runtime_base::SecurityOrigin> origin_;
+  WorkerGlobalScopeKind kind_;
+  WorkerDebugNotifier* notifier_;
+  std::unique_ptr<WorkerScriptController> controller_;
+  BufferVector<ErrorEvent*> unhandled_errors_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_WORKERS_WORKER_GLOBAL_SCOPE_H_
