@@ -5,6 +5,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/callbacks/script_function_object.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/gc_allocation.h"
@@ -296,6 +297,15 @@ void PromiseResolverHandle::Settle(v8::Local<v8::Value> value, bool resolve) {
                "the script engine refused to settle a promise");
   }
   resolver_ = ContextualScriptValue();
+}
+
+// The error state's rejection is made here, where promises are made.
+PromiseHandle BindingErrorState::RejectPromise(ScriptContextState* state) {
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Value> reason =
+      exception_.IsEmpty() ? v8::Undefined(isolate_).As<v8::Value>() : exception_.Get(isolate_);
+  Clear();
+  return PromiseHandle::Reject(state, reason);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/conversions/script_error_value.h"
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/heap/string_concatenation.h"
@@ -91,14 +92,6 @@ void BindingErrorState::Clear() {
   code_ = kNoError;
   message_ = RefString();
   exception_.Clear();
-}
-
-PromiseHandle BindingErrorState::RejectPromise(ScriptContextState* state) {
-  v8::HandleScope scope(isolate_);
-  v8::Local<v8::Value> reason =
-      exception_.IsEmpty() ? v8::Undefined(isolate_).As<v8::Value>() : exception_.Get(isolate_);
-  Clear();
-  return PromiseHandle::Reject(state, reason);
 }
 
 void BindingErrorState::RecordWithValue(int32_t code, const RefString& stored,
@@ -314,6 +307,19 @@ RefString BuildIndexBoundMessage(uint64_t given, uint64_t bound) {
   RefString result;
   text.ToString(&result);
   return result;
+}
+
+bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
+                            BindingErrorState& errors) {
+  if (EngineInstanceData::From(info.GetIsolate())->constructor_mode != 1) {
+    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
+    return false;
+  }
+  if (info.IsConstructCall()) return true;
+  errors.ThrowTypeError(
+      "Please use the 'new' operator, this DOM object constructor cannot be called as a "
+      "function.");
+  return false;
 }
 
 }  // namespace engine

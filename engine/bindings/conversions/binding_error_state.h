@@ -27,11 +27,11 @@
 #include <stdint.h>
 #include <v8.h>
 
-#include "engine/bindings/callbacks/promise_handle.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class PromiseHandle;
 class ScriptContextState;
 
 inline constexpr int32_t kNoError = 0;
@@ -116,7 +116,8 @@ class BindingErrorState {
   void Clear();
   // A new promise of `state`'s context, rejected with the recorded exception value (undefined
   // when none is recorded); the state is then cleared as by Clear, so nothing is thrown. An empty
-  // handle (and cleared) when the context is gone or the promise cannot be made.
+  // handle (and cleared) when the context is gone or the promise cannot be made. Callers include
+  // the promise handle's header (engine/bindings/callbacks/promise_handle.h).
   PromiseHandle RejectPromise(ScriptContextState* state);
   // The message with the lead-in of the context kind.
   RefString AddContextToMessage(const RefString& message) const;
@@ -182,6 +183,12 @@ RefString FormatDoubleForMessage(double x);
 RefString FormatFloatForMessage(float x);
 RefString BuildNonFiniteMessage(double x, const char* type_name);
 RefString BuildIndexBoundMessage(uint64_t given, uint64_t bound);
+
+// The opening steps of an interface's own constructor: false when there is nothing more to do,
+// because the engine instantiates a wrapper (the receiver is returned) or the call was made
+// without `new` (a type error is recorded in `errors`).
+bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
+                            BindingErrorState& errors);
 
 }  // namespace engine
 

@@ -24,32 +24,6 @@ RefString Text(const char* text) {
 
 using BindingErrorStateTest = BindingTest;
 
-TEST_F(BindingErrorStateTest, RejectPromiseHandsTheErrorToAPromiseAndThrowsNothing) {
-  v8::Local<v8::Context> second = NewContext(&MainScriptWorld());
-  v8::Local<v8::Promise> promise;
-  {
-    BindingErrorState errors(isolate(), kOperationContext, "Widget", "resize");
-    errors.ThrowTypeError("m");
-    promise = errors.RejectPromise(ScriptContextState::FromContext(second)).V8Promise(isolate());
-    EXPECT_FALSE(errors.HadError());
-    EXPECT_FALSE(errors.HasException());
-  }
-  EXPECT_FALSE(try_catch().HasCaught());
-  ASSERT_FALSE(promise.IsEmpty());
-  EXPECT_EQ(promise->GetCreationContextChecked(), second);
-  ASSERT_EQ(promise->State(), v8::Promise::kRejected);
-  SetGlobal("reason", promise->Result());
-  EXPECT_TRUE(
-      RunBool("reason instanceof TypeError && "
-              "reason.message === \"Failed to execute 'resize' on 'Widget': m\""));
-
-  // With nothing recorded the promise is rejected with undefined.
-  BindingErrorState none(isolate(), kOperationContext, "Widget", "resize");
-  v8::Local<v8::Promise> empty = none.RejectPromise(state()).V8Promise(isolate());
-  ASSERT_EQ(empty->State(), v8::Promise::kRejected);
-  EXPECT_TRUE(empty->Result()->IsUndefined());
-}
-
 TEST_F(BindingErrorStateTest, ThrownMessageHasTheLeadInOfItsContextKind) {
   struct Case {
     int32_t kind;

@@ -1,7 +1,6 @@
 #include "engine/bindings/core/engine_instance_data.h"
 
 #include "base/check/check.h"
-#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrappable_object.h"
@@ -202,19 +201,6 @@ void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
   if (isolate->IsExecutionTerminating()) return;
   isolate->ThrowException(
       v8::Exception::TypeError(EngineStringFromText(isolate, "Illegal constructor")));
-}
-
-bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
-                            BindingErrorState& errors) {
-  if (EngineInstanceData::From(info.GetIsolate())->constructor_mode != 1) {
-    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
-    return false;
-  }
-  if (info.IsConstructCall()) return true;
-  errors.ThrowTypeError(
-      "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-      "function.");
-  return false;
 }
 
 const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,

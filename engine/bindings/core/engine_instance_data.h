@@ -42,8 +42,6 @@
 
 namespace engine {
 
-class BindingErrorState;
-
 class EngineDebuggerLink;
 class ScriptContextState;
 class ScriptWorld;
@@ -198,11 +196,6 @@ class EngineInstanceData {
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte
 // is 1, when it throws a type error (unless execution is terminating).
 void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
-// The opening steps of an interface's own constructor: false when there is nothing more to do,
-// because the engine instantiates a wrapper (the receiver is returned) or the call was made
-// without `new` (a type error is recorded in `errors`).
-bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
-                            BindingErrorState& errors);
 
 // The function template of one operation, made with `callback` (its length `length`, checking its
 // receiver against `signature` when that is given) on the first call for `key` in `world`'s

@@ -7,7 +7,7 @@
 #endif
 
 #include "base/check/check.h"
-#include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/bindings/support/external_memory.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 #include "runtime_base/process/script_engine_support.h"
 

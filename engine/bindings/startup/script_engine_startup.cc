@@ -27,9 +27,6 @@ bool g_main_engine_running = false;
 InstrumentationSink* g_instrumentation_sink = nullptr;
 bool g_module_initialized = false;
 
-// Past this much external memory per instance a growth asks the engine to collect.
-std::atomic<int64_t> g_external_memory_limit{int64_t{64} << 20};
-
 constexpr uint32_t kOutOfMemoryExceptionCode = 0xE0000008;
 constexpr uint32_t kOutOfMemoryExceptionFlags = 1;
 
@@ -129,21 +126,6 @@ void InitializeEngineModule() {
   if (g_module_initialized) return;
   g_module_initialized = true;
   InitializeStaticNameTables();
-}
-
-bool AdjustExternalMemory(int64_t delta) {
-  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
-  if (isolate == nullptr) return false;
-  int64_t amount = isolate->AdjustAmountOfExternalAllocatedMemory(delta);
-  if (delta <= 0 || amount <= g_external_memory_limit.load(std::memory_order_relaxed)) {
-    return false;
-  }
-  isolate->MemoryPressureNotification(v8::MemoryPressureLevel::kModerate);
-  return true;
-}
-
-void SetExternalMemoryLimit(int64_t bytes) {
-  g_external_memory_limit.store(bytes, std::memory_order_relaxed);
 }
 
 void OnEngineFatalError(const char* location, const char* message) {

@@ -88,12 +88,6 @@ void ConfigureEngineInstance(v8::Isolate* isolate);
 // The one-time module set-up (static name tables); later calls do nothing. Main thread only.
 void InitializeEngineModule();
 
-// Adds `delta` to the current instance's external memory; true when a growth took the amount
-// past the limit and the engine was told (a shrinking never tells it).
-bool AdjustExternalMemory(int64_t delta);
-// The external-memory limit that AdjustExternalMemory watches (for tests).
-void SetExternalMemoryLimit(int64_t bytes);
-
 // The engine's fatal handlers: both end the process; memory exhaustion first raises exception
 // code 0xE0000008 so crash reports can tell it apart.
 [[noreturn]] void OnEngineFatalError(const char* location, const char* message);

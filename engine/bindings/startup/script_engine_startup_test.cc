@@ -13,6 +13,7 @@
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/startup/engine_instance_starter.h"
+#include "engine/bindings/support/external_memory.h"
 #include "engine/bindings/support/static_name_table.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
