@@ -1,0 +1,195 @@
+// The property appliers' groups, shared between property_appliers.cc (the dispatch table and
+// the initial, inherit and value switches) and one file per group of properties. Internal to
+// the style resolver: everything here works on the style being built in a resolution state.
+
+#ifndef ENGINE_CSS_RESOLVER_PROPERTY_APPLIER_GROUPS_H_
+#define ENGINE_CSS_RESOLVER_PROPERTY_APPLIER_GROUPS_H_
+
+#include <math.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/computed/direction_aware_property.h"
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_function_names.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/grid_template_areas_value.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/shape_style_values.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
+#include "engine/heap/ref_string_utf8.h"
+
+#include "engine/css/resolver/property_appliers.h"
+
+namespace engine {
+namespace style_appliers {
+
+using runtime_base::EdgeRecord;
+using runtime_base::Length;
+using runtime_base::StyleColor;
+
+inline constexpr float kMediumBorderWidth = 3;
+inline constexpr float kMaximumEffectiveZoom = 1e6f;
+inline constexpr float kWeightOfStored[] = {100, 200, 300, 400, 500, 600, 700, 800, 900};
+
+using FilterListRef = runtime_base::StyleGroupRef<runtime_base::FilterOperationList>;
+
+// The outline's edge word: bit 0 the colour is the current colour, bits 27-30 the line style,
+// bit 31 the style is auto.
+inline constexpr uint32_t kOutlineAutoBit = 1u << 31;
+
+// Column flags: bit 0 the width is auto, bit 1 the count is auto, bit 2 the gap is normal,
+// bit 3 the fill is auto (else balance).
+inline constexpr uint32_t kColumnWidthAuto = 1;
+inline constexpr uint32_t kColumnCountAuto = 2;
+inline constexpr uint32_t kColumnGapNormal = 4;
+inline constexpr uint32_t kColumnFillAuto = 8;
+
+// A text colour (caret, emphasis, fill, stroke). Each is a colour of the inherited extra group with
+// a current-colour flag in its bits_a: bit 0 the stroke colour, bit 1 the fill colour, bit 2 the
+// emphasis colour, bit 4 the caret colour (bit 3: the caret colour is auto). A colour value: kind 0
+// auto, 1 current colour, 2 explicit.
+struct TextColor {
+  uint32_t kind = 1;
+  uint32_t color = 0;
+};
+
+// A field of a background layer's bits. Layer bits: 0-1 attachment (scroll, local, fixed), 2-3 clip
+// and 4-5 origin (border-box, padding-box, content-box, text), 6-8 and 9-11 the repeats (repeat,
+// no-repeat, round, space), 16-17 the size kind (0 contain, 1 cover, 2 the two lengths).
+struct LayerBits {
+  int shift;
+  int width;
+};
+
+// The longest text a var() substitution may produce.
+inline constexpr size_t kMaximumSubstitutedLength = 1 << 20;
+
+// property_applier_values.cc
+int32_t KeywordOf(const StyleValue* value);
+const NumericStyleValue* NumericOf(const StyleValue* value);
+bool IsFontRelativeUnit(int32_t unit);
+bool IsViewportUnit(int32_t unit);
+float Finite(double value);
+bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
+bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current);
+Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id);
+Length* SizeSlot(runtime_base::SizeData* size, int32_t id);
+int EdgeOf(int32_t id);
+uint32_t BorderWidthUnits(float pixels);
+int CornerOf(int32_t id);
+void SetCorner(ComputedStyle& style, int corner, const runtime_base::LengthPair& radius);
+uint32_t FontWeightStoredForNumber(double weight);
+ComputedStyle& S(StyleResolutionState& state);
+void SetColorFor(StyleResolutionState& state, uint32_t color);
+void SetBackgroundColor(StyleResolutionState& state, StyleColor color);
+void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color);
+void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units);
+StyleColor BorderColorOf(const ComputedStyle& style, int edge);
+runtime_base::FlexData* MutableFlex(ComputedStyle& style);
+
+// property_appliers_effects.cc
+runtime_base::TransformData* MutableTransform(ComputedStyle& style);
+bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                          runtime_base::TransformOperation* out);
+void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations);
+void ApplyTransform(StyleResolutionState& state, const StyleValue* value);
+void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle);
+void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
+const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
+                                                                       int32_t id);
+void SetShadows(ComputedStyle& style, int32_t id,
+                runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows);
+bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
+              runtime_base::ShadowData* out);
+void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
+const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
+void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
+bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                       runtime_base::FilterOperation* out);
+void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// property_appliers_grid_alignment.cc
+runtime_base::GridData* MutableGrid(ComputedStyle& style);
+void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from);
+const runtime_base::GridData& InitialGrid();
+std::string CustomIdentText(const StyleValue* value);
+bool ToGridBreadth(StyleResolutionState& state, const StyleValue* value,
+                   runtime_base::GridTrackBreadth* out);
+bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackSize* out);
+void AppendLineNames(const StyleValueList& names, int64_t line, runtime_base::GridLineNameMap* map);
+bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
+                  runtime_base::GridTrackList* out);
+bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackList* out);
+bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out);
+void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+bool IsContentAlignment(int32_t id);
+uint32_t AlignmentSlot(int32_t id);
+void CollectKeywords(const StyleValue* value, std::vector<int32_t>* out);
+bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word);
+void SetAlignmentWord(ComputedStyle& style, int32_t id, uint32_t word);
+void SetTabSize(ComputedStyle& style, float size, bool is_length);
+
+// property_appliers_outline_columns.cc
+void SetOutline(StyleResolutionState& state, int32_t id, const runtime_base::OutlineRecord& from,
+                bool from_parent_visited, const StyleColor* visited);
+runtime_base::OutlineRecord InitialOutline();
+void SetDecorationColor(StyleResolutionState& state, StyleColor color);
+void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base::ColumnData& from);
+runtime_base::ColumnData InitialColumns();
+void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// property_appliers_colors_and_layers.cc
+uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id);
+uint32_t TextColorCurrentBit(int32_t id);
+TextColor ReadTextColor(const ComputedStyle& style, int32_t id);
+void WriteTextColor(StyleResolutionState& state, int32_t id, const TextColor& color);
+LayerBits LayerBitsOf(int32_t id);
+void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value);
+void InitializeLayer(runtime_base::LayerRecord* layer);
+void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
+                    runtime_base::LayerRecord* to);
+bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+                    runtime_base::LayerRecord* layer);
+void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
+                           const runtime_base::LayerRecord* from);
+
+// property_appliers_variables.cc
+// Substitutes every var(--name[, fallback]) of `text` plainly: the custom property's text, else
+// the fallback (itself substituted), else the whole value fails. `depth` bounds fallbacks that
+// nest references.
+bool SubstituteReferences(const ComputedStyle& style, const std::string& text, int depth,
+                          std::string* out);
+std::string Trimmed(const std::string& text);
+const StyleValue* CssWideValueForText(const std::string& text);
+RefString TextOf(const std::string& utf8);
+const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
+                                       const ComputedStyle& style);
+void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value);
+
+// property_appliers.cc
+void ApplyInitial(int32_t id, StyleResolutionState& state);
+void ApplyInherit(int32_t id, StyleResolutionState& state);
+void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
+
+}  // namespace style_appliers
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_PROPERTY_APPLIER_GROUPS_H_

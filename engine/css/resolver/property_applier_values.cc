@@ -1,0 +1,250 @@
+// The value helpers every group uses (keywords, numbers, lengths, colours) and where a box
+// value lives in a style (box lengths, sizes, edges, corners, border widths, colours).
+
+#include "engine/css/resolver/property_applier_groups.h"
+
+namespace engine {
+namespace style_appliers {
+
+// --- Value helpers ---
+
+int32_t KeywordOf(const StyleValue* value) {
+  return value != nullptr && value->IsA(StyleValueClass::kIdentifier)
+             ? To<IdentifierStyleValue>(*value).keyword()
+             : 0;
+}
+
+const NumericStyleValue* NumericOf(const StyleValue* value) {
+  return value != nullptr && value->IsA(StyleValueClass::kNumeric) ? &To<NumericStyleValue>(*value)
+                                                                   : nullptr;
+}
+
+bool IsFontRelativeUnit(int32_t unit) {
+  return unit == kUnitEms || unit == kUnitExs || unit == kUnitRems || unit == kUnitChs ||
+         unit == kUnitQuirkyEms;
+}
+
+bool IsViewportUnit(int32_t unit) { return unit >= kUnitViewportWidth && unit <= kUnitViewportMax; }
+
+// Keeps NaN and infinities out of stored floats.
+float Finite(double value) {
+  if (!(value == value)) return 0;
+  constexpr double kLargest = std::numeric_limits<float>::max() / 2;
+  return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
+// Pixels of a length value: absolute units are zoomed, font-relative ones already are.
+bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels) {
+  int32_t unit = numeric.UnitType();
+  if (!IsLengthUnit(unit) && !(unit == kUnitNumber && numeric.DoubleValue() == 0)) return false;
+  double number = numeric.DoubleValue();
+  if (unit == kUnitNumber) {
+    *pixels = 0;
+    return true;
+  }
+  double px = state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit));
+  if (!IsFontRelativeUnit(unit)) px *= state.conversion_data().zoom;
+  if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
+  if (unit == kUnitRems) state.style()->SetUsesRootFontUnits();
+  *pixels = Finite(px);
+  return true;
+}
+
+// A Length of a length, percentage or keyword value; false when the value is none of these.
+bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  switch (KeywordOf(value)) {
+    case kKeywordAuto:
+      *out = Length::Auto();
+      return true;
+    case kKeywordNone:
+      *out = Length::None();
+      return true;
+    case 0:
+      break;
+    default:
+      return false;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  if (numeric->UnitType() == kUnitPercentage) {
+    *out = Length::Percent(Finite(numeric->DoubleValue()));
+    return true;
+  }
+  float pixels = 0;
+  if (!ToPixels(state, *numeric, &pixels)) return false;
+  *out = Length::Fixed(pixels);
+  return true;
+}
+
+bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current) {
+  *is_current = false;
+  if (value == nullptr) return false;
+  if (value->IsA(StyleValueClass::kColor)) {
+    *out = To<ColorStyleValue>(*value).color();
+    return true;
+  }
+  int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordCurrentcolor) {
+    *out = current;
+    *is_current = true;
+    return true;
+  }
+  return keyword != 0 && StyleColorFromKeyword(keyword, out);
+}
+
+// Where a box length lives: margins, paddings or insets, and the side.
+Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id) {
+  switch (id) {
+    case kPropertyMarginLeft:
+      return &box->margins[runtime_base::kLeftSide];
+    case kPropertyMarginRight:
+      return &box->margins[runtime_base::kRightSide];
+    case kPropertyMarginTop:
+      return &box->margins[runtime_base::kTopSide];
+    case kPropertyMarginBottom:
+      return &box->margins[runtime_base::kBottomSide];
+    case kPropertyPaddingLeft:
+      return &box->paddings[runtime_base::kLeftSide];
+    case kPropertyPaddingRight:
+      return &box->paddings[runtime_base::kRightSide];
+    case kPropertyPaddingTop:
+      return &box->paddings[runtime_base::kTopSide];
+    case kPropertyPaddingBottom:
+      return &box->paddings[runtime_base::kBottomSide];
+    case kPropertyLeft:
+      return &box->insets[runtime_base::kLeftSide];
+    case kPropertyRight:
+      return &box->insets[runtime_base::kRightSide];
+    case kPropertyTop:
+      return &box->insets[runtime_base::kTopSide];
+    default:
+      return &box->insets[runtime_base::kBottomSide];
+  }
+}
+
+Length* SizeSlot(runtime_base::SizeData* size, int32_t id) {
+  switch (id) {
+    case kPropertyWidth:
+      return &size->width;
+    case kPropertyHeight:
+      return &size->height;
+    case kPropertyMinWidth:
+      return &size->min_width;
+    case kPropertyMaxWidth:
+      return &size->max_width;
+    case kPropertyMinHeight:
+      return &size->min_height;
+    default:
+      return &size->max_height;
+  }
+}
+
+int EdgeOf(int32_t id) {
+  switch (id) {
+    case kPropertyBorderLeftColor:
+    case kPropertyBorderLeftWidth:
+      return runtime_base::kLeftSide;
+    case kPropertyBorderRightColor:
+    case kPropertyBorderRightWidth:
+      return runtime_base::kRightSide;
+    case kPropertyBorderTopColor:
+    case kPropertyBorderTopWidth:
+      return runtime_base::kTopSide;
+    default:
+      return runtime_base::kBottomSide;
+  }
+}
+
+// Border widths are kept in 1/64 px; a width between 0 and 1 px is drawn as 1 px.
+uint32_t BorderWidthUnits(float pixels) {
+  if (pixels > 0 && pixels < 1) pixels = 1;
+  double units = floor(static_cast<double>(pixels) * 64);
+  return static_cast<uint32_t>(std::clamp(units, 0.0, static_cast<double>(0x3FFFFFF)));
+}
+
+// The corners of EdgeSet::corners: top left, top right, bottom left, bottom right.
+int CornerOf(int32_t id) {
+  switch (id) {
+    case kPropertyBorderTopLeftRadius:
+      return 0;
+    case kPropertyBorderTopRightRadius:
+      return 1;
+    case kPropertyBorderBottomLeftRadius:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+void SetCorner(ComputedStyle& style, int corner, const runtime_base::LengthPair& radius) {
+  if (style.box().edges.corners[corner] == radius) return;
+  style.MutableBox()->edges.corners[corner] = radius;
+}
+
+// Font weights by stored value (the keyword table's order): 100, 200, 300, normal, 500, 600,
+// bold, 800, 900.
+uint32_t FontWeightStoredForNumber(double weight) {
+  int rounded = static_cast<int>(lround(std::clamp(weight, 1.0, 1000.0) / 100.0));
+  static constexpr uint32_t kByHundreds[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+  return kByHundreds[std::clamp(rounded, 0, 10)];
+}
+
+void ApplyInitial(int32_t id, StyleResolutionState& state);
+void ApplyInherit(int32_t id, StyleResolutionState& state);
+void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
+
+ComputedStyle& S(StyleResolutionState& state) { return *state.style(); }
+
+void SetColorFor(StyleResolutionState& state, uint32_t color) {
+  runtime_base::FontData* font = nullptr;
+  if (state.apply_to_regular() && S(state).font().color != color) {
+    font = S(state).MutableFont();
+    font->color = color;
+  }
+  if (state.apply_to_visited() && S(state).font().visited_color != color) {
+    S(state).MutableFont()->visited_color = color;
+  }
+}
+
+void SetBackgroundColor(StyleResolutionState& state, StyleColor color) {
+  if (state.apply_to_regular() && !(S(state).layers().color == color)) {
+    S(state).MutableLayers()->color = color;
+  }
+  if (state.apply_to_visited() &&
+      !(S(state).extra().visited_colors[runtime_base::kVisitedBackgroundColor] == color)) {
+    S(state).MutableExtra()->visited_colors[runtime_base::kVisitedBackgroundColor] = color;
+  }
+}
+
+void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color) {
+  if (state.apply_to_regular()) {
+    const EdgeRecord& record = S(state).box().edges.edges[edge];
+    uint32_t word = (record.word & ~1u) | (color.IsCurrentColor() ? 1u : 0u);
+    if (record.color != color.color || record.word != word) {
+      EdgeRecord& mutable_record = S(state).MutableBox()->edges.edges[edge];
+      mutable_record.color = color.color;
+      mutable_record.word = word;
+    }
+  }
+  int visited = runtime_base::kVisitedBorderColors + edge;
+  if (state.apply_to_visited() && !(S(state).extra().visited_colors[visited] == color)) {
+    S(state).MutableExtra()->visited_colors[visited] = color;
+  }
+}
+
+void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units) {
+  if (S(state).box().edges.edges[edge].WidthUnits() == units) return;
+  S(state).MutableBox()->edges.edges[edge].SetWidthUnits(units);
+}
+
+StyleColor BorderColorOf(const ComputedStyle& style, int edge) {
+  const EdgeRecord& record = style.box().edges.edges[edge];
+  return (record.word & 1) ? StyleColor::CurrentColor() : StyleColor::FromArgb(record.color);
+}
+
+runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
+  return runtime_base::FlexData::MutableAccess(&style.MutableExtra()->flex);
+}
+
+}  // namespace style_appliers
+}  // namespace engine

@@ -1,0 +1,247 @@
+// The text colours (caret, emphasis, fill, stroke) and the background layers.
+
+#include "engine/css/resolver/property_applier_groups.h"
+
+namespace engine {
+namespace style_appliers {
+
+// --- Text colours ---
+
+uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id) {
+  switch (id) {
+    case kPropertyCaretColor:
+      return &data->caret_color;
+    case kPropertyWebkitTextEmphasisColor:
+      return &data->text_emphasis_color;
+    case kPropertyWebkitTextFillColor:
+      return &data->text_fill_color;
+    default:
+      return &data->text_stroke_color;
+  }
+}
+
+uint32_t TextColorCurrentBit(int32_t id) {
+  switch (id) {
+    case kPropertyCaretColor:
+      return 1u << 4;
+    case kPropertyWebkitTextEmphasisColor:
+      return 1u << 2;
+    case kPropertyWebkitTextFillColor:
+      return 1u << 1;
+    default:
+      return 1u << 0;
+  }
+}
+
+TextColor ReadTextColor(const ComputedStyle& style, int32_t id) {
+  const runtime_base::InheritedExtraData& data = style.inherited_extra();
+  TextColor color;
+  if (id == kPropertyCaretColor && (data.bits_a & (1u << 3))) {
+    color.kind = 0;
+  } else if (data.bits_a & TextColorCurrentBit(id)) {
+    color.kind = 1;
+  } else {
+    color.kind = 2;
+    color.color = *TextColorSlot(const_cast<runtime_base::InheritedExtraData*>(&data), id);
+  }
+  return color;
+}
+
+void WriteTextColor(StyleResolutionState& state, int32_t id, const TextColor& color) {
+  if (!state.apply_to_regular()) return;
+  TextColor current = ReadTextColor(S(state), id);
+  if (current.kind == color.kind && current.color == color.color) return;
+  runtime_base::InheritedExtraData* data = S(state).MutableInheritedExtra();
+  uint32_t current_bit = TextColorCurrentBit(id);
+  uint32_t auto_bit = id == kPropertyCaretColor ? 1u << 3 : 0;
+  data->bits_a &= ~(current_bit | auto_bit);
+  if (color.kind == 0) data->bits_a |= auto_bit != 0 ? auto_bit : current_bit;
+  if (color.kind == 1) data->bits_a |= current_bit;
+  *TextColorSlot(data, id) = color.kind == 2 ? color.color : 0;
+}
+
+// --- Background layers ---
+
+LayerBits LayerBitsOf(int32_t id) {
+  switch (id) {
+    case kPropertyBackgroundAttachment:
+      return {0, 2};
+    case kPropertyBackgroundClip:
+      return {2, 2};
+    case kPropertyBackgroundOrigin:
+      return {4, 2};
+    case kPropertyBackgroundRepeatX:
+      return {6, 3};
+    case kPropertyBackgroundRepeatY:
+      return {9, 3};
+    default:
+      return {16, 2};
+  }
+}
+
+void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value) {
+  uint32_t mask = ((1u << bits.width) - 1) << bits.shift;
+  layer->bits = (layer->bits & ~mask) | ((value << bits.shift) & mask);
+}
+
+// A layer as the initial style has it (origin padding-box).
+void InitializeLayer(runtime_base::LayerRecord* layer) {
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), 1);
+}
+
+// Copies the field of `id` from `from` into `to`.
+void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
+                    runtime_base::LayerRecord* to) {
+  switch (id) {
+    case kPropertyBackgroundPositionX:
+      to->x_position = from.x_position;
+      return;
+    case kPropertyBackgroundPositionY:
+      to->y_position = from.y_position;
+      return;
+    case kPropertyBackgroundSize:
+      to->width = from.width;
+      to->height = from.height;
+      [[fallthrough]];
+    default: {
+      LayerBits bits = LayerBitsOf(id);
+      SetLayerBits(to, bits, (from.bits >> bits.shift) & ((1u << bits.width) - 1));
+      return;
+    }
+  }
+}
+
+// Reads one layer's value of `id` into `layer`; false for a value the field cannot hold.
+bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+                    runtime_base::LayerRecord* layer) {
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial);
+  if (item->IsA(StyleValueClass::kInitial) || item->IsA(StyleValueClass::kUnset)) {
+    CopyLayerField(id, initial, layer);
+    return true;
+  }
+  int32_t keyword = KeywordOf(item);
+  auto keyword_index = [&](std::initializer_list<int32_t> keywords, uint32_t* out) {
+    uint32_t index = 0;
+    for (int32_t k : keywords) {
+      if (k == keyword) {
+        *out = index;
+        return true;
+      }
+      ++index;
+    }
+    return false;
+  };
+  uint32_t stored = 0;
+  switch (id) {
+    case kPropertyBackgroundAttachment:
+      if (!keyword_index({kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) return false;
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundClip:
+    case kPropertyBackgroundOrigin:
+      if (!keyword_index({kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
+                         &stored)) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundRepeatX:
+    case kPropertyBackgroundRepeatY:
+      if (!keyword_index({kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace},
+                         &stored)) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundPositionX:
+    case kPropertyBackgroundPositionY: {
+      Length position;
+      if (keyword == kKeywordLeft || keyword == kKeywordTop) {
+        position = Length::Percent(0);
+      } else if (keyword == kKeywordCenter) {
+        position = Length::Percent(50);
+      } else if (keyword == kKeywordRight || keyword == kKeywordBottom) {
+        position = Length::Percent(100);
+      } else if (!ToLength(state, item, &position) || position.IsAuto() || position.IsNone()) {
+        // FIXME: edge keywords with offsets arrive with the position converters.
+        return false;
+      }
+      (id == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) = position;
+      return true;
+    }
+    default: {
+      if (keyword == kKeywordContain || keyword == kKeywordCover) {
+        SetLayerBits(layer, LayerBitsOf(id), keyword == kKeywordContain ? 0 : 1);
+        layer->width = Length::Auto();
+        layer->height = Length::Auto();
+        return true;
+      }
+      const StyleValue* first = item;
+      const StyleValue* second = nullptr;
+      if (item->IsA(StyleValueClass::kPair)) {
+        first = To<StyleValuePair>(*item).first();
+        second = To<StyleValuePair>(*item).second();
+      }
+      Length width;
+      Length height = Length::Auto();
+      if (!ToLength(state, first, &width) || width.IsNone()) return false;
+      if (second != nullptr && (!ToLength(state, second, &height) || height.IsNone())) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), 2);
+      layer->width = width;
+      layer->height = height;
+      return true;
+    }
+  }
+}
+
+void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t count = 1;
+  const StyleValueList* list = nullptr;
+  if (value->IsA(StyleValueClass::kList) &&
+      To<StyleValueList>(*value).separator() == kCommaSeparator) {
+    list = &To<StyleValueList>(*value);
+    count = list->size();
+    if (count == 0) return;
+  }
+  // Read into a copy of the layers, so that a value the field cannot hold changes nothing.
+  runtime_base::LayerRecord layers(S(state).layers().first);
+  runtime_base::LayerRecord* layer = &layers;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (layer->next() == nullptr) InitializeLayer(layer->AppendLayer());
+      layer = layer->next();
+    }
+    if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
+  }
+  if (layers == S(state).layers().first) return;
+  runtime_base::LayerData* data = S(state).MutableLayers();
+  // Copy field by field into the style's own chain (records cannot be assigned).
+  runtime_base::LayerRecord* target = &data->first;
+  for (const runtime_base::LayerRecord* source = &layers; source != nullptr;
+       source = source->next()) {
+    CopyLayerField(id, *source, target);
+    if (source->next() != nullptr) {
+      if (target->next() == nullptr) InitializeLayer(target->AppendLayer());
+      target = target->next();
+    }
+  }
+}
+
+void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
+                           const runtime_base::LayerRecord* from) {
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial);
+  runtime_base::LayerData* data = S(state).MutableLayers();
+  const runtime_base::LayerRecord* source = from;
+  for (runtime_base::LayerRecord* target = &data->first; target != nullptr;
+       target = target->next()) {
+    CopyLayerField(id, source != nullptr ? *source : initial, target);
+    if (source != nullptr) source = source->next();
+  }
+}
+
+}  // namespace style_appliers
+}  // namespace engine

@@ -1,0 +1,384 @@
+// Transforms, offset rotation, shadows and filters.
+
+#include "engine/css/resolver/property_applier_groups.h"
+
+namespace engine {
+namespace style_appliers {
+
+// --- Transforms ---
+
+runtime_base::TransformData* MutableTransform(ComputedStyle& style) {
+  return runtime_base::TransformData::MutableAccess(&style.MutableExtra()->transform);
+}
+
+// One transform function as an operation with zoomed lengths; false when an argument is not of
+// the kind the function takes (the parser lets none through).
+bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                          runtime_base::TransformOperation* out) {
+  using Kind = runtime_base::TransformOperationKind;
+  using Operation = runtime_base::TransformOperation;
+  uint32_t count = function.size();
+  double numbers[16] = {};
+  auto number = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    if (numeric == nullptr) return false;
+    *value = Finite(numeric->DoubleValue());
+    return true;
+  };
+  auto degrees = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    if (numeric == nullptr) return false;
+    *value = Finite(numeric->ComputeDegrees());
+    return true;
+  };
+  auto pixels = [&](uint32_t i, double* value) {
+    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    float px = 0;
+    if (numeric == nullptr || !ToPixels(state, *numeric, &px)) return false;
+    *value = px;
+    return true;
+  };
+  auto length = [&](uint32_t i, Length* value) {
+    return ToLength(state, function.item(i), value) && !value->IsAuto() && !value->IsNone();
+  };
+  Length x = Length::Fixed(0);
+  Length y = Length::Fixed(0);
+  double a = 0, b = 0, c = 0, d = 0;
+  switch (function.function()) {
+    case kKeywordScale:
+      if (!number(0, &a) || (count > 1 && !number(1, &b))) return false;
+      *out = Operation::Scale(Kind::kScale, a, count > 1 ? b : a, 1);
+      return true;
+    case kKeywordScalex:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleX, a, 1, 1);
+      return true;
+    case kKeywordScaley:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleY, 1, a, 1);
+      return true;
+    case kKeywordScalez:
+      if (!number(0, &a)) return false;
+      *out = Operation::Scale(Kind::kScaleZ, 1, 1, a);
+      return true;
+    case kKeywordScale3d:
+      if (!number(0, &a) || !number(1, &b) || !number(2, &c)) return false;
+      *out = Operation::Scale(Kind::kScale3D, a, b, c);
+      return true;
+    case kKeywordTranslate:
+      if (!length(0, &x) || (count > 1 && !length(1, &y))) return false;
+      *out = Operation::Translate(Kind::kTranslate, x, y, 0);
+      return true;
+    case kKeywordTranslatex:
+      if (!length(0, &x)) return false;
+      *out = Operation::Translate(Kind::kTranslateX, x, y, 0);
+      return true;
+    case kKeywordTranslatey:
+      if (!length(0, &y)) return false;
+      *out = Operation::Translate(Kind::kTranslateY, x, y, 0);
+      return true;
+    case kKeywordTranslatez:
+      if (!pixels(0, &a)) return false;
+      *out = Operation::Translate(Kind::kTranslateZ, x, y, a);
+      return true;
+    case kKeywordTranslate3d:
+      if (!length(0, &x) || !length(1, &y) || !pixels(2, &a)) return false;
+      *out = Operation::Translate(Kind::kTranslate3D, x, y, a);
+      return true;
+    case kKeywordRotate:
+    case kKeywordRotatez:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotate, 0, 0, 1, a);
+      return true;
+    case kKeywordRotatex:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotateX, 1, 0, 0, a);
+      return true;
+    case kKeywordRotatey:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Rotate(Kind::kRotateY, 0, 1, 0, a);
+      return true;
+    case kKeywordRotate3d:
+      if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
+      *out = Operation::Rotate(Kind::kRotate3D, a, b, c, d);
+      return true;
+    case kKeywordSkew:
+      if (!degrees(0, &a) || (count > 1 && !degrees(1, &b))) return false;
+      *out = Operation::Skew(Kind::kSkew, a, b);
+      return true;
+    case kKeywordSkewx:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Skew(Kind::kSkewX, a, 0);
+      return true;
+    case kKeywordSkewy:
+      if (!degrees(0, &a)) return false;
+      *out = Operation::Skew(Kind::kSkewY, 0, a);
+      return true;
+    case kKeywordMatrix:
+    case kKeywordMatrix3d: {
+      bool flat = function.function() == kKeywordMatrix;
+      uint32_t expected = flat ? 6 : 16;
+      if (count != expected) return false;
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!number(i, &numbers[i])) return false;
+      }
+      // The translation is in pixels and zooms like every other length.
+      double zoom = state.conversion_data().zoom;
+      uint32_t first = flat ? 4 : 12;
+      uint32_t end = flat ? 6 : 15;
+      for (uint32_t i = first; i < end; ++i) numbers[i] = Finite(numbers[i] * zoom);
+      *out = Operation::Matrix(flat ? Kind::kMatrix : Kind::kMatrix3D, numbers);
+      return true;
+    }
+    case kKeywordPerspective:
+      if (!pixels(0, &a)) return false;
+      *out = Operation::Perspective(a);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations) {
+  if (style.extra().transform->operations == operations) return;
+  MutableTransform(style)->operations = std::move(operations);
+}
+
+// "none", or a list of transform functions; a list with an item that gives no operation is
+// dropped whole and leaves the style as it was.
+void ApplyTransform(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  runtime_base::TransformOperationList operations;
+  if (KeywordOf(value) == kKeywordNone) return SetTransformOperations(style, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  operations.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::TransformOperation operation;
+    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+        !ToTransformOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return;
+    }
+    operations.push_back(std::move(operation));
+  }
+  SetTransformOperations(style, std::move(operations));
+}
+
+// --- Offset rotation ---
+
+void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle) {
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  if (transform.offset_rotate_kind == kind && transform.offset_rotate_angle == angle) return;
+  runtime_base::TransformData* mutable_transform = MutableTransform(style);
+  mutable_transform->offset_rotate_kind = kind;
+  mutable_transform->offset_rotate_angle = angle;
+}
+
+// "auto" or "reverse" (the path's direction, reversed by a half turn), an angle, or a keyword
+// with an angle added to it; a value of another shape leaves the style as it was.
+void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  const StyleValueList* list =
+      value->IsA(StyleValueClass::kList) ? &To<StyleValueList>(*value) : nullptr;
+  uint32_t count = list != nullptr ? list->size() : 1;
+  if (count == 0 || count > 2) return;
+  int32_t keyword = 0;
+  const NumericStyleValue* angle = nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const StyleValue* item = list != nullptr ? list->item(i) : value;
+    if (int32_t k = KeywordOf(item); k == kKeywordAuto || k == kKeywordReverse) {
+      if (keyword != 0) return;
+      keyword = k;
+      continue;
+    }
+    const NumericStyleValue* numeric = NumericOf(item);
+    if (numeric == nullptr || angle != nullptr ||
+        UnitCategoryOf(numeric->UnitType()) != kUnitCategoryAngle) {
+      return;
+    }
+    angle = numeric;
+  }
+  float degrees = angle != nullptr ? Finite(angle->ComputeDegrees()) : 0;
+  ComputedStyle& style = *state.style();
+  if (keyword == 0) return SetOffsetRotate(style, runtime_base::kOffsetRotateFixed, degrees);
+  if (keyword == kKeywordReverse) degrees = Finite(static_cast<double>(degrees) + 180);
+  SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, degrees);
+}
+
+// --- Shadows ---
+
+// Box shadows live with the box's other rarely set values; text shadows inherit.
+const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
+                                                                       int32_t id) {
+  return id == kPropertyBoxShadow ? style.extra().box_shadows
+                                  : style.inherited_extra().text_shadows;
+}
+
+void SetShadows(ComputedStyle& style, int32_t id,
+                runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows) {
+  if (ShadowsOf(style, id) == shadows) return;
+  if (id == kPropertyBoxShadow) {
+    style.MutableExtra()->box_shadows = std::move(shadows);
+  } else {
+    style.MutableInheritedExtra()->text_shadows = std::move(shadows);
+  }
+}
+
+// One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
+// and a colour that is the current colour when none is given.
+bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
+              runtime_base::ShadowData* out) {
+  float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
+  for (int i = 0; i < 4; ++i) {
+    *lengths[i] = 0;
+    const StyleValue* member = value.member(i);
+    if (member == nullptr) {
+      if (i < 2) return false;
+      continue;
+    }
+    const NumericStyleValue* numeric = NumericOf(member);
+    if (numeric == nullptr || !ToPixels(state, *numeric, lengths[i])) return false;
+  }
+  out->blur = std::max(out->blur, 0.0f);
+  out->inset = KeywordOf(value.member(4)) == kKeywordInset;
+  out->color = StyleColor::CurrentColor();
+  if (const StyleValue* color = value.member(5)) {
+    uint32_t argb = 0;
+    bool current = false;
+    if (!ResolveColor(color, 0, &argb, &current)) return false;
+    if (!current) out->color = StyleColor::FromArgb(argb);
+  }
+  return true;
+}
+
+// "none", or a comma list of shadows; a list with a shadow that does not convert leaves the style
+// as it was.
+void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetShadows(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowList>::Create();
+  runtime_base::ShadowList* data = runtime_base::ShadowList::MutableAccess(&shadows);
+  data->shadows.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::ShadowData shadow;
+    if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
+        !ToShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
+      return;
+    }
+    data->shadows.push_back(shadow);
+  }
+  SetShadows(style, id, std::move(shadows));
+}
+
+// --- Filters ---
+
+const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyFilter ? style.extra().filter : style.extra().backdrop_filter;
+}
+
+void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters) {
+  if (FiltersOf(style, id) == filters) return;
+  (id == kPropertyFilter ? style.MutableExtra()->filter : style.MutableExtra()->backdrop_filter) =
+      std::move(filters);
+}
+
+// One filter function; an empty argument list takes the function's default amount.
+bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
+                       runtime_base::FilterOperation* out) {
+  using Operation = runtime_base::FilterOperation;
+  static constexpr struct {
+    int32_t function;
+    Operation::Kind kind;
+  } kKinds[] = {
+      {kFunctionGrayscale, Operation::kGrayscale},
+      {kFunctionSepia, Operation::kSepia},
+      {kFunctionSaturate, Operation::kSaturate},
+      {kFunctionHueRotate, Operation::kHueRotate},
+      {kFunctionInvert, Operation::kInvert},
+      {kFunctionOpacity, Operation::kOpacity},
+      {kFunctionBrightness, Operation::kBrightness},
+      {kFunctionContrast, Operation::kContrast},
+      {kFunctionBlur, Operation::kBlur},
+      {kFunctionDropShadow, Operation::kDropShadow},
+  };
+  bool found = false;
+  for (const auto& entry : kKinds) {
+    if (entry.function == function.function()) {
+      out->kind = entry.kind;
+      found = true;
+    }
+  }
+  if (!found || function.size() > 1) return false;
+  const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
+  switch (out->kind) {
+    case Operation::kDropShadow:
+      return argument != nullptr && argument->IsA(StyleValueClass::kShadow) &&
+             ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow);
+    case Operation::kHueRotate:
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      if (NumericOf(argument) == nullptr) return false;
+      out->amount = Finite(NumericOf(argument)->ComputeDegrees());
+      return true;
+    case Operation::kBlur: {
+      out->amount = 0;
+      if (argument == nullptr) return true;
+      float pixels = 0;
+      if (NumericOf(argument) == nullptr || !ToPixels(state, *NumericOf(argument), &pixels)) {
+        return false;
+      }
+      out->amount = std::max(pixels, 0.0f);
+      return true;
+    }
+    default: {
+      out->amount = 1;
+      if (argument == nullptr) return true;
+      const NumericStyleValue* numeric = NumericOf(argument);
+      if (numeric == nullptr) return false;
+      double amount = Finite(numeric->DoubleValue());
+      if (numeric->UnitType() == kUnitPercentage) {
+        amount /= 100;
+      } else if (numeric->UnitType() != kUnitNumber && numeric->UnitType() != kUnitInteger) {
+        return false;
+      }
+      out->amount = amount;
+      return true;
+    }
+  }
+}
+
+// "none", or a list of url() references and filter functions; a list with an item that does
+// not convert leaves the style as it was.
+void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetFilters(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  FilterListRef filters = FilterListRef::Create();
+  runtime_base::FilterOperationList* data =
+      runtime_base::FilterOperationList::MutableAccess(&filters);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::FilterOperation operation;
+    if (item != nullptr && item->IsA(StyleValueClass::kUrl)) {
+      const auto& url = To<UrlStyleValue>(*item);
+      operation.kind = runtime_base::FilterOperation::kReference;
+      operation.url = StyleTextUtf8(url.relative().string());
+      operation.absolute_url = StyleTextUtf8(url.absolute().string());
+    } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+               !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return;
+    }
+    data->operations.push_back(std::move(operation));
+  }
+  SetFilters(style, id, std::move(filters));
+}
+
+}  // namespace style_appliers
+}  // namespace engine

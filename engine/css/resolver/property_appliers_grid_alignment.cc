@@ -1,0 +1,448 @@
+// Grid templates, tracks and placements; content, item and self alignment; tab sizes.
+
+#include "engine/css/resolver/property_applier_groups.h"
+
+namespace engine {
+namespace style_appliers {
+
+// --- Grid ---
+
+runtime_base::GridData* MutableGrid(ComputedStyle& style) {
+  return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
+}
+
+// Copies the one grid value `id` names from `from` (the initial record when null).
+void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from) {
+  const runtime_base::GridData& current = *style.extra().grid;
+  switch (id) {
+    case kPropertyGridTemplateRows:
+      if (!(current.rows == from.rows)) MutableGrid(style)->rows = from.rows;
+      return;
+    case kPropertyGridTemplateColumns:
+      if (!(current.columns == from.columns)) MutableGrid(style)->columns = from.columns;
+      return;
+    case kPropertyGridAutoRows:
+      if (current.auto_rows != from.auto_rows) MutableGrid(style)->auto_rows = from.auto_rows;
+      return;
+    case kPropertyGridAutoColumns:
+      if (current.auto_columns != from.auto_columns) {
+        MutableGrid(style)->auto_columns = from.auto_columns;
+      }
+      return;
+    case kPropertyGridAutoFlow:
+      if (current.flow != from.flow) MutableGrid(style)->flow = from.flow;
+      return;
+    case kPropertyGridTemplateAreas:
+      if (current.areas != from.areas || current.area_rows != from.area_rows ||
+          current.area_columns != from.area_columns) {
+        runtime_base::GridData* grid = MutableGrid(style);
+        grid->areas = from.areas;
+        grid->area_rows = from.area_rows;
+        grid->area_columns = from.area_columns;
+      }
+      return;
+    case kPropertyGridRowStart:
+      if (!(current.row_start == from.row_start)) MutableGrid(style)->row_start = from.row_start;
+      return;
+    case kPropertyGridRowEnd:
+      if (!(current.row_end == from.row_end)) MutableGrid(style)->row_end = from.row_end;
+      return;
+    case kPropertyGridColumnStart:
+      if (!(current.column_start == from.column_start)) {
+        MutableGrid(style)->column_start = from.column_start;
+      }
+      return;
+    case kPropertyGridColumnEnd:
+      if (!(current.column_end == from.column_end)) {
+        MutableGrid(style)->column_end = from.column_end;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+const runtime_base::GridData& InitialGrid() {
+  // Kept for the life of the process.
+  static const auto* initial = new runtime_base::StyleGroupRef<runtime_base::GridData>(
+      runtime_base::StyleGroupRef<runtime_base::GridData>::Create());
+  return **initial;
+}
+
+std::string CustomIdentText(const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kCustomIdent)) return std::string();
+  return StyleTextUtf8(To<CustomIdentStyleValue>(*value).text().string());
+}
+
+bool ToGridBreadth(StyleResolutionState& state, const StyleValue* value,
+                   runtime_base::GridTrackBreadth* out) {
+  switch (KeywordOf(value)) {
+    case kKeywordAuto:
+      *out = runtime_base::GridTrackBreadth::Of(Length::Auto());
+      return true;
+    case kKeywordMinContent:
+      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
+      return true;
+    case kKeywordMaxContent:
+      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
+      return true;
+    default:
+      break;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric != nullptr && numeric->stored_unit() == kUnitFraction) {
+    *out =
+        runtime_base::GridTrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
+    return true;
+  }
+  Length length;
+  if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return false;
+  *out = runtime_base::GridTrackBreadth::Of(length);
+  return true;
+}
+
+bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackSize* out) {
+  using runtime_base::GridTrackSize;
+  if (value != nullptr && value->IsA(StyleValueClass::kFunction)) {
+    const auto& function = To<FunctionStyleValue>(*value);
+    if (function.function() == kKeywordMinmax && function.size() == 2) {
+      runtime_base::GridTrackBreadth min;
+      runtime_base::GridTrackBreadth max;
+      if (!ToGridBreadth(state, function.item(0), &min) ||
+          !ToGridBreadth(state, function.item(1), &max)) {
+        return false;
+      }
+      *out = GridTrackSize::MinMax(min, max);
+      return true;
+    }
+    if (function.function() == kKeywordFitContent && function.size() == 1) {
+      Length limit;
+      if (!ToLength(state, function.item(0), &limit) || limit.IsAuto() || limit.IsNone()) {
+        return false;
+      }
+      *out = GridTrackSize::FitContent(limit);
+      return true;
+    }
+    return false;
+  }
+  runtime_base::GridTrackBreadth breadth;
+  if (!ToGridBreadth(state, value, &breadth)) return false;
+  *out = GridTrackSize::Breadth(breadth);
+  return true;
+}
+
+void AppendLineNames(const StyleValueList& names, int64_t line,
+                     runtime_base::GridLineNameMap* map) {
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    std::string name = CustomIdentText(names.item(i));
+    if (!name.empty()) (*map)[line].push_back(std::move(name));
+  }
+}
+
+// The tracks of one repeat(auto-fill | auto-fit, ...) with the lines between them.
+bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
+                  runtime_base::GridTrackList* out) {
+  out->repeat = value.keyword() == kKeywordAutoFit ? runtime_base::GridTrackList::kAutoFit
+                                                   : runtime_base::GridTrackList::kAutoFill;
+  for (uint32_t i = 0; i < value.size(); ++i) {
+    const StyleValue* item = value.item(i);
+    if (item != nullptr && item->IsA(StyleValueClass::kGridLineNames)) {
+      AppendLineNames(To<StyleValueList>(*item), static_cast<int64_t>(out->repeat_tracks.size()),
+                      &out->repeat_line_names);
+      continue;
+    }
+    runtime_base::GridTrackSize size;
+    if (!ToGridTrackSize(state, item, &size)) return false;
+    out->repeat_tracks.push_back(std::move(size));
+  }
+  return !out->repeat_tracks.empty();
+}
+
+// "none", or tracks with named lines between them and at most one automatic repetition.
+bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::GridTrackList* out) {
+  if (KeywordOf(value) == kKeywordNone) return true;
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (item == nullptr) return false;
+    int64_t line = static_cast<int64_t>(out->tracks.size());
+    if (item->IsA(StyleValueClass::kGridLineNames)) {
+      const auto& names = To<StyleValueList>(*item);
+      bool after_repeat =
+          out->repeat != runtime_base::GridTrackList::kNoRepeat && line == out->insertion_point;
+      if (!after_repeat) {
+        AppendLineNames(names, line, &out->line_names);
+        continue;
+      }
+      for (uint32_t n = 0; n < names.size(); ++n) {
+        std::string name = CustomIdentText(names.item(n));
+        if (!name.empty()) out->names_after_repeat.push_back(std::move(name));
+      }
+      continue;
+    }
+    if (item->IsA(StyleValueClass::kGridAutoRepeat)) {
+      if (out->repeat != runtime_base::GridTrackList::kNoRepeat) return false;
+      out->insertion_point = line;
+      if (!ToGridRepeat(state, To<GridAutoRepeatValue>(*item), out)) return false;
+      continue;
+    }
+    runtime_base::GridTrackSize size;
+    if (!ToGridTrackSize(state, item, &size)) return false;
+    out->tracks.push_back(std::move(size));
+  }
+  return true;
+}
+
+bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out) {
+  using runtime_base::GridPlacement;
+  *out = GridPlacement();
+  if (KeywordOf(value) == kKeywordAuto) return true;
+  if (value != nullptr && value->IsA(StyleValueClass::kCustomIdent)) {
+    out->kind = GridPlacement::kName;
+    out->name = CustomIdentText(value);
+    return !out->name.empty();
+  }
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  out->kind = GridPlacement::kLine;
+  bool has_integer = false;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (KeywordOf(item) == kKeywordSpan) {
+      out->kind = GridPlacement::kSpan;
+    } else if (const NumericStyleValue* numeric = NumericOf(item)) {
+      out->integer = numeric->IntValueClamped();
+      has_integer = true;
+    } else if (item != nullptr && item->IsA(StyleValueClass::kCustomIdent)) {
+      out->name = CustomIdentText(item);
+    } else {
+      return false;
+    }
+  }
+  // "span name" spans one track to the line of that name.
+  if (!has_integer) {
+    if (out->kind != GridPlacement::kSpan || out->name.empty()) return false;
+    out->integer = 1;
+  }
+  return true;
+}
+
+void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  runtime_base::GridData parsed = *style.extra().grid;
+  switch (id) {
+    case kPropertyGridTemplateRows:
+    case kPropertyGridTemplateColumns: {
+      runtime_base::GridTrackList tracks;
+      if (!ToGridTrackList(state, value, &tracks)) return;
+      (id == kPropertyGridTemplateRows ? parsed.rows : parsed.columns) = std::move(tracks);
+      break;
+    }
+    case kPropertyGridAutoRows:
+    case kPropertyGridAutoColumns: {
+      std::vector<runtime_base::GridTrackSize> sizes;
+      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        for (uint32_t i = 0; i < list.size(); ++i) {
+          runtime_base::GridTrackSize size;
+          if (!ToGridTrackSize(state, list.item(i), &size)) return;
+          sizes.push_back(std::move(size));
+        }
+      } else {
+        runtime_base::GridTrackSize size;
+        if (!ToGridTrackSize(state, value, &size)) return;
+        sizes.push_back(std::move(size));
+      }
+      if (sizes.empty()) return;
+      (id == kPropertyGridAutoRows ? parsed.auto_rows : parsed.auto_columns) = std::move(sizes);
+      break;
+    }
+    case kPropertyGridAutoFlow: {
+      using runtime_base::GridData;
+      uint8_t direction = GridData::kFlowRow;
+      uint8_t packing = GridData::kFlowSparse;
+      auto take = [&](int32_t keyword) {
+        if (keyword == kKeywordRow)
+          direction = GridData::kFlowRow;
+        else if (keyword == kKeywordColumn)
+          direction = GridData::kFlowColumn;
+        else if (keyword == kKeywordDense)
+          packing = GridData::kFlowDense;
+        else
+          return false;
+        return true;
+      };
+      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        for (uint32_t i = 0; i < list.size(); ++i) {
+          if (!take(KeywordOf(list.item(i)))) return;
+        }
+      } else if (!take(KeywordOf(value))) {
+        return;
+      }
+      parsed.flow = direction | packing;
+      break;
+    }
+    case kPropertyGridTemplateAreas: {
+      parsed.areas.clear();
+      parsed.area_rows = 0;
+      parsed.area_columns = 0;
+      if (KeywordOf(value) == kKeywordNone) break;
+      if (value == nullptr || !value->IsA(StyleValueClass::kGridTemplateAreas)) return;
+      const auto& areas = To<GridTemplateAreasValue>(*value);
+      parsed.area_rows = static_cast<int64_t>(areas.row_count());
+      parsed.area_columns = static_cast<int64_t>(areas.column_count());
+      areas.areas().ForEach([&](const RefStringRecord* name, const GridCellRect& rect) {
+        RefString text(const_cast<RefStringRecord*>(name));
+        parsed.areas.push_back({StyleTextUtf8(text), rect.columns.start, rect.columns.end,
+                                rect.rows.start, rect.rows.end});
+      });
+      // Bucket order depends on the table; keep the areas in name order so equal maps compare
+      // equal.
+      std::sort(parsed.areas.begin(), parsed.areas.end(),
+                [](const runtime_base::GridArea& a, const runtime_base::GridArea& b) {
+                  return a.name < b.name;
+                });
+      break;
+    }
+    case kPropertyGridRowStart:
+    case kPropertyGridRowEnd:
+    case kPropertyGridColumnStart:
+    case kPropertyGridColumnEnd: {
+      runtime_base::GridPlacement placement;
+      if (!ToGridPlacement(value, &placement)) return;
+      (id == kPropertyGridRowStart      ? parsed.row_start
+       : id == kPropertyGridRowEnd      ? parsed.row_end
+       : id == kPropertyGridColumnStart ? parsed.column_start
+                                        : parsed.column_end) = std::move(placement);
+      break;
+    }
+    default:
+      return;
+  }
+  CopyGridValue(style, id, parsed);
+}
+
+// --- Alignment ---
+// Content words (align-content, justify-content): bits 0-3 the position (normal, baseline, last
+// baseline, center, start, end, flex-start, flex-end, left, right), bits 4-6 the distribution
+// (none, space-between, space-around, space-evenly, stretch), bits 7-8 the overflow (none,
+// unsafe, safe). Item and self words: bits 0-3 the position (auto, normal, stretch, baseline,
+// last baseline, center, start, end, self-start, self-end, flex-start, flex-end, left, right),
+// bit 4 legacy, bits 5-6 the overflow.
+bool IsContentAlignment(int32_t id) {
+  return id == kPropertyAlignContent || id == kPropertyJustifyContent;
+}
+
+uint32_t AlignmentSlot(int32_t id) {
+  switch (id) {
+    case kPropertyAlignContent:
+      return 0;
+    case kPropertyAlignItems:
+      return 1;
+    case kPropertyAlignSelf:
+      return 2;
+    case kPropertyJustifyContent:
+      return 3;
+    case kPropertyJustifyItems:
+      return 4;
+    default:
+      return 5;
+  }
+}
+
+void CollectKeywords(const StyleValue* value, std::vector<int32_t>* out) {
+  if (value == nullptr) return;
+  if (value->IsA(StyleValueClass::kIdentifier)) {
+    out->push_back(To<IdentifierStyleValue>(*value).keyword());
+  } else if (value->IsA(StyleValueClass::kPair)) {
+    CollectKeywords(To<StyleValuePair>(*value).first(), out);
+    CollectKeywords(To<StyleValuePair>(*value).second(), out);
+  } else if (value->IsA(StyleValueClass::kContentAlignment)) {
+    const auto& content = To<ContentAlignmentValue>(*value);
+    for (int32_t k : {content.distribution(), content.position(), content.overflow()}) {
+      if (k != 0) out->push_back(k);
+    }
+  } else if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) CollectKeywords(list.item(i), out);
+  }
+}
+
+// The stored word of an alignment value; false for keywords the word cannot hold.
+bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word) {
+  std::vector<int32_t> keywords;
+  CollectKeywords(value, &keywords);
+  if (keywords.empty()) return false;
+  bool content = IsContentAlignment(id);
+  static constexpr int32_t kContentPositions[] = {
+      kKeywordNormal, kKeywordBaseline,  kKeywordLastBaseline, kKeywordCenter, kKeywordStart,
+      kKeywordEnd,    kKeywordFlexStart, kKeywordFlexEnd,      kKeywordLeft,   kKeywordRight};
+  static constexpr int32_t kSelfPositions[] = {
+      kKeywordAuto,      kKeywordNormal,  kKeywordStretch, kKeywordBaseline,  kKeywordLastBaseline,
+      kKeywordCenter,    kKeywordStart,   kKeywordEnd,     kKeywordSelfStart, kKeywordSelfEnd,
+      kKeywordFlexStart, kKeywordFlexEnd, kKeywordLeft,    kKeywordRight};
+  static constexpr int32_t kDistributions[] = {0, kKeywordSpaceBetween, kKeywordSpaceAround,
+                                               kKeywordSpaceEvenly, kKeywordStretch};
+  uint32_t result = 0;
+  bool last = false;
+  for (int32_t keyword : keywords) {
+    if (keyword == kKeywordFirst) continue;
+    if (keyword == kKeywordLast) {
+      last = true;
+      continue;
+    }
+    if (keyword == kKeywordFirstBaseline) keyword = kKeywordBaseline;
+    if (keyword == kKeywordBaseline && last) keyword = kKeywordLastBaseline;
+    if (keyword == kKeywordUnsafe || keyword == kKeywordSafe) {
+      uint32_t overflow = keyword == kKeywordUnsafe ? 1 : 2;
+      result |= overflow << (content ? 7 : 5);
+      continue;
+    }
+    if (!content && keyword == kKeywordLegacy) {
+      result |= 1u << 4;
+      continue;
+    }
+    bool found = false;
+    if (content) {
+      for (uint32_t i = 1; i < 5 && !found; ++i) {
+        if (kDistributions[i] == keyword) {
+          result |= i << 4;
+          found = true;
+        }
+      }
+    }
+    const int32_t* positions = content ? kContentPositions : kSelfPositions;
+    uint32_t count = content ? 10 : 14;
+    for (uint32_t i = 0; i < count && !found; ++i) {
+      if (positions[i] == keyword) {
+        result = (result & ~0xFu) | i;
+        found = true;
+      }
+    }
+    if (!found) return false;
+  }
+  *word = result;
+  return true;
+}
+
+void SetAlignmentWord(ComputedStyle& style, int32_t id, uint32_t word) {
+  uint32_t slot = AlignmentSlot(id);
+  if (style.extra().alignment_words[slot] == word) return;
+  style.MutableExtra()->alignment_words[slot] = word;
+}
+
+// A tab size: a count of spaces, or a length in pixels.
+void SetTabSize(ComputedStyle& style, float size, bool is_length) {
+  const runtime_base::InheritedExtraData& data = style.inherited_extra();
+  if (data.tab_size == size && (data.tab_size_is_length != 0) == is_length) return;
+  runtime_base::InheritedExtraData* mutable_data = style.MutableInheritedExtra();
+  mutable_data->tab_size = size;
+  mutable_data->tab_size_is_length = is_length ? 1 : 0;
+}
+
+}  // namespace style_appliers
+}  // namespace engine
