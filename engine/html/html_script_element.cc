@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/html/console_message.h"
+#include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/local_dom_window.h"

@@ -32,7 +32,7 @@
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/console_message.h"
+#include "engine/html/console_message_client.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"

@@ -41,7 +41,7 @@
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
-#include "engine/html/console_message.h"
+#include "engine/html/console_message_client.h"
 #include "engine/html/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/html/console_message.h"
+#include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/local_dom_window.h"
 

@@ -6,8 +6,8 @@
 //
 // The window keeps the last kConsoleRingSize of its messages. Main thread only.
 
-#ifndef ENGINE_HTML_CONSOLE_MESSAGE_H_
-#define ENGINE_HTML_CONSOLE_MESSAGE_H_
+#ifndef ENGINE_HTML_CONSOLE_MESSAGE_CLIENT_H_
+#define ENGINE_HTML_CONSOLE_MESSAGE_CLIENT_H_
 
 #include "engine/dom/names/console_message.h"
 
@@ -20,4 +20,4 @@ ConsoleMessageClient GetConsoleMessageClient();
 
 }  // namespace engine
 
-#endif  // ENGINE_HTML_CONSOLE_MESSAGE_H_
+#endif  // ENGINE_HTML_CONSOLE_MESSAGE_CLIENT_H_
