@@ -10,42 +10,12 @@
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
 
 constexpr const char kBlankUrl[] = "about:blank";
-
-std::string Utf8Of(const RefString& text) {
-  std::string out;
-  out.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::string_view TrimHtmlWhitespace(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\f\r";
@@ -132,7 +102,7 @@ void Document::ProcessBaseElement() {
   }
 
   runtime_base::ParsedUrl element_url;
-  std::string href_text = Utf8Of(href);
+  std::string href_text = RefStringToUtf8(href);
   std::string_view trimmed = TrimHtmlWhitespace(href_text);
   if (!trimmed.empty()) {
     element_url = runtime_base::ParsedUrl(trimmed);

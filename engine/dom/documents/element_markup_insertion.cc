@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -46,25 +47,6 @@ Position PositionOf(const RefString& where) {
   return Position::kNone;
 }
 
-std::string Utf8Of(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      // Names and keywords in messages: a lone surrogate is written as it is.
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 void ThrowWithText(BindingErrorState* errors, int32_t code, const std::string& message) {
   RefString text;
   MakeRefStringFromUtf8(&text, message.data(), message.size());
@@ -73,7 +55,7 @@ void ThrowWithText(BindingErrorState* errors, int32_t code, const std::string& m
 
 void ThrowBadPosition(BindingErrorState* errors, const RefString& where) {
   ThrowWithText(errors, kSyntaxErrorCode,
-                "The value provided ('" + Utf8Of(where) +
+                "The value provided ('" + RefStringToUtf8(where) +
                     "') is not one of 'beforeBegin', 'afterBegin', 'beforeEnd', or 'afterEnd'.");
 }
 
@@ -107,7 +89,7 @@ void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
   }
   if (!parent->IsElementNode()) {
     ThrowWithText(errors, kNoModificationAllowedErrorCode,
-                  "This element's parent is of type '" + Utf8Of(parent->nodeName()) +
+                  "This element's parent is of type '" + RefStringToUtf8(parent->nodeName()) +
                       "', which is not an element node.");
     return;
   }

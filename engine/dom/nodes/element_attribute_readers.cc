@@ -9,39 +9,10 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
-
-std::string Utf8Of(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
   if (value.Length() != lower.size()) return false;
@@ -53,12 +24,11 @@ bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
   return true;
 }
 
-// `text` (already trimmed) resolved against the document's base URL.
-runtime_base::ParsedUrl ResolveAgainstBase(const Document* document, const RefString& text) {
-  std::string relative = Utf8Of(text);
-  runtime_base::ParsedUrl absolute(relative);
-  if (absolute.is_valid() || document == nullptr) return absolute;
-  return document->base_url().Resolve(relative);
+// `text` (already trimmed) resolved as its document resolves URLs, against the base URL (a blank
+// page's parent's); without a document only an absolute URL resolves.
+runtime_base::ParsedUrl ResolveAgainstBase(Document* document, const RefString& text) {
+  if (document == nullptr) return runtime_base::ParsedUrl(RefStringToUtf8(text));
+  return document->ResolveUrl(text);
 }
 
 QualifiedName* XmlLangName() {
@@ -181,7 +151,7 @@ bool Element::IsScriptAttribute(const AttributeEntry& entry) const {
     return true;
   }
   if (IsUrlAttribute(entry)) {
-    std::string value = Utf8Of(entry.value);
+    std::string value = RefStringToUtf8(entry.value);
     size_t begin = value.find_first_not_of(" \t\n\f\r");
     if (begin != std::string::npos) {
       runtime_base::ParsedUrl url(std::string_view(value).substr(begin));
