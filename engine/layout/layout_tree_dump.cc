@@ -2,60 +2,15 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_tree_dump.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/text_layout_node.h"
 
 namespace engine {
 namespace {
 
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-std::string Quoted(const std::u16string& text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        AppendUtf8(&out, c);
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(std::u16string_view text) { return "\"" + EscapedDumpText(text) + "\""; }
 
 std::string Subject(const LayoutNode& node) {
   if (node.IsAnonymous()) return "anonymous";
@@ -64,9 +19,7 @@ std::string Subject(const LayoutNode& node) {
   if (dom->IsDocumentNode()) return "#document";
   if (dom->IsElementNode()) {
     const RefString& name = static_cast<Element*>(dom)->localName().string();
-    std::string out = "<";
-    for (uint32_t i = 0; i < name.Length(); ++i) AppendUtf8(&out, name[i]);
-    return out + ">";
+    return "<" + RefStringToUtf8(name) + ">";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -31,41 +32,44 @@ void AppendUtf8(std::string* out, char32_t c) {
   }
 }
 
-// The text as UTF-8 (unpaired surrogates become U+FFFD), escaped when `escape` is set.
-std::string TextOf(const RefString& text, bool escape) {
+// `text` is anything indexable as UTF-16 code units with a length.
+template <typename Text>
+std::string Escaped(const Text& text, uint32_t length) {
   std::string out;
-  uint32_t n = text.Length();
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < length; ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    if (escape) {
-      switch (c) {
-        case '\\':
-          out += "\\\\";
-          continue;
-        case '"':
-          out += "\\\"";
-          continue;
-        case '\n':
-          out += "\\n";
-          continue;
-        case '\r':
-          out += "\\r";
-          continue;
-        case '\t':
-          out += "\\t";
-          continue;
-        default:
-          break;
-      }
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        AppendUtf8(&out, c);
     }
-    AppendUtf8(&out, c);
   }
   return out;
+}
+
+// Names are written as UTF-8 without escapes; data is escaped.
+std::string TextOf(const RefString& text, bool escape) {
+  return escape ? EscapedDumpText(text) : RefStringToUtf8(text);
 }
 
 std::string LineOf(const Node& node) {
@@ -103,6 +107,12 @@ std::string LineOf(const Node& node) {
 }
 
 }  // namespace
+
+std::string EscapedDumpText(const RefString& text) { return Escaped(text, text.Length()); }
+
+std::string EscapedDumpText(std::u16string_view text) {
+  return Escaped(text, static_cast<uint32_t>(text.size()));
+}
 
 std::string DumpNodeTree(const Node& root) {
   std::string out;

@@ -19,12 +19,20 @@
 #define ENGINE_DOM_NODES_NODE_TREE_DUMP_H_
 
 #include <string>
+#include <string_view>
+
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
 class Node;
 
 std::string DumpNodeTree(const Node& root);
+
+// Text as the dumps write it (this one and the layout tree's): UTF-8, an unpaired surrogate
+// becoming U+FFFD, with the five characters above escaped.
+std::string EscapedDumpText(const RefString& text);
+std::string EscapedDumpText(std::u16string_view text);
 
 }  // namespace engine
 
