@@ -297,4 +297,15 @@ bool EngineDictionaryIterator::Next(BindingErrorState& errors) {
   return true;
 }
 
+bool ReadOptionsMember(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
+                       v8::Local<v8::Value>* out, BindingErrorState& errors) {
+  v8::TryCatch try_catch(isolate);
+  if (!options->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(out)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -132,6 +132,12 @@ class EngineDictionaryIterator {
   v8::Local<v8::Value> value_;
 };
 
+// One member of an options object, for the interfaces that read their options member by member in
+// the dictionary's order (the observers'): unlike GetValue, a getter's exception is not swallowed
+// but rethrown into `errors`, and the answer is false. An absent member reads as undefined.
+bool ReadOptionsMember(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
+                       v8::Local<v8::Value>* out, BindingErrorState& errors);
+
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_CONVERSIONS_ENGINE_DICTIONARY_H_

@@ -10,6 +10,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -91,15 +92,6 @@ T* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<T*>(NativeOfWrapper(info.Holder()));
 }
 
-// A member of the options dictionary; false when reading it threw.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
-                v8::Local<v8::Value>* out) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::String> key =
-      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked();
-  return options->Get(context, key).ToLocal(out);
-}
-
 // The threshold member: one number or a sequence of numbers (undefined: [0]).
 bool ReadThresholds(v8::Isolate* isolate, v8::Local<v8::Value> value, std::vector<double>* out,
                     BindingErrorState& errors) {
@@ -160,7 +152,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::Object> dictionary = options.As<v8::Object>();
     v8::Local<v8::Value> value;
     // Members are read in the dictionary's order: root, rootMargin, threshold.
-    if (!ReadMember(isolate, dictionary, "root", &value)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "root", &value, errors)) return;
     if (!value->IsUndefined() && !value->IsNull()) {
       root = ElementOfValue(isolate, value);
       if (root == nullptr) {
@@ -168,12 +160,12 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
         return;
       }
     }
-    if (!ReadMember(isolate, dictionary, "rootMargin", &value)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "rootMargin", &value, errors)) return;
     if (!value->IsUndefined()) {
       margin_text = ConvertToRefString(isolate, value, errors);
       if (errors.HadError()) return;
     }
-    if (!ReadMember(isolate, dictionary, "threshold", &value)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "threshold", &value, errors)) return;
     if (!ReadThresholds(isolate, value, &threshold_values, errors)) return;
     // An empty sequence watches the first pixel, as the default does.
     if (threshold_values.empty()) threshold_values.push_back(0);

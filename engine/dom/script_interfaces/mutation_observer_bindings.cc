@@ -8,6 +8,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
@@ -110,22 +111,10 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
       isolate, observer, &MutationObserver::kWrapperTypeRecord, info.This()));
 }
 
-// Reads one member of the options: absent when undefined.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
-                v8::Local<v8::Value>* out, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!options->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(out)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
-
 bool ReadBoolean(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
                  std::optional<bool>* out, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, options, name, &value, errors)) return false;
+  if (!ReadOptionsMember(isolate, options, name, &value, errors)) return false;
   if (!value->IsUndefined()) *out = value->BooleanValue(isolate);
   return true;
 }
@@ -140,7 +129,7 @@ bool ReadObserverInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Mutation
   v8::Local<v8::Object> options = value.As<v8::Object>();
   // The members in their dictionary order.
   v8::Local<v8::Value> filter;
-  if (!ReadMember(isolate, options, "attributeFilter", &filter, errors)) return false;
+  if (!ReadOptionsMember(isolate, options, "attributeFilter", &filter, errors)) return false;
   if (!filter->IsUndefined()) {
     BufferVector<RefString> names =
         ConvertScriptValueToSequence<StringElement>(filter, 0, isolate, errors);
