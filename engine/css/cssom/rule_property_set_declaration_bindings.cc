@@ -1,5 +1,5 @@
-// The script interface of a rule's declaration block (rule.style): getPropertyValue,
-// getPropertyPriority, setProperty, removeProperty, item, cssText, length and parentRule.
+// The script interface of a rule's declaration block (rule.style): the members every declaration
+// has (style_declaration_members.h) and parentRule.
 
 #include <v8.h>
 
@@ -8,92 +8,15 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
+#include "engine/dom/script_interfaces/style_declaration_members.h"
 
 namespace engine {
 namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
-constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-constexpr char kInterfaceName[] = "CSSStyleDeclaration";
 
 RulePropertySetDeclaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<RulePropertySetDeclaration*>(NativeOfWrapper(info.Holder()));
-}
-
-// The string argument at `index`: a type error when it is missing, unless `optional`.
-bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bool optional,
-                  BindingErrorState* errors, RefString* out) {
-  if (info.Length() <= index || (optional && info[index]->IsUndefined())) {
-    if (optional) {
-      MakeRefString(out, "");
-      return true;
-    }
-    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
-    return false;
-  }
-  *out = ConvertToRefString(info.GetIsolate(), info[index], *errors);
-  return !errors->HadError();
-}
-
-void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
-                           "getPropertyValue");
-  RefString name;
-  if (!TextArgument(info, 0, false, &errors, &name)) return;
-  SetReturnString(info.GetReturnValue(), Holder(info)->GetPropertyValue(name));
-}
-
-void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
-                           "getPropertyPriority");
-  RefString name;
-  if (!TextArgument(info, 0, false, &errors, &name)) return;
-  SetReturnString(info.GetReturnValue(), Holder(info)->GetPropertyPriority(name));
-}
-
-void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
-  RefString name;
-  RefString value;
-  RefString priority;
-  if (!TextArgument(info, 0, false, &errors, &name) ||
-      !TextArgument(info, 1, false, &errors, &value) ||
-      !TextArgument(info, 2, true, &errors, &priority)) {
-    return;
-  }
-  Holder(info)->SetProperty(name, value, priority);
-}
-
-void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "removeProperty");
-  RefString name;
-  if (!TextArgument(info, 0, false, &errors, &name)) return;
-  SetReturnString(info.GetReturnValue(), Holder(info)->RemoveProperty(name));
-}
-
-void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "item");
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-  SetReturnString(info.GetReturnValue(), Holder(info)->Item(index));
-}
-
-void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  SetReturnString(info.GetReturnValue(), Holder(info)->CssText());
-}
-
-void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "cssText");
-  RefString text;
-  if (!TextArgument(info, 0, false, &errors, &text)) return;
-  Holder(info)->SetCssText(text);
-}
-
-void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  SetReturnUnsigned32(info.GetReturnValue(), Holder(info)->Length());
 }
 
 void ParentRuleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -107,26 +30,15 @@ void ParentRuleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kAccessors[] = {
-    {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
-    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
     {"parentRule", &ParentRuleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
-const MethodEntry kMethods[] = {
-    {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
-    {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
-    {"setProperty", &SetPropertyMethod, 2, kMethod},
-    {"removeProperty", &RemovePropertyMethod, 1, kMethod},
-    {"item", &ItemMethod, 1, kMethod},
-};
-
 void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, kInterfaceName, {}, 2);
+  SetUpInterfaceTemplate(isolate, t, kStyleDeclarationInterfaceName, {}, 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  InstallStyleDeclarationMembers<RulePropertySetDeclaration>(isolate, world, t, signature);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kMethods, std::size(kMethods));
 }
 
 v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
@@ -138,7 +50,7 @@ v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
 }  // namespace
 
 const WrapperTypeRecord RulePropertySetDeclaration::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DeclarationTemplate,     nullptr, nullptr, nullptr,
-    kInterfaceName,         kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,         &DeclarationTemplate,     nullptr, nullptr, nullptr,
+    kStyleDeclarationInterfaceName, kWrapperClassIdOther << 1};
 
 }  // namespace engine

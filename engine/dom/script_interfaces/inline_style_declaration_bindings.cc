@@ -1,5 +1,6 @@
-// The script interface of an element's inline style declaration (CSSStyleDeclaration):
-// getPropertyValue, getPropertyPriority, setProperty, removeProperty, item, cssText and length.
+// The script interface of an element's inline style declaration (CSSStyleDeclaration): the
+// members every declaration has (style_declaration_members.h) and named access to the properties
+// (element.style.color).
 
 #include <v8.h>
 
@@ -14,98 +15,12 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
+#include "engine/dom/script_interfaces/style_declaration_members.h"
 
 namespace engine {
 namespace {
 
-constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
-constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-constexpr char kInterfaceName[] = "CSSStyleDeclaration";
-
-InlineStyleDeclaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  return static_cast<InlineStyleDeclaration*>(NativeOfWrapper(info.Holder()));
-}
-
-void ReturnText(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
-  info.GetReturnValue().Set(
-      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
-}
-
-// The string argument at `index`: a type error when it is missing.
-bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
-                  BindingErrorState* errors, RefString* out) {
-  if (info.Length() <= index) {
-    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
-    return false;
-  }
-  *out = ConvertToRefString(info.GetIsolate(), info[index], *errors);
-  return !errors->HadError();
-}
-
-void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
-                           "getPropertyValue");
-  RefString name;
-  if (!TextArgument(info, 0, &errors, &name)) return;
-  ReturnText(info, Holder(info)->GetPropertyValue(name));
-}
-
-void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
-  RefString name;
-  RefString value;
-  RefString priority;
-  if (!TextArgument(info, 0, &errors, &name) || !TextArgument(info, 1, &errors, &value)) return;
-  // The priority is optional: missing or undefined is the empty priority.
-  if (info.Length() > 2 && !info[2]->IsUndefined()) {
-    priority = ConvertToRefString(info.GetIsolate(), info[2], errors);
-    if (errors.HadError()) return;
-  }
-  Holder(info)->SetProperty(name, value, priority);
-}
-
-void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
-                           "getPropertyPriority");
-  RefString name;
-  if (!TextArgument(info, 0, &errors, &name)) return;
-  ReturnText(info, Holder(info)->GetPropertyPriority(name));
-}
-
-void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "item");
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-  ReturnText(info, Holder(info)->Item(index));
-}
-
-void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "removeProperty");
-  RefString name;
-  if (!TextArgument(info, 0, &errors, &name)) return;
-  ReturnText(info, Holder(info)->RemoveProperty(name));
-}
-
-void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnText(info, Holder(info)->CssText());
-}
-
-void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "cssText");
-  RefString text;
-  if (!TextArgument(info, 0, &errors, &text)) return;
-  Holder(info)->SetCssText(text);
-}
-
-void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().Set(Holder(info)->Length());
-}
+constexpr const char* kInterfaceName = kStyleDeclarationInterfaceName;
 
 // The property id a script name stands for ("backgroundColor", "webkitBoxFlex", "float" as
 // "cssFloat", a dashed name as it is); 0 for a name that is no property or holds a lone surrogate.
@@ -168,26 +83,10 @@ void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
   info.GetReturnValue().Set(array);
 }
 
-const MemberEntry kAccessors[] = {
-    {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
-    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
-};
-
-const MethodEntry kMethods[] = {
-    {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
-    {"setProperty", &SetPropertyMethod, 2, kMethod},
-    {"removeProperty", &RemovePropertyMethod, 1, kMethod},
-    {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
-    {"item", &ItemMethod, 1, kMethod},
-};
-
 void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, kInterfaceName, {}, 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kMethods, std::size(kMethods));
+  InstallStyleDeclarationMembers<InlineStyleDeclaration>(isolate, world, t, signature);
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &NamedGetter, &NamedSetter, &NamedQuery, nullptr, &NamedEnumerator, {},
       static_cast<v8::PropertyHandlerFlags>(

@@ -1,0 +1,159 @@
+// The members every script interface of a style declaration (CSSStyleDeclaration) has, for any
+// declaration class with GetPropertyValue, GetPropertyPriority, SetProperty, RemoveProperty, Item,
+// CssText, SetCssText and Length: getPropertyValue, getPropertyPriority, setProperty,
+// removeProperty and item on the prototype, then the cssText and length accessors. An element's
+// inline declaration and a rule's declaration block install them alike and add their own members
+// (named property access, parentRule).
+//
+//   InstallStyleDeclarationMembers<RulePropertySetDeclaration>(isolate, world, t, signature);
+//
+// The mutators run in a custom-element reactions scope: writing an inline declaration changes its
+// element's style attribute. Main thread.
+
+#ifndef ENGINE_DOM_SCRIPT_INTERFACES_STYLE_DECLARATION_MEMBERS_H_
+#define ENGINE_DOM_SCRIPT_INTERFACES_STYLE_DECLARATION_MEMBERS_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <iterator>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/dom/custom/custom_element_reactions_stack.h"
+
+namespace engine {
+
+inline constexpr char kStyleDeclarationInterfaceName[] = "CSSStyleDeclaration";
+
+namespace style_declaration_members {
+
+template <typename Declaration>
+Declaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Declaration*>(NativeOfWrapper(info.Holder()));
+}
+
+// The string argument at `index`: a type error when it is missing, unless `optional` (missing or
+// undefined is then the empty string).
+inline bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bool optional,
+                         BindingErrorState* errors, RefString* out) {
+  if (info.Length() <= index || (optional && info[index]->IsUndefined())) {
+    if (optional) {
+      MakeRefString(out, "");
+      return true;
+    }
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  *out = ConvertToRefString(info.GetIsolate(), info[index], *errors);
+  return !errors->HadError();
+}
+
+template <typename Declaration>
+void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "getPropertyValue");
+  RefString name;
+  if (!TextArgument(info, 0, false, &errors, &name)) return;
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->GetPropertyValue(name));
+}
+
+template <typename Declaration>
+void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "getPropertyPriority");
+  RefString name;
+  if (!TextArgument(info, 0, false, &errors, &name)) return;
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->GetPropertyPriority(name));
+}
+
+template <typename Declaration>
+void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "setProperty");
+  RefString name;
+  RefString value;
+  RefString priority;
+  if (!TextArgument(info, 0, false, &errors, &name) ||
+      !TextArgument(info, 1, false, &errors, &value) ||
+      !TextArgument(info, 2, true, &errors, &priority)) {
+    return;
+  }
+  Holder<Declaration>(info)->SetProperty(name, value, priority);
+}
+
+template <typename Declaration>
+void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "removeProperty");
+  RefString name;
+  if (!TextArgument(info, 0, false, &errors, &name)) return;
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->RemoveProperty(name));
+}
+
+template <typename Declaration>
+void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->Item(index));
+}
+
+template <typename Declaration>
+void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->CssText());
+}
+
+template <typename Declaration>
+void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CustomElementReactionsScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kStyleDeclarationInterfaceName,
+                           "cssText");
+  RefString text;
+  if (!TextArgument(info, 0, false, &errors, &text)) return;
+  Holder<Declaration>(info)->SetCssText(text);
+}
+
+template <typename Declaration>
+void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetReturnUnsigned32(info.GetReturnValue(), Holder<Declaration>(info)->Length());
+}
+
+}  // namespace style_declaration_members
+
+// Defines the shared members on `t`, whose interface name and field count the caller has set up.
+template <typename Declaration>
+void InstallStyleDeclarationMembers(v8::Isolate* isolate, const ScriptWorld& world,
+                                    v8::Local<v8::FunctionTemplate> t,
+                                    v8::Local<v8::Signature> signature) {
+  namespace members = style_declaration_members;
+  constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+  constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+  static const MemberEntry kAccessors[] = {
+      {"cssText", &members::CssTextGetter<Declaration>, &members::CssTextSetter<Declaration>,
+       nullptr, nullptr, kReader},
+      {"length", &members::LengthGetter<Declaration>, nullptr, nullptr, nullptr, kReader},
+  };
+  static const MethodEntry kMethods[] = {
+      {"getPropertyValue", &members::GetPropertyValueMethod<Declaration>, 1, kMethod},
+      {"getPropertyPriority", &members::GetPropertyPriorityMethod<Declaration>, 1, kMethod},
+      {"setProperty", &members::SetPropertyMethod<Declaration>, 2, kMethod},
+      {"removeProperty", &members::RemovePropertyMethod<Declaration>, 1, kMethod},
+      {"item", &members::ItemMethod<Declaration>, 1, kMethod},
+  };
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
+}
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_SCRIPT_INTERFACES_STYLE_DECLARATION_MEMBERS_H_
