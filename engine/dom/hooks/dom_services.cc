@@ -1,10 +1,7 @@
 #include "engine/dom/hooks/dom_services.h"
 
-#include <v8.h>
-
 #include "base/check/check.h"
 #include "engine/dom/names/qualified_name.h"
-#include "engine/dom/nodes/document.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
@@ -147,13 +144,5 @@ ScopedDomServices::ScopedDomServices(const DomServices& replacements)
 }
 
 ScopedDomServices::~ScopedDomServices() { DomServices::Current() = saved_; }
-
-void ReportDocumentCallbackException(ExecutionContext* owner, v8::Isolate* isolate,
-                                     const v8::TryCatch& try_catch) {
-  if (owner == nullptr || !owner->IsDocument()) return;
-  if (DomHtmlHooks* html = DomServices::Current().html) {
-    html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
-  }
-}
 
 }  // namespace engine

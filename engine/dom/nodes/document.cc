@@ -685,6 +685,14 @@ void DomHtmlHooks::DocumentFinishedParsing(Document& document) {
   document.SetReadyState(kReadyStateComplete);
 }
 
+void ReportDocumentCallbackException(ExecutionContext* owner, v8::Isolate* isolate,
+                                     const v8::TryCatch& try_catch) {
+  if (owner == nullptr || !owner->IsDocument()) return;
+  if (DomHtmlHooks* html = DomServices::Current().html) {
+    html->ReportCallbackException(*static_cast<Document*>(owner), isolate, try_catch);
+  }
+}
+
 void Document::DispatchDocumentEvent(Event* event) {
   // The one place the document's lifecycle events leave: dispatched at once, trusted.
   (void)DispatchTrustedEvent(event);
