@@ -13,14 +13,16 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/event_target.h"
-#include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/event_dispatcher.h"
-#include "engine/dom/nodes/event_path.h"
-#include "engine/dom/nodes/node.h"
+#include "engine/dom/events/node_target_queries.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
+
+// The kept path's class is only declared here; the event path's file defines the trace of a
+// pointer to it.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(EventPath);
 
 namespace {
 
@@ -99,9 +101,7 @@ void CancelBubbleSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // The legacy return value counts its reads and writes for the calling document.
 void CountReturnValueFeature(v8::Isolate* isolate, uint16_t feature_id) {
-  ExecutionContext* owner = CurrentScriptContextOwner(isolate);
-  if (owner != nullptr && owner->IsDocument())
-    static_cast<Document*>(owner)->CountFeatureUse(feature_id);
+  CountDocumentFeatureUse(CurrentScriptContextOwner(isolate), feature_id);
 }
 void ReturnValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   bool value = HolderEvent(info)->ReturnValue();
@@ -297,61 +297,7 @@ void Event::Trace(GcTracer* tracer) const {
   tracer->TraceMember(current_target_);
   tracer->TraceMember(target_);
   tracer->TraceMember(underlying_event_);
-  tracer->TraceMember(event_path_);
-}
-
-EventDispatchRecord* Event::CreateDispatchRecord() { return EventDispatchRecord::Create(this); }
-
-EventPath* Event::ResetEventPath(Node* node) {
-  if (event_path_ == nullptr) {
-    event_path_ = MakeGarbageCollected<EventPath>(node, this);
-    HeapWriteBarrier(this, event_path_);
-  } else {
-    event_path_->Reset(node, this);
-  }
-  event_path_->Initialize();
-  return event_path_;
-}
-
-BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
-  BufferVector<EventTarget*> result;
-  const EventPath* path = event_path_;
-  // Whose point of view: the entry of the current target, or the outermost one.
-  const ScopeEventContext* viewer = nullptr;
-  if (current_target_ != nullptr) {
-    if (const Node* node = current_target_->ToNode()) {
-      for (uint32_t i = 0; path != nullptr && i < path->size() && viewer == nullptr; ++i) {
-        if (path->at(i).node == node) viewer = path->at(i).scope_context;
-      }
-      if (viewer == nullptr) return result;
-    } else if (current_target_->IsWindow()) {
-      if (path == nullptr || path->empty()) {
-        result.Append(current_target_);
-        return result;
-      }
-      viewer = path->last().scope_context;
-    } else {
-      return result;
-    }
-  } else {
-    if (!keep_after_dispatch || path == nullptr || path->empty()) return result;
-    viewer = path->last().scope_context;
-  }
-  // An entry shows when its scope encloses the viewer's, or lies inside it without a closed
-  // scope in between.
-  for (uint32_t i = 0; i < path->size(); ++i) {
-    const EventPathEntry& entry = path->at(i);
-    const ScopeEventContext* context = entry.scope_context;
-    bool shows =
-        viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
-    if (!shows && context->IsInclusiveDescendantOf(*viewer)) {
-      const ScopeEventContext* closed = context->containing_closed_context();
-      shows = closed == nullptr || viewer->IsInclusiveDescendantOf(*closed);
-    }
-    if (shows && entry.current_target != nullptr) result.Append(entry.current_target);
-  }
-  if (path->window() != nullptr) result.Append(path->window());
-  return result;
+  TraceDeclaredMember(tracer, event_path_);
 }
 
 void Event::InitEvent(const RefString& type, bool bubbles, bool cancelable) {

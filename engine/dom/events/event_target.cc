@@ -15,9 +15,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_type_names.h"
-#include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/node.h"
+#include "engine/dom/events/node_target_queries.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/process/script_engine_support.h"
@@ -69,29 +67,6 @@ std::string Utf8Of(const RefString& text) {
   return base::ConvertWideToUtf8(units);
 }
 
-// The document's body element: the first body child of its document element.
-const Element* BodyOf(const Document& document) {
-  Element* root = document.documentElement();
-  if (root == nullptr) return nullptr;
-  for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (child->IsHtmlElement() &&
-        static_cast<Element*>(child)->localName().string().EqualsCString("body")) {
-      return static_cast<Element*>(child);
-    }
-  }
-  return nullptr;
-}
-
-// Whether the forced document-level passive rule applies to `target`: a document, its element,
-// its body or a window.
-bool IsDocumentLevelTarget(const EventTarget* target) {
-  if (target->IsWindow()) return true;
-  const Node* node = target->ToNode();
-  if (node == nullptr || node->document() == nullptr) return false;
-  const Document& document = *node->document();
-  return node == &document || node == document.documentElement() || node == BodyOf(document);
-}
-
 // Tells the activity logger of the calling isolated world (if any) about an added listener.
 void LogListenerAdded(const EventTarget* target, const InternedString& type) {
   v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
@@ -101,7 +76,7 @@ void LogListenerAdded(const EventTarget* target, const InternedString& type) {
   WorldActivityLogger* logger = WorldActivityLogFor(world.id(), "");
   if (logger == nullptr) return;
   const Node* node = target->ToNode();
-  std::string name = node != nullptr ? Utf8Of(node->nodeName()) : target->InterfaceName();
+  std::string name = node != nullptr ? Utf8Of(NodeNameOf(*node)) : target->InterfaceName();
   logger->LogMethod("EventTarget.addEventListener", {name, Utf8Of(type.string())});
 }
 
@@ -156,9 +131,7 @@ DispatchResult DispatchResultOf(const Event& event) {
 }
 
 void CountEventTargetFeature(const EventTarget* target, uint16_t feature_id) {
-  ExecutionContext* context = target->GetExecutionContext();
-  if (context == nullptr || !context->IsDocument()) return;
-  static_cast<Document*>(context)->CountFeatureUse(feature_id);
+  CountDocumentFeatureUse(target->GetExecutionContext(), feature_id);
 }
 
 void ApplyPassiveListenerDefault(EventTarget* target, const InternedString& type,

@@ -11,11 +11,8 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/event_target.h"
-#include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
-#include "engine/dom/nodes/event_dispatcher.h"
-#include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -172,47 +169,6 @@ const MemberEntry kAccessors[] = {
     {"relatedTarget", &RelatedTargetGetter, nullptr, nullptr, nullptr, kReader},
 };
 
-// The dispatch result of an event refused before any listener ran.
-constexpr DispatchResult kDispatchCanceledBeforeDispatch = static_cast<DispatchResult>(3);
-
-class MouseEventDispatchRecord final : public EventDispatchRecord {
- public:
-  explicit MouseEventDispatchRecord(MouseEvent* event) : EventDispatchRecord(event) {}
-  DispatchResult Dispatch(const EventDispatcherFrame& frame) override;
-};
-
-// The dblclick that follows a trusted click of detail 2.
-MouseEvent* DoubleClickAfter(const MouseEvent& click) {
-  static const InternedString* const kDoubleClick = new InternedString("dblclick");
-  UIEventInit init;
-  init.bubbles = click.bubbles();
-  init.cancelable = click.cancelable();
-  init.composed = click.composed();
-  init.view = click.view();
-  init.detail = click.detail();
-  auto* event = MakeGarbageCollected<MouseEvent>(kDoubleClick->string(), init, click.time_stamp());
-  event->set_source_capabilities(click.source_capabilities());
-  event->CopyInputFrom(click);
-  if (click.IsTrusted()) event->SetTrusted();
-  if (click.HasFlag(kEventDefaultHandled)) event->SetFlag(kEventDefaultHandled);
-  return event;
-}
-
-DispatchResult MouseEventDispatchRecord::Dispatch(const EventDispatcherFrame& frame) {
-  // FIXME: the related target is retargeted for the node's tree once event paths adjust it.
-  auto* event = static_cast<MouseEvent*>(frame.event);
-  if (!event->IsTrusted()) return EventDispatcher::Dispatch(frame);
-  if (frame.node->IsElementNode() && frame.node->IsDisabledFormControl()) {
-    return kDispatchCanceledBeforeDispatch;
-  }
-  if (event->type().IsEmpty()) return kDispatchNotCanceled;
-  DispatchResult result = EventDispatcher::Dispatch(frame);
-  if (event->interned_type() != GetEventTypeNames().click || event->detail() != 2) return result;
-  DispatchResult double_click = DispatchEventAtNode(
-      frame.node, MakeGarbageCollected<MouseEventDispatchRecord>(DoubleClickAfter(*event)));
-  return double_click != kDispatchNotCanceled ? double_click : result;
-}
-
 void InstallMouseEvent(v8::Isolate* isolate, const ScriptWorld& world,
                        v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "MouseEvent", UIEventTemplate(isolate, world), 2);
@@ -266,10 +222,6 @@ MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
   // root-frame position is the document's.
   event->InitCoordinates(RoundedClamped(input.x), RoundedClamped(input.y));
   return event;
-}
-
-EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
-  return MakeGarbageCollected<MouseEventDispatchRecord>(this);
 }
 
 void MouseEvent::CopyInputFrom(const MouseEvent& other) {

@@ -67,7 +67,8 @@ class MouseEvent : public KeyStateUIEvent {
   const char* InterfaceName() const override { return "MouseEvent"; }
   // The mouse kind of dispatch: a trusted event never reaches a disabled form control (3, nothing
   // dispatched), and a trusted click of detail 2 is followed at the same node by one dblclick
-  // with the click's integer positions, whose result, when not 0, is the click's.
+  // with the click's integer positions, whose result, when not 0, is the click's. Defined with
+  // the dispatch at nodes (nodes/mouse_event_dispatch.cc).
   EventDispatchRecord* CreateDispatchRecord() override;
   bool IsMouseEvent() const override { return true; }
   void Trace(GcTracer* tracer) const override;

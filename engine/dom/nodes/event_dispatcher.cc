@@ -1,4 +1,5 @@
-// The dispatch entries and phases of events at nodes (see event_dispatcher.h).
+// The dispatch entries and phases of events at nodes, and the plain record an event makes for
+// its dispatch (see event_dispatcher.h).
 
 #include "engine/dom/nodes/event_dispatcher.h"
 
@@ -45,6 +46,8 @@ void FireAtWindow(const EventPath& path, Event* event) {
 EventDispatchRecord* EventDispatchRecord::Create(Event* event) {
   return MakeGarbageCollected<EventDispatchRecord>(event);
 }
+
+EventDispatchRecord* Event::CreateDispatchRecord() { return EventDispatchRecord::Create(this); }
 
 DispatchResult EventDispatchRecord::Dispatch(const EventDispatcherFrame& frame) {
   return EventDispatcher::Dispatch(frame);

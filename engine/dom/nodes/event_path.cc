@@ -1,9 +1,11 @@
-// Building an event path (see event_path.h).
+// Building an event path, and the event's members that give it its path and read its composed
+// path (see event_path.h).
 
 #include "engine/dom/nodes/event_path.h"
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/event_target.h"
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/nodes/document.h"
@@ -12,6 +14,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -235,6 +238,63 @@ void EventPath::Trace(GcTracer* tracer) const {
   for (ScopeEventContext* context : scope_contexts_) tracer->TraceMember(context);
   tracer->TraceMember(window_);
   tracer->TraceMember(window_target_);
+}
+
+// Holders that only declare the path's class (the event) trace their path through this.
+KILN_DEFINE_DECLARED_MEMBER_TRACE(EventPath)
+
+// The event's path. -----------------------------------------------------------------------------
+
+EventPath* Event::ResetEventPath(Node* node) {
+  if (event_path_ == nullptr) {
+    event_path_ = MakeGarbageCollected<EventPath>(node, this);
+    HeapWriteBarrier(this, event_path_);
+  } else {
+    event_path_->Reset(node, this);
+  }
+  event_path_->Initialize();
+  return event_path_;
+}
+
+BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
+  BufferVector<EventTarget*> result;
+  const EventPath* path = event_path_;
+  // Whose point of view: the entry of the current target, or the outermost one.
+  const ScopeEventContext* viewer = nullptr;
+  if (current_target_ != nullptr) {
+    if (const Node* node = current_target_->ToNode()) {
+      for (uint32_t i = 0; path != nullptr && i < path->size() && viewer == nullptr; ++i) {
+        if (path->at(i).node == node) viewer = path->at(i).scope_context;
+      }
+      if (viewer == nullptr) return result;
+    } else if (current_target_->IsWindow()) {
+      if (path == nullptr || path->empty()) {
+        result.Append(current_target_);
+        return result;
+      }
+      viewer = path->last().scope_context;
+    } else {
+      return result;
+    }
+  } else {
+    if (!keep_after_dispatch || path == nullptr || path->empty()) return result;
+    viewer = path->last().scope_context;
+  }
+  // An entry shows when its scope encloses the viewer's, or lies inside it without a closed
+  // scope in between.
+  for (uint32_t i = 0; i < path->size(); ++i) {
+    const EventPathEntry& entry = path->at(i);
+    const ScopeEventContext* context = entry.scope_context;
+    bool shows =
+        viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
+    if (!shows && context->IsInclusiveDescendantOf(*viewer)) {
+      const ScopeEventContext* closed = context->containing_closed_context();
+      shows = closed == nullptr || viewer->IsInclusiveDescendantOf(*closed);
+    }
+    if (shows && entry.current_target != nullptr) result.Append(entry.current_target);
+  }
+  if (path->window() != nullptr) result.Append(path->window());
+  return result;
 }
 
 // Free functions. -------------------------------------------------------------------------------

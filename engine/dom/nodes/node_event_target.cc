@@ -1,10 +1,12 @@
 // The node as an event target: its listener store in the process-wide map, what adding listeners
-// tells its document, the dispatch entries and the base default handling (see node.h).
+// tells its document, the dispatch entries and the base default handling (see node.h); and what
+// the event code asks of nodes and documents (events/node_target_queries.h).
 
 #include "base/check/check.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/node_target_queries.h"
 #include "engine/dom/events/ui_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -181,6 +183,38 @@ void Node::LeaveOldPageRegistry(Document* old_document, Document* new_document) 
       new_document != nullptr ? EventHandlerClassRegistry::ForFrame(new_document->frame())
                               : nullptr;
   if (old_registry != nullptr && old_registry != new_registry) old_registry->RemoveTarget(this);
+}
+
+namespace {
+
+// The document's body element: the first body child of its document element.
+const Element* BodyOf(const Document& document) {
+  Element* root = document.documentElement();
+  if (root == nullptr) return nullptr;
+  for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->IsHtmlElement() &&
+        static_cast<Element*>(child)->localName().string().EqualsCString("body")) {
+      return static_cast<Element*>(child);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsDocumentLevelTarget(const EventTarget* target) {
+  if (target->IsWindow()) return true;
+  const Node* node = target->ToNode();
+  if (node == nullptr || node->document() == nullptr) return false;
+  const Document& document = *node->document();
+  return node == &document || node == document.documentElement() || node == BodyOf(document);
+}
+
+RefString NodeNameOf(const Node& node) { return node.nodeName(); }
+
+void CountDocumentFeatureUse(ExecutionContext* context, uint16_t feature_id) {
+  if (context == nullptr || !context->IsDocument()) return;
+  static_cast<Document*>(context)->CountFeatureUse(feature_id);
 }
 
 }  // namespace engine
