@@ -4,13 +4,12 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
-#include "engine/dom/workers/message_port.h"
+#include "engine/dom/events/event_target.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -52,7 +51,7 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> read;
   if (event != nullptr && event->data() != nullptr) {
     // The value's ports are the event's: each reads back as the same object as in `ports`.
-    std::vector<WrappableObject*> ports(event->ports().begin(), event->ports().end());
+    std::vector<WrappableObject*> ports = event->PortObjects();
     read = DeserializeIntoContext(event->data(), isolate, &ports);
   } else if (event != nullptr) {
     read = event->GivenDataFor(ScriptContextState::FromContext(context));
@@ -99,9 +98,10 @@ void PortsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   MessageEvent* event = HolderEvent(info);
   if (event == nullptr) return;
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(event->ports().size()));
-  for (uint32_t i = 0; i < event->ports().size(); ++i) {
-    v8::Local<v8::Value> port = WrapNative(event->ports()[i], holder, isolate);
+  std::vector<WrappableObject*> ports = event->PortObjects();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(ports.size()));
+  for (uint32_t i = 0; i < ports.size(); ++i) {
+    v8::Local<v8::Value> port = WrapNative(ports[i], holder, isolate);
     if (port.IsEmpty() || !array->Set(context, i, port).FromMaybe(false)) return;
   }
   array->SetIntegrityLevel(context, v8::IntegrityLevel::kFrozen).Check();
@@ -140,13 +140,9 @@ void InitMessageEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     source = static_cast<EventTarget*>(NativeOfWrapper(info[6].As<v8::Object>()));
   }
   std::vector<MessagePort*> ports;
-  if (!info[7]->IsNullOrUndefined()) {
-    GcHeapVector<MessagePort*> converted;
-    if (!ConvertScriptValueToSequenceInto<InterfaceElement<MessagePort>>(info[7], 8, isolate,
-                                                                         errors, converted)) {
-      return;
-    }
-    for (uint32_t i = 0; i < converted.size(); ++i) ports.push_back(converted[i]);
+  if (!info[7]->IsNullOrUndefined() &&
+      !ReadMessagePortSequence(isolate, info[7], 8, errors, &ports)) {
+    return;
   }
   if (event->IsBeingDispatched()) return;
   event->InitEvent(type, bubbles, cancelable);
@@ -189,7 +185,7 @@ const WrapperTypeRecord MessageEvent::kWrapperTypeRecord = {
 
 void MessageEvent::Trace(GcTracer* tracer) const {
   tracer->TraceMember(source_);
-  for (MessagePort* port : ports_) tracer->TraceMember(port);
+  for (MessagePort* port : ports_) TraceDeclaredMember(tracer, port);
   given_data_.Trace(tracer);
 }
 

@@ -8,7 +8,9 @@
 // The data is read back once per wrapper and kept on it, so one world sees one object. A script's
 // initMessageEvent replaces the data by a script value (itself in the world that gave it, a copy
 // in any other), the origin, the last event id, the source and the ports, unless the event is
-// being dispatched. Collected; main thread only.
+// being dispatched. What needs the ports' class (their trace, the ports as wrappable objects and
+// the conversion of a script's port sequence) is defined with the ports (workers/). Collected;
+// main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
 #define ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
@@ -23,11 +25,16 @@
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 
+class BindingErrorState;
 class MessagePort;
 class ScriptWorld;
+
+// The ports' class is only declared here; the port's file defines the trace of a pointer to it.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(MessagePort);
 
 class MessageEvent final : public Event {
  public:
@@ -49,6 +56,8 @@ class MessageEvent final : public Event {
   const std::string& last_event_id() const { return last_event_id_; }
   EventTarget* source() const { return source_; }
   const std::vector<MessagePort*>& ports() const { return ports_; }
+  // The ports as the wrappable objects they are, in order.
+  std::vector<WrappableObject*> PortObjects() const;
 
   // Replaces the message (not the event members) by a script value of `state`'s context and
   // the given texts, source (may be null) and ports. The caller checks that the event is not
@@ -68,6 +77,13 @@ class MessageEvent final : public Event {
   PlainCountedPtr<ScriptContextState> giver_state_;
   TracedScriptHandle given_data_{this};
 };
+
+// Reads a script's sequence of MessagePort objects, argument `argument_index` of the operation
+// `errors` reports for, into `ports` (replaced). False with the error recorded; `ports` is then
+// untouched.
+bool ReadMessagePortSequence(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                             int32_t argument_index, BindingErrorState& errors,
+                             std::vector<MessagePort*>* ports);
 
 v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate,
                                                      const ScriptWorld& world);

@@ -12,6 +12,7 @@
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/process/script_engine_support.h"
@@ -38,6 +39,9 @@ std::u16string MessageTextOf(const ClonedValueData& data) {
 }
 
 }  // namespace
+
+// Holders that only declare the port's class (a message event) trace their ports through this.
+KILN_DEFINE_DECLARED_MEMBER_TRACE(MessagePort)
 
 const RefString& MessagePortEventType() {
   static const RefString* type = [] {
