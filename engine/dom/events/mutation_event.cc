@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -35,7 +34,7 @@ MutationEvent* MutationEvent::Create(LegacyMutationEventType type, Node* related
 }
 
 void MutationEvent::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(related_node_);
+  TraceDeclaredMember(tracer, related_node_);
   Event::Trace(tracer);
 }
 

@@ -15,10 +15,14 @@
 #define ENGINE_DOM_EVENTS_MUTATION_EVENT_H_
 
 #include "engine/dom/events/event.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 
 class Node;
+// The related node's class is only declared here; the node's file defines the trace of a pointer
+// to it.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(Node);
 
 enum LegacyMutationEventType : int32_t {
   kDomNodeInsertedEvent = 0,

@@ -26,6 +26,7 @@
 #include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -75,6 +76,9 @@ Node::~Node() {
   }
   --g_live_node_count;
 }
+
+// Holders that only declare the node's class (a mutation event) trace their nodes through this.
+KILN_DEFINE_DECLARED_MEMBER_TRACE(Node)
 
 void Node::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_);
