@@ -16,6 +16,8 @@ void LoggingListener::HandleEvent(ExecutionContext*, Event* event) {
   if (on_event) on_event(event);
 }
 
+ExecutionContext* TestEventTarget::GetExecutionContext() const { return document_; }
+
 void TestEventTarget::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   EventTargetWithStore::Trace(tracer);

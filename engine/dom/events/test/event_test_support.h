@@ -17,9 +17,10 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
-#include "engine/dom/nodes/document.h"
 
 namespace engine {
+
+class Document;
 
 // Logs "NAME" with the phase and current target: "NAME phase P at LABEL", LABEL being the current
 // target's node label (or "window"/"target" for the targets below), then runs `on_event`.
@@ -36,11 +37,12 @@ class LoggingListener final : public EventListener {
 };
 
 // A target outside the tree whose execution context is a document; with `is_window` it stands in
-// for a document's window.
+// for a document's window. The document is only declared here: what needs its class (the context
+// it is, its trace) is defined with the dom test support the .cc file uses.
 class TestEventTarget final : public EventTargetWithStore {
  public:
   TestEventTarget(Document* document, bool is_window) : document_(document), window_(is_window) {}
-  ExecutionContext* GetExecutionContext() const override { return document_; }
+  ExecutionContext* GetExecutionContext() const override;
   bool IsWindow() const override { return window_; }
   void Trace(GcTracer* tracer) const override;
 
