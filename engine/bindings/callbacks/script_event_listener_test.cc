@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "base/tasks/task_loop.h"
 #include "engine/bindings/contexts/script_context_owner.h"
-#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -153,12 +149,7 @@ TEST_F(ListenerTest, WorkerListenersAreRegisteredWithTheirGlobal) {
   bool same_again = false;
   bool worker_global_kept = false;
   bool rooted_itself = true;
-  std::thread worker([&] {
-    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
-    EngineInstanceStarter starter;
-    v8::Isolate* isolate = starter.isolate();
-    v8::Isolate::Scope isolate_scope(isolate);
-    v8::HandleScope handles(isolate);
+  RunOnAnotherThreadsInstance([&](v8::Isolate* isolate) {
     v8::Local<v8::Context> context = v8::Context::New(isolate);
     PlainCountedPtr<ScriptContextState> state =
         ScriptContextState::Create(context, &MainScriptWorld());
@@ -185,7 +176,6 @@ TEST_F(ListenerTest, WorkerListenersAreRegisteredWithTheirGlobal) {
         GetScriptEventListener(context, function, false, kFindOrCreateListener) == listener;
     same_again = same_again && g_worker_global.registered == listener;
   });
-  worker.join();
   SetScriptEventListenerHooks(nullptr);
   SetScriptContextOwnerHooks(nullptr);
   EXPECT_TRUE(worker_global_kept);

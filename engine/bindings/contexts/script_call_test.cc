@@ -1,15 +1,12 @@
 #include "engine/bindings/contexts/script_call.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "base/tasks/task_loop.h"
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/bindings/core/engine_instance_data.h"
-#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 
@@ -123,12 +120,7 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
   // The same count on another thread does not stop the call.
   bool worker_called = false;
   ScriptForbiddenCounter::Enter();
-  std::thread worker([&] {
-    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
-    EngineInstanceStarter starter;
-    v8::Isolate* isolate = starter.isolate();
-    v8::Isolate::Scope isolate_scope(isolate);
-    v8::HandleScope handles(isolate);
+  RunOnAnotherThreadsInstance([&](v8::Isolate* isolate) {
     v8::Local<v8::Context> context = v8::Context::New(isolate);
     v8::Context::Scope in_context(context);
     v8::Local<v8::Function> f =
@@ -139,7 +131,6 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
     worker_called =
         CallScriptFunctionGuarded(&result, f, nullptr, context->Global(), 0, nullptr, isolate);
   });
-  worker.join();
   ScriptForbiddenCounter::Leave();
   EXPECT_TRUE(worker_called);
 }

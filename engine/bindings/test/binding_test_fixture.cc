@@ -1,5 +1,7 @@
 #include "engine/bindings/test/binding_test_fixture.h"
 
+#include <thread>
+
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -196,6 +198,18 @@ void BindingTest::DefineFunction(const char* name, NativeFunction function) {
 void BindingTest::SetGlobal(const char* name, v8::Local<v8::Value> value) {
   v8::Local<v8::Context> current = isolate()->GetCurrentContext();
   current->Global()->Set(current, EngineStringFromText(isolate(), name), value).Check();
+}
+
+void RunOnAnotherThreadsInstance(const std::function<void(v8::Isolate*)>& body) {
+  std::thread thread([&body] {
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    EngineInstanceStarter starter;
+    v8::Isolate* isolate = starter.isolate();
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::HandleScope handles(isolate);
+    body(isolate);
+  });
+  thread.join();
 }
 
 }  // namespace engine

@@ -92,6 +92,11 @@ inline std::string TextOf(const RefString& string) {
 // Runs a native function stored in a binding test's list.
 void RunNativeFunction(const v8::FunctionCallbackInfo<v8::Value>& info);
 
+// Runs `body` on a new thread with its own TaskLoop and engine instance, the instance entered and
+// a handle scope open; returns once that thread has ended. `body` hands what it found back
+// through its captures, for the test's thread to check.
+void RunOnAnotherThreadsInstance(const std::function<void(v8::Isolate*)>& body);
+
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
