@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 namespace {
@@ -213,5 +214,13 @@ DomTokenList* Element::ClassList() {
   }
   return extra->class_list();
 }
+
+void Element::UpdateClassListValue(const RefString& value) {
+  ElementExtraData* extra = ElementExtra();
+  if (extra == nullptr) return;
+  if (DomTokenList* list = extra->class_list()) list->DidUpdateValue(value);
+}
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(DomTokenList)
 
 }  // namespace engine

@@ -15,8 +15,6 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/element_shadow.h"
-#include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -83,29 +81,6 @@ NodeSequence* Node::ChildNodes() {
     HeapWriteBarrier(caches, list);
   }
   return caches->empty_list();
-}
-
-StaticNodeList* Node::GetDestinationInsertionPoints() {
-  UpdateDistribution();
-  std::vector<Node*> points;
-  Node* parent = ParentOrShadowHostNode();
-  if (parent != nullptr && parent->IsElementNode()) {
-    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
-    const std::vector<Element*>* shown_at = shadow != nullptr && shadow->legacy() != nullptr
-                                                ? shadow->legacy()->DestinationsOf(this)
-                                                : nullptr;
-    if (shown_at != nullptr) {
-      for (Element* point : *shown_at) {
-        ShadowRoot* root = point->ContainingShadowRoot();
-        if (root != nullptr &&
-            (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootClosed)) {
-          break;
-        }
-        points.push_back(point);
-      }
-    }
-  }
-  return StaticNodeList::Adopt(std::move(points));
 }
 
 void Node::InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner) {

@@ -1,5 +1,6 @@
 // The full-screen marks of elements: which element is shown full-screen, and which elements
-// (across frames) contain it, for the full-screen and full-screen-ancestor pseudo-classes.
+// (across frames) contain it, for the full-screen and full-screen-ancestor pseudo-classes; and
+// the notice the document's full-screen record gets of an element that leaves its tree.
 
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
@@ -68,6 +69,14 @@ void Element::MarkAncestorsContainFullScreen(bool on) {
        ancestor = ancestor->NextAncestorAcrossFrames()) {
     SetContainsFullScreenFlag(*ancestor, on);
     InvalidateFullScreenState(*ancestor, kFullScreenAncestorPseudoState);
+  }
+}
+
+void Element::NotifyFullScreenRecordOfRemoval() {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
+    record->OnElementRemoved(*this);
   }
 }
 

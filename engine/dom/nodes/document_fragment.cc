@@ -5,11 +5,13 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/element_shadow.h"
-#include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
+
+// The slot table's class is the shadow folder's, which defines its trace.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(ShadowSlotTable);
 
 DocumentFragment* DocumentFragment::Create(Document* document) {
   return MakeNode<DocumentFragment>(document);
@@ -48,7 +50,7 @@ void ShadowRoot::Trace(GcTracer* tracer) const {
   for (Node* node : descendant_insertion_points_) tracer->TraceMember(node);
   tracer->TraceMember(younger_);
   tracer->TraceMember(older_);
-  tracer->TraceMember(slot_table_);
+  TraceDeclaredMember(tracer, slot_table_);
   tracer->TraceMember(assigned_insertion_point_);
   TraceScope(tracer);
   DocumentFragment::Trace(tracer);
@@ -57,24 +59,6 @@ void ShadowRoot::Trace(GcTracer* tracer) const {
 void ShadowRoot::set_assigned_insertion_point(Node* point) {
   assigned_insertion_point_ = point;
   HeapWriteBarrier(this, point);
-}
-
-void ShadowRoot::ChildrenChanged(const ChildrenChangeRecord& change) {
-  DocumentFragment::ChildrenChanged(change);
-  // FIXME: sibling-position style invalidation of the changed child joins with the targeted
-  // invalidation of positional rules.
-  if (assigned_insertion_point_ == nullptr) return;
-  ShadowRoot* shown_in = assigned_insertion_point_->ContainingShadowRoot();
-  Element* host = shown_in != nullptr ? shown_in->host() : nullptr;
-  if (ElementShadow* shadow = host != nullptr ? host->Shadow() : nullptr) shadow->MarkDirty();
-}
-
-ShadowSlotTable* ShadowRoot::EnsureSlotTable() {
-  if (slot_table_ == nullptr) {
-    slot_table_ = ShadowSlotTable::Create(this);
-    HeapWriteBarrier(this, slot_table_);
-  }
-  return slot_table_;
 }
 
 void ShadowRoot::SetYoungerShadowRoot(ShadowRoot* root) {

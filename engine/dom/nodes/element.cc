@@ -5,10 +5,8 @@
 #include <string.h>
 
 #include "base/check/check.h"
-#include "engine/dom/collections/dom_token_list.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
-#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -23,9 +21,8 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/observers/mutation_observer.h"
-#include "engine/dom/shadow/element_shadow_v0.h"
-#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -177,11 +174,7 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
       old_parent->MarkAncestorsContainFullScreen(false);
     }
   }
-  if (Document* document = this->document()) {
-    if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
-      record->OnElementRemoved(*this);
-    }
-  }
+  NotifyFullScreenRecordOfRemoval();
   if (insertion_point->IsConnected()) EnqueueLegacyDetachedCallback(this);
   if (insertion_point->IsConnected() &&
       GetCustomElementState(this) == CustomElementState::kCustom &&
@@ -389,11 +382,7 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     if (store_ != nullptr && !(store_->style_id() == style_id)) store_->set_style_id(style_id);
   } else if (change.name == names.class_attr) {
     OnClassTextChanged(change.new_value);
-    if (HasFlag(kNodeHasExtraData)) {
-      if (DomTokenList* list = static_cast<ElementExtraData*>(ExtraData())->class_list()) {
-        list->DidUpdateValue(change.new_value);
-      }
-    }
+    if (HasFlag(kNodeHasExtraData)) UpdateClassListValue(change.new_value);
   } else if (change.name == names.name_attr) {
     if (change.new_value.IsNull()) {
       ClearFlag(kNodeHasNameAttribute);

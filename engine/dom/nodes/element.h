@@ -126,6 +126,8 @@ class Element : public ParentNode {
   void MarkAncestorsContainFullScreen(bool on);
   bool ContainsFullScreenElement() const;
   Element* NextAncestorAcrossFrames() const;
+  // The element left its tree: its document's full-screen record, when it has one, hears of it.
+  void NotifyFullScreenRecordOfRemoval();
   // The element's layout node for the context's style (when the layout needs one), else the style
   // kept as the non-attached style when its display kind is kept without a box; then the shadow
   // roots' layout and the children's.
@@ -363,6 +365,8 @@ class Element : public ParentNode {
   ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
   // The live list of the class attribute (classList): one object per element, made on first use.
   DomTokenList* ClassList();
+  // The class attribute became `value`: the class list, when one was made, takes it.
+  void UpdateClassListValue(const RefString& value);
   // The attribute map scripts see (element.attributes), made on first use.
   NamedNodeMap* Attributes();
 

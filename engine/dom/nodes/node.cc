@@ -12,7 +12,6 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
-#include "engine/dom/collections/dom_token_list.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/child_node_list.h"
@@ -23,8 +22,6 @@
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/observers/intersection_observer.h"
 #include "engine/dom/observers/resize_observer.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
-#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -424,10 +421,10 @@ ElementExtraData::ElementExtraData(NodeLayoutData* layout_data)
 ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
 
 void ElementExtraData::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(shadow_);
+  TraceDeclaredMember(tracer, shadow_);
   tracer->TraceMember(pseudo_elements_);
-  tracer->TraceMember(inline_style_declaration_);
-  tracer->TraceMember(class_list_);
+  TraceDeclaredMember(tracer, inline_style_declaration_);
+  TraceDeclaredMember(tracer, class_list_);
   tracer->TraceMember(resize_observers_);
   tracer->TraceMember(intersection_records_);
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);

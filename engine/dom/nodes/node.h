@@ -254,7 +254,7 @@ class Node : public EventTarget {
   bool IsChildOfBuiltInOrLegacyShadowHost() const;
   // A slot in an open or closed shadow tree, or an active insertion point: shown through what is
   // assigned or distributed to it, so it takes no place of its own in the flat tree; nor do
-  // shadow roots.
+  // shadow roots (flat_tree.cc).
   bool IsActiveSlotOrInsertionPoint() const;
   bool CanParticipateInFlatTree() const;
   // The style the node inherits from: none for an active slot or insertion point; otherwise the
@@ -264,7 +264,7 @@ class Node : public EventTarget {
   // with a null style for the document element).
   ComputedStyle* ParentComputedStyle(bool* has_parent = nullptr) const;
   // The nearest link on the flat-tree inclusive ancestor chain (a `link` element of the document's
-  // head is no event parent), or null.
+  // head is no event parent), or null (flat_tree.cc).
   Node* EnclosingLinkEventParentOrSelf() const;
   // Whether the node lies in a closed (or built-in) shadow tree that `other` does not see into.
   bool IsClosedShadowHiddenFrom(const Node* other) const;
@@ -385,7 +385,7 @@ class Node : public EventTarget {
   // every time (for a node that cannot have children, an always-empty list).
   NodeSequence* ChildNodes();
   // The insertion points the node is shown at, innermost first, up to the first that lies in a
-  // built-in or closed shadow tree (which stays hidden); a fixed list.
+  // built-in or closed shadow tree (which stays hidden); a fixed list (element_shadow_v0.cc).
   StaticNodeList* GetDestinationInsertionPoints();
   // An attribute `name` of `owner` changed (name null: the children of this node changed): drops
   // what the live lists of the document and of this node and its ancestors found, when lists

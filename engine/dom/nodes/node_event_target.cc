@@ -16,7 +16,6 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 
@@ -125,11 +124,9 @@ namespace {
 void RemoveListenersBelow(Node* node) {
   node->RemoveAllEventListeners();
   if (node->IsElementNode()) {
-    if (ElementShadow* shadow = static_cast<Element*>(node)->Shadow()) {
-      for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
-           root = root->younger_shadow_root()) {
-        RemoveListenersBelow(root);
-      }
+    for (ShadowRoot* root = static_cast<Element*>(node)->FirstShadowRoot(); root != nullptr;
+         root = root->younger_shadow_root()) {
+      RemoveListenersBelow(root);
     }
   }
   for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {

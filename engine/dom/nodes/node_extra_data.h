@@ -29,6 +29,7 @@
 
 #include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 
@@ -47,6 +48,12 @@ class IntersectionNodeRecords;
 class ElementShadow;
 class InlineStyleDeclaration;
 class PseudoElementSlots;
+
+// Traces of side objects whose classes the collections, shadow and rendering folders define;
+// each folder defines the trace of its own class.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(DomTokenList);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(ElementShadow);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(InlineStyleDeclaration);
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;

@@ -10,7 +10,6 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/flat_tree.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -202,30 +201,6 @@ bool Node::IsChildOfBuiltInOrLegacyShadowHost() const {
   ShadowRoot* root = ShownShadowRootOfParent(this);
   return root != nullptr &&
          (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootLegacy);
-}
-
-bool Node::IsActiveSlotOrInsertionPoint() const {
-  if (!IsElementNode()) return false;
-  const Element* element = static_cast<const Element*>(this);
-  static const InternedString* const kSlot = new InternedString("slot");
-  if (element->HasHtmlTagName(*kSlot)) return IsInOpenOrClosedShadowTree();
-  return HasFlag(kNodeIsInsertionPoint) && IsActiveInsertionPoint(element);
-}
-
-bool Node::CanParticipateInFlatTree() const {
-  return !IsShadowRoot() && !IsActiveSlotOrInsertionPoint();
-}
-
-Node* Node::EnclosingLinkEventParentOrSelf() const {
-  static const InternedString* const kLinkTag = new InternedString("link");
-  for (const Node* node = this; node != nullptr; node = FlatTreeParent(node)) {
-    if (!node->HasFlag(kNodeIsLink)) continue;
-    if (node->IsElementNode() && static_cast<const Element*>(node)->HasHtmlTagName(*kLinkTag)) {
-      continue;
-    }
-    return const_cast<Node*>(node);
-  }
-  return nullptr;
 }
 
 bool Node::IsClosedShadowHiddenFrom(const Node* other) const {

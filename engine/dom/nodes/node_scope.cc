@@ -11,7 +11,6 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/scope_adopter.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -159,9 +158,7 @@ namespace {
 std::vector<ShadowRoot*> HostedShadowRoots(Node* node) {
   std::vector<ShadowRoot*> roots;
   if (!node->IsElementNode()) return roots;
-  ElementShadow* shadow = static_cast<Element*>(node)->Shadow();
-  if (shadow == nullptr) return roots;
-  for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+  for (ShadowRoot* root = static_cast<Element*>(node)->FirstShadowRoot(); root != nullptr;
        root = root->younger_shadow_root()) {
     roots.insert(roots.begin(), root);
   }

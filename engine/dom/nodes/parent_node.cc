@@ -15,7 +15,6 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -31,9 +30,9 @@ using NodeVector = InlineVector<Node*, 11>;
 
 ChildRemovalTracker* g_removal_tracker_top = nullptr;
 
-// The shadow record of a host element, else null.
-ElementShadow* ShadowOfNode(Node* node) {
-  return node->IsElementNode() ? static_cast<Element*>(node)->Shadow() : nullptr;
+// The oldest shadow root of a host element, else null.
+ShadowRoot* FirstShadowRootOfNode(Node* node) {
+  return node->IsElementNode() ? static_cast<Element*>(node)->FirstShadowRoot() : nullptr;
 }
 
 void ReportNotFound(BindingErrorState* errors, const char* message) {
@@ -344,11 +343,9 @@ void ParentNode::NotifyNodeInsertedInternal(Node* root, Vector* targets) {
     if (!notify_leaves && !node->IsContainerNode()) continue;
     if (node->InsertedInto(this) == 1) targets->Append(node);
     // A host's shadow trees follow it, oldest root first, each with its whole subtree.
-    if (ElementShadow* shadow = ShadowOfNode(node)) {
-      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
-           shadow_root = shadow_root->younger_shadow_root()) {
-        NotifyNodeInsertedInternal(shadow_root, targets);
-      }
+    for (ShadowRoot* shadow_root = FirstShadowRootOfNode(node); shadow_root != nullptr;
+         shadow_root = shadow_root->younger_shadow_root()) {
+      NotifyNodeInsertedInternal(shadow_root, targets);
     }
   }
 }
@@ -485,11 +482,9 @@ void ParentNode::NotifyNodeRemoved(Node* root) {
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     if (!node->IsContainerNode() && !node->IsInTreeScope()) continue;
     node->RemovedFrom(this);
-    if (ElementShadow* shadow = ShadowOfNode(node)) {
-      for (ShadowRoot* shadow_root = shadow->OldestShadowRoot(); shadow_root != nullptr;
-           shadow_root = shadow_root->younger_shadow_root()) {
-        NotifyNodeRemoved(shadow_root);
-      }
+    for (ShadowRoot* shadow_root = FirstShadowRootOfNode(node); shadow_root != nullptr;
+         shadow_root = shadow_root->younger_shadow_root()) {
+      NotifyNodeRemoved(shadow_root);
     }
   }
 }

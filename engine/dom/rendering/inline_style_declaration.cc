@@ -4,6 +4,7 @@
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/style_attribute_mutation_scope.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 namespace {
@@ -33,6 +34,8 @@ void InlineStyleDeclaration::DidMutate(bool changed) {
 }
 
 void InlineStyleDeclaration::Trace(GcTracer* tracer) const { tracer->TraceMember(element_); }
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(InlineStyleDeclaration)
 
 RefString InlineStyleDeclaration::GetPropertyValue(const RefString& name) const {
   RefString text = Style().DeclarationValueOf(element_->InlineStyle(), name);

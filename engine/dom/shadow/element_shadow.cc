@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -19,6 +20,18 @@ namespace engine {
 void ElementShadow::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(legacy_);
   tracer->TraceMember(oldest_);
+}
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(ElementShadow)
+
+void ShadowRoot::ChildrenChanged(const ChildrenChangeRecord& change) {
+  DocumentFragment::ChildrenChanged(change);
+  // FIXME: sibling-position style invalidation of the changed child joins with the targeted
+  // invalidation of positional rules.
+  if (assigned_insertion_point_ == nullptr) return;
+  ShadowRoot* shown_in = assigned_insertion_point_->ContainingShadowRoot();
+  Element* host = shown_in != nullptr ? shown_in->host() : nullptr;
+  if (ElementShadow* shadow = host != nullptr ? host->Shadow() : nullptr) shadow->MarkDirty();
 }
 
 ShadowRoot* ElementShadow::YoungestShadowRoot() const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -9,6 +11,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
+#include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/insertion_point.h"
@@ -298,6 +302,29 @@ void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName
     affects = features.attributes.Contains(InternedString(name->local_name().string()));
   }
   if (affects) shadow->MarkDirty();
+}
+
+StaticNodeList* Node::GetDestinationInsertionPoints() {
+  UpdateDistribution();
+  std::vector<Node*> points;
+  Node* parent = ParentOrShadowHostNode();
+  if (parent != nullptr && parent->IsElementNode()) {
+    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+    const std::vector<Element*>* shown_at = shadow != nullptr && shadow->legacy() != nullptr
+                                                ? shadow->legacy()->DestinationsOf(this)
+                                                : nullptr;
+    if (shown_at != nullptr) {
+      for (Element* point : *shown_at) {
+        ShadowRoot* root = point->ContainingShadowRoot();
+        if (root != nullptr &&
+            (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootClosed)) {
+          break;
+        }
+        points.push_back(point);
+      }
+    }
+  }
+  return StaticNodeList::Adopt(std::move(points));
 }
 
 }  // namespace engine

@@ -33,7 +33,6 @@ class Element;
 class ElementShadow;
 class InsertionPoint;
 class Node;
-class QualifiedName;
 class ShadowRoot;
 
 // A set of interned names.
@@ -122,12 +121,6 @@ class DistributionPool {
   std::vector<Node*> nodes_;
   std::vector<uint8_t> distributed_;
 };
-
-// An attribute of `element` changed: when its parent is a host with a built-in or legacy
-// youngest root and the select lists test the attribute (for a class change: one of the classes
-// added or removed), the host's distribution is marked dirty.
-void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName* name,
-                                           const RefString& old_value, const RefString& new_value);
 
 }  // namespace engine
 

@@ -1,4 +1,5 @@
-// Flat-tree navigation over the node tree (see flat_tree.h).
+// Flat-tree navigation over the node tree (see flat_tree.h), and the questions a node answers
+// from it: whether it takes a place in the flat tree, and its nearest link there.
 
 #include "engine/dom/shadow/flat_tree.h"
 
@@ -9,6 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/insertion_point.h"
@@ -346,6 +348,32 @@ bool IsActiveInsertionPoint(const Element* element) {
   // FIXME: of several older-tree insertion points in one shadow root only the first is active,
   // once shadow roots list them.
   return element->HasFlag(kNodeIsInsertionPoint) && InsertionPointMayBeActive(element);
+}
+
+// The node's own flat-tree questions. -------------------------------------------------------------
+
+bool Node::IsActiveSlotOrInsertionPoint() const {
+  if (!IsElementNode()) return false;
+  const Element* element = static_cast<const Element*>(this);
+  static const InternedString* const kSlot = new InternedString("slot");
+  if (element->HasHtmlTagName(*kSlot)) return IsInOpenOrClosedShadowTree();
+  return HasFlag(kNodeIsInsertionPoint) && IsActiveInsertionPoint(element);
+}
+
+bool Node::CanParticipateInFlatTree() const {
+  return !IsShadowRoot() && !IsActiveSlotOrInsertionPoint();
+}
+
+Node* Node::EnclosingLinkEventParentOrSelf() const {
+  static const InternedString* const kLinkTag = new InternedString("link");
+  for (const Node* node = this; node != nullptr; node = FlatTreeParent(node)) {
+    if (!node->HasFlag(kNodeIsLink)) continue;
+    if (node->IsElementNode() && static_cast<const Element*>(node)->HasHtmlTagName(*kLinkTag)) {
+      continue;
+    }
+    return const_cast<Node*>(node);
+  }
+  return nullptr;
 }
 
 }  // namespace engine

@@ -6,9 +6,12 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -53,6 +56,16 @@ void MarkHostDistributionDirty(ShadowRoot* root) {
 ShadowSlotTable* ShadowSlotTable::Create(ShadowRoot* owner) {
   return MakeGarbageCollected<ShadowSlotTable>(owner);
 }
+
+ShadowSlotTable* ShadowRoot::EnsureSlotTable() {
+  if (slot_table_ == nullptr) {
+    slot_table_ = ShadowSlotTable::Create(this);
+    HeapWriteBarrier(this, slot_table_);
+  }
+  return slot_table_;
+}
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(ShadowSlotTable)
 
 void ShadowSlotTable::Trace(runtime_base::GcTracer* tracer) const {
   for (Element* slot : slots_) tracer->TraceMember(slot);

@@ -32,7 +32,6 @@ namespace engine {
 
 class Element;
 class Node;
-class ParentNode;
 class ShadowRoot;
 
 class ShadowSlotTable {
@@ -85,18 +84,8 @@ class ShadowSlotTable {
 // The slot a host child is assigned to: null for a node that is no slottable, whose parent is no
 // host of an open or closed root, or whose name selects no slot.
 Element* FindSlotForNode(const Node* node);
-// Whether `element` is a slot (an HTML element named "slot").
-bool IsSlotElement(const Node* node);
 // The name of a slot or the slot name of a slottable, interned (the empty name for none).
 RefString SlotNameOf(const Node* node);
-// A slot's insertion and removal hooks: a slot entering or leaving an open or closed shadow tree
-// at `insertion_point` (the root of that tree's scope) tells its table.
-void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point);
-void NoteSlotRemovedFrom(Element* slot, ParentNode* insertion_point);
-// The attribute hooks: a host child's slot attribute, a slot's name attribute.
-void NoteSlotAttributeChanged(Element* element, const RefString& old_value,
-                              const RefString& new_value);
-void NoteSlotNameChanged(Element* slot, const RefString& old_value);
 
 }  // namespace engine
 

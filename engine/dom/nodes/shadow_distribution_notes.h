@@ -1,0 +1,44 @@
+// What the element code tells the shadow trees when a change can alter what a host shows: a slot
+// entering or leaving a shadow tree, a slot's name and a slottable's slot attribute (slot
+// assignment), and any attribute that the select lists of legacy insertion points may test
+// (legacy distribution); and the slot test it asks first.
+//
+//   if (engine::IsSlotElement(element)) engine::NoteSlotInsertedInto(element, insertion_point);
+//   engine::NoteLegacyDistributionAttributeChange(element, name, old_value, new_value);
+//
+// Declared here for the node core, which calls them from its insertion, removal and attribute
+// steps; the shadow folder defines them (shadow_slot_table.cc, element_shadow_v0.cc) over its
+// slot tables and distribution records. Main thread only (the thread of the tree).
+
+#ifndef ENGINE_DOM_NODES_SHADOW_DISTRIBUTION_NOTES_H_
+#define ENGINE_DOM_NODES_SHADOW_DISTRIBUTION_NOTES_H_
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Element;
+class Node;
+class ParentNode;
+class QualifiedName;
+
+// Whether `element` is a slot (an HTML element named "slot").
+bool IsSlotElement(const Node* node);
+// A slot's insertion and removal hooks: a slot entering or leaving an open or closed shadow tree
+// at `insertion_point` (the root of that tree's scope) tells its table.
+void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point);
+void NoteSlotRemovedFrom(Element* slot, ParentNode* insertion_point);
+// The attribute hooks: a host child's slot attribute, a slot's name attribute.
+void NoteSlotAttributeChanged(Element* element, const RefString& old_value,
+                              const RefString& new_value);
+void NoteSlotNameChanged(Element* slot, const RefString& old_value);
+
+// An attribute of `element` changed: when its parent is a host with a built-in or legacy
+// youngest root and the select lists test the attribute (for a class change: one of the classes
+// added or removed), the host's distribution is marked dirty.
+void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName* name,
+                                           const RefString& old_value, const RefString& new_value);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NODES_SHADOW_DISTRIBUTION_NOTES_H_
