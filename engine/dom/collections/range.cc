@@ -6,6 +6,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -175,6 +176,8 @@ void Range::Trace(runtime_base::GcTracer* tracer) const {
   start_.Trace(tracer);
   end_.Trace(tracer);
 }
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(Range)
 
 bool Range::SelectNodeContents(Node* node) {
   if (node->nodeType() == Node::kDocumentTypeNode) return false;

@@ -61,13 +61,13 @@ void Document::PostTask(int32_t type, const base::CodeLocation& location,
 
 void Document::TasksWerePaused() {
   DomServices::Current().html->SetScriptRunnerPaused(*this, true);
-  if (parser_ != nullptr) parser_->PauseScheduledTasks();
+  if (parser_ != nullptr) parser()->PauseScheduledTasks();
   if (animation_frame_queue_ != nullptr) animation_frame_queue_->Suspend();
 }
 
 void Document::TasksWereUnpaused() {
   DomServices::Current().html->SetScriptRunnerPaused(*this, false);
-  if (parser_ != nullptr) parser_->UnpauseScheduledTasks();
+  if (parser_ != nullptr) parser()->UnpauseScheduledTasks();
   // The queue asks for a frame once it is no longer suspended and holds work.
   if (animation_frame_queue_ != nullptr) animation_frame_queue_->Resume();
 }

@@ -57,6 +57,18 @@ bool Document::DynamicMarkupInsertionRefused(BindingErrorState* errors) const {
   return false;
 }
 
+MarkupDocumentParser* Document::ImplicitOpen() {
+  DetachParser();
+  ready_state_ = kReadyStateLoading;
+  parsing_state_ = kParsingStateParsing;
+  EnsureParserTimingRecord().MarkParserStart(
+      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e3 / 1e3);
+  MarkupDocumentParser* parser = MarkupDocumentParser::Create(this);
+  parser_ = parser;
+  HeapWriteBarrier(this, parser);
+  return parser;
+}
+
 MarkupDocumentParser* Document::CreateParser() {
   if (!IsHtmlDocument()) return nullptr;
   return MarkupDocumentParser::Create(this);
@@ -72,11 +84,12 @@ MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
   parser_sync_policy_ = policy;
   EnsureParserTimingRecord().MarkParserStart(
       static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
-  parser_ = CreateParser();
-  HeapWriteBarrier(this, parser_);
+  MarkupDocumentParser* parser = CreateParser();
+  parser_ = parser;
+  HeapWriteBarrier(this, parser);
   parsing_state_ = kParsingStateParsing;
   if (ready_state_ != kReadyStateLoading) SetReadyState(kReadyStateLoading);
-  return parser_;
+  return parser;
 }
 
 void Document::DetachParserAndComplete() {
@@ -102,23 +115,23 @@ void Document::Open(Document* entry, BindingErrorState* errors) {
 void Document::OpenSteps() {
   // Opening during the unload events does nothing.
   if (ignore_opens_during_unload_count_ > 0) return;
-  if (frame_ != nullptr && parser_ != nullptr && !parser_->IsStopped()) {
+  if (frame_ != nullptr && parser_ != nullptr && !parser()->IsStopped()) {
     // A parser that is running a script, or a loading parser in the middle of its input, keeps
     // the document.
-    if (parser_->IsExecutingScript() ||
-        (!parser_->created_by_script() && parser_->HasInsertionPoint())) {
+    if (parser()->IsExecutingScript() ||
+        (!parser()->created_by_script() && parser()->HasInsertionPoint())) {
       return;
     }
   }
   RemoveAllEventListenersRecursively();
   ImplicitOpen(kSynchronousParsing);
-  if (parser_ != nullptr) parser_->set_created_by_script();
+  if (parser_ != nullptr) parser()->set_created_by_script();
   if (load_event_progress_ != 1 && PageDismissalType() == 0) load_event_progress_ = 0;
 }
 
 void Document::SetContent(const RefString& text) {
   OpenSteps();
-  if (parser_ != nullptr) parser_->Insert(text);
+  if (parser_ != nullptr) parser()->Insert(text);
   Close();
 }
 
@@ -128,8 +141,8 @@ void Document::CloseForBinding(BindingErrorState* errors) {
 }
 
 void Document::Close() {
-  if (parser_ == nullptr || !parser_->created_by_script() || parser_->IsExecutingScript()) return;
-  MarkupDocumentParser* parser = parser_;
+  if (parser_ == nullptr || !parser()->created_by_script() || parser()->IsExecutingScript()) return;
+  MarkupDocumentParser* parser = this->parser();
   parser->Finish();
   // A framed document completes through its window's load check once parsing finished; a
   // frameless one has nobody else to finish it.
@@ -168,7 +181,7 @@ void Document::Write(const RefString& text, Document* entry, BindingErrorState* 
     --write_nesting_depth_;
     return;
   }
-  if (parser_ == nullptr || !parser_->HasInsertionPoint()) {
+  if (parser_ == nullptr || !parser()->HasInsertionPoint()) {
     if (ignore_destructive_write_count_ > 0) {
       ++ignored_write_warnings_;
       --write_nesting_depth_;
@@ -178,7 +191,7 @@ void Document::Write(const RefString& text, Document* entry, BindingErrorState* 
     Open(entry, &silent);
   }
   CountFeatureUse(kDocumentWriteFeature);
-  if (parser_ != nullptr) parser_->Insert(text);
+  if (parser_ != nullptr) parser()->Insert(text);
   --write_nesting_depth_;
 }
 
@@ -265,7 +278,7 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
 
 void Document::DispatchUnloadEvents() {
   ++ignore_opens_during_unload_count_;
-  if (parser_ != nullptr) parser_->StopParsing();
+  if (parser_ != nullptr) parser()->StopParsing();
   EventTarget* window = DomServices::Current().html->WindowOf(*this);
   if (load_event_progress_ <= 7) {
     if (load_event_progress_ < 5) {
@@ -297,7 +310,7 @@ void Document::ExecuteScriptsWaitingForResources() {
   if (!HaveScriptBlockingSheetsLoaded() && !services.style->IgnoresPendingSheets(style_engine_)) {
     return;
   }
-  parser_->ExecuteScriptsWaitingForResources();
+  parser()->ExecuteScriptsWaitingForResources();
 }
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/gc_tracing.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -59,6 +62,16 @@ DocumentType* DomImplementation::CreateDocumentType(const RefString& qualified_n
 
 void DomImplementationObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(implementation_.document());
+}
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(DomImplementationObject)
+
+DomImplementationObject* Document::implementation() {
+  if (implementation_ == nullptr) {
+    implementation_ = MakeGarbageCollected<DomImplementationObject>(this);
+    HeapWriteBarrier(this, implementation_);
+  }
+  return implementation_;
 }
 
 HtmlDocument* DomImplementation::CreateHtmlDocument(const RefString& title) {

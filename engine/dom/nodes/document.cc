@@ -18,11 +18,7 @@
 #include "base/trace/traced_value.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/dom/collections/live_node_list.h"
-#include "engine/dom/collections/node_iterator.h"
-#include "engine/dom/collections/range.h"
 #include "engine/dom/custom/legacy_custom_element_registration.h"
-#include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/live_range_hooks.h"
@@ -33,6 +29,7 @@
 #include "engine/dom/nodes/context_feature_switches.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_observer.h"
+#include "engine/dom/nodes/document_parser.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
@@ -40,11 +37,9 @@
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/observers/intersection_observer.h"
 #include "engine/dom/observers/resize_observer_registry.h"
-#include "engine/dom/parser/markup_document_parser.h"
-#include "engine/dom/rendering/link_visit_tracker.h"
-#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -52,6 +47,13 @@
 #include "runtime_base/url/url_host.h"
 
 namespace engine {
+
+// Members whose classes higher folders define, each with its trace: the focus starting point (a
+// range), the frame-task queue and the factory of document.implementation.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(Range);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(AnimationFrameQueue);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(DomImplementationObject);
+
 namespace {
 
 DocumentOriginObserver g_origin_observer = nullptr;
@@ -277,14 +279,6 @@ int64_t Document::LiveDocumentCount() {
   return g_live_document_count.load(std::memory_order_relaxed);
 }
 
-DomImplementationObject* Document::implementation() {
-  if (implementation_ == nullptr) {
-    implementation_ = MakeGarbageCollected<DomImplementationObject>(this);
-    HeapWriteBarrier(this, implementation_);
-  }
-  return implementation_;
-}
-
 void Document::set_imports_master(Document* master) {
   imports_master_ = master;
   HeapWriteBarrier(this, master);
@@ -293,11 +287,11 @@ void Document::set_imports_master(Document* master) {
 void Document::Trace(GcTracer* tracer) const {
   TraceScope(tracer);
   tracer->TraceMember(imports_master_);
-  tracer->TraceMember(implementation_);
+  TraceDeclaredMember(tracer, implementation_);
   // The elements the document remembers stay alive while it does, in the tree or not.
   tracer->TraceMember(autofocus_element_);
   tracer->TraceMember(focused_element_);
-  tracer->TraceMember(sequential_focus_starting_point_);
+  TraceDeclaredMember(tracer, sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(active_element_);
   tracer->TraceMember(document_element_);
@@ -309,16 +303,14 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(feature_cache_);
   tracer->TraceMember(parser_);
   for (const Element* element : top_layer_) tracer->TraceMember(element);
-  tracer->TraceMember(animation_frame_queue_);
+  TraceDeclaredMember(tracer, animation_frame_queue_);
   tracer->TraceMember(resize_observer_registry_);
   tracer->TraceMember(intersection_tracker_);
   element_state_map_.Trace(tracer);
-  for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
+  TraceLiveCollections(tracer);
   shutdown_notifier_.Trace(tracer);
   tracer->TraceMember(template_document_);
   tracer->TraceMember(template_host_);
-  TraceWeakTable(live_ranges_, tracer);
-  TraceWeakTable(node_iterators_, tracer);
   if (legacy_registration_context_) legacy_registration_context_->Trace(tracer);
   if (legacy_microtask_run_queue_) legacy_microtask_run_queue_->Trace(tracer);
   TraceContext(tracer);
@@ -537,89 +529,13 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
   ClearFocusIfInsideRemovedSubtree(node, among_children_only);
 }
 
-void Document::NodeWillBeRemoved(Node* node) {
-  if (NodeObserverCache* cache = ExistingNodeObserverCache()) cache->Remove(node);
-  ForEachNodeIterator([node](NodeIterator* iterator) { iterator->NodeWillBeRemoved(node); });
-  if (node->parentNode() != nullptr &&
-      !(node->scope() != nullptr && node->scope()->root_node() == node)) {
-    ForEachLiveRange([node](Range* range) {
-      range->start().NodeWillBeRemoved(node);
-      range->end().NodeWillBeRemoved(node);
-    });
-  }
-  tree_change_notifier_.NotifyNodeWillBeRemoved(node);
-}
-
-void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
-  if (node_iterators_.size() != 0) {
-    for (Node* child = container->firstChild(); child != nullptr; child = child->nextSibling()) {
-      ForEachNodeIterator([child](NodeIterator* iterator) { iterator->NodeWillBeRemoved(child); });
-    }
-  }
-  ForEachLiveRange([container](Range* range) {
-    range->start().ChildrenWillBeRemoved(container);
-    range->end().ChildrenWillBeRemoved(container);
-  });
-  tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
-}
-
-void Document::AttachNodeIterator(NodeIterator* iterator) {
-  PointerHashSetInsert(node_iterators_, iterator);
-}
-
-void Document::DetachNodeIterator(NodeIterator* iterator) {
-  PointerHashSetRemove(node_iterators_, iterator);
-}
-
-template <typename Function>
-void Document::ForEachNodeIterator(Function&& function) {
-  for (uint32_t i = 0; i < node_iterators_.table_size(); ++i) {
-    auto& bucket = node_iterators_.buckets()[i];
-    if (GcPointerHashSet<NodeIterator>::IsLive(bucket)) function(bucket.key);
-  }
-}
-
-void Document::MoveNodeIteratorsRootedAt(const Node* root, Document* new_document) {
-  if (node_iterators_.size() == 0) return;
-  std::vector<NodeIterator*> moving;
-  ForEachNodeIterator([&](NodeIterator* iterator) {
-    if (iterator->root() == root) moving.push_back(iterator);
-  });
-  for (NodeIterator* iterator : moving) {
-    DetachNodeIterator(iterator);
-    new_document->AttachNodeIterator(iterator);
-  }
-}
-
-void Document::RegisterLiveRange(Range* range) { PointerHashSetInsert(live_ranges_, range); }
-
-void Document::UnregisterLiveRange(Range* range) { PointerHashSetRemove(live_ranges_, range); }
-
-template <typename Function>
-void Document::ForEachLiveRange(Function&& function) {
-  for (uint32_t i = 0; i < live_ranges_.table_size(); ++i) {
-    auto& bucket = live_ranges_.buckets()[i];
-    if (GcPointerHashSet<Range>::IsLive(bucket)) function(bucket.key);
-  }
-}
-
-MarkupDocumentParser* Document::ImplicitOpen() {
-  DetachParser();
-  ready_state_ = kReadyStateLoading;
-  parsing_state_ = kParsingStateParsing;
-  EnsureParserTimingRecord().MarkParserStart(MonotonicSeconds());
-  parser_ = MarkupDocumentParser::Create(this);
-  HeapWriteBarrier(this, parser_);
-  return parser_;
-}
-
 void Document::DetachParser() {
   if (parser_ == nullptr) return;
   // A parser cut off before it finished leaves the parse without a stop time.
   if (parsing_state_ == kParsingStateParsing && parser_timing_ != nullptr) {
     parser_timing_->MarkParserDetached();
   }
-  MarkupDocumentParser* parser = parser_;
+  DocumentParser* parser = parser_;
   parser_ = nullptr;
   parser->Detach();
 }
@@ -698,58 +614,6 @@ void Document::DispatchDocumentEvent(Event* event) {
   (void)DispatchTrustedEvent(event);
 }
 
-void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {
-  ForEachLiveRange([&](Range* range) {
-    range->start().DidInsertText(node, offset, length);
-    range->end().DidInsertText(node, offset, length);
-  });
-  if (LiveRangeHooks* hooks = GetLiveRangeHooks())
-    hooks->DidInsertText(*this, node, offset, length);
-}
-
-void Document::DidRemoveText(CharacterData* node, uint32_t offset, uint32_t length) {
-  ForEachLiveRange([&](Range* range) {
-    range->start().DidRemoveText(node, offset, length);
-    range->end().DidRemoveText(node, offset, length);
-  });
-  if (LiveRangeHooks* hooks = GetLiveRangeHooks())
-    hooks->DidRemoveText(*this, node, offset, length);
-}
-
-void Document::AdjustRangesForSplitText(Text* old_node) {
-  ForEachLiveRange([old_node](Range* range) {
-    range->start().DidSplitTextNode(old_node);
-    range->end().DidSplitTextNode(old_node);
-  });
-  if (LiveRangeHooks* hooks = GetLiveRangeHooks()) hooks->DidSplitText(*this, old_node);
-}
-
-void Document::AdjustRangesForMergedText(Text* merged_into, Node* removed, uint32_t offset) {
-  if (live_ranges_.size() != 0) {
-    uint32_t removed_index = removed->NodeIndex();
-    ForEachLiveRange([&](Range* range) {
-      range->start().DidMergeTextNodes(removed, removed_index, offset);
-      range->end().DidMergeTextNodes(removed, removed_index, offset);
-    });
-  }
-  if (LiveRangeHooks* hooks = GetLiveRangeHooks()) {
-    hooks->DidMergeTextNodes(*this, merged_into, removed, offset);
-  }
-}
-
-void Document::DidMoveTreeToNewDocument(Node* node) {
-  if (live_ranges_.size() != 0) {
-    // Over a copy: moving a range changes the set.
-    std::vector<Range*> ranges;
-    ForEachLiveRange([&ranges](Range* range) { ranges.push_back(range); });
-    for (Range* range : ranges) {
-      Document* document = range->start().container()->document();
-      if (document != range->owner_document()) range->MoveToDocument(document);
-    }
-  }
-  tree_change_notifier_.NotifyNodeMovedToNewDocument(node);
-}
-
 SharedAttributeStoreCache* Document::EnsureSharedAttributeStoreCache() {
   if (store_cache_ == nullptr) {
     store_cache_ = MakeGarbageCollected<SharedAttributeStoreCache>();
@@ -769,40 +633,6 @@ ContextFeatureCache* Document::EnsureContextFeatureCache() {
     HeapWriteBarrier(this, feature_cache_);
   }
   return feature_cache_;
-}
-
-// Live lists. -------------------------------------------------------------------------------------
-
-void Document::RegisterLiveNodeList(LiveListBase* list) {
-  PointerHashSetInsert(live_lists_[1 + list->invalidation_type()], list);
-  HeapWriteBarrier(this, list);
-  if (list->InAllListsSet()) PointerHashSetInsert(live_lists_[0], list);
-}
-
-void Document::UnregisterLiveNodeList(LiveListBase* list) {
-  PointerHashSetRemove(live_lists_[1 + list->invalidation_type()], list);
-  if (list->InAllListsSet()) PointerHashSetRemove(live_lists_[0], list);
-}
-
-void Document::InvalidateNodeListCaches(const QualifiedName* name) {
-  live_lists_[0].ForEach([name](auto& bucket) { bucket.key->InvalidateCacheForAttribute(name); });
-}
-
-bool Document::HasLiveListsOfType(int32_t type) const {
-  if (type >= 0) return live_lists_[1 + type].size() != 0;
-  for (uint32_t i = 1; i < 9; ++i) {
-    if (live_lists_[i].size() != 0) return true;
-  }
-  return false;
-}
-
-bool Document::ShouldInvalidateNodeListCaches(const QualifiedName* name) const {
-  if (name == nullptr) return HasLiveListsOfType(-1);
-  for (uint32_t type = 1; type < kLiveListInvalidationTypes; ++type) {
-    if (live_lists_[1 + type].size() == 0) continue;
-    if (LiveListBase::TypeFollowsAttribute(type, name)) return true;
-  }
-  return false;
 }
 
 // The record script execution reads. --------------------------------------------------------------

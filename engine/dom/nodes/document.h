@@ -78,6 +78,7 @@ class Comment;
 class CustomElementRegistry;
 class DocumentFragment;
 class DocumentObserver;
+class DocumentParser;
 class DocumentLocale;
 class DocumentStyleSheetRecord;
 class DocumentType;
@@ -491,10 +492,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t parsing_state() const { return parsing_state_; }
 
   // Parsing. The document's own parser (null when it has none), made by ImplicitOpen and
-  // dropped when it is detached.
-  MarkupDocumentParser* parser() const { return parser_; }
+  // dropped when it is detached; held as a DocumentParser, answered as the markup parser
+  // (markup_document_parser.cc).
+  MarkupDocumentParser* parser() const;
   // Makes the document's markup parser (synchronous) and starts loading: ready state loading,
-  // parsing state parsing, no event (a loaded document is new: nobody heard its earlier state).
+  // parsing state parsing, no event (a loaded document is new: nobody heard its earlier state)
+  // (document_write.cc).
   MarkupDocumentParser* ImplicitOpen();
   void DetachParser();
   // The ready state moves on, with its readystatechange event (none when it stays).
@@ -751,7 +754,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_compiled_selector_cache(std::unique_ptr<DocumentSelectorCache> cache) {
     compiled_selector_cache_ = std::move(cache);
   }
-  // Visited-link state of the document's links, made on first use.
+  // Visited-link state of the document's links, made on first use (link_visit_tracker.cc).
   LinkVisitTracker& link_visit_tracker();
   // The document's resize observers, null until the first is made; Ensure makes the registry.
   ResizeObserverRegistry* resize_observer_registry() const { return resize_observer_registry_; }
@@ -844,7 +847,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // document without a window of its own reaches its master's window through it (its custom
   // element registry).
   Document* imports_master() const { return imports_master_; }
-  // document.implementation: the document's factory of new documents, made on first use.
+  // document.implementation: the document's factory of new documents, made on first use
+  // (dom_implementation.cc).
   DomImplementationObject* implementation();
   void set_imports_master(Document* master);
 
@@ -1080,10 +1084,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Construct(const DocumentInit& init);
   // The document element follows the first element child.
   void UpdateDocumentElement();
+  // The live ranges, node iterators and live lists (document_live_collections.cc), each held
+  // weakly.
   template <typename Function>
   void ForEachLiveRange(Function&& function);
   template <typename Function>
   void ForEachNodeIterator(Function&& function);
+  void TraceLiveCollections(GcTracer* tracer) const;
   void ClearFocusIfNotFocusable();
 
   uint8_t class_flags_;
@@ -1128,7 +1135,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t shadow_cascade_order_ = 0;
   bool may_contain_legacy_roots_ = false;
   uint32_t hosts_using_features_ = 0;
-  MarkupDocumentParser* parser_ = nullptr;
+  DocumentParser* parser_ = nullptr;
   std::vector<Element*> top_layer_;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
@@ -1146,7 +1153,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   std::unique_ptr<DocumentFormState> form_state_;
-  std::unique_ptr<LinkVisitTracker> link_visit_tracker_;
+  // The tracker's class is the rendering folder's, which defines how it is deleted.
+  struct LinkVisitTrackerDeleter {
+    void operator()(LinkVisitTracker* tracker) const;
+  };
+  std::unique_ptr<LinkVisitTracker, LinkVisitTrackerDeleter> link_visit_tracker_;
   ResizeObserverRegistry* resize_observer_registry_ = nullptr;
   DocumentIntersectionTracker* intersection_tracker_ = nullptr;
   std::shared_ptr<LegacyCustomElementRegistrationContext> legacy_registration_context_;

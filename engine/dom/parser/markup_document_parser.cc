@@ -31,6 +31,11 @@ MarkupDocumentParser* MarkupDocumentParser::Create(Document* document) {
   return MakeGarbageCollected<MarkupDocumentParser>(document, document, nullptr, 1, false);
 }
 
+// The markup parser is the only document parser there is.
+MarkupDocumentParser* Document::parser() const {
+  return static_cast<MarkupDocumentParser*>(parser_);
+}
+
 MarkupDocumentParser* MarkupDocumentParser::CreateForFragment(DocumentFragment* fragment,
                                                               Element* context_element,
                                                               int32_t content_policy) {

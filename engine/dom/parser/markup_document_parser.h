@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
+#include "engine/dom/nodes/document_parser.h"
 #include "engine/dom/parser/background_markup_parser.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/parser/document_write_evaluator.h"
@@ -71,7 +72,8 @@ struct BackgroundParserCheckpoint {
   std::u16string unparsed_input;
 };
 
-class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
+class MarkupDocumentParser final : public DocumentParser,
+                                   public runtime_base::ParserScriptRunnerHost {
  public:
   // The document's parser (synchronous policy).
   static MarkupDocumentParser* Create(Document* document);
@@ -85,7 +87,7 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   ~MarkupDocumentParser() override;
   MarkupDocumentParser(const MarkupDocumentParser&) = delete;
   MarkupDocumentParser& operator=(const MarkupDocumentParser&) = delete;
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
 
   // Input.
   void Append(const RefString& text);
@@ -104,7 +106,7 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   void EndIfDelayed();
   void ExecuteScriptsWaitingForResources();
   void StopParsing();
-  void Detach();
+  void Detach() override;
 
   // ParserScriptRunnerHost.
   void NotifyScriptLoaded(void* script) override;
@@ -183,7 +185,7 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
 
   // Preloads the look-ahead found: dispatched at once when the document element exists and no
   // content-security-policy meta element is still unparsed, queued otherwise.
-  void DocumentElementAvailable();
+  void DocumentElementAvailable() override;
   void FetchQueuedPreloads();
   void PreloadFromDocumentWriteScript(const std::u16string& source);
   const std::vector<runtime_base::PreloadRequest>& dispatched_preloads() const {

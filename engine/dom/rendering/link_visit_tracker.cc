@@ -46,9 +46,12 @@ int32_t LinkVisitTracker::ComputeLinkState(Element& element) {
 namespace engine {
 
 LinkVisitTracker& Document::link_visit_tracker() {
-  if (link_visit_tracker_ == nullptr)
-    link_visit_tracker_ = std::make_unique<LinkVisitTracker>(this);
+  if (link_visit_tracker_ == nullptr) link_visit_tracker_.reset(new LinkVisitTracker(this));
   return *link_visit_tracker_;
+}
+
+void Document::LinkVisitTrackerDeleter::operator()(LinkVisitTracker* tracker) const {
+  delete tracker;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
 
@@ -10,6 +11,8 @@ void AnimationFrameQueue::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(document_);
   for (Event* event : events_) tracer->TraceMember(event);
 }
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(AnimationFrameQueue)
 
 void AnimationFrameQueue::Resume() {
   if (suspension_count_ == 0) return;
