@@ -68,6 +68,9 @@ int RunMainProcess(MainDelegateInterface* delegate, const ApplicationMainParams&
   std::vector<std::string> schemes;
   client->AddExtraSchemes(&schemes);
   for (const std::string& scheme : schemes) SchemeRegistry::Get()->AddStandardScheme(scheme);
+  // The application's script may ask the desktop for things from its first line on (an open in
+  // its `ready` handler): a dumped run records them from here.
+  InstallDesktopRecords();
   std::unique_ptr<MainProcessHost> host = client->CreateApplicationHost(params);
   NoteHook("host factory", "CreateApplicationHost");
   int exit_code = 0;

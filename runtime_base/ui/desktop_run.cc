@@ -48,14 +48,17 @@ void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline) {
   GetRun().timeline = std::move(timeline);
 }
 
-void BeginDesktopRun() {
-  DesktopRun& run = GetRun();
+void InstallDesktopRecords() {
   // A dumped run is a recorded one: its shell requests go into the dump, not to other programs.
-  const char* folder = getenv(kDesktopDumpDirVariable);
-  InstallShellRecords(/*record_opens=*/folder != nullptr && folder[0] != '\0');
+  InstallShellRecords(/*record_opens=*/DumpFolder() != nullptr);
   InstallMenuPopupRecords();
   InstallPrintJobRecords();
   InstallSpeechRecords();
+}
+
+void BeginDesktopRun() {
+  DesktopRun& run = GetRun();
+  InstallDesktopRecords();
   run.player = std::make_unique<ScenarioInputPlayer>(std::move(run.timeline));
   run.timeline.clear();
   run.player->Start();

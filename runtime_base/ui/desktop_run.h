@@ -3,6 +3,7 @@
 // (runtime_base/ui/desktop_dump.h).
 //
 //   runtime_base::SetDesktopInputTimeline(scenario.input);   // at start-up, before any window
+//   runtime_base::InstallDesktopRecords();   // before the application's script runs
 //   ...the main loop is about to run:
 //   runtime_base::BeginDesktopRun();
 //   ...the application starts to quit, its windows not yet closed:
@@ -24,9 +25,14 @@ namespace runtime_base {
 // The timeline the next run plays (replacing one set before).
 void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline);
 
-// Starts playing the timeline on the calling thread's loop (which must be current). The shell
-// records join the dump; with the dump variable set, the opener recorder is installed
-// (runtime_base/ui/shell_records.h).
+// The shell, menu, print and speech records join the dump; with the dump variable set, the opener
+// recorder is installed (runtime_base/ui/shell_records.h), so that a dumped run's opens are
+// recorded from the application's first line on, its `ready` handlers among them, and never reach
+// another program. Installing again changes nothing.
+void InstallDesktopRecords();
+
+// Starts playing the timeline on the calling thread's loop (which must be current); installs the
+// records first when InstallDesktopRecords was not called.
 void BeginDesktopRun();
 
 // The windows as the application leaves them: called when the application starts to quit,

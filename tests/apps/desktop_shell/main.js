@@ -1,8 +1,8 @@
 // The shell module from script: shortcut links written, replaced, updated and read back; an https
 // address reaches the desktop's opener (the dump's recorder) as one argument while file: and
 // made-up schemes are refused; a file goes into the trash with its info record. The folder to
-// work in is KILN_SAMPLE_FOLDER, the user's data folder XDG_DATA_HOME. The opens run from the
-// first timer, once the main loop runs: the dumped run's recorder is in place from then on.
+// work in is KILN_SAMPLE_FOLDER, the user's data folder XDG_DATA_HOME. The opens run inside the
+// `ready` handler itself: a dumped run records them from the application's first line on.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -44,7 +44,7 @@ app.on('ready', () => {
           badPath: kind(() => shell.revealInFolder(7)),
           badUri: kind(() => shell.openUri(7)) });
 
-  setTimeout(() => openAndTrash(folder), 0);
+  openAndTrash(folder);
 });
 
 function openAndTrash(folder) {
