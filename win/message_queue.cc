@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
+#include "win/input.h"
 #include "win/internal/desktop.h"
 #include "win/internal/key_state.h"
 #include "win/internal/wait.h"
@@ -42,7 +44,46 @@ struct QueueHolder {
 
 thread_local QueueHolder current_queue;
 
+// Input that was posted to some thread's queue and that its thread has not taken yet holds the
+// virtual clock: an idle thread elsewhere does not jump to its next timer while a click or a key
+// waits to be read, so a busy or starved thread takes its input at the time it was given, as a
+// user's would be, whatever the load. A queue that never reads its input would hold the clock for
+// good: past kInputHoldLimit of real time the clock moves on regardless.
+constexpr std::int64_t kInputHoldLimit = 10000;
+// How long, in real milliseconds, a thread held back from a jump waits before it looks again.
+constexpr std::int64_t kInputHoldPoll = 1;
+std::atomic<std::int64_t> g_untaken_input{0};
+// When the count last rose from 0, in real milliseconds.
+std::atomic<std::int64_t> g_untaken_since{0};
+
+bool IsInputMessage(UINT message) {
+  constexpr UINT kKeyFirst = 0x0100;    // WM_KEYFIRST
+  constexpr UINT kKeyLast = 0x0109;     // WM_KEYLAST
+  constexpr UINT kMouseFirst = 0x0200;  // WM_MOUSEFIRST
+  constexpr UINT kMouseLast = 0x020E;   // WM_MOUSELAST
+  return (message >= kKeyFirst && message <= kKeyLast) ||
+         (message >= kMouseFirst && message <= kMouseLast) || message == kWmHotKey ||
+         message == kWmAppCommand;
+}
+
+void NoteInputPosted(const MSG& message) {
+  if (!IsInputMessage(message.message)) return;
+  if (g_untaken_input.fetch_add(1) == 0) g_untaken_since.store(NowMilliseconds());
+}
+
+void NoteInputTaken(const MSG& message) {
+  if (IsInputMessage(message.message)) g_untaken_input.fetch_sub(1);
+}
+
+// Whether an idle thread must not move the virtual clock now.
+bool InputHoldsVirtualClock() {
+  if (!IsVirtualClock() || g_untaken_input.load() <= 0) return false;
+  return NowMilliseconds() - g_untaken_since.load() < kInputHoldLimit;
+}
+
 }  // namespace
+
+std::int64_t UntakenInputCount() { return g_untaken_input.load(); }
 
 std::int64_t NowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -85,6 +126,7 @@ bool ThreadQueue::Post(const MSG& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return false;
     posted_.push_back(message);
+    NoteInputPosted(message);
     new_bits_ |= kPostedBits;
     WakeWaiterLocked();
   }
@@ -97,6 +139,7 @@ bool ThreadQueue::PostNext(const MSG& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return false;
     posted_.push_front(message);
+    NoteInputPosted(message);
     new_bits_ |= kPostedBits;
     WakeWaiterLocked();
   }
@@ -174,6 +217,7 @@ void ThreadQueue::Close() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
+    for (const MSG& message : posted_) NoteInputTaken(message);
     posted_.clear();
     timers_.clear();
     unanswered.swap(sent_);
@@ -200,6 +244,10 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     LookLocked(now);
     if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
+    if (next_timer >= 0 && InputHoldsVirtualClock()) {
+      changed_.wait_for(lock, std::chrono::milliseconds(kInputHoldPoll));
+      continue;
+    }
     // On the virtual clock an idle thread does not sleep until its timer: the clock jumps there.
     if (next_timer >= 0 && JumpVirtualClockTo(next_timer)) continue;
     if (next_timer < 0) {
@@ -233,6 +281,10 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
     // How long to sleep: until the deadline, or the next timer on its own clock.
     std::int64_t wait = unlimited ? -1 : deadline - now;
     const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
+    if (next_timer >= 0 && (wake_mask & kQsTimer) && InputHoldsVirtualClock()) {
+      changed_.wait_for(lock, std::chrono::milliseconds(kInputHoldPoll));
+      continue;
+    }
     if (next_timer >= 0 && (wake_mask & kQsTimer) && JumpVirtualClockTo(next_timer)) continue;
     if (next_timer >= 0 && (wait < 0 || next_timer - timer_now < wait)) {
       wait = next_timer - timer_now;
@@ -264,7 +316,11 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       // Past the deadline the handles are still looked at once, without waiting.
       wake = unlimited ? -1 : std::max(deadline, now);
       const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
-      if (next_timer >= 0 && (wake_mask & kQsTimer) && IsVirtualClock()) {
+      if (next_timer >= 0 && (wake_mask & kQsTimer) && InputHoldsVirtualClock()) {
+        // Held by input another thread has not read: the handles are waited on a moment, then
+        // looked at again.
+        wake = now + kInputHoldPoll;
+      } else if (next_timer >= 0 && (wake_mask & kQsTimer) && IsVirtualClock()) {
         // The handles are looked at without waiting, then the clock jumps to the timer.
         jump = JumpVirtualClockTo(next_timer);
         wake = now;
@@ -321,7 +377,11 @@ bool ThreadQueue::KillTimer(HWND window, UINT_PTR id) {
 
 void ThreadQueue::ForgetWindow(HWND window) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(posted_, [&](const MSG& message) { return message.hwnd == window; });
+  std::erase_if(posted_, [&](const MSG& message) {
+    if (message.hwnd != window) return false;
+    NoteInputTaken(message);
+    return true;
+  });
   std::erase_if(timers_, [&](const Timer& timer) { return timer.window == window; });
 }
 
@@ -341,7 +401,10 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
     if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, first, last)) continue;
     *message = *it;
-    if (remove) posted_.erase(it);
+    if (remove) {
+      NoteInputTaken(*it);
+      posted_.erase(it);
+    }
     return true;
   }
   if (quit_pending_ && posted_.empty() && (filter == nullptr || filter == kThreadMessagesOnly) &&

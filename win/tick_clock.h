@@ -9,8 +9,9 @@
 //
 // On the virtual clock time moves only when told (AdvanceVirtualClock) or when a thread waiting
 // for its messages has nothing to do but a window timer: the clock then jumps to that timer's due
-// time instead of the thread sleeping. Waits with a time-out still count their time-outs in real
-// time. Any thread may call.
+// time instead of the thread sleeping, unless input posted to some thread is still waiting to be
+// read there (then the idle thread waits for it: a busy thread's click is never overtaken). Waits
+// with a time-out still count their time-outs in real time. Any thread may call.
 
 #ifndef WIN_TICK_CLOCK_H_
 #define WIN_TICK_CLOCK_H_

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 
 #include "win/gdi.h"
 #include "win/gdi_drawing.h"
+#include "win/input.h"
+#include "win/internal/desktop.h"
 #include "win/message_queue.h"
+#include "win/synch.h"
 #include "win/window.h"
 
 namespace win {
@@ -50,6 +55,48 @@ TEST(TickClockTest, AnIdleThreadJumpsToItsNextTimerOnTheVirtualClock) {
   DestroyWindow(window);
   UseRealClock();
   EXPECT_FALSE(IsVirtualClock());
+}
+
+// A key posted to another thread's window and not read there yet holds the clock: this thread,
+// idle but for a timer, neither jumps to it in a plain wait nor in one that also waits on a
+// handle; each wait runs out in real time with the clock unchanged. Once the other thread has
+// read the key, the next wait jumps to the timer.
+TEST(TickClockTest, InputAnotherThreadHasNotReadHoldsTheVirtualClock) {
+  UseVirtualClock(1000);
+  std::promise<HWND> made;
+  std::promise<void> read_now;
+  std::promise<UINT> read;
+  std::thread reader([&] {
+    HWND theirs = MakeWindow();
+    made.set_value(theirs);
+    read_now.get_future().wait();
+    MSG message = {};
+    read.set_value(PeekMessageW(&message, nullptr, 0, 0, kPmRemove) ? message.message : 0);
+    DestroyWindow(theirs);
+  });
+  HWND theirs = made.get_future().get();
+  HWND mine = MakeWindow();
+  ASSERT_NE(SetTimer(mine, 1, 500, nullptr), 0u);
+  ASSERT_TRUE(PostMessageW(theirs, kWmKeyDown, 'A', 0));
+  EXPECT_EQ(internal::UntakenInputCount(), 1);
+  HANDLE event = CreateEventW(nullptr, true, false, nullptr);
+  ASSERT_NE(event, HANDLE{});
+  for (const DWORD handles : {0u, 1u}) {
+    SCOPED_TRACE(handles);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(handles, &event, 30, kQsAllInput, 0), kWaitTimeout);
+    EXPECT_EQ(GetTickCount(), 1000u);
+  }
+  read_now.set_value();
+  EXPECT_EQ(read.get_future().get(), kWmKeyDown);
+  reader.join();
+  EXPECT_EQ(internal::UntakenInputCount(), 0);
+  MSG message;
+  ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
+  EXPECT_EQ(message.message, kWmTimer);
+  EXPECT_EQ(GetTickCount(), 1500u);
+  CloseHandle(event);
+  DestroyWindow(mine);
+  UseRealClock();
 }
 
 TEST(GdiDrawingTest, TextBreaksIntoWholeLinesAndStretchingAverages) {

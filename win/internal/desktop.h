@@ -23,6 +23,11 @@ namespace win::internal {
 // Milliseconds of the monotonic clock; the time base of timers and message times.
 std::int64_t NowMilliseconds();
 
+// Input messages (keys, mouse, hot keys, application commands) posted to any thread's queue and
+// not yet taken from it. While there are any, no idle thread moves the virtual clock to its next
+// timer (for at most 10 s of real time), so input is read at the virtual time it was given.
+std::int64_t UntakenInputCount();
+
 // The operating-system id of the calling thread.
 DWORD CurrentThreadId();
 
