@@ -22,6 +22,29 @@ namespace {
 // Submenu chains deeper than this are not recorded or searched.
 constexpr int32_t kMaxDepth = 64;
 
+// The keys a popup run for the keyboard answers.
+constexpr uint16_t kKeyEnter = 0x0D;
+constexpr uint16_t kKeyEscape = 0x1B;
+constexpr uint16_t kKeySpace = 0x20;
+constexpr uint16_t kKeyLeft = 0x25;
+constexpr uint16_t kKeyUp = 0x26;
+constexpr uint16_t kKeyRight = 0x27;
+constexpr uint16_t kKeyDown = 0x28;
+
+// The character a label's first single '&' marks, upper-cased; 0 when none.
+char16_t MarkedCharacter(const std::u16string& label) {
+  for (size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != u'&') continue;
+    if (label[i + 1] == u'&') {
+      ++i;  // a literal '&'
+      continue;
+    }
+    const char16_t marked = label[i + 1];
+    return marked >= u'a' && marked <= u'z' ? static_cast<char16_t>(marked - u'a' + u'A') : marked;
+  }
+  return 0;
+}
+
 struct PopupBook {
   std::mutex mutex;
   std::deque<MenuAnswer> answers;
@@ -226,6 +249,7 @@ std::unique_ptr<base::Value> MenuPopupsRecord() {
     } else {
       entry->StoreForKey("chosen", std::make_unique<base::Value>());
     }
+    if (popup.keyboard) entry->StoreBooleanForKey("keyboard", true);
     entry->StoreStringForKey("png", MenuPngName(popups->size()));
     popups->AddLast(std::move(entry));
   }
@@ -275,32 +299,162 @@ MenuRunner::~MenuRunner() { weak_links_.Invalidate(); }
 
 void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bounds, int32_t,
                            int32_t) {
-  // A run while one is showing replaces it: the earlier popup's answer is not played.
-  weak_links_.Invalidate();
-  running_ = true;
-  // The delegate's script may close this popup or destroy the menu from here on.
-  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
-  ModelLink model = model_->GetWeakLink();
-  model_->MenuWillShow();
-  if (self.get() == nullptr || model.get() == nullptr) return;
-  MenuPopupRecord record;
-  record.window = reinterpret_cast<uintptr_t>(widget);
-  record.point = win::POINT{bounds.left, bounds.top};
-  record.run_flags = run_flags_;
-  record.items = RecordItems(model, 0);
-  {
-    PopupBook& book = Book();
-    std::lock_guard<std::mutex> lock(book.mutex);
-    if (self.get() != nullptr) record_index_ = book.records.size();
-    book.records.push_back(std::move(record));
-  }
-  if (self.get() == nullptr) return;
+  if (!Show(widget, bounds, /*keyboard=*/false)) return;
   if ((run_flags_ & kMenuRunAsynchronous) != 0 && base::HasCurrentTaskRunner()) {
     base::GetCurrentTaskRunner()->PostTask(
         KILN_FROM_HERE, base::BindOnce(&MenuRunner::PlayAnswer, weak_links_.GetWeakLink()));
     return;
   }
   PlayAnswer();
+}
+
+void MenuRunner::RunMenuForKeys(win::HWND widget, const win::RECT& bounds) {
+  if (!Show(widget, bounds, /*keyboard=*/true)) return;
+  KeyLevel top{model_->GetWeakLink(), -1};
+  top.highlighted = NextSelectable(top, 0, 1);
+  levels_.push_back(std::move(top));
+}
+
+bool MenuRunner::Show(win::HWND widget, const win::RECT& bounds, bool keyboard) {
+  // A run while one is showing replaces it: the earlier popup's answer is not played.
+  weak_links_.Invalidate();
+  levels_.clear();
+  running_ = true;
+  // The delegate's script may close this popup or destroy the menu from here on.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  ModelLink model = model_->GetWeakLink();
+  model_->MenuWillShow();
+  if (self.get() == nullptr || model.get() == nullptr) return false;
+  MenuPopupRecord record;
+  record.window = reinterpret_cast<uintptr_t>(widget);
+  record.point = win::POINT{bounds.left, bounds.top};
+  record.run_flags = run_flags_;
+  record.items = RecordItems(model, 0);
+  record.keyboard = keyboard;
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (self.get() != nullptr) record_index_ = book.records.size();
+    book.records.push_back(std::move(record));
+  }
+  return self.get() != nullptr;
+}
+
+int32_t MenuRunner::NextSelectable(const KeyLevel& level, int32_t start, int32_t step) {
+  const int32_t count =
+      AskModel(level.model, 0, [](BaseMenuModel* m) { return m->GetItemCount(); });
+  for (int32_t tried = 0; tried < count; ++tried) {
+    const int32_t index = ((start + step * tried) % count + count) % count;
+    const bool selectable = AskModel(level.model, false, [index](BaseMenuModel* m) {
+      return m->IsValidIndex(index) && m->GetTypeAt(index) != MenuItemType::kSeparator &&
+             m->IsVisibleAt(index);
+    });
+    if (selectable) return index;
+  }
+  return -1;
+}
+
+int32_t MenuRunner::highlighted_command() const {
+  if (levels_.empty()) return -1;
+  const KeyLevel& level = levels_.back();
+  return AskModel(level.model, -1, [&](BaseMenuModel* m) {
+    return m->IsValidIndex(level.highlighted) ? m->GetCommandIdAt(level.highlighted) : -1;
+  });
+}
+
+bool MenuRunner::OpenHighlightedSubmenu() {
+  const KeyLevel& level = levels_.back();
+  const int32_t index = level.highlighted;
+  BaseMenuModel* submenu =
+      AskModel<BaseMenuModel*>(level.model, nullptr, [index](BaseMenuModel* m) {
+        return m->IsValidIndex(index) && m->GetTypeAt(index) == MenuItemType::kSubmenu &&
+                       m->IsEnabledAt(index)
+                   ? m->GetSubmenuModelAt(index)
+                   : nullptr;
+      });
+  if (submenu == nullptr || levels_.size() >= static_cast<size_t>(kMaxDepth)) return false;
+  KeyLevel inner{submenu->GetWeakLink(), -1};
+  inner.highlighted = NextSelectable(inner, 0, 1);
+  levels_.push_back(std::move(inner));
+  return true;
+}
+
+void MenuRunner::RunItem(int32_t index, int32_t event_flags) {
+  ModelLink owner = levels_.back().model;
+  const bool runs = AskModel(owner, false, [index](BaseMenuModel* m) {
+    return m->IsValidIndex(index) && m->GetTypeAt(index) != MenuItemType::kSeparator &&
+           m->GetTypeAt(index) != MenuItemType::kSubmenu && m->IsEnabledAt(index) &&
+           m->IsVisibleAt(index);
+  });
+  if (!runs) return;
+  const int32_t command = owner->GetCommandIdAt(index);
+  // The command runs script, which may destroy this runner or the menu: the popup is closed in
+  // the records first, and the closed callback runs only while the runner lives.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  levels_.clear();
+  running_ = false;
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (record_index_ < book.records.size()) {
+      book.records[record_index_].answered = true;
+      book.records[record_index_].chosen_command = command;
+      book.records[record_index_].event_flags = event_flags;
+    }
+  }
+  if (owner.get() != nullptr) owner->ActivatedAt(index, event_flags);
+  if (self.get() == nullptr) return;
+  base::Callback<void()> closed = closed_;
+  if (closed) closed.Run();
+}
+
+MenuKeyResult MenuRunner::HandleKey(uint16_t key_code, int32_t event_flags) {
+  if (!running_ || levels_.empty()) return MenuKeyResult::kIgnored;
+  KeyLevel& level = levels_.back();
+  switch (key_code) {
+    case kKeyUp:
+    case kKeyDown: {
+      const int32_t step = key_code == kKeyDown ? 1 : -1;
+      const int32_t from = level.highlighted < 0 ? (step > 0 ? 0 : -1) : level.highlighted + step;
+      level.highlighted = NextSelectable(level, from, step);
+      return MenuKeyResult::kHandled;
+    }
+    case kKeyRight:
+      return OpenHighlightedSubmenu() ? MenuKeyResult::kHandled : MenuKeyResult::kNext;
+    case kKeyLeft:
+      if (levels_.size() == 1) return MenuKeyResult::kPrevious;
+      levels_.pop_back();
+      return MenuKeyResult::kHandled;
+    case kKeyEscape:
+      if (levels_.size() > 1) {
+        levels_.pop_back();
+      } else {
+        Cancel();
+      }
+      return MenuKeyResult::kHandled;
+    case kKeyEnter:
+    case kKeySpace:
+      if (!OpenHighlightedSubmenu()) RunItem(level.highlighted, event_flags);
+      return MenuKeyResult::kHandled;
+    default:
+      break;
+  }
+  // A letter or digit runs (or opens) the first visible item its '&' marks.
+  const bool letter = (key_code >= 'A' && key_code <= 'Z') || (key_code >= '0' && key_code <= '9');
+  if (!letter) return MenuKeyResult::kIgnored;
+  const int32_t count =
+      AskModel(level.model, 0, [](BaseMenuModel* m) { return m->GetItemCount(); });
+  for (int32_t index = 0; index < count; ++index) {
+    const bool marked = AskModel(level.model, false, [&](BaseMenuModel* m) {
+      return m->IsValidIndex(index) && m->IsVisibleAt(index) &&
+             MarkedCharacter(m->GetLabelAt(index)) == key_code;
+    });
+    if (!marked) continue;
+    level.highlighted = index;
+    if (!OpenHighlightedSubmenu()) RunItem(index, event_flags);
+    return MenuKeyResult::kHandled;
+  }
+  return MenuKeyResult::kHandled;
 }
 
 void MenuRunner::Cancel() {
@@ -315,6 +469,7 @@ void MenuRunner::Cancel() {
   // The posted answer is dropped with the links.
   weak_links_.Invalidate();
   running_ = false;
+  levels_.clear();
   base::Callback<void()> closed = closed_;
   if (closed) closed.Run();
 }

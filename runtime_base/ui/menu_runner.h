@@ -19,6 +19,15 @@
 // The closed callback runs after every run (make it with BindRepeating) and may destroy the
 // runner.
 //
+// A popup run for the keyboard (RunMenuForKeys) takes no queued answer: it stays open with its
+// first item highlighted and answers the keys its owner hands it (HandleKey), the way a user
+// moves through a menu: Up and Down move the highlight over the visible items (separators
+// skipped, wrapping round), Right or Enter opens a highlighted submenu inside it, Left or Escape
+// closes that again, Enter (or Space) runs a highlighted enabled item with the given event flags
+// and closes the popup, a letter runs the first item whose '&' marks it, and Escape at the top
+// closes the popup as a dismissal. Left at the top and Right on an item without a submenu are
+// the owner's to act on (a menu bar moves to the neighbouring menu).
+//
 // Runners live on the thread that runs the menus; the answer queue and the records may be used
 // from any thread (one lock guards them).
 
@@ -92,6 +101,16 @@ struct MenuPopupRecord {
   bool answered = false;
   std::optional<int32_t> chosen_command;
   int32_t event_flags = 0;
+  // Run for the keyboard: answered by keys, not by a queued answer.
+  bool keyboard = false;
+};
+
+// What a popup run for the keyboard made of a key.
+enum class MenuKeyResult {
+  kHandled,   // the popup moved, opened or closed a submenu, ran an item or closed
+  kIgnored,   // not a key the popup answers
+  kPrevious,  // Left at the top: the owner's menu before this one
+  kNext,      // Right on an item without a submenu: the owner's next menu
 };
 
 // Every popup so far, in the order they were shown.
@@ -122,6 +141,19 @@ class MenuRunner {
   void RunMenuAt(win::HWND widget, const void* parent_item, const win::RECT& bounds, int32_t anchor,
                  int32_t source_kind);
 
+  // Shows the menu as RunMenuAt does, for the keyboard: its first visible item is highlighted
+  // and it stays open until a key handed to HandleKey closes it (or Cancel). No queued answer is
+  // taken.
+  void RunMenuForKeys(win::HWND widget, const win::RECT& bounds);
+  // One key press (a key code of runtime_base/ui/key_codes.h) for a popup run for the keyboard;
+  // kIgnored when no such popup is open. Running an item runs script, which may destroy this
+  // runner: the closed callback runs only while it lives.
+  MenuKeyResult HandleKey(uint16_t key_code, int32_t event_flags);
+  // The command id of the highlighted item of the innermost open level (-1 when none, or when
+  // the popup is not run for the keyboard), and how many levels are open (0 when none).
+  int32_t highlighted_command() const;
+  size_t open_levels() const { return levels_.size(); }
+
   // Ends a running menu now as a dismissal and runs the closed callback; nothing when no menu
   // runs. The menu's answer is not taken (the next popup gets it), unless its pointer points
   // already played: then the pointer's moves closed this popup and the answer is used up.
@@ -138,7 +170,23 @@ class MenuRunner {
   int32_t run_flags() const { return run_flags_; }
 
  private:
+  // One open level of a popup run for the keyboard: its model and highlighted item.
+  struct KeyLevel {
+    base::WeakLink<BaseMenuModel> model;
+    int32_t highlighted = -1;
+  };
+
+  // Asks the delegate MenuWillShow and records the popup; false when the delegate's script
+  // closed the popup or destroyed the menu meanwhile.
+  bool Show(win::HWND widget, const win::RECT& bounds, bool keyboard);
   void PlayAnswer();
+  // The first visible non-separator item of `level`'s model from `start` in `step`s (+1 or -1),
+  // wrapping round; -1 when none.
+  static int32_t NextSelectable(const KeyLevel& level, int32_t start, int32_t step);
+  // Opens the highlighted submenu of the innermost level; false when it has none.
+  bool OpenHighlightedSubmenu();
+  // Runs the item at `index` of the innermost level (when it is an enabled command) and closes.
+  void RunItem(int32_t index, int32_t event_flags);
   // Offers the first answer's pointer points; true when there were any.
   bool PlayPointer();
 
@@ -151,6 +199,8 @@ class MenuRunner {
   bool pointer_played_ = false;
   // This run's place in the records.
   size_t record_index_ = 0;
+  // The open levels of a popup run for the keyboard, outermost first; empty otherwise.
+  std::vector<KeyLevel> levels_;
   base::WeakLinkIssuerFor<MenuRunner> weak_links_{this};
 };
 

@@ -42,8 +42,17 @@ constexpr int32_t kOversizeLimit = 0x0CCCCCCC;
 constexpr uint32_t kWsExComposited = 0x02000000;  // WS_EX_COMPOSITED
 // Alt as a key.
 constexpr int32_t kAltKeyCode = 18;
-// F10 opens the menu bar's first item.
+// F10 enters (and leaves) the menu bar's keyboard mode.
 constexpr uint16_t kMenuBarKeyCode = 0x79;
+
+// The menu event flags of the held modifiers: 2 Shift, 4 Control, 8 Alt.
+int32_t HeldMenuEventFlags() {
+  int32_t flags = 0;
+  if (win::GetKeyState(win::kVkShift) < 0) flags |= 2;
+  if (win::GetKeyState(win::kVkControl) < 0) flags |= 4;
+  if (win::GetKeyState(win::kVkMenu) < 0) flags |= 8;
+  return flags;
+}
 
 runtime_base::UiRect ToUiRect(const WindowRect& rect) {
   return runtime_base::MakeSaturatedRect(rect.x, rect.y, rect.width, rect.height);
@@ -836,8 +845,11 @@ bool HostWindow::OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& acce
   if (menu_bar_ == nullptr) return false;
   int32_t index = -1;
   if (accelerator.key_code == kMenuBarKeyCode && accelerator.modifiers == 0) {
-    index = 0;
-  } else if (accelerator.modifiers == runtime_base::kAcceleratorAlt) {
+    if (menu_bar_->buttons().empty()) return false;
+    EnterMenuBarKeyboardMode();
+    return true;
+  }
+  if (accelerator.modifiers == runtime_base::kAcceleratorAlt) {
     index = menu_bar_->GetItemIndexForAccessKey(accelerator.key_code);
   }
   if (index < 0 || index >= static_cast<int32_t>(menu_bar_->buttons().size())) return false;
@@ -890,22 +902,87 @@ void HostWindow::SetMenuBarVisible(bool visible) {
 
 bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
                                      const runtime_base::KeyEventRecord& event) {
+  const int32_t kind = event.header.kind;
+  const bool press = kind == runtime_base::kInputKeyPress;
+  const bool release = kind == runtime_base::kInputKeyRelease;
+  const auto key = static_cast<uint16_t>(event.key_code);
+  // In the menu bar's keyboard mode the bar has the keys before anything else.
+  if (menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() && (press || release) &&
+      key != kAltKeyCode) {
+    return HandleMenuBarKey(press, key, HeldMenuEventFlags());
+  }
   const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetFocusManager());
   if (menu_bar_ == nullptr) return handled;
-  const int32_t kind = event.header.kind;
-  const bool is_alt = event.key_code == kAltKeyCode;
-  if (menu_bar_visible_ && is_alt) menu_bar_->ShowAccessKeys(kind == runtime_base::kInputKeyPress);
-  if (!menu_bar_auto_hide_) return handled;
-  // Alt pressed and released with no other key between toggles an auto-hiding bar.
-  if (kind == runtime_base::kInputKeyPress && is_alt) {
-    alt_pressed_alone_ = true;
-  } else if (kind == runtime_base::kInputKeyRelease && is_alt && alt_pressed_alone_) {
-    alt_pressed_alone_ = false;
-    SetMenuBarVisible(!menu_bar_visible_);
-  } else {
-    alt_pressed_alone_ = false;
+  const bool is_alt = key == kAltKeyCode;
+  if (menu_bar_visible_ && is_alt && !menu_bar_->in_keyboard_mode()) {
+    menu_bar_->ShowAccessKeys(press);
   }
+  if (press || release) HandleMenuBarKey(press, key, 0);
   return handled;
+}
+
+bool HostWindow::HandleKeyMessage(uint32_t message, uint64_t wparam) {
+  if (menu_bar_ == nullptr) return false;
+  const bool down = message == win::kWmKeyDown || message == win::kWmSysKeyDown;
+  const bool up = message == win::kWmKeyUp || message == win::kWmSysKeyUp;
+  // Characters made from the keys the bar took are the bar's too.
+  if (!down && !up) return menu_bar_->in_keyboard_mode();
+  return HandleMenuBarKey(down, static_cast<uint16_t>(wparam & 0xFFFF), HeldMenuEventFlags());
+}
+
+bool HostWindow::HandleMenuBarKey(bool down, uint16_t key_code, int32_t event_flags) {
+  if (menu_bar_ == nullptr) return false;
+  if (key_code == kAltKeyCode) {
+    if (down) {
+      alt_pressed_alone_ = true;
+      return menu_bar_->in_keyboard_mode();
+    }
+    if (!alt_pressed_alone_) return menu_bar_->in_keyboard_mode();
+    // A lone Alt.
+    alt_pressed_alone_ = false;
+    if (menu_bar_->in_keyboard_mode()) {
+      LeaveMenuBarKeyboardMode();
+      return true;
+    }
+    if (menu_bar_auto_hide_) {
+      SetMenuBarVisible(!menu_bar_visible_);
+      return false;
+    }
+    if (!menu_bar_visible_) return false;
+    EnterMenuBarKeyboardMode();
+    return true;
+  }
+  if (down) alt_pressed_alone_ = false;
+  if (!menu_bar_->in_keyboard_mode()) return false;
+  if (!down) return true;
+  if (key_code == kMenuBarKeyCode) {
+    LeaveMenuBarKeyboardMode();
+    return true;
+  }
+  // Running an item runs script, which may close this window.
+  base::WeakLink<HostWindow> self = weak_links_.GetWeakLink();
+  menu_bar_->HandleKeyboardKey(key_code, event_flags);
+  if (self.get() == nullptr) return true;
+  if (menu_bar_ != nullptr && !menu_bar_->in_keyboard_mode()) LeaveMenuBarKeyboardMode();
+  return true;
+}
+
+void HostWindow::EnterMenuBarKeyboardMode() {
+  if (menu_bar_ == nullptr || menu_bar_->buttons().empty()) return;
+  if (!menu_bar_visible_) {
+    SetMenuBarVisible(true);
+    menu_bar_shown_for_keys_ = true;
+  }
+  alt_pressed_alone_ = false;
+  menu_bar_->EnterKeyboardMode();
+}
+
+void HostWindow::LeaveMenuBarKeyboardMode() {
+  if (menu_bar_ != nullptr && menu_bar_->in_keyboard_mode()) menu_bar_->LeaveKeyboardMode();
+  if (menu_bar_shown_for_keys_) {
+    menu_bar_shown_for_keys_ = false;
+    if (menu_bar_auto_hide_) SetMenuBarVisible(false);
+  }
 }
 
 void HostWindow::HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
@@ -959,7 +1036,8 @@ bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents
 void HostWindow::ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) {
   WindowBaseMessageReports::ReportWindowMessage(message, wparam, lparam);
   // Alt held on the window itself shows the menu bar's mnemonics until it is released.
-  if (wparam == win::kVkMenu && menu_bar_ != nullptr && menu_bar_visible_) {
+  if (wparam == win::kVkMenu && menu_bar_ != nullptr && menu_bar_visible_ &&
+      !menu_bar_->in_keyboard_mode()) {
     if (message == win::kWmSysKeyDown || message == win::kWmKeyDown) {
       menu_bar_->ShowMnemonics(true);
     } else if (message == win::kWmSysKeyUp || message == win::kWmKeyUp) {
@@ -1037,6 +1115,7 @@ void HostWindow::OnWidgetActivationChanged(runtime_base::Widget* widget, bool ac
     }
     return;
   }
+  LeaveMenuBarKeyboardMode();
   if (menu_bar_auto_hide_ && menu_bar_visible_) SetMenuBarVisible(false);
 }
 

@@ -330,8 +330,16 @@ class HostWindow final : private internal::HostWindowPageLink,
   // first). False when the key is neither.
   bool TriggerMenuAccelerator(const runtime_base::KeyboardAccelerator& accelerator);
   bool OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& accelerator);
-  // The menu bar's keys: F10 for its first item, Alt with each item's access key.
+  // The menu bar's keys: F10 for its keyboard mode, Alt with each item's access key.
   std::vector<runtime_base::KeyboardAccelerator> MenuBarKeys() const;
+  // The menu bar's share of a key (`down` for a press): a lone Alt (pressed and released with no
+  // key between) toggles an auto-hiding bar, and on a bar that does not hide itself enters or
+  // leaves the keyboard mode; in the mode F10 leaves it and every other key goes to the bar.
+  // True when the bar took the key.
+  bool HandleMenuBarKey(bool down, uint16_t key_code, int32_t event_flags);
+  // The bar's keyboard mode, showing a hidden bar while it lasts.
+  void EnterMenuBarKeyboardMode();
+  void LeaveMenuBarKeyboardMode();
   int32_t GetStyle() const;
   void SetStyle(int32_t style);
   int32_t GetExtendedStyle() const;
@@ -347,6 +355,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   // Every message passes here first: besides the observers' hook, an application command
   // (WM_APPCOMMAND) goes to the message handler by its command number.
   void ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) override;
+  // Keys reaching the window itself: the menu bar's share (HandleMenuBarKey).
+  bool HandleKeyMessage(uint32_t message, uint64_t wparam) override;
   bool SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const;
 
   // WidgetObserver.
@@ -366,6 +376,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   bool menu_bar_auto_hide_ = false;
   bool menu_bar_visible_ = false;
   bool alt_pressed_alone_ = false;
+  // The keyboard mode showed an auto-hiding bar that was hidden: leaving it hides the bar again.
+  bool menu_bar_shown_for_keys_ = false;
   WindowRect saved_bounds_;
   // In full screen emulated by bounds (windows without a sizing border).
   bool emulated_full_screen_ = false;

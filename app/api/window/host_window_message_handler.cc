@@ -112,6 +112,13 @@ bool HostWindowMessageHandler::HandleWindowMessage(win::UINT message, win::WPARA
   delegate_->ReportWindowMessage(message, static_cast<uint64_t>(wparam),
                                  static_cast<uint64_t>(lparam));
   switch (message) {
+    case win::kWmKeyDown:
+    case win::kWmKeyUp:
+    case win::kWmChar:
+    case win::kWmSysKeyDown:
+    case win::kWmSysKeyUp:
+    case win::kWmSysChar:
+      return delegate_->HandleKeyMessage(message, static_cast<uint64_t>(wparam));
     case win::kWmMove:
       OnMove();
       break;

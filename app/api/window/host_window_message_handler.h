@@ -79,6 +79,10 @@ class HostWindowMessageDelegate {
   // A thumbnail toolbar button was clicked; true when the click was handled.
   virtual bool HandleThumbnailButtonClick(int32_t button_id) = 0;
 
+  // A key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP or a character message),
+  // after it was reported; true when the window took it, so that nothing else handles it.
+  virtual bool HandleKeyMessage(uint32_t message, uint64_t wparam) { return false; }
+
   // Reports.
   virtual void ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) = 0;
   virtual void ReportMaximized() = 0;

@@ -976,8 +976,11 @@ TEST_F(HostWindowTest, TheMenuBarOpensFromItsKeysAndFromAClickOnALabel) {
     // The first command of the popup that opened; 0 when none opened.
     int32_t popup_of;
   };
-  const auto alt_with = [native](win::WPARAM key) {
+  // Alt's press and release reach the window in their order around the key (Alt with a key is no
+  // lone Alt).
+  const auto alt_with = [this, native](win::WPARAM key) {
     win::InjectInput({.kind = win::InjectedInput::kKey, .key = win::kVkMenu, .down = true});
+    RunUntilIdle();
     win::SendMessageW(native, win::kWmSysKeyDown, key, 0);
     win::InjectInput({.kind = win::InjectedInput::kKey, .key = win::kVkMenu, .down = false});
   };
@@ -986,7 +989,14 @@ TEST_F(HostWindowTest, TheMenuBarOpensFromItsKeysAndFromAClickOnALabel) {
     win::SendMessageW(native, win::kWmLButtonDown, 0, win::MakeLparam(x, y));
   };
   const Step kSteps[] = {
-      {"F10", [native] { win::SendMessageW(native, win::kWmKeyDown, 0x79, 0); }, 11},
+      {"F10 enters the keyboard mode, Escape leaves it",
+       [&] {
+         win::SendMessageW(native, win::kWmKeyDown, 0x79, 0);
+         EXPECT_TRUE(window->menu_bar()->in_keyboard_mode());
+         win::SendMessageW(native, win::kWmKeyDown, win::kVkEscape, 0);
+         EXPECT_FALSE(window->menu_bar()->in_keyboard_mode());
+       },
+       0},
       {"Alt+E", [&] { alt_with('E'); }, 21},
       {"Alt+F", [&] { alt_with('F'); }, 11},
       {"Alt+X: no item", [&] { alt_with('X'); }, 0},
@@ -1011,11 +1021,195 @@ TEST_F(HostWindowTest, TheMenuBarOpensFromItsKeysAndFromAClickOnALabel) {
     EXPECT_EQ(popups[0].items[0].command_id, step.popup_of);
     EXPECT_EQ(popups[0].chosen_command, step.popup_of);
   }
-  EXPECT_EQ(menu.file_delegate.executed,
-            (std::vector<std::pair<int32_t, int32_t>>{{11, 0}, {11, 0}}));
+  EXPECT_EQ(menu.file_delegate.executed, (std::vector<std::pair<int32_t, int32_t>>{{11, 0}}));
   EXPECT_EQ(menu.edit_delegate.executed,
             (std::vector<std::pair<int32_t, int32_t>>{
                 {21, 0}, {21, runtime_base::kAcceleratorAlt}, {21, 0}}));
+  runtime_base::ResetMenuPopups();
+}
+
+// The bar's keyboard mode, driven by the window's key messages: F10 or a lone Alt highlights the
+// first menu, Left and Right move between the menus (an open drop-down stays open, the
+// neighbour's in its place), Up and Down move through a drop-down's items, Enter runs one and
+// Escape steps back out. No drop-down takes a queued answer.
+TEST_F(HostWindowTest, TheMenuBarsKeyboardModeMovesThroughMenusAndRunsItems) {
+  // "&File": Open, &Save, a separator, Recent > Old; "&Edit": Undo; "&Help": a plain item.
+  struct KeyboardMenu {
+    KeyboardMenu() {
+      file.InsertItemAt(0, 11, u"Open");
+      file.InsertItemAt(1, 12, u"&Save");
+      file.InsertSeparatorAt(2, 0);
+      file.InsertSubmenuAt(3, 13, u"Recent", &recent);
+      recent.InsertItemAt(0, 14, u"Old");
+      edit.InsertItemAt(0, 21, u"Undo");
+      top.InsertSubmenuAt(0, 1, u"&File", &file);
+      top.InsertSubmenuAt(1, 2, u"&Edit", &edit);
+      top.InsertItemAt(2, 3, u"&Help");
+    }
+    runtime_base::test::RecordingMenuDelegate delegate;
+    runtime_base::BaseMenuModel recent{&delegate};
+    runtime_base::BaseMenuModel file{&delegate};
+    runtime_base::BaseMenuModel edit{&delegate};
+    runtime_base::BaseMenuModel top{&delegate};
+  };
+  constexpr win::WPARAM kF10 = 0x79, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+  constexpr win::WPARAM kEnter = win::kVkReturn, kEscape = win::kVkEscape, kAlt = win::kVkMenu;
+  struct Case {
+    const char* what;
+    const char* options;
+    std::vector<win::WPARAM> keys;
+    // The commands run; whether the mode lasts, its highlighted menu, and the drop-down open then
+    // (the tag of its button, -1 for none) with its highlighted command.
+    std::vector<int32_t> ran;
+    bool in_mode;
+    int32_t highlighted;
+    int32_t open_tag;
+    int32_t open_command;
+  };
+  const Case kCases[] = {
+      {"F10, Right, Down, Enter runs the second menu's first item",
+       "{}",
+       {kF10, kRight, kDown, kEnter},
+       {21},
+       false,
+       -1,
+       -1,
+       -1},
+      {"F10 highlights the first menu and opens nothing", "{}", {kF10}, {}, true, 0, -1, -1},
+      {"Left wraps round to the last menu", "{}", {kF10, kLeft}, {}, true, 2, -1, -1},
+      {"Down drops the menu down with its first item highlighted",
+       "{}",
+       {kF10, kDown},
+       {},
+       true,
+       0,
+       0,
+       11},
+      {"Down skips the separator and wraps round; Up goes back",
+       "{}",
+       {kF10, kDown, kDown, kDown, kDown, kUp, kUp},
+       {},
+       true,
+       0,
+       0,
+       12},
+      {"an open drop-down stays open when Right moves on",
+       "{}",
+       {kF10, kDown, kRight},
+       {},
+       true,
+       1,
+       1,
+       21},
+      {"Left in a drop-down moves to the previous menu",
+       "{}",
+       {kF10, kDown, kLeft},
+       {},
+       true,
+       2,
+       -1,
+       -1},
+      {"Right opens a submenu, Enter runs its item",
+       "{}",
+       {kF10, kDown, kUp, kRight, kEnter},
+       {14},
+       false,
+       -1,
+       -1,
+       -1},
+      {"a submenu closes with Left, leaving its parent open",
+       "{}",
+       {kF10, kDown, kUp, kRight, kLeft},
+       {},
+       true,
+       0,
+       0,
+       13},
+      {"Escape closes the drop-down and keeps the highlight",
+       "{}",
+       {kF10, kDown, kEscape},
+       {},
+       true,
+       0,
+       -1,
+       -1},
+      {"a second Escape leaves the mode",
+       "{}",
+       {kF10, kDown, kEscape, kEscape},
+       {},
+       false,
+       -1,
+       -1,
+       -1},
+      {"F10 again leaves the mode", "{}", {kF10, kDown, kF10}, {}, false, -1, -1, -1},
+      {"a letter opens its menu, another runs its item",
+       "{}",
+       {kF10, 'F', 'S'},
+       {12},
+       false,
+       -1,
+       -1,
+       -1},
+      {"Enter on a plain item runs it", "{}", {kF10, kLeft, kEnter}, {3}, false, -1, -1, -1},
+      {"a lone Alt enters the mode on a bar that stays", "{}", {kAlt}, {}, true, 0, -1, -1},
+      {"a second lone Alt leaves it", "{}", {kAlt, kAlt}, {}, false, -1, -1, -1},
+      {"a lone Alt shows an auto-hiding bar without the mode",
+       "{menuBarHiddenUntilAlt: true}",
+       {kAlt},
+       {},
+       false,
+       -1,
+       -1,
+       -1},
+      {"F10 shows an auto-hiding bar in the mode",
+       "{menuBarHiddenUntilAlt: true}",
+       {kF10, kRight},
+       {},
+       true,
+       1,
+       -1,
+       -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyboardMenu menu;
+    std::unique_ptr<HostWindow> window = Make(c.options);
+    window->SetMenu(&menu.top);
+    runtime_base::ResetMenuPopups();
+    const win::HWND native = window->GetNativeWindowHandle();
+    for (const win::WPARAM key : c.keys) {
+      const bool alt = key == kAlt;
+      win::SendMessageW(native, alt ? win::kWmSysKeyDown : win::kWmKeyDown, key, 0);
+      win::SendMessageW(native, alt ? win::kWmSysKeyUp : win::kWmKeyUp, key, 0);
+    }
+    RunUntilIdle();
+    std::vector<int32_t> ran;
+    for (const auto& [command, flags] : menu.delegate.executed) ran.push_back(command);
+    EXPECT_EQ(ran, c.ran);
+    MenuBarView* bar = window->menu_bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->in_keyboard_mode(), c.in_mode);
+    EXPECT_EQ(bar->highlighted_index(), c.highlighted);
+    if (c.in_mode || std::string(c.options) == "{}") {
+      EXPECT_EQ(bar->access_keys_shown(), c.in_mode);
+    }
+    MenuBarMenu* open = bar->open_menu();
+    EXPECT_EQ(open != nullptr ? open->current_tag() : -1, c.open_tag);
+    EXPECT_EQ(open != nullptr ? open->runner()->highlighted_command() : -1, c.open_command);
+    EXPECT_TRUE(window->IsMenuBarVisible());
+    // Every drop-down was one for the keys, answered by none of the queued answers.
+    for (const runtime_base::MenuPopupRecord& popup : runtime_base::GetMenuPopupRecords()) {
+      EXPECT_TRUE(popup.keyboard);
+    }
+  }
+  // Leaving the mode hides an auto-hiding bar it showed.
+  KeyboardMenu menu;
+  std::unique_ptr<HostWindow> window = Make("{menuBarHiddenUntilAlt: true}");
+  window->SetMenu(&menu.top);
+  win::SendMessageW(window->GetNativeWindowHandle(), win::kWmKeyDown, kF10, 0);
+  EXPECT_TRUE(window->IsMenuBarVisible());
+  win::SendMessageW(window->GetNativeWindowHandle(), win::kWmKeyDown, kEscape, 0);
+  EXPECT_FALSE(window->IsMenuBarVisible());
   runtime_base::ResetMenuPopups();
 }
 

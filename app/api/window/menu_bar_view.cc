@@ -21,6 +21,15 @@
 namespace app {
 namespace {
 
+// The keys of the bar's keyboard mode.
+constexpr uint16_t kKeyEnter = 0x0D;
+constexpr uint16_t kKeyEscape = 0x1B;
+constexpr uint16_t kKeySpace = 0x20;
+constexpr uint16_t kKeyLeft = 0x25;
+constexpr uint16_t kKeyUp = 0x26;
+constexpr uint16_t kKeyRight = 0x27;
+constexpr uint16_t kKeyDown = 0x28;
+
 // The label without its marks, with the index and length (in UTF-16 units) of the character the
 // first single '&' marks; index -1 when none.
 std::u16string RemoveMarks(const std::u16string& label, int32_t* marked_index,
@@ -119,6 +128,11 @@ void MenuBarButton::OnPaint(gfx2d::Canvas* canvas) {
   paint.SetTypeface(face);
   paint.SetTextSize(static_cast<float>(win::kDesktopTextSize));
   paint.SetTextEncoding(gfx2d::TextEncoding::kUtf16);
+  if (highlighted_) {
+    canvas->DrawRect(
+        gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(width()), static_cast<float>(height())),
+        gfx2d::Paint(highlight_color_));
+  }
   const int32_t dx = (width() - text_size_.width) / 2;
   const int32_t top = (height() - text_size_.height) / 2;
   const int32_t baseline = top + win::DesktopTextAscent(win::kDesktopTextSize);
@@ -167,7 +181,7 @@ MenuBarMenu::~MenuBarMenu() {
   if (bar_ != nullptr && bar_->open_menu() == this) bar_->set_open_menu(nullptr);
 }
 
-void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button) {
+win::RECT MenuBarMenu::AnchorBelow(MenuBarButton* button) {
   // The anchor: the button in screen pixels, one pixel shorter so the drop-down overlaps the bar's
   // edge; sizes kept representable.
   const runtime_base::UiRect screen =
@@ -175,6 +189,13 @@ void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button)
   const int32_t width = std::max(0, std::min(screen.width, SaturatedAdd(INT32_MAX, -screen.x)));
   const int32_t height =
       std::max(0, std::min(SaturatedAdd(screen.height, -1), SaturatedAdd(INT32_MAX, -screen.y)));
+  // The drop-down's top-left corner is the anchor's bottom-left one.
+  const int32_t bottom = SaturatedAdd(screen.y, SaturatedAdd(height, 1));
+  return {screen.x, bottom, SaturatedAdd(screen.x, width), bottom};
+}
+
+void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button) {
+  const win::RECT at = AnchorBelow(button);
   current_tag_ = button->tag();
   adapter_ = std::make_unique<MenuBarModelAdapter>(model);
   runner_ = std::make_unique<runtime_base::MenuRunner>(
@@ -183,10 +204,24 @@ void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button)
   runner_->SetPointerCallback(
       base::BindRepeating(&MenuBarMenu::GetSiblingMenu, weak_links_.GetWeakLink()));
   bar_->set_open_menu(this);
-  // The drop-down's top-left corner is the anchor's bottom-left one.
-  const int32_t bottom = SaturatedAdd(screen.y, SaturatedAdd(height, 1));
-  const win::RECT at = {screen.x, bottom, SaturatedAdd(screen.x, width), bottom};
   runner_->RunMenuAt(bar_->GetMenuWindow(), button, at, /*anchor=*/1, /*source_kind=*/1);
+}
+
+void MenuBarMenu::RunForKeys(runtime_base::BaseMenuModel* model, MenuBarButton* button) {
+  const win::RECT at = AnchorBelow(button);
+  for_keys_ = true;
+  current_tag_ = button->tag();
+  adapter_ = std::make_unique<MenuBarModelAdapter>(model);
+  runner_ = std::make_unique<runtime_base::MenuRunner>(
+      adapter_->model(), kRunFlags,
+      base::BindRepeating(&MenuBarMenu::OnMenuClosed, weak_links_.GetWeakLink()));
+  bar_->set_open_menu(this);
+  runner_->RunMenuForKeys(bar_->GetMenuWindow(), at);
+}
+
+runtime_base::MenuKeyResult MenuBarMenu::HandleKey(uint16_t key_code, int32_t event_flags) {
+  if (runner_ == nullptr) return runtime_base::MenuKeyResult::kIgnored;
+  return runner_->HandleKey(key_code, event_flags);
 }
 
 void MenuBarMenu::GetSiblingMenu(const win::POINT& screen_point) {
@@ -337,6 +372,7 @@ bool MenuBarView::GetMenuAt(const win::POINT& screen_point, runtime_base::BaseMe
 }
 
 void MenuBarView::ButtonPressed(MenuBarButton* button) {
+  if (in_keyboard_mode()) LeaveKeyboardMode();
   ShowMnemonics(false);
   runtime_base::BaseMenuModel* model = model_.get();
   if (model == nullptr || !model->IsValidIndex(button->tag())) return;
@@ -363,6 +399,122 @@ void MenuBarView::OnSystemColorsChanged() {
   background_color_ = runtime_base::GetSystemColorArgb(win::kColorMenuBar);
   SetSolidBackground(background_color_);
   SchedulePaint();
+}
+
+// ---- The keyboard mode.
+
+void MenuBarView::Highlight(int32_t index) {
+  highlighted_index_ = index;
+  for (MenuBarButton* button : buttons_) {
+    const bool highlighted = button->tag() == index;
+    if (button->highlighted() == highlighted) continue;
+    button->set_highlighted(highlighted);
+    button->SchedulePaint();
+  }
+}
+
+void MenuBarView::EnterKeyboardMode() {
+  if (buttons_.empty()) return;
+  ShowMnemonics(true);
+  Highlight(0);
+}
+
+void MenuBarView::LeaveKeyboardMode() {
+  if (open_menu_ != nullptr && open_menu_->for_keys()) {
+    MenuBarMenu* menu = open_menu_;
+    open_menu_ = nullptr;
+    menu->BarGone();  // closes it without opening another
+  }
+  Highlight(-1);
+  ShowMnemonics(false);
+}
+
+void MenuBarView::MoveHighlight(int32_t step) {
+  const int32_t count = static_cast<int32_t>(buttons_.size());
+  if (count == 0) return;
+  const bool reopen = open_menu_ != nullptr && open_menu_->for_keys();
+  if (reopen) {
+    MenuBarMenu* menu = open_menu_;
+    open_menu_ = nullptr;
+    menu->BarGone();
+  }
+  Highlight(((highlighted_index_ + step) % count + count) % count);
+  // An open drop-down stays open: the new button's takes its place.
+  if (reopen) OpenHighlighted(/*run=*/false, 0);
+}
+
+void MenuBarView::OpenHighlighted(bool run, int32_t event_flags) {
+  runtime_base::BaseMenuModel* model = model_.get();
+  const int32_t index = highlighted_index_;
+  if (model == nullptr || !model->IsValidIndex(index) ||
+      index >= static_cast<int32_t>(buttons_.size())) {
+    return;
+  }
+  if (model->GetTypeAt(index) == runtime_base::MenuItemType::kSubmenu) {
+    runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(index);
+    if (submenu != nullptr) {
+      (new MenuBarMenu(this))->RunForKeys(submenu, buttons_[static_cast<size_t>(index)]);
+    }
+    return;
+  }
+  if (!run) return;
+  // The mode ends before the item's script runs, which may destroy the bar.
+  LeaveKeyboardMode();
+  model->ActivatedAt(index, event_flags);
+}
+
+bool MenuBarView::HandleKeyboardKey(uint16_t key_code, int32_t event_flags) {
+  if (!in_keyboard_mode()) return false;
+  base::WeakLink<MenuBarView> self = weak_links_.GetWeakLink();
+  if (open_menu_ != nullptr && open_menu_->for_keys()) {
+    switch (open_menu_->HandleKey(key_code, event_flags)) {
+      case runtime_base::MenuKeyResult::kPrevious:
+        MoveHighlight(-1);
+        return true;
+      case runtime_base::MenuKeyResult::kNext:
+        MoveHighlight(1);
+        return true;
+      case runtime_base::MenuKeyResult::kHandled:
+      case runtime_base::MenuKeyResult::kIgnored:
+        break;
+    }
+    // An item that ran may have destroyed the bar. Escape closing the drop-down keeps the
+    // highlight on its button; an item that ran ends the mode.
+    if (self.get() == nullptr) return true;
+    if (open_menu_ == nullptr && key_code != kKeyEscape) LeaveKeyboardMode();
+    return true;
+  }
+  // A drop-down the pointer opened answers by itself; keys wait for it.
+  if (open_menu_ != nullptr) return true;
+  switch (key_code) {
+    case kKeyLeft:
+      MoveHighlight(-1);
+      return true;
+    case kKeyRight:
+      MoveHighlight(1);
+      return true;
+    case kKeyUp:
+    case kKeyDown:
+      OpenHighlighted(/*run=*/false, event_flags);
+      return true;
+    case kKeyEnter:
+    case kKeySpace:
+      OpenHighlighted(/*run=*/true, event_flags);
+      return true;
+    case kKeyEscape:
+      LeaveKeyboardMode();
+      return true;
+    default:
+      break;
+  }
+  // A letter opens (or runs) the button its mnemonic marks; key codes of letters are their
+  // upper-case characters.
+  const int32_t index = key_code < 0x80 ? FindMnemonic(static_cast<char16_t>(key_code)) : -1;
+  if (index >= 0) {
+    Highlight(index);
+    OpenHighlighted(/*run=*/true, event_flags);
+  }
+  return true;
 }
 
 bool MenuBarView::OpenItem(int32_t index) {

@@ -18,6 +18,15 @@
 // While a drop-down is open, the pointer moving over another submenu button closes it and opens
 // that button's submenu; over several before the close completes, the last one opens.
 //
+// The bar also has a keyboard mode, which the window enters on F10 or a lone Alt: the first
+// button is highlighted (and the mnemonics shown) until the mode ends. Left and Right move the
+// highlight between the buttons, wrapping round; with a drop-down open, the neighbour's drop-down
+// opens in its place. Down, Up, Enter or Space drop the highlighted button's submenu down for the
+// keyboard (runtime_base::MenuRunner::RunMenuForKeys: its first item highlighted, then moved
+// through by Up and Down, run by Enter), or run a plain item; a letter does so for the button its
+// mnemonic marks. Escape closes an open drop-down, and with none leaves the mode; running an item
+// leaves it too. While in the mode the bar takes every key the window hands it.
+//
 // The model is borrowed: it is read when SetMenu is called and again when an item opens; a model
 // that is gone by then opens nothing. The window is borrowed too (may be null: the menus then pop
 // up over no window and nothing is focused). The widget's thread only.
@@ -59,6 +68,9 @@ class MenuBarButton final : public runtime_base::View {
   // The mnemonic as a key code (runtime_base/ui/key_codes.h); 0 for none or one without a key.
   uint16_t access_key() const { return access_key_; }
   bool underline_shown() const { return underline_shown_; }
+  // Highlighted by the bar's keyboard mode: painted on the highlight colour.
+  bool highlighted() const { return highlighted_; }
+  void set_highlighted(bool highlighted) { highlighted_ = highlighted; }
   bool access_key_shown() const { return underline_shown_; }
   void set_access_key_shown(bool shown) { underline_shown_ = shown; }
   int32_t underline_start() const { return underline_start_; }
@@ -85,6 +97,7 @@ class MenuBarButton final : public runtime_base::View {
   char16_t mnemonic_ = 0;
   uint16_t access_key_ = 0;
   bool underline_shown_ = false;
+  bool highlighted_ = false;
   int32_t underline_start_ = 0;
   int32_t underline_end_ = 0;
   runtime_base::UiSize text_size_;
@@ -119,6 +132,12 @@ class MenuBarMenu {
 
   // Drops `model` down below `button`.
   void Run(runtime_base::BaseMenuModel* model, MenuBarButton* button);
+  // Drops `model` down below `button` for the keyboard: it stays open for the keys HandleKey
+  // passes on (runtime_base::MenuRunner::RunMenuForKeys).
+  void RunForKeys(runtime_base::BaseMenuModel* model, MenuBarButton* button);
+  // A key for a drop-down run for the keyboard. Running an item deletes this menu.
+  runtime_base::MenuKeyResult HandleKey(uint16_t key_code, int32_t event_flags);
+  bool for_keys() const { return for_keys_; }
   // The pointer is over `screen_point` (screen pixels) while the menu is open: another submenu
   // button closes this menu (posted) and opens once it has closed. Never offers a sibling menu.
   void GetSiblingMenu(const win::POINT& screen_point);
@@ -137,8 +156,11 @@ class MenuBarMenu {
  private:
   ~MenuBarMenu();
   void CancelRunner();
+  // The anchor below `button` the drop-down opens at, in screen pixels.
+  win::RECT AnchorBelow(MenuBarButton* button);
 
   MenuBarView* bar_;
+  bool for_keys_ = false;
   int32_t current_tag_ = -1;
   std::unique_ptr<MenuBarModelAdapter> adapter_;
   std::unique_ptr<runtime_base::MenuRunner> runner_;
@@ -181,6 +203,19 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
   // From now on every system setting notice renews the colours (OnSystemColorsChanged).
   void WatchSystemColors();
   void OnSystemSettingChanged() override { OnSystemColorsChanged(); }
+  // The keyboard mode (above). Entering highlights the first button (nothing without buttons);
+  // leaving closes a drop-down opened for the keyboard, takes the highlight away and hides the
+  // mnemonics.
+  void EnterKeyboardMode();
+  void LeaveKeyboardMode();
+  bool in_keyboard_mode() const { return highlighted_index_ >= 0; }
+  // The highlighted button's index; -1 outside the keyboard mode.
+  int32_t highlighted_index() const { return highlighted_index_; }
+  // One key press in the keyboard mode, with the event flags of the held modifiers (2 Shift, 4
+  // Control, 8 Alt) for an item it runs; false outside the mode (the key is not the bar's).
+  // Running an item runs script, which may destroy the bar.
+  bool HandleKeyboardKey(uint16_t key_code, int32_t event_flags);
+
   // Pops up the submenu of the item at `index` below its button, at once; false when the index
   // names no item, the item has no submenu or the model is gone.
   bool OpenItem(int32_t index);
@@ -208,6 +243,14 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
 
  private:
   void RemoveButtons();
+  // Moves the keyboard mode's highlight to `index`.
+  void Highlight(int32_t index);
+  // Moves the highlight `step` buttons on, wrapping round; an open drop-down closes and the new
+  // button's opens.
+  void MoveHighlight(int32_t step);
+  // The highlighted button's submenu drops down for the keyboard; a plain item runs when `run`
+  // (the mode then ends).
+  void OpenHighlighted(bool run, int32_t event_flags);
 
   WindowBase* window_;
   uint32_t background_color_;
@@ -215,7 +258,9 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
   std::vector<MenuBarButton*> buttons_;  // children of this view
   bool mnemonics_shown_ = false;
   MenuBarMenu* open_menu_ = nullptr;
+  int32_t highlighted_index_ = -1;
   std::unique_ptr<runtime_base::SystemSettingRegistration> color_watch_;
+  base::WeakLinkIssuerFor<MenuBarView> weak_links_{this};
 };
 
 }  // namespace app

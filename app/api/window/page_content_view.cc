@@ -81,6 +81,8 @@ class PageFrameStore final : public runtime_base::PageAttachment,
         receiver_.ReadFrame(message, {page->width(), page->height()});
     if (!frame.has_value()) return;
     frame_ = std::move(frame->contents);
+    // Captures and frame subscriptions read the page's pixels from its view.
+    page->SetPaintedFrame(frame_);
     ++frames_taken_;
     // Copied: a view told of the frame may not add or remove views, but stays safe if one does.
     const std::vector<PageContentView*> views = views_;

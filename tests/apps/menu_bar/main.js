@@ -1,7 +1,8 @@
 // A window with File and Edit menus in its menu bar. The desktop scenario beside this file opens
-// File from Alt+F (the pointer then moves over Edit, whose menu opens in its place), from F10 and
-// from a click on its label, choosing an item each time, then presses Ctrl+Q, which runs
-// File > Quit through its accelerator. Every command run prints a JSON line. The application reads
+// File from Alt+F (the pointer then moves over Edit, whose menu opens in its place) and from a
+// click on its label, choosing an item each time; from the keyboard, F10 then Down, Down and
+// Enter (Shift held) run File > Save, and F10, Right, Down, Enter run Edit's first item, Copy;
+// then it presses Ctrl+Q, which runs File > Quit through its accelerator. Every command run prints a JSON line. The application reads
 // the desktop's accent colour; with Alt held, the scenario changes the colour, and the application
 // prints the change and ends.
 'use strict';
