@@ -550,6 +550,8 @@ Ref<IToastNotification> EndToast(int id, ToastState state) {
   return toast;
 }
 
+bool PlayEvent(int id, EventKind kind, ToastState state);
+
 class Notifier final : public RefCounted<IToastNotifier> {
  public:
   explicit Notifier(std::u16string id) : id_(std::move(id)) {}
@@ -578,8 +580,9 @@ class Notifier final : public RefCounted<IToastNotifier> {
   HRESULT Hide(IToastNotification* toast) override {
     auto* object = static_cast<ToastObject*>(toast);
     if (object == nullptr) return kEPointer;
-    // Hiding a toast that is not on screen is no error.
-    EndToast(object->id, ToastState::kHidden);
+    // Hiding a toast that is not on screen is no error. A shown one is dismissed by its
+    // application: its Dismissed handlers run, as for a user's dismissal.
+    (void)PlayEvent(object->id, kDismissed, ToastState::kHidden);
     return kSOk;
   }
 

@@ -18,7 +18,8 @@
 //
 // A shown toast gets a record (an id counting from 1, the notifier's application id, its XML
 // and its state); hiding it or one of its events ends it. ActivateToast, DismissToast and
-// FailToast run the toast's handlers on a thread of their own and return once they have run.
+// FailToast run the toast's handlers on a thread of their own and return once they have run;
+// hiding a shown toast runs its Dismissed handlers the same way (its state becomes "hidden").
 // Any thread may call.
 
 #ifndef WIN_TOAST_RUNTIME_H_

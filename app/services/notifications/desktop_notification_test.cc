@@ -212,12 +212,15 @@ TEST_F(ToastTest, EventsForANotificationDeletedMeanwhileReportNothing) {
   EXPECT_EQ(second_sink.seen, (std::vector<std::string>{"displayed", "destroyed"}));
 }
 
-TEST_F(ToastTest, CloseHidesTheToastAndAFailedToastReportsFailed) {
+TEST_F(ToastTest, CloseHidesTheToastReportingItClosedAndAFailedToastReportsFailed) {
   NotificationPresentationRecord record;
   record.title = u"Hello";
   base::WeakLink<DesktopNotification> link = Show(record);
   link->Close();
   EXPECT_EQ(win::GetToastRecords().at(0).state, win::ToastState::kHidden);
+  // Hiding dismisses the toast: its dismissal reports the close.
+  RunUntilIdle();
+  EXPECT_EQ(sink_.seen, (std::vector<std::string>{"displayed", "closed", "destroyed"}));
 
   RecordingSink failing_sink;
   base::WeakLink<DesktopNotification> failing = host_->CreateNotification(&failing_sink);
