@@ -48,6 +48,23 @@ std::vector<SpokenUtteranceRecord>& Records() {
   return *records;
 }
 
+// Each stream keeps at most this much of its audio, and all records together at most
+// kMaxKeptRecordSamples: later streams keep none once it is reached (their samples still count).
+constexpr std::size_t kMaxKeptSeconds = 120;
+constexpr std::size_t kMaxKeptRecordSamples = std::size_t{32} << 20;
+std::size_t g_kept_record_samples = 0;  // guarded by g_records_lock
+
+void KeepRecord(SpokenUtteranceRecord record) {
+  std::lock_guard<std::mutex> hold(g_records_lock);
+  if (g_kept_record_samples + record.audio.size() > kMaxKeptRecordSamples) {
+    record.audio_whole = record.audio_whole && record.audio.empty();
+    record.audio.clear();
+    record.audio.shrink_to_fit();
+  }
+  g_kept_record_samples += record.audio.size();
+  Records().push_back(std::move(record));
+}
+
 class SpeechVoice;
 // The voice each notification window belongs to; guarded by VoiceLock.
 std::map<HWND, SpeechVoice*>& NotifyWindows() {
@@ -68,33 +85,86 @@ ATOM NotifyClass() {
   return atom;
 }
 
-// A text to speak: the words without the pitch markup, where they start in the text as given,
-// and the markup's pitch.
+// A text to speak as the voice reads it: the pitch markup's value, and the words between its
+// bookmarks in pieces, each with where it starts in the text as given; each bookmark with the
+// piece it comes before, its offset in the text as given and its value.
 struct SpokenText {
-  std::u16string words;
-  std::size_t offset = 0;
+  struct Piece {
+    std::u16string words;
+    std::size_t offset = 0;
+  };
+  struct Mark {
+    std::size_t before_piece = 0;
+    std::size_t offset = 0;
+    WPARAM value = 0;
+  };
+  std::u16string words;  // every piece, joined: the text as spoken
+  std::vector<Piece> pieces;
+  std::vector<Mark> marks;
   int pitch = 0;
 };
 
-SpokenText StripPitchMarkup(const std::u16string& text) {
-  SpokenText spoken{text, 0, 0};
-  const std::u16string_view view(text);
-  if (!view.starts_with(kPitchOpen) || !view.ends_with(kPitchClose)) return spoken;
-  std::size_t at = kPitchOpen.size();
-  const bool negative = at < view.size() && view[at] == u'-';
-  if (negative) ++at;
-  const std::size_t digits_start = at;
-  int value = 0;
-  while (at < view.size() && view[at] >= u'0' && view[at] <= u'9' && at - digits_start < 4) {
-    value = value * 10 + (view[at] - u'0');
-    ++at;
+constexpr std::u16string_view kBookmarkOpen = u"<bookmark mark=\"";
+constexpr std::u16string_view kBookmarkEnd = u"\"/>";
+// Longer names are no bookmark: the text is spoken as it stands.
+constexpr std::size_t kMaxBookmarkName = 64;
+
+// The number a bookmark's name spells (its leading decimal digits, at most 9), else 0.
+WPARAM BookmarkValue(std::u16string_view name) {
+  WPARAM value = 0;
+  for (std::size_t i = 0; i < name.size() && i < 9 && name[i] >= u'0' && name[i] <= u'9'; ++i) {
+    value = value * 10 + static_cast<WPARAM>(name[i] - u'0');
   }
-  if (at == digits_start || view.substr(at, kPitchOpenEnd.size()) != kPitchOpenEnd) return spoken;
-  const std::size_t words_start = at + kPitchOpenEnd.size();
-  if (words_start + kPitchClose.size() > view.size()) return spoken;
-  spoken.words = text.substr(words_start, view.size() - kPitchClose.size() - words_start);
-  spoken.offset = words_start;
-  spoken.pitch = std::clamp(negative ? -value : value, -10, 10);
+  return value;
+}
+
+// Splits `words` (which start at `base` in the text as given) at its bookmarks.
+void SplitAtBookmarks(std::u16string_view words, std::size_t base, SpokenText* spoken) {
+  std::size_t piece_start = 0;
+  std::size_t at = 0;
+  while ((at = words.find(kBookmarkOpen, at)) != std::u16string_view::npos) {
+    const std::size_t name_start = at + kBookmarkOpen.size();
+    const std::size_t name_end = words.find(u'"', name_start);
+    if (name_end == std::u16string_view::npos || name_end - name_start > kMaxBookmarkName ||
+        words.substr(name_end, kBookmarkEnd.size()) != kBookmarkEnd) {
+      at = name_start;
+      continue;
+    }
+    spoken->pieces.push_back(
+        {std::u16string(words.substr(piece_start, at - piece_start)), base + piece_start});
+    spoken->marks.push_back({spoken->pieces.size(), base + at,
+                             BookmarkValue(words.substr(name_start, name_end - name_start))});
+    piece_start = at = name_end + kBookmarkEnd.size();
+  }
+  spoken->pieces.push_back({std::u16string(words.substr(piece_start)), base + piece_start});
+  for (const SpokenText::Piece& piece : spoken->pieces) spoken->words += piece.words;
+}
+
+// The leading pitch markup, then the bookmarks.
+SpokenText ReadMarkup(const std::u16string& text) {
+  SpokenText spoken;
+  const std::u16string_view view(text);
+  std::u16string_view words = view;
+  std::size_t base = 0;
+  if (view.starts_with(kPitchOpen) && view.ends_with(kPitchClose)) {
+    std::size_t at = kPitchOpen.size();
+    const bool negative = at < view.size() && view[at] == u'-';
+    if (negative) ++at;
+    const std::size_t digits_start = at;
+    int value = 0;
+    while (at < view.size() && view[at] >= u'0' && view[at] <= u'9' && at - digits_start < 4) {
+      value = value * 10 + (view[at] - u'0');
+      ++at;
+    }
+    const std::size_t words_start = at + kPitchOpenEnd.size();
+    if (at != digits_start && view.substr(at, kPitchOpenEnd.size()) == kPitchOpenEnd &&
+        words_start + kPitchClose.size() <= view.size()) {
+      words = view.substr(words_start, view.size() - kPitchClose.size() - words_start);
+      base = words_start;
+      spoken.pitch = std::clamp(negative ? -value : value, -10, 10);
+    }
+  }
+  SplitAtBookmarks(words, base, &spoken);
   return spoken;
 }
 
@@ -287,18 +357,42 @@ class SpeechVoice final : public internal::ComObject<ISpVoice> {
     std::uint16_t volume;
   };
 
-  // Hears the synthesiser for one stream, on the voice's thread.
+  // What one stream's audio came to, across its pieces; the voice's thread only.
+  struct StreamAudio {
+    std::size_t samples = 0;
+    int peak = 0;
+    ULONGLONG bytes = 0;
+    // The samples kept for the record (the first kMaxKeptSeconds of them).
+    std::vector<std::int16_t> kept;
+    bool kept_whole = true;
+    // Pacing: the audio plays in real time from `started`, moved on by the time spent paused
+    // or held.
+    std::chrono::steady_clock::time_point started;
+    int sample_rate = 0;
+  };
+
+  // Hears the synthesiser for one piece of a stream, on the voice's thread.
   class Sink final : public internal::SpeechSynthesisSink {
    public:
-    Sink(SpeechVoice* voice, ULONG stream, std::vector<std::size_t> offsets, std::size_t base)
-        : voice_(voice), stream_(stream), offsets_(std::move(offsets)), base_(base) {}
+    Sink(SpeechVoice* voice, ULONG stream, std::vector<std::size_t> offsets, std::size_t base,
+         StreamAudio* audio)
+        : voice_(voice),
+          stream_(stream),
+          offsets_(std::move(offsets)),
+          base_(base),
+          audio_(audio) {}
 
     bool BeforePiece() override {
       std::unique_lock<std::mutex> hold(VoiceLock());
-      auto stopped = [&] { return voice_->cancel_current_ || voice_->shutting_down_; };
-      VoiceWake().wait(hold,
-                       [&] { return stopped() || (voice_->pause_count_ == 0 && !g_output_held); });
-      return !stopped();
+      // The audio made so far plays first: the next piece comes when a device would want it.
+      if (!voice_->WaitForPlayedLocked(hold, *audio_)) return false;
+      const auto waiting = std::chrono::steady_clock::now();
+      VoiceWake().wait(hold, [&] {
+        return voice_->StoppedLocked() || (voice_->pause_count_ == 0 && !g_output_held);
+      });
+      // Time paused or held does not count as playing.
+      audio_->started += std::chrono::steady_clock::now() - waiting;
+      return !voice_->StoppedLocked();
     }
     void OnBoundary(bool sentence, std::size_t position, std::size_t length) override {
       const std::size_t last = offsets_.size() - 1;
@@ -315,27 +409,41 @@ class SpeechVoice final : public internal::ComObject<ISpVoice> {
         voice_->word_length_ = units;
       }
       voice_->QueueEvent(sentence ? kSpeiSentenceBoundary : kSpeiWordBoundary, stream_,
-                         audio_bytes_, units, at);
+                         audio_->bytes, units, at);
     }
     void OnAudio(const std::int16_t* samples, std::size_t count) override {
-      for (std::size_t i = 0; i < count; ++i) peak_ = std::max(peak_, std::abs(int{samples[i]}));
-      samples_ += count;
-      audio_bytes_ += count * 2;
+      for (std::size_t i = 0; i < count; ++i) {
+        audio_->peak = std::max(audio_->peak, std::abs(int{samples[i]}));
+      }
+      const std::size_t room =
+          static_cast<std::size_t>(std::max(audio_->sample_rate, 0)) * kMaxKeptSeconds;
+      const std::size_t keep = std::min(count, room - std::min(room, audio_->kept.size()));
+      audio_->kept.insert(audio_->kept.end(), samples, samples + keep);
+      if (keep < count) audio_->kept_whole = false;
+      audio_->samples += count;
+      audio_->bytes += count * 2;
     }
-
-    std::size_t samples() const { return samples_; }
-    int peak() const { return peak_; }
-    ULONGLONG audio_bytes() const { return audio_bytes_; }
 
    private:
     SpeechVoice* const voice_;
     const ULONG stream_;
     const std::vector<std::size_t> offsets_;
     const std::size_t base_;
-    std::size_t samples_ = 0;
-    int peak_ = 0;
-    ULONGLONG audio_bytes_ = 0;
+    StreamAudio* const audio_;
   };
+
+  // Lock held. Whether the stream was stopped (purged, or the voice is going).
+  bool StoppedLocked() const { return cancel_current_ || shutting_down_; }
+
+  // Lock held. Waits until the audio of `audio` so far has played in real time; false when the
+  // stream was stopped meanwhile.
+  bool WaitForPlayedLocked(std::unique_lock<std::mutex>& hold, const StreamAudio& audio) {
+    if (audio.sample_rate <= 0) return !StoppedLocked();
+    const auto played = audio.started + std::chrono::microseconds(static_cast<std::int64_t>(
+                                            audio.samples * 1000000.0 / audio.sample_rate));
+    VoiceWake().wait_until(hold, played, [&] { return StoppedLocked(); });
+    return !StoppedLocked();
+  }
 
   ~SpeechVoice() override {
     HWND window = nullptr;
@@ -375,19 +483,45 @@ class SpeechVoice final : public internal::ComObject<ISpVoice> {
       QueueEvent(kSpeiStartInputStream, stream.number, 0, 0, 0);
       hold.unlock();
 
-      const SpokenText spoken = StripPitchMarkup(stream.text);
-      std::string utf8;
-      std::vector<std::size_t> offsets;
-      ToUtf8(spoken.words, &utf8, &offsets);
+      const SpokenText spoken = ReadMarkup(stream.text);
       internal::SpeechSynthesisSettings settings;
       settings.words_per_minute = std::clamp(
           static_cast<int>(std::lround(175.0 * std::pow(3.0, stream.rate / 10.0))), 80, 450);
       settings.volume = stream.volume;
       settings.pitch = 50 + 5 * spoken.pitch;
-      Sink sink(this, stream.number, std::move(offsets), spoken.offset);
-      // Nothing to say (a stop's empty text) makes no audio and waits for nothing.
-      const bool blank = utf8.find_first_not_of(" \t\r\n") == std::string::npos;
-      const bool spoke = blank || internal::SynthesizeSpeech(utf8, settings, &sink);
+      StreamAudio audio;
+      audio.sample_rate = internal::SpeechSynthesizerSampleRate();
+      audio.started = std::chrono::steady_clock::now();
+      bool spoke = true;
+      for (std::size_t i = 0; i <= spoken.pieces.size() && spoke; ++i) {
+        // The bookmarks before piece i are reached once the audio before them has played.
+        bool stopped = false;
+        for (const SpokenText::Mark& mark : spoken.marks) {
+          if (mark.before_piece != i) continue;
+          hold.lock();
+          stopped = !WaitForPlayedLocked(hold, audio);
+          if (!stopped) {
+            QueueEvent(kSpeiTtsBookmark, stream.number, audio.bytes, mark.value,
+                       static_cast<LPARAM>(mark.offset));
+          }
+          hold.unlock();
+          if (stopped) break;
+        }
+        if (stopped) break;
+        if (i == spoken.pieces.size()) break;
+        const SpokenText::Piece& piece = spoken.pieces[i];
+        std::string utf8;
+        std::vector<std::size_t> offsets;
+        ToUtf8(piece.words, &utf8, &offsets);
+        Sink sink(this, stream.number, std::move(offsets), piece.offset, &audio);
+        // Nothing to say (a stop's empty text) makes no audio and waits for nothing.
+        const bool blank = utf8.find_first_not_of(" \t\r\n") == std::string::npos;
+        spoke = blank || internal::SynthesizeSpeech(utf8, settings, &sink);
+      }
+      // The stream ends once its last audio has played.
+      hold.lock();
+      (void)WaitForPlayedLocked(hold, audio);
+      hold.unlock();
 
       SpokenUtteranceRecord record;
       record.text = spoken.words;
@@ -395,17 +529,16 @@ class SpeechVoice final : public internal::ComObject<ISpVoice> {
       record.rate = stream.rate;
       record.volume = stream.volume;
       record.pitch = spoken.pitch;
-      record.sample_rate = internal::SpeechSynthesizerSampleRate();
-      record.samples = sink.samples();
-      record.peak = sink.peak();
+      record.sample_rate = audio.sample_rate;
+      record.samples = audio.samples;
+      record.peak = audio.peak;
+      record.audio = std::move(audio.kept);
+      record.audio_whole = audio.kept_whole;
 
       hold.lock();
       record.cancelled = !spoke || cancel_current_ || shutting_down_;
-      {
-        std::lock_guard<std::mutex> records(g_records_lock);
-        Records().push_back(std::move(record));
-      }
-      QueueEvent(kSpeiEndInputStream, stream.number, sink.audio_bytes(), 0, 0);
+      KeepRecord(std::move(record));
+      QueueEvent(kSpeiEndInputStream, stream.number, audio.bytes, 0, 0);
       current_stream_ = 0;
       cancel_current_ = false;
       finished_through_ = std::max(finished_through_, stream.number);
@@ -477,6 +610,7 @@ std::vector<SpokenUtteranceRecord> GetSpokenUtterances() {
 void ClearSpokenUtterances() {
   std::lock_guard<std::mutex> hold(g_records_lock);
   Records().clear();
+  g_kept_record_samples = 0;
 }
 
 void SetSpeechOutputHeld(bool held) {

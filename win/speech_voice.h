@@ -15,15 +15,22 @@
 //
 // Texts are synthesised by the system's speech synthesiser library into memory, one stream per
 // Speak call in the order they were given, on a thread of the voice's own. There is no audio
-// device: the samples are counted, measured and dropped, and each finished stream leaves a
-// SpokenUtteranceRecord. Events (stream start and end, word and sentence boundaries at their
-// character offsets in the text as given, in UTF-16 units) are queued for GetEvents; when one of
-// interest is queued, the notification callback runs on the thread that set it, through a
-// message-only window of that thread, so that thread must dispatch its window messages.
+// device, but the voice keeps a device's pace: a stream's audio plays in real time (time paused
+// or held does not count), so each piece of audio, bookmark and the stream's end come when a
+// listener would reach them. The samples are counted and measured, and each finished stream
+// leaves a SpokenUtteranceRecord with its first two minutes of samples (the records together
+// keep at most 32 Mi samples), which the desktop dump writes as a WAV file. Events (stream start
+// and end, word and sentence boundaries and bookmarks at their character offsets in the text as
+// given, in UTF-16 units) are queued for GetEvents; when one of interest is queued, the
+// notification callback runs on the thread that set it, through a message-only window of that
+// thread, so that thread must dispatch its window messages.
 //
 // Markup: a text that starts with `<pitch absmiddle="N">` (N from -10 to 10) and ends with
-// `</pitch>` is spoken at that pitch without the markup; offsets still count it. Other text is
-// spoken as it stands.
+// `</pitch>` is spoken at that pitch without the markup; offsets still count it. A bookmark,
+// `<bookmark mark="NAME"/>` (a name of at most 64 units without quotes), is not spoken: when the
+// audio before it has played it queues a kSpeiTtsBookmark event whose wParam is the number the
+// name starts with (0 when none) and whose lParam is the bookmark's offset. Other text is spoken
+// as it stands.
 //
 // The voice exists while the class is available (SetSpeechVoiceAvailable, the scenario's
 // "speechUnavailable") and the synthesiser library loads; otherwise creating one answers
@@ -150,6 +157,9 @@ struct SpokenUtteranceRecord {
   std::size_t samples = 0;
   int peak = 0;            // the largest absolute sample
   bool cancelled = false;  // ended by a purge or by the voice's release before its end
+  // The samples kept (16-bit mono at sample_rate), and whether they are all of them.
+  std::vector<std::int16_t> audio;
+  bool audio_whole = true;
   std::uint32_t DurationMilliseconds() const {
     return sample_rate > 0 ? static_cast<std::uint32_t>(samples * 1000 / sample_rate) : 0;
   }

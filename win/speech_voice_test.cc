@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace win {
@@ -70,6 +72,55 @@ TEST_F(SpeechVoiceTest, BoundariesCountUtf16UnitsOfTheGivenText) {
   ASSERT_EQ(voice_->GetStatus(&status, nullptr), kSOk);
   EXPECT_EQ(status.dwRunningState, kSprsDone);
   EXPECT_EQ(status.ulLastStreamQueued, 1u);
+}
+
+// Bookmarks are not spoken: each queues a bookmark event with its value and its offset in the
+// text as given, between the boundaries of the words around it; the words after one keep their
+// offsets in the text as given. A bookmark that does not close is spoken as text.
+TEST_F(SpeechVoiceTest, BookmarksQueueMarkerEventsWhereTheyStand) {
+  const ULONGLONG interest = SpfeiBit(kSpeiWordBoundary) | SpfeiBit(kSpeiTtsBookmark) |
+                             SpfeiBit(kSpeiEndInputStream) | kSpfeiFlagCheck;
+  ASSERT_EQ(voice_->SetInterest(interest, interest), kSOk);
+  const std::u16string text =
+      u"<pitch absmiddle=\"2\">one <bookmark mark=\"17\"/>two<bookmark mark=\"end\"/></pitch>";
+  ASSERT_EQ(voice_->Speak(text.c_str(), 0, nullptr), kSOk);
+  const size_t base = std::u16string(u"<pitch absmiddle=\"2\">").size();
+  const size_t mark_length = std::u16string(u"<bookmark mark=\"17\"/>").size();
+  std::vector<std::tuple<std::uint16_t, WPARAM, LPARAM>> seen;
+  for (const SPEVENT& event : TakeEvents()) {
+    seen.emplace_back(event.eEventId, event.wParam, event.lParam);
+  }
+  const std::vector<std::tuple<std::uint16_t, WPARAM, LPARAM>> expected = {
+      {kSpeiWordBoundary, 3, base},
+      {kSpeiTtsBookmark, 17, base + 4},
+      {kSpeiWordBoundary, 3, base + 4 + mark_length},
+      {kSpeiTtsBookmark, 0, base + 4 + mark_length + 3},
+      {kSpeiEndInputStream, 0, 0},
+  };
+  EXPECT_EQ(seen, expected);
+  const std::vector<SpokenUtteranceRecord> spoken = GetSpokenUtterances();
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(spoken[0].text, u"one two");
+  EXPECT_EQ(spoken[0].pitch, 2);
+
+  ClearSpokenUtterances();
+  ASSERT_EQ(voice_->Speak(u"a <bookmark mark=\"1\">b", 0, nullptr), kSOk);
+  EXPECT_EQ(GetSpokenUtterances().at(0).text, u"a <bookmark mark=\"1\">b");
+}
+
+// A stream takes as long as its audio plays: a spoken call returns no sooner than the
+// utterance's duration, and the record keeps every sample.
+TEST_F(SpeechVoiceTest, UtterancesArePacedToRealTime) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(voice_->Speak(u"paced like a real voice", 0, nullptr), kSOk);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const std::vector<SpokenUtteranceRecord> spoken = GetSpokenUtterances();
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_GT(spoken[0].DurationMilliseconds(), 500u);
+  EXPECT_GE(elapsed.count(), spoken[0].DurationMilliseconds());
+  EXPECT_EQ(spoken[0].audio.size(), spoken[0].samples);
+  EXPECT_TRUE(spoken[0].audio_whole);
 }
 
 // Text that only looks like markup is spoken as it stands.

@@ -49,6 +49,7 @@ struct Sections {
   std::mutex lock;
   std::map<std::string, DesktopDumpSection> sections;
   std::map<std::string, DesktopDumpPictures> pictures;
+  std::map<std::string, DesktopDumpFiles> files;
 };
 
 Sections& GetSections() {
@@ -320,10 +321,19 @@ std::unique_ptr<base::Value> ClientAreaRecord(win::HWND window,
   return area.has_value() ? Rect(*area) : Null();
 }
 
+// A hidden window without a title or a size is plumbing (the notification area's host window,
+// which hears the taskbar's broadcasts, or a popup stack's owner): nothing a user could see or
+// name, so the dump leaves it out.
+bool IsPlumbingWindow(const win::WindowSnapshot& window) {
+  return (window.style & win::kWsVisible) == 0 && window.title.empty() &&
+         win::RectWidth(window.bounds) <= 0 && win::RectHeight(window.bounds) <= 0;
+}
+
 List WindowsRecord(const win::DesktopSnapshot& snapshot, const CapturedDesktopWindows* captured) {
   List list = NewList();
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
     const win::WindowSnapshot& window = snapshot.windows[i];
+    if (IsPlumbingWindow(window)) continue;
     const std::optional<win::RECT>* captured_area =
         captured != nullptr && captured->client_areas.size() == snapshot.windows.size()
             ? &captured->client_areas[i]
@@ -627,6 +637,14 @@ bool RegisterDesktopDumpPictures(const std::string& key, DesktopDumpPictures pic
   return true;
 }
 
+bool RegisterDesktopDumpFiles(const std::string& key, DesktopDumpFiles files) {
+  if (key.empty() || IsOwnKey(key) || files == nullptr) return false;
+  Sections& sections = GetSections();
+  std::lock_guard<std::mutex> hold(sections.lock);
+  sections.files[key] = files;
+  return true;
+}
+
 win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record) {
   const win::DialogQuestion& question = record.question;
   win::DialogPicture picture;
@@ -759,6 +777,22 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
   for (const auto& [key, draw] : pictures) {
     for (const DesktopDumpPicture& picture : draw()) {
       if (!win::WritePngFile(folder + "/" + picture.name, picture.image, error)) return false;
+    }
+  }
+  std::map<std::string, DesktopDumpFiles> files;
+  {
+    Sections& registered = GetSections();
+    std::lock_guard<std::mutex> hold(registered.lock);
+    files = registered.files;
+  }
+  for (const auto& [key, make] : files) {
+    for (const DesktopDumpFile& file : make()) {
+      if (file.name.empty() || file.name[0] == '.' || file.name.find('/') != std::string::npos) {
+        *error = folder + ": the " + key + " recorder names a file \"" + file.name +
+                 "\" that is no plain file name";
+        return false;
+      }
+      if (!dump.WriteFile(file.name, file.bytes, error)) return false;
     }
   }
   std::string json;

@@ -25,7 +25,8 @@
 //     "powerRequests"     the open power requests (held blockers): request number, reason,
 //                         "kinds" set ("display", "system", ...);
 //     "unplayedInput"     the input entries that never played, with their timeline index;
-//     "windows"           top first: handle, class, title, style, exStyle, bounds,
+//     "windows"           top first (hidden windows without a title or a size, which are
+//                         plumbing, left out): handle, class, title, style, exStyle, bounds,
 //                         restoredBounds, showState, visible, enabled, active, topmost, owner,
 //                         alpha, icons, closeItem, displayAffinity, flashing, surface, taskbar,
 //                         png; "icons" is {"small": [w, h], "big": [w, h]}, each null when the
@@ -104,6 +105,17 @@ using DesktopDumpPictures = std::vector<DesktopDumpPicture> (*)();
 // Adds (or replaces) the pictures of the recorder that registered the section `key`; the record
 // of that section names them. False for an empty key, a key of the desktop's own or null.
 bool RegisterDesktopDumpPictures(const std::string& key, DesktopDumpPictures pictures);
+
+// A file of a recorder's own kind (a recorded sound, say), written into the dump folder as it is.
+struct DesktopDumpFile {
+  std::string name;  // a plain file name: no '/', not starting with '.'
+  std::string bytes;
+};
+using DesktopDumpFiles = std::vector<DesktopDumpFile> (*)();
+// Adds (or replaces) the files of the recorder that registered the section `key`; the record of
+// that section names them. False for an empty key, a key of the desktop's own or null. A file
+// whose name is not a plain one fails the dump, naming it.
+bool RegisterDesktopDumpFiles(const std::string& key, DesktopDumpFiles files);
 
 // The picture of a dialog as the desktop would have shown it (win/system_pictures.h), from its
 // question and the answer it got.

@@ -331,6 +331,45 @@ TEST_F(DesktopDumpTest, EachWindowListsItsIconSizes) {
   win::DestroyIcon(big);
 }
 
+// A hidden window with neither a title nor a size (the notification area's host window is one)
+// is left out of the record; a title, a size or being shown each keeps a window in it.
+TEST_F(DesktopDumpTest, HiddenWindowsWithoutATitleOrASizeAreLeftOut) {
+  struct Case {
+    const char* what;
+    const char16_t* title;
+    win::DWORD style;
+    win::RECT bounds;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"hidden, untitled, no size", u"", win::kWsPopup, {0, 0, 0, 0}, false},
+      {"hidden with a title", u"Hidden", win::kWsPopup, {0, 0, 0, 0}, true},
+      {"hidden with a size", u"", win::kWsPopup, {0, 0, 30, 20}, true},
+      {"shown without a size", u"", win::kWsPopup | win::kWsVisible, {0, 0, 0, 0}, true},
+  };
+  std::vector<win::HWND> windows;
+  for (const Case& c : cases) windows.push_back(Make(c.title, c.style, c.bounds));
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, DesktopDumpExtras{}, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  const base::ValueList* listed;
+  ASSERT_TRUE(record->LookupListForKey("windows", &listed));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    bool found = false;
+    for (std::size_t j = 0; j < listed->size(); ++j) {
+      const base::ValueDictionary* entry;
+      double handle = 0;
+      found =
+          found ||
+          (listed->LookupDictionaryAt(j, &entry) && entry->LookupDoubleForKey("handle", &handle) &&
+           handle == static_cast<double>(reinterpret_cast<std::uintptr_t>(windows[i])));
+    }
+    EXPECT_EQ(found, cases[i].listed);
+  }
+}
+
 TEST_F(DesktopDumpTest, EachWindowListsWhatTheTaskbarWasToldOfIt) {
   win::HWND told = Make(u"Told", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
   Make(u"Untold", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});

@@ -33,6 +33,9 @@ TEST(SpeechRecordsTest, TheSectionListsEveryUtteranceSpoken) {
   std::string text;
   int32_t volume = 0, samples = 0, duration = 0, rate = -1;
   bool cancelled = true;
+  std::string wav;
+  EXPECT_TRUE(entry->LookupStringForKey("wav", &wav));
+  EXPECT_EQ(wav, "speech-1.wav");
   EXPECT_TRUE(entry->LookupStringForKey("text", &text));
   EXPECT_EQ(text, "Said \"twice\"");
   EXPECT_TRUE(entry->LookupIntegerForKey("volume", &volume));
@@ -45,7 +48,42 @@ TEST(SpeechRecordsTest, TheSectionListsEveryUtteranceSpoken) {
   EXPECT_GT(duration, 100);
   EXPECT_TRUE(entry->LookupBooleanForKey("cancelled", &cancelled));
   EXPECT_FALSE(cancelled);
+
+  // The kept samples are the whole utterance, written as a WAV file of them.
+  const std::vector<win::SpokenUtteranceRecord> spoken = win::GetSpokenUtterances();
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_TRUE(spoken[0].audio_whole);
+  EXPECT_EQ(spoken[0].audio.size(), static_cast<size_t>(samples));
+  const std::string bytes = EncodeWav(spoken[0].audio, spoken[0].sample_rate);
+  EXPECT_EQ(bytes.size(), 44 + spoken[0].audio.size() * 2);
   win::ClearSpokenUtterances();
+}
+
+// The WAV header: RIFF with the sizes, PCM, one channel, the rate, 16 bits; the samples little
+// endian after it.
+TEST(SpeechRecordsTest, WavFilesHoldTheSamplesAsSixteenBitMonoPcm) {
+  const std::string bytes = EncodeWav({1, -2, 0x1234}, 22050);
+  const auto word = [&](size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  ASSERT_EQ(bytes.size(), 44u + 6);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(word(4, 4), 36u + 6);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(word(16, 4), 16u);
+  EXPECT_EQ(word(20, 2), 1u);
+  EXPECT_EQ(word(22, 2), 1u);
+  EXPECT_EQ(word(24, 4), 22050u);
+  EXPECT_EQ(word(28, 4), 44100u);
+  EXPECT_EQ(word(32, 2), 2u);
+  EXPECT_EQ(word(34, 2), 16u);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(word(40, 4), 6u);
+  EXPECT_EQ(word(44, 2), 1u);
+  EXPECT_EQ(word(46, 2), 0xFFFEu);
+  EXPECT_EQ(word(48, 2), 0x1234u);
 }
 
 }  // namespace
