@@ -78,8 +78,16 @@ void SizedPageView::NotifyFrame() {
 }
 
 std::vector<uint32_t> SizedPageView::CopyBitmap() const {
-  return std::vector<uint32_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_),
+  std::vector<uint32_t> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_),
                                background_color_);
+  if (painted_frame_.IsNull()) return pixels;
+  const int32_t width = std::min(width_, painted_frame_.width());
+  const int32_t height = std::min(height_, painted_frame_.height());
+  for (int32_t y = 0; y < height; ++y) {
+    uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    for (int32_t x = 0; x < width; ++x) row[x] = painted_frame_.GetColor(x, y);
+  }
+  return pixels;
 }
 
 // --- HostedPageContents ---

@@ -69,6 +69,7 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
+#include "gfx2d/bitmap.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/page/contents_notices.h"
@@ -213,9 +214,10 @@ struct LoadedResource {
 // every other resource for any document.
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource);
 
-// The view of a hosted page: a size and the background colour it shows until the page draws, and
-// the input it was handed.
-// Each change of its pixels is a new frame, told to its frame observers.
+// The view of a hosted page: a size, the background colour it shows until the page draws, the
+// pixels the page process painted last for any view that shows the page, and the input it was
+// handed.
+// Each change of its size or background is a new frame, told to its frame observers.
 class SizedPageView final : public PageView, public RecordedPageInput {
  public:
   // Told of each new frame, so whatever shows the view paints it again.
@@ -231,8 +233,15 @@ class SizedPageView final : public PageView, public RecordedPageInput {
   void Show(uint32_t background_color) override;
   // A new frame when the size differs.
   void Resize(int32_t width, int32_t height);
-  // The view's pixels, ARGB, row after row: the background colour everywhere.
+  // The view's pixels, unpremultiplied ARGB, row after row: where the page painted a frame, its
+  // pixels (a frame of another size than the view's covers the part both share), the
+  // background colour everywhere else.
   std::vector<uint32_t> CopyBitmap() const;
+  // Keeps `frame` (a frame the page process painted and a view took, checked against the view)
+  // as the page's latest pixels; the bitmap's storage is shared, not copied. A null bitmap
+  // forgets them.
+  void SetPaintedFrame(const gfx2d::Bitmap& frame) { painted_frame_ = frame; }
+  bool has_painted_frame() const { return !painted_frame_.IsNull(); }
 
   // Observers are not owned: each removes itself before it goes, and none adds or removes an
   // observer from OnPageFrame.
@@ -249,6 +258,7 @@ class SizedPageView final : public PageView, public RecordedPageInput {
   uint32_t background_color_ = 0xFFFFFFFF;
   int32_t width_ = 800;
   int32_t height_ = 600;
+  gfx2d::Bitmap painted_frame_;
   std::vector<FrameObserver*> frame_observers_;
 
   void NotifyFrame();

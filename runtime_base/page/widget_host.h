@@ -78,6 +78,8 @@ class WidgetHost final : private SizedPageView::FrameObserver, private PageFrame
 
   int32_t process_id() const { return process_id_; }
   int32_t routing_id() const { return routing_id_; }
+  // The page view that draws the widget and keeps its painted frames (may be null).
+  SizedPageView* page() const { return page_; }
   bool is_hidden() const { return hidden_; }
 
   WidgetView* view() const { return view_; }

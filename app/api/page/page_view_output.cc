@@ -1,13 +1,13 @@
 // The page view's capture, frame, drag and save members (an off-screen view's painting and
 // frames are in page_view_offscreen.cc).
 //
-// What stands in for the page engine's painting until the engine's compositor replaces it: a
-// capture copies the view's bitmap (SizedPageView::CopyBitmap) in a later task; a frame
-// subscription of a view that is not off-screen receives that bitmap as a frame 60 times a
-// second while it is the latest subscription and the view lives; a save writes the committed
-// document and the resources it loaded (page_document_saver.h) and becomes an item of the
-// session that is done in a later task, its completion answering the script; an
-// output goes through the contents' output driver (page_output_driver.h) to a printer of the
+// A capture copies the view's pixels (SizedPageView::CopyBitmap: the frame the page process
+// painted last for a view that shows it, the background colour where it painted none) and
+// answers in a later task; a frame subscription of a view that is not off-screen receives those
+// pixels as a frame 60 times a second while it is the latest subscription and the view lives; a
+// save writes the committed document and the resources it loaded (page_document_saver.h) and
+// becomes an item of the session that is done in a later task, its completion answering the script;
+// an output goes through the contents' output driver (page_output_driver.h) to a printer of the
 // desktop.
 
 #include <math.h>
