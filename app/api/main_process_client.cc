@@ -1,5 +1,7 @@
 #include "app/api/main_process_client.h"
 
+#include <string_view>
+
 #include "app/api/application/application_host.h"
 #include "app/api/application/application_module.h"
 #include "app/api/binding/live_page_views.h"
@@ -9,11 +11,13 @@
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/plugins/document_viewer_support.h"
 #include "app/api/session/page_preferences.h"
 #include "app/graphics/page_frame_producer.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
 #include "app/host/page_process_notices.h"
+#include "app/services/application_delegates.h"
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
@@ -106,7 +110,10 @@ std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicat
 void MainProcessClient::AddExtraSchemes(std::vector<std::string>* schemes) {
   const std::vector<std::string>& declared = RegisteredNameList();
   schemes->insert(schemes->end(), declared.begin(), declared.end());
-  schemes->push_back(kResourcesScheme);
+  // The built-in resources scheme and the internal pages' scheme.
+  static_assert(std::string_view(kResourcesScheme) == kStandardResourcesScheme);
+  static_assert(std::string_view(kInternalPageScheme) == kStandardInternalPageScheme);
+  AddStandardSchemes(schemes);
 }
 
 void MainProcessClient::SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue) {

@@ -127,7 +127,8 @@ class MainProcessClient final : public ServiceRegistry,
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
   // The scheme names scripts declared so far (RegisteredNameList, app/api/network/
-  // registered_names.h), then the built-in resources scheme (kResourcesScheme).
+  // registered_names.h), then the runtime's own (AddStandardSchemes: the built-in resources
+  // scheme and the internal pages' scheme).
   void AddExtraSchemes(std::vector<std::string>* schemes) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
   // A page child gets the speech and print-settings filters (app/api/page_message_filters.h),

@@ -44,4 +44,19 @@ std::string ProcessResourceText(int32_t index) {
   }
 }
 
+void AddStandardSchemes(std::vector<std::string>* schemes) {
+  schemes->push_back(kStandardResourcesScheme);
+  schemes->push_back(kStandardInternalPageScheme);
+}
+
+base::FilePath GetBundledModulePath() {
+  base::FilePath home;
+  if (!base::GetPathForKey(base::kPathHomeDirectory, &home) || home.empty()) {
+    return base::FilePath();
+  }
+  return home.AddAsciiComponent(kBundledModuleFileName);
+}
+
+std::unique_ptr<ByteHolder> CreateByteHolder() { return std::make_unique<ByteHolder>(); }
+
 }  // namespace app

@@ -5,6 +5,9 @@
 //   std::string agent = app::BuildApplicationUserAgent();                  // from the resource
 //   app::SetUpApplicationPaths("Kiln Notes");   // key 11002: <roaming data>/Kiln Notes/Data
 //   app::ProcessResourceText(0);                // "kiln"; empty past index 1
+//   std::vector<std::string> schemes;
+//   app::AddStandardSchemes(&schemes);          // {"kiln-resource", "kilnui"}
+//   app::GetBundledModulePath();                // <home>/kiln.pack
 //
 // Pure functions of their inputs and of the path-key service, which guards itself: any thread.
 // The names come from the executable's version resource (app/host/executable_texts.h).
@@ -14,7 +17,11 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "base/path/file_path.h"
 
 namespace app {
 
@@ -38,6 +45,29 @@ bool SetUpApplicationPaths(const std::string& product_name);
 
 // The process texts by index: two fixed texts for 0 and 1, the empty text for any other index.
 std::string ProcessResourceText(int32_t index);
+
+// The schemes the runtime itself serves, which every process parses as standard schemes (with a
+// host): the built-in resources scheme and the internal pages' scheme.
+inline constexpr char kStandardResourcesScheme[] = "kiln-resource";
+inline constexpr char kStandardInternalPageScheme[] = "kilnui";
+// Appends the two to `schemes`.
+void AddStandardSchemes(std::vector<std::string>* schemes);
+
+// The file name of the bundled module in the user's home folder (9 characters).
+inline constexpr char kBundledModuleFileName[] = "kiln.pack";
+// The home folder (path key 5) plus kBundledModuleFileName; empty when the key has no value.
+base::FilePath GetBundledModulePath();
+
+// A small object that owns a one-byte allocation, zero at first.
+class ByteHolder {
+ public:
+  ByteHolder() : byte_(std::make_unique<uint8_t>(0)) {}
+  uint8_t* byte() const { return byte_.get(); }
+
+ private:
+  std::unique_ptr<uint8_t> byte_;
+};
+std::unique_ptr<ByteHolder> CreateByteHolder();
 
 }  // namespace app
 

@@ -55,6 +55,25 @@ TEST_F(ApplicationPathsTest, DataFolderIsMadeUnderTheRoamingFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(path.ToUtf8Text()));
 }
 
+// The bundled module lies in the home folder, and nowhere without one.
+TEST_F(ApplicationPathsTest, TheBundledModuleIsInTheHomeFolder) {
+  base::TemporaryDirectory directory;
+  ASSERT_TRUE(directory.CreateUnique());
+  ASSERT_TRUE(base::OverridePathForKey(base::kPathHomeDirectory, directory.path(), true, false));
+  EXPECT_EQ(GetBundledModulePath(), directory.path().AddAsciiComponent("kiln.pack"));
+  EXPECT_EQ(std::string(kBundledModuleFileName).size(), 9u);
+}
+
+TEST(ApplicationDelegatesTest, StandardSchemesAreAppendedAndAByteHolderOwnsAZeroByte) {
+  std::vector<std::string> schemes = {"app"};
+  AddStandardSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"app", "kiln-resource", "kilnui"}));
+  std::unique_ptr<ByteHolder> holder = CreateByteHolder();
+  ASSERT_NE(holder->byte(), nullptr);
+  EXPECT_EQ(*holder->byte(), 0);
+  EXPECT_NE(CreateByteHolder()->byte(), holder->byte());
+}
+
 TEST(ApplicationDelegatesTest, ProductTokenUserAgentAndProcessTexts) {
   EXPECT_EQ(BuildProductToken("Kiln Notes", "1.2.0"), "KilnNotes/1.2.0");
   EXPECT_EQ(BuildProductToken(" a/b\tc ", "0"), "abc/0");

@@ -96,20 +96,45 @@ TEST(FrontEndPagesFactoryTest, OnlyPagesOfTheFrontEndHostAreItsOwn) {
     SCOPED_TRACE(c.address);
     runtime_base::ParsedUrl address(c.address);
     EXPECT_EQ(pages->GetPageType("", address), c.front_end ? pages : nullptr);
-    EXPECT_EQ(pages->CreateController(nullptr, address) != nullptr, c.front_end);
+    runtime_base::InternalResourceSources sources;
+    runtime_base::InternalPageProfile profile;
+    profile.resource_sources = &sources;
+    EXPECT_EQ(pages->CreateController(profile, nullptr, address) != nullptr, c.front_end);
+    EXPECT_EQ(sources.Find(kFrontEndHost) != nullptr, c.front_end);
   }
-  // A front-end page's controller serves the built-in files, resolved first, with their types.
+  // A front-end page's controller registers the source of the built-in files with the page's
+  // sources: paths under the request prefix are resolved first and served with their types;
+  // others give nothing.
+  runtime_base::InternalResourceSources sources;
+  runtime_base::InternalPageProfile profile;
+  profile.resource_sources = &sources;
   std::unique_ptr<FrontEndPageController> controller =
-      pages->CreateController(nullptr, runtime_base::ParsedUrl("http://frontend/"));
+      pages->CreateController(profile, nullptr, runtime_base::ParsedUrl("http://frontend/"));
   ASSERT_NE(controller, nullptr);
-  std::string type;
-  std::string_view bytes;
-  EXPECT_TRUE(controller->ServeFile("x/../tools.js", &type, &bytes));
-  EXPECT_EQ(type, "text/javascript; utf-8");
-  EXPECT_NE(bytes.find("kilnFrontEnd"), std::string_view::npos);
-  EXPECT_FALSE(controller->ServeFile("missing.html", &type, &bytes));
-  EXPECT_TRUE(type.empty());
-  EXPECT_TRUE(bytes.empty());
+  struct Request {
+    const char* address;
+    const char* type;
+    const char* holds;  // null: no bytes
+  } requests[] = {
+      {"http://frontend/inspect/x/../tools.js", "text/javascript; utf-8", "kilnFrontEnd"},
+      {"http://frontend/INSPECT/tools.js", "text/javascript; utf-8", "kilnFrontEnd"},
+      {"http://frontend/inspect/missing.html", "text/html", nullptr},
+      {"http://frontend/tools.js", "text/javascript; utf-8", nullptr},
+  };
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.address);
+    std::string type = "unset", bytes = "unset";
+    sources.StartRequest(runtime_base::ParsedUrl(r.address), [&](std::string t, std::string b) {
+      type = std::move(t);
+      bytes = std::move(b);
+    });
+    if (r.holds == nullptr) {
+      EXPECT_TRUE(bytes.empty());
+      continue;
+    }
+    EXPECT_EQ(type, r.type);
+    EXPECT_NE(bytes.find(r.holds), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -23,18 +23,20 @@ class FrontEndFileJob final : public runtime_base::SimpleDataJob {
 
  private:
   int GetData(std::string* mime_type, std::string* /*charset*/, std::string* data) override {
+    // The front end's page controller registers its resource source, which serves the file.
     const runtime_base::ParsedUrl address(std::string("http://") + kFrontEndHost + "/");
+    runtime_base::InternalResourceSources sources;
+    runtime_base::InternalPageProfile profile;
+    profile.resource_sources = &sources;
     std::unique_ptr<FrontEndPageController> controller =
-        GetFrontEndPagesFactory()->CreateController(nullptr, address);
-    if (controller == nullptr) return runtime_base::kNetFileNotFound;
+        GetFrontEndPagesFactory()->CreateController(profile, nullptr, address);
+    runtime_base::InternalResourceSource* source = sources.Find(kFrontEndHost);
+    if (controller == nullptr || source == nullptr) return runtime_base::kNetFileNotFound;
     int result = runtime_base::kNetFileNotFound;
-    StartFrontEndDataRequest(path_, [&](bool has_data, std::string_view) {
-      if (!has_data) return;
-      std::string_view bytes;
-      const std::string_view file =
-          std::string_view(path_).substr(sizeof(kFrontEndRequestPrefix) - 1);
-      if (!controller->ServeFile(file, mime_type, &bytes)) return;
-      data->assign(bytes);
+    source->StartDataRequest(path_, [&](std::string bytes) {
+      if (bytes.empty()) return;
+      *mime_type = source->MimeTypeForPath(path_);
+      *data = std::move(bytes);
       result = 0;
     });
     return result;

@@ -1,6 +1,6 @@
 // FrontEndRequestHandler: answers the network stack's requests for the inspection front end's
-// own pages (http or https, host kFrontEndHost) from the page controller that the front-end
-// pages factory makes for the address, so they never reach the network.
+// own pages (http or https, host kFrontEndHost) from the resource source that the page controller
+// the front-end pages factory makes for the address registers, so they never reach the network.
 //
 //   runtime_base::RegisterRequestHandler(app::FrontEndRequestHandler::Instance());  // start-up
 //   // a page loads http://frontend/inspect/index.html -> the built-in index.html

@@ -1,5 +1,8 @@
 #include "app/services/inspection/frontend_page_kinds.h"
 
+#include <string_view>
+#include <utility>
+
 #include "app/services/inspection/front_end_resources.h"
 #include "base/memory/lazy_singleton_word.h"
 
@@ -20,18 +23,31 @@ const void* FrontEndPagesFactory::GetPageType(const std::string& /*partition*/,
   return IsFrontEndAddress(address) ? this : nullptr;
 }
 
-bool FrontEndPageController::ServeFile(std::string_view path, std::string* mime_type,
-                                       std::string_view* bytes) const {
-  mime_type->clear();
-  if (!ServeFrontEndResource(path, bytes)) return false;
-  *mime_type = GetFrontEndMimeType(path);
-  return true;
+std::string FrontEndResourceSource::SourceName() const { return kFrontEndHost; }
+
+void FrontEndResourceSource::StartDataRequest(const std::string& path, DataCallback done) {
+  std::string bytes;
+  StartFrontEndDataRequest(path, [&](bool has_data, std::string_view data) {
+    if (has_data) bytes.assign(data);
+  });
+  done(std::move(bytes));
+}
+
+std::string FrontEndResourceSource::MimeTypeForPath(const std::string& path) const {
+  return GetFrontEndMimeType(path);
+}
+
+FrontEndPageController::FrontEndPageController(runtime_base::InternalResourceSources* sources,
+                                               runtime_base::PageMessageRouter* page_ui)
+    : InternalPageController(page_ui) {
+  if (sources != nullptr) sources->Add(std::make_unique<FrontEndResourceSource>());
 }
 
 std::unique_ptr<FrontEndPageController> FrontEndPagesFactory::CreateController(
-    void* /*page_ui*/, const runtime_base::ParsedUrl& address) {
+    const runtime_base::InternalPageProfile& profile, runtime_base::PageMessageRouter* page_ui,
+    const runtime_base::ParsedUrl& address) {
   if (!IsFrontEndAddress(address)) return nullptr;
-  return std::make_unique<FrontEndPageController>();
+  return std::make_unique<FrontEndPageController>(profile.resource_sources, page_ui);
 }
 
 FrontEndPagesFactory* GetFrontEndPagesFactory() { return g_pages.Get(); }

@@ -11,9 +11,12 @@
 // The factory is made on first use by whichever thread asks (a LazySingletonWord) and destroyed
 // by the exit callbacks; it has no state, so any thread may ask it.
 //
-// A front-end page's controller serves the front end's files from the built-in resources
-// (front_end_resources.h); the network stack reaches it through FrontEndRequestHandler
-// (front_end_request_handler.h), so a front-end address never leaves the process.
+// A front-end page's controller (FrontEndPageController) keeps the page's user interface (its
+// message router) and registers a FrontEndResourceSource with the page's internal resource
+// sources, through which the front end's files are fetched from the built-in resources
+// (front_end_resources.h), each with the type its extension names; the network stack reaches the
+// same source through FrontEndRequestHandler (front_end_request_handler.h), so a front-end
+// address never leaves the process.
 
 #ifndef APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
 #define APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
@@ -22,6 +25,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime_base/page/internal_page_contents.h"
+#include "runtime_base/page/internal_resource_sources.h"
+#include "runtime_base/page/page_message_router.h"
 #include "runtime_base/process/host_delegates.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -30,12 +36,23 @@ namespace app {
 // The host name of the front end's pages (8 characters).
 inline constexpr char kFrontEndHost[] = "frontend";
 
-// What sets up one front-end page: it answers the page's requests for the front end's files.
-class FrontEndPageController {
+// The source of the front end's files (host kFrontEndHost): a request's path must start with the
+// request prefix ("inspect/", letter case ignored) and the rest names the built-in file, resolved
+// as a URL path first; a path without the prefix or without a built-in file gives no bytes.
+class FrontEndResourceSource final : public runtime_base::InternalResourceSource {
  public:
-  // `bytes` hold the built-in file at `path` (a URL path without its leading slash, resolved
-  // first) and `mime_type` its type; false, with both empty, when there is no such file.
-  bool ServeFile(std::string_view path, std::string* mime_type, std::string_view* bytes) const;
+  std::string SourceName() const override;
+  void StartDataRequest(const std::string& path, DataCallback done) override;
+  std::string MimeTypeForPath(const std::string& path) const override;
+};
+
+// What sets up one front-end page: it keeps the page's user interface (not owned, may be null)
+// and registers a new FrontEndResourceSource with `sources` (not owned, may be null: then the
+// page's files have no source), replacing an earlier one.
+class FrontEndPageController final : public runtime_base::InternalPageController {
+ public:
+  FrontEndPageController(runtime_base::InternalResourceSources* sources,
+                         runtime_base::PageMessageRouter* page_ui);
 };
 
 class FrontEndPagesFactory final : public runtime_base::HostDelegate {
@@ -49,10 +66,12 @@ class FrontEndPagesFactory final : public runtime_base::HostDelegate {
   // (no page UI of its own).
   const void* GetPageType(const std::string& partition,
                           const runtime_base::ParsedUrl& address) const;
-  // The controller of a front-end page whose user interface is `page_ui` (not owned, may be
-  // null), or null for another page.
-  std::unique_ptr<FrontEndPageController> CreateController(void* page_ui,
-                                                           const runtime_base::ParsedUrl& address);
+  // The controller of the front-end page at `address`, set up in the page's `profile` (its
+  // resource sources) with its user interface `page_ui` (not owned, may be null); null for
+  // another page.
+  std::unique_ptr<FrontEndPageController> CreateController(
+      const runtime_base::InternalPageProfile& profile, runtime_base::PageMessageRouter* page_ui,
+      const runtime_base::ParsedUrl& address);
 
   static bool IsFrontEndAddress(const runtime_base::ParsedUrl& address);
 };
