@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/api/content_registration_client.h"
+#include "app/api/plugins/document_viewer_support.h"
 #include "app/api/network/registered_names.h"
 #include "app/api/page_process_client.h"
 #include "app/api/session/page_preferences.h"
@@ -411,15 +412,17 @@ TEST_F(MainProcessClientTest, CertificateQuestionsReachTheApplicationObjectOrAre
   }
 }
 
-TEST_F(MainProcessClientTest, ExtraSchemesAreTheDeclaredNamesThenTheResourcesScheme) {
+TEST_F(MainProcessClientTest, ExtraSchemesAreTheDeclaredNamesThenTheRuntimesOwn) {
   MainProcessClient client;
   std::vector<std::string> schemes{"before"};
   client.AddExtraSchemes(&schemes);
-  EXPECT_EQ(schemes, (std::vector<std::string>{"before", kResourcesScheme})) << "none declared";
+  EXPECT_EQ(schemes, (std::vector<std::string>{"before", kResourcesScheme, kInternalPageScheme}))
+      << "none declared";
   SetRegisteredNameList({"notes", "docs"});
   schemes.clear();
   client.AddExtraSchemes(&schemes);
-  EXPECT_EQ(schemes, (std::vector<std::string>{"notes", "docs", kResourcesScheme}));
+  EXPECT_EQ(schemes,
+            (std::vector<std::string>{"notes", "docs", kResourcesScheme, kInternalPageScheme}));
   SetRegisteredNameList({});
 }
 
