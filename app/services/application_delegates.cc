@@ -3,6 +3,7 @@
 #include "app/host/executable_texts.h"
 #include "base/files/path_keys.h"
 #include "base/path/file_path.h"
+#include "base/text/string_buffers.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/user_agent.h"
 
@@ -58,5 +59,7 @@ base::FilePath GetBundledModulePath() {
 }
 
 std::unique_ptr<ByteHolder> CreateByteHolder() { return std::make_unique<ByteHolder>(); }
+
+std::string GetProcessText() { return base::SharedEmptyString(); }
 
 }  // namespace app

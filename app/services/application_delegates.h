@@ -69,6 +69,10 @@ class ByteHolder {
 };
 std::unique_ptr<ByteHolder> CreateByteHolder();
 
+// A copy of the process's shared 8-bit text (base::SharedEmptyString): empty, and the caller's
+// own to change.
+std::string GetProcessText();
+
 }  // namespace app
 
 #endif  // APP_SERVICES_APPLICATION_DELEGATES_H_

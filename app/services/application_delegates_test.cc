@@ -8,6 +8,7 @@
 #include "app/host/executable_texts.h"
 #include "base/files/path_keys.h"
 #include "base/files/temporary_directory.h"
+#include "base/text/string_buffers.h"
 #include "base/text/string_span.h"
 
 namespace app {
@@ -72,6 +73,12 @@ TEST(ApplicationDelegatesTest, StandardSchemesAreAppendedAndAByteHolderOwnsAZero
   ASSERT_NE(holder->byte(), nullptr);
   EXPECT_EQ(*holder->byte(), 0);
   EXPECT_NE(CreateByteHolder()->byte(), holder->byte());
+  // The process text is a copy: changing it leaves the shared text empty.
+  std::string text = GetProcessText();
+  EXPECT_EQ(text, "");
+  text = "changed";
+  EXPECT_EQ(GetProcessText(), "");
+  EXPECT_TRUE(base::SharedEmptyString().empty());
 }
 
 TEST(ApplicationDelegatesTest, ProductTokenUserAgentAndProcessTexts) {
