@@ -121,10 +121,24 @@ void FrameSinkHost::WasHidden() {
   if (compositor_ != nullptr) compositor_->SetVisible(false);
 }
 
+void FrameSinkHost::WasResized() {
+  ++resized_count_;
+  if (resize_lock_ != nullptr || client_ == nullptr || submitted_count_ == 0) return;
+  if (last_frame_size_ == client_->DesiredFrameSize()) return;
+  resize_lock_ = client_->CreateResizeLock();
+}
+
 void FrameSinkHost::SubmitCompositorFrame(uint64_t local_surface_id, PageSurfaceFrame frame) {
   if (frame.frame.frame_passes.empty()) return;
   last_surface_id_ = local_surface_id;
   ++submitted_count_;
+  last_frame_size_ = {frame.contents.width(), frame.contents.height()};
+  // A frame of the wanted size ends the wait; the lock goes before the drawing, whose paint
+  // callback may end the view and this sink with it.
+  if (resize_lock_ != nullptr && client_ != nullptr &&
+      last_frame_size_ == client_->DesiredFrameSize()) {
+    resize_lock_.reset();
+  }
   if (compositor_ == nullptr) return;
   const FramePass& root = *frame.frame.frame_passes.back();
   compositor_->Draw(frame.contents, root.damage_rect);

@@ -146,11 +146,22 @@ class ViewCompositor {
   gfx2d::Bitmap last_frame_;
 };
 
+// A lock a view holds while the page's frames are of another size than the view wants: the
+// view's further resizes wait until the lock goes.
+class FrameSinkResizeLock {
+ public:
+  virtual ~FrameSinkResizeLock() = default;
+};
+
 class FrameSinkHost {
  public:
   class Client {
    public:
     virtual bool IsVisible() const = 0;
+    // The size in pixels the view wants its frames at.
+    virtual gfx2d::ISize DesiredFrameSize() const { return {}; }
+    // A lock holding the view's resizes until it is destroyed; null when the view takes none.
+    virtual std::unique_ptr<FrameSinkResizeLock> CreateResizeLock() { return nullptr; }
 
    protected:
     virtual ~Client() = default;
@@ -166,8 +177,14 @@ class FrameSinkHost {
   ViewCompositor* compositor() const { return compositor_; }
   void WasShown();
   void WasHidden();
-  void WasResized() { ++resized_count_; }
+  // The view changed its size. When the page's last frame is of another size than the view now
+  // wants, the sink holds a resize lock of the client's until a frame of the wanted size arrives
+  // (or DropResizeLock), so that a run of resizes waits for the page instead of outrunning it.
+  void WasResized();
   int32_t resized_count() const { return resized_count_; }
+  // Ends a held resize lock now (the view's time-out); nothing without one.
+  void DropResizeLock() { resize_lock_.reset(); }
+  bool holds_resize_lock() const { return resize_lock_ != nullptr; }
 
   // Takes a frame of the page: the attached compositor draws it at once. A frame without passes
   // is dropped.
@@ -181,8 +198,11 @@ class FrameSinkHost {
 
  private:
   const FrameSinkId id_;
-  [[maybe_unused]] Client* const client_;  // kept for the frames the sink will report
+  Client* const client_;
   ViewCompositor* compositor_ = nullptr;
+  // The size of the page's last frame; empty before the first.
+  gfx2d::ISize last_frame_size_;
+  std::unique_ptr<FrameSinkResizeLock> resize_lock_;
   uint64_t last_surface_id_ = 0;
   int32_t submitted_count_ = 0;
   int32_t resized_count_ = 0;

@@ -32,7 +32,9 @@ int32_t CeilToInt(float value) {
 
 void CompositorResizeLock::End() {
   base::WeakLink<ViewHost> view = std::move(view_);
-  if (view) view->ReleaseResize();
+  if (!view) return;
+  view->resize_locked_ = false;
+  view->ReleaseResize();
 }
 
 ViewHost::ViewHost(bool transparent, bool painting, int32_t frame_rate,
@@ -247,7 +249,7 @@ void ViewHost::ResizeRootLayer() {
 }
 
 void ViewHost::ReleaseResize() {
-  if (!hold_resize_) return;
+  if (!hold_resize_ || resize_locked_) return;
   hold_resize_ = false;
   if (!pending_resize_) return;
   pending_resize_ = false;
@@ -263,13 +265,24 @@ void ViewHost::ApplyPendingResize() {
   ApplyResize();
 }
 
-std::unique_ptr<CompositorResizeLock> ViewHost::CreateResizeLock() {
+gfx2d::ISize ViewHost::DesiredFrameSize() const { return compositor_->pixel_size(); }
+
+std::unique_ptr<FrameSinkResizeLock> ViewHost::CreateResizeLock() {
   if (widget_host_ != nullptr && widget_host_->auto_resize_enabled()) return nullptr;
   hold_resize_ = true;
+  resize_locked_ = true;
+  const uint64_t serial = ++resize_lock_serial_;
   auto lock = std::make_unique<CompositorResizeLock>(weak_links_.GetWeakLink());
-  // A lock that outlives its time-out lets the resize go on anyway.
+  // A lock that outlives its time-out lets the resize go on anyway: the sink lets it go.
   task_runner_->PostTaskAfter(KILN_FROM_HERE,
-                              base::BindOnce(&ViewHost::ReleaseResize, weak_links_.GetWeakLink()),
+                              base::BindOnce(
+                                  [](base::WeakLink<ViewHost> view, uint64_t serial) {
+                                    if (!view || view->resize_lock_serial_ != serial) return;
+                                    if (view->frame_sink_host_ != nullptr) {
+                                      view->frame_sink_host_->DropResizeLock();
+                                    }
+                                  },
+                                  weak_links_.GetWeakLink(), serial),
                               ViewCompositor::kLockTimeout);
   return lock;
 }
@@ -384,7 +397,33 @@ bool ViewHost::TransformPointToLocalSpace(float* x, float* y) const {
 
 bool ViewHost::TransformPointToCoordSpaceForView(float* x, float* y, const ViewHost* target) const {
   if (target == this) return true;
-  return frame_sink_host_->TransformPointToLocalSpace(x, y);
+  if (target == nullptr) return false;
+  // Where the target's origin lies in this view, or this view's origin in the target.
+  const auto origin_in = [](const ViewHost* outer, const ViewHost* inner, gfx2d::IPoint* at) {
+    if (inner->parent_ != outer) return false;
+    if (outer->popup_view_ == inner) {
+      *at = {inner->popup_rect_.x, inner->popup_rect_.y};
+      return true;
+    }
+    if (outer->guest_views_.count(const_cast<ViewHost*>(inner)) != 0) {
+      const gfx2d::IntRect bounds = inner->GetViewBounds();
+      *at = {bounds.x, bounds.y};
+      return true;
+    }
+    return false;
+  };
+  gfx2d::IPoint at;
+  if (origin_in(this, target, &at)) {
+    *x -= static_cast<float>(at.x);
+    *y -= static_cast<float>(at.y);
+    return true;
+  }
+  if (origin_in(target, this, &at)) {
+    *x += static_cast<float>(at.x);
+    *y += static_cast<float>(at.y);
+    return true;
+  }
+  return false;
 }
 
 void ViewHost::AddOverlayProxy(OverlayProxy* proxy) {

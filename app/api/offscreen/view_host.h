@@ -64,13 +64,14 @@ struct ViewHostEnvironment {
 };
 
 // The lock a view holds while its compositor resizes: size changes wait until it ends (when it
-// is destroyed, or after ViewCompositor::kLockTimeout).
-class CompositorResizeLock {
+// is destroyed: the view's frame sink lets it go at the page's first frame of the new size, or
+// after ViewCompositor::kLockTimeout).
+class CompositorResizeLock final : public FrameSinkResizeLock {
  public:
   explicit CompositorResizeLock(base::WeakLink<ViewHost> view) : view_(std::move(view)) {}
   CompositorResizeLock(const CompositorResizeLock&) = delete;
   CompositorResizeLock& operator=(const CompositorResizeLock&) = delete;
-  ~CompositorResizeLock() { End(); }
+  ~CompositorResizeLock() override { End(); }
   void End();
 
  private:
@@ -98,6 +99,8 @@ class ViewHost final : public runtime_base::WidgetView,
                        public OverlayProxyObserver,
                        public runtime_base::ViewHost,
                        private runtime_base::WidgetHost::FrameSink {
+  friend class CompositorResizeLock;
+
  public:
   static constexpr int32_t kMinFrameRate = 1;
   static constexpr int32_t kMaxFrameRate = 240;
@@ -165,10 +168,15 @@ class ViewHost final : public runtime_base::WidgetView,
   void set_frame_swapped_callback(base::Callback<void()> callback) {
     frame_swapped_callback_ = std::move(callback);
   }
-  // Applies a size that waited for a hold, in a later task.
+  // Applies a size that waited for a hold, in a later task; a paint's hold does not end a resize
+  // lock's.
   void ReleaseResize();
-  // A resize lock (null when the widget sizes itself): holds resizes until it ends.
-  std::unique_ptr<CompositorResizeLock> CreateResizeLock();
+  // FrameSinkHost::Client: a resize lock (null when the widget sizes itself) holds resizes until
+  // it ends, at the latest after ViewCompositor::kLockTimeout.
+  std::unique_ptr<FrameSinkResizeLock> CreateResizeLock() override;
+  // The root layer's size in pixels (the size applied last), which the page's frames should have.
+  gfx2d::ISize DesiredFrameSize() const override;
+  bool resize_locked() const { return resize_locked_; }
   void SendBeginFrame(base::MonotonicTime frame_time, base::Duration interval);
 
   // Input pushed by scripts: to the first overlay under the point (ascending address), else to
@@ -185,6 +193,10 @@ class ViewHost final : public runtime_base::WidgetView,
   bool OnMessageReceived(const runtime_base::HostMessage& message);
   // A point in device-independent pixels through the frame sink's surface.
   [[nodiscard]] bool TransformPointToLocalSpace(float* x, float* y) const;
+  // A point of this view, in device-independent pixels, as the same point of `target`: unchanged
+  // for this view; moved by the popup's rectangle between a view and its open popup, and by a
+  // guest's bounds between an embedder and its guest. False, the point untouched, for a view
+  // that is none of those (null included).
   [[nodiscard]] bool TransformPointToCoordSpaceForView(float* x, float* y,
                                                        const ViewHost* target) const;
 
@@ -287,6 +299,9 @@ class ViewHost final : public runtime_base::WidgetView,
   gfx2d::IntRect popup_rect_;
   bool hold_resize_ = false;
   bool pending_resize_ = false;
+  // A resize lock is alive, and which one (its time-out ends only its own).
+  bool resize_locked_ = false;
+  uint64_t resize_lock_serial_ = 0;
   bool paint_callback_running_ = false;
   bool registered_ = false;
   uint64_t next_surface_id_ = 1;

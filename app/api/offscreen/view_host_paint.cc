@@ -129,6 +129,19 @@ void ViewHost::OnPaint(const gfx2d::IntRect& damage_rect, const gfx2d::Bitmap& b
     gfx2d::Bitmap frame = bitmap;  // shares the pixels: pastes show in the callback's bitmap
     gfx2d::IntRect damage = damage_rect;
     std::vector<Paste> pastes;
+    // Guests show their last frames at their bounds in this view (in pixels), under the popup
+    // and the overlays.
+    for (ViewHost* guest : guest_views_) {
+      const gfx2d::Bitmap& pixels = guest->last_frame();
+      if (pixels.IsNull()) continue;
+      const gfx2d::IntRect bounds = guest->GetViewBounds();
+      const gfx2d::IntRect at = {
+          TruncateToInt32(static_cast<double>(bounds.x) * scale_factor_),
+          TruncateToInt32(static_cast<double>(bounds.y) * scale_factor_), pixels.width(),
+          pixels.height()};
+      damage.Union(at);
+      pastes.push_back({at, pixels, {}});
+    }
     if (popup_view_ != nullptr && popup_bitmap_ != nullptr) {
       damage.Union(popup_view_->popup_rect_);
       pastes.push_back({popup_view_->popup_rect_, *popup_bitmap_, {}});
@@ -155,7 +168,10 @@ void ViewHost::OnPaint(const gfx2d::IntRect& damage_rect, const gfx2d::Bitmap& b
     if (paint_callback_) paint_callback_.Run(damage, frame);
     if (!alive) return;
     paint_callback_running_ = false;
-    for (Paste& paste : pastes) (void)CopyBitmapRect(&frame, paste.saved, paste.rect);
+    // Taken out in the reverse order, so that overlapping pastes leave the page's own pixels.
+    for (auto paste = pastes.rbegin(); paste != pastes.rend(); ++paste) {
+      (void)CopyBitmapRect(&frame, paste->saved, paste->rect);
+    }
     if (frame_subscriber_ != nullptr) (void)frame_subscriber_->ShouldCaptureFrame(damage, Now());
     if (!alive) return;
   }

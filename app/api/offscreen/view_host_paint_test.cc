@@ -250,16 +250,59 @@ TEST_F(ViewHostPaintTest, AGuestsFrameRepaintsItsPartOfTheEmbedderEachTime) {
   view->SetScaleFactor(2.0f);
   SubmitFrame(view, kBlue);
   ViewHost* guest = MakeView(view);
+  guest->SetScaleFactor(2.0f);
   guest->SetSize({5, 4});
   guest->InitAsGuest();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const size_t before = paints().size();
     SubmitFrame(guest, kRed);
-    // The guest's own frame, then the embedder's repaint of the guest's bounds in pixels.
+    // The guest's own frame, then the embedder's repaint of the guest's bounds in pixels, the
+    // guest's frame composited into it for the callback and taken out again afterwards.
     ASSERT_EQ(paints().size(), before + 2);
-    EXPECT_EQ(paints().back().damage, (gfx2d::IntRect{0, 0, 10, 8}));
+    const auto& paint = paints().back();
+    EXPECT_EQ(paint.damage, (gfx2d::IntRect{0, 0, 10, 8}));
+    EXPECT_EQ(paint.copy.GetColor(9, 7), kRed);
+    EXPECT_EQ(paint.copy.GetColor(10, 7), kBlue);
+    EXPECT_EQ(paint.copy.GetColor(9, 8), kBlue);
+    EXPECT_EQ(paint.bitmap.GetColor(9, 7), kBlue);
   }
+}
+
+// The page's frames are of the size before a resize until the page draws the new one: the view
+// holds further resizes meanwhile (the resize lock), and lets them go at the page's frame of the
+// new size, or after the lock's time-out. A widget that sizes itself takes no lock.
+TEST_F(ViewHostPaintTest, AResizeWaitsForThePagesFrameOfTheSizeBeforeIt) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  SubmitFrame(view, kBlue);
+  EXPECT_FALSE(view->resize_locked()) << "the frame is of the view's size";
+  view->SetSize({50, 30});
+  EXPECT_TRUE(view->resize_locked());
+  EXPECT_TRUE(view->frame_sink_host()->holds_resize_lock());
+  SubmitFrame(view, kRed);  // at 50 x 30
+  EXPECT_FALSE(view->resize_locked());
+  EXPECT_FALSE(view->frame_sink_host()->holds_resize_lock());
+
+  view->SetSize({60, 30});
+  EXPECT_EQ(view->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 60, 30}));
+  EXPECT_TRUE(view->resize_locked()) << "the frame is 50 wide, the view 60";
+  view->SetSize({70, 30});
+  EXPECT_EQ(view->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 60, 30})) << "held";
+  // No frame of 60 x 30 comes: the lock's time-out lets the waiting size go.
+  RunPostedUpTo(ViewCompositor::kLockTimeout);
+  EXPECT_FALSE(view->frame_sink_host()->holds_resize_lock());
+  RunPostedUpTo(base::Duration());
+  EXPECT_EQ(view->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 70, 30}));
+
+  ViewHost* sized = MakeView();
+  sized->widget_host()->set_auto_resize_enabled(true);
+  sized->SetSize({40, 30});
+  SubmitFrame(sized, kBlue);
+  sized->SetSize({50, 30});
+  sized->SetSize({60, 30});
+  EXPECT_FALSE(sized->resize_locked());
+  EXPECT_EQ(sized->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 60, 30}));
 }
 
 }  // namespace

@@ -77,6 +77,40 @@ TEST_F(ViewHostTest, PopupsChildrenAndGuestsReplaceAndLeaveTheirParent) {
   EXPECT_FALSE(view->has_popup_bitmap());
 }
 
+// Points move between a view and its open popup by the popup's rectangle, and between an
+// embedder and its guest by the guest's bounds; a view of no such relation refuses them.
+TEST_F(ViewHostTest, PointsMoveBetweenAViewItsPopupAndItsGuests) {
+  ViewHost* view = MakeView();
+  ViewHost* popup = MakeView(view);
+  popup->InitAsPopup(view, {30, 20, 50, 40});
+  ViewHost* guest = MakeView(view);
+  guest->SetSize({10, 10});
+  guest->InitAsGuest();
+  ViewHost* other = MakeView();
+  struct Case {
+    const char* what;
+    ViewHost* from;
+    ViewHost* to;
+    bool moved;
+    float x, y;
+  } cases[] = {
+      {"itself", view, view, true, 35, 25},
+      {"into the popup", view, popup, true, 5, 5},
+      {"out of the popup", popup, view, true, 65, 45},
+      {"into the guest", view, guest, true, 35, 25},
+      {"from the popup to the guest", popup, guest, false, 35, 25},
+      {"to another page's view", view, other, false, 35, 25},
+      {"to no view", view, nullptr, false, 35, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float x = 35, y = 25;
+    EXPECT_EQ(c.from->TransformPointToCoordSpaceForView(&x, &y, c.to), c.moved);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+}
+
 TEST_F(ViewHostTest, DestroyingAMainViewEndsEachRelationOnce) {
   ViewHost* view = MakeView();
   ViewHost* popup = MakeView(view);
