@@ -42,6 +42,13 @@ gfx2d::IntRect ChangedArea(const uint32_t* before, const uint32_t* after, gfx2d:
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// The main frame's scroll offset; (0, 0) without a main frame.
+gfx2d::IPoint MainFrameScroll(runtime_base::EngineView* view) {
+  runtime_base::EngineFrame* frame = view->MainFrame();
+  if (frame == nullptr) return {};
+  return {frame->scroll_x(), frame->scroll_y()};
+}
+
 }  // namespace
 
 PageFrameProducer::PageFrameProducer(int32_t routing_id, Sender send)
@@ -56,11 +63,13 @@ bool PageFrameProducer::OnBeginFrame(uint64_t sequence, runtime_base::EngineView
       view->PaintContents(layout_record_folder_.empty() ? nullptr : &layout);
   if (list == nullptr) return false;
   return ProduceFrame(sequence, *list, {view->width(), view->height()},
-                      layout_record_folder_.empty() ? nullptr : &layout);
+                      layout_record_folder_.empty() ? nullptr : &layout,
+                      MainFrameScroll(view));
 }
 
 bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list,
-                                     gfx2d::ISize size, const std::string* layout_record) {
+                                     gfx2d::ISize size, const std::string* layout_record,
+                                     gfx2d::IPoint scroll) {
   if (!SharedPixelBuffer::VerifySizeInBytes(size)) return false;
   if (scratch_.width() != size.width || scratch_.height() != size.height) {
     if (!scratch_.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) {
@@ -95,7 +104,7 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
   if (layout_record != nullptr) WriteLayoutRecord(*layout_record, frames_sent_ + 1);
   if (!send_(std::make_unique<runtime_base::PageFrameMessage>(
           routing_id_, IdBytes(buffer_id_), runtime_base::HostSize{size.width, size.height}, output,
-          damage_rect, output, sequence))) {
+          damage_rect, output, sequence, scroll.x, scroll.y))) {
     return false;
   }
   buffer_shown_ = true;

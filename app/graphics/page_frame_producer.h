@@ -47,10 +47,11 @@ class PageFrameProducer {
   // Paints `view` and sends a frame when its pixels changed since the last frame sent (or the
   // view's size did); true when a frame went out.
   bool OnBeginFrame(uint64_t sequence, runtime_base::EngineView* view);
-  // The same with a list already painted, of a view of `size`; `layout_record` (may be null) is
-  // the frame's layout record, written just before the frame is sent.
+  // The same with a list already painted, of a view of `size` scrolled to `scroll`;
+  // `layout_record` (may be null) is the frame's layout record, written just before the frame is
+  // sent. The offset travels with a frame: one that changes no pixel waits for the next frame.
   bool ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list, gfx2d::ISize size,
-                    const std::string* layout_record = nullptr);
+                    const std::string* layout_record = nullptr, gfx2d::IPoint scroll = {});
 
   // Under the layout-record test switch: for each frame sent, the layout it shows is written as
   // JSON into `folder` (beside the desktop dump) as layout-<routing id>-<frame number>.json,

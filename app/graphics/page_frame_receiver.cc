@@ -102,7 +102,7 @@ std::optional<PageSurfaceFrame> PageFrameReceiver::ReadFrame(
     Refuse("a frame message that does not read");
     return std::nullopt;
   }
-  const auto& [id_bytes, size, output, damage, quad, sequence] = fields;
+  const auto& [id_bytes, size, output, damage, quad, sequence, scroll_x, scroll_y] = fields;
   SharedPixelBufferId id;
   const Buffer* buffer = ReadId(id_bytes, &id) ? Find(id) : nullptr;
   if (buffer == nullptr) {
@@ -125,6 +125,8 @@ std::optional<PageSurfaceFrame> PageFrameReceiver::ReadFrame(
   }
 
   PageSurfaceFrame frame;
+  frame.scroll_x = static_cast<float>(scroll_x);
+  frame.scroll_y = static_cast<float>(scroll_y);
   if (!frame.contents.Allocate(
           gfx2d::ImageInfo::MakeN32Premul(buffer->size.width, buffer->size.height))) {
     Refuse("a frame too large to copy");

@@ -145,7 +145,8 @@ TEST_F(PageFrameTest, FramesThatDoNotMatchTheirBufferOrTheViewAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int32_t refused = receiver_.refused_count();
-    runtime_base::PageFrameMessage message(kRoutingId, c.id, c.size, c.output, c.damage, c.quad, 2);
+    runtime_base::PageFrameMessage message(kRoutingId, c.id, c.size, c.output, c.damage, c.quad, 2,
+                                           0, 0);
     EXPECT_FALSE(receiver_.ReadFrame(message, c.view).has_value());
     EXPECT_EQ(receiver_.refused_count(), refused + 1);
   }
@@ -160,7 +161,8 @@ TEST_F(PageFrameTest, FramesThatDoNotMatchTheirBufferOrTheViewAreRefused) {
   EXPECT_FALSE(receiver_.AddBuffer(unsealed));
   EXPECT_EQ(receiver_.buffer_count(), 1u);
   // The buffer the page announced still serves its frames.
-  runtime_base::PageFrameMessage good(kRoutingId, known, HostSize{40, 30}, whole, whole, whole, 3);
+  runtime_base::PageFrameMessage good(kRoutingId, known, HostSize{40, 30}, whole, whole, whole, 3,
+                                      0, 0);
   EXPECT_TRUE(receiver_.ReadFrame(good, size).has_value());
 }
 

@@ -1,6 +1,7 @@
 #include "engine/frame/engine_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -281,6 +282,22 @@ runtime_base::EngineFrame* EnginePageFrame::next_sibling() {
     if (siblings[i].get() == this) return siblings[i + 1].get();
   }
   return nullptr;
+}
+
+int32_t EnginePageFrame::scroll_x() const {
+  return frame_view_ != nullptr ? static_cast<int32_t>(std::floor(frame_view_->scroll_offset_x()))
+                                : 0;
+}
+
+int32_t EnginePageFrame::scroll_y() const {
+  return frame_view_ != nullptr ? static_cast<int32_t>(std::floor(frame_view_->scroll_offset_y()))
+                                : 0;
+}
+
+void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
+  if (frame_view_ != nullptr) {
+    frame_view_->SetScrollOffset(static_cast<float>(x), static_cast<float>(y));
+  }
 }
 
 runtime_base::EngineFrame* EnginePageFrame::AppendChild(runtime_base::EngineFrameClient* client) {

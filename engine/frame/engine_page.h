@@ -120,10 +120,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void RemoveChild(runtime_base::EngineFrame* child) override;
 
   bool IsLocal() const override { return true; }
-  int32_t scroll_x() const override { return 0; }
-  int32_t scroll_y() const override { return 0; }
-  // FIXME: the frame view has no scroll offset yet.
-  void SetScrollOffset(int32_t x, int32_t y) override {}
+  // The frame view's scroll offset in whole pixels (rounded down); setting it clamps it to the
+  // document's scrollable range.
+  int32_t scroll_x() const override;
+  int32_t scroll_y() const override;
+  void SetScrollOffset(int32_t x, int32_t y) override;
 
   // FIXME: the engine does not print yet; printing goes through the text page.
   int32_t BeginPrinting(const runtime_base::EnginePrintParameters& parameters,

@@ -253,6 +253,26 @@ TEST_F(EnginePageTest, TheViewSizeReachesTheFrameView) {
   EXPECT_EQ(view_->width(), 400);
 }
 
+// The frame's scroll offset is its frame view's, in whole pixels, held within what the document
+// can scroll.
+TEST_F(EnginePageTest, TheFramesScrollOffsetIsItsFrameViewsWithinTheDocument) {
+  Commit(
+      "<style>html, body, div { display: block; margin: 0 } div { height: 2000px }</style>"
+      "<div></div>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);  // lays the document out
+  EXPECT_EQ(main_.frame->scroll_y(), 0);
+  struct Case {
+    int32_t x, y;
+    int32_t shown_x, shown_y;
+  } cases[] = {{10, 150, 0, 150}, {0, 100000, 0, 1400}, {-5, -5, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    main_.frame->SetScrollOffset(c.x, c.y);
+    EXPECT_EQ(main_.frame->scroll_x(), c.shown_x);
+    EXPECT_EQ(main_.frame->scroll_y(), c.shown_y);
+  }
+}
+
 TEST_F(EnginePageTest, ADataAddressLoadsItsDocument) {
   main_.frame->LoadAddress("data:text/html,<title>d</title><p>from%20data");
   runner_->RunUntilIdle();

@@ -73,9 +73,10 @@ KILN_HOST_MESSAGE(PagePixelBufferMessage, MakeMessageType(kPageMessageClass, 9),
                   HostSize, SharedMemoryRegion);
 // Page to main, routed to the main frame: a composed frame of one root pass and one texture quad:
 // the buffer the quad shows (identifier and the size the page drew it at), the pass's output
-// rectangle, its damage, the quad's rectangle and the begin-frame sequence it answers.
+// rectangle, its damage, the quad's rectangle, the begin-frame sequence it answers and the
+// page's scroll offset (x, y) the frame shows.
 KILN_HOST_MESSAGE(PageFrameMessage, MakeMessageType(kPageMessageClass, 10), std::string, HostSize,
-                  HostRect, HostRect, HostRect, uint64_t);
+                  HostRect, HostRect, HostRect, uint64_t, int32_t, int32_t);
 // Page to main, routed to the main frame: what the page shows may have changed since its last
 // frame (a new document, a change of its style, layout or tree); the main side's view answers
 // with a begin-frame signal. The page sends one until the next begin-frame signal reaches it.

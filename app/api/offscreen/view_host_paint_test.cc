@@ -125,9 +125,23 @@ TEST_F(ViewHostPaintTest, ThePageProcesssFramesReachTheSinkOnceCheckedAgainstThe
   runtime_base::PageFrameMessage forged(
       view->widget_host()->routing_id(), std::string(16, 'x'), runtime_base::HostSize{40, 30},
       runtime_base::HostRect{0, 0, 40, 30}, runtime_base::HostRect{0, 0, 40, 30},
-      runtime_base::HostRect{0, 0, 40, 30}, 2);
+      runtime_base::HostRect{0, 0, 40, 30}, 2, 0, 0);
   EXPECT_FALSE(sink->OnPageFrameMessage(forged, {40, 30}));
   EXPECT_EQ(paints().size(), 1u);
+
+  // The page's scroll offset comes with its frames, and the view keeps the last one.
+  EXPECT_EQ(view->last_scroll_y(), 0);
+  auto scrolled = base::MakeRefCounted<gfx2d::DisplayList>();
+  recorder.BeginRecording(gfx2d::Rect::MakeWH(40, 30))
+      ->DrawRect(gfx2d::Rect::MakeWH(40, 30), gfx2d::Paint(kRed));
+  scrolled->AppendDrawing(recorder.FinishRecordingAsPicture(), {0, 0, 40, 30});
+  scrolled->Finalize();
+  ASSERT_TRUE(producer.ProduceFrame(3, *scrolled, {40, 30}, nullptr, {15, 120}));
+  ASSERT_EQ(sent.size(), 3u) << "the same buffer";
+  ASSERT_TRUE(sink->OnPageFrameMessage(*sent[2], {40, 30}));
+  EXPECT_EQ(paints().back().copy.GetColor(20, 15), kRed);
+  EXPECT_EQ(view->last_scroll_x(), 15);
+  EXPECT_EQ(view->last_scroll_y(), 120);
 }
 
 TEST_F(ViewHostPaintTest, APopupIsPastedIntoItsParentsFrameForTheCallbackAndTakenOutAfter) {
