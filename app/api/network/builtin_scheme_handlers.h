@@ -3,7 +3,7 @@
 // scheme it was made with), ProtocolSchemeHandler (a handler of the network stack's own, held)
 // and FileSchemeHandler (local files and archive entries).
 //
-//   factory->SetSchemeHandler("chrome-extension", std::make_unique<app::PlainSchemeHandler>());
+//   factory->SetSchemeHandler("kiln-extension", std::make_unique<app::PlainSchemeHandler>());
 //   factory->SetSchemeHandler("data", std::make_unique<app::NamedSchemeHandler>("data"));
 //   factory->SetSchemeHandler("file", std::make_unique<app::FileSchemeHandler>(file_runner));
 //
