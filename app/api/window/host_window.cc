@@ -35,10 +35,16 @@
 namespace app {
 namespace {
 
-// Style bits a frameless window's style is made of, and the masks of the Part's steps.
+// Clears the caption and the sizing frame from a frameless window's style when it has no sizing
+// border; the minimize and maximize boxes stay.
 constexpr uint32_t kCaptionAndThickFrameMask = ~(win::kWsCaption | win::kWsThickFrame);
+// The extended style bits of a window that clicks pass through: layered and transparent to the
+// mouse. Clearing them keeps the layered bit when the window's opacity still needs it.
 constexpr uint32_t kLayeredAndTransparent = win::kWsExLayered | win::kWsExTransparent;
+// The largest content width and height a window that may grow past the screen accepts.
 constexpr int32_t kOversizeLimit = 0x0CCCCCCC;
+// The extended style bit that paints a window's descendants bottom to top through an off-screen
+// buffer.
 constexpr uint32_t kWsExComposited = 0x02000000;  // WS_EX_COMPOSITED
 // Alt as a key.
 constexpr int32_t kAltKeyCode = 18;
