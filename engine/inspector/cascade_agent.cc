@@ -217,7 +217,7 @@ void CascadeAgent::Enable(std::unique_ptr<EnableCallback> callback) {
 }
 
 ResponseStatus CascadeAgent::Disable() {
-  if (!IsEnabled()) return ResponseStatus::ServerError("Cascade agent is not enabled");
+  if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
   ForgetSheets();
   return ResponseStatus::Success();
@@ -419,16 +419,16 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
     std::unique_ptr<std::vector<std::unique_ptr<CascadeInheritedEntry>>>* out_inherited,
     std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>* out_keyframes_rules) {
   Node* node = node_ids_->NodeForId(node_id);
-  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
-  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
   auto* element = static_cast<Element*>(node);
   // A pseudo-element's rules are those its parent element matches for its kind.
   const int32_t pseudo_kind = element->PseudoElementKind();
   Element* subject = pseudo_kind == 0 ? element : ParentElementOrHost(element);
-  if (subject == nullptr) return ResponseStatus::ServerError("Pseudo element has no parent");
+  if (subject == nullptr) return ResponseStatus::ServerError(kPseudoElementWithoutOwnerMessage);
   Document* document = subject->document();
   if (document == nullptr || !IsActiveLifecycleState(document->lifecycle_state())) {
-    return ResponseStatus::ServerError("Document is not active");
+    return ResponseStatus::ServerError(kDocumentNotActiveMessage);
   }
   StyleEngineState* engine = document->style_engine();
   if (engine != nullptr) engine->UpdateActiveStyle();
@@ -480,11 +480,11 @@ ResponseStatus CascadeAgent::CollectNodeInlineDeclarations(
     int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration,
     std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) {
   Node* node = node_ids_->NodeForId(node_id);
-  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
-  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an element");
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
   auto* element = static_cast<Element*>(node);
   TrackedInlineStyle* inline_style = InlineStyleTrackerFor(element);
-  if (inline_style == nullptr) return ResponseStatus::ServerError("Element takes no inline style");
+  if (inline_style == nullptr) return ResponseStatus::ServerError(kNoInlineStyleMessage);
   *out_inline_declaration = inline_style->BuildInlineStyleObject();
   *out_attribute_declaration = MakePresentationStyleRecord(element);
   return ResponseStatus::Success();
@@ -493,7 +493,7 @@ ResponseStatus CascadeAgent::CollectNodeInlineDeclarations(
 ResponseStatus CascadeAgent::ListNodeComputedValues(
     int32_t node_id, std::unique_ptr<std::vector<std::unique_ptr<CascadeNameValue>>>* out_values) {
   Node* node = node_ids_->NodeForId(node_id);
-  if (node == nullptr) return ResponseStatus::ServerError("Node with given id not found");
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
   ComputedStyleDeclaration* computed = ComputedStyleDeclaration::Construct(node, true, RefString());
   auto values = std::make_unique<std::vector<std::unique_ptr<CascadeNameValue>>>();
   for (int32_t id = kFirstListedProperty; id <= kLastListedProperty; ++id) {

@@ -74,7 +74,8 @@ TEST_F(CascadeAgentTest, ComputedValuesListLonghandsInIdOrder) {
     EXPECT_EQ(RefStringToUtf8((*values)[i]->name).rfind("--", 0), 0u);
   }
   EXPECT_EQ(Reply(R"({"id":3,"method":"Cascade.listNodeComputedValues","params":{"nodeId":9}})"),
-            R"({"error":{"code":-32000,"message":"Node with given id not found"},"id":3})");
+            std::string(R"({"error":{"code":-32000,"message":")") + kNoNodeWithIdMessage +
+                R"("},"id":3})");
 }
 
 // An element's inline style keeps its id while the element is known; once the client loses the

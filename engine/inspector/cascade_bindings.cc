@@ -1294,7 +1294,7 @@ RefString CascadeSheetChangedParams::ToJsonText() const {
 }
 
 void CascadeBackend::Enable(std::unique_ptr<EnableCallback> callback) {
-  callback->SendFailure(ResponseStatus::ServerError("not available"));
+  callback->SendFailure(ResponseStatus::ServerError(kNotAvailableMessage));
 }
 
 void CascadeBackend::EnableCallback::SendSuccess() {
@@ -1303,7 +1303,7 @@ void CascadeBackend::EnableCallback::SendSuccess() {
 }
 
 ResponseStatus CascadeBackend::Disable() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::CollectNodeMatches(int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration, std::unique_ptr<CascadeDeclaration>* out_attribute_declaration, std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleMatch>>>* out_matched_rules, std::unique_ptr<std::vector<std::unique_ptr<CascadePseudoElementMatches>>>* out_pseudo_element_matches, std::unique_ptr<std::vector<std::unique_ptr<CascadeInheritedEntry>>>* out_inherited, std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>>* out_keyframes_rules) {
@@ -1314,45 +1314,45 @@ ResponseStatus CascadeBackend::CollectNodeMatches(int32_t node_id, std::unique_p
   (void)out_pseudo_element_matches;
   (void)out_inherited;
   (void)out_keyframes_rules;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::CollectNodeInlineDeclarations(int32_t node_id, std::unique_ptr<CascadeDeclaration>* out_inline_declaration, std::unique_ptr<CascadeDeclaration>* out_attribute_declaration) {
   (void)node_id;
   (void)out_inline_declaration;
   (void)out_attribute_declaration;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ListNodeComputedValues(int32_t node_id, std::unique_ptr<std::vector<std::unique_ptr<CascadeNameValue>>>* out_computed_values) {
   (void)node_id;
   (void)out_computed_values;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ListNodeFontUsage(int32_t node_id, std::unique_ptr<std::vector<std::unique_ptr<CascadeFontUsage>>>* out_fonts) {
   (void)node_id;
   (void)out_fonts;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ReadSheetText(const RefString& sheet_id, RefString* out_text) {
   (void)sheet_id;
   (void)out_text;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ListSheetClassNames(const RefString& sheet_id, std::unique_ptr<std::vector<RefString>>* out_class_names) {
   (void)sheet_id;
   (void)out_class_names;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ReplaceSheetText(const RefString& sheet_id, const RefString& text, std::optional<RefString>* out_source_map_url) {
   (void)sheet_id;
   (void)text;
   (void)out_source_map_url;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::EditRuleSelectors(const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range, const RefString& selector_text, std::unique_ptr<CascadeSelectorList>* out_selector_list) {
@@ -1360,7 +1360,7 @@ ResponseStatus CascadeBackend::EditRuleSelectors(const RefString& sheet_id, std:
   (void)range;
   (void)selector_text;
   (void)out_selector_list;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::EditKeyframeKey(const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range, const RefString& key_text, std::unique_ptr<CascadeTextSpan>* out_key_text) {
@@ -1368,13 +1368,13 @@ ResponseStatus CascadeBackend::EditKeyframeKey(const RefString& sheet_id, std::u
   (void)range;
   (void)key_text;
   (void)out_key_text;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::EditDeclarationTexts(std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits, std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out_declarations) {
   (void)edits;
   (void)out_declarations;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::EditMediaText(const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range, const RefString& text, std::unique_ptr<CascadeMediaEntry>* out_media) {
@@ -1382,13 +1382,13 @@ ResponseStatus CascadeBackend::EditMediaText(const RefString& sheet_id, std::uni
   (void)range;
   (void)text;
   (void)out_media;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::GetFrameEditingSheet(const RefString& frame_id, RefString* out_sheet_id) {
   (void)frame_id;
   (void)out_sheet_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::InsertRule(const RefString& sheet_id, const RefString& rule_text, std::unique_ptr<CascadeSourceRange> location, std::unique_ptr<CascadeRule>* out_rule) {
@@ -1396,52 +1396,52 @@ ResponseStatus CascadeBackend::InsertRule(const RefString& sheet_id, const RefSt
   (void)rule_text;
   (void)location;
   (void)out_rule;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::SetForcedStates(int32_t node_id, std::unique_ptr<std::vector<RefString>> forced_states) {
   (void)node_id;
   (void)forced_states;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ListMediaEntries(std::unique_ptr<std::vector<std::unique_ptr<CascadeMediaEntry>>>* out_media_entries) {
   (void)out_media_entries;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::SetNodePropertyValue(int32_t node_id, const RefString& property_name, const RefString& value) {
   (void)node_id;
   (void)property_name;
   (void)value;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::ListBackdropColors(int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_backdrop_colors) {
   (void)node_id;
   (void)out_backdrop_colors;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::CaptureLayoutSnapshot(std::unique_ptr<std::vector<RefString>> property_names, std::unique_ptr<std::vector<std::unique_ptr<CascadeLayoutEntry>>>* out_layout_entries, std::unique_ptr<std::vector<std::unique_ptr<CascadeComputedStyle>>>* out_computed_styles) {
   (void)property_names;
   (void)out_layout_entries;
   (void)out_computed_styles;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::StartRuleUsageTracking() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::StopRuleUsageTracking(std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) {
   (void)out_rule_usage;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus CascadeBackend::TakeRuleUsage(std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_usage_since_last_take) {
   (void)out_usage_since_last_take;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 namespace {

@@ -144,7 +144,8 @@ TEST_F(CascadeBindingsTest, EveryCommandIsRegisteredInOrder) {
   }
   // Operations the fake leaves alone answer as not available.
   EXPECT_EQ(Reply(R"({"id":9,"method":"Cascade.readSheetText","params":{"sheetId":"1"}})"),
-            R"({"error":{"code":-32000,"message":"not available"},"id":9})");
+            std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
+                R"("},"id":9})");
 }
 
 // Enabling answers only through the callback; the handler reports the reply as pending either way.
@@ -211,33 +212,33 @@ TEST_F(CascadeBindingsTest, ResultsAndStatuses) {
 TEST_F(CascadeBindingsTest, ParameterErrors) {
   struct Case {
     const char* command;
-    const char* data;
+    std::string data;
   } cases[] = {
       {R"({"id":1,"method":"Cascade.collectNodeMatches","params":{"nodeId":1.5}})",
-       "nodeId: integer value expected"},
+       std::string("nodeId: ") + kIntegerExpected},
       {R"({"id":1,"method":"Cascade.listNodeComputedValues","params":{"nodeId":"1"}})",
-       "nodeId: integer value expected"},
+       std::string("nodeId: ") + kIntegerExpected},
       {R"({"id":1,"method":"Cascade.setForcedStates","params":{"nodeId":1,)"
        R"("forcedStates":["hover",2]}})",
-       "forcedStates.1: string value expected"},
+       std::string("forcedStates.1: ") + kStringExpected},
       {R"({"id":1,"method":"Cascade.editRuleSelectors","params":{"sheetId":"1",)"
        R"("range":{"startLine":0.5,"startColumn":0,"endLine":0,"endColumn":1},)"
        R"("selectorText":"a"}})",
-       "range.startLine: integer value expected"},
+       std::string("range.startLine: ") + kIntegerExpected},
       // A list element's error names the list, the index and the member.
       {R"({"id":1,"method":"Cascade.editDeclarationTexts","params":{"edits":[)"
        R"({"sheetId":"1","range":{"startLine":0,"startColumn":0,"endLine":0,"endColumn":1},)"
        R"("text":""},{"sheetId":"1","range":{"startLine":0,"startColumn":0,"endLine":0},)"
        R"("text":"x"}]}})",
-       "edits.1.range.endColumn: integer value expected"},
+       std::string("edits.1.range.endColumn: ") + kIntegerExpected},
       {R"({"id":1,"method":"Cascade.insertRule","params":{"sheetId":1,"ruleText":"a{}"}})",
-       "sheetId: string value expected; location: object expected"},
+       std::string("sheetId: ") + kStringExpected + "; location: " + kObjectExpected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(Reply(c.command),
-              std::string(R"({"error":{"code":-32602,"message":"Invalid parameters","data":")") +
-                  c.data + R"("},"id":1})");
+    EXPECT_EQ(Reply(c.command), std::string(R"({"error":{"code":-32602,"message":")") +
+                                    kInvalidParamsMessage + R"(","data":")" + c.data +
+                                    R"("},"id":1})");
   }
   EXPECT_EQ(backend_.seen_edits, nullptr);
   EXPECT_EQ(backend_.seen_states, nullptr);
@@ -249,7 +250,8 @@ TEST(CascadeRecordsTest, RangeReaderReportsOneErrorUnderItsPath) {
                                       R"("endLine":1},"text":"color: red"})");
   EXPECT_EQ(CascadeTextEdit::Parse(value.get(), &errors), nullptr);
   EXPECT_EQ(errors.errors().size(), 1u);
-  EXPECT_EQ(RefStringToUtf8(errors.JoinedErrors()), "range.endColumn: integer value expected");
+  EXPECT_EQ(RefStringToUtf8(errors.JoinedErrors()),
+            std::string("range.endColumn: ") + kIntegerExpected);
   // A value held as a number is refused even when it is whole (the wire reader makes whole
   // numbers integers; records built in the engine need not).
   ProtocolObject range;
@@ -259,7 +261,8 @@ TEST(CascadeRecordsTest, RangeReaderReportsOneErrorUnderItsPath) {
   range.Put("endColumn", MakeProtocolInteger(1));
   ProtocolErrorCollector range_errors;
   EXPECT_EQ(CascadeSourceRange::Parse(&range, &range_errors), nullptr);
-  EXPECT_EQ(RefStringToUtf8(range_errors.JoinedErrors()), "startLine: integer value expected");
+  EXPECT_EQ(RefStringToUtf8(range_errors.JoinedErrors()),
+            std::string("startLine: ") + kIntegerExpected);
 }
 
 TEST(CascadeRecordsTest, PropertyMembersFollowTheirSource) {

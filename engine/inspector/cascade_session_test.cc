@@ -25,6 +25,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_style_element.h"
 #include "engine/inspector/page_inspection_session.h"
+#include "engine/inspector/protocol_messages.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -86,7 +87,8 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
   session->DispatchMessage(
       R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[4], R"({"error":{"code":-32000,"message":"Document is not active"},"id":4})");
+  EXPECT_EQ(sent[4], std::string(R"({"error":{"code":-32000,"message":")") +
+                         kDocumentNotActiveMessage + R"("},"id":4})");
   frame_->document()->SetLifecycleState(kLifecycleStyleClean);
   session->DispatchMessage(
       R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":8}})");
@@ -141,7 +143,8 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
       R"({"id":6,"method":"Cascade.setNodePropertyValue","params":{"nodeId":8,"propertyName":"color","value":"red"}})");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_TRUE(Contains(sent[0], R"("code":-32000)")) << sent[0];
-  EXPECT_EQ(sent[1], R"({"error":{"code":-32000,"message":"not available"},"id":6})");
+  EXPECT_EQ(sent[1], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
+                         R"("},"id":6})");
 }
 
 }  // namespace

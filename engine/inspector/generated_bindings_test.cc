@@ -69,7 +69,8 @@ TEST_F(GeneratedBindingsTest, AsynchronousOutcomes) {
   backend_.mode = FakeSampleBackend::Mode::kDefault;
   EXPECT_EQ(Send(fetch), DispatchOutcome::kReplyPending);
   ASSERT_EQ(channel_.replies.size(), 2u);
-  EXPECT_EQ(channel_.replies[1], R"({"error":{"code":-32000,"message":"not available"},"id":1})");
+  EXPECT_EQ(channel_.replies[1], std::string(R"({"error":{"code":-32000,"message":")") +
+                                     kNotAvailableMessage + R"("},"id":1})");
 }
 
 TEST_F(GeneratedBindingsTest, LaterReplyIsSentOnce) {
@@ -109,9 +110,10 @@ TEST_F(GeneratedBindingsTest, RedirectsAndRecordArrays) {
   ASSERT_EQ(channel_.replies.size(), 3u);
   EXPECT_EQ(channel_.replies[0], R"({"id":1,"result":{"count":1}})");
   EXPECT_EQ(channel_.replies[1], R"({"id":2,"result":{"count":-1}})");
-  EXPECT_EQ(channel_.replies[2],
-            R"({"error":{"code":-32602,"message":"Invalid parameters","data":)"
-            R"("items.1.name: string value expected; items.2: object expected"},"id":3})");
+  EXPECT_EQ(channel_.replies[2], std::string(R"({"error":{"code":-32602,"message":")") +
+                                     kInvalidParamsMessage + R"(","data":"items.1.name: )" +
+                                     kStringExpected + "; items.2: " + kObjectExpected +
+                                     R"("},"id":3})");
 }
 
 TEST_F(GeneratedBindingsTest, Notifier) {

@@ -10,6 +10,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/page_inspection_session.h"
+#include "engine/inspector/protocol_messages.h"
 #include "engine/inspector/protocol_value.h"
 
 namespace engine {
@@ -57,10 +58,10 @@ TEST_F(InspectedFramesTest, PageSessionAnswersThroughItsConnection) {
   session->DispatchMessage(R"({"id":3,"method":"Traffic.disable"})");
   session->DispatchMessage(R"({"id":4,"method":"Traffic.enable","params":{"t":"\u00e9"}})");
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0],
-            R"({"error":{"code":-32601,"message":"'Traffic.disable' wasn't found"},"id":3})");
-  EXPECT_EQ(sent[1],
-            R"({"error":{"code":-32601,"message":"'Traffic.enable' wasn't found"},"id":4})");
+  EXPECT_EQ(sent[0], std::string(R"({"error":{"code":-32601,"message":")") + kMethodNotFoundPrefix +
+                         "Traffic.disable" + kMethodNotFoundSuffix + R"("},"id":3})");
+  EXPECT_EQ(sent[1], std::string(R"({"error":{"code":-32601,"message":")") + kMethodNotFoundPrefix +
+                         "Traffic.enable" + kMethodNotFoundSuffix + R"("},"id":4})");
   session.reset();
   EXPECT_EQ(sent.size(), 2u);
 }

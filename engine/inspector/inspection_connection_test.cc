@@ -102,8 +102,8 @@ TEST_F(InspectionConnectionTest, NotificationsBeforeAReplyGoFirstAndStateTravels
   EXPECT_EQ(client_.sent[2].message, R"({"id":1,"result":{}})");
   EXPECT_EQ(client_.sent[2].state, R"({"nodeTree":{"enabled":true},"scriptDebugger":"{}"})");
   // Nothing changed: the second reply carries no state.
-  EXPECT_EQ(client_.sent[3].message,
-            R"({"error":{"code":-32000,"message":"not available"},"id":2})");
+  EXPECT_EQ(client_.sent[3].message, std::string(R"({"error":{"code":-32000,"message":")") +
+                                         kNotAvailableMessage + R"("},"id":2})");
   EXPECT_EQ(client_.sent[3].state, "<none>");
   EXPECT_TRUE(agents_.HasAgents(AgentKind::kNodeTree));
   // The notifications went before the reply: the posted flush finds nothing to send.
@@ -184,15 +184,16 @@ TEST_F(InspectionConnectionTest, UnservedDomainsAndMalformedText) {
   Send(connection.get(), R"({"id":4,"method":"Cascade.enable"})");
   Send(connection.get(), "not json");
   ASSERT_EQ(client_.sent.size(), 1u);
-  EXPECT_EQ(client_.sent[0].message,
-            R"({"error":{"code":-32601,"message":"'Cascade.enable' wasn't found"},"id":4})");
+  EXPECT_EQ(client_.sent[0].message, std::string(R"({"error":{"code":-32601,"message":")") +
+                                         kMethodNotFoundPrefix + "Cascade.enable" +
+                                         kMethodNotFoundSuffix + R"("},"id":4})");
   EXPECT_EQ(client_.sent[0].call_id, 4);
   // The parse error has no call: it is queued as a notification and leaves on the next flush.
   runner_->RunUntilIdle();
   ASSERT_EQ(client_.sent.size(), 2u);
   EXPECT_EQ(client_.sent[1].call_id, 0);
   EXPECT_EQ(client_.sent[1].message,
-            R"({"error":{"code":-32700,"message":"Message must be a valid JSON"}})");
+            std::string(R"({"error":{"code":-32700,"message":")") + kParseErrorMessage + R"("}})");
 }
 
 TEST(InstrumentingAgentsTest, HasAgentsFollowsTheSet) {

@@ -127,7 +127,7 @@ ResponseStatus NodeTreeAgent::Enable() {
 }
 
 ResponseStatus NodeTreeAgent::Disable() {
-  if (!IsEnabled()) return ResponseStatus::ServerError("NodeTree agent is not enabled");
+  if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
   if (inspected_document_) {
     DiscardBindings();
@@ -203,7 +203,7 @@ NodeIdMap* NodeTreeAgent::MapOfId(int32_t id) const {
 }
 
 ResponseStatus NodeTreeAgent::ExhaustedError() const {
-  return ResponseStatus::ServerError("No node ids are left for this client");
+  return ResponseStatus::ServerError(kNodeIdsExhaustedMessage);
 }
 
 int32_t NodeTreeAgent::PushNodePath(Node* node, NodeIdMap* map) {
@@ -251,7 +251,7 @@ std::vector<Document*> NodeTreeAgent::InspectedDocuments() const {
 ResponseStatus NodeTreeAgent::NodeForId(int32_t id, Node** out) const {
   auto found = id == 0 ? id_to_node_.end() : id_to_node_.find(id);
   if (found == id_to_node_.end() || !found->second) {
-    return ResponseStatus::ServerError("Could not find node with given id");
+    return ResponseStatus::ServerError(kNoNodeWithIdMessage);
   }
   *out = found->second.Get();
   return ResponseStatus::Success();
@@ -261,7 +261,7 @@ ResponseStatus NodeTreeAgent::ElementForId(int32_t id, Element** out) const {
   Node* node = nullptr;
   ResponseStatus status = NodeForId(id, &node);
   if (!status.IsSuccess()) return status;
-  if (!node->IsElementNode()) return ResponseStatus::ServerError("Node is not an Element");
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
   *out = static_cast<Element*>(node);
   return status;
 }
@@ -271,14 +271,14 @@ ResponseStatus NodeTreeAgent::EditableNodeForId(int32_t id, Node** out) const {
   ResponseStatus status = NodeForId(id, &node);
   if (!status.IsSuccess()) return status;
   if (node->IsInShadowTree()) {
-    if (node->IsShadowRoot()) return ResponseStatus::ServerError("Cannot edit shadow roots");
+    if (node->IsShadowRoot()) return ResponseStatus::ServerError(kShadowRootNotEditableMessage);
     ShadowRoot* root = node->ContainingShadowRoot();
     if (root != nullptr && root->kind() == kShadowRootBuiltIn) {
-      return ResponseStatus::ServerError("Cannot edit nodes from user-agent shadow trees");
+      return ResponseStatus::ServerError(kBuiltInShadowTreeNotEditableMessage);
     }
   }
   if (node->PseudoElementKind() != 0) {
-    return ResponseStatus::ServerError("Cannot edit pseudo elements");
+    return ResponseStatus::ServerError(kPseudoElementNotEditableMessage);
   }
   *out = node;
   return status;
@@ -290,10 +290,10 @@ ResponseStatus NodeTreeAgent::EditableElementForId(int32_t id, Element** out) co
   if (!status.IsSuccess()) return status;
   ShadowRoot* root = element->IsInShadowTree() ? element->ContainingShadowRoot() : nullptr;
   if (root != nullptr && root->kind() == kShadowRootBuiltIn) {
-    return ResponseStatus::ServerError("Cannot edit elements from user-agent shadow trees");
+    return ResponseStatus::ServerError(kBuiltInShadowTreeNotEditableMessage);
   }
   if (element->PseudoElementKind() != 0) {
-    return ResponseStatus::ServerError("Cannot edit pseudo elements");
+    return ResponseStatus::ServerError(kPseudoElementNotEditableMessage);
   }
   *out = element;
   return status;
@@ -305,7 +305,7 @@ ResponseStatus NodeTreeAgent::EditableChildForId(int32_t id, Element* target, No
   if (!status.IsSuccess()) return status;
   Node* parent = node->IsShadowRoot() ? nullptr : node->ParentOrShadowHostNode();
   if (parent != target) {
-    return ResponseStatus::ServerError("Anchor node must be child of the target element");
+    return ResponseStatus::ServerError(kNotAChildOfTargetMessage);
   }
   *out = node;
   return status;
@@ -538,7 +538,7 @@ void NodeTreeAgent::SendChildrenOf(int32_t id, int32_t depth, bool pierce) {
 ResponseStatus NodeTreeAgent::GetRootNode(std::optional<int32_t> depth, std::optional<bool> pierce,
                                           std::unique_ptr<NodeTreeNodeRecord>* out_root) {
   if (!IsEnabled()) EnableNow();
-  if (!inspected_document_) return ResponseStatus::ServerError("Document is not available");
+  if (!inspected_document_) return ResponseStatus::ServerError(kNoDocumentMessage);
   DiscardBindings();
   int32_t d = depth.value_or(2);
   std::unique_ptr<NodeTreeNodeRecord> root = BuildNodeRecord(
@@ -553,8 +553,8 @@ ResponseStatus NodeTreeAgent::GetRootNode(std::optional<int32_t> depth, std::opt
 
 ResponseStatus NodeTreeAgent::ListAllNodes(std::optional<int32_t> depth, std::optional<bool> pierce,
                                            std::unique_ptr<NodeRecordList>* out_nodes) {
-  if (!IsEnabled()) return ResponseStatus::ServerError("NodeTree agent needs to be enabled first");
-  if (!inspected_document_) return ResponseStatus::ServerError("Document is not available");
+  if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
+  if (!inspected_document_) return ResponseStatus::ServerError(kNoDocumentMessage);
   DiscardBindings();
   auto nodes = std::make_unique<NodeRecordList>();
   std::unique_ptr<NodeTreeNodeRecord> root =
@@ -573,9 +573,7 @@ ResponseStatus NodeTreeAgent::SendChildren(int32_t node_id, std::optional<int32_
                                            std::optional<bool> pierce) {
   int32_t d = depth.value_or(1);
   if (d == 0 || d < -1) {
-    return ResponseStatus::ServerError(
-        "Please provide a positive integer as a depth or -1 for "
-        "entire subtree");
+    return ResponseStatus::ServerError(kDepthOutOfRangeMessage);
   }
   SendChildrenOf(node_id, d, pierce.value_or(false));
   if (ids_exhausted_) return ExhaustedError();

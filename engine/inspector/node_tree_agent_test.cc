@@ -496,7 +496,8 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
       R"({"method":"NodeTree.childInserted","params":{"parentNodeId":7,"previousNodeId":8,)"))
       << sent[2];
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
-  EXPECT_EQ(sent[3], R"({"error":{"code":-32000,"message":"not available"},"id":3})");
+  EXPECT_EQ(sent[3], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
+                         R"("},"id":3})");
   session.reset();
   Run("document.documentElement.lastChild.appendChild(document.createElement('aside'));");
   EXPECT_EQ(sent.size(), 4u);

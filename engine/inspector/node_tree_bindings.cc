@@ -1228,102 +1228,102 @@ RefString NodeTreeNodeIndicatedParams::ToJsonText() const {
 }
 
 ResponseStatus NodeTreeBackend::Enable() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::Disable() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::GetRootNode(std::optional<int32_t> depth, std::optional<bool> pierce, std::unique_ptr<NodeTreeNodeRecord>* out_root) {
   (void)depth;
   (void)pierce;
   (void)out_root;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ListAllNodes(std::optional<int32_t> depth, std::optional<bool> pierce, std::unique_ptr<std::vector<std::unique_ptr<NodeTreeNodeRecord>>>* out_nodes) {
   (void)depth;
   (void)pierce;
   (void)out_nodes;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ListSubtreeClassNames(int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_class_names) {
   (void)node_id;
   (void)out_class_names;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::SendChildren(int32_t node_id, std::optional<int32_t> depth, std::optional<bool> pierce) {
   (void)node_id;
   (void)depth;
   (void)pierce;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::FindFirstBySelector(int32_t node_id, const RefString& selector, int32_t* out_node_id) {
   (void)node_id;
   (void)selector;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::FindAllBySelector(int32_t node_id, const RefString& selector, std::unique_ptr<std::vector<int32_t>>* out_node_ids) {
   (void)node_id;
   (void)selector;
   (void)out_node_ids;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::RenameElement(int32_t node_id, const RefString& name, int32_t* out_node_id) {
   (void)node_id;
   (void)name;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::SetTextValue(int32_t node_id, const RefString& value) {
   (void)node_id;
   (void)value;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::DeleteNode(int32_t node_id) {
   (void)node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::SetAttribute(int32_t node_id, const RefString& name, const RefString& value) {
   (void)node_id;
   (void)name;
   (void)value;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ReplaceAttributesFromText(int32_t node_id, const RefString& text, std::optional<RefString> name) {
   (void)node_id;
   (void)text;
   (void)name;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::DeleteAttribute(int32_t node_id, const RefString& name) {
   (void)node_id;
   (void)name;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::GetMarkup(int32_t node_id, RefString* out_markup) {
   (void)node_id;
   (void)out_markup;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ReplaceWithMarkup(int32_t node_id, const RefString& markup) {
   (void)node_id;
   (void)markup;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::StartSearch(const RefString& query, std::optional<bool> include_user_agent_shadow_dom, RefString* out_search_id, int32_t* out_result_count) {
@@ -1331,7 +1331,7 @@ ResponseStatus NodeTreeBackend::StartSearch(const RefString& query, std::optiona
   (void)include_user_agent_shadow_dom;
   (void)out_search_id;
   (void)out_result_count;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::GetSearchMatches(const RefString& search_id, int32_t from_index, int32_t to_index, std::unique_ptr<std::vector<int32_t>>* out_node_ids) {
@@ -1339,24 +1339,24 @@ ResponseStatus NodeTreeBackend::GetSearchMatches(const RefString& search_id, int
   (void)from_index;
   (void)to_index;
   (void)out_node_ids;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::DropSearch(const RefString& search_id) {
   (void)search_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::NodeForScriptObject(const RefString& object_id, int32_t* out_node_id) {
   (void)object_id;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::SetPickMode(const RefString& mode, std::unique_ptr<NodeTreeHighlightRecord> highlight_config) {
   (void)mode;
   (void)highlight_config;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::HighlightRectangle(int32_t x, int32_t y, int32_t width, int32_t height, std::unique_ptr<NodeTreeComponentRecord> color, std::unique_ptr<NodeTreeComponentRecord> outline_color) {
@@ -1366,14 +1366,14 @@ ResponseStatus NodeTreeBackend::HighlightRectangle(int32_t x, int32_t y, int32_t
   (void)height;
   (void)color;
   (void)outline_color;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::HighlightQuadrilateral(std::unique_ptr<std::vector<double>> quad, std::unique_ptr<NodeTreeComponentRecord> color, std::unique_ptr<NodeTreeComponentRecord> outline_color) {
   (void)quad;
   (void)color;
   (void)outline_color;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::HighlightNodeArea(std::unique_ptr<NodeTreeHighlightRecord> highlight_config, std::optional<int32_t> node_id, std::optional<int32_t> backend_node_id, std::optional<RefString> object_id) {
@@ -1381,48 +1381,48 @@ ResponseStatus NodeTreeBackend::HighlightNodeArea(std::unique_ptr<NodeTreeHighli
   (void)node_id;
   (void)backend_node_id;
   (void)object_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ClearHighlight() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::HighlightFrameOwner(const RefString& frame_id, std::unique_ptr<NodeTreeComponentRecord> content_color, std::unique_ptr<NodeTreeComponentRecord> content_outline_color) {
   (void)frame_id;
   (void)content_color;
   (void)content_outline_color;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::NodeForPath(const RefString& path, int32_t* out_node_id) {
   (void)path;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::NodesForStableIds(std::unique_ptr<std::vector<int32_t>> backend_node_ids, std::unique_ptr<std::vector<int32_t>>* out_node_ids) {
   (void)backend_node_ids;
   (void)out_node_ids;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::MarkInspectedNode(int32_t node_id) {
   (void)node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ScriptObjectForNode(int32_t node_id, std::optional<RefString> object_group, RefString* out_object) {
   (void)node_id;
   (void)object_group;
   (void)out_object;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::ListAttributes(int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_attributes) {
   (void)node_id;
   (void)out_attributes;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::CopyNodeInto(int32_t node_id, int32_t target_node_id, std::optional<int32_t> insert_before_node_id, int32_t* out_node_id) {
@@ -1430,7 +1430,7 @@ ResponseStatus NodeTreeBackend::CopyNodeInto(int32_t node_id, int32_t target_nod
   (void)target_node_id;
   (void)insert_before_node_id;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::MoveNodeInto(int32_t node_id, int32_t target_node_id, std::optional<int32_t> insert_before_node_id, int32_t* out_node_id) {
@@ -1438,36 +1438,36 @@ ResponseStatus NodeTreeBackend::MoveNodeInto(int32_t node_id, int32_t target_nod
   (void)target_node_id;
   (void)insert_before_node_id;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::UndoEdit() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::RedoEdit() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::MarkEditCheckpoint() {
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::FocusElement(int32_t node_id) {
   (void)node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::SetFileInputPaths(int32_t node_id, std::unique_ptr<std::vector<RefString>> files) {
   (void)node_id;
   (void)files;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::GetBoxGeometry(int32_t node_id, std::unique_ptr<NodeTreeBoxModelRecord>* out_model) {
   (void)node_id;
   (void)out_model;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::NodeAtPoint(int32_t x, int32_t y, std::optional<bool> include_user_agent_shadow_dom, int32_t* out_node_id) {
@@ -1475,19 +1475,19 @@ ResponseStatus NodeTreeBackend::NodeAtPoint(int32_t x, int32_t y, std::optional<
   (void)y;
   (void)include_user_agent_shadow_dom;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::FindLayoutBoundary(int32_t node_id, int32_t* out_node_id) {
   (void)node_id;
   (void)out_node_id;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 ResponseStatus NodeTreeBackend::GetHighlightDescription(int32_t node_id, std::unique_ptr<ProtocolValue>* out_description) {
   (void)node_id;
   (void)out_description;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 namespace {

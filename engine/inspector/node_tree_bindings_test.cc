@@ -105,47 +105,48 @@ TEST_F(NodeTreeBindingsTest, EveryCommandIsDispatched) {
     EXPECT_EQ(reply.find("-32601"), std::string::npos) << reply;
   }
   EXPECT_EQ(Reply(R"({"id":1,"method":"NodeTree.undoEdit"})"),
-            R"({"error":{"code":-32000,"message":"not available"},"id":1})");
-  EXPECT_EQ(
-      Reply(R"({"id":2,"method":"NodeTree.noSuchCommand"})"),
-      R"({"error":{"code":-32601,"message":"'NodeTree.noSuchCommand' wasn't found"},"id":2})");
+            std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
+                R"("},"id":1})");
+  EXPECT_EQ(Reply(R"({"id":2,"method":"NodeTree.noSuchCommand"})"),
+            std::string(R"({"error":{"code":-32601,"message":")") + kMethodNotFoundPrefix +
+                "NodeTree.noSuchCommand" + kMethodNotFoundSuffix + R"("},"id":2})");
 }
 
 TEST_F(NodeTreeBindingsTest, ParameterErrors) {
   struct Case {
     const char* command;
-    const char* data;
+    std::string data;
   } cases[] = {
       // Missing or non-object params name every required parameter, in order.
       {R"({"id":1,"method":"NodeTree.highlightRectangle"})",
-       "x: integer value expected; y: integer value expected; width: integer value expected; "
-       "height: integer value expected"},
+       std::string("x: ") + kIntegerExpected + "; y: " + kIntegerExpected +
+           "; width: " + kIntegerExpected + "; height: " + kIntegerExpected},
       {R"({"id":1,"method":"NodeTree.setAttribute","params":[1]})",
-       "nodeId: integer value expected; name: string value expected; "
-       "value: string value expected"},
+       std::string("nodeId: ") + kIntegerExpected + "; name: " + kStringExpected +
+           "; value: " + kStringExpected},
       // JSON null for an optional parameter is an error of its kind.
       {R"({"id":1,"method":"NodeTree.getRootNode","params":{"depth":null}})",
-       "depth: integer value expected"},
+       std::string("depth: ") + kIntegerExpected},
       {R"({"id":1,"method":"NodeTree.deleteNode","params":{"nodeId":1.5}})",
-       "nodeId: integer value expected"},
+       std::string("nodeId: ") + kIntegerExpected},
       {R"({"id":1,"method":"NodeTree.deleteNode","params":{"nodeId":"1"}})",
-       "nodeId: integer value expected"},
+       std::string("nodeId: ") + kIntegerExpected},
       {R"({"id":1,"method":"NodeTree.highlightQuadrilateral","params":{"quad":[1,"a"]}})",
-       "quad.1: double value expected"},
+       std::string("quad.1: ") + kDoubleExpected},
       {R"({"id":1,"method":"NodeTree.highlightQuadrilateral",)"
        R"("params":{"quad":[],"color":{"r":1,"g":2}}})",
-       "color.b: integer value expected"},
+       std::string("color.b: ") + kIntegerExpected},
       {R"({"id":1,"method":"NodeTree.setPickMode","params":{"mode":"x","highlightConfig":[]}})",
-       "highlightConfig: object expected"},
+       std::string("highlightConfig: ") + kObjectExpected},
       {R"({"id":1,"method":"NodeTree.setPickMode",)"
        R"("params":{"mode":"x","highlightConfig":{"paddingColor":"red"}}})",
-       "highlightConfig.paddingColor: object expected"},
+       std::string("highlightConfig.paddingColor: ") + kObjectExpected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(Reply(c.command),
-              std::string(R"({"error":{"code":-32602,"message":"Invalid parameters","data":")") +
-                  c.data + R"("},"id":1})");
+    EXPECT_EQ(Reply(c.command), std::string(R"({"error":{"code":-32602,"message":")") +
+                                    kInvalidParamsMessage + R"(","data":")" + c.data +
+                                    R"("},"id":1})");
   }
   EXPECT_EQ(backend_.seen_config, nullptr);
 }

@@ -15,9 +15,9 @@ void AppendRefString(StringAccumulator* out, const RefString& text) {
 
 RefString MethodNotFoundMessage(const RefString& method) {
   StringAccumulator text;
-  text.AppendByte('\'');
+  text.AppendCString(kMethodNotFoundPrefix);
   AppendRefString(&text, method);
-  text.AppendCString("' wasn't found");
+  text.AppendCString(kMethodNotFoundSuffix);
   RefString message;
   text.ToString(&message);
   return message;

@@ -1,13 +1,15 @@
-// What a command's handling produces and how it leaves: the error collector that gathers
-// parameter errors with their paths, the ResponseStatus a backend returns, the two outgoing
-// message records, and the channel a connection implements to send them.
+// What a command's handling produces and how it leaves: the table of the error texts the wire
+// carries, the error collector that gathers parameter errors with their paths, the ResponseStatus
+// a backend returns, the two outgoing message records, and the channel a connection implements to
+// send them.
 //
 //   engine::ProtocolErrorCollector errors;
 //   errors.PushPath();
 //   errors.SetPathSegment(name);
-//   errors.AddError("integer value expected");   // "name: integer value expected"
+//   errors.AddError(engine::kIntegerExpected);   // "name: integer needed"
 //   errors.PopPath();
-//   engine::SendProtocolError(channel, 7, kInvalidParamsCode, "Invalid parameters", &errors);
+//   engine::SendProtocolError(channel, 7, kInvalidParamsCode,
+//                             engine::MakeProtocolText(engine::kInvalidParamsMessage), &errors);
 //
 // Replies carry `id` then `result`, or `error` then `id`; notifications `method` then `params`.
 // Main thread only.
@@ -32,15 +34,50 @@ inline constexpr int32_t kInvalidParamsCode = -32602;
 inline constexpr int32_t kInternalErrorCode = -32603;
 inline constexpr int32_t kServerErrorCode = -32000;
 
-// The fixed texts of the protocol's own errors.
-inline constexpr char kParseErrorMessage[] = "Message must be a valid JSON";
-inline constexpr char kNotAnObjectMessage[] = "Message must be an object";
-inline constexpr char kNoIdMessage[] = "Message must have integer 'id' property";
-inline constexpr char kNoMethodMessage[] = "Message must have string 'method' property";
-inline constexpr char kInvalidParamsMessage[] = "Invalid parameters";
-inline constexpr char kInternalErrorMessage[] = "Internal error";
+// The texts of every error the wire carries, in one table that the router, the dispatchers, the
+// agents and their tests share. The code says which kind of error it is; the text says what was
+// wrong, in the words of a sentence without its capital and full stop.
+//
+// A message that is no command (kParseErrorCode, kInvalidRequestCode).
+inline constexpr char kParseErrorMessage[] = "the message is not JSON text";
+inline constexpr char kNotAnObjectMessage[] = "the message is not a JSON object";
+inline constexpr char kNoIdMessage[] = "the message has no integer id";
+inline constexpr char kNoMethodMessage[] = "the message has no method name";
+// A command no domain serves (kMethodNotFoundCode): MethodNotFoundMessage.
+inline constexpr char kMethodNotFoundPrefix[] = "no command is named '";
+inline constexpr char kMethodNotFoundSuffix[] = "'";
+// Parameters that do not fit the command (kInvalidParamsCode); the error's data lists each one as
+// "<path>: <what it needs>", with a reader text below.
+inline constexpr char kInvalidParamsMessage[] = "parameters are missing or of the wrong kind";
+inline constexpr char kBooleanExpected[] = "boolean needed";
+inline constexpr char kIntegerExpected[] = "integer needed";
+inline constexpr char kDoubleExpected[] = "number needed";
+inline constexpr char kStringExpected[] = "string needed";
+inline constexpr char kObjectExpected[] = "object needed";
+inline constexpr char kArrayExpected[] = "array needed";
+// A backend that failed without saying why (kInternalErrorCode).
+inline constexpr char kInternalErrorMessage[] = "the command failed inside the engine";
+// The answers of the agents (kServerErrorCode).
+inline constexpr char kNotAvailableMessage[] = "not available";
+inline constexpr char kDomainNotEnabledMessage[] = "the domain is not enabled";
+inline constexpr char kNoDocumentMessage[] = "no document is inspected";
+inline constexpr char kNodeIdsExhaustedMessage[] = "no node ids are left for this client";
+inline constexpr char kNoNodeWithIdMessage[] = "no node has that id";
+inline constexpr char kNotAnElementMessage[] = "the node is not an element";
+inline constexpr char kDepthOutOfRangeMessage[] =
+    "the depth is neither a positive integer nor -1 (the whole subtree)";
+inline constexpr char kShadowRootNotEditableMessage[] = "shadow roots cannot be edited";
+inline constexpr char kBuiltInShadowTreeNotEditableMessage[] =
+    "nodes of built-in shadow trees cannot be edited";
+inline constexpr char kPseudoElementNotEditableMessage[] = "pseudo-elements cannot be edited";
+inline constexpr char kNotAChildOfTargetMessage[] =
+    "the node to insert before is not a child of the target element";
+inline constexpr char kPseudoElementWithoutOwnerMessage[] =
+    "the pseudo-element belongs to no element";
+inline constexpr char kDocumentNotActiveMessage[] = "the node's document is not active";
+inline constexpr char kNoInlineStyleMessage[] = "the element takes no inline style";
 
-// "'<method>' wasn't found".
+// kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);
 
 // Parameter errors of one command, each with the dotted path of its field.

@@ -8,10 +8,11 @@
 //   if (errors.HasErrors()) ...   // answer -32602 with every recorded error
 //
 // A reader takes the looked-up value (null when absent) and the command's collector; when the
-// value is absent or of another kind it records its kind's message at the current path and
-// returns the neutral value (false, 0, 0.0, the null string, or nothing). No reader stops at the
-// first error. An array reader returns nothing whenever the collector holds any error, also one
-// recorded before it for another parameter. Main thread only.
+// value is absent or of another kind it records its kind's text (kIntegerExpected and its
+// siblings in protocol_messages.h) at the current path and returns the neutral value (false, 0,
+// 0.0, the null string, or nothing). No reader stops at the first error. An array reader returns
+// nothing whenever the collector holds any error, also one recorded before it for another
+// parameter. Main thread only.
 
 #ifndef ENGINE_INSPECTOR_PROTOCOL_READERS_H_
 #define ENGINE_INSPECTOR_PROTOCOL_READERS_H_
@@ -26,13 +27,6 @@
 #include "engine/inspector/protocol_value.h"
 
 namespace engine {
-
-inline constexpr char kBooleanExpected[] = "boolean value expected";
-inline constexpr char kIntegerExpected[] = "integer value expected";
-inline constexpr char kDoubleExpected[] = "double value expected";
-inline constexpr char kStringExpected[] = "string value expected";
-inline constexpr char kObjectExpected[] = "object expected";
-inline constexpr char kArrayExpected[] = "array expected";
 
 bool ReadProtocolBoolean(const ProtocolValue* value, ProtocolErrorCollector* errors);
 int32_t ReadProtocolInteger(const ProtocolValue* value, ProtocolErrorCollector* errors);

@@ -35,9 +35,8 @@ TEST(ProtocolReadersTest, Scalars) {
   EXPECT_FALSE(ReadAt("1", "b", &errors, ReadProtocolBoolean));
   EXPECT_TRUE(ReadAt("null", "s", &errors, ReadProtocolString).IsNull());
   EXPECT_EQ(ReadAt("\"x\"", "o", &errors, ReadProtocolObject), nullptr);
-  EXPECT_EQ(Errors(errors),
-            "n: integer value expected; b: boolean value expected; s: string value expected; "
-            "o: object expected");
+  EXPECT_EQ(Errors(errors), std::string("n: ") + kIntegerExpected + "; b: " + kBooleanExpected +
+                                "; s: " + kStringExpected + "; o: " + kObjectExpected);
 }
 
 TEST(ProtocolReadersTest, ObjectIsCopiedWithAllKeys) {
@@ -52,27 +51,28 @@ TEST(ProtocolReadersTest, Arrays) {
   struct Case {
     const char* json;
     bool as_integers;
-    const char* errors;  // "" when the read succeeds
+    std::string errors;  // "" when the read succeeds
   } cases[] = {
       {"[]", true, ""},
-      {"[1,2.5,3]", true, "list.1: integer value expected"},
+      {"[1,2.5,3]", true, std::string("list.1: ") + kIntegerExpected},
       {"[1,2.5]", false, ""},
-      {"{}", true, "list: array expected"},
-      {"null", false, "list: array expected"},
-      {"[1,\"a\",true]", false, "list.1: double value expected; list.2: double value expected"},
+      {"{}", true, std::string("list: ") + kArrayExpected},
+      {"null", false, std::string("list: ") + kArrayExpected},
+      {"[1,\"a\",true]", false,
+       std::string("list.1: ") + kDoubleExpected + "; list.2: " + kDoubleExpected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     ProtocolErrorCollector errors;
     bool read = c.as_integers ? ReadAt(c.json, "list", &errors, ReadProtocolIntegerArray) != nullptr
                               : ReadAt(c.json, "list", &errors, ReadProtocolDoubleArray) != nullptr;
-    EXPECT_EQ(read, c.errors[0] == 0);
+    EXPECT_EQ(read, c.errors.empty());
     EXPECT_EQ(Errors(errors), c.errors);
   }
   ProtocolErrorCollector errors;
   auto strings = ReadAt(R"(["a",null])", "s", &errors, ReadProtocolStringArray);
   EXPECT_EQ(strings, nullptr);
-  EXPECT_EQ(Errors(errors), "s.1: string value expected");
+  EXPECT_EQ(Errors(errors), std::string("s.1: ") + kStringExpected);
 }
 
 // An earlier parameter's error makes a later valid array read as nothing, adding no error.

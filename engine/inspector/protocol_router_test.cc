@@ -80,16 +80,15 @@ TEST_F(ProtocolRouterTest, MalformedCommands) {
   EXPECT_EQ(Send(&router, R"({"id":7.5,"method":"Test.echo"})"), DispatchOutcome::kError);
   ASSERT_EQ(channel_.notifications.size(), 4u);
   EXPECT_EQ(channel_.notifications[0],
-            R"({"error":{"code":-32700,"message":"Message must be a valid JSON"}})");
+            std::string(R"({"error":{"code":-32700,"message":")") + kParseErrorMessage + R"("}})");
   EXPECT_EQ(channel_.notifications[1],
-            R"({"error":{"code":-32600,"message":"Message must be an object"}})");
+            std::string(R"({"error":{"code":-32600,"message":")") + kNotAnObjectMessage + R"("}})");
   EXPECT_EQ(channel_.notifications[2],
-            R"({"error":{"code":-32600,"message":"Message must have integer 'id' property"}})");
+            std::string(R"({"error":{"code":-32600,"message":")") + kNoIdMessage + R"("}})");
   EXPECT_EQ(Send(&router, R"({"id":7})"), DispatchOutcome::kError);
   ASSERT_EQ(channel_.replies.size(), 1u);
-  EXPECT_EQ(
-      channel_.replies[0],
-      R"({"error":{"code":-32600,"message":"Message must have string 'method' property"},"id":7})");
+  EXPECT_EQ(channel_.replies[0], std::string(R"({"error":{"code":-32600,"message":")") +
+                                     kNoMethodMessage + R"("},"id":7})");
 }
 
 TEST_F(ProtocolRouterTest, UnknownMethods) {
@@ -99,13 +98,16 @@ TEST_F(ProtocolRouterTest, UnknownMethods) {
   EXPECT_EQ(Send(&router, R"({"id":2,"method":"nodot"})"), DispatchOutcome::kError);
   EXPECT_EQ(Send(&router, R"({"id":3,"method":"Test.echo.more"})"), DispatchOutcome::kError);
   ASSERT_EQ(channel_.replies.size(), 3u);
-  EXPECT_EQ(channel_.replies[0],
-            R"({"error":{"code":-32601,"message":"'Nowhere.run' wasn't found"},"id":1})");
-  EXPECT_EQ(channel_.replies[1],
-            R"({"error":{"code":-32601,"message":"'nodot' wasn't found"},"id":2})");
+  EXPECT_EQ(channel_.replies[0], std::string(R"({"error":{"code":-32601,"message":")") +
+                                     kMethodNotFoundPrefix + "Nowhere.run" + kMethodNotFoundSuffix +
+                                     R"("},"id":1})");
+  EXPECT_EQ(channel_.replies[1], std::string(R"({"error":{"code":-32601,"message":")") +
+                                     kMethodNotFoundPrefix + "nodot" + kMethodNotFoundSuffix +
+                                     R"("},"id":2})");
   // Split at the first dot: the domain is found, its command is not.
-  EXPECT_EQ(channel_.replies[2],
-            R"({"error":{"code":-32601,"message":"'Test.echo.more' wasn't found"},"id":3})");
+  EXPECT_EQ(channel_.replies[2], std::string(R"({"error":{"code":-32601,"message":")") +
+                                     kMethodNotFoundPrefix + "Test.echo.more" +
+                                     kMethodNotFoundSuffix + R"("},"id":3})");
 }
 
 TEST_F(ProtocolRouterTest, FallThroughLeavesUnknownCommandsUnanswered) {
@@ -140,20 +142,23 @@ TEST_F(ProtocolRouterTest, ParameterErrorsNameEveryBadParameter) {
   Send(&router, R"({"id":3,"method":"Test.echo","params":{"name":"n","count":1,"flag":null}})");
   EXPECT_EQ(calls, 0);
   ASSERT_EQ(channel_.replies.size(), 3u);
-  EXPECT_EQ(channel_.replies[0],
-            R"({"error":{"code":-32602,"message":"Invalid parameters","data":)"
-            R"("name: string value expected; count: integer value expected"},"id":1})");
-  EXPECT_EQ(channel_.replies[1], R"({"error":{"code":-32602,"message":"Invalid parameters","data":)"
-                                 R"("count: integer value expected"},"id":2})");
-  EXPECT_EQ(channel_.replies[2], R"({"error":{"code":-32602,"message":"Invalid parameters","data":)"
-                                 R"("flag: boolean value expected"},"id":3})");
+  EXPECT_EQ(channel_.replies[0], std::string(R"({"error":{"code":-32602,"message":")") +
+                                     kInvalidParamsMessage + R"(","data":"name: )" +
+                                     kStringExpected + "; count: " + kIntegerExpected +
+                                     R"("},"id":1})");
+  EXPECT_EQ(channel_.replies[1], std::string(R"({"error":{"code":-32602,"message":")") +
+                                     kInvalidParamsMessage + R"(","data":"count: )" +
+                                     kIntegerExpected + R"("},"id":2})");
+  EXPECT_EQ(channel_.replies[2], std::string(R"({"error":{"code":-32602,"message":")") +
+                                     kInvalidParamsMessage + R"(","data":"flag: )" +
+                                     kBooleanExpected + R"("},"id":3})");
 }
 
 TEST_F(ProtocolRouterTest, BackendStatuses) {
   ProtocolRouter router(&channel_, false);
   Wire(&router);
   backend_.echo = [](const RefString&, int32_t count, bool) {
-    if (count == 1) return ResponseStatus::ServerError("not available");
+    if (count == 1) return ResponseStatus::ServerError(kNotAvailableMessage);
     if (count == 2) return ResponseStatus::InternalError();
     return ResponseStatus::FallThrough();
   };
@@ -162,8 +167,10 @@ TEST_F(ProtocolRouterTest, BackendStatuses) {
   EXPECT_EQ(Send(&router, (std::string(base) + "2}}").c_str()), DispatchOutcome::kError);
   EXPECT_EQ(Send(&router, (std::string(base) + "3}}").c_str()), DispatchOutcome::kFallThrough);
   ASSERT_EQ(channel_.replies.size(), 2u);
-  EXPECT_EQ(channel_.replies[0], R"({"error":{"code":-32000,"message":"not available"},"id":9})");
-  EXPECT_EQ(channel_.replies[1], R"({"error":{"code":-32603,"message":"Internal error"},"id":9})");
+  EXPECT_EQ(channel_.replies[0], std::string(R"({"error":{"code":-32000,"message":")") +
+                                     kNotAvailableMessage + R"("},"id":9})");
+  EXPECT_EQ(channel_.replies[1], std::string(R"({"error":{"code":-32603,"message":")") +
+                                     kInternalErrorMessage + R"("},"id":9})");
 }
 
 // A backend call that rewires the domain destroys the dispatcher running it: the handler must

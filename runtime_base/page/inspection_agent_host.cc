@@ -30,9 +30,10 @@ std::unique_ptr<base::Value> InspectionAgentHost::HandleCommand(
   std::string method;
   if (!command.LookupIntegerForKey("id", &id) || id < 0 ||
       !command.LookupStringForKey("method", &method)) {
-    return MakeInspectionError(-1, kInspectionInvalidRequest, "Invalid request");
+    return MakeInspectionError(-1, kInspectionInvalidRequest, kInspectionNoIdOrMethodMessage);
   }
-  return MakeInspectionError(id, kInspectionMethodNotFound, "'" + method + "' wasn't found");
+  return MakeInspectionError(id, kInspectionMethodNotFound,
+                             kInspectionMethodNotFoundPrefix + method + "'");
 }
 
 }  // namespace runtime_base

@@ -36,6 +36,14 @@ inline constexpr int32_t kInspectionInvalidRequest = -32600;
 inline constexpr int32_t kInspectionMethodNotFound = -32601;
 inline constexpr int32_t kInspectionInvalidParams = -32602;
 
+// The texts of the errors this layer answers itself, in the words the engine's table of wire
+// texts (engine/inspector/protocol_messages.h) gives the same errors.
+inline constexpr char kInspectionNotAnObjectMessage[] = "the message is not a JSON object";
+inline constexpr char kInspectionNoIdOrMethodMessage[] =
+    "the message has no integer id or no method name";
+// Followed by the method and a closing quote.
+inline constexpr char kInspectionMethodNotFoundPrefix[] = "no command is named '";
+
 // {"error":{"code":code,"message":message}}, with "id" when `id` is not negative.
 std::unique_ptr<base::Value> MakeInspectionError(int32_t id, int32_t code,
                                                  std::string_view message);

@@ -81,7 +81,7 @@ void InspectionTargetHost::DispatchCommand(InspectionClient* client, const std::
     dictionary = static_cast<const base::ValueDictionary*>(command.get());
     reply = agent_->HandleCommand(*dictionary);
   } else {
-    reply = MakeInspectionError(-1, kInspectionParseError, "Message must be a JSON object");
+    reply = MakeInspectionError(-1, kInspectionParseError, kInspectionNotAnObjectMessage);
   }
   std::string text;
   if (!base::JsonWriter::WriteDefault(*reply, &text)) return;

@@ -111,12 +111,12 @@ ResponseStatus SampleBackend::Run(const RefString& name, std::unique_ptr<std::ve
   (void)name;
   (void)items;
   (void)out_count;
-  return ResponseStatus::ServerError("not available");
+  return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
 void SampleBackend::Fetch(const RefString& name, std::unique_ptr<FetchCallback> callback) {
   (void)name;
-  callback->SendFailure(ResponseStatus::ServerError("not available"));
+  callback->SendFailure(ResponseStatus::ServerError(kNotAvailableMessage));
 }
 
 void SampleBackend::FetchCallback::SendSuccess(int32_t count, std::optional<RefString> label) {
