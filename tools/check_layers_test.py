@@ -166,15 +166,15 @@ CASES = [
     ),
     Case(
         name="the repository's order of the app/api folders: the root over the modules, the "
-             'application over pages over sessions over the network, the common folder low',
+             'application over pages over sessions over the network, the image folder low',
         files={
             'app/api/page_process_client.cc': includes('app/api/application/app.h'),
             'app/api/application/app.h': includes('app/api/page/view.h',
-                                                  'app/api/common/argument_readers.h'),
+                                                  'app/api/image/argument_readers.h'),
             'app/api/page/view.h': includes('app/api/session/session.h'),
             'app/api/session/session.h': includes('app/api/network/job.h'),
             'app/api/network/job.h': includes('app/api/session/session.h'),
-            'app/api/common/argument_readers.h': includes('app/api/main_process_client.h'),
+            'app/api/image/argument_readers.h': includes('app/api/main_process_client.h'),
             'app/api/binding/convert.h': includes('app/host/window_base.h'),
         },
         table=REPOSITORY_TABLE.read_text(),
@@ -182,7 +182,7 @@ CASES = [
         expected=[
             "app/api/network/job.h:1: reaches up its layer's order (app/api/network includes "
             'app/api/session, which comes after it): includes "app/api/session/session.h"\n',
-            "app/api/common/argument_readers.h:1: reaches up its layer's order (app/api/common "
+            "app/api/image/argument_readers.h:1: reaches up its layer's order (app/api/image "
             'includes app/api, which comes after it): includes "app/api/main_process_client.h"\n',
             "app/api/binding/convert.h:1: reaches up its layer's order (app/api/binding includes "
             'app/host, which comes after it): includes "app/host/window_base.h"\n',

@@ -25,7 +25,7 @@
 // The client is the process's ServiceRegistry (app/services/service_registry.h): Get() answers
 // the one that lives, or null where none does (the script-runtime mode, child processes, most unit
 // tests). It is also the ApplicationObjectSlot of the module folders below it
-// (app/api/common/main_process_hooks.h): the scripts' application object records itself in that
+// (app/api/page/main_process_hooks.h): the scripts' application object records itself in that
 // client while it lives (set_current_application_object); without a client it is recorded
 // nowhere. A page's certificate
 // questions go through the client to that object (ForwardCertificateProblem,
@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/common/main_process_hooks.h"
+#include "app/api/page/main_process_hooks.h"
 #include "app/api/printing/print_request.h"
 #include "app/services/service_registry.h"
 #include "base/memory/ref_counted_object.h"
@@ -99,7 +99,7 @@ class MainProcessClient final : public ServiceRegistry,
   MainProcessClient* AsMainProcessClient() override { return this; }
   ApplicationObjectSlot* AsApplicationObjectSlot() override { return this; }
 
-  // ApplicationObjectSlot (app/api/common/main_process_hooks.h):
+  // ApplicationObjectSlot (app/api/page/main_process_hooks.h):
   void set_current_application_object(ApplicationScriptClient* object) override {
     current_application_object_ = object;
   }

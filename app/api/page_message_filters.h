@@ -1,5 +1,5 @@
 // The main side's filters of one page child: speech requests
-// (app/api/misc/speech_message_filter.h), print-settings queries
+// (app/api/speech/speech_message_filter.h), print-settings queries
 // (app/api/printing/settings_message_filter.h) and, added by AttachPageMessageFilters, lookups in
 // the process's name registry (app/api/process/utility_message_handlers.h).
 //
@@ -20,9 +20,9 @@
 
 #include <stdint.h>
 
-#include "app/api/misc/speech_message_filter.h"
 #include "app/api/printing/print_request.h"
 #include "app/api/printing/settings_message_filter.h"
+#include "app/api/speech/speech_message_filter.h"
 #include "base/memory/ref_counted_object.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/process/child_process_host.h"

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/api/misc/single_voice_speech_platform.h"
-#include "app/api/misc/speech_controller.h"
-#include "app/api/misc/speech_message_filter.h"
 #include "app/api/printing/print_request.h"
 #include "app/api/printing/settings_message_filter.h"
+#include "app/api/speech/single_voice_speech_platform.h"
+#include "app/api/speech/speech_controller.h"
+#include "app/api/speech/speech_message_filter.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/host_message.h"

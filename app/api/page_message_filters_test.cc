@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/api/misc/single_voice_speech_platform.h"
-#include "app/api/misc/speech_controller.h"
+#include "app/api/speech/single_voice_speech_platform.h"
+#include "app/api/speech/speech_controller.h"
 #include "app/host/page_side/settings_query_client.h"
 #include "app/host/page_side/speech_message_client.h"
 #include "app/messages/host_message_kinds.h"

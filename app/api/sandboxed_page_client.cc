@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/api/binding/value_conversion.h"
-#include "app/api/common/preferences_getter.h"
 #include "app/api/image/image_module.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/preferences_getter.h"
 #include "app/api/process/process_module.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/page_inspection_endpoint.h"

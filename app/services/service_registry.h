@@ -72,7 +72,7 @@ class ServiceRegistry {
   // The registry as the main process's client, or null when it is another kind.
   virtual MainProcessClient* AsMainProcessClient() { return nullptr; }
   // The same client as the slot the scripts' application object records itself in
-  // (app/api/common/main_process_hooks.h), or null.
+  // (app/api/page/main_process_hooks.h), or null.
   virtual ApplicationObjectSlot* AsApplicationObjectSlot() { return nullptr; }
 
   // Made on first call; the same object until the registry goes.

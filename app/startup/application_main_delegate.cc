@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "app/api/common/app_path_provider.h"
+#include "app/api/application/app_path_provider.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/plugins/document_viewer_support.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/api/application/early_services.h"
-#include "app/api/common/startup_host.h"
+#include "app/api/application/startup_host.h"
 #include "app/api/network/login_request.h"
 #include "app/host/application_entry.h"
 #include "app/host/archive_file_access.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/application/app_path_provider.h"
 #include "app/api/application/application_host.h"
 #include "app/api/application/page_request_events.h"
 #include "app/api/application/shell_members.h"
@@ -26,9 +27,8 @@
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
-#include "app/api/common/app_path_provider.h"
-#include "app/api/common/main_process_hooks.h"
 #include "app/api/image/app_image.h"
+#include "app/api/page/main_process_hooks.h"
 #include "app/api/process/process_metrics.h"
 #include "app/host/application_object.h"
 #include "app/host/archive_file_access.h"

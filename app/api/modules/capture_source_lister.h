@@ -23,7 +23,7 @@
 #include <v8-value.h>
 
 #include "app/api/binding/script_exposed_object.h"
-#include "app/api/misc/desktop_source_list.h"
+#include "app/api/modules/desktop_source_list.h"
 #include "base/tasks/task_runner.h"
 
 namespace app {

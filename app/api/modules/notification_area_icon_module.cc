@@ -19,7 +19,7 @@
 #include "app/api/image/app_image.h"
 #include "app/api/image/image_callbacks.h"
 #include "app/api/image/image_loading.h"
-#include "app/api/misc/menu_object.h"
+#include "app/api/menu/menu_object.h"
 #include "app/host/application_object.h"
 #include "app/services/notifications/notification_area_icon_host.h"
 #include "base/callback/bind.h"

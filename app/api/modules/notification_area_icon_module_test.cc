@@ -10,7 +10,7 @@
 #include "app/api/binding/native_object_construction.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/image/image_module.h"
-#include "app/api/misc/menu_object.h"
+#include "app/api/menu/menu_object.h"
 #include "app/host/application_object.h"
 #include "app/services/notifications/notification_area_icon_host.h"
 #include "app/test/script_engine_fixture.h"

@@ -7,7 +7,7 @@
 #include "app/api/binding/certificate_values.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
-#include "app/api/common/argument_readers.h"
+#include "app/api/image/argument_readers.h"
 
 namespace app {
 

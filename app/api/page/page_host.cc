@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/api/common/main_process_hooks.h"
 #include "app/api/page/file_dialogs.h"
 #include "app/api/page/hosted_page_print_contents.h"
+#include "app/api/page/main_process_hooks.h"
 #include "app/api/page/page_chooser_host.h"
 #include "app/api/page/page_document_saver.h"
 #include "app/api/page/page_output_driver.h"

@@ -22,7 +22,7 @@
 #include "app/api/binding/value_conversion.h"
 #include "app/api/image/app_image.h"
 #include "app/api/image/image_loading.h"
-#include "app/api/misc/menu_object.h"
+#include "app/api/menu/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/image_command_record.h"

@@ -49,7 +49,7 @@
 #include "app/api/binding/persistent_object_ref.h"
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
-#include "app/api/misc/menu_popup_window.h"
+#include "app/api/menu/menu_popup_window.h"
 #include "app/api/window/host_window.h"
 #include "app/api/window/window_member_conversion.h"
 #include "app/host/window_observer.h"

@@ -20,7 +20,7 @@
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/image/app_image.h"
-#include "app/api/misc/menu_object.h"
+#include "app/api/menu/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/partition/partition_context.h"
