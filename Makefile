@@ -3,12 +3,14 @@
 #   make test   install what is needed, build everything (tests and benchmarks too), then run
 #               every test
 #   make fuzz   build every fuzz target (clang, with the checkers) and run each FUZZ_SECONDS
-# BUILD names the build folder (default build); JOBS the parallelism (default: all processors).
-# Each phase prints how long it took (tools/timed-phase).
+# BUILD names the build folder (default build); JOBS the parallelism (default: all processors);
+# TARGET one target to build in place of everything.
+# Each phase prints how long it took and the processor time it used (tools/timed-phase).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+TARGET ?=
 PHASE = tools/timed-phase
 
 FUZZ_BUILD ?= build-fuzz
@@ -26,9 +28,10 @@ configure: bootstrap
 	  $(PHASE) configure cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS); \
 	fi
 
-# Everything: kiln, kiln-dump, the test executables and the benchmarks.
+# Everything: kiln, kiln-dump, the test executables and the benchmarks; TARGET=name builds that
+# target alone (kiln_tested: what the tests run).
 build: configure
-	@$(PHASE) build cmake --build $(BUILD) -j $(JOBS)
+	@$(PHASE) build cmake --build $(BUILD) -j $(JOBS) $(if $(TARGET),--target $(TARGET))
 
 # kiln, the data files it loads and the samples `make run` starts; no test or benchmark.
 build-run: configure

@@ -2,8 +2,12 @@
 
 find_program(KILN_CCACHE ccache)
 if(KILN_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${KILN_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KILN_CCACHE})
+  # The cache must know the precompiled headers (cmake/precompiled_headers.cmake): without this
+  # sloppiness it refuses every unit that reads one. The setting travels with the compile command,
+  # so that it holds whatever the machine's own cache configuration says.
+  set(_ccache_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros ${KILN_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_ccache_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache_launcher})
 endif()
 
 find_program(KILN_LLD NAMES ld.lld lld)
@@ -18,9 +22,10 @@ add_link_options(-Wl,--export-dynamic-symbol=KilnGetHandleTrackerExport)
 # Our own code is held to every warning; dependency headers come in as system headers.
 set(KILN_WARNING_FLAGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 reports false positives of these through inlined standard containers.
+  # g++ 12 reports false positives of these through inlined standard containers (the overread
+  # one through the standard headers of a precompiled header).
   list(APPEND KILN_WARNING_FLAGS -Wno-maybe-uninitialized -Wno-stringop-overflow
-       -Wno-array-bounds -Wno-restrict -Wno-dangling-pointer)
+       -Wno-stringop-overread -Wno-array-bounds -Wno-restrict -Wno-dangling-pointer)
 endif()
 
 add_compile_options(-fno-omit-frame-pointer)
@@ -54,8 +59,25 @@ endif()
 # Applies the project's flags to one of our own targets.
 function(kiln_target_defaults target)
   target_compile_options(${target} PRIVATE ${KILN_WARNING_FLAGS})
+  # An executable's own units are position-independent code like the libraries' (-fPIC after the
+  # executable's -fPIE wins), so that they share the libraries' precompiled headers.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
+
+# The test executables' own units and their test support keep line tables only, like every unit of
+# a checked build: a failure's stack and a debugger's steps through the code under test, which
+# keeps its full debug information, need no more, and the variable tracking of full debug
+# information is about a third of what a test unit costs to compile. In a checked build they are
+# also optimised less (-O1): the checker's instrumentation of the large test bodies costs a quarter
+# more at -O2, and what the checkers examine is the code under test, built as everywhere else.
+set(KILN_TEST_UNIT_FLAGS -g1)
+if(KILN_SANITIZE)
+  list(APPEND KILN_TEST_UNIT_FLAGS -O1)
+endif()
 
 if(KILN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
