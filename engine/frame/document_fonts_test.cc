@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "base/callback/bind.h"
@@ -109,10 +108,15 @@ class DocumentFontsTest : public FrameTest {
   std::string TextWidths(const std::string& text) {
     const std::string dump =
         DumpLayoutTree(*static_cast<LayoutNode*>(frame_->document()->layout_view()));
-    std::regex box("TextBox \"" + text + "\" rect=-?[0-9]+,-?[0-9]+ ([0-9]+)x");
+    // Each box reads `TextBox "text" rect=X,Y WxH`; the width is the run of digits before 'x'.
+    const std::string head = "TextBox \"" + text + "\" rect=";
     std::string widths;
-    for (std::sregex_iterator it(dump.begin(), dump.end(), box), end; it != end; ++it) {
-      widths += (widths.empty() ? "" : " ") + (*it)[1].str();
+    for (size_t at = dump.find(head); at != std::string::npos; at = dump.find(head, at + 1)) {
+      size_t start = dump.find(' ', at + head.size());
+      if (start == std::string::npos) break;
+      size_t end = dump.find_first_not_of("0123456789", start + 1);
+      if (end == std::string::npos || end == start + 1 || dump[end] != 'x') continue;
+      widths += (widths.empty() ? "" : " ") + dump.substr(start + 1, end - start - 1);
     }
     return widths;
   }

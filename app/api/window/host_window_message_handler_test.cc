@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -381,13 +380,27 @@ TEST(HostWindowMessageHandlerTest, TheClientObjectRequestDetectsAScreenReaderOnc
   win::SetScreenReaderRunning(false);
 }
 
+// Whether name is lower-case words joined by single hyphens ("browser-backward").
+bool IsPlainWords(const std::string& name) {
+  bool after_letter = false;
+  for (char c : name) {
+    if (c == '-' && after_letter) {
+      after_letter = false;
+    } else if (c >= 'a' && c <= 'z') {
+      after_letter = true;
+    } else {
+      return false;
+    }
+  }
+  return after_letter;
+}
+
 TEST(HostWindowMessageHandlerTest, AppCommandNames) {
-  const std::regex kPlainWords("[a-z]+(-[a-z]+)*");
   std::set<std::string> names;
   for (int32_t command = 1; command <= Handler::kLastAppCommand; ++command) {
     const std::string name(Handler::AppCommandName(command));
     SCOPED_TRACE(command);
-    EXPECT_TRUE(std::regex_match(name, kPlainWords)) << name;
+    EXPECT_TRUE(IsPlainWords(name)) << name;
     EXPECT_NE(name, Handler::kUnknownAppCommand);
     names.insert(name);
   }

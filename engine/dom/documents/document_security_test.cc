@@ -1,7 +1,6 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,18 @@
 
 namespace engine {
 namespace {
+
+// Whether text has the shape of a last-modified date, MM/DD/YYYY hh:mm:ss: a digit wherever the
+// shape has a '0', the shape's other characters as they stand.
+bool HasDateShape(const std::string& text) {
+  const std::string shape = "00/00/0000 00:00:00";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
 
 RefString Str(const std::string& text) {
   RefString out;
@@ -105,17 +116,16 @@ TEST_F(DocumentSecurityTest, LastModifiedIsTheResponseDateOrNowInLocalTime) {
   setenv("TZ", "UTC", 1);
   tzset();
   TestFrame* frame = Frame("a");
-  const std::regex format("\\d\\d/\\d\\d/\\d\\d\\d\\d \\d\\d:\\d\\d:\\d\\d");
   // No loader: now.
   std::string now = RefStringToUtf8(frame->document->LastModified());
-  EXPECT_TRUE(std::regex_match(now, format)) << now;
+  EXPECT_TRUE(HasDateShape(now)) << now;
   frame->has_loader = true;
   frame->response_headers["Last-Modified"] = "Sun, 06 Nov 1994 08:49:37 GMT";
   EXPECT_EQ(RefStringToUtf8(frame->document->LastModified()), "11/06/1994 08:49:37");
   // A field that is no date: now again.
   frame->response_headers["Last-Modified"] = "yesterday";
   std::string fallback = RefStringToUtf8(frame->document->LastModified());
-  EXPECT_TRUE(std::regex_match(fallback, format)) << fallback;
+  EXPECT_TRUE(HasDateShape(fallback)) << fallback;
   EXPECT_NE(fallback.substr(6, 4), "1994");
   if (saved != nullptr) {
     setenv("TZ", saved_tz.c_str(), 1);
