@@ -14,10 +14,14 @@
 //   KILN_DEFINE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords)
 //
 // The defined trace is GcTracer::TraceMember: the object is marked and traced (at once or from the
-// worklist) exactly as a member of a defined class would be; a null pointer is skipped. Weak
-// members need none of this: GcTracer::TraceWeakMember takes any slot. The holder's library
-// reaches the definition at link time only, so the include order of the folders is kept. Tracing
-// runs on the thread that owns the heap.
+// worklist) exactly as a member of a defined class would be; a null pointer is skipped. A class
+// whose objects live off the collected heap, owned by their holder (through a unique or shared
+// pointer) and keeping collected objects alive through their own Trace, defines the trace with
+// KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE instead: the object's Trace runs in place at every trace
+// of the holder (`TraceDeclaredMember(tracer, owned_.get())`). Weak members need none of this:
+// GcTracer::TraceWeakMember takes any slot. The holder's library reaches the definition at link
+// time only, so the include order of the folders is kept. Tracing runs on the thread that owns the
+// heap.
 
 #ifndef ENGINE_HEAP_GC_DECLARED_MEMBER_H_
 #define ENGINE_HEAP_GC_DECLARED_MEMBER_H_
@@ -33,6 +37,13 @@
 #define KILN_DEFINE_DECLARED_MEMBER_TRACE(Type)                                    \
   void TraceDeclaredMember(::runtime_base::GcTracer* tracer, const Type* object) { \
     tracer->TraceMember(object);                                                   \
+  }
+
+// Defines it for an off-heap `Type` owned by its holder: runs the object's own Trace in place. Use
+// at namespace engine scope in exactly one .cc file.
+#define KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(Type)                              \
+  void TraceDeclaredMember(::runtime_base::GcTracer* tracer, const Type* object) { \
+    if (object != nullptr) object->Trace(tracer);                                  \
   }
 
 #endif  // ENGINE_HEAP_GC_DECLARED_MEMBER_H_

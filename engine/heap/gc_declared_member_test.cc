@@ -1,5 +1,7 @@
 #include "engine/heap/gc_declared_member.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/heap/gc_allocation.h"
@@ -31,6 +33,27 @@ class DeclaredRecord {
 
 KILN_DEFINE_DECLARED_MEMBER_TRACE(DeclaredRecord)
 
+// An off-heap record its holder owns, only declared where the holder is traced.
+class OwnedRecord;
+KILN_DECLARE_DECLARED_MEMBER_TRACE(OwnedRecord);
+
+struct OwnedRecordHolder {
+  void Trace(GcTracer* tracer) const { TraceDeclaredMember(tracer, record.get()); }
+  std::unique_ptr<OwnedRecord> record;
+};
+
+class OwnedRecord {
+ public:
+  void Trace(GcTracer* tracer) const {
+    ++trace_count;
+    tracer->TraceMember(child);
+  }
+  TestGcNode* child = nullptr;
+  mutable int32_t trace_count = 0;
+};
+
+KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(OwnedRecord)
+
 class GcDeclaredMemberTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +82,26 @@ TEST_F(GcDeclaredMemberTest, ADeclaredMemberIsMarkedAndTracedLikeAnyMember) {
   EXPECT_TRUE(GcObjectHeader::FromPayload(holder.record->child)->IsMarked());
   EXPECT_EQ(holder.record->trace_count, 1);
   EXPECT_EQ(heap.marked_count, 2u);
+}
+
+TEST_F(GcDeclaredMemberTest, AnOwnedDeclaredMemberIsTracedInPlaceAtEveryTrace) {
+  runtime_base::GcMarkingHeap heap;
+  runtime_base::GcMarkingState state{&heap};
+  GcTracer tracer;
+  tracer.marking_state = &state;
+  tracer.mode = runtime_base::kGcPlainMarking;
+
+  OwnedRecordHolder holder;
+  holder.Trace(&tracer);  // a null member is skipped
+  EXPECT_EQ(heap.marked_count, 0u);
+
+  holder.record = std::make_unique<OwnedRecord>();
+  holder.record->child = MakeGarbageCollected<TestGcNode>(7);
+  holder.Trace(&tracer);
+  holder.Trace(&tracer);  // the record has no mark of its own: traced again, its child once
+  EXPECT_TRUE(GcObjectHeader::FromPayload(holder.record->child)->IsMarked());
+  EXPECT_EQ(holder.record->trace_count, 2);
+  EXPECT_EQ(heap.marked_count, 1u);
 }
 
 }  // namespace
