@@ -23,8 +23,10 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_element_classes.h"
@@ -51,6 +53,8 @@ constexpr const char* kAuthorSheet =
 struct Side {
   Side() : frames(&log) {
     runtime_base::SetUpEngineHeap();
+    engine::InstallMutationObserverDomHooks();
+    engine::InstallCustomElementDomHooks();
     engine::InstallHtmlElementClasses();
     engine::InstallStyleDomHooks();
     engine::DefaultStyleSheets::Get().Load(DefaultSheetText());

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -85,6 +87,8 @@ void BM_KilnTextTree(benchmark::State& state) {
 void BM_KilnDocument(benchmark::State& state) {
   int index = static_cast<int>(state.range(0));
   runtime_base::SetUpEngineHeap();
+  engine::InstallMutationObserverDomHooks();
+  engine::InstallCustomElementDomHooks();
   const std::string& bytes = Document(index);
   for (auto _ : state) {
     {

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -47,6 +49,8 @@ struct EngineNames {
 
 engine::Document* BenchDocument() {
   runtime_base::SetUpEngineHeap();
+  engine::InstallMutationObserverDomHooks();
+  engine::InstallCustomElementDomHooks();
   static engine::GcRootHandle<engine::Document>* document =
       new engine::GcRootHandle<engine::Document>(engine::HtmlDocument::Create(
           engine::DocumentInit::Create("https://bench.test/", nullptr)));

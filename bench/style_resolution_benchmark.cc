@@ -32,9 +32,11 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -158,6 +160,8 @@ std::string DefaultSheetText() {
 struct KilnSide {
   KilnSide() {
     runtime_base::SetUpEngineHeap();
+    engine::InstallMutationObserverDomHooks();
+    engine::InstallCustomElementDomHooks();
     engine::InstallHtmlElementClasses();
     engine::InstallStyleDomHooks();
     engine::DefaultStyleSheets::Get().Load(DefaultSheetText());

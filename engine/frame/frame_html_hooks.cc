@@ -10,9 +10,11 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/css/style_dom_hooks.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
@@ -301,6 +303,8 @@ void InstallFrameHtmlHooks() {
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
+  InstallMutationObserverDomHooks();
+  InstallCustomElementDomHooks();
   InstallHtmlElementClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();

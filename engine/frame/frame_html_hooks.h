@@ -1,7 +1,8 @@
 // The frame layer's side of the HTML layer's hooks: the window, main-world context, script
 // running and script fetching of the frame that shows a document, and the start-up that installs
-// them together with the HTML element classes, the style hooks, the parser's script hook and the
-// event hooks (a frame's window ends the event path of its document's nodes).
+// them together with the mutation observers' and custom elements' node-tree hooks, the HTML
+// element classes, the style hooks, the parser's script hook and the event hooks (a frame's
+// window ends the event path of its document's nodes).
 //
 //   engine::InstallFrameHtmlHooks();                     // start-up, main thread
 //   frame->set_script_fetcher([](const std::string& url, engine::ScriptFetchCallback done) {...});
@@ -18,13 +19,16 @@ namespace engine {
 
 // The hooks (one per thread).
 HtmlFrameHooks* GetFrameHtmlHooks();
-// Installs the frame's HTML hooks, the element classes, the style layer's hooks (documents get
-// their style engine state and their elements' styles), the layout layer's hooks (documents and
-// elements get their layout trees), the frame layer's node-tree hooks (documents shown in a view
-// restyle, lay out and ask for frames through it), the parser's script hook and the event hooks
-// for the calling thread.
+// Installs the frame's HTML hooks, the mutation observers' and custom elements' node-tree hooks
+// (changes queue mutation records and custom-element reactions), the element classes, the style
+// layer's hooks (documents get their style engine state and their elements' styles), the layout
+// layer's hooks (documents and elements get their layout trees), the frame layer's node-tree hooks
+// (documents shown in a view restyle, lay out and ask for frames through it), the parser's script
+// hook and the event hooks for the calling thread.
 void InstallFrameHtmlHooks();
-// Removes them again (tests).
+// Removes them again (tests), all but the mutation observers' and custom elements' hooks: they
+// hold no state, and the documents torn down after this still drop their pending records and
+// queue their elements' reactions.
 void UninstallFrameHtmlHooks();
 
 }  // namespace engine

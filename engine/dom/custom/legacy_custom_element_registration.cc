@@ -450,6 +450,9 @@ void LegacyCustomElementMicrotaskRunQueue::Trace(GcTracer* tracer) const {
   asynchronous_.Trace(tracer);
 }
 
+KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementRegistrationContext)
+KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue)
+
 void LegacyCustomElementMicrotaskQueue::Dispatch() {
   KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
   in_dispatch_ = true;

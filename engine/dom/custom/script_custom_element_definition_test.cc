@@ -10,6 +10,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/dom/custom/custom_element.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -46,6 +47,8 @@ class CustomElementDefinitionTest : public BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
+    // Inserted elements get their connected reactions and upgrade tries, as in a page.
+    InstallCustomElementDomHooks();
     g_reports = &reports_;
     isolate()->AddMessageListener(&RecordReport);
     document_ = Document::Create(DocumentInit::Create("", nullptr));

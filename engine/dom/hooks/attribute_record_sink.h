@@ -1,9 +1,13 @@
 // AttributeRecordSink: where an element's attribute changes go as DOM Standard attributes
 // mutation records: the observers interested in the element and the attribute name. The sink
-// comes from the installed finder: the mutation observers' own by default, or a test's. Asked only
-// while the element's document records attribute observers (kAttributeObservers).
+// comes from the installed finder: by default the one that asks the installed mutation hooks
+// (DomMutationHooks::FindAttributeObservers, the mutation observers' own once their folder
+// installed them), or a test's. Asked only while the element's document records attribute
+// observers (kAttributeObservers).
 //
-//   engine::SetAttributeObserverFinder(&FindObservers);     // the observers' layer, at start-up
+//   auto previous = engine::SetAttributeObserverFinder(&FindTestSink);   // a test's
+//   ...
+//   engine::SetAttributeObserverFinder(previous);
 //
 // Main thread only.
 

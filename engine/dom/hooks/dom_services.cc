@@ -120,7 +120,16 @@ DomServices MakeInert() {
   static InertEditingHooks editing;
   static InertHtmlHooks html;
   static DomProbes probes;
-  return DomServices{&style, &layout, &frame, &editing, &html, &probes};
+  static DomMutationHooks mutations;
+  static DomCustomElementHooks custom_elements;
+  return DomServices{.style = &style,
+                     .layout = &layout,
+                     .frame = &frame,
+                     .editing = &editing,
+                     .html = &html,
+                     .probes = &probes,
+                     .mutations = &mutations,
+                     .custom_elements = &custom_elements};
 }
 
 }  // namespace
@@ -141,6 +150,10 @@ ScopedDomServices::ScopedDomServices(const DomServices& replacements)
   if (replacements.editing != nullptr) current.editing = replacements.editing;
   if (replacements.html != nullptr) current.html = replacements.html;
   if (replacements.probes != nullptr) current.probes = replacements.probes;
+  if (replacements.mutations != nullptr) current.mutations = replacements.mutations;
+  if (replacements.custom_elements != nullptr) {
+    current.custom_elements = replacements.custom_elements;
+  }
 }
 
 ScopedDomServices::~ScopedDomServices() { DomServices::Current() = saved_; }

@@ -9,7 +9,6 @@
 #include "engine/dom/hooks/live_range_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/observers/mutation_observer.h"
 
 namespace engine {
 namespace {
@@ -177,7 +176,7 @@ void CharacterData::SetDataAndUpdate(const RefString& new_data, uint32_t offset,
 }
 
 void CharacterData::DidModifyData(const RefString& old_data, MutationSource source) {
-  QueueCharacterDataRecord(this, old_data);
+  DomServices::Current().mutations->QueueCharacterDataRecord(this, old_data);
   DomServices::Current().probes->DidModifyCharacterData(this);
   if (ParentNode* parent = parentNode()) {
     ChildrenChangeRecord change;

@@ -1,7 +1,7 @@
 #include "engine/dom/nodes/child_list_change_collector.h"
 
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/observers/mutation_observer.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -9,7 +9,12 @@
 namespace engine {
 namespace {
 
-ChildListObserverFinder g_finder = &FindChildListObservers;
+// The installed mutation hooks find the observers unless another finder was set.
+ChildListRecordSink* FindObserversThroughHooks(Node* target) {
+  return DomServices::Current().mutations->FindChildListObservers(target);
+}
+
+ChildListObserverFinder g_finder = &FindObserversThroughHooks;
 
 // The collectors of open scopes, by target; a root of the main thread's heap.
 struct CollectorRegistry {

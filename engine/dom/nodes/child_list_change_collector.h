@@ -11,8 +11,9 @@
 // depth back to 0; nested mutations of the same parent reuse it. It asks for the interested
 // observers once, when it is made: only when the document has child-list observers
 // (kChildListObservers) does it get a record sink, which it keeps for its whole life. The sink
-// comes from the installed finder: the mutation observers' own by default, or a test's. Collectors
-// live on the collected heap, rooted by the registry of the main thread.
+// comes from the installed finder: by default the one that asks the installed mutation hooks
+// (DomMutationHooks::FindChildListObservers), or a test's. Collectors live on the collected heap,
+// rooted by the registry of the main thread.
 
 #ifndef ENGINE_DOM_NODES_CHILD_LIST_CHANGE_COLLECTOR_H_
 #define ENGINE_DOM_NODES_CHILD_LIST_CHANGE_COLLECTOR_H_

@@ -18,7 +18,6 @@
 #include "base/trace/traced_value.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/live_range_hooks.h"
@@ -35,8 +34,6 @@
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/dom/observers/intersection_observer.h"
-#include "engine/dom/observers/resize_observer_registry.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_declared_member.h"
@@ -304,15 +301,15 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parser_);
   for (const Element* element : top_layer_) tracer->TraceMember(element);
   TraceDeclaredMember(tracer, animation_frame_queue_);
-  tracer->TraceMember(resize_observer_registry_);
-  tracer->TraceMember(intersection_tracker_);
+  TraceDeclaredMember(tracer, resize_observer_registry_);
+  TraceDeclaredMember(tracer, intersection_tracker_);
   element_state_map_.Trace(tracer);
   TraceLiveCollections(tracer);
   shutdown_notifier_.Trace(tracer);
   tracer->TraceMember(template_document_);
   tracer->TraceMember(template_host_);
-  if (legacy_registration_context_) legacy_registration_context_->Trace(tracer);
-  if (legacy_microtask_run_queue_) legacy_microtask_run_queue_->Trace(tracer);
+  TraceDeclaredMember(tracer, legacy_registration_context_.get());
+  TraceDeclaredMember(tracer, legacy_microtask_run_queue_.get());
   TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);

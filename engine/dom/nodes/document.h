@@ -51,6 +51,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/tree_change_notifier.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/security_origin.h"
@@ -96,6 +97,10 @@ class DomImplementationObject;
 class LinkVisitTracker;
 class ResizeObserverRegistry;
 class DocumentIntersectionTracker;
+// The observer registries and the legacy custom-element records are their folders' classes; those
+// folders define their traces.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(ResizeObserverRegistry);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(DocumentIntersectionTracker);
 class FrameView;
 class LocalFrame;
 class MarkupDocumentParser;
@@ -107,6 +112,8 @@ class LegacyCustomElementDefinition;
 class LegacyCustomElementMicrotaskQueue;
 class LegacyCustomElementMicrotaskRunQueue;
 class LegacyCustomElementRegistrationContext;
+KILN_DECLARE_DECLARED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(LegacyCustomElementRegistrationContext);
 class QualifiedName;
 class Range;
 class SharedAttributeStoreCache;

@@ -10,7 +10,6 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/observers/mutation_observer.h"
 
 namespace engine {
 namespace {
@@ -297,7 +296,7 @@ void Document::TearDown() {
     // let it go.
     tree_change_notifier_.NotifyDocumentGone(this);
     NotifyDocumentShutdown();
-    MutationObserver::CleanSlotChangeList(this);
+    services.mutations->DocumentTornDown(this);
     SignalContextDestroyed();
     lifecycle_state_ = kLifecycleTornDown;
     frame_ = nullptr;

@@ -1,12 +1,8 @@
 #include "engine/dom/nodes/element.h"
 
-#include "engine/dom/custom/legacy_custom_element_registration.h"
-
 #include <string.h>
 
 #include "base/check/check.h"
-#include "engine/dom/custom/custom_element.h"
-#include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -22,14 +18,18 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/shadow_distribution_notes.h"
-#include "engine/dom/observers/mutation_observer.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
 
-AttributeObserverFinder g_attribute_observer_finder = &FindAttributeObservers;
+// The installed mutation hooks find the observers unless another finder was set.
+AttributeRecordSink* FindObserversThroughHooks(Element* element, const QualifiedName* name) {
+  return DomServices::Current().mutations->FindAttributeObservers(element, name);
+}
+
+AttributeObserverFinder g_attribute_observer_finder = &FindObserversThroughHooks;
 
 std::string Utf8Of(const RefString& text) {
   std::string out;
@@ -138,21 +138,9 @@ bool Element::ReachedThroughHost(const ParentNode* insertion_point) const {
 
 int32_t Element::InsertedInto(ParentNode* insertion_point) {
   ParentNode::InsertedInto(insertion_point);
+  // Custom elements: a defined one is told it is connected, an undefined one tries to upgrade.
   if (insertion_point->IsConnected()) {
-    // Custom elements: a defined one is told it is connected, an undefined one tries to upgrade.
-    switch (GetCustomElementState(this)) {
-      case CustomElementState::kCustom:
-        if (custom_element_definition()->HasConnectedCallback()) {
-          EnqueueConnectedReaction(custom_element_definition(), this);
-        }
-        break;
-      case CustomElementState::kUndefined:
-        TryToUpgradeElement(this);
-        break;
-      default:
-        break;
-    }
-    EnqueueLegacyAttachedCallback(this);
+    DomServices::Current().custom_elements->ElementConnected(this);
   }
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
@@ -175,11 +163,8 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
     }
   }
   NotifyFullScreenRecordOfRemoval();
-  if (insertion_point->IsConnected()) EnqueueLegacyDetachedCallback(this);
-  if (insertion_point->IsConnected() &&
-      GetCustomElementState(this) == CustomElementState::kCustom &&
-      custom_element_definition()->HasDisconnectedCallback()) {
-    EnqueueDisconnectedReaction(custom_element_definition(), this);
+  if (insertion_point->IsConnected()) {
+    DomServices::Current().custom_elements->ElementDisconnected(this);
   }
   if (insertion_point->IsInTreeScope() && !ReachedThroughHost(insertion_point)) {
     RefString id = RegisteredId();
@@ -318,10 +303,7 @@ void Element::RemoveAttributeAt(uint32_t index, bool in_synchronization) {
 void Element::BeforeAttributeChange(QualifiedName* name, const RefString& old_value,
                                     const RefString& new_value) {
   if (name == GetDomNames().name_attr) MoveNameRegistration(old_value, new_value);
-  if (GetCustomElementState(this) == CustomElementState::kCustom) {
-    EnqueueAttributeChangedReactionIfObserved(this, name, old_value, new_value);
-  }
-  EnqueueLegacyAttributeChangedCallback(this, name, old_value, new_value);
+  DomServices::Current().custom_elements->AttributeWillChange(this, name, old_value, new_value);
   // FIXME: the style engine's attribute invalidation is told here once it exists.
   Document* document = this->document();
   if (document != nullptr && (document->mutation_observer_types() & kAttributeObservers) != 0) {
@@ -570,9 +552,11 @@ Element* Element::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return Create(tag_.get(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
-  if (tag_->namespace_uri() == GetDomNames().html_namespace &&
-      IsCustomElementCreation(tag_->local_name(), is_value())) {
-    return CreateElementForCustomNameAsync(document, tag_.get(), is_value());
+  if (tag_->namespace_uri() == GetDomNames().html_namespace) {
+    if (Element* clone = DomServices::Current().custom_elements->CreateCloneForCustomName(
+            document, tag_.get(), is_value())) {
+      return clone;
+    }
   }
   return document->CreateElement(tag_.get(), kCreatedByCloning);
 }
@@ -636,8 +620,9 @@ Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
   // A clone of a custom name is made without running script; it upgrades later.
-  if (IsCustomElementCreation(localName(), is_value())) {
-    return CreateElementForCustomNameAsync(document, TagQName(), is_value());
+  if (Element* clone = DomServices::Current().custom_elements->CreateCloneForCustomName(
+          document, TagQName(), is_value())) {
+    return clone;
   }
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }

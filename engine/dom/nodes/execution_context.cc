@@ -8,7 +8,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_target.h"
-#include "engine/dom/observers/mutation_observer.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -51,7 +51,7 @@ void ExecutionContext::SetContextPaused(bool paused) {
   lifecycle_notifier_.SetPaused(paused);
   if (resumed) {
     TasksWereUnpaused();
-    MutationObserver::ResumeSuspendedObservers();
+    DomServices::Current().mutations->ExecutionContextResumed();
     ContextResumed();
   }
 }

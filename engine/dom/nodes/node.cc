@@ -20,8 +20,6 @@
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
-#include "engine/dom/observers/intersection_observer.h"
-#include "engine/dom/observers/resize_observer.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -404,7 +402,7 @@ void NodeExtraData::FreeLayoutData() {
 
 void NodeExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(node_lists_);
-  tracer->TraceMember(mutation_observer_data_);
+  TraceDeclaredMember(tracer, mutation_observer_data_);
 }
 
 NodeListCaches* NodeExtraData::EnsureNodeLists() {
@@ -425,8 +423,8 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(pseudo_elements_);
   TraceDeclaredMember(tracer, inline_style_declaration_);
   TraceDeclaredMember(tracer, class_list_);
-  tracer->TraceMember(resize_observers_);
-  tracer->TraceMember(intersection_records_);
+  TraceDeclaredMember(tracer, resize_observers_);
+  TraceDeclaredMember(tracer, intersection_records_);
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   tracer->TraceMember(accessible_properties_);
   tracer->TraceMember(attribute_map_);
@@ -451,14 +449,6 @@ void ElementExtraData::set_class_list(DomTokenList* list) {
 void ElementExtraData::set_inline_style_declaration(InlineStyleDeclaration* declaration) {
   inline_style_declaration_ = declaration;
   HeapWriteBarrier(this, declaration);
-}
-
-ResizeObserverMap* ElementExtraData::EnsureResizeObservers() {
-  if (resize_observers_ == nullptr) {
-    resize_observers_ = MakeGarbageCollected<ResizeObserverMap>();
-    HeapWriteBarrier(this, resize_observers_);
-  }
-  return resize_observers_;
 }
 
 PseudoElementSlots* ElementExtraData::EnsurePseudoElements() {

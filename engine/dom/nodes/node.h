@@ -26,6 +26,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dom/events/event_target.h"
@@ -34,7 +35,6 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/node_scope.h"
-#include "engine/dom/observers/mutation_observer_registration.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -58,6 +58,10 @@ class QualifiedName;
 class ShadowRoot;
 class StaticNodeList;
 struct ChildrenChangeRecord;
+
+// The observers interested in one mutation, in the order found, each with the old-value
+// options (0x20, 0x40) it asked for.
+using MutationObserverInterests = std::vector<std::pair<MutationObserver*, uint32_t>>;
 
 // The layout side of a node: its LayoutNode, or null. Allocated on the operating system's heap
 // the first time a node gets a layout node, and freed with the node.
@@ -166,6 +170,8 @@ class Node : public EventTarget {
                                             const QualifiedName* name);
   // The node leaves its parent: the subtree registrations of its ancestors keep observing it.
   void NotifyMutationObserversNodeWillDetach();
+  // `document` learns the mutation types the node's own and transient registrations observe.
+  void AddObservedMutationTypesTo(Document* document) const;
   // Drops the node's listeners; the recursive form does so for the subtree with script
   // forbidden.
   void RemoveAllEventListeners();

@@ -14,7 +14,6 @@
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
@@ -159,17 +158,7 @@ void Node::DidMoveToNewDocument(Document* old_document) {
     new_registry->ReregisterAllListeners(this);
   }
   // The new document learns the mutation types observed at the node.
-  if (NodeExtraData* extra = ExtraData(); extra != nullptr && extra->mutation_observer_data()) {
-    MutationObserverData* data = extra->mutation_observer_data();
-    uint8_t types_observed = 0;
-    for (MutationObserverRegistration* registration : data->registrations()) {
-      types_observed |= registration->options() & kObserveTypeMask;
-    }
-    for (MutationObserverRegistration* registration : data->transient_registrations()) {
-      types_observed |= registration->options() & kObserveTypeMask;
-    }
-    new_document->AddMutationObserverTypes(types_observed);
-  }
+  AddObservedMutationTypesTo(new_document);
 }
 
 void Node::LeaveOldPageRegistry(Document* old_document, Document* new_document) {

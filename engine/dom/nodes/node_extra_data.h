@@ -55,6 +55,11 @@ KILN_DECLARE_DECLARED_MEMBER_TRACE(DomTokenList);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(ElementShadow);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(InlineStyleDeclaration);
 
+// The observer records are the observers folder's classes; it defines their traces.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(MutationObserverData);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(ResizeObserverMap);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords);
+
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
 // Restyle flags, set by style resolution on a parent: its children (or their siblings) are

@@ -189,6 +189,8 @@ void IntersectionNodeRecords::Trace(GcTracer* tracer) const {
   TraceHashTableBacking(table_, tracer);
 }
 
+KILN_DEFINE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords)
+
 IntersectionObserverRegistration* IntersectionNodeRecords::RegistrationFor(
     IntersectionObserver* observer) const {
   auto* bucket = table_.Find(observer);
@@ -409,6 +411,8 @@ DocumentIntersectionTracker* Document::EnsureIntersectionTracker() {
   }
   return intersection_tracker_;
 }
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(DocumentIntersectionTracker)
 
 void DocumentIntersectionTracker::Trace(GcTracer* tracer) const {
   tracer->TraceWeakMember(&document_);

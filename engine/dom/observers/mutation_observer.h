@@ -160,7 +160,8 @@ class InterestedObservers : public ChildListRecordSink, public AttributeRecordSi
   uint32_t old_value_mask_;
 };
 
-// The finders the mutation sites use by default.
+// What the observers' node-tree hooks (mutation_observer_dom_hooks.h) answer the mutation sites
+// with.
 ChildListRecordSink* FindChildListObservers(Node* target);
 AttributeRecordSink* FindAttributeObservers(Element* element, const QualifiedName* name);
 // Queues a characterData record for `node` when observers want one.

@@ -13,8 +13,9 @@
 // that leaves the subtree of a subtree registration keeps a transient registration of the same
 // observer and options until the observer's next delivery.
 //
-// The observer itself, with its records and their delivery, is in mutation_observer.h. Collected
-// heap; main thread only.
+// The observer itself, with its records and their delivery, is in mutation_observer.h; the list
+// of interested observers (MutationObserverInterests) is node.h's, beside the node's registration
+// members. Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_OBSERVERS_MUTATION_OBSERVER_REGISTRATION_H_
 #define ENGINE_DOM_OBSERVERS_MUTATION_OBSERVER_REGISTRATION_H_
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dom/nodes/node.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -87,10 +89,6 @@ class MutationObserverData {
   std::vector<MutationObserverRegistration*> registrations_;
   std::vector<MutationObserverRegistration*> transient_;
 };
-
-// The observers interested in one mutation, in the order found, each with the old-value
-// options (0x20, 0x40) it asked for.
-using MutationObserverInterests = std::vector<std::pair<MutationObserver*, uint32_t>>;
 
 }  // namespace engine
 

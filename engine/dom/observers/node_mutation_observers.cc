@@ -114,6 +114,19 @@ void Node::GetRegisteredMutationObserversOfType(MutationObserverInterests* inter
   ScriptForbiddenCounter::Leave();
 }
 
+void Node::AddObservedMutationTypesTo(Document* document) const {
+  MutationObserverData* data = DataOf(*this);
+  if (data == nullptr) return;
+  uint8_t types_observed = 0;
+  for (MutationObserverRegistration* registration : data->registrations()) {
+    types_observed |= registration->options() & kObserveTypeMask;
+  }
+  for (MutationObserverRegistration* registration : data->transient_registrations()) {
+    types_observed |= registration->options() & kObserveTypeMask;
+  }
+  document->AddMutationObserverTypes(types_observed);
+}
+
 void Node::NotifyMutationObserversNodeWillDetach() {
   Document* document = this->document();
   if (document == nullptr || document->mutation_observer_types() == 0) return;

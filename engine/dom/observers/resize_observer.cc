@@ -73,6 +73,8 @@ void ResizeObservation::ElementSizeChanged() {
 
 void ResizeObserverMap::Trace(GcTracer* tracer) const { TraceHashTableBacking(table_, tracer); }
 
+KILN_DEFINE_DECLARED_MEMBER_TRACE(ResizeObserverMap)
+
 ResizeObservation* ResizeObserverMap::Find(ResizeObserver* observer) const {
   auto* bucket = table_.Find(observer);
   return bucket != nullptr ? bucket->value : nullptr;
@@ -99,6 +101,14 @@ DomRectReadOnly* DomRectReadOnly::Create(double x, double y, double width, doubl
 }
 
 // Element side -----------------------------------------------------------------------------------
+
+ResizeObserverMap* ElementExtraData::EnsureResizeObservers() {
+  if (resize_observers_ == nullptr) {
+    resize_observers_ = MakeGarbageCollected<ResizeObserverMap>();
+    HeapWriteBarrier(this, resize_observers_);
+  }
+  return resize_observers_;
+}
 
 ResizeObserverMap* Element::EnsureResizeObserverMap() {
   return static_cast<ElementExtraData*>(EnsureExtraData())->EnsureResizeObservers();
@@ -239,6 +249,8 @@ ResizeObserverRegistry* Document::EnsureResizeObserverRegistry() {
   }
   return resize_observer_registry_;
 }
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(ResizeObserverRegistry)
 
 void ResizeObserverRegistry::Trace(GcTracer* tracer) const {
   observers_.Trace(tracer);

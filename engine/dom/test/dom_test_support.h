@@ -334,7 +334,8 @@ class RecordingHtmlHooks final : public DomHtmlHooks {
   int32_t load_checks = 0;
 };
 
-// A document with node makers and a record-only error state.
+// A document with node makers and a record-only error state; the mutation observers' and custom
+// elements' node-tree hooks are installed, as at a page's start-up.
 class DomTest : public testing::Test {
  protected:
   void SetUp() override;

@@ -5,7 +5,9 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_collection.h"
@@ -15,6 +17,9 @@ namespace engine {
 void FrameTest::SetUp() {
   BindingTest::SetUp();
   InstallFrameScriptHooks();
+  // The documents' changes queue mutation records and custom-element reactions, as in a page.
+  InstallMutationObserverDomHooks();
+  InstallCustomElementDomHooks();
 }
 
 void FrameTest::TearDown() {

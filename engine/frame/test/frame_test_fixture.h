@@ -1,5 +1,6 @@
-// FrameTest: a binding test with the frame hooks installed and frames made on the test's engine
-// instance; every frame is detached and collected when the test ends, before the instance goes.
+// FrameTest: a binding test with the frame hooks and the mutation observers' and custom elements'
+// node-tree hooks installed and frames made on the test's engine instance; every frame is
+// detached and collected when the test ends, before the instance goes.
 //
 //   TEST_F(FrameTest, Something) {
 //     LocalFrame* frame = NewFrame("https://a.example/");
