@@ -113,32 +113,68 @@ CASES = [
         ],
     ),
     Case(
-        name='a file or an include target in no folder of the table fails',
+        name='a file loose in a divided folder or an include target in no folder of the table fails',
         files={
             'base/stray.cc': includes('app/dom/node.h'),
             'base/tasks/loop.cc': includes('base/check/check.h', 'base/stray.h'),
         },
         exit_code=1,
         expected=[
-            'base/stray.cc: is in no folder of the layer table\n',
+            'base/stray.cc: is loose in base, whose files belong in its listed sub-folders\n',
             'base/tasks/loop.cc:2: its target is in no folder of the layer table: '
             'includes "base/stray.h"\n',
             '2 layer-order errors',
         ],
     ),
     Case(
-        name='tests, benchmarks, fuzzers, test folders and other files may include anything',
+        name='benchmarks, fuzzers and other files may include anything',
         files={
             'win/handles.cc': includes('win/handles.h'),
-            'win/handles_test.cc': includes('app/api/module.h'),
             'win/handles_benchmark.cc': includes('base/tasks/loop.h'),
             'win/registry_fuzzer.cc': includes('app/dom/node.h'),
-            'win/test/fake_desktop.h': includes('base/tasks/loop.h'),
-            'base/tasks/test/task_environment.cc': includes('app/api/module.h'),
             'win/README.md': includes('app/api/module.h'),
         },
         exit_code=0,
         expected=['layer order holds: 1 files, 1 includes'],
+    ),
+    Case(
+        name='tests and test folders obey the order: a test or its support that includes upward '
+             'fails',
+        files={
+            'win/handles_test.cc': includes('win/handles.h', 'app/api/module.h'),
+            'win/test/fake_desktop.h': includes('base/check/check.h'),
+            'base/tasks/test/task_environment.cc': includes('base/threads/thread.h',
+                                                            'app/api/module.h'),
+            'base/threads/thread_test.cc': includes('base/tasks/test/task_environment.h'),
+        },
+        exit_code=1,
+        expected=[
+            'win/handles_test.cc:2: reaches up a layer (win, layer os, includes app/api, '
+            'layer app): includes "app/api/module.h"\n',
+            'base/tasks/test/task_environment.cc:2: reaches up a layer (base/tasks, layer '
+            'platform, includes app/api, layer app): includes "app/api/module.h"\n',
+            "base/threads/thread_test.cc:1: reaches up its layer's order (base/threads includes "
+            'base/tasks, which comes after it): includes "base/tasks/test/task_environment.h"\n',
+            '3 layer-order errors',
+        ],
+    ),
+    Case(
+        name='a file loose in a folder divided into listed sub-folders fails',
+        files={
+            'app/dom/events/event.h': includes('app/dom/nodes/node.h'),
+            'app/dom/nodes/node.h': includes('app/dom/events/event.h'),
+            'app/dom/node_list.cc': includes('app/dom/nodes/node.h'),
+            'app/dom/nodes/node_test.cc': includes('app/dom/nodes/node.h'),
+        },
+        table=TABLE.replace('app/dom app/css', 'app/dom/events < app/dom/nodes < app/css'),
+        exit_code=1,
+        expected=[
+            'app/dom/events/event.h:1: reaches up its layer\'s order (app/dom/events includes '
+            'app/dom/nodes, which comes after it): includes "app/dom/nodes/node.h"\n',
+            'app/dom/node_list.cc: is loose in app/dom, whose files belong in its listed '
+            'sub-folders\n',
+            '2 layer-order errors',
+        ],
     ),
     Case(
         name="the repository's order of the runtime base folders: page over loader over ipc over "
