@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/host/archive_reader.h"
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/files/file_operations.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"

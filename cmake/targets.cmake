@@ -48,7 +48,7 @@ function(kiln_add_area area)
       set(KILN_BENCHMARK_SOURCES "${KILN_BENCHMARK_SOURCES};${src}" CACHE INTERNAL "")
     elseif(src MATCHES "_fuzzer\\.cc$")
       set(KILN_FUZZ_SOURCES "${KILN_FUZZ_SOURCES};${src}" CACHE INTERNAL "")
-    elseif(folder MATCHES "(^|/)test$" OR folder MATCHES "(^|/)test/")
+    elseif(folder MATCHES "(^|/)(test|testing)$" OR folder MATCHES "(^|/)(test|testing)/")
       list(APPEND support "${src}")
     elseif(src MATCHES "/main\\.cc$")
       # A program's entry (kiln's, kiln-dump's) belongs to its executable alone.

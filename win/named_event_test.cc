@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "base/test/child_test_run.h"
+#include "base/check/test/child_test_run.h"
 #include "win/internal/named_object_files.h"
 #include "win/named_pipe_path.h"
 #include "win/synch.h"

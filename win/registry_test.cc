@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_test_run.h"
 #include "base/files/file_operations.h"
 #include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
-#include "base/test/child_test_run.h"
 #include "win/environment_strings.h"
 #include "win/synch.h"
 #include "win/test/directory_entries.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "base/check/test/child_test_run.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
-#include "base/test/child_test_run.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/host/archive_reader.h"
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/check/check.h"
 #include "base/path/file_path.h"
 #include "base/process/logging.h"

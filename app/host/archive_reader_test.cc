@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/file_tracer.h"

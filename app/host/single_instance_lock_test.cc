@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/host/running_instance.h"
+#include "base/check/test/child_test_run.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
-#include "base/test/child_test_run.h"
 #include "base/text/utf_conversion.h"
 #include "gtest/gtest.h"
 #include "win/non_client_metrics.h"

@@ -8,6 +8,9 @@
 // The engine is initialised once per test process and never torn down (it cannot be initialised
 // twice); each test gets a fresh instance, locked for the test, with its own handle scope and
 // context, on the test's thread.
+//
+// Declared here, below every application folder, so that the tests of each can use it; defined in
+// app/api/process/test/script_engine_fixture.cc, beside the script runtime's start it calls.
 
 #ifndef APP_TEST_SCRIPT_ENGINE_FIXTURE_H_
 #define APP_TEST_SCRIPT_ENGINE_FIXTURE_H_

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/check/deliberate_fault.h"
+#include "base/check/test/signal_death.h"
 #include "base/process/crash_stack_filter.h"
 #include "base/process/internal/call_stack_symbols.h"
-#include "base/test/signal_death.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
-#include "base/test/child_test_run.h"
 #include "base/text/locale_names.h"
 
 namespace base {

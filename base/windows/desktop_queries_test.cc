@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/test/signal_death.h"
+#include "base/check/test/signal_death.h"
 #include "base/windows/abort_routing.h"
 #include "win/dpi_awareness.h"
 #include "win/test/shared_library_module.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
-#include "base/test/child_test_run.h"
 #include "win/device_setup.h"
 
 namespace base {

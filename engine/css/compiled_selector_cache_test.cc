@@ -12,8 +12,8 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/static_node_list.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -16,9 +16,9 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/rendering/style_attribute_mutation_scope.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

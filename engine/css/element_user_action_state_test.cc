@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
@@ -19,8 +19,8 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_element_classes.h"
 #include "runtime_base/heap/gc_thread_data.h"

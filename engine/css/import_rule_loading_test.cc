@@ -14,7 +14,7 @@
 #include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 

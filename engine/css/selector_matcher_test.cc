@@ -16,8 +16,8 @@
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

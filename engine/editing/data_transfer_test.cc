@@ -7,7 +7,7 @@
 
 #include "base/tasks/task_loop.h"
 #include "engine/bindings/core/interface_template.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "gfx2d/bitmap.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/compilation/script_compiler.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "runtime_base/loader/script_resource.h"

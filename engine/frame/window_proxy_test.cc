@@ -10,7 +10,7 @@
 #include "base/metrics/sample_store.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/dom/hooks/dom_services.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/deferred_event_queue.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/area_element.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"

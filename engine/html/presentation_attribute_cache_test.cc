@@ -10,7 +10,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/dom/hooks/dom_services.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/track_event.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/html_names.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"

@@ -12,7 +12,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/rule_correspondence.h"
 #include "engine/inspector/style_source_recorder.h"

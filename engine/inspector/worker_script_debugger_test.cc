@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

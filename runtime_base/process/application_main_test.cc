@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
-#include "base/test/child_test_run.h"
+#include "base/check/test/child_test_run.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/scheme_registry.h"

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "base/callback/bind.h"
+#include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
 #include "base/process/test/child_launcher.h"
 #include "base/tasks/task_loop.h"
-#include "base/test/child_test_run.h"
 #include "base/trials/trial_registry.h"
 #include "base/values/message_reader.h"
 #include "runtime_base/ipc/page_process_thread.h"

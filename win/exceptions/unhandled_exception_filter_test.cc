@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "base/test/signal_death.h"
+#include "base/check/test/signal_death.h"
 
 namespace {
 

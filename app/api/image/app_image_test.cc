@@ -8,7 +8,7 @@
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/image/image_callbacks.h"
 #include "app/api/image/image_loading.h"
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/files/whole_file_io.h"
 #include "base/text/utf_conversion.h"

@@ -8,7 +8,7 @@
 
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/test/script_engine_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/host/archive_file_access.h"
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/callback/bind.h"
 #include "base/files/whole_file_io.h"
 #include "base/tasks/loop_thread.h"

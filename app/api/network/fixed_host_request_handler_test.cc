@@ -12,7 +12,7 @@
 
 #include "app/api/network/fixed_host_request_job.h"
 #include "app/host/archive_file_access.h"
-#include "app/test/archive_writer.h"
+#include "app/host/test/archive_writer.h"
 #include "base/files/whole_file_io.h"
 #include "base/tasks/loop_thread.h"
 #include "base/text/utf_conversion.h"

@@ -18,8 +18,8 @@
 
 #include "app/api/page/page_host.h"
 #include "app/api/page/picked_folder_registry.h"
-#include "app/api/session/test/host_threads_fixture.h"
 #include "app/messages/host_message_kinds.h"
+#include "app/test/host_threads_fixture.h"
 #include "base/files/file_operations.h"
 #include "base/files/whole_file_io.h"
 #include "base/tasks/task_loop.h"

@@ -10,7 +10,7 @@
 
 #include "app/api/page/front_end_view_interface.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 
 namespace app {
 namespace {

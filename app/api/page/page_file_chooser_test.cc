@@ -9,8 +9,8 @@
 
 #include "app/api/page/download_target_chooser.h"
 #include "app/api/page/page_host.h"
-#include "app/api/session/test/host_threads_fixture.h"
 #include "app/services/partitions/partition_preferences.h"
+#include "app/test/host_threads_fixture.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 #include "base/files/whole_file_io.h"

@@ -10,9 +10,9 @@
 
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/api/plugins/document_viewer_support.h"
 #include "app/api/plugins/plugin_resource_messages.h"
-#include "app/api/window/test/page_process_script_fixture.h"
 #include "base/files/path_keys.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"

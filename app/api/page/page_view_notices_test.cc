@@ -15,7 +15,7 @@
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/page/page_notice_payloads.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/host/test/test_windows.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"

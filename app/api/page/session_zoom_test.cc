@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/api/session/test/host_threads_fixture.h"
+#include "app/test/host_threads_fixture.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 

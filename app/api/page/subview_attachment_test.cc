@@ -14,7 +14,7 @@
 #include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/embedded_view_sizer.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/host/test/test_windows.h"
 #include "runtime_base/page/contents_notices.h"
 

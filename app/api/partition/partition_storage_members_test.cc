@@ -6,8 +6,8 @@
 
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/session_context.h"
-#include "app/api/session/test/host_threads_fixture.h"
 #include "app/api/session/test/test_pages.h"
+#include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/files/temporary_directory.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/session_context.h"
-#include "app/api/session/test/host_threads_fixture.h"
+#include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/loopback_http_server.h"

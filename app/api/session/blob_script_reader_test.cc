@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/api/session/test/host_threads_fixture.h"
+#include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "app/test/temp_file.h"
 #include "base/callback/bind.h"

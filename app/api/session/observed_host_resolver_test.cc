@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/api/session/test/host_threads_fixture.h"
+#include "app/test/host_threads_fixture.h"
 #include "base/callback/bind.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/network_test_thread.h"

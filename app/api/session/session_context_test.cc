@@ -9,8 +9,8 @@
 
 #include "app/api/network/registered_names.h"
 #include "app/api/network/request_details.h"
-#include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_object.h"
+#include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/values/json_reader.h"

@@ -13,7 +13,7 @@
 
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/host/application_switches.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/front_end_request_handler.h"

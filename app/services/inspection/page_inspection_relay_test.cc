@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/api/page/page_view_object.h"
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/page/debug_agents.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/session/test/host_threads_fixture.h"
+#include "app/test/host_threads_fixture.h"
 
 namespace app {
 namespace {

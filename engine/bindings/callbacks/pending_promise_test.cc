@@ -13,9 +13,9 @@
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

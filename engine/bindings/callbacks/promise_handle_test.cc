@@ -7,8 +7,8 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

@@ -9,8 +9,8 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

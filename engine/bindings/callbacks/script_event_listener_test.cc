@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/contexts/script_context_owner.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

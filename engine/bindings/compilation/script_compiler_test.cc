@@ -12,9 +12,9 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/compilation/script_streamer.h"
 #include "engine/bindings/compilation/script_streaming_thread.h"
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/script_streaming_test_support.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/compilation/test/script_streaming_test_support.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "runtime_base/loader/script_resource.h"
 
 namespace engine {

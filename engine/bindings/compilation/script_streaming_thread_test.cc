@@ -8,8 +8,8 @@
 #include "base/tasks/task_loop.h"
 #include "engine/bindings/compilation/script_compiler.h"
 #include "engine/bindings/compilation/script_streamer.h"
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/script_streaming_test_support.h"
+#include "engine/bindings/compilation/test/script_streaming_test_support.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

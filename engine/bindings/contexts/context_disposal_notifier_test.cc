@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/tasks/task_loop.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

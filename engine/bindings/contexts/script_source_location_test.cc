@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/trace/traced_value.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/bindings/conversions/script_error_value.h"
 #include "engine/bindings/core/engine_instance_data.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

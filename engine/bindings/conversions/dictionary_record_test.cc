@@ -7,7 +7,7 @@
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

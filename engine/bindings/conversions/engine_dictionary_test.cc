@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/bindings/conversions/script_sequence_conversion.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/typed_array_object.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/core/engine_instance_data.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

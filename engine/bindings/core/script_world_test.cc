@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

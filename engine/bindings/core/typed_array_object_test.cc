@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/marking_test_tracer.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/marking_test_tracer.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/test/gc_test_objects.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/gc_test_wrappables.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/gc_test_wrappables.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

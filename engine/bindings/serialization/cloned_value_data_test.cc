@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {

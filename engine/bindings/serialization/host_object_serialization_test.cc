@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -8,9 +8,9 @@
 
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/serialization/transfer_list.h"
-#include "engine/bindings/test/binding_test_fixture.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include "base/callback/bind.h"
 #include "base/memory/ref_counted_object.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 
 #include <thread>
 
@@ -7,6 +7,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -111,6 +112,11 @@ const WrapperTypeRecord TestChildWrappable::kWrapperTypeRecord = {
 void RunNativeFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
   (*static_cast<NativeFunction*>(info.Data().As<v8::External>()->Value()))(info);
 }
+
+BindingTest::BindingTest() = default;
+BindingTest::~BindingTest() = default;
+
+v8::Isolate* BindingTest::isolate() const { return starter_->isolate(); }
 
 void BindingTest::SetUp() {
   runtime_base::SetUpEngineHeap();

@@ -6,7 +6,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/interface_template.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/cssom/typed_unparsed_value.h"

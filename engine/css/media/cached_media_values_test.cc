@@ -5,7 +5,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

@@ -16,7 +16,7 @@
 #include "engine/css/test/style_golden.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -12,8 +12,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/link_visit_tracker.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
 #include "runtime_base/url/visited_links.h"
 

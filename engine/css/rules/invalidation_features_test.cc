@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/selector.h"
@@ -16,7 +16,7 @@
 #include "engine/css/values/style_value.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "gtest/gtest.h"
 

@@ -4,9 +4,9 @@
 
 #include "base/trace/traced_value.h"
 #include "base/values/value.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

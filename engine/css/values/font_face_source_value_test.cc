@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/css/test/style_dump.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 

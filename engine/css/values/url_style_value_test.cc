@@ -6,7 +6,7 @@
 #include "engine/css/values/style_resource_creator.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/url_scheme.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 

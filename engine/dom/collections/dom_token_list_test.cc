@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 #include "engine/dom/names/node_sequence.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/static_node_list.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/dom/collections/collection_index_cache.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 

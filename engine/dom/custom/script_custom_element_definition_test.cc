@@ -8,7 +8,7 @@
 
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"

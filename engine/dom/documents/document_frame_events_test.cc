@@ -9,8 +9,8 @@
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/attr.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

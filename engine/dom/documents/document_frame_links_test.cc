@@ -14,7 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/heap/gc_thread_data.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/names/document_runtime_switches.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/events/event.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

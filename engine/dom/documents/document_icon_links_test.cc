@@ -10,8 +10,8 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

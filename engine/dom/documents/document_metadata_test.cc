@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/text/text_encoding.h"

@@ -9,9 +9,9 @@
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_timer.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

@@ -10,9 +10,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_tree_dump.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "runtime_base/markup/parser_script_runner.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/nodes/execution_context.h"

@@ -4,8 +4,8 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
-#include "engine/dom/events/test/event_test_support.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/test/event_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

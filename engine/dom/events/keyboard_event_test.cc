@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/events/progress_event.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/ui/key_codes.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/event_path.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 
 #include "runtime_base/heap/gc_thread_data.h"

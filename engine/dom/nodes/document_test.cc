@@ -5,8 +5,8 @@
 #include "engine/dom/collections/live_node_list.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include "engine/dom/collections/range.h"
 #include "engine/dom/names/throttling_allowed_scope.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_collector.h"

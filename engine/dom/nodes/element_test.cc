@@ -8,7 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/node_tree_dump.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

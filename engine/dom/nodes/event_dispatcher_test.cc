@@ -4,13 +4,13 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
-#include "engine/dom/events/test/event_test_support.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/test/event_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/nodes/context_owner.h"
 #include "engine/dom/nodes/document_observer.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_heap_vector.h"

@@ -8,7 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

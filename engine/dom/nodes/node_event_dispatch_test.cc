@@ -7,7 +7,7 @@
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/events/ui_event.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

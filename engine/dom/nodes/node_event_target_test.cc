@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/dom/events/test/event_test_support.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/test/event_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

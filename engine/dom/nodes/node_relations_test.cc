@@ -4,8 +4,8 @@
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

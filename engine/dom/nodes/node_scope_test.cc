@@ -6,7 +6,7 @@
 #include "engine/dom/nodes/child_node_list.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element_state_map.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_tree_dump.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_change_notifier.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

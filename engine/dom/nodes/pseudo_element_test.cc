@@ -10,8 +10,8 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

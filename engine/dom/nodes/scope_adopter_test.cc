@@ -8,7 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_scope.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

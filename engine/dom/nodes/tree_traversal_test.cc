@@ -8,7 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/pseudo_element.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_record.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/static_node_list.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_observer.h"
 #include "engine/dom/observers/mutation_observer_registration.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {

@@ -13,8 +13,8 @@
 
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/resize_observer_registry.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 

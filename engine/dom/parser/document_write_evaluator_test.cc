@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_root_handle.h"

@@ -7,8 +7,8 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_tree_dump.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

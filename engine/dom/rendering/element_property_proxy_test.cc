@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"

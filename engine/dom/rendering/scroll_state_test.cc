@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/scroll_state.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -9,7 +9,7 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_loop.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/threads/idle_tasks.h"

@@ -5,8 +5,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

@@ -4,11 +4,11 @@
 
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
-#include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
 namespace {

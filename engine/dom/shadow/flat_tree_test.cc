@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {

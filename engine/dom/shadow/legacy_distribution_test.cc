@@ -8,12 +8,12 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/distributed_node_list.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/shadow/insertion_point.h"
-#include "engine/dom/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"
 
 namespace engine {

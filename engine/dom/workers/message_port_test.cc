@@ -12,7 +12,7 @@
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/nodes/execution_context.h"
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/workers/message_channel.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"

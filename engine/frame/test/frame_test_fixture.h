@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/gc_root_handle.h"
 

@@ -1,4 +1,4 @@
-#include "base/test/child_test_run.h"
+#include "base/check/test/child_test_run.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "engine/bindings/test/marking_test_tracer.h"
+#include "engine/bindings/core/test/marking_test_tracer.h"
 
 #include <utility>
 

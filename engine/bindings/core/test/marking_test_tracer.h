@@ -10,8 +10,8 @@
 //
 // Built without type information, like every subclass of the engine's classes. One thread.
 
-#ifndef ENGINE_BINDINGS_TEST_MARKING_TEST_TRACER_H_
-#define ENGINE_BINDINGS_TEST_MARKING_TEST_TRACER_H_
+#ifndef ENGINE_BINDINGS_CORE_TEST_MARKING_TEST_TRACER_H_
+#define ENGINE_BINDINGS_CORE_TEST_MARKING_TEST_TRACER_H_
 
 #include <v8.h>
 
@@ -27,4 +27,4 @@ std::unique_ptr<v8::EmbedderHeapTracer> MakeMarkingTestTracer(
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_TEST_MARKING_TEST_TRACER_H_
+#endif  // ENGINE_BINDINGS_CORE_TEST_MARKING_TEST_TRACER_H_

@@ -1,4 +1,4 @@
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 #include <stdio.h>
 #include "runtime_base/style/computed_style.h"
@@ -42,23 +42,6 @@ TestFrameHooks::~TestFrameHooks() = default;
 
 TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent) {
   return NewFrame(name, parent, [](DocumentInit*) {});
-}
-
-TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent,
-                                    const std::function<void(DocumentInit*)>& configure) {
-  auto record = std::make_unique<TestFrame>();
-  record->name = name;
-  record->frame = MakeGarbageCollected<LocalFrame>(nullptr, parent ? parent->frame : nullptr);
-  record->frame_root = GcRootHandle<LocalFrame>(record->frame);
-  // The owner document is known before the document is made: its security context asks.
-  if (parent != nullptr) record->owner_document = parent->document;
-  records_.push_back(std::move(record));
-  TestFrame* made = records_.back().get();
-  DocumentInit init = DocumentInit::Create("https://" + name + ".test/", made->frame);
-  configure(&init);
-  made->document = HtmlDocument::Create(init);
-  made->document_root = GcRootHandle<Document>(made->document);
-  return made;
 }
 
 TestFrame* TestFrameHooks::RecordOf(LocalFrame* frame) const {
@@ -141,14 +124,6 @@ void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
 
 void TestFrameHooks::NotifyPageClient(LocalFrame* frame) { Log(RecordOf(frame), "page notified"); }
 
-LocalFrame* TestFrameHooks::NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) {
-  if (frame->first_child() != nullptr) return frame->first_child();
-  for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
-    if (up->next_sibling() != nullptr) return up->next_sibling();
-  }
-  return nullptr;
-}
-
 Document* TestFrameHooks::DocumentOfFrame(LocalFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->document : nullptr;
@@ -221,13 +196,6 @@ void TestFrameHooks::ViewScrollOffset(FrameView* view, float* x, float* y) {
   KILN_CHECK(record != nullptr, "a view of no test frame");
   *x = record->scroll_x;
   *y = record->scroll_y;
-}
-
-bool TestFrameHooks::PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
-  if (!frame->has_page()) return false;
-  *device_scale = frame->PageDeviceScaleFactor();
-  *page_zoom = frame->page_zoom_factor();
-  return true;
 }
 
 bool TestFrameHooks::LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
@@ -344,20 +312,6 @@ void RecordingProbes::WillRemoveNode(Node* node) {
 }
 
 // DomTest. ----------------------------------------------------------------------------------------
-
-void DomTest::SetUp() {
-  runtime_base::SetUpEngineHeap();
-  // The tree's changes queue mutation records and custom-element reactions, as in a page.
-  InstallMutationObserverDomHooks();
-  InstallCustomElementDomHooks();
-  document_ = GcRootHandle<Document>(
-      HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
-}
-
-void DomTest::TearDown() {
-  document_ = GcRootHandle<Document>();
-  CollectGarbageNow();
-}
 
 Element* DomTest::NewElement(const char* tag) {
   return document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());

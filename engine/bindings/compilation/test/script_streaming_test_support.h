@@ -8,8 +8,8 @@
 //
 // The test's thread runs a TaskLoop; its current runner receives the streamers' completions.
 
-#ifndef ENGINE_BINDINGS_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_
-#define ENGINE_BINDINGS_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_
+#ifndef ENGINE_BINDINGS_COMPILATION_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_
+#define ENGINE_BINDINGS_COMPILATION_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_
 
 #include <stdint.h>
 
@@ -75,4 +75,4 @@ std::unique_ptr<TestPendingScript> StreamWholeScript(ScriptContextState* state,
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_
+#endif  // ENGINE_BINDINGS_COMPILATION_TEST_SCRIPT_STREAMING_TEST_SUPPORT_H_

@@ -7,8 +7,8 @@
 //
 // Any thread; the client is not owned by the process clients and must outlive their use.
 
-#ifndef APP_API_WINDOW_TEST_KILN_PAGE_PROCESSES_H_
-#define APP_API_WINDOW_TEST_KILN_PAGE_PROCESSES_H_
+#ifndef APP_HOST_TEST_KILN_PAGE_PROCESSES_H_
+#define APP_HOST_TEST_KILN_PAGE_PROCESSES_H_
 
 #include <unistd.h>
 
@@ -43,4 +43,4 @@ class PlainPages final : public runtime_base::MainProcessClientInterface {
 
 }  // namespace app::test
 
-#endif  // APP_API_WINDOW_TEST_KILN_PAGE_PROCESSES_H_
+#endif  // APP_HOST_TEST_KILN_PAGE_PROCESSES_H_

@@ -1,4 +1,4 @@
-#include "app/api/window/test/page_process_script_fixture.h"
+#include "app/api/page/test/page_process_script_fixture.h"
 
 #include <unistd.h>
 

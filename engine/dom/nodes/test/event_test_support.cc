@@ -1,6 +1,6 @@
-#include "engine/dom/events/test/event_test_support.h"
+#include "engine/dom/nodes/test/event_test_support.h"
 
-#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 // Header-only, so that benchmarks and fuzz targets can use it without the test libraries. Not
 // thread-safe; each writer belongs to its caller.
 
-#ifndef APP_TEST_ARCHIVE_WRITER_H_
-#define APP_TEST_ARCHIVE_WRITER_H_
+#ifndef APP_HOST_TEST_ARCHIVE_WRITER_H_
+#define APP_HOST_TEST_ARCHIVE_WRITER_H_
 
 #include <stdint.h>
 #include <string.h>
@@ -124,4 +124,4 @@ class ArchiveWriter {
 
 }  // namespace app::test
 
-#endif  // APP_TEST_ARCHIVE_WRITER_H_
+#endif  // APP_HOST_TEST_ARCHIVE_WRITER_H_

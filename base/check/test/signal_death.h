@@ -5,8 +5,8 @@
 // Like testing::KilledBySignal, except that in sanitizer builds it also accepts the non-zero exit
 // by which a sanitizer ends a process after reporting a deadly signal itself.
 
-#ifndef BASE_TEST_SIGNAL_DEATH_H_
-#define BASE_TEST_SIGNAL_DEATH_H_
+#ifndef BASE_CHECK_TEST_SIGNAL_DEATH_H_
+#define BASE_CHECK_TEST_SIGNAL_DEATH_H_
 
 #include <sys/wait.h>
 
@@ -28,4 +28,4 @@ class DiedOfSignal {
 
 }  // namespace base::test
 
-#endif  // BASE_TEST_SIGNAL_DEATH_H_
+#endif  // BASE_CHECK_TEST_SIGNAL_DEATH_H_

@@ -14,9 +14,14 @@
 // and RecordingProbes log the events they hear and probe calls, each with the script-forbidden
 // count seen.
 // All of these trap on calls about objects they did not make. Main thread only.
+//
+// What needs more than the node tree is defined above it, so that the tests of every node-tree
+// folder can use these: the frames of TestFrameHooks are made in engine/testing/test_frame_hooks.cc
+// (above the frame layer), and DomTest's set-up is in engine/dom/test/dom_test_setup.cc (above the
+// node tree's folders, so that it may install what they provide at a page's start-up).
 
-#ifndef ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
-#define ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
+#ifndef ENGINE_DOM_NODES_TEST_DOM_TEST_SUPPORT_H_
+#define ENGINE_DOM_NODES_TEST_DOM_TEST_SUPPORT_H_
 
 #include <functional>
 #include <initializer_list>
@@ -33,7 +38,6 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/local_frame.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -73,7 +77,8 @@ struct TestFrame {
   bool has_owner_properties = false;
   FrameOwnerProperties owner_properties;
   int32_t loader_state = 0;
-  GcRootHandle<LocalFrame> frame_root;
+  // Keeps the frame alive (a root handle of it, made where the frame is).
+  std::shared_ptr<void> frame_root;
   GcRootHandle<Document> document_root;
 };
 
@@ -355,4 +360,4 @@ class DomTest : public testing::Test {
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
+#endif  // ENGINE_DOM_NODES_TEST_DOM_TEST_SUPPORT_H_

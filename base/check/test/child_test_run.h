@@ -10,8 +10,8 @@
 // output goes to /dev/null. Child tests mark themselves with an environment entry and skip when
 // it is missing, so that the normal run passes over them.
 
-#ifndef BASE_TEST_CHILD_TEST_RUN_H_
-#define BASE_TEST_CHILD_TEST_RUN_H_
+#ifndef BASE_CHECK_TEST_CHILD_TEST_RUN_H_
+#define BASE_CHECK_TEST_CHILD_TEST_RUN_H_
 
 #include <string>
 #include <vector>
@@ -24,4 +24,4 @@ int RunTestInChild(const std::string& test_name, const std::vector<std::string>&
 
 }  // namespace base::test
 
-#endif  // BASE_TEST_CHILD_TEST_RUN_H_
+#endif  // BASE_CHECK_TEST_CHILD_TEST_RUN_H_

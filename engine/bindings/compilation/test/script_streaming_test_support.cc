@@ -1,4 +1,4 @@
-#include "engine/bindings/test/script_streaming_test_support.h"
+#include "engine/bindings/compilation/test/script_streaming_test_support.h"
 
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/compilation/script_compiler.h"

@@ -25,10 +25,10 @@
 #include "engine/dom/rendering/scroll_state.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
+#include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
@@ -37,64 +37,22 @@ namespace {
 using runtime_base::SubpixelLength;
 using runtime_base::SubpixelRect;
 
-class GeometryFrameTest : public FrameTest {
+class GeometryFrameTest : public RenderedFrameTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
-    InstallStyleResolutionEngineHooks();
-    DefaultStyleSheetsForTesting();
-    ASSERT_TRUE(fonts_.Install());
-    handle_.Install(runner_);
-  }
-  void TearDown() override {
-    view_.reset();
-    if (frame_ != nullptr) {
-      Document* document = frame_->document();
-      document->TearDown();
-      for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
-        if (!node->IsElementNode()) continue;
-        if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
-          extra->SetNonAttachedStyle(nullptr);
-        }
-      }
-    }
-    FrameTest::TearDown();
-    SetStyleResolutionEngineHooks(nullptr);
-    UninstallFrameHtmlHooks();
-    fonts_.Restore();
-    handle_.Remove();
-  }
-
   // A frame showing `markup` at 800 x 600 with no body margin and 10px text on 10px lines,
   // laid out (`doctype` false: a quirks-mode document).
   void Load(const std::string& markup, bool doctype = true) {
     frame_ = NewFrame("https", "a.example");
-    frame_->LoadHtml(
-        "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-        std::string(doctype ? "<!doctype html>" : "") +
-            "<style>body { margin: 0; font-size: 10px; line-height: 10px }</style>" + markup);
-    runner_->RunUntilIdle();
-    view_ = std::make_unique<FrameView>(frame_, frame_->document());
-    view_->Resize({800, 600});
-    frame_->document()->Initialize();
+    ShowPage(std::string(doctype ? "<!doctype html>" : "") +
+             "<style>body { margin: 0; font-size: 10px; line-height: 10px }</style>" + markup);
     frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
     view_->RunFullLifecycle();
   }
-  std::string Run(const std::string& script) { return RunInFrame(frame_, script); }
   Element* ById(const char* id) {
     Element* element = frame_->document()->GetElementById(InternedString(id));
     EXPECT_NE(element, nullptr) << id;
     return element;
   }
-
-  runtime_base::TestFontFamilies fonts_;
-  base::RefPtr<base::ManualClockTaskRunner> runner_ =
-      base::MakeRefCounted<base::ManualClockTaskRunner>();
-  base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
-  std::unique_ptr<FrameView> view_;
 };
 
 std::string Describe(const SubpixelRect& rect) {

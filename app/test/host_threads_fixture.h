@@ -10,8 +10,8 @@
 // WakeMain, which code on other threads calls when something changed; Settle runs both until
 // the work posted between them is done.
 
-#ifndef APP_API_SESSION_TEST_HOST_THREADS_FIXTURE_H_
-#define APP_API_SESSION_TEST_HOST_THREADS_FIXTURE_H_
+#ifndef APP_TEST_HOST_THREADS_FIXTURE_H_
+#define APP_TEST_HOST_THREADS_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -84,4 +84,4 @@ class HostThreadsTest : public testing::Test, public HostThreadHops {
 
 }  // namespace app
 
-#endif  // APP_API_SESSION_TEST_HOST_THREADS_FIXTURE_H_
+#endif  // APP_TEST_HOST_THREADS_FIXTURE_H_

@@ -6,9 +6,13 @@
 //     DefineFunction("probe", [](const v8::FunctionCallbackInfo<v8::Value>& info) { ... });
 //     EXPECT_TRUE(RunBool("probe() === 1"));
 //   }
+//
+// The fixture is declared here, beside the core it needs, so that the tests of every binding folder
+// can use it; it is defined in engine/bindings/test/binding_test_fixture.cc, above the start-up
+// code that makes the engine instance.
 
-#ifndef ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
-#define ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
+#ifndef ENGINE_BINDINGS_CORE_TEST_BINDING_TEST_FIXTURE_H_
+#define ENGINE_BINDINGS_CORE_TEST_BINDING_TEST_FIXTURE_H_
 
 #include <v8.h>
 
@@ -23,10 +27,11 @@
 #include "base/tasks/task_loop.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
+
+class EngineInstanceStarter;
 
 // The test interface: constants, accessors, methods by world, a cached getter; TestChild inherits
 // from it.
@@ -50,10 +55,13 @@ using NativeFunction = std::function<void(const v8::FunctionCallbackInfo<v8::Val
 
 class BindingTest : public testing::Test {
  protected:
+  BindingTest();
+  ~BindingTest() override;
+
   void SetUp() override;
   void TearDown() override;
 
-  v8::Isolate* isolate() const { return starter_->isolate(); }
+  v8::Isolate* isolate() const;
   v8::Local<v8::Context> context() const { return context_.Get(isolate()); }
   ScriptContextState* state() const { return state_.get(); }
   v8::TryCatch& try_catch() { return *try_catch_; }
@@ -99,4 +107,4 @@ void RunOnAnotherThreadsInstance(const std::function<void(v8::Isolate*)>& body);
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
+#endif  // ENGINE_BINDINGS_CORE_TEST_BINDING_TEST_FIXTURE_H_

@@ -27,10 +27,10 @@
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
+#include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
@@ -43,40 +43,15 @@ std::string ReadFile(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DocumentFontsTest : public FrameTest {
+class DocumentFontsTest : public RenderedFrameTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
-    InstallStyleResolutionEngineHooks();
-    DefaultStyleSheetsForTesting();
-    ASSERT_TRUE(fonts_.Install());
-    handle_.Install(runner_);
+    RenderedFrameTest::SetUp();
     files_["https://a.example/dejavu.ttf"] = ReadFile(kDejaVuPath);
     ASSERT_FALSE(files_["https://a.example/dejavu.ttf"].empty())
         << "fonts-dejavu-core is installed by tools/bootstrap";
     files_["https://a.example/not-a-font.ttf"] = "plain text, not font data";
   }
-  void TearDown() override {
-    view_.reset();
-    if (frame_ != nullptr) {
-      Document* document = frame_->document();
-      document->TearDown();
-      for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
-        if (!node->IsElementNode()) continue;
-        if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
-          extra->SetNonAttachedStyle(nullptr);
-        }
-      }
-    }
-    FrameTest::TearDown();
-    SetStyleResolutionEngineHooks(nullptr);
-    UninstallFrameHtmlHooks();
-    fonts_.Restore();
-    handle_.Remove();
-  }
-
   // A laid-out frame of https://a.example/ showing `markup` (800 x 600, no body margin, 10px
   // text); fetches answer from `files_` (a missing URL fails), each on a task of its own.
   void Load(const std::string& markup) {
@@ -90,19 +65,13 @@ class DocumentFontsTest : public FrameTest {
                                             std::string bytes) { done(ok, bytes); },
                                          std::move(done), ok, ok ? found->second : std::string()));
     });
-    frame_->LoadHtml("https://a.example/",
-                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-                     "<!doctype html><style>body { margin: 0; font: 10px serif }</style>"
-                     "<script>var log = [];</script>" +
-                         markup);
-    runner_->RunUntilIdle();
-    view_ = std::make_unique<FrameView>(frame_, frame_->document());
-    view_->Resize({800, 600});
-    frame_->document()->Initialize();
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font: 10px serif }</style>"
+        "<script>var log = [];</script>" +
+        markup);
     LayOut();
   }
   void LayOut() { view_->UpdateLifecycleToState(kLifecycleLayoutClean); }
-  std::string Run(const std::string& script) { return RunInFrame(frame_, script); }
   std::string Log() { return Run("log.splice(0).join(' | ')"); }
   // The widths (1/64 px) of the text boxes that show `text`, in tree order.
   std::string TextWidths(const std::string& text) {
@@ -121,14 +90,8 @@ class DocumentFontsTest : public FrameTest {
     return widths;
   }
 
-  runtime_base::TestFontFamilies fonts_;
-  base::RefPtr<base::ManualClockTaskRunner> runner_ =
-      base::MakeRefCounted<base::ManualClockTaskRunner>();
-  base::TaskRunnerHandle handle_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> fetches_;
-  LocalFrame* frame_ = nullptr;
-  std::unique_ptr<FrameView> view_;
 };
 
 // The installed test font advances every character one em: four characters at 10px are 40px.

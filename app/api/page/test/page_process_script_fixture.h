@@ -14,8 +14,8 @@
 // Subclasses that add to SetUp or TearDown call these first (SetUp) or last (TearDown). The
 // fixture belongs to the main thread, whose tasks RunPosted runs.
 
-#ifndef APP_API_WINDOW_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_
-#define APP_API_WINDOW_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_
+#ifndef APP_API_PAGE_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_
+#define APP_API_PAGE_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_
 
 #include <functional>
 #include <string>
@@ -23,8 +23,8 @@
 
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/session_context.h"
-#include "app/api/session/test/host_threads_fixture.h"
-#include "app/api/window/test/kiln_page_processes.h"
+#include "app/host/test/kiln_page_processes.h"
+#include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/path/file_path.h"
 #include "runtime_base/threads/host_threads.h"
@@ -75,4 +75,4 @@ class PageProcessScriptTest : public ScriptEngineTest, public HostThreadHops {
 
 }  // namespace app
 
-#endif  // APP_API_WINDOW_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_
+#endif  // APP_API_PAGE_TEST_PAGE_PROCESS_SCRIPT_FIXTURE_H_

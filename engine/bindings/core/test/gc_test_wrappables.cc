@@ -1,4 +1,4 @@
-#include "engine/bindings/test/gc_test_wrappables.h"
+#include "engine/bindings/core/test/gc_test_wrappables.h"
 
 #include "engine/bindings/core/interface_template.h"
 

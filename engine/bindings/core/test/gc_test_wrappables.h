@@ -3,15 +3,15 @@
 // finalized; GcTestActiveNode, whose record allows pending activity. Both are made with
 // MakeGarbageCollected on a BindingTest's thread.
 
-#ifndef ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
-#define ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
+#ifndef ENGINE_BINDINGS_CORE_TEST_GC_TEST_WRAPPABLES_H_
+#define ENGINE_BINDINGS_CORE_TEST_GC_TEST_WRAPPABLES_H_
 
 #include <functional>
 
+#include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/tracked_object_set.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/test/binding_test_fixture.h"
 
 namespace engine {
 
@@ -47,4 +47,4 @@ class GcTestActiveNode final : public WrappableObject, public TrackedObjectMixin
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
+#endif  // ENGINE_BINDINGS_CORE_TEST_GC_TEST_WRAPPABLES_H_

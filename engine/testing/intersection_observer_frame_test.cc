@@ -18,57 +18,24 @@
 #include "engine/dom/observers/intersection_observer.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/local_dom_window.h"
+#include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {
 namespace {
 
-class IntersectionObserverFrameTest : public FrameTest {
+class IntersectionObserverFrameTest : public RenderedFrameTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
-    InstallStyleResolutionEngineHooks();
-    DefaultStyleSheetsForTesting();
-    ASSERT_TRUE(fonts_.Install());
-    handle_.Install(runner_);
-  }
-  void TearDown() override {
-    view_.reset();
-    if (frame_ != nullptr) {
-      Document* document = frame_->document();
-      document->TearDown();
-      for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
-        if (!node->IsElementNode()) continue;
-        if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
-          extra->SetNonAttachedStyle(nullptr);
-        }
-      }
-    }
-    FrameTest::TearDown();
-    SetStyleResolutionEngineHooks(nullptr);
-    UninstallFrameHtmlHooks();
-    fonts_.Restore();
-    handle_.Remove();
-  }
-
   void Load(const std::string& markup) {
     frame_ = NewFrame("https", "a.example");
-    frame_->LoadHtml("https://a.example/",
-                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-                     "<!doctype html><style>body { margin: 0 }</style>"
-                     "<script>var log = [];</script>" +
-                         markup);
-    runner_->RunUntilIdle();
-    view_ = std::make_unique<FrameView>(frame_, frame_->document());
-    view_->Resize({800, 600});
-    frame_->document()->Initialize();
+    ShowPage(
+        "<!doctype html><style>body { margin: 0 }</style>"
+        "<script>var log = [];</script>" +
+        markup);
     Update();
   }
   // One frame update through paint, then the tasks it posted (the deliveries).
@@ -77,16 +44,8 @@ class IntersectionObserverFrameTest : public FrameTest {
     view_->RunFullLifecycle();
     runner_->RunUntilIdle();
   }
-  std::string Run(const std::string& script) { return RunInFrame(frame_, script); }
   std::string Log() { return Run("log.splice(0).join(' | ')"); }
   Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
-
-  runtime_base::TestFontFamilies fonts_;
-  base::RefPtr<base::ManualClockTaskRunner> runner_ =
-      base::MakeRefCounted<base::ManualClockTaskRunner>();
-  base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
-  std::unique_ptr<FrameView> view_;
 };
 
 // Each entry as "id ratio in|out target=x,y,WxH hit=x,y,WxH root=...".

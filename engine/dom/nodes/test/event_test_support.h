@@ -7,8 +7,8 @@
 //
 // Main thread only.
 
-#ifndef ENGINE_DOM_EVENTS_TEST_EVENT_TEST_SUPPORT_H_
-#define ENGINE_DOM_EVENTS_TEST_EVENT_TEST_SUPPORT_H_
+#ifndef ENGINE_DOM_NODES_TEST_EVENT_TEST_SUPPORT_H_
+#define ENGINE_DOM_NODES_TEST_EVENT_TEST_SUPPORT_H_
 
 #include <functional>
 #include <string>
@@ -56,4 +56,4 @@ std::string TargetLabel(const EventTarget* target);
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_EVENTS_TEST_EVENT_TEST_SUPPORT_H_
+#endif  // ENGINE_DOM_NODES_TEST_EVENT_TEST_SUPPORT_H_

@@ -8,8 +8,8 @@
 //
 // Main thread only; the process-wide recorder is left as it was found.
 
-#ifndef ENGINE_BINDINGS_TEST_TRACE_READER_H_
-#define ENGINE_BINDINGS_TEST_TRACE_READER_H_
+#ifndef ENGINE_BINDINGS_SUPPORT_TEST_TRACE_READER_H_
+#define ENGINE_BINDINGS_SUPPORT_TEST_TRACE_READER_H_
 
 #include <string>
 
@@ -38,4 +38,4 @@ class TraceReader final : public base::TraceRecorderTest {
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_TEST_TRACE_READER_H_
+#endif  // ENGINE_BINDINGS_SUPPORT_TEST_TRACE_READER_H_

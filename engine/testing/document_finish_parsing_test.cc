@@ -10,7 +10,7 @@
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
-#include "engine/bindings/test/trace_reader.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_dom_hooks.h"
