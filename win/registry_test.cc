@@ -11,12 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "base/check/test/child_test_run.h"
-#include "base/files/file_operations.h"
-#include "base/files/whole_file_io.h"
-#include "base/path/file_path.h"
 #include "win/environment_strings.h"
 #include "win/synch.h"
 #include "win/test/directory_entries.h"
+#include "win/test/scratch_files.h"
 
 namespace win {
 namespace {
@@ -29,15 +27,13 @@ const BYTE* Bytes(const void* data) { return static_cast<const BYTE*>(data); }
 class RegistryTest : public testing::Test {
  protected:
   void SetUp() override {
-    base::FilePath directory;
-    ASSERT_TRUE(base::MakeTempDirectory(u"registry_test", &directory));
-    directory_ = directory.ToUtf8Text();
+    ASSERT_TRUE(test::MakeScratchDirectory("registry_test", &directory_));
     file_ = directory_ + "/registry.json";
     SetRegistryFileForTesting(file_);
   }
   void TearDown() override {
     SetRegistryFileForTesting("");
-    base::DeletePath(base::FilePath::FromUtf8Text(directory_), /*recursive=*/true);
+    test::DeleteScratchTree(directory_);
   }
 
   HKEY Create(const char16_t* path, REGSAM access = kKeyAllAccess) {
@@ -249,7 +245,7 @@ TEST_F(RegistryTest, ChangeNotificationFiresOnceForTheSelectedChanges) {
 
 TEST_F(RegistryTest, CorruptFileIsKeptAsideAndReported) {
   const std::string garbage = "{\"format\": \"kiln-registry\", \"version\": 1, \"roots\": [";
-  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(file_), garbage.data(),
+  ASSERT_EQ(test::WriteScratchFile(file_, garbage.data(),
                                  static_cast<int>(garbage.size())),
             static_cast<int>(garbage.size()));
   Reload();
@@ -259,7 +255,7 @@ TEST_F(RegistryTest, CorruptFileIsKeptAsideAndReported) {
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(aside.rfind(file_ + ".corrupt-", 0), 0u);
   std::string kept;
-  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(aside), &kept));
+  ASSERT_TRUE(test::ReadScratchFile(aside, &kept));
   EXPECT_EQ(kept, garbage);
   EXPECT_EQ(TakeRegistryCorruptionReport(), "");  // reported once
 
@@ -269,7 +265,7 @@ TEST_F(RegistryTest, CorruptFileIsKeptAsideAndReported) {
   Reload();
   ASSERT_EQ(RegOpenKeyExW(kHkeyCurrentUser, u"Software\\Fresh", 0, kKeyRead, &key), kErrorSuccess);
   RegCloseKey(key);
-  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(aside), &kept));
+  ASSERT_TRUE(test::ReadScratchFile(aside, &kept));
   EXPECT_EQ(kept, garbage);
   EXPECT_EQ(TakeRegistryCorruptionReport(), "");
 }
@@ -277,17 +273,17 @@ TEST_F(RegistryTest, CorruptFileIsKeptAsideAndReported) {
 // Two corrupt files kept aside in the same second get names of their own; names already taken
 // (planted here for this second and the next ones) are never replaced.
 TEST_F(RegistryTest, CorruptFilesKeptAsideInOneSecondAllSurvive) {
-  const base::FilePath registry = base::FilePath::FromUtf8Text(file_);
+  const std::string& registry = file_;
   std::vector<std::string> planted;
   const long now = static_cast<long>(time(nullptr));
   for (long second = now; second < now + 5; ++second) {
     planted.push_back(file_ + ".corrupt-" + std::to_string(second) + "-" +
                       std::to_string(getpid()));
-    ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(planted.back()), "planted", 7), 7);
+    ASSERT_EQ(test::WriteScratchFile(planted.back(), "planted", 7), 7);
   }
   std::vector<std::string> kept;
   for (const std::string garbage : {"not json", "{\"format\": 7}"}) {
-    ASSERT_EQ(base::WriteWholeFile(registry, garbage.data(), static_cast<int>(garbage.size())),
+    ASSERT_EQ(test::WriteScratchFile(registry, garbage.data(), static_cast<int>(garbage.size())),
               static_cast<int>(garbage.size()));
     Reload();
     HKEY key = nullptr;
@@ -295,15 +291,15 @@ TEST_F(RegistryTest, CorruptFilesKeptAsideInOneSecondAllSurvive) {
     kept.push_back(TakeRegistryCorruptionReport());
     ASSERT_EQ(kept.back().rfind(file_ + ".corrupt-", 0), 0u);
     std::string contents;
-    ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(kept.back()), &contents));
+    ASSERT_TRUE(test::ReadScratchFile(kept.back(), &contents));
     EXPECT_EQ(contents, garbage);
   }
   EXPECT_NE(kept[0], kept[1]);
   std::string contents;
-  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(kept[0]), &contents));
+  ASSERT_TRUE(test::ReadScratchFile(kept[0], &contents));
   EXPECT_EQ(contents, "not json");
   for (const std::string& name : planted) {
-    ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(name), &contents));
+    ASSERT_TRUE(test::ReadScratchFile(name, &contents));
     EXPECT_EQ(contents, "planted") << name;
   }
 }
@@ -407,7 +403,7 @@ TEST_F(RegistryTest, ValueNamedTwiceInTheFileKeepsFirstPlaceAndLastData) {
       "{\"name\": \"other\", \"type\": 3, \"data\": \"aa\"},"
       "{\"name\": \"SIZE\", \"type\": 3, \"data\": \"02\"},"
       "{\"name\": \"size\", \"type\": 4, \"data\": \"03000000\"}]}}}}}";
-  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(file_), file.data(),
+  ASSERT_EQ(test::WriteScratchFile(file_, file.data(),
                                  static_cast<int>(file.size())),
             static_cast<int>(file.size()));
   Reload();

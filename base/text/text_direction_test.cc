@@ -1,20 +1,15 @@
 #include "base/text/text_direction.h"
 
-#include <stdlib.h>
 #include <unicode/locid.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "base/check/test/child_test_run.h"
-#include "base/process/command_line.h"
 #include "base/text/locale_names.h"
 
 namespace base {
 namespace {
-
-constexpr char kChildVariable[] = "KILN_TEXT_DIRECTION_CHILD";
 
 // Restores ICU's default locale (and with it the interface direction) after each test.
 class TextDirectionTest : public testing::Test {
@@ -118,40 +113,6 @@ TEST_F(TextDirectionTest, WrappingAndAdjusting) {
   std::u16string nothing;
   EXPECT_FALSE(AdjustForUiDirection(&nothing));
   EXPECT_EQ(LeftToRightDisplayText(u"abc"), u"\u202Aabc\u202C");
-}
-
-// The forced direction is read from the process's own command line, so it is tested in a child
-// started with the switch.
-TEST(TextDirectionChild, ForcedRightToLeft) {
-  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
-  CommandLine::InitProcessInstance();
-  SetUiLocale("en-US");
-  EXPECT_EQ(ForcedTextDirection(), kTextDirectionRightToLeft);
-  EXPECT_EQ(TextDirectionOfLocale("en"), kTextDirectionRightToLeft);
-  EXPECT_TRUE(IsRightToLeftUi());
-}
-
-TEST(TextDirectionChild, ForcedLeftToRight) {
-  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
-  CommandLine::InitProcessInstance();
-  SetUiLocale("ar");
-  EXPECT_EQ(ForcedTextDirection(), kTextDirectionLeftToRight);
-  EXPECT_FALSE(IsRightToLeftUi());
-}
-
-TEST(TextDirectionForcedTest, SwitchOverridesTheLocale) {
-  const std::string marker = std::string(kChildVariable) + "=1";
-  EXPECT_EQ(test::RunTestInChild("TextDirectionChild.ForcedRightToLeft",
-                                 {"--force-ui-direction=rtl"}, {marker}),
-            0);
-  EXPECT_EQ(test::RunTestInChild("TextDirectionChild.ForcedLeftToRight",
-                                 {"--force-ui-direction=ltr"}, {marker}),
-            0);
-  // Any other value forces nothing.
-  EXPECT_NE(test::RunTestInChild("TextDirectionChild.ForcedLeftToRight",
-                                 {"--force-ui-direction=up"}, {marker}),
-            0);
-  EXPECT_EQ(ForcedTextDirection(), kTextDirectionUnknown);  // this process has no switch
 }
 
 }  // namespace

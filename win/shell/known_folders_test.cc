@@ -10,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/files/file_operations.h"
-#include "base/files/file_system_queries.h"
-#include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"
 #include "win/com_memory.h"
+#include "win/test/scratch_files.h"
 
 namespace win {
 namespace {
@@ -23,13 +21,13 @@ namespace {
 class KnownFoldersTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(base::MakeTempDirectory(u"known_folders_test", &home_));
+    ASSERT_TRUE(test::MakeScratchDirectory("known_folders_test", &home_));
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
       const char* value = getenv(name);
       saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
       unsetenv(name);
     }
-    setenv("HOME", home_.ToUtf8Text().c_str(), 1);
+    setenv("HOME", home_.c_str(), 1);
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
@@ -39,16 +37,16 @@ class KnownFoldersTest : public testing::Test {
         unsetenv(name.c_str());
       }
     }
-    base::DeletePath(home_, /*recursive=*/true);
+    test::DeleteScratchTree(home_);
   }
-  std::string Home() const { return home_.ToUtf8Text(); }
+  std::string Home() const { return home_; }
   static std::string Folder(int folder) {
     char16_t path[260];
     EXPECT_EQ(SHGetFolderPathW(nullptr, folder, 0, 0, path), kSOk) << folder;
     return base::ConvertWideToUtf8(path);
   }
 
-  base::FilePath home_;
+  std::string home_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
@@ -85,8 +83,7 @@ TEST_F(KnownFoldersTest, XdgSettingsAndUserDirectories) {
   const std::string config = Home() + "/conf";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
-  base::FileError error;
-  ASSERT_TRUE(base::CreateDirectoryTree(base::FilePath::FromUtf8Text(config), &error));
+  ASSERT_TRUE(test::MakeScratchDirectories(config));
   std::ofstream(config + "/user-dirs.dirs") << "# written by a test\n"
                                             << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
                                             << "XDG_DOWNLOAD_DIR=\"/srv/incoming\"\n"
@@ -107,9 +104,9 @@ TEST_F(KnownFoldersTest, XdgSettingsAndUserDirectories) {
 }
 
 TEST_F(KnownFoldersTest, CreateFlagMakesTheFolder) {
-  EXPECT_FALSE(base::IsExistingDirectory(base::FilePath::FromUtf8Text(Home() + "/Desktop")));
+  EXPECT_FALSE(test::IsScratchDirectory(Home() + "/Desktop"));
   EXPECT_EQ(Folder(kCsidlDesktopDirectory | kCsidlFlagCreate), Home() + "/Desktop");
-  EXPECT_TRUE(base::IsExistingDirectory(base::FilePath::FromUtf8Text(Home() + "/Desktop")));
+  EXPECT_TRUE(test::IsScratchDirectory(Home() + "/Desktop"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "win/test/scratch_files.h"
+
 namespace win::test {
 
 ScopedRuntimeDirectory::~ScopedRuntimeDirectory() {
@@ -11,11 +13,11 @@ ScopedRuntimeDirectory::~ScopedRuntimeDirectory() {
   } else {
     unsetenv("XDG_RUNTIME_DIR");
   }
+  DeleteScratchTree(path_);
 }
 
 bool ScopedRuntimeDirectory::Create() {
-  if (set_ || !directory_.CreateUnique()) return false;
-  path_ = directory_.path().ToUtf8Text();
+  if (set_ || !MakeScratchDirectory("kiln-runtime", &path_)) return false;
   const char* previous = getenv("XDG_RUNTIME_DIR");
   had_previous_ = previous != nullptr;
   if (had_previous_) previous_ = previous;

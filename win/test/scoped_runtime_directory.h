@@ -14,7 +14,6 @@
 
 #include <string>
 
-#include "base/files/temporary_directory.h"
 
 namespace win::test {
 
@@ -30,7 +29,6 @@ class ScopedRuntimeDirectory {
   const std::string& path() const { return path_; }
 
  private:
-  base::TemporaryDirectory directory_;
   std::string path_;
   std::string previous_;
   bool had_previous_ = false;
