@@ -249,17 +249,41 @@ class CheckLayersTest(unittest.TestCase):
     def test_the_engine_order_of_the_real_table(self):
         # The repository's own table: the node tree sits below style, frames above the HTML
         # classes; a lower folder reaches a higher one only through contract headers of its own.
+        # The node tree's and the binding runtime's sub-folders keep their order, no file lies
+        # loose beside them, and tests keep the order too: a node-tree test may use the node
+        # tree's test support but not the frame harness above the frame layer.
         table = CHECK.parent / 'layers'
         cases = [
-            ('engine/dom/nodes/node.cc', 'engine/css/style_engine.h', 1,
-             "reaches up its layer's order (engine/dom includes engine/css"),
-            ('engine/html/window.cc', 'engine/frame/frame_view.h', 1,
+            ('engine/dom/nodes/node.cc', 'engine/css/style_engine_state.h', 1,
+             "reaches up its layer's order (engine/dom/nodes includes engine/css"),
+            ('engine/dom/nodes/node.cc', 'engine/dom/observers/mutation_observer.h', 1,
+             "reaches up its layer's order (engine/dom/nodes includes engine/dom/observers"),
+            ('engine/bindings/core/wrappable_object.cc',
+             'engine/bindings/startup/script_engine_startup.h', 1,
+             "reaches up its layer's order (engine/bindings/core includes engine/bindings/startup"),
+            ('engine/dom/node_list.cc', 'engine/dom/nodes/node.h', 1,
+             'engine/dom/node_list.cc: is loose in engine/dom, whose files belong in its listed '
+             'sub-folders'),
+            ('engine/bindings/wrapper.cc', 'engine/bindings/core/wrappable_object.h', 1,
+             'is loose in engine/bindings'),
+            ('engine/html/local_dom_window.cc', 'engine/frame/frame_view.h', 1,
              "reaches up its layer's order (engine/html includes engine/frame"),
-            ('engine/frame/frame.cc', 'engine/html/window.h', 0, 'layer order holds'),
+            ('engine/dom/nodes/node_test.cc', 'engine/testing/rendered_frame_fixture.h', 1,
+             "reaches up its layer's order (engine/dom/nodes includes engine/testing"),
+            ('engine/dom/nodes/test/dom_test_support.h', 'engine/frame/local_frame.h', 1,
+             "reaches up its layer's order (engine/dom/nodes includes engine/frame"),
+            ('engine/bindings/core/wrappable_object_test.cc',
+             'engine/bindings/core/test/binding_test_fixture.h', 0, 'layer order holds'),
+            ('engine/dom/shadow/flat_tree_test.cc', 'engine/dom/nodes/test/dom_test_support.h', 0,
+             'layer order holds'),
+            ('engine/testing/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
+             'layer order holds'),
+            ('engine/frame/frame.cc', 'engine/html/local_dom_window.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
         ]
         for source, target, exit_code, expected in cases:
-            with self.subTest(source), tempfile.TemporaryDirectory() as folder:
+            with self.subTest(f'{source} includes {target}'), \
+                    tempfile.TemporaryDirectory() as folder:
                 root = Path(folder)
                 for path, text in {source: includes(target), target: '#pragma once\n'}.items():
                     (root / path).parent.mkdir(parents=True, exist_ok=True)
@@ -268,7 +292,6 @@ class CheckLayersTest(unittest.TestCase):
                                      capture_output=True, text=True)
                 self.assertEqual(run.returncode, exit_code, run.stdout + run.stderr)
                 self.assertIn(expected, run.stdout)
-
 
 if __name__ == '__main__':
     unittest.main()
