@@ -5,10 +5,8 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
-#include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
