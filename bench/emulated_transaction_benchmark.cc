@@ -78,7 +78,7 @@ void Transfer(benchmark::State& state, bool emulated) {
   net.RunOn([&] {
     runtime_base::RequestContext* context = net.context();
     if (emulated) {
-      context->set_http_transaction_factory(
+      context->set_http_exchange_factory(
           std::make_unique<app::EmulatedTransactionFactory>(holder, context));
       // Conditions that throttle nothing: every transaction still goes through the interceptor.
       app::ApplyNetworkConditions(holder.get(), "client",
@@ -103,7 +103,7 @@ void Transfer(benchmark::State& state, bool emulated) {
     if (total != kSize) state.SkipWithError("short body");
   }
   net.RunOn([&] {
-    net.context()->set_http_transaction_factory(nullptr);
+    net.context()->set_http_exchange_factory(nullptr);
     holder = nullptr;
   });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));

@@ -194,7 +194,7 @@ struct Page {
                 {x + w - r, y + t, r, h - t - b, color(runtime_base::kRightSide)});
           }
         }
-        if (const runtime_base::LineBoxList* lines = p.node->line_boxes()) {
+        if (const runtime_base::LineBoxSequence* lines = p.node->line_boxes()) {
           for (const runtime_base::RootLineBox& line : lines->lines()) {
             for (const runtime_base::TextBox& box : line.text_boxes) {
               if (box.font == nullptr) continue;

@@ -55,9 +55,9 @@ class SequentialClient final : public app::NativeNetworkRequest::Client {
 
   void OnRedirectReceived(int32_t, const std::string&, const std::string&,
                           const base::RefPtr<app::NetworkResponseHead>&) override {}
-  void OnAuthenticationRequired(const base::RefPtr<runtime_base::AuthChallengeInfo>&) override {}
+  void OnAuthenticationRequired(const base::RefPtr<runtime_base::AuthChallengeRecord>&) override {}
   void OnResponseStarted(const base::RefPtr<app::NetworkResponseHead>&) override {}
-  void OnResponseData(const base::RefPtr<runtime_base::IoBuffer>& data) override {
+  void OnResponseData(const base::RefPtr<runtime_base::ByteBlock>& data) override {
     total_ += data->size();
   }
   void OnResponseCompleted() override { StartNext(); }

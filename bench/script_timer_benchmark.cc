@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kTimers = 100'000;
 
-class CountingAction final : public engine::ScheduledAction {
+class CountingAction final : public engine::TimerAction {
  public:
   explicit CountingAction(int64_t* count) : count_(count) {}
   void Execute() override { ++*count_; }

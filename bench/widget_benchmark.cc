@@ -39,7 +39,7 @@ void DrainMessages() {
   }
 }
 
-class Delegate : public runtime_base::WidgetDelegate {
+class Delegate : public runtime_base::WindowContentsDelegate {
  public:
   bool CanResize() const override { return true; }
   runtime_base::Widget* GetWidget() override { return widget; }

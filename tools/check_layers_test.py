@@ -266,11 +266,11 @@ class CheckLayersTest(unittest.TestCase):
              'sub-folders'),
             ('engine/bindings/wrapper.cc', 'engine/bindings/core/wrappable_object.h', 1,
              'is loose in engine/bindings'),
-            ('engine/html/local_dom_window.cc', 'engine/frame/frame_view.h', 1,
+            ('engine/html/window_object.cc', 'engine/frame/frame_view.h', 1,
              "reaches up its layer's order (engine/html includes engine/frame"),
             ('engine/dom/nodes/node_test.cc', 'engine/testing/rendered_frame_fixture.h', 1,
              "reaches up its layer's order (engine/dom/nodes includes engine/testing"),
-            ('engine/dom/nodes/test/dom_test_support.h', 'engine/frame/local_frame.h', 1,
+            ('engine/dom/nodes/test/dom_test_support.h', 'engine/frame/in_process_frame.h', 1,
              "reaches up its layer's order (engine/dom/nodes includes engine/frame"),
             ('engine/bindings/core/wrappable_object_test.cc',
              'engine/bindings/core/test/binding_test_fixture.h', 0, 'layer order holds'),
@@ -278,7 +278,7 @@ class CheckLayersTest(unittest.TestCase):
              'layer order holds'),
             ('engine/testing/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
              'layer order holds'),
-            ('engine/frame/frame.cc', 'engine/html/local_dom_window.h', 0, 'layer order holds'),
+            ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
         ]
         for source, target, exit_code, expected in cases:

@@ -189,7 +189,7 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
 
 bool MainProcessClient::ShouldUseNewInstance(runtime_base::HostedPage* page,
                                              runtime_base::RequestContextGetter* /*context*/,
-                                             const runtime_base::SiteInstance* current,
+                                             const runtime_base::SiteProcessGroup* current,
                                              const runtime_base::ParsedUrl& url) const {
   if (url.SchemeIs(kApplicationScheme)) return false;
   if (current == nullptr) return true;
@@ -198,22 +198,22 @@ bool MainProcessClient::ShouldUseNewInstance(runtime_base::HostedPage* page,
     if (!flags.guest) return true;
     if (!IsLivePageViewsPage(page)) return true;
   }
-  // Sites do not depend on the session here (runtime_base/page/site_instance.h).
+  // Sites do not depend on the session here (runtime_base/page/site_process_group.h).
   if (current->IsSameSite(url)) return false;
-  return runtime_base::SiteInstance::GetSiteForUrl(url) != current->site_url();
+  return runtime_base::SiteProcessGroup::GetSiteForUrl(url) != current->site_url();
 }
 
 void MainProcessClient::DecideNavigationInstance(
     runtime_base::HostedPage* page, runtime_base::RequestContextGetter* browsing_context,
-    runtime_base::SiteInstance* current, const runtime_base::ParsedUrl& url,
-    base::RefPtr<runtime_base::SiteInstance>* new_instance) {
+    runtime_base::SiteProcessGroup* current, const runtime_base::ParsedUrl& url,
+    base::RefPtr<runtime_base::SiteProcessGroup>* new_instance) {
   if (TakeKeepProcessOnce()) return;
   if (!ShouldUseNewInstance(page, browsing_context, current, url)) return;
-  *new_instance = runtime_base::SiteInstance::CreateForNavigation(browsing_context, url);
+  *new_instance = runtime_base::SiteProcessGroup::CreateForNavigation(browsing_context, url);
   // The instance outlives this call by one main-thread task even if the caller drops it.
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
-      base::BindOnce([](base::RefPtr<runtime_base::SiteInstance>) {}, *new_instance));
+      base::BindOnce([](base::RefPtr<runtime_base::SiteProcessGroup>) {}, *new_instance));
   // This client hears of every child's host (ChildProcessObserver), so the entry goes with it.
   pages_by_child_[(*new_instance)->child_id()] = page;
 }

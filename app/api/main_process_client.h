@@ -5,7 +5,7 @@
 //   app::MainProcessClient client;
 //   std::unique_ptr<runtime_base::MainProcessHost> host = client.CreateApplicationHost(params);
 //   client.SetChildFlags(child_id, {true, false, false});   // the page's preferences at launch
-//   base::RefPtr<runtime_base::SiteInstance> next;
+//   base::RefPtr<runtime_base::SiteProcessGroup> next;
 //   client.DecideNavigationInstance(page, context, current, url, &next);  // null: keep the process
 //
 // Its host factory makes the application host (app/api/application/application_host.h) with the
@@ -55,7 +55,7 @@
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/hosted_page_contents.h"
-#include "runtime_base/page/site_instance.h"
+#include "runtime_base/page/site_process_group.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/url/parsed_url.h"
@@ -144,17 +144,16 @@ class MainProcessClient final : public ServiceRegistry,
   // clears) it keeps its process; otherwise, when ShouldUseNewInstance answers true,
   // `*new_instance` is a new instance for the URL, held one task longer by this client, and `page`
   // is recorded as the page of the instance's child. Main thread.
-  void DecideNavigationInstance(runtime_base::HostedPage* page,
-                                runtime_base::RequestContextGetter* browsing_context,
-                                runtime_base::SiteInstance* current,
-                                const runtime_base::ParsedUrl& url,
-                                base::RefPtr<runtime_base::SiteInstance>* new_instance) override;
+  void DecideNavigationInstance(
+      runtime_base::HostedPage* page, runtime_base::RequestContextGetter* browsing_context,
+      runtime_base::SiteProcessGroup* current, const runtime_base::ParsedUrl& url,
+      base::RefPtr<runtime_base::SiteProcessGroup>* new_instance) override;
   // Whether the navigation moves to a new process: never for the application's scheme; always
   // for a page of a child without the keep-navigations flag, unless the child has the guest flag
   // and the page is a live page view's; otherwise when `url` is of another site than `current`.
   bool ShouldUseNewInstance(runtime_base::HostedPage* page,
                             runtime_base::RequestContextGetter* browsing_context,
-                            const runtime_base::SiteInstance* current,
+                            const runtime_base::SiteProcessGroup* current,
                             const runtime_base::ParsedUrl& url) const;
 
   // The decision on a child's request, from its frame `frame_routing_id`, to open `target` in a

@@ -50,8 +50,8 @@ class MainProcessClientTest : public testing::Test {
 
 // Whether `client` gives a navigation of `page`, rendering in `current`, to `url` a new instance.
 bool Moves(MainProcessClient* client, runtime_base::HostedPage* page,
-           runtime_base::SiteInstance* current, const char* url) {
-  base::RefPtr<runtime_base::SiteInstance> next;
+           runtime_base::SiteProcessGroup* current, const char* url) {
+  base::RefPtr<runtime_base::SiteProcessGroup> next;
   client->DecideNavigationInstance(page, nullptr, current, runtime_base::ParsedUrl(url), &next);
   return next != nullptr;
 }
@@ -59,13 +59,13 @@ bool Moves(MainProcessClient* client, runtime_base::HostedPage* page,
 TEST_F(MainProcessClientTest, TheKeepProcessFlagKeepsOneNavigationOnly) {
   MainProcessClient client;
   TestPage page(/*process_id=*/1);
-  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 1);
+  auto site = runtime_base::SiteProcessGroup::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 1);
   EXPECT_TRUE(Moves(&client, &page, site.get(), "https://b.test/"));
   SetKeepProcessOnce();
   EXPECT_FALSE(Moves(&client, &page, site.get(), "https://b.test/"));
   EXPECT_TRUE(Moves(&client, &page, site.get(), "https://b.test/")) << "only once";
   EXPECT_FALSE(Moves(&client, &page, site.get(), "kiln-application://main/"));
-  auto kept = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 2);
+  auto kept = runtime_base::SiteProcessGroup::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 2);
   client.SetChildFlags(2, {true, false, false});
   EXPECT_FALSE(Moves(&client, &page, kept.get(), "https://a.test:8/x"));
   EXPECT_TRUE(Moves(&client, &page, kept.get(), "https://b.test/"));
@@ -94,7 +94,8 @@ TEST_F(MainProcessClientTest, TheChildsFlagsDecideWhetherTheSiteIsAsked) {
     SCOPED_TRACE(c.url);
     MainProcessClient client;
     TestPage page(/*process_id=*/5);
-    auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 5);
+    auto site =
+        runtime_base::SiteProcessGroup::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 5);
     client.SetChildFlags(5, c.flags);
     EXPECT_EQ(
         client.ShouldUseNewInstance(&page, nullptr, site.get(), runtime_base::ParsedUrl(c.url)),
@@ -110,8 +111,8 @@ TEST_F(MainProcessClientTest, AMovingNavigationRecordsItsPageUnderTheNewChild) {
   constexpr int kOldChild = 70000;
   TestPage page(/*process_id=*/kOldChild);
   auto site =
-      runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), kOldChild);
-  base::RefPtr<runtime_base::SiteInstance> next;
+      runtime_base::SiteProcessGroup::ForUrl(runtime_base::ParsedUrl("https://a.test/"), kOldChild);
+  base::RefPtr<runtime_base::SiteProcessGroup> next;
   client.DecideNavigationInstance(&page, nullptr, site.get(),
                                   runtime_base::ParsedUrl("https://b.test/x"), &next);
   ASSERT_NE(next, nullptr);
@@ -131,8 +132,8 @@ TEST_F(MainProcessClientTest, ANewInstanceIsHeldUntilAMainThreadTaskRan) {
   ASSERT_TRUE(threads.Start());
   MainProcessClient client;
   TestPage page(/*process_id=*/8);
-  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 8);
-  base::RefPtr<runtime_base::SiteInstance> next;
+  auto site = runtime_base::SiteProcessGroup::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 8);
+  base::RefPtr<runtime_base::SiteProcessGroup> next;
   client.DecideNavigationInstance(&page, nullptr, site.get(),
                                   runtime_base::ParsedUrl("https://b.test/"), &next);
   ASSERT_NE(next, nullptr);

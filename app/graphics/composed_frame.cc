@@ -189,7 +189,7 @@ void FramePass::AsValueInto(base::TracedValue* value) const {
 void ReturnResources(const std::vector<FrameResource>& resources,
                      std::vector<ReleasedFrameResource>* out) {
   for (const FrameResource& r : resources) {
-    out->push_back({r.id, r.mailbox_holder.sync_token, 1, false});
+    out->push_back({r.id, r.texture_handle.texture_fence, 1, false});
   }
 }
 

@@ -94,7 +94,7 @@ struct FrameResource {
   uint32_t format = 10;
   uint32_t field_b = 0;
   uint64_t field_c = 0;
-  MailboxHolder mailbox_holder;
+  TextureHandle texture_handle;
   bool read_lock_fences_enabled = false;
   bool is_software = false;
   bool is_overlay_candidate = false;
@@ -103,7 +103,7 @@ struct FrameResource {
 
 struct ReleasedFrameResource {
   uint32_t id = 0;
-  SyncToken sync_token;
+  TextureFence texture_fence;
   int32_t count = 0;
   bool lost = false;
   friend bool operator==(const ReleasedFrameResource&, const ReleasedFrameResource&) = default;

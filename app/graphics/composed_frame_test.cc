@@ -83,12 +83,12 @@ TEST(ComposedFrameTest, DefaultsAndReturnedResources) {
   EXPECT_EQ(a.format, 10u);
   a.id = 3;
   b.id = 9;
-  b.mailbox_holder.sync_token.release_count = 42;
-  std::vector<ReleasedFrameResource> out = {{1, SyncToken(), 5, true}};
+  b.texture_handle.texture_fence.release_count = 42;
+  std::vector<ReleasedFrameResource> out = {{1, TextureFence(), 5, true}};
   ReturnResources({a, b}, &out);
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[1], (ReleasedFrameResource{3, SyncToken(), 1, false}));
-  EXPECT_EQ(out[2].sync_token.release_count, 42u);
+  EXPECT_EQ(out[1], (ReleasedFrameResource{3, TextureFence(), 1, false}));
+  EXPECT_EQ(out[2].texture_fence.release_count, 42u);
 }
 
 }  // namespace

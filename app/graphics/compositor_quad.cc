@@ -144,7 +144,7 @@ void MatrixTextureQuad::ExtendTraceValue(base::TracedValue* value) const {
 std::string SurfaceIdentifier::ToText() const {
   std::string token = base::FormatString("%016" PRIX64 "%016" PRIX64, token_high, token_low);
   std::string local_text = base::FormatString("LocalId(%u, %s)", local, token.c_str());
-  std::string owner = base::FormatString("FrameSinkId(%u, %u)", owner_client, owner_sink);
+  std::string owner = base::FormatString("FrameTargetId(%u, %u)", owner_client, owner_sink);
   return base::FormatString("SurfaceId(%s, %s)", owner.c_str(), local_text.c_str());
 }
 

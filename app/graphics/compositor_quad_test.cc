@@ -99,7 +99,7 @@ TEST(CompositorQuadTest, TraceDescriptions) {
   SurfaceQuad surface;
   surface.surface = {1, 2, 3, 0xA, 0xB};
   EXPECT_EQ(surface.surface.ToText(),
-            "SurfaceId(FrameSinkId(1, 2), LocalId(3, 000000000000000A000000000000000B))");
+            "SurfaceId(FrameTargetId(1, 2), LocalId(3, 000000000000000A000000000000000B))");
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ constexpr uint32_t kAsyncFlags = base::kTraceFlagHasId | base::kTraceFlagProcess
 
 }  // namespace
 
-TextureHandoff::TextureHandoff(const Mailbox& mailbox, const SyncToken& token, uint32_t target)
-    : mailbox_holder{mailbox, token, target} {}
+TextureHandoff::TextureHandoff(const Mailbox& mailbox, const TextureFence& token, uint32_t target)
+    : texture_handle{mailbox, token, target} {}
 
-TextureHandoff::TextureHandoff(const Mailbox& mailbox, const SyncToken& token, uint32_t target,
+TextureHandoff::TextureHandoff(const Mailbox& mailbox, const TextureFence& token, uint32_t target,
                                gfx2d::ISize texture_size, bool overlay_candidate, bool secure_only)
-    : mailbox_holder{mailbox, token, target},
+    : texture_handle{mailbox, token, target},
       size(texture_size),
       is_overlay_candidate(overlay_candidate),
       secure_output_only(secure_only) {}
@@ -42,7 +42,7 @@ OutputCopyResult::OutputCopyResult(std::unique_ptr<gfx2d::Bitmap> bitmap)
 }
 
 OutputCopyResult::~OutputCopyResult() {
-  if (release_callback_.handle()) release_callback_.RunOnce(SyncToken(), false);
+  if (release_callback_.handle()) release_callback_.RunOnce(TextureFence(), false);
 }
 
 std::unique_ptr<OutputCopyResult> OutputCopyResult::CreateEmpty() {
@@ -50,7 +50,7 @@ std::unique_ptr<OutputCopyResult> OutputCopyResult::CreateEmpty() {
 }
 
 bool OutputCopyResult::IsEmpty() const {
-  return !bitmap_ && texture_.mailbox_holder.mailbox.IsZero() && !texture_.shared_pixel_buffer;
+  return !bitmap_ && texture_.texture_handle.mailbox.IsZero() && !texture_.shared_pixel_buffer;
 }
 
 void OutputCopyResult::SetTexture(const TextureHandoff& texture, TextureReleaseCallback release) {

@@ -30,7 +30,7 @@
 namespace app {
 
 struct TextureHandoff {
-  MailboxHolder mailbox_holder;
+  TextureHandle texture_handle;
   SharedPixelBuffer* shared_pixel_buffer = nullptr;
   gfx2d::ISize size;
   bool is_overlay_candidate = false;
@@ -39,14 +39,14 @@ struct TextureHandoff {
   gfx2d::ColorSpaceDescriptor color_space;
 
   TextureHandoff() = default;
-  TextureHandoff(const Mailbox& mailbox, const SyncToken& token, uint32_t target);
-  TextureHandoff(const Mailbox& mailbox, const SyncToken& token, uint32_t target,
+  TextureHandoff(const Mailbox& mailbox, const TextureFence& token, uint32_t target);
+  TextureHandoff(const Mailbox& mailbox, const TextureFence& token, uint32_t target,
                  gfx2d::ISize texture_size, bool overlay_candidate, bool secure_only);
   // A size the buffer rules refuse is a trap.
   TextureHandoff(SharedPixelBuffer* buffer, gfx2d::ISize buffer_size);
 };
 
-using TextureReleaseCallback = base::Callback<void(const SyncToken& token, bool lost)>;
+using TextureReleaseCallback = base::Callback<void(const TextureFence& token, bool lost)>;
 
 class OutputCopyResult {
  public:

@@ -95,9 +95,10 @@ TEST(OutputCopyResultTest, TakingTheTextureMovesTheReleaseCallback) {
   int releases = 0;
   auto release = [&releases] {
     return TextureReleaseCallback(base::BindOnce(
-        [](int* n, const SyncToken&, bool lost) { *n += lost ? 100 : 1; }, &releases));
+        [](int* n, const TextureFence&, bool lost) { *n += lost ? 100 : 1; }, &releases));
   };
-  TextureHandoff texture(Mailbox::Generate(), SyncToken(), kTextureTarget2d, {8, 8}, false, false);
+  TextureHandoff texture(Mailbox::Generate(), TextureFence(), kTextureTarget2d, {8, 8}, false,
+                         false);
   {
     OutputCopyResult result;
     result.SetTexture(texture, release());
@@ -114,8 +115,8 @@ TEST(OutputCopyResultTest, TakingTheTextureMovesTheReleaseCallback) {
     EXPECT_TRUE(result.IsEmpty());
   }
   EXPECT_EQ(releases, 1);  // nothing left to run
-  EXPECT_EQ(out.mailbox_holder, texture.mailbox_holder);
-  taken.RunOnce(SyncToken(), true);
+  EXPECT_EQ(out.texture_handle, texture.texture_handle);
+  taken.RunOnce(TextureFence(), true);
   EXPECT_EQ(releases, 101);
 
   gfx2d::Bitmap negative;

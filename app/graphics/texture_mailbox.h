@@ -2,7 +2,7 @@
 // synchronisation token that orders their use, and the holder of both with the texture target.
 // No GPU object is involved: these are plain values copied freely.
 //
-//   app::MailboxHolder holder{app::Mailbox::Generate(), app::SyncToken(), kTextureTarget2d};
+//   app::TextureHandle holder{app::Mailbox::Generate(), app::TextureFence(), kTextureTarget2d};
 //   if (holder.mailbox.IsZero()) ...   // names no texture
 //
 // Any thread.
@@ -24,20 +24,20 @@ struct Mailbox {
   friend bool operator==(const Mailbox&, const Mailbox&) = default;
 };
 
-struct SyncToken {
+struct TextureFence {
   int32_t namespace_id = 0;
   uint64_t command_buffer_id = 0;
   uint64_t release_count = 0;
   bool verified_flush = false;
   bool HasData() const { return namespace_id != 0 || command_buffer_id != 0 || release_count; }
-  friend bool operator==(const SyncToken&, const SyncToken&) = default;
+  friend bool operator==(const TextureFence&, const TextureFence&) = default;
 };
 
-struct MailboxHolder {
+struct TextureHandle {
   Mailbox mailbox;
-  SyncToken sync_token;
+  TextureFence texture_fence;
   uint32_t texture_target = 0;
-  friend bool operator==(const MailboxHolder&, const MailboxHolder&) = default;
+  friend bool operator==(const TextureHandle&, const TextureHandle&) = default;
 };
 
 }  // namespace app

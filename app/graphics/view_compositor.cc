@@ -7,7 +7,7 @@
 
 namespace app {
 
-FrameSinkId AllocateFrameSinkId() {
+FrameTargetId AllocateFrameTargetId() {
   static std::atomic<int32_t> next{1};
   return {0, next.fetch_add(1, std::memory_order_relaxed)};
 }

@@ -8,7 +8,7 @@
 //   app::ViewCompositor compositor(&delegate);       // delegate: makes the paint target
 //   compositor.SetRootLayer(&root);
 //   compositor.SetScaleAndSize(1.0f, {800, 600});
-//   app::FrameSinkHost sink(frame_sink_id, &client);
+//   app::FrameSinkHost sink(frame_target_id, &client);
 //   sink.AttachCompositor(&compositor);
 //   sink.SubmitCompositorFrame(surface_id, std::move(frame));   // drawn at once
 //
@@ -43,14 +43,14 @@ struct PageSurfaceFrame {
 };
 
 // A frame sink's id: the page's (process id, routing id) for a main view, a fresh one otherwise.
-struct FrameSinkId {
+struct FrameTargetId {
   int32_t client_id = 0;
   int32_t sink_id = 0;
-  friend bool operator==(const FrameSinkId&, const FrameSinkId&) = default;
+  friend bool operator==(const FrameTargetId&, const FrameTargetId&) = default;
 };
 
 // A fresh id of the process-wide compositor context (client id 0, sink ids counting from 1).
-FrameSinkId AllocateFrameSinkId();
+FrameTargetId AllocateFrameTargetId();
 
 // The software output a compositor draws into, made by its delegate.
 class CompositorPaintTarget {
@@ -167,11 +167,11 @@ class FrameSinkHost {
     virtual ~Client() = default;
   };
 
-  FrameSinkHost(FrameSinkId id, Client* client) : id_(id), client_(client) {}
+  FrameSinkHost(FrameTargetId id, Client* client) : id_(id), client_(client) {}
   FrameSinkHost(const FrameSinkHost&) = delete;
   FrameSinkHost& operator=(const FrameSinkHost&) = delete;
 
-  const FrameSinkId& id() const { return id_; }
+  const FrameTargetId& id() const { return id_; }
   void AttachCompositor(ViewCompositor* compositor) { compositor_ = compositor; }
   void DetachCompositor() { compositor_ = nullptr; }
   ViewCompositor* compositor() const { return compositor_; }
@@ -197,7 +197,7 @@ class FrameSinkHost {
   [[nodiscard]] bool TransformPointToLocalSpace(float* x, float* y) const;
 
  private:
-  const FrameSinkId id_;
+  const FrameTargetId id_;
   Client* const client_;
   ViewCompositor* compositor_ = nullptr;
   // The size of the page's last frame; empty before the first.

@@ -160,7 +160,7 @@ int32_t ClipboardMessageFilter::OnWrite(const Reply&, const ClipboardWriteReques
     Clipboard::Clear(kClipboardBufferStandard);
     return 0;
   }
-  runtime_base::ScopedClipboardWriter writer(kClipboardBufferStandard);
+  runtime_base::ClipboardWriteBatch writer(kClipboardBufferStandard);
   std::map<std::u16string, std::string> custom;
   int32_t result = 0;
   for (size_t i = 0; i < request.formats.size() && result == 0; ++i) {

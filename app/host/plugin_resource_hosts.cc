@@ -107,11 +107,10 @@ int32_t PluginFileSystemFilter::OpenPrivateFileSystem(PluginResourceContext* con
   if (!routing_->HasPermission(runtime_base::kPluginPermissionPrivate)) {
     return kPluginResultNoAccess;
   }
-  const std::string root =
-      runtime_base::IsolatedFileSystemRegistry::RootNameOf(kPrivateFileSystemKind);
-  const std::string id = runtime_base::IsolatedFileSystemRegistry::Get()->RegisterFileSystem(
+  const std::string root = runtime_base::FileSystemRegistry::RootNameOf(kPrivateFileSystemKind);
+  const std::string id = runtime_base::FileSystemRegistry::Get()->RegisterFileSystem(
       runtime_base::kPluginPrivateFileSystemType, root, base::FilePath());
-  runtime_base::ProcessSecurityPolicy::Get()->GrantFileSystem(render_process_id_, id);
+  runtime_base::ProcessGrants::Get()->GrantFileSystem(render_process_id_, id);
   context->reply = runtime_base::MakeBytesReply(*context->request, id);
   return kPluginResultDone;
 }
@@ -222,7 +221,7 @@ PluginDeviceHost::PluginDeviceHost(runtime_base::PluginHost* host, int32_t insta
   int32_t render_frame_id = 0;
   host->GetInstanceIds(instance, &render_process_id, &render_frame_id);
   const base::FilePath granted = host->GetPluginPath().Parent().AddAsciiComponent(kGrantedFileName);
-  runtime_base::ProcessSecurityPolicy::Get()->GrantReadFile(render_process_id, granted);
+  runtime_base::ProcessGrants::Get()->GrantReadFile(render_process_id, granted);
   tracker_ = base::MakeRefCounted<WindowMonitorTracker>(render_process_id, render_frame_id);
   tracker_->GetMonitor();  // the first lookup starts at once
 }

@@ -95,10 +95,10 @@ TEST(PluginFileSystemFilterTest, ThePrivateFileSystemNeedsItsPermission) {
   const std::string id = ReplyBytes(*context.reply);
   int32_t type = 0;
   std::string root;
-  ASSERT_TRUE(runtime_base::IsolatedFileSystemRegistry::Get()->Find(id, &type, &root));
+  ASSERT_TRUE(runtime_base::FileSystemRegistry::Get()->Find(id, &type, &root));
   EXPECT_EQ(type, 113);
-  EXPECT_TRUE(runtime_base::ProcessSecurityPolicy::Get()->CanUseFileSystem(kPageProcess, id));
-  EXPECT_FALSE(runtime_base::ProcessSecurityPolicy::Get()->CanUseFileSystem(kPageProcess + 1, id));
+  EXPECT_TRUE(runtime_base::ProcessGrants::Get()->CanUseFileSystem(kPageProcess, id));
+  EXPECT_FALSE(runtime_base::ProcessGrants::Get()->CanUseFileSystem(kPageProcess + 1, id));
 }
 
 TEST(PluginSystemHostTest, ScreenSaverTimeConversionAndTheReplyThatFollowsLater) {
@@ -175,7 +175,7 @@ TEST(PluginDeviceHostTest, MonitorQueriesWaitForTheLookupOnThreadZero) {
   ASSERT_NE(expected_monitor, 0u);
   runtime_base::SetFrameWindow(kPageProcess, kFrame, reinterpret_cast<uintptr_t>(window));
   PluginDeviceHost device(&host, kInstance, kResource);
-  EXPECT_TRUE(runtime_base::ProcessSecurityPolicy::Get()->CanReadFile(
+  EXPECT_TRUE(runtime_base::ProcessGrants::Get()->CanReadFile(
       kPageProcess, base::FilePath::FromUtf8Text("/opt/plugins/viewer/device.key")));
   EXPECT_EQ(device.tracker()->posted_lookups(), 1);
 

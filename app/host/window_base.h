@@ -46,7 +46,7 @@
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/ui/input_event_records.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 #include "win/window.h"
 
 namespace runtime_base {
@@ -187,7 +187,7 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual void SetFocusable(bool focusable) {}
   // The window's menu (not owned; null removes it): its accelerators, and a menu bar where the
   // platform part has one.
-  virtual void SetMenu(runtime_base::BaseMenuModel* menu) {}
+  virtual void SetMenu(runtime_base::MenuItemsModel* menu) {}
   // A page-view container shown over the content (not owned; null removes it).
   virtual void SetAttachedView(ContainerViewHost* container) {}
   // The desktop's handles of the window; null for a window without one (the base).

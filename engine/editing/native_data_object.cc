@@ -350,14 +350,14 @@ void WritePlainTextToClipboard(const std::u16string& text) {
   for (char16_t& unit : normalised) {
     if (unit == u'\u00A0') unit = u' ';
   }
-  runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+  runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
   writer.WriteText(normalised);
 }
 
 void WriteImageToClipboard(const gfx2d::Bitmap& image, const std::string& url,
                            const std::u16string& title) {
   if (image.IsNull() || image.IsEmpty()) return;
-  runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+  runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
   writer.WriteImage(image);
   writer.WriteBookmark(title, url);
 }

@@ -17,8 +17,8 @@ namespace engine {
 namespace {
 
 using runtime_base::Clipboard;
+using runtime_base::ClipboardWriteBatch;
 using runtime_base::kClipboardBufferStandard;
-using runtime_base::ScopedClipboardWriter;
 using Types = std::vector<std::u16string>;
 
 class NativeDataObjectTest : public BindingTest {
@@ -70,7 +70,7 @@ TEST_F(NativeDataObjectTest, TheFilesTypeComesOnceAfterTheStrings) {
 
 TEST_F(NativeDataObjectTest, ClipboardDataIsReadByModeAndFetchedWhenAsked) {
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"pasted");
     writer.WriteHtml(u"<i>pasted</i>", "https://a.example/");
     writer.WriteData(Clipboard::PngFormat(), "\x89PNG");
@@ -91,7 +91,7 @@ TEST_F(NativeDataObjectTest, ClipboardDataIsReadByModeAndFetchedWhenAsked) {
   // still holds what the items were listed from: a change, even to the same type, leaves null.
   EXPECT_EQ(plain->items()[0]->GetAsString(), std::u16string(u"pasted"));
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"changed");
   }
   EXPECT_EQ(plain->items()[0]->GetAsString(), std::nullopt);
@@ -100,7 +100,7 @@ TEST_F(NativeDataObjectTest, ClipboardDataIsReadByModeAndFetchedWhenAsked) {
 
 TEST_F(NativeDataObjectTest, OnlyAClipboardImageItemReadsAFileFromTheClipboard) {
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"t");
   }
   uint64_t sequence = Clipboard::GetSequenceNumber(kClipboardBufferStandard);
@@ -115,7 +115,7 @@ TEST_F(NativeDataObjectTest, OnlyAClipboardImageItemReadsAFileFromTheClipboard) 
     EXPECT_EQ(NativeDataObjectItem::CreateFromClipboard(c.type, sequence)->GetAsFile(), nullptr);
   }
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteData(Clipboard::PngFormat(), "\x89PNG");
   }
   sequence = Clipboard::GetSequenceNumber(kClipboardBufferStandard);
@@ -130,7 +130,7 @@ TEST_F(NativeDataObjectTest, OnlyAClipboardImageItemReadsAFileFromTheClipboard) 
 
 TEST_F(NativeDataObjectTest, InternalItemsNeverTouchTheClipboard) {
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteData(Clipboard::PngFormat(), "\x89PNG");
   }
   auto text = NativeDataObjectItem::CreateFromString(u"text/plain", u"own");
@@ -144,7 +144,7 @@ TEST_F(NativeDataObjectTest, InternalItemsNeverTouchTheClipboard) {
   EXPECT_TRUE(NativeDataObjectItem::CreateFromFile(file, u"fs")->HasFileSystemId());
   // Internal strings stay what they were whatever the clipboard does.
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"other");
   }
   EXPECT_EQ(text->GetAsString(), std::u16string(u"own"));

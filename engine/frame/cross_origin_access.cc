@@ -7,25 +7,24 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/local_frame.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/html/location.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
 
-const runtime_base::SecurityOrigin* OriginOfFrame(const LocalFrame* frame) {
+const runtime_base::SecurityOrigin* OriginOfFrame(const InProcessFrame* frame) {
   return frame != nullptr && frame->document() != nullptr ? &frame->document()->origin() : nullptr;
 }
 
-LocalDomWindow* AsWindow(WrappableObject* object) {
-  return object != nullptr && IsWindowObject(object) ? static_cast<LocalDomWindow*>(object)
-                                                     : nullptr;
+WindowObject* AsWindow(WrappableObject* object) {
+  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
 
 // The window of a window's or a location's wrapper, or null.
-LocalDomWindow* WindowOfAccessedObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
-  if (LocalDomWindow* window = AsWindow(ToWindowObject(isolate, object))) return window;
+WindowObject* WindowOfAccessedObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+  if (WindowObject* window = AsWindow(ToWindowObject(isolate, object))) return window;
   if (object->InternalFieldCount() < 2) return nullptr;
   WrappableObject* native = NativeOfWrapper(object);
   if (native == nullptr || native->GetWrapperTypeRecord() != &Location::kWrapperTypeRecord) {
@@ -41,9 +40,9 @@ void ThrowInto(v8::Isolate* isolate, BindingErrorState* errors) {
 
 }  // namespace
 
-bool CanAccessWindow(const LocalDomWindow* accessing,
+bool CanAccessWindow(const WindowObject* accessing,
                      const runtime_base::SecurityOrigin* target_origin,
-                     const LocalDomWindow* target) {
+                     const WindowObject* target) {
   if (target != nullptr && target->frame() != nullptr) {
     KILN_CHECK(target->frame()->window() == target, "a window whose frame shows another window");
   }
@@ -51,16 +50,16 @@ bool CanAccessWindow(const LocalDomWindow* accessing,
   const Document* document = accessing->document();
   if (document == nullptr || target_origin == nullptr) return false;
   if (!document->origin().CanAccess(*target_origin)) return false;
-  LocalFrame* frame = target->frame();
+  InProcessFrame* frame = target->frame();
   if (frame != nullptr && frame->loader().showing_initial_empty_document) {
     frame->loader().initial_document_accessed = true;
   }
   return true;
 }
 
-bool AllowAccessOrThrow(const LocalDomWindow* accessing,
+bool AllowAccessOrThrow(const WindowObject* accessing,
                         const runtime_base::SecurityOrigin* target_origin,
-                        const LocalDomWindow* target, BindingErrorState* errors) {
+                        const WindowObject* target, BindingErrorState* errors) {
   if (CanAccessWindow(accessing, target_origin, target)) return true;
   if (target != nullptr) {
     errors->ThrowSecurityError(target->SanitizedCrossOriginAccessMessage(accessing).c_str(),
@@ -69,9 +68,8 @@ bool AllowAccessOrThrow(const LocalDomWindow* accessing,
   return false;
 }
 
-bool AllowAccessOrReport(LocalDomWindow* accessing,
-                         const runtime_base::SecurityOrigin* target_origin,
-                         const LocalDomWindow* target, int32_t reporting) {
+bool AllowAccessOrReport(WindowObject* accessing, const runtime_base::SecurityOrigin* target_origin,
+                         const WindowObject* target, int32_t reporting) {
   if (CanAccessWindow(accessing, target_origin, target)) return true;
   if (accessing != nullptr && target != nullptr && reporting == kReportSecurityError) {
     accessing->AddConsoleError(target->CrossOriginAccessMessage(accessing));
@@ -79,22 +77,22 @@ bool AllowAccessOrReport(LocalDomWindow* accessing,
   return false;
 }
 
-bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target) {
+bool AllowAccessToWindow(WindowObject* accessing, const WindowObject* target) {
   const runtime_base::SecurityOrigin* origin =
       target != nullptr ? OriginOfFrame(target->frame()) : nullptr;
   if (origin == nullptr) return false;
   return AllowAccessOrReport(accessing, origin, target, kDoNotReportSecurityError);
 }
 
-bool AllowAccessToWindowHolder(LocalDomWindow* accessing, const Location* location) {
+bool AllowAccessToWindowHolder(WindowObject* accessing, const Location* location) {
   if (location == nullptr || location->window() == nullptr) return false;
-  const LocalFrame* frame = location->window()->frame();
+  const InProcessFrame* frame = location->window()->frame();
   const runtime_base::SecurityOrigin* origin = OriginOfFrame(frame);
   if (origin == nullptr) return false;
   return AllowAccessOrReport(accessing, origin, frame->window(), kDoNotReportSecurityError);
 }
 
-bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting) {
+bool AllowAccessToFrame(WindowObject* accessing, const InProcessFrame* target, int32_t reporting) {
   const runtime_base::SecurityOrigin* origin = OriginOfFrame(target);
   if (origin == nullptr) return false;
   return AllowAccessOrReport(accessing, origin, target->window(), reporting);
@@ -106,11 +104,11 @@ bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> curre
   if (record == &Location::kWrapperTypeRecord) return true;
   BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
   bool allowed = false;
-  auto* frame = static_cast<const LocalFrame*>(FrameOfContext(target));
-  LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+  auto* frame = static_cast<const InProcessFrame*>(FrameOfContext(target));
+  WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
   if (frame == nullptr) {
     // A detached window: its own document's origin decides.
-    LocalDomWindow* target_window = AsWindow(WindowObjectOfContext(target));
+    WindowObject* target_window = AsWindow(WindowObjectOfContext(target));
     KILN_CHECK(target_window != nullptr && target_window->frame() == nullptr,
                "a window context without a frame whose window still has one");
     if (target_window->IsLocalWindow() && target_window->document() != nullptr) {
@@ -135,10 +133,10 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
                                      const WrapperTypeRecord* record,
                                      v8::Local<v8::Value> exception) {
   BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
-  LocalDomWindow* target_window = AsWindow(WindowObjectOfContext(target));
+  WindowObject* target_window = AsWindow(WindowObjectOfContext(target));
   if (record == &Location::kWrapperTypeRecord && target_window != nullptr) {
     // What failed in another window's context is not shown to script: a plain security error.
-    LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+    WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
     errors.ThrowSecurityError(target_window->SanitizedCrossOriginAccessMessage(accessing).c_str(),
                               target_window->CrossOriginAccessMessage(accessing).c_str());
   } else {
@@ -147,10 +145,10 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
   ThrowInto(isolate, &errors);
 }
 
-void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target) {
+void ThrowFailedAccessCheck(v8::Isolate* isolate, const InProcessFrame* target) {
   if (target == nullptr || target->window() == nullptr) return;
   BindingErrorState errors(isolate, kNoContext, nullptr, nullptr);
-  LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+  WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
   errors.ThrowSecurityError(target->window()->SanitizedCrossOriginAccessMessage(accessing).c_str(),
                             target->window()->CrossOriginAccessMessage(accessing).c_str());
   ThrowInto(isolate, &errors);
@@ -158,7 +156,7 @@ void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target) {
 
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
   v8::Isolate* isolate = target->GetIsolate();
-  LocalDomWindow* window = WindowOfAccessedObject(isolate, target);
+  WindowObject* window = WindowOfAccessedObject(isolate, target);
   ThrowFailedAccessCheck(isolate, window != nullptr ? window->frame() : nullptr);
 }
 

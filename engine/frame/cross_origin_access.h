@@ -25,8 +25,8 @@
 
 namespace engine {
 
-class LocalDomWindow;
-class LocalFrame;
+class WindowObject;
+class InProcessFrame;
 class Location;
 
 inline constexpr int32_t kDoNotReportSecurityError = 0;
@@ -34,25 +34,23 @@ inline constexpr int32_t kReportSecurityError = 1;
 
 // True when `accessing` may access `target` of `target_origin`; marks a target frame's initial
 // empty document as accessed. A target whose frame names another window ends the process.
-bool CanAccessWindow(const LocalDomWindow* accessing,
-                     const runtime_base::SecurityOrigin* target_origin,
-                     const LocalDomWindow* target);
+bool CanAccessWindow(const WindowObject* accessing,
+                     const runtime_base::SecurityOrigin* target_origin, const WindowObject* target);
 // CanAccessWindow; a refusal of an existing target records a security error in `errors`.
-bool AllowAccessOrThrow(const LocalDomWindow* accessing,
+bool AllowAccessOrThrow(const WindowObject* accessing,
                         const runtime_base::SecurityOrigin* target_origin,
-                        const LocalDomWindow* target, BindingErrorState* errors);
+                        const WindowObject* target, BindingErrorState* errors);
 // CanAccessWindow; with kReportSecurityError a refusal between two windows becomes a console
 // error of the accessing window.
-bool AllowAccessOrReport(LocalDomWindow* accessing,
-                         const runtime_base::SecurityOrigin* target_origin,
-                         const LocalDomWindow* target, int32_t reporting);
+bool AllowAccessOrReport(WindowObject* accessing, const runtime_base::SecurityOrigin* target_origin,
+                         const WindowObject* target, int32_t reporting);
 // Access to a window through its frame's origin, without reporting; false without a frame.
-bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target);
+bool AllowAccessToWindow(WindowObject* accessing, const WindowObject* target);
 // Access to the window that `location` belongs to, through that window's frame; false without
 // a frame.
-bool AllowAccessToWindowHolder(LocalDomWindow* accessing, const Location* location);
+bool AllowAccessToWindowHolder(WindowObject* accessing, const Location* location);
 // Access to a frame's window; false without a frame or document.
-bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting);
+bool AllowAccessToFrame(WindowObject* accessing, const InProcessFrame* target, int32_t reporting);
 
 // Whether a wrapper of `record` may be made in `target` from the current context (always for a
 // location, which checks each access itself); a refusal is thrown into the script engine.
@@ -63,7 +61,7 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
                                      const WrapperTypeRecord* record,
                                      v8::Local<v8::Value> exception);
 // Throws the security error of a refused access to `target`; nothing without a frame.
-void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target);
+void ThrowFailedAccessCheck(v8::Isolate* isolate, const InProcessFrame* target);
 // The script engine's failed-access-check callback: the frame of the accessed window is found
 // and ThrowFailedAccessCheck raises the error.
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,

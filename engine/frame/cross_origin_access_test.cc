@@ -9,8 +9,8 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/location.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -27,7 +27,7 @@ class CrossOriginAccessTest : public FrameTest {
     FrameTest::TearDown();
   }
 
-  v8::Local<v8::Context> IsolatedContextOf(LocalFrame* frame, int32_t world_id) {
+  v8::Local<v8::Context> IsolatedContextOf(InProcessFrame* frame, int32_t world_id) {
     frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
     PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
     return frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
@@ -35,7 +35,7 @@ class CrossOriginAccessTest : public FrameTest {
 };
 
 TEST_F(CrossOriginAccessTest, WindowsOfTheSameOriginOnly) {
-  LocalFrame* accessing = NewFrame("https", "a.example");
+  InProcessFrame* accessing = NewFrame("https", "a.example");
   struct Case {
     const char* label;
     const char* host;  // empty: a unique origin
@@ -47,7 +47,7 @@ TEST_F(CrossOriginAccessTest, WindowsOfTheSameOriginOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    LocalFrame* target = NewFrame("https", c.host);
+    InProcessFrame* target = NewFrame("https", c.host);
     EXPECT_EQ(AllowAccessToFrame(accessing->window(), target, kDoNotReportSecurityError),
               c.allowed);
     // Only an allowed access to the initial empty document marks it accessed.
@@ -60,8 +60,8 @@ TEST_F(CrossOriginAccessTest, WindowsOfTheSameOriginOnly) {
 }
 
 TEST_F(CrossOriginAccessTest, RefusalsAreReportedOrThrownAsAsked) {
-  LocalFrame* accessing = NewFrame("https", "a.example");
-  LocalFrame* target = NewFrame("https", "b.example");
+  InProcessFrame* accessing = NewFrame("https", "a.example");
+  InProcessFrame* target = NewFrame("https", "b.example");
   EXPECT_FALSE(AllowAccessToFrame(accessing->window(), target, kDoNotReportSecurityError));
   EXPECT_TRUE(accessing->window()->console_errors().empty());
   EXPECT_FALSE(AllowAccessToFrame(accessing->window(), target, kReportSecurityError));
@@ -76,16 +76,16 @@ TEST_F(CrossOriginAccessTest, RefusalsAreReportedOrThrownAsAsked) {
 
 TEST_F(CrossOriginAccessTest, AWindowWhoseFrameShowsAnotherWindowEndsTheProcess) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
-  LocalFrame* frame = NewFrame("https", "a.example");
-  auto* stray = MakeGarbageCollected<LocalDomWindow>(frame, frame->document());
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  auto* stray = MakeGarbageCollected<WindowObject>(frame, frame->document());
   EXPECT_DEATH(CanAccessWindow(frame->window(), &frame->document()->origin(), stray),
                "a window whose frame shows another window");
 }
 
 TEST_F(CrossOriginAccessTest, WrapperCreationAcrossWindows) {
-  LocalFrame* a = NewFrame("https", "a.example");
-  LocalFrame* same = NewFrame("https", "a.example");
-  LocalFrame* other = NewFrame("https", "b.example");
+  InProcessFrame* a = NewFrame("https", "a.example");
+  InProcessFrame* same = NewFrame("https", "a.example");
+  InProcessFrame* other = NewFrame("https", "b.example");
   const WrapperTypeRecord* record = &TestWrappable::kWrapperTypeRecord;
   v8::Local<v8::Context> from = MainContextOf(a);
   v8::Context::Scope scope(from);
@@ -110,9 +110,9 @@ TEST_F(CrossOriginAccessTest, WrapperCreationAcrossWindows) {
 }
 
 TEST_F(CrossOriginAccessTest, TheEnginesFailedAccessCheckThrowsASecurityError) {
-  LocalFrame* a = NewFrame("https", "a.example");
-  LocalFrame* other = NewFrame("https", "b.example");
-  LocalFrame* same = NewFrame("https", "a.example");
+  InProcessFrame* a = NewFrame("https", "a.example");
+  InProcessFrame* other = NewFrame("https", "b.example");
+  InProcessFrame* same = NewFrame("https", "a.example");
   v8::Local<v8::Object> other_proxy = MainContextOf(other)->Global();
   v8::Local<v8::Object> same_proxy = MainContextOf(same)->Global();
   v8::Context::Scope scope(MainContextOf(a));
@@ -128,11 +128,11 @@ TEST_F(CrossOriginAccessTest, TheEnginesFailedAccessCheckThrowsASecurityError) {
 }
 
 TEST_F(CrossOriginAccessTest, FramesThatSetTheSameDomainReachEachOther) {
-  LocalFrame* a = NewFrame("https", "a.site.example");
-  LocalFrame* b = NewFrame("https", "b.site.example");
-  LocalFrame* c = NewFrame("https", "c.site.example");
+  InProcessFrame* a = NewFrame("https", "a.site.example");
+  InProcessFrame* b = NewFrame("https", "b.site.example");
+  InProcessFrame* c = NewFrame("https", "c.site.example");
   EXPECT_FALSE(AllowAccessToFrame(a->window(), b, kDoNotReportSecurityError));
-  for (LocalFrame* frame : {a, b}) {
+  for (InProcessFrame* frame : {a, b}) {
     EXPECT_EQ(RunInFrame(frame, "document.domain = 'site.example'; document.domain"),
               "site.example");
   }
@@ -176,7 +176,7 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.host << " <- '" << c.domain << "'");
-    LocalFrame* frame = NewFrame("https", c.host);
+    InProcessFrame* frame = NewFrame("https", c.host);
     std::string script = std::string("try { document.domain = '") + c.domain +
                          "'; document.domain } catch (e) { e.name }";
     std::string result = RunInFrame(frame, script);
@@ -184,7 +184,7 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
     EXPECT_EQ(frame->document()->domain_was_set(), result != "SecurityError");
   }
   // Once relaxed, the domain may be relaxed further but not narrowed again.
-  LocalFrame* frame = NewFrame("https", "a.b.site.example");
+  InProcessFrame* frame = NewFrame("https", "a.b.site.example");
   EXPECT_EQ(RunInFrame(frame,
                        "document.domain = 'b.site.example'; document.domain = "
                        "'site.example'; document.domain"),
@@ -205,9 +205,9 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
 }
 
 TEST_F(CrossOriginAccessTest, ALocationAsksTheCheckOfItsWindow) {
-  LocalFrame* x = NewFrame("https", "a.example");
-  LocalFrame* y = NewFrame("https", "a.example");
-  LocalFrame* other = NewFrame("https", "b.example");
+  InProcessFrame* x = NewFrame("https", "a.example");
+  InProcessFrame* y = NewFrame("https", "a.example");
+  InProcessFrame* other = NewFrame("https", "b.example");
   Location* location = y->window()->location();
   EXPECT_EQ(y->window()->location(), location);
   EXPECT_TRUE(AllowAccessToWindowHolder(x->window(), location));

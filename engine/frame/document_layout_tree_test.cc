@@ -274,7 +274,7 @@ TEST_F(DocumentLayoutTreeTest, LinesSetTheHeightAndTheFirstOneIsIndented) {
   Element* div = Add(body_, "div", "width:60px;padding:2px;font-size:10px;text-indent:20px");
   div->AppendChild(document()->CreateTextNode(StyleText("aa bb cc")), &errors_);
   Lay();
-  const runtime_base::LineBoxList* lines = Box(div)->line_boxes();
+  const runtime_base::LineBoxSequence* lines = Box(div)->line_boxes();
   ASSERT_NE(lines, nullptr);
   // "aa bb" does not fit the 40 px the indent leaves on the first line; "bb cc" fits the next.
   ASSERT_EQ(lines->lines().size(), 2u);

@@ -32,8 +32,8 @@ namespace {
 v8::Isolate* g_isolate = nullptr;
 
 // The page frame of each local frame that has one.
-std::map<const LocalFrame*, EnginePageFrame*>& PageFrames() {
-  static std::map<const LocalFrame*, EnginePageFrame*> frames;
+std::map<const InProcessFrame*, EnginePageFrame*>& PageFrames() {
+  static std::map<const InProcessFrame*, EnginePageFrame*> frames;
   return frames;
 }
 
@@ -112,7 +112,7 @@ class FrameOwnerElement final : public HtmlElement {
     HtmlElement::FinishParsingChildren();
     Document* owner = document();
     EnginePageFrame* frame =
-        owner != nullptr ? EnginePageFrame::FromLocalFrame(owner->frame()) : nullptr;
+        owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
     if (frame == nullptr) return;
     runtime_base::EngineFrameElement element;
     element.has_src = HasAttributeByName(Name("src"));
@@ -138,7 +138,7 @@ class TitleElement final : public HtmlElement {
     HtmlElement::FinishParsingChildren();
     Document* owner = document();
     EnginePageFrame* frame =
-        owner != nullptr ? EnginePageFrame::FromLocalFrame(owner->frame()) : nullptr;
+        owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
     if (frame != nullptr) frame->ReportTitle();
   }
 };
@@ -210,7 +210,7 @@ base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layo
 
 int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& input) {
   if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
-  return main_frame_->local_frame()->event_handler().HandleMouseInput(input);
+  return main_frame_->in_process_frame()->event_handler().HandleMouseInput(input);
 }
 
 // --- EnginePageFrame ---
@@ -220,8 +220,8 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     : view_(view),
       parent_(parent),
       client_(client),
-      frame_(MakeGarbageCollected<LocalFrame>(view->isolate(),
-                                              parent != nullptr ? parent->local_frame() : nullptr)),
+      frame_(MakeGarbageCollected<InProcessFrame>(
+          view->isolate(), parent != nullptr ? parent->in_process_frame() : nullptr)),
       origin_(runtime_base::SecurityOrigin::CreateUnique()) {
   PageFrames()[frame_.Get()] = this;
   frame_->set_window_embedder(this);
@@ -266,7 +266,7 @@ EnginePageFrame::~EnginePageFrame() {
   PageFrames().erase(frame_.Get());
 }
 
-EnginePageFrame* EnginePageFrame::FromLocalFrame(const LocalFrame* frame) {
+EnginePageFrame* EnginePageFrame::FromInProcessFrame(const InProcessFrame* frame) {
   auto found = PageFrames().find(frame);
   return found == PageFrames().end() ? nullptr : found->second;
 }
@@ -444,13 +444,13 @@ void EnginePageFrame::UpdateLayout() {
   frame_view_->UpdateLifecycleToState(kLifecycleLayoutClean);
 }
 
-void EnginePageFrame::EnterFullScreenForFrame(LocalFrame* frame) {
-  EnginePageFrame* asking = FromLocalFrame(frame);
+void EnginePageFrame::EnterFullScreenForFrame(InProcessFrame* frame) {
+  EnginePageFrame* asking = FromInProcessFrame(frame);
   if (asking != nullptr && asking->client_ != nullptr) asking->client_->RequestFullScreen();
 }
 
-void EnginePageFrame::ExitFullScreenForFrame(LocalFrame* frame) {
-  EnginePageFrame* asking = FromLocalFrame(frame);
+void EnginePageFrame::ExitFullScreenForFrame(InProcessFrame* frame) {
+  EnginePageFrame* asking = FromInProcessFrame(frame);
   if (asking != nullptr && asking->client_ != nullptr) asking->client_->ExitFullScreen();
 }
 

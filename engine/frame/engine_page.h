@@ -1,5 +1,5 @@
 // EnginePageView and EnginePageFrame: the page side's views and frames (runtime_base::EngineView,
-// EngineFrame) over the engine's LocalFrame, its window and its FrameView, so the page process
+// EngineFrame) over the engine's InProcessFrame, its window and its FrameView, so the page process
 // shows its documents with the engine.
 //
 //   engine::InstallEnginePages(isolate);         // start-up: EngineView::Create makes these
@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "engine/frame/frame_view.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_client.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 #include "runtime_base/page/engine_view.h"
 
 namespace engine {
@@ -110,7 +110,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   EnginePageFrame& operator=(const EnginePageFrame&) = delete;
 
   // The page frame of `frame`, or null.
-  static EnginePageFrame* FromLocalFrame(const LocalFrame* frame);
+  static EnginePageFrame* FromInProcessFrame(const InProcessFrame* frame);
 
   runtime_base::EngineView* view() override { return view_; }
   runtime_base::EngineFrame* parent() override { return parent_; }
@@ -164,7 +164,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   std::string DocumentText() const override;
   void WatchSelectors(const std::vector<std::string>& texts) override;
 
-  LocalFrame* local_frame() const { return frame_.Get(); }
+  InProcessFrame* in_process_frame() const { return frame_.Get(); }
   FrameView* frame_view() const { return frame_view_.get(); }
   runtime_base::EngineFrameClient* client() const { return client_; }
   // Tells the client of a frame element the parser finished.
@@ -185,8 +185,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ScheduleVisualUpdate(FrameView* view) override { view_->NotifyFrameWanted(); }
   // PageClient: a document of `frame` (this frame or one below it) asks for full-screen mode or
   // to leave it; the client of that frame's page frame is asked.
-  void EnterFullScreenForFrame(LocalFrame* frame) override;
-  void ExitFullScreenForFrame(LocalFrame* frame) override;
+  void EnterFullScreenForFrame(InProcessFrame* frame) override;
+  void ExitFullScreenForFrame(InProcessFrame* frame) override;
 
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
@@ -197,7 +197,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   EnginePageView* const view_;
   EnginePageFrame* const parent_;
   runtime_base::EngineFrameClient* const client_;
-  GcRootHandle<LocalFrame> frame_;
+  GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;

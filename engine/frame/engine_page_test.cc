@@ -133,10 +133,12 @@ class EnginePageTest : public FrameTest {
     main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes});
     runner_->RunUntilIdle();
   }
-  LocalFrame* MainLocalFrame() { return static_cast<EnginePageFrame*>(main_.frame)->local_frame(); }
+  InProcessFrame* MainInProcessFrame() {
+    return static_cast<EnginePageFrame*>(main_.frame)->in_process_frame();
+  }
   // The text of the document's body (its root's last child).
   std::string Body() {
-    return RunInFrame(MainLocalFrame(), "document.documentElement.lastChild.textContent");
+    return RunInFrame(MainInProcessFrame(), "document.documentElement.lastChild.textContent");
   }
 
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
@@ -159,7 +161,7 @@ TEST_F(EnginePageTest, ScriptsRunInOrderInTheContextTheClientSetUpAndTheLoadEnds
   Commit(
       "<title>  A \n  page </title><script>var log = ['inline ' + fromClient];</script>"
       "<script src='lib.js'></script><script>log.push('after')</script><p>text</p>");
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "log.join()"), "inline yes,lib yes,after");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.join()"), "inline yes,lib yes,after");
   // The title is known as soon as its element is parsed, before the scripts after it.
   EXPECT_EQ(log_,
             (std::vector<std::string>{"main: context", "main: title A page",
@@ -229,7 +231,7 @@ TEST_F(EnginePageTest, FrameElementsAskForFramesInDocumentOrderAndFramesFinishIn
   ASSERT_EQ(main_.children.size(), 1u);
   EXPECT_EQ(main_.frame->first_child(), main_.children[0]->frame);
   EXPECT_EQ(main_.frame->TraverseNext(), main_.children[0]->frame);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "log.join()"), "before,after");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.join()"), "before,after");
 }
 
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
@@ -370,7 +372,7 @@ TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
   EXPECT_EQ(before.GetRow32(20)[200], 0xFFFFFFFFu);
 
   wanted = 0;
-  RunInFrame(MainLocalFrame(),
+  RunInFrame(MainInProcessFrame(),
              "document.documentElement.lastChild.firstChild.setAttribute('class', 'b')");
   EXPECT_GE(wanted, 1);
   gfx2d::Bitmap changed;
@@ -380,7 +382,7 @@ TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
   EXPECT_EQ(changed.GetRow32(20)[350], 0xFFFFFFFFu);
 
   wanted = 0;
-  RunInFrame(MainLocalFrame(),
+  RunInFrame(MainInProcessFrame(),
              "const div = document.documentElement.lastChild.firstChild;"
              "div.style.background = '#112233';"
              "div.parentNode.appendChild(document.createElement('p'));");
@@ -392,14 +394,14 @@ TEST_F(EnginePageTest, ScriptChangesAfterTheLoadReachTheNextPaint) {
   EXPECT_EQ(added.GetRow32(80)[50], 0xFFFFFFFFu);
 
   // An empty paragraph has no height until a text is set into it.
-  RunInFrame(MainLocalFrame(),
+  RunInFrame(MainInProcessFrame(),
              "const text = document.createElement('p'); text.setAttribute('class', 't');"
              "div.parentNode.appendChild(text);");
   gfx2d::Bitmap empty;
   paint(&empty);
   EXPECT_EQ(empty.GetRow32(75)[400], 0xFFFFFFFFu);
   wanted = 0;
-  RunInFrame(MainLocalFrame(), "text.textContent = 'x'");
+  RunInFrame(MainInProcessFrame(), "text.textContent = 'x'");
   EXPECT_GE(wanted, 1);
   gfx2d::Bitmap filled;
   paint(&filled);
@@ -460,18 +462,18 @@ TEST_F(EnginePageTest, AClickMayAskForFullScreenAndTheClientsAnswerShowsTheEleme
   }
   runner_->RunUntilIdle();
   EXPECT_EQ(log_, std::vector<std::string>({"main: full screen asked"}));
-  EXPECT_EQ(
-      RunInFrame(MainLocalFrame(), "heard.splice(0).join() + ' ' + document.fullscreenElement.id"),
-      "change d d");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "heard.splice(0).join() + ' ' + document.fullscreenElement.id"),
+            "change d d");
 
-  RunInFrame(MainLocalFrame(), "document.exitFullscreen()");
+  RunInFrame(MainInProcessFrame(), "document.exitFullscreen()");
   runner_->RunUntilIdle();
   EXPECT_EQ(
-      RunInFrame(MainLocalFrame(), "heard.splice(0).join() + ' ' + document.fullscreenElement"),
+      RunInFrame(MainInProcessFrame(), "heard.splice(0).join() + ' ' + document.fullscreenElement"),
       "change d null");
-  RunInFrame(MainLocalFrame(), "document.getElementById('d').requestFullscreen()");
+  RunInFrame(MainInProcessFrame(), "document.getElementById('d').requestFullscreen()");
   runner_->RunUntilIdle();
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "heard.join()"), "error d");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.join()"), "error d");
   // The refusal is explained on the console.
   ASSERT_EQ(log_.size(), 3u);
   EXPECT_EQ(log_[1], "main: full screen left");
@@ -507,14 +509,14 @@ TEST_F(EnginePageTest, MediaListsMadeWhileParsingFollowTheView) {
   std::string record;
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_NE(record.find("#FF3366CC"), std::string::npos) << record;
-  EXPECT_EQ(RunInFrame(MainLocalFrame(),
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
                        "String([narrow.matches, "
                        "matchMedia('(min-width: 1px)').matches])"),
             "false,true");
   view_->Resize(400, 300);
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(narrow.matches)"), "true");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(narrow.matches)"), "true");
 }
 
 }  // namespace
@@ -543,16 +545,16 @@ TEST_F(EnginePageTest, AMediaQueryListChangeRunsAtTheNextPaintAndShowsInIt) {
   view_->Resize(400, 300);
   runner_->RunUntilIdle();
   EXPECT_GE(wanted, 1);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "");
 
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
   EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
   EXPECT_EQ(record.find("#FF3366CC"), std::string::npos) << record;
 
   // Serviced once: the next paint hears nothing new.
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
 }
 
 }  // namespace
@@ -571,24 +573,24 @@ TEST_F(EnginePageTest, MediaQueryListsWaitForAStyleUpdateThatIsDue) {
       "e => changes.push(e.matches));</script>");
   std::string record;
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  Document* document = MainLocalFrame()->document();
+  Document* document = MainInProcessFrame()->document();
 
   // Nothing due: the lists are evaluated with the resize.
   // (The frame's own view, so that no layout follows the resize.)
-  FrameView* frame_view = MainLocalFrame()->view();
+  FrameView* frame_view = MainInProcessFrame()->view();
   ASSERT_FALSE(document->NeedsLayoutTreeUpdate());
   frame_view->Resize({700, 300});
   EXPECT_FALSE(document->media_queries_changed());
 
   // A style change is due: the lists wait for the update that makes it.
-  RunInFrame(MainLocalFrame(), "document.body.style.color = 'red'");
+  RunInFrame(MainInProcessFrame(), "document.body.style.color = 'red'");
   ASSERT_TRUE(document->NeedsLayoutTreeUpdate());
   frame_view->Resize({400, 300});
   EXPECT_TRUE(document->media_queries_changed());
   document->RunStyleUpdate();
   EXPECT_FALSE(document->media_queries_changed());
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), "String(changes)"), "true");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "true");
 }
 
 }  // namespace
@@ -609,10 +611,10 @@ TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) 
   const char kWidths[] =
       "var b = document.getElementById('b'); getComputedStyle(b).width + ' ' + "
       "getComputedStyle(b).height";
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "20px 10px");
-  RunInFrame(MainLocalFrame(), "document.documentElement.style.fontSize = '20px'");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kWidths), "20px 10px");
+  RunInFrame(MainInProcessFrame(), "document.documentElement.style.fontSize = '20px'");
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainLocalFrame(), kWidths), "40px 20px");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kWidths), "40px 20px");
 }
 
 // A style resolved as though no sheet were pending follows the document's rules and inherits
@@ -623,7 +625,7 @@ TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
       " #b { width: 3em }</style><div id=b></div>");
   std::string record;
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  Document* document = MainLocalFrame()->document();
+  Document* document = MainInProcessFrame()->document();
   Element* b = document->GetElementById(InternedString("b"));
   ASSERT_NE(b, nullptr);
   ComputedStyle* style = document->StyleForElementIgnoringPendingSheets(*b);
@@ -638,7 +640,7 @@ TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {
 // and lets go of it, and the next recalculation starts with an empty table.
 TEST_F(EnginePageTest, AStoredRecalcStyleReplacesTheElementsEarlierOne) {
   Commit("<style>div { display: block }</style><div id=b></div>");
-  Document* document = MainLocalFrame()->document();
+  Document* document = MainInProcessFrame()->document();
   Element* b = document->GetElementById(InternedString("b"));
   ASSERT_NE(b, nullptr);
   ComputedStyle* first = document->StyleForElementIgnoringPendingSheets(*b);
@@ -652,7 +654,7 @@ TEST_F(EnginePageTest, AStoredRecalcStyleReplacesTheElementsEarlierOne) {
   EXPECT_EQ(document->StoredRecalcStyle(*b), second);
   EXPECT_EQ(first->count(), 1);
   EXPECT_EQ(second->count(), 2);
-  RunInFrame(MainLocalFrame(), "document.body.style.color = 'red'");
+  RunInFrame(MainInProcessFrame(), "document.body.style.color = 'red'");
   std::string record;
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(document->StoredRecalcStyle(*b), nullptr);
@@ -669,7 +671,7 @@ TEST_F(EnginePageTest, PageRulesGiveEachPageItsSizeMarginsAndVisibility) {
       "<style>@page { margin: 10px } @page :right { size: A4 landscape }"
       " @page :first { size: landscape; margin-top: 10%; margin-left: auto }"
       " @page :left { size: 300px 400px; visibility: hidden }</style><p>x</p>");
-  Document* document = MainLocalFrame()->document();
+  Document* document = MainInProcessFrame()->document();
   struct Page {
     int32_t index;
     double width, height;
@@ -715,12 +717,12 @@ TEST_F(EnginePageTest, APageSizeTurnsOrReplacesThePageSetupsSize) {
     Commit(std::string("<style>@page { size: ") + c.size + " }</style>");
     double width = 800, height = 500;
     int32_t m[4] = {7, 7, 7, 7};
-    MainLocalFrame()->document()->PageSizeAndMargins(0, &width, &height, &m[0], &m[1], &m[2],
-                                                     &m[3]);
+    MainInProcessFrame()->document()->PageSizeAndMargins(0, &width, &height, &m[0], &m[1], &m[2],
+                                                         &m[3]);
     EXPECT_NEAR(width, c.width, 0.01);
     EXPECT_NEAR(height, c.height, 0.01);
     EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 28);
-    EXPECT_TRUE(MainLocalFrame()->document()->IsPageBoxVisible(0));
+    EXPECT_TRUE(MainInProcessFrame()->document()->IsPageBoxVisible(0));
   }
 }
 
@@ -739,7 +741,7 @@ class ScaledScreen final : public runtime_base::EngineViewClient {
 // A page's documents take their pixel ratio from the screen of the view that shows them.
 TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
   Commit("<p>x</p>");
-  EXPECT_FLOAT_EQ(MainLocalFrame()->document()->DevicePixelRatio(), 1.0f);
+  EXPECT_FLOAT_EQ(MainInProcessFrame()->document()->DevicePixelRatio(), 1.0f);
   ScaledScreen screen;
   runtime_base::EngineView* scaled = runtime_base::EngineView::Create(&screen);
   std::vector<std::string> log;
@@ -747,7 +749,7 @@ TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
   runtime_base::EngineFrame* frame = scaled->CreateMainFrame(&client);
   frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>"});
   runner_->RunUntilIdle();
-  LocalFrame* local = static_cast<EnginePageFrame*>(frame)->local_frame();
+  InProcessFrame* local = static_cast<EnginePageFrame*>(frame)->in_process_frame();
   EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);
   scaled->Close();
 }
@@ -760,7 +762,7 @@ TEST_F(EnginePageTest, WatchedSelectorChangesReachTheFrameClient) {
   log_.clear();
   RefString text;
   MakeRefString(&text, "p.note");
-  SelectorWatch::From(MainLocalFrame()->document())->UpdateSelectorMatches({}, {text});
+  SelectorWatch::From(MainInProcessFrame()->document())->UpdateSelectorMatches({}, {text});
   runner_->RunUntilIdle();
   EXPECT_EQ(log_, (std::vector<std::string>{"main: selectors +p.note"}));
 }
@@ -778,8 +780,8 @@ class WatchedSelectorsTest : public EnginePageTest {
   using Reports = std::vector<std::set<std::string>>;
   // The selector reports since the last call.
   Reports TakeReports() { return std::exchange(main_.selector_reports, {}); }
-  void Run(const char* source) { EXPECT_NE(RunInFrame(MainLocalFrame(), source), "<threw>"); }
-  SelectorWatch* Watch() { return SelectorWatch::FromIfExists(MainLocalFrame()->document()); }
+  void Run(const char* source) { EXPECT_NE(RunInFrame(MainInProcessFrame(), source), "<threw>"); }
+  SelectorWatch* Watch() { return SelectorWatch::FromIfExists(MainInProcessFrame()->document()); }
   static int32_t CountOf(SelectorWatch* watch, const char* text) {
     RefString made;
     MakeRefString(&made, text);

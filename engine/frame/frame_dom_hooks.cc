@@ -8,9 +8,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/input/user_gesture_scope.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/input/user_activation_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -25,30 +25,30 @@ std::vector<std::string> Utf8Texts(const std::vector<RefString>& texts) {
 
 class FrameDomHooks final : public DomFrameHooks {
  public:
-  FrameView* ViewOf(LocalFrame* frame) override {
+  FrameView* ViewOf(InProcessFrame* frame) override {
     return frame != nullptr ? frame->view() : nullptr;
   }
   Document* DocumentOfView(FrameView* view) override { return view->document(); }
-  Document* OwnerDocumentOf(LocalFrame* frame) override {
-    LocalFrame* parent = frame != nullptr ? frame->parent() : nullptr;
+  Document* OwnerDocumentOf(InProcessFrame* frame) override {
+    InProcessFrame* parent = frame != nullptr ? frame->parent() : nullptr;
     return parent != nullptr ? parent->document() : nullptr;
   }
-  void FrameDidAttachDocument(LocalFrame*) override {}
+  void FrameDidAttachDocument(InProcessFrame*) override {}
   // Hover chains are not kept yet: there is nothing to recompute.
-  void ScheduleHoverStateUpdate(LocalFrame*) override {}
-  void ClearOwnerEmbeddedView(LocalFrame*) override {}
+  void ScheduleHoverStateUpdate(InProcessFrame*) override {}
+  void ClearOwnerEmbeddedView(InProcessFrame*) override {}
   // Frames have no settings object.
-  int32_t FrameFeatureSetting(LocalFrame*, bool) override { return -1; }
-  void EnterDetach(LocalFrame*) override {}
-  void LeaveDetach(LocalFrame*) override {}
+  int32_t FrameFeatureSetting(InProcessFrame*, bool) override { return -1; }
+  void EnterDetach(InProcessFrame*) override {}
+  void LeaveDetach(InProcessFrame*) override {}
 
   bool ShouldThrottleRendering(FrameView* view) override { return view->ShouldThrottleRendering(); }
   void ScheduleVisualUpdate(FrameView* view) override { view->ScheduleVisualUpdate(); }
   void BeginLifecycleUpdates(FrameView* view) override { view->BeginLifecycleUpdates(); }
   void DidRecalcStyle(FrameView*) override {}
-  void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+  void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                               const std::vector<RefString>& removed) override {
-    EnginePageFrame* page_frame = EnginePageFrame::FromLocalFrame(frame);
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
     if (page_frame == nullptr || page_frame->client() == nullptr) return;
     page_frame->client()->DidChangeWatchedSelectorMatches(Utf8Texts(added), Utf8Texts(removed));
   }
@@ -59,7 +59,7 @@ class FrameDomHooks final : public DomFrameHooks {
   void DidAttachDocument(FrameView*) override {}
   void WillBeDisposed(FrameView*) override {}
   void FlushPendingViewReparenting() override {}
-  bool RunningScriptHasOwnPolicy(LocalFrame* frame) override {
+  bool RunningScriptHasOwnPolicy(InProcessFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
     return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
   }
@@ -70,10 +70,10 @@ class FrameDomHooks final : public DomFrameHooks {
   void SetViewScrollOffset(FrameView* view, float x, float y) override {
     view->SetScrollOffset(x, y);
   }
-  std::deque<int32_t>* CurrentScrollChain(LocalFrame* frame) override {
+  std::deque<int32_t>* CurrentScrollChain(InProcessFrame* frame) override {
     return frame != nullptr ? &frame->current_scroll_chain() : nullptr;
   }
-  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override {
+  bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) override {
     if (!frame->has_page()) return false;
     *device_scale = frame->PageDeviceScaleFactor();
     *page_zoom = frame->page_zoom_factor();
@@ -81,7 +81,7 @@ class FrameDomHooks final : public DomFrameHooks {
   }
   Node* HitTestDocumentPoint(Document& document, double x, double y,
                              uint32_t request_flags) override {
-    LocalFrame* frame = document.frame();
+    InProcessFrame* frame = document.frame();
     if (frame == nullptr || frame->document() != &document) return nullptr;
     // Client coordinates: the view's scroll offset (whole pixels) turns them into the content's.
     FrameView* view = frame->view();
@@ -92,7 +92,7 @@ class FrameDomHooks final : public DomFrameHooks {
     return HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
   }
   // 1 while the frame shows its first document, 2 once it committed a load after it.
-  int32_t LoaderState(LocalFrame* frame) override {
+  int32_t LoaderState(InProcessFrame* frame) override {
     if (frame == nullptr) return 0;
     return frame->loader().showing_initial_empty_document ? 1 : 2;
   }
@@ -104,31 +104,31 @@ class FrameDomHooks final : public DomFrameHooks {
   }
 
   // Full-screen mode: the frame tree in tree order, and the page client of the frame's view.
-  LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) override {
+  InProcessFrame* NextFrameInTree(InProcessFrame* frame, InProcessFrame* stay_within) override {
     if (frame->first_child() != nullptr) return frame->first_child();
-    for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
+    for (InProcessFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
       if (up->next_sibling() != nullptr) return up->next_sibling();
     }
     return nullptr;
   }
-  Document* DocumentOfFrame(LocalFrame* frame) override { return frame->document(); }
-  bool IsProcessingUserGesture(LocalFrame*) override {
-    return UserGestureScope::IsProcessingUserGesture();
+  Document* DocumentOfFrame(InProcessFrame* frame) override { return frame->document(); }
+  bool IsProcessingUserGesture(InProcessFrame*) override {
+    return UserActivationScope::IsProcessingUserGesture();
   }
-  void EnterFullScreenForFrame(LocalFrame* frame) override {
+  void EnterFullScreenForFrame(InProcessFrame* frame) override {
     if (PageClient* client = ClientOf(frame)) client->EnterFullScreenForFrame(frame);
   }
-  void ExitFullScreenForFrame(LocalFrame* frame) override {
+  void ExitFullScreenForFrame(InProcessFrame* frame) override {
     if (PageClient* client = ClientOf(frame)) client->ExitFullScreenForFrame(frame);
   }
-  void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override {
+  void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) override {
     if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
   }
 
  private:
   // The page client of the view of the frame's local root.
-  static PageClient* ClientOf(LocalFrame* frame) {
-    LocalFrame* root = frame;
+  static PageClient* ClientOf(InProcessFrame* frame) {
+    InProcessFrame* root = frame;
     while (root->parent() != nullptr) root = root->parent();
     FrameView* view = root->view();
     return view != nullptr ? view->page_client() : nullptr;

@@ -23,7 +23,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_heap_snapshot.h"
 #include "engine/frame/frame_script_controller.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
@@ -44,7 +44,7 @@ class FrameEngineStartupTest : public testing::Test {
     handle_scope_.emplace(isolate());
   }
   void TearDown() override {
-    for (GcRootHandle<LocalFrame>& frame : frames_) frame->Detach();
+    for (GcRootHandle<InProcessFrame>& frame : frames_) frame->Detach();
     frames_.clear();
     SetWrapperCreationHooks(nullptr);
     SetScriptEngineStartupHooks(nullptr);
@@ -61,14 +61,14 @@ class FrameEngineStartupTest : public testing::Test {
 
   v8::Isolate* isolate() const { return engine_->isolate(); }
 
-  LocalFrame* NewFrame(const char* host) {
-    auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), nullptr);
+  InProcessFrame* NewFrame(const char* host) {
+    auto* frame = MakeGarbageCollected<InProcessFrame>(isolate(), nullptr);
     frames_.emplace_back(frame);
     frame->Navigate(std::string("https://") + host + "/",
                     runtime_base::SecurityOrigin::Create("https", host, 0));
     return frame;
   }
-  v8::Local<v8::Context> ContextOf(LocalFrame* frame) {
+  v8::Local<v8::Context> ContextOf(InProcessFrame* frame) {
     WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
     EXPECT_TRUE(proxy->InitializeIfNeeded());
     return proxy->script_context()->GetContext();
@@ -93,13 +93,13 @@ class FrameEngineStartupTest : public testing::Test {
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   // Rooted: a collection while a test runs must not take the frames away.
-  std::vector<GcRootHandle<LocalFrame>> frames_;
+  std::vector<GcRootHandle<InProcessFrame>> frames_;
 };
 
 TEST_F(FrameEngineStartupTest, TheStartedEngineChecksCrossOriginAccessAndGroupsNodes) {
-  LocalFrame* a = NewFrame("a.example");
-  LocalFrame* b = NewFrame("b.example");
-  LocalFrame* same = NewFrame("a.example");
+  InProcessFrame* a = NewFrame("a.example");
+  InProcessFrame* b = NewFrame("b.example");
+  InProcessFrame* same = NewFrame("a.example");
   v8::Local<v8::Context> from = ContextOf(a);
   {
     v8::Context::Scope scope(from);
@@ -139,7 +139,7 @@ TEST_F(FrameEngineStartupTest, TheStartedEngineChecksCrossOriginAccessAndGroupsN
 // handled within its task is forgotten there.
 TEST_F(FrameEngineStartupTest, ATasksUnhandledRejectionsAreExaminedAfterIt) {
   RejectedPromiseTracker* tracker = RejectedPromiseTracker::ForProcess();
-  LocalFrame* frame = NewFrame("a.example");
+  InProcessFrame* frame = NewFrame("a.example");
   v8::Local<v8::Context> context = ContextOf(frame);
   Run(context,
       "globalThis.kept = Promise.reject(new Error('lost'));"

@@ -10,7 +10,7 @@
 #include "engine/css/values/font_resource.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 bool ViewState(Document& document, bool* needs_layout) {
-  LocalFrame* frame = document.frame();
+  InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->view() == nullptr) return false;
   *needs_layout = frame->view()->NeedsLayout();
   return true;
@@ -29,7 +29,7 @@ bool ViewState(Document& document, bool* needs_layout) {
 class FrameFontFileFetcher final : public FontFileFetcher {
  public:
   FontResource* FetchFont(Document& document, const FontFileRequest& request) override {
-    LocalFrame* frame = document.frame();
+    InProcessFrame* frame = document.frame();
     if (frame == nullptr || !frame->script_fetcher()) return nullptr;
     auto* resource = MakeGarbageCollected<FontResource>(request.url);
     resource->MarkPending();

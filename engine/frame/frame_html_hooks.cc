@@ -19,12 +19,12 @@
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_script_controller.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/script_exception_report.h"
+#include "engine/html/window_object.h"
 #include "engine/layout/layout_dom_hooks.h"
 
 namespace engine {
@@ -88,21 +88,21 @@ std::string SniffScriptEncoding(const char* mime_type, const std::string& encodi
   return name != nullptr ? name : "";
 }
 
-LocalFrame* FrameShowing(const Document& document) {
-  LocalFrame* frame = document.frame();
+InProcessFrame* FrameShowing(const Document& document) {
+  InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
   return frame;
 }
 
 class FrameHtmlHooks final : public HtmlFrameHooks {
  public:
-  LocalDomWindow* WindowOf(const Document& document) override {
-    LocalFrame* frame = FrameShowing(document);
+  WindowObject* WindowOf(const Document& document) override {
+    InProcessFrame* frame = FrameShowing(document);
     return frame != nullptr ? frame->window() : nullptr;
   }
 
   v8::Local<v8::Context> MainWorldContextOf(Document& document) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr) return {};
     WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
     if (!proxy->InitializeIfNeeded()) return {};
@@ -113,7 +113,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
   bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
                         int32_t line, int32_t column, StreamedScript* streamed) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
     v8::Isolate* isolate = frame->isolate();
     v8::HandleScope handles(isolate);
@@ -135,7 +135,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
   bool RunModuleScript(Document& document, const RefString& source, const std::string& url,
                        int32_t line, int32_t column) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
     v8::Isolate* isolate = frame->isolate();
     v8::HandleScope handles(isolate);
@@ -148,59 +148,60 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return false;
   }
 
-  LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) override {
-    LocalFrame* frame = window.frame();
+  WindowObject* ParentWindowOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
     return frame != nullptr && frame->parent() != nullptr ? frame->parent()->window() : nullptr;
   }
 
-  LocalDomWindow* TopWindowOf(const LocalDomWindow& window) override {
-    LocalFrame* frame = window.frame();
+  WindowObject* TopWindowOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
     if (frame == nullptr) return nullptr;
     while (frame->parent() != nullptr) frame = frame->parent();
     return frame->window();
   }
 
-  bool IsDisplayedInPage(const LocalDomWindow& window) override {
-    LocalFrame* frame = window.frame();
+  bool IsDisplayedInPage(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
     return frame != nullptr && frame->has_page() && !frame->is_detached() &&
            frame->window() == &window;
   }
 
-  uint32_t ChildWindowCountOf(const LocalDomWindow& window) override {
-    LocalFrame* frame = window.frame();
+  uint32_t ChildWindowCountOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
     uint32_t count = 0;
     if (frame == nullptr || frame->is_detached()) return 0;
     // FIXME: children owned by elements in shadow trees are left out once frames have owner
     // elements.
-    for (LocalFrame* child = frame->first_child(); child != nullptr; child = child->next_sibling())
+    for (InProcessFrame* child = frame->first_child(); child != nullptr;
+         child = child->next_sibling())
       ++count;
     return count;
   }
 
-  LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) override {
-    LocalFrame* frame = window.frame();
+  WindowObject* ChildWindowOf(const WindowObject& window, uint32_t index) override {
+    InProcessFrame* frame = window.frame();
     if (frame == nullptr || frame->is_detached()) return nullptr;
-    for (LocalFrame* child = frame->first_child(); child != nullptr;
+    for (InProcessFrame* child = frame->first_child(); child != nullptr;
          child = child->next_sibling()) {
       if (index-- == 0) return child->window();
     }
     return nullptr;
   }
 
-  LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) override {
-    LocalFrame* frame = window.frame();
+  WindowObject* OpenerWindowOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
     if (frame == nullptr || frame->opener() == nullptr || frame->opener()->is_detached()) {
       return nullptr;
     }
     return frame->opener()->window();
   }
 
-  void ForgetOpenerOf(LocalDomWindow& window) override {
-    if (LocalFrame* frame = window.frame()) frame->set_opener(nullptr);
+  void ForgetOpenerOf(WindowObject& window) override {
+    if (InProcessFrame* frame = window.frame()) frame->set_opener(nullptr);
   }
 
-  void FocusWindow(LocalDomWindow& window, bool raise_window) override {
-    LocalFrame* frame = window.frame();
+  void FocusWindow(WindowObject& window, bool raise_window) override {
+    InProcessFrame* frame = window.frame();
     if (frame == nullptr) return;
     if (raise_window) ++frame->client().window_focus_requests;
     ++frame->client().view_focus_count;
@@ -208,7 +209,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
   bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,
                             int32_t kind) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr || !base::HasCurrentTaskRunner()) return false;
     // The main world's context as it stands: the fetch of a script makes no context (without
     // one the streamer gives up at its first-data checks).
@@ -220,11 +221,11 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
   void PreloadScript(Document& document, const std::string& url) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr || !frame->script_fetcher()) return;
-    LocalFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
+    InProcessFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
     if (preloads.count(url) != 0) return;
-    auto preload = std::make_shared<LocalFrame::PreloadedScript>();
+    auto preload = std::make_shared<InProcessFrame::PreloadedScript>();
     preloads[url] = preload;
     frame->script_fetcher()(url, [preload](bool ok, const std::string& text) {
       preload->done = true;
@@ -236,18 +237,18 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
   void ClearScriptPreloads(Document& document) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame != nullptr) frame->script_preloads_for(&document).clear();
   }
 
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
-    LocalFrame* frame = FrameShowing(document);
+    InProcessFrame* frame = FrameShowing(document);
     if (frame != nullptr) {
       // A preload of the URL answers one fetch: the response when it came, else when it comes.
-      LocalFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
+      InProcessFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
       auto found = preloads.find(url);
       if (found != preloads.end()) {
-        std::shared_ptr<LocalFrame::PreloadedScript> preload = std::move(found->second);
+        std::shared_ptr<InProcessFrame::PreloadedScript> preload = std::move(found->second);
         preloads.erase(found);
         if (!preload->done) {
           preload->waiting.push_back(std::move(done));
@@ -273,7 +274,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
 // The main world's proxy of the document's frame adds or drops the document's named accessor.
 void NamedItemChanged(HtmlDocument* document, const std::string& name, bool added) {
-  LocalFrame* frame = FrameShowing(*document);
+  InProcessFrame* frame = FrameShowing(*document);
   if (frame == nullptr) return;
   if (added) {
     frame->script().window_proxies().NamedItemAdded(document, name);
@@ -294,7 +295,7 @@ EventTarget* WindowTargetOfDocument(Document* document) {
   return document != nullptr ? WindowOfDocument(*document) : nullptr;
 }
 
-LocalFrame* ParentFrameOf(LocalFrame* frame) { return frame->parent(); }
+InProcessFrame* ParentFrameOf(InProcessFrame* frame) { return frame->parent(); }
 
 void InstallFrameHtmlHooks() {
   static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,

@@ -179,7 +179,7 @@ TEST_F(FramePaintTest, TextPaintsInsideItsLineBoxesInTheStyleColour) {
   Paint();
   const gfx2d::IntRect b = ViewRect(block);
   auto* box = static_cast<BoxLayoutNode*>(block->GetLayoutNode());
-  const runtime_base::LineBoxList* lines = box->line_boxes();
+  const runtime_base::LineBoxSequence* lines = box->line_boxes();
   ASSERT_NE(lines, nullptr);
   ASSERT_EQ(lines->lines().size(), 2u);
   std::vector<gfx2d::IntRect> line_rects;

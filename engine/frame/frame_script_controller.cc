@@ -17,7 +17,7 @@
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 
 namespace engine {
 namespace {
@@ -71,7 +71,7 @@ std::vector<v8::Extension*>& RegisteredExtensions() {
 // A complete trace event around one evaluation, with the frame, url and start position.
 class EvaluateTraceEvent {
  public:
-  EvaluateTraceEvent(const LocalFrame* frame, const ScriptSourceText& source)
+  EvaluateTraceEvent(const InProcessFrame* frame, const ScriptSourceText& source)
       : category_(base::GetCategoryEnabled(kScriptEvaluationTraceCategory)) {
     if (!category_->IsEnabled()) return;
     auto data = std::make_unique<base::TracedValue>();
@@ -96,7 +96,7 @@ class EvaluateTraceEvent {
   }
 
  private:
-  static std::string FrameTraceId(const LocalFrame* frame) {
+  static std::string FrameTraceId(const InProcessFrame* frame) {
     char text[32];
     snprintf(text, sizeof(text), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(frame));
     return text;
@@ -132,7 +132,7 @@ std::string ScriptSourceText::Url() const {
   return WithoutFragment(resource_->url());
 }
 
-int32_t ScriptCacheOptionFor(const LocalFrame* frame,
+int32_t ScriptCacheOptionFor(const InProcessFrame* frame,
                              const runtime_base::ScriptResource* resource) {
   if (frame == nullptr) return kScriptCacheDefault;
   if (resource == nullptr || resource->cache_storage_cache_name().empty()) {
@@ -148,7 +148,7 @@ int32_t ScriptCacheOptionFor(const LocalFrame* frame,
   }
 }
 
-FrameScriptController::FrameScriptController(LocalFrame* frame)
+FrameScriptController::FrameScriptController(InProcessFrame* frame)
     : frame_(frame), window_proxies_(frame->isolate(), frame) {}
 
 FrameScriptController::~FrameScriptController() = default;

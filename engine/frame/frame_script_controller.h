@@ -36,7 +36,7 @@
 
 namespace engine {
 
-class LocalFrame;
+class InProcessFrame;
 class StreamedScript;
 class WrappableObject;
 
@@ -83,11 +83,12 @@ class ScriptSourceText {
 // The cache option of a script evaluated in `frame`: the frame settings' option, or, for a
 // resource served from a cache-storage cache, the one its cache-storage strategy gives (0 or 3:
 // compiled code without the hot check; 1: none; 2: compiled code).
-int32_t ScriptCacheOptionFor(const LocalFrame* frame, const runtime_base::ScriptResource* resource);
+int32_t ScriptCacheOptionFor(const InProcessFrame* frame,
+                             const runtime_base::ScriptResource* resource);
 
 class FrameScriptController {
  public:
-  explicit FrameScriptController(LocalFrame* frame);
+  explicit FrameScriptController(InProcessFrame* frame);
   ~FrameScriptController();
   FrameScriptController(const FrameScriptController&) = delete;
   FrameScriptController& operator=(const FrameScriptController&) = delete;
@@ -122,7 +123,7 @@ class FrameScriptController {
   void UpdateDocument() { window_proxies_.UpdateDocument(); }
 
  private:
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   FrameWindowProxies window_proxies_;
 };
 

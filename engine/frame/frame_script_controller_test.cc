@@ -23,7 +23,7 @@ std::string Text(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 }
 
 TEST_F(FrameScriptControllerTest, MainWorldRunsAndMarksTheInitialDocumentAccessed) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   EXPECT_FALSE(frame->loader().initial_document_accessed);
   v8::Local<v8::Value> result = frame->script().ExecuteScriptInMainWorldAndReturnValue(
       ScriptSourceText("var seen = 40; seen + 2", "https://a.example/app.js#part"),
@@ -46,7 +46,7 @@ TEST_F(FrameScriptControllerTest, MainWorldRunsAndMarksTheInitialDocumentAccesse
 }
 
 TEST_F(FrameScriptControllerTest, EvaluationsAreTracedWithTheFrameUrlAndPosition) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   EXPECT_EQ(RunInFrame(frame, "0"), "0");  // the context exists before tracing starts
   TraceReader trace;
   trace.Start(kScriptEvaluationTraceCategory);
@@ -92,7 +92,7 @@ TEST_F(FrameScriptControllerTest, EvaluationsAreTracedWithTheFrameUrlAndPosition
 }
 
 TEST_F(FrameScriptControllerTest, DisabledScriptsRunOnlyWhenThePolicyIgnoresThem) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   frame->document()->set_scripts_enabled(false);
   EXPECT_TRUE(frame->script()
                   .ExecuteScriptInMainWorldAndReturnValue(ScriptSourceText("var ran = 1; 1", ""),
@@ -104,7 +104,7 @@ TEST_F(FrameScriptControllerTest, DisabledScriptsRunOnlyWhenThePolicyIgnoresThem
 }
 
 TEST_F(FrameScriptControllerTest, IsolatedWorldRunsEachSourceInItsOwnContext) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   frame->script().ExecuteScriptInMainWorld("var mainOnly = 1", kExecuteWhenScriptsDisabled);
   std::vector<v8::Local<v8::Value>> results;
   frame->script().ExecuteScriptInIsolatedWorld(
@@ -142,7 +142,7 @@ TEST_F(FrameScriptControllerTest, ScriptUrls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    LocalFrame* frame = NewFrame("https", "a.example");
+    InProcessFrame* frame = NewFrame("https", "a.example");
     DefineInFrame(frame, "navigate", [frame](const v8::FunctionCallbackInfo<v8::Value>&) {
       frame->loader().location_change_pending = true;
     });
@@ -161,7 +161,7 @@ TEST_F(FrameScriptControllerTest, ScriptUrls) {
 }
 
 TEST_F(FrameScriptControllerTest, ScriptUrlsStopWithoutAPageOrWhenAPolicyRefuses) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   SecurityPolicy policy;
   policy.script_directive = ScriptDirective{.allows_eval = true, .allows_inline = false};
   frame->document()->policy().policies().push_back(policy);
@@ -172,14 +172,14 @@ TEST_F(FrameScriptControllerTest, ScriptUrlsStopWithoutAPageOrWhenAPolicyRefuses
   EXPECT_EQ(frame->document()->policy().violations()[0].document_url, "https://a.example/");
   EXPECT_EQ(RunInFrame(frame, "typeof ran"), "undefined");
 
-  LocalFrame* pageless = NewFrame("https", "b.example");
+  InProcessFrame* pageless = NewFrame("https", "b.example");
   pageless->set_has_page(false);
   EXPECT_TRUE(pageless->script().ExecuteScriptIfJavaScriptUrl("javascript:var ran = 1", nullptr));
   EXPECT_EQ(RunInFrame(pageless, "typeof ran"), "undefined");
 }
 
 TEST_F(FrameScriptControllerTest, DisableEvalAndClearing) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   frame->script().DisableEval("eval is off");  // no context yet: nothing to do
   EXPECT_EQ(RunInFrame(frame, "eval('1')"), "1");
   frame->script().DisableEval("eval is off");
@@ -200,15 +200,15 @@ TEST_F(FrameScriptControllerTest, ExtensionsRegisterOnceAndReachFramesThatAllowT
   std::vector<const char*> names = RegisteredScriptExtensionNames();
   EXPECT_EQ(std::count(names.begin(), names.end(), extension->name()), 1);
 
-  LocalFrame* allowing = NewFrame("https", "a.example");
+  InProcessFrame* allowing = NewFrame("https", "a.example");
   allowing->client().allows_script_extensions = true;
   EXPECT_EQ(RunInFrame(allowing, "fromExtension"), "42");
-  LocalFrame* plain = NewFrame("https", "b.example");
+  InProcessFrame* plain = NewFrame("https", "b.example");
   EXPECT_EQ(RunInFrame(plain, "typeof fromExtension"), "undefined");
 }
 
 TEST_F(FrameScriptControllerTest, FetchedScriptsUseTheFramesCacheOption) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   base::RefPtr<runtime_base::ScriptResource> network =
       runtime_base::ScriptResource::Create("https://a.example/app.js#part");
   base::RefPtr<runtime_base::ScriptResource> cached =

@@ -10,7 +10,7 @@
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -48,7 +48,8 @@ FrameRuntimeSwitches& FrameRuntimeSwitches::Current() {
   return switches;
 }
 
-FrameView::FrameView(LocalFrame* frame, Document* document) : frame_(frame), document_(document) {
+FrameView::FrameView(InProcessFrame* frame, Document* document)
+    : frame_(frame), document_(document) {
   KILN_CHECK(frame != nullptr && document != nullptr, "a view shows a frame's document");
   frame_->set_view(this);
 }
@@ -109,14 +110,15 @@ void FrameView::SetScrollOffset(float x, float y) {
 // The frame tree. --------------------------------------------------------------------------------
 
 FrameView* FrameView::LocalRootView() {
-  LocalFrame* root = frame_;
+  InProcessFrame* root = frame_;
   while (root->parent() != nullptr && root->parent()->view() != nullptr) root = root->parent();
   return root->view() != nullptr ? root->view() : this;
 }
 
 std::vector<FrameView*> FrameView::LocalChildViews() const {
   std::vector<FrameView*> views;
-  for (LocalFrame* child = frame_->first_child(); child != nullptr; child = child->next_sibling()) {
+  for (InProcessFrame* child = frame_->first_child(); child != nullptr;
+       child = child->next_sibling()) {
     if (child->view() != nullptr) views.push_back(child->view());
   }
   return views;

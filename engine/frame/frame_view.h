@@ -37,7 +37,7 @@
 namespace engine {
 
 class Document;
-class LocalFrame;
+class InProcessFrame;
 
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
@@ -57,12 +57,12 @@ struct ViewSize {
 class FrameView {
  public:
   // Becomes `frame`'s view (`document` is the document the frame shows) until destroyed.
-  FrameView(LocalFrame* frame, Document* document);
+  FrameView(InProcessFrame* frame, Document* document);
   ~FrameView();
   FrameView(const FrameView&) = delete;
   FrameView& operator=(const FrameView&) = delete;
 
-  LocalFrame* frame() const { return frame_; }
+  InProcessFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
   // The layout tree of the document: its layout view unless another is set (null: none).
   FrameLayoutTree* layout_tree() const { return layout_tree_; }
@@ -178,7 +178,7 @@ class FrameView {
     FrameView* view_;
   };
 
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   Document* document_;
   DocumentLayoutTree document_layout_tree_{this};
   FrameLayoutTree* layout_tree_ = &document_layout_tree_;

@@ -11,8 +11,8 @@
 #include "engine/dom/observers/intersection_observer.h"
 #include "engine/dom/observers/resize_observer_registry.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/internal/window_script_message.h"
-#include "engine/frame/local_frame.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
@@ -111,8 +111,10 @@ class RecordingPageClient final : public PageClient {
   explicit RecordingPageClient(Log* log) : log_(log) {}
   std::vector<FrameView*> update_requests;
   void ScheduleVisualUpdate(FrameView* view) override { update_requests.push_back(view); }
-  void DidUpdateLayers(LocalFrame* frame) override { log_->push_back("client: layers updated"); }
-  void SelectionCleared(LocalFrame* frame) override {
+  void DidUpdateLayers(InProcessFrame* frame) override {
+    log_->push_back("client: layers updated");
+  }
+  void SelectionCleared(InProcessFrame* frame) override {
     log_->push_back("client: selection cleared");
   }
 

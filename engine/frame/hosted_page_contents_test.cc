@@ -316,8 +316,8 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
       EXPECT_TRUE(contents->OwnsFrame(routes[3]));
       EXPECT_FALSE(contents->is_loading());
       EXPECT_EQ(contents->title(), u"Hello page");
-      ASSERT_NE(contents->site_instance(), nullptr);
-      EXPECT_EQ(contents->site_instance()->site_url().text(), "http://127.0.0.1/");
+      ASSERT_NE(contents->site_process_group(), nullptr);
+      EXPECT_EQ(contents->site_process_group()->site_url().text(), "http://127.0.0.1/");
 
       // A press routed to the view reaches the page process, whose view answers it (the text
       // page takes in no input: 0). The answer comes back before the next document's load ends.
@@ -623,14 +623,14 @@ class MovingMainClient final : public ChildTestMainClient {
  public:
   MovingMainClient() : ChildTestMainClient("HostedPageChild.RunsAsThePage") {}
   void DecideNavigationInstance(HostedPage* page, RequestContextGetter* browsing_context,
-                                SiteInstance* current, const ParsedUrl& url,
-                                base::RefPtr<SiteInstance>* new_instance) override {
+                                SiteProcessGroup* current, const ParsedUrl& url,
+                                base::RefPtr<SiteProcessGroup>* new_instance) override {
     ++asked;
     asked_page = page;
     asked_context = browsing_context;
     asked_child = current->child_id();
     if (current->IsSameSite(url)) return;
-    *new_instance = SiteInstance::CreateForNavigation(browsing_context, url);
+    *new_instance = SiteProcessGroup::CreateForNavigation(browsing_context, url);
     given_child = (*new_instance)->child_id();
   }
 
@@ -717,8 +717,8 @@ TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
   const int32_t first_child = contents->process()->child_id();
   const int32_t first_pid = contents->process()->process_id();
   base::ProcessEndWatch first_process(first_pid);
-  ASSERT_NE(contents->site_instance(), nullptr);
-  EXPECT_EQ(contents->site_instance()->child_id(), first_child);
+  ASSERT_NE(contents->site_process_group(), nullptr);
+  EXPECT_EQ(contents->site_process_group()->child_id(), first_child);
 
   ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/b")), {}));
   EXPECT_EQ(contents->pending_process(), nullptr);
@@ -752,8 +752,8 @@ TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
   EXPECT_EQ(contents->process()->child_id(), second_child);
   EXPECT_NE(second_pid, first_pid);
   EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
-  EXPECT_EQ(contents->site_instance()->child_id(), second_child);
-  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+  EXPECT_EQ(contents->site_process_group()->child_id(), second_child);
+  EXPECT_EQ(contents->site_process_group()->site_url().text(), "http://localhost/");
   EXPECT_EQ(contents->title(), u"C");
   EXPECT_EQ(contents->document_bytes().find("<title>C</title>"), 0u);
   ASSERT_EQ(contents->loaded_resources().size(), 1u);
@@ -843,8 +843,8 @@ TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOn
                                       "commit /slow", "main released " + server.Url("/a"),
                                       "title Slow", "main slow", "finish /slow"}));
   EXPECT_EQ(contents->process()->child_id(), page_child);
-  EXPECT_EQ(contents->site_instance()->child_id(), page_child);
-  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+  EXPECT_EQ(contents->site_process_group()->child_id(), page_child);
+  EXPECT_EQ(contents->site_process_group()->site_url().text(), "http://localhost/");
 
   ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/stopped")), {}));
   ASSERT_NE(contents->pending_process(), nullptr);

@@ -15,7 +15,7 @@ namespace engine {
 
 class Element;
 class FrameView;
-class LocalFrame;
+class InProcessFrame;
 
 class PageClient {
  public:
@@ -24,15 +24,15 @@ class PageClient {
   // An update of `view` (a local root's view) is wanted at the next animation frame.
   virtual void ScheduleVisualUpdate(FrameView* view) {}
   // The layers of the local root `frame` were updated.
-  virtual void DidUpdateLayers(LocalFrame* frame) {}
+  virtual void DidUpdateLayers(InProcessFrame* frame) {}
   // The selection of `frame` has no bounds to show.
-  virtual void SelectionCleared(LocalFrame* frame) {}
+  virtual void SelectionCleared(InProcessFrame* frame) {}
   // A document of `frame` asks to be shown full-screen, or to leave full-screen mode; the page
   // answers through the document's full-screen record (OnEnteredFullScreen, OnLeftFullScreen).
   // And the element shown full-screen changed (either may be null).
-  virtual void EnterFullScreenForFrame(LocalFrame* frame) {}
-  virtual void ExitFullScreenForFrame(LocalFrame* frame) {}
-  virtual void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {}
+  virtual void EnterFullScreenForFrame(InProcessFrame* frame) {}
+  virtual void ExitFullScreenForFrame(InProcessFrame* frame) {}
+  virtual void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) {}
 };
 
 class TopBarState {

@@ -4,8 +4,8 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/local_frame.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -25,7 +25,7 @@ v8::Local<v8::FunctionTemplate> PagePopupControllerTemplate(v8::Isolate* isolate
 void ControllerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Object> holder = info.Holder();
   if (holder->InternalFieldCount() < 2) return;
-  auto* window = static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
+  auto* window = static_cast<WindowObject*>(NativeOfWrapper(holder));
   if (window == nullptr || window->frame() == nullptr) return;
   PagePopupController* controller = window->frame()->page_popup_controller();
   if (controller == nullptr) {
@@ -43,7 +43,8 @@ const WrapperTypeRecord PagePopupController::kWrapperTypeRecord = {
     "PagePopupController",  kWrapperClassIdOther << 1};
 
 void InstallPopupHostAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> window_object) {
-  auto* frame = static_cast<const LocalFrame*>(ScriptContextState::FromContext(context)->owner());
+  auto* frame =
+      static_cast<const InProcessFrame*>(ScriptContextState::FromContext(context)->owner());
   if (frame == nullptr || frame->document() == nullptr ||
       frame->page_popup_controller() == nullptr) {
     return;

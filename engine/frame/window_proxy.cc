@@ -27,9 +27,9 @@
 #include "engine/dom/workers/worker_global_scope.h"
 #include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_popup_controller.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -99,7 +99,7 @@ base::Histogram* InitializeTimeHistogram(bool main_frame) {
 
 }  // namespace
 
-WindowProxy::WindowProxy(v8::Isolate* isolate, LocalFrame* frame,
+WindowProxy::WindowProxy(v8::Isolate* isolate, InProcessFrame* frame,
                          PlainCountedPtr<ScriptWorld> world)
     : isolate_(isolate), frame_(frame), world_(std::move(world)) {}
 
@@ -204,7 +204,7 @@ void WindowProxy::CreateContext() {
 }
 
 void WindowProxy::SetUpPrototypeChain() {
-  LocalDomWindow* window = frame_->window();
+  WindowObject* window = frame_->window();
   KILN_CHECK(window != nullptr, "a window context of a frame without a window");
   const WrapperTypeRecord* record = window->GetWrapperTypeRecord();
   v8::Local<v8::Context> context = script_context_->GetContext();
@@ -372,7 +372,7 @@ void WindowProxy::SetGlobalProxy(v8::Local<v8::Object> global_proxy) {
   InitializeIfNeeded();
 }
 
-FrameWindowProxies::FrameWindowProxies(v8::Isolate* isolate, LocalFrame* frame)
+FrameWindowProxies::FrameWindowProxies(v8::Isolate* isolate, InProcessFrame* frame)
     : isolate_(isolate), frame_(frame) {}
 
 FrameWindowProxies::~FrameWindowProxies() = default;
@@ -487,7 +487,7 @@ void DocumentNamedItemGetter(v8::Local<v8::Name> name,
   }
 }
 
-v8::Local<v8::Value> FrameGlobalProxyForWorld(LocalFrame* frame, v8::Isolate* isolate) {
+v8::Local<v8::Value> FrameGlobalProxyForWorld(InProcessFrame* frame, v8::Isolate* isolate) {
   if (frame == nullptr) return v8::Null(isolate);
   ScriptContextState* current = ScriptContextState::FromContext(isolate->GetCurrentContext());
   WindowProxy* proxy = frame->script().window_proxies().ForWorld(current->world());
@@ -500,8 +500,8 @@ v8::Local<v8::Value> EventTargetToScriptValue(WrappableObject* target,
                                               v8::Isolate* isolate) {
   if (target == nullptr) return v8::Null(isolate);
   if (strcmp(target->GetWrapperTypeRecord()->interface_name,
-             LocalDomWindow::kWrapperTypeRecord.interface_name) == 0) {
-    return FrameGlobalProxyForWorld(static_cast<LocalDomWindow*>(target)->frame(), isolate);
+             WindowObject::kWrapperTypeRecord.interface_name) == 0) {
+    return FrameGlobalProxyForWorld(static_cast<WindowObject*>(target)->frame(), isolate);
   }
   return WrapNative(target, creation_context, isolate);
 }
@@ -515,15 +515,15 @@ ScriptContextState* ContextStateOfController(const void* controller, const Scrip
 }
 
 v8::Local<v8::Value> GlobalProxyOfFrame(const void* frame, v8::Isolate* isolate) {
-  return FrameGlobalProxyForWorld(static_cast<LocalFrame*>(const_cast<void*>(frame)), isolate);
+  return FrameGlobalProxyForWorld(static_cast<InProcessFrame*>(const_cast<void*>(frame)), isolate);
 }
 
 const void* FrameOfWindowObject(WrappableObject* window) {
-  return static_cast<LocalDomWindow*>(window)->frame();
+  return static_cast<WindowObject*>(window)->frame();
 }
 
 ExecutionContext* DocumentOfWindow(WrappableObject* window) {
-  return static_cast<LocalDomWindow*>(window)->document();
+  return static_cast<WindowObject*>(window)->document();
 }
 
 bool IsDocumentContext(const ExecutionContext* context) { return context->IsDocument(); }
@@ -549,7 +549,7 @@ void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
 }  // namespace
 
 void InstallFrameScriptHooks() {
-  static const WindowProxyHooks window_hooks = {&LocalDomWindow::kWrapperTypeRecord,
+  static const WindowProxyHooks window_hooks = {&WindowObject::kWrapperTypeRecord,
                                                 &ContextStateOfController, &GlobalProxyOfFrame,
                                                 &FrameOfWindowObject};
   static const ScriptContextOwnerHooks owner_hooks = {

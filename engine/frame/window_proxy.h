@@ -53,7 +53,7 @@
 namespace engine {
 
 class Document;
-class LocalFrame;
+class InProcessFrame;
 class WrappableObject;
 
 // Lifecycles of a window proxy's context.
@@ -71,7 +71,7 @@ inline constexpr char kSubframeInitializeHistogram[] =
 
 class WindowProxy {
  public:
-  WindowProxy(v8::Isolate* isolate, LocalFrame* frame, PlainCountedPtr<ScriptWorld> world);
+  WindowProxy(v8::Isolate* isolate, InProcessFrame* frame, PlainCountedPtr<ScriptWorld> world);
   ~WindowProxy();
   WindowProxy(const WindowProxy&) = delete;
   WindowProxy& operator=(const WindowProxy&) = delete;
@@ -112,7 +112,7 @@ class WindowProxy {
 
   int32_t lifecycle() const { return lifecycle_; }
   ScriptWorld& world() const { return *world_; }
-  LocalFrame* frame() const { return frame_; }
+  InProcessFrame* frame() const { return frame_; }
   ScriptContextState* script_context() const { return script_context_.get(); }
   // The held global proxy, or empty.
   v8::Local<v8::Object> GlobalProxy() const { return global_proxy_.Get(isolate_); }
@@ -127,7 +127,7 @@ class WindowProxy {
   void SetSecurityTokenOrDefault(v8::Local<v8::Context> context, const std::string& token);
 
   v8::Isolate* isolate_;
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   PlainCountedPtr<ScriptWorld> world_;
   v8::Global<v8::Object> global_proxy_;
   int32_t lifecycle_ = kContextUninitialized;
@@ -142,7 +142,7 @@ struct WorldGlobalProxy {
 
 class FrameWindowProxies {
  public:
-  FrameWindowProxies(v8::Isolate* isolate, LocalFrame* frame);
+  FrameWindowProxies(v8::Isolate* isolate, InProcessFrame* frame);
   ~FrameWindowProxies();
 
   // The proxy of `world`, made (uninitialised) on first use.
@@ -167,7 +167,7 @@ class FrameWindowProxies {
 
  private:
   v8::Isolate* isolate_;
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   std::unique_ptr<WindowProxy> main_world_;
   std::map<int32_t, std::unique_ptr<WindowProxy>> isolated_worlds_;
 };
@@ -186,7 +186,7 @@ void DocumentNamedItemGetter(v8::Local<v8::Name> name,
                              const v8::PropertyCallbackInfo<v8::Value>& info);
 // The global proxy of `frame` in the current context's world (initialising its context when
 // needed); the null value for no frame.
-v8::Local<v8::Value> FrameGlobalProxyForWorld(LocalFrame* frame, v8::Isolate* isolate);
+v8::Local<v8::Value> FrameGlobalProxyForWorld(InProcessFrame* frame, v8::Isolate* isolate);
 // A script value of an event target: null for none, a window's global proxy, else its wrapper.
 v8::Local<v8::Value> EventTargetToScriptValue(WrappableObject* target,
                                               v8::Local<v8::Object> creation_context,

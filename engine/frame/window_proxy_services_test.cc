@@ -21,7 +21,7 @@
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -49,7 +49,7 @@ class RecordingDebugger : public EngineDebuggerLink {
 
 class WindowProxyServicesTest : public FrameTest {
  protected:
-  v8::Local<v8::Context> IsolatedContextOf(LocalFrame* frame, int32_t world_id) {
+  v8::Local<v8::Context> IsolatedContextOf(InProcessFrame* frame, int32_t world_id) {
     frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
     PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
     return frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
@@ -62,8 +62,8 @@ class WindowProxyServicesTest : public FrameTest {
 TEST_F(WindowProxyServicesTest, TheDebuggerHearsOfContextsAndAClosedRootResetsItsGroup) {
   RecordingDebugger debugger(isolate());
   EngineDebuggerLink::Install(isolate(), &debugger);
-  LocalFrame* main = NewFrame("https", "a.example");
-  LocalFrame* child = NewFrame("https", "b.example", main);
+  InProcessFrame* main = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "b.example", main);
   MainContextOf(main);
   MainContextOf(child);
   SetIsolatedWorldOrigin(5, runtime_base::SecurityOrigin::Create("https", "ext.example", 0));
@@ -98,7 +98,7 @@ TEST_F(WindowProxyServicesTest, TheInstallationHookRunsForMainWorldWindowsOnly) 
         ->Set(context, EngineStringFromText(isolate, "trialMember"), v8::True(isolate))
         .Check();
   });
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   EXPECT_EQ(RunInFrame(frame, "typeof trialMember"), "boolean");
   v8::Local<v8::Context> isolated = IsolatedContextOf(frame, 6);
   {
@@ -106,7 +106,7 @@ TEST_F(WindowProxyServicesTest, TheInstallationHookRunsForMainWorldWindowsOnly) 
     EXPECT_EQ(RunString("typeof trialMember"), "undefined");
   }
   SetPerTypeInstallationHook(nullptr);
-  EXPECT_EQ(records, (std::vector<const WrapperTypeRecord*>{&LocalDomWindow::kWrapperTypeRecord}));
+  EXPECT_EQ(records, (std::vector<const WrapperTypeRecord*>{&WindowObject::kWrapperTypeRecord}));
   // Without a hook a new context gets nothing more.
   EXPECT_EQ(RunInFrame(NewFrame("https", "b.example"), "typeof trialMember"), "undefined");
 }
@@ -145,8 +145,8 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
   ASSERT_NE(main_logger, nullptr);
   ASSERT_NE(isolated_logger, nullptr);
 
-  LocalFrame* a = NewFrame("https", "a.example");
-  LocalFrame* b = NewFrame("https", "b.example");
+  InProcessFrame* a = NewFrame("https", "a.example");
+  InProcessFrame* b = NewFrame("https", "b.example");
   EXPECT_EQ(DataOf(MainContextOf(a))->activity_logger(), main_logger);
   EXPECT_EQ(DataOf(MainContextOf(b))->activity_logger(), nullptr);
   EXPECT_EQ(DataOf(IsolatedContextOf(b, 7))->activity_logger(), isolated_logger);
@@ -167,9 +167,9 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
 }
 
 TEST_F(WindowProxyServicesTest, OnlyPopupPagesGetThePopupController) {
-  LocalFrame* popup = NewFrame("https", "a.example");
+  InProcessFrame* popup = NewFrame("https", "a.example");
   popup->set_page_popup_controller(MakeGarbageCollected<PagePopupController>());
-  LocalFrame* plain = NewFrame("https", "a.example");
+  InProcessFrame* plain = NewFrame("https", "a.example");
   EXPECT_EQ(RunInFrame(popup, "typeof pagePopupController"), "object");
   EXPECT_EQ(RunInFrame(popup, "pagePopupController === globalThis.pagePopupController"), "true");
   EXPECT_EQ(RunInFrame(plain, "'pagePopupController' in globalThis"), "false");
@@ -181,8 +181,8 @@ TEST_F(WindowProxyServicesTest, OnlyPopupPagesGetThePopupController) {
 
 TEST_F(WindowProxyServicesTest, DisposalsReachTheNotifier) {
   ContextDisposalNotifier* notifier = ContextDisposalNotifier::Instance();
-  LocalFrame* main = NewFrame("https", "a.example");
-  LocalFrame* child = NewFrame("https", "b.example", main);
+  InProcessFrame* main = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "b.example", main);
   MainContextOf(main);
   MainContextOf(child);
   base::MonotonicTime before = base::MonotonicTime::Now();
@@ -216,7 +216,7 @@ TEST_F(WindowProxyServicesTest, ElementEventsReachTheRunningIsolatedWorldsLogger
   std::vector<std::string> main_log;
   SetWorldActivityLogger(7, "", std::make_unique<Logger>(&isolated_log));
   SetWorldActivityLogger(0, "https://a.example/", std::make_unique<Logger>(&main_log));
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   Document* document = frame->document();
   QualifiedNameRef src = QualifiedNameRef::Adopt(AttributeName("src"));
   QualifiedNameRef type = QualifiedNameRef::Adopt(AttributeName("type"));

@@ -14,7 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -34,7 +34,7 @@ bool UsesDefaultToken(v8::Local<v8::Context> context) {
 }
 
 TEST_F(WindowProxyTest, ContextTiesTheGlobalToTheWindowAndPublishesTheDocument) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   v8::Local<v8::Context> context = MainContextOf(frame);
   WindowProxy* proxy = frame->script().window_proxies().MainWorldProxy();
   EXPECT_EQ(proxy->lifecycle(), kContextInitialized);
@@ -53,7 +53,7 @@ TEST_F(WindowProxyTest, ContextTiesTheGlobalToTheWindowAndPublishesTheDocument) 
 }
 
 TEST_F(WindowProxyTest, NavigationKeepsTheGlobalProxyAndClosingDropsIt) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   RunInFrame(frame, "var before = 1");
   v8::Local<v8::Object> first = MainContextOf(frame)->Global();
   PlainCountedPtr<ScriptContextState> old_state(
@@ -87,7 +87,7 @@ TEST_F(WindowProxyTest, NavigationKeepsTheGlobalProxyAndClosingDropsIt) {
 using WindowProxyDeathTest = WindowProxyTest;
 
 TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
-  LocalFrame* old_frame = NewFrame("https", "a.example");
+  InProcessFrame* old_frame = NewFrame("https", "a.example");
   PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
   FrameWindowProxies& old_proxies = old_frame->script().window_proxies();
   v8::Local<v8::Object> main_global = MainContextOf(old_frame)->Global();
@@ -108,7 +108,7 @@ TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
   EXPECT_TRUE(old_proxies.ForWorld(*isolated)->GlobalProxy().IsEmpty());
 
   // The new frame's contexts stand behind the old window objects.
-  LocalFrame* new_frame = NewFrame("https", "a.example");
+  InProcessFrame* new_frame = NewFrame("https", "a.example");
   FrameWindowProxies& new_proxies = new_frame->script().window_proxies();
   new_proxies.SetGlobalProxies(handed);
   EXPECT_EQ(new_proxies.MainWorldProxy()->lifecycle(), kContextInitialized);
@@ -140,7 +140,7 @@ TEST_F(WindowProxyTest, SecurityTokens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    LocalFrame* frame = NewFrame("https", c.host);
+    InProcessFrame* frame = NewFrame("https", c.host);
     if (c.domain_was_set) {
       SilentBindingErrorState errors(isolate());
       frame->document()->SetDomain(c.host, &errors);
@@ -169,14 +169,14 @@ TEST_F(WindowProxyTest, SecurityTokens) {
 }
 
 TEST_F(WindowProxyTest, NamedItemsOfTheDocument) {
-  LocalFrame* frame = NewFrame("https", "a.example");
-  LocalFrame* child = NewFrame("https", "a.example", frame);
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "a.example", frame);
   Document* document = frame->document();
   auto* image = MakeGarbageCollected<TestWrappable>();
   auto* other = MakeGarbageCollected<TestWrappable>();
   auto* inline_frame = MakeGarbageCollected<TestWrappable>();
   MainContextOf(frame);
-  auto add = [&](const char* name, WrappableObject* element, LocalFrame* content) {
+  auto add = [&](const char* name, WrappableObject* element, InProcessFrame* content) {
     document->AddNamedItem(name, element, content);
     frame->script().window_proxies().NamedItemAdded(document, name);
   };
@@ -209,7 +209,7 @@ TEST_F(WindowProxyTest, NamedItemsOfTheDocument) {
 }
 
 TEST_F(WindowProxyTest, EventTargetsBecomeScriptValues) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   v8::Local<v8::Context> context = MainContextOf(frame);
   v8::Context::Scope scope(context);
   EXPECT_TRUE(EventTargetToScriptValue(nullptr, {}, isolate())->IsNull());
@@ -221,7 +221,7 @@ TEST_F(WindowProxyTest, EventTargetsBecomeScriptValues) {
 }
 
 TEST_F(WindowProxyTest, DocumentPoliciesGovernCodeGeneration) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   SecurityPolicy refusing;
   refusing.default_directive = ScriptDirective{.allows_eval = false};
   refusing.eval_refusal_message = "no strings as code here";
@@ -230,7 +230,7 @@ TEST_F(WindowProxyTest, DocumentPoliciesGovernCodeGeneration) {
   EXPECT_EQ(RunInFrame(frame, "try { eval('1') } catch (e) { e.message }"),
             "no strings as code here");
 
-  LocalFrame* open = NewFrame("https", "b.example");
+  InProcessFrame* open = NewFrame("https", "b.example");
   open->document()->policy().policies() = {silent};
   EXPECT_EQ(RunInFrame(open, "eval('1 + 2')"), "3");
 }
@@ -241,9 +241,9 @@ TEST_F(WindowProxyTest, InitializationIsTracedAndTimedPerFrameKind) {
   int32_t sub_before = SampleCount(kSubframeInitializeHistogram);
   TraceReader trace;
   trace.Start(kWindowProxyTraceCategory);
-  LocalFrame* main = NewFrame("https", "a.example");
+  InProcessFrame* main = NewFrame("https", "a.example");
   EXPECT_EQ(RunInFrame(main, "1 + 1"), "2");
-  LocalFrame* child = NewFrame("https", "b.example", main);
+  InProcessFrame* child = NewFrame("https", "b.example", main);
   EXPECT_EQ(RunInFrame(child, "2 + 2"), "4");
   // A context made again after navigation is a second initialisation of the main frame.
   main->Navigate("https://a.example/next",

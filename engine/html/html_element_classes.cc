@@ -27,11 +27,11 @@
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
 
@@ -264,7 +264,7 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
   // The body's handlers of window events are the window's.
   if (element.HasHtmlTagName(names.body_tag->local_name()) && IsWindowReflectingHandler(type)) {
     Document* document = element.document();
-    LocalDomWindow* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
+    WindowObject* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
     if (window != nullptr) {
       SetEventHandlerAttribute(element, type, change.new_value, window, change.line);
     }
@@ -312,7 +312,7 @@ int32_t HtmlElementFactoryHooks::AutoDirectionality(const Element& element) {
 }
 
 void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   if (window == nullptr) {
     document.SetReadyState(kReadyStateComplete);
     return;
@@ -321,7 +321,7 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
 }
 
 CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? window->custom_elements() : nullptr;
 }
 
@@ -352,12 +352,12 @@ EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
 }
 
 ScriptTimerRegistry* HtmlElementFactoryHooks::TimersOf(Document& document) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? &window->timers() : nullptr;
 }
 
 bool HtmlElementFactoryHooks::WindowClockNow(Document& document, double* now) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   if (window == nullptr) return false;
   *now = window->performance()->Now();
   return true;
@@ -370,16 +370,16 @@ void HtmlElementFactoryHooks::ReportCallbackException(Document& document, v8::Is
 
 void HtmlElementFactoryHooks::LoadEventDelayTimerFired(Document& document) {
   // The document's timer already waited for a task of its own.
-  if (LocalDomWindow* window = WindowOfDocument(document)) window->CheckLoadCompleted();
+  if (WindowObject* window = WindowOfDocument(document)) window->CheckLoadCompleted();
 }
 
 void HtmlElementFactoryHooks::AddConsoleMessage(Document& document, const ConsoleMessage& message) {
-  if (LocalDomWindow* window = WindowOfDocument(document)) window->AddConsoleMessage(message);
+  if (WindowObject* window = WindowOfDocument(document)) window->AddConsoleMessage(message);
 }
 
 base::RefPtr<base::TaskRunner> HtmlElementFactoryHooks::TaskRunnerFor(Document& document,
                                                                       int32_t type) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? window->task_runner() : nullptr;
 }
 

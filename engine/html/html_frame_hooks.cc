@@ -4,7 +4,7 @@
 
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner_handle.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -17,12 +17,12 @@ HtmlFrameHooks* GetHtmlFrameHooks() { return g_hooks; }
 
 void SetHtmlFrameHooks(HtmlFrameHooks* hooks) { g_hooks = hooks; }
 
-LocalDomWindow* WindowOfDocument(const Document& document) {
+WindowObject* WindowOfDocument(const Document& document) {
   return g_hooks != nullptr ? g_hooks->WindowOf(document) : nullptr;
 }
 
 void PostTaskForDocument(const Document& document, int32_t type, base::BoundCallback task) {
-  if (LocalDomWindow* window = WindowOfDocument(document)) {
+  if (WindowObject* window = WindowOfDocument(document)) {
     window->PostTask(type, std::move(task));
     return;
   }

@@ -25,7 +25,7 @@
 namespace engine {
 
 class Document;
-class LocalDomWindow;
+class WindowObject;
 class StreamedScript;
 class StreamingPendingScript;
 
@@ -37,7 +37,7 @@ class HtmlFrameHooks {
   virtual ~HtmlFrameHooks() = default;
 
   // The window of the frame that shows `document`, or null.
-  virtual LocalDomWindow* WindowOf(const Document& document) = 0;
+  virtual WindowObject* WindowOf(const Document& document) = 0;
   // The frame's main-world context (made when needed); empty when there is none. The caller
   // holds a handle scope.
   virtual v8::Local<v8::Context> MainWorldContextOf(Document& document) = 0;
@@ -74,21 +74,21 @@ class HtmlFrameHooks {
   virtual void ClearScriptPreloads(Document& document) {}
   // The frame tree as a window sees it: the window of its frame's parent and of the top frame
   // (null without a frame or parent), and whether its frame is shown in a page.
-  virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }
-  virtual LocalDomWindow* TopWindowOf(const LocalDomWindow& window) { return nullptr; }
-  virtual bool IsDisplayedInPage(const LocalDomWindow& window) { return false; }
+  virtual WindowObject* ParentWindowOf(const WindowObject& window) { return nullptr; }
+  virtual WindowObject* TopWindowOf(const WindowObject& window) { return nullptr; }
+  virtual bool IsDisplayedInPage(const WindowObject& window) { return false; }
   // The windows of the frame's child frames that are in this process, in order, and of the
   // frame that opened its page (null for none).
-  virtual uint32_t ChildWindowCountOf(const LocalDomWindow& window) { return 0; }
-  virtual LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) {
+  virtual uint32_t ChildWindowCountOf(const WindowObject& window) { return 0; }
+  virtual WindowObject* ChildWindowOf(const WindowObject& window, uint32_t index) {
     return nullptr;
   }
-  virtual LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) { return nullptr; }
+  virtual WindowObject* OpenerWindowOf(const WindowObject& window) { return nullptr; }
   // Makes the frame forget the frame that opened its page.
-  virtual void ForgetOpenerOf(LocalDomWindow& window) {}
+  virtual void ForgetOpenerOf(WindowObject& window) {}
   // Focuses the frame's document view (the page's focus controller, which tells the embedder);
   // with `raise_window` the page client is first asked to focus the window itself.
-  virtual void FocusWindow(LocalDomWindow& window, bool raise_window) {}
+  virtual void FocusWindow(WindowObject& window, bool raise_window) {}
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).
@@ -96,7 +96,7 @@ HtmlFrameHooks* GetHtmlFrameHooks();
 void SetHtmlFrameHooks(HtmlFrameHooks* hooks);
 
 // The window of the frame that shows `document` (null without hooks or frame).
-LocalDomWindow* WindowOfDocument(const Document& document);
+WindowObject* WindowOfDocument(const Document& document);
 
 // Posts `task` for `document`: to its window's task runner, else the thread's current runner;
 // without either it runs at once.

@@ -15,8 +15,8 @@
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -139,7 +139,7 @@ bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes) const 
   bool passed = CheckIntegrityAttribute(Utf8Text(integrity_), document->origin(), bytes.data(),
                                         bytes.size(), url_, &messages);
   for (uint16_t feature : messages.features) document->CountFeatureUse(feature);
-  if (LocalDomWindow* window = WindowOfDocument(*document)) {
+  if (WindowObject* window = WindowOfDocument(*document)) {
     for (std::string& text : messages.console_errors) {
       window->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError, std::move(text)});
     }

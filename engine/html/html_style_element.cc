@@ -18,7 +18,7 @@
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -28,7 +28,7 @@ bool LocationAccessCheckCallback(v8::Local<v8::Context> accessing_context,
       g_access_check == nullptr) {
     return false;
   }
-  return g_access_check(static_cast<LocalDomWindow*>(accessing), target);
+  return g_access_check(static_cast<WindowObject*>(accessing), target);
 }
 
 void HrefGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {

@@ -18,23 +18,23 @@
 
 namespace engine {
 
-class LocalDomWindow;
+class WindowObject;
 class ScriptWorld;
 
 class Location final : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  explicit Location(LocalDomWindow* window) : window_(window) {}
+  explicit Location(WindowObject* window) : window_(window) {}
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
 
   // The window the location belongs to.
-  LocalDomWindow* window() const { return window_; }
+  WindowObject* window() const { return window_; }
 
  private:
-  LocalDomWindow* window_;
+  WindowObject* window_;
 };
 
 // The interface template of locations for `world`'s class (made and cached on first use).
@@ -44,7 +44,7 @@ v8::Local<v8::FunctionTemplate> LocationInterfaceTemplate(v8::Isolate* isolate,
 // The check of script in `accessing` reaching the location `target` when their contexts'
 // security tokens differ. The frame layer installs its cross-origin check; without one nothing
 // passes. Set once at start-up, before the first window context.
-using LocationAccessCheck = bool (*)(LocalDomWindow* accessing, const Location* target);
+using LocationAccessCheck = bool (*)(WindowObject* accessing, const Location* target);
 void SetLocationAccessCheck(LocationAccessCheck check);
 
 }  // namespace engine

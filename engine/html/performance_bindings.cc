@@ -11,8 +11,8 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/performance.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -61,7 +61,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowTypeError("No 'window' in current context.");
     return;
   }
-  Performance* performance = static_cast<LocalDomWindow*>(global)->performance();
+  Performance* performance = static_cast<WindowObject*>(global)->performance();
   if (!info[0]->IsFunction()) {
     errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
     return;

@@ -4,13 +4,13 @@
 
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 
 void ReportScriptException(Document& document, v8::Isolate* isolate,
                            const v8::TryCatch& try_catch) {
-  LocalDomWindow* window = WindowOfDocument(document);
+  WindowObject* window = WindowOfDocument(document);
   if (window == nullptr) return;
   ConsoleMessage message;
   message.source = kConsoleSourceScript;

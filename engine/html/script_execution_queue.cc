@@ -9,7 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_script_element.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {

@@ -15,7 +15,7 @@ base::Duration Clamp() { return base::Duration::FromMicroseconds(kTimerClampMicr
 
 // Timers. -----------------------------------------------------------------------------------------
 
-ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<ScheduledAction> action,
+ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
                          int32_t timeout_ms, bool single_shot, int32_t id)
     : registry_(registry),
       id_(id),
@@ -71,7 +71,7 @@ void ScriptTimer::Fire() {
     // The next firing is posted first, so an action that clears the timer cancels it. The
     // action is held here while it runs: clearing the timer inside it disposes it afterwards.
     Start(repeat_interval_);
-    std::unique_ptr<ScheduledAction> running = std::move(action_);
+    std::unique_ptr<TimerAction> running = std::move(action_);
     running->Execute();
     if (active_) action_ = std::move(running);
     registry->nesting_level_ = 0;
@@ -79,7 +79,7 @@ void ScriptTimer::Fire() {
   }
   // One-shot: the handle is free before the action runs, which may reuse or clear it.
   registry->nesting_level_ = nesting_level_;
-  std::unique_ptr<ScheduledAction> action = std::move(action_);
+  std::unique_ptr<TimerAction> action = std::move(action_);
   std::unique_ptr<ScriptTimer> self = std::move(registry->timers_[id_]);
   registry->timers_.erase(id_);
   active_ = false;
@@ -106,8 +106,8 @@ int32_t ScriptTimerRegistry::NextHandle() {
   return last_handle_;
 }
 
-int32_t ScriptTimerRegistry::InstallTimeout(std::unique_ptr<ScheduledAction> action,
-                                            int32_t timeout_ms, bool single_shot) {
+int32_t ScriptTimerRegistry::InstallTimeout(std::unique_ptr<TimerAction> action, int32_t timeout_ms,
+                                            bool single_shot) {
   int32_t handle = NextHandle();
   // Entered before it starts, so its first post finds it.
   auto& slot = timers_[handle];

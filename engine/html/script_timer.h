@@ -46,9 +46,9 @@ inline constexpr int32_t kTimerClampNestingLevel = 5;
 inline constexpr int32_t kTimerTaskType = 8;
 
 // What a timer runs: a script function with its arguments, or code text.
-class ScheduledAction {
+class TimerAction {
  public:
-  virtual ~ScheduledAction() = default;
+  virtual ~TimerAction() = default;
   virtual void Execute() = 0;
 };
 
@@ -56,7 +56,7 @@ class ScriptTimerRegistry;
 
 class ScriptTimer {
  public:
-  ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<ScheduledAction> action,
+  ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
               int32_t timeout_ms, bool single_shot, int32_t id);
 
   int32_t id() const { return id_; }
@@ -80,7 +80,7 @@ class ScriptTimer {
   ScriptTimerRegistry* registry_;
   int32_t id_;
   int32_t nesting_level_;
-  std::unique_ptr<ScheduledAction> action_;
+  std::unique_ptr<TimerAction> action_;
   base::Duration interval_;
   base::Duration repeat_interval_;
   uint64_t serial_ = 0;
@@ -99,8 +99,7 @@ class ScriptTimerRegistry {
   ScriptTimerRegistry& operator=(const ScriptTimerRegistry&) = delete;
 
   // Makes and starts a timer; its handle.
-  int32_t InstallTimeout(std::unique_ptr<ScheduledAction> action, int32_t timeout_ms,
-                         bool single_shot);
+  int32_t InstallTimeout(std::unique_ptr<TimerAction> action, int32_t timeout_ms, bool single_shot);
   // Removes and stops the timer of `id`; false (nothing changes) for an unknown, zero or negative
   // handle.
   bool RemoveTimeoutById(int32_t id);

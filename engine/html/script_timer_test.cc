@@ -14,7 +14,7 @@ namespace {
 
 using base::Duration;
 
-class CallbackAction final : public ScheduledAction {
+class CallbackAction final : public TimerAction {
  public:
   explicit CallbackAction(std::function<void()> run) : run_(std::move(run)) {}
   void Execute() override { run_(); }
@@ -25,7 +25,7 @@ class CallbackAction final : public ScheduledAction {
 
 class ScriptTimerTest : public testing::Test {
  protected:
-  std::unique_ptr<ScheduledAction> Action(std::function<void()> run) {
+  std::unique_ptr<TimerAction> Action(std::function<void()> run) {
     return std::make_unique<CallbackAction>(std::move(run));
   }
   int64_t NowMs() const { return runner_->Now().ToMicroseconds() / 1000; }

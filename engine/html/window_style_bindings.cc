@@ -20,7 +20,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -28,11 +28,10 @@ namespace {
 constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
 
 // The window an operation was called on: its receiver, else the calling context's window.
-LocalDomWindow* CalledWindow(const v8::FunctionCallbackInfo<v8::Value>& info) {
+WindowObject* CalledWindow(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WrappableObject* object = ToWindowObject(info.GetIsolate(), info.This());
   if (object == nullptr) object = WindowObjectOfContext(info.GetIsolate()->GetCurrentContext());
-  return object != nullptr && IsWindowObject(object) ? static_cast<LocalDomWindow*>(object)
-                                                     : nullptr;
+  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
 
 void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
@@ -72,7 +71,7 @@ void MatchMediaMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   RefString text = ConvertToRefString(isolate, info[0], errors);
   if (errors.HadError()) return;
-  LocalDomWindow* window = CalledWindow(info);
+  WindowObject* window = CalledWindow(info);
   Document* document = window != nullptr ? window->document() : nullptr;
   DocumentMediaMatcher* matcher =
       document != nullptr ? DocumentMediaMatcher::For(*document) : nullptr;
@@ -130,8 +129,8 @@ void RegisterPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (errors.HadError()) return;
   }
   WrappableObject* global = WindowObjectOfContext(isolate->GetCurrentContext());
-  LocalDomWindow* window =
-      global != nullptr && IsWindowObject(global) ? static_cast<LocalDomWindow*>(global) : nullptr;
+  WindowObject* window =
+      global != nullptr && IsWindowObject(global) ? static_cast<WindowObject*>(global) : nullptr;
   Document* document = window != nullptr ? window->document() : nullptr;
   if (document == nullptr) {
     errors.ThrowDomException(kInvalidStateErrorCode, "The window has no document.");

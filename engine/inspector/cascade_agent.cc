@@ -31,7 +31,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/node_tree_agent.h"

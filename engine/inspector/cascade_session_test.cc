@@ -21,7 +21,7 @@
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_style_element.h"
 #include "engine/inspector/page_inspection_session.h"
@@ -60,7 +60,7 @@ class CascadeSessionTest : public FrameTest {
     UninstallFrameHtmlHooks();
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 // The style agent over the same session: enabling it announces the page's sheet, and a styled

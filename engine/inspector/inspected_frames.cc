@@ -6,7 +6,7 @@
 
 #include "base/text/number_conversion.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/protocol_value.h"
 
@@ -14,9 +14,9 @@ namespace engine {
 namespace {
 
 // The next frame after `frame` in tree order without leaving `root`'s subtree.
-LocalFrame* NextInTree(LocalFrame* frame, LocalFrame* root) {
+InProcessFrame* NextInTree(InProcessFrame* frame, InProcessFrame* root) {
   if (frame->first_child() != nullptr) return frame->first_child();
-  for (LocalFrame* at = frame; at != nullptr && at != root; at = at->parent()) {
+  for (InProcessFrame* at = frame; at != nullptr && at != root; at = at->parent()) {
     if (at->next_sibling() != nullptr) return at->next_sibling();
   }
   return nullptr;
@@ -29,19 +29,19 @@ uint32_t ProcessNumber() {
 
 }  // namespace
 
-std::vector<LocalFrame*> InspectedFrames::Frames() const {
-  std::vector<LocalFrame*> frames;
+std::vector<InProcessFrame*> InspectedFrames::Frames() const {
+  std::vector<InProcessFrame*> frames;
   if (root_ == nullptr) return frames;
-  for (LocalFrame* frame = root_; frame != nullptr; frame = NextInTree(frame, root_)) {
+  for (InProcessFrame* frame = root_; frame != nullptr; frame = NextInTree(frame, root_)) {
     if (frame != root_ && frame->is_detached()) continue;
     frames.push_back(frame);
   }
   return frames;
 }
 
-LocalFrame* InspectedFrames::FrameWithSecurityOrigin(const RefString& origin) const {
+InProcessFrame* InspectedFrames::FrameWithSecurityOrigin(const RefString& origin) const {
   std::string text = RefStringToUtf8(origin);
-  for (LocalFrame* frame : Frames()) {
+  for (InProcessFrame* frame : Frames()) {
     if (frame->document() != nullptr && frame->document()->origin().ToString() == text) {
       return frame;
     }
@@ -54,7 +54,7 @@ RefString MakeProtocolIdentifier(uint32_t counter) {
   return MakeProtocolText(text.c_str());
 }
 
-LocalFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text) {
+InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text) {
   if (text.IsNull()) return nullptr;
   std::string utf8 = RefStringToUtf8(text);
   size_t dot = utf8.find('.');
@@ -63,7 +63,7 @@ LocalFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefStri
   if (!base::ParseUint64(base::StringSpan(utf8.data() + dot + 1, utf8.size() - dot - 1), &number)) {
     return nullptr;
   }
-  for (LocalFrame* frame : frames.Frames()) {
+  for (InProcessFrame* frame : frames.Frames()) {
     if (frame->id() == number) return frame;
   }
   return nullptr;

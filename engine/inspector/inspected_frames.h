@@ -2,9 +2,9 @@
 // in tree order; and the protocol's frame identifiers, "process.counter" texts.
 //
 //   engine::InspectedFrames frames(main_frame);
-//   for (LocalFrame* frame : frames.Frames()) ...
+//   for (InProcessFrame* frame : frames.Frames()) ...
 //   engine::RefString id = engine::MakeProtocolIdentifier(7);          // "4242.7"
-//   LocalFrame* found = engine::ParseProtocolIdentifier(frames, id);
+//   InProcessFrame* found = engine::ParseProtocolIdentifier(frames, id);
 //
 // The root frame must outlive the object. Main thread only.
 
@@ -19,20 +19,20 @@
 
 namespace engine {
 
-class LocalFrame;
+class InProcessFrame;
 
 class InspectedFrames {
  public:
-  explicit InspectedFrames(LocalFrame* root) : root_(root) {}
+  explicit InspectedFrames(InProcessFrame* root) : root_(root) {}
 
-  LocalFrame* root() const { return root_; }
+  InProcessFrame* root() const { return root_; }
   // The root, then every attached frame below it in tree order.
-  std::vector<LocalFrame*> Frames() const;
+  std::vector<InProcessFrame*> Frames() const;
   // The first frame, in that order, whose document's origin writes as `origin`; null when none.
-  LocalFrame* FrameWithSecurityOrigin(const RefString& origin) const;
+  InProcessFrame* FrameWithSecurityOrigin(const RefString& origin) const;
 
  private:
-  LocalFrame* root_;
+  InProcessFrame* root_;
 };
 
 // The process number, '.', the counter, in decimal.
@@ -40,7 +40,7 @@ RefString MakeProtocolIdentifier(uint32_t counter);
 // The inspected frame whose id is the number after the first '.' (what stands before it is not
 // examined); null for a null text, no '.', a text that is not a number after it, or a frame that
 // is not one of `frames`.
-LocalFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text);
+InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text);
 
 }  // namespace engine
 

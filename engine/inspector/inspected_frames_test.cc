@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/page_inspection_session.h"
@@ -19,23 +19,23 @@ namespace {
 using InspectedFramesTest = FrameTest;
 
 TEST_F(InspectedFramesTest, FramesInTreeOrderAndByOrigin) {
-  LocalFrame* root = NewFrame("https", "a.example");
-  LocalFrame* first = NewFrame("https", "b.example", root);
-  LocalFrame* inner = NewFrame("https", "a.example", first);
-  LocalFrame* second = NewFrame("https", "b.example", root);
+  InProcessFrame* root = NewFrame("https", "a.example");
+  InProcessFrame* first = NewFrame("https", "b.example", root);
+  InProcessFrame* inner = NewFrame("https", "a.example", first);
+  InProcessFrame* second = NewFrame("https", "b.example", root);
   InspectedFrames frames(root);
-  EXPECT_EQ(frames.Frames(), (std::vector<LocalFrame*>{root, first, inner, second}));
+  EXPECT_EQ(frames.Frames(), (std::vector<InProcessFrame*>{root, first, inner, second}));
   // A subtree's frames stay inside it.
-  EXPECT_EQ(InspectedFrames(first).Frames(), (std::vector<LocalFrame*>{first, inner}));
+  EXPECT_EQ(InspectedFrames(first).Frames(), (std::vector<InProcessFrame*>{first, inner}));
   EXPECT_EQ(frames.FrameWithSecurityOrigin(MakeProtocolText("https://b.example")), first);
   EXPECT_EQ(frames.FrameWithSecurityOrigin(MakeProtocolText("https://a.example")), root);
   EXPECT_EQ(frames.FrameWithSecurityOrigin(MakeProtocolText("https://c.example")), nullptr);
 }
 
 TEST_F(InspectedFramesTest, Identifiers) {
-  LocalFrame* root = NewFrame("https", "a.example");
-  LocalFrame* child = NewFrame("https", "b.example", root);
-  LocalFrame* elsewhere = NewFrame("https", "c.example");
+  InProcessFrame* root = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "b.example", root);
+  InProcessFrame* elsewhere = NewFrame("https", "c.example");
   InspectedFrames frames(root);
   EXPECT_EQ(RefStringToUtf8(MakeProtocolIdentifier(7)), std::to_string(getpid()) + ".7");
   std::string id = std::to_string(child->id());
@@ -51,7 +51,7 @@ TEST_F(InspectedFramesTest, Identifiers) {
 // The session of a frame answers through its connection: commands of domains no agent serves
 // get "not found" with their id, and nothing is sent once the session is gone.
 TEST_F(InspectedFramesTest, PageSessionAnswersThroughItsConnection) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   std::vector<std::string> sent;
   auto session =
       PageInspectionSession::Open(frame, [&sent](std::string text) { sent.push_back(text); });

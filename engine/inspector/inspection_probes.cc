@@ -9,7 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 struct PageEntry {
-  LocalFrame* root;
+  InProcessFrame* root;
   InstrumentingAgents* agents;
 };
 
@@ -97,7 +97,8 @@ class InspectionProbes final : public DomProbes {
 
 }  // namespace
 
-ScopedPageInstrumentation::ScopedPageInstrumentation(LocalFrame* root, InstrumentingAgents* agents)
+ScopedPageInstrumentation::ScopedPageInstrumentation(InProcessFrame* root,
+                                                     InstrumentingAgents* agents)
     : root_(root) {
   ProbeState& state = State();
   for (const PageEntry& entry : state.pages) {
@@ -131,7 +132,7 @@ InstrumentingAgents* InstrumentingAgentsForNode(const Node* node) {
   Document* document = node->IsDocumentNode()
                            ? const_cast<Document*>(static_cast<const Document*>(node))
                            : node->document();
-  LocalFrame* frame = document == nullptr ? nullptr : document->frame();
+  InProcessFrame* frame = document == nullptr ? nullptr : document->frame();
   if (frame == nullptr) return nullptr;
   while (frame->parent() != nullptr) frame = frame->parent();
   for (const PageEntry& entry : state.pages) {

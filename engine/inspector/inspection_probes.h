@@ -15,19 +15,19 @@
 namespace engine {
 
 class InstrumentingAgents;
-class LocalFrame;
+class InProcessFrame;
 class Node;
 
 // Registers `agents` as the record of the page whose root frame is `root` for the scope.
 class ScopedPageInstrumentation {
  public:
-  ScopedPageInstrumentation(LocalFrame* root, InstrumentingAgents* agents);
+  ScopedPageInstrumentation(InProcessFrame* root, InstrumentingAgents* agents);
   ~ScopedPageInstrumentation();
   ScopedPageInstrumentation(const ScopedPageInstrumentation&) = delete;
   ScopedPageInstrumentation& operator=(const ScopedPageInstrumentation&) = delete;
 
  private:
-  LocalFrame* root_;
+  InProcessFrame* root_;
 };
 
 // The record of the page `node` belongs to; null when none is registered.

@@ -14,7 +14,7 @@
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 
@@ -242,7 +242,7 @@ int32_t NodeTreeAgent::PushNodePathToTool(Node* node) {
 std::vector<Document*> NodeTreeAgent::InspectedDocuments() const {
   std::vector<Document*> documents;
   if (!inspected_document_) return documents;
-  for (LocalFrame* frame : frames_->Frames()) {
+  for (InProcessFrame* frame : frames_->Frames()) {
     if (frame->document() != nullptr) documents.push_back(frame->document());
   }
   return documents;
@@ -423,7 +423,7 @@ std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, i
     record->attributes = ListAttributeTexts(element);
     Node* parent = element->ParentOrShadowHostNode();
     if (parent != nullptr && parent->IsDocumentNode()) {
-      LocalFrame* frame = static_cast<Document*>(parent)->frame();
+      InProcessFrame* frame = static_cast<Document*>(parent)->frame();
       if (frame != nullptr) {
         record->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(frame->id()));
       }

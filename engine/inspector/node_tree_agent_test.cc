@@ -11,7 +11,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
@@ -61,7 +61,7 @@ class NodeTreeAgentTest : public FrameTest {
   Node* Html() const { return frame_->document()->firstChild(); }
   Node* Body() const { return Html()->lastChild(); }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   std::unique_ptr<InspectedFrames> frames_;

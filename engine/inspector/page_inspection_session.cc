@@ -40,7 +40,7 @@ class NodeTreeIds final : public NodeIdResolver {
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
-  FrameInspectionSession(LocalFrame* frame, SendCallback send)
+  FrameInspectionSession(InProcessFrame* frame, SendCallback send)
       : frames_(frame),
         send_(std::move(send)),
         connection_(this, &instrumenting_agents_, /*connection_id=*/1,
@@ -83,7 +83,7 @@ class FrameInspectionSession final : public PageInspectionSession,
 
 }  // namespace
 
-std::unique_ptr<PageInspectionSession> PageInspectionSession::Open(LocalFrame* frame,
+std::unique_ptr<PageInspectionSession> PageInspectionSession::Open(InProcessFrame* frame,
                                                                    SendCallback send) {
   return std::make_unique<FrameInspectionSession>(frame, std::move(send));
 }

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-class LocalFrame;
+class InProcessFrame;
 
 class PageInspectionSession {
  public:
@@ -26,7 +26,7 @@ class PageInspectionSession {
   using SendCallback = std::function<void(std::string text)>;
 
   // A session over `frame` (not null; it must outlive the session).
-  static std::unique_ptr<PageInspectionSession> Open(LocalFrame* frame, SendCallback send);
+  static std::unique_ptr<PageInspectionSession> Open(InProcessFrame* frame, SendCallback send);
 
   virtual ~PageInspectionSession() = default;
 

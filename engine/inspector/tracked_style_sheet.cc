@@ -15,7 +15,7 @@
 #include "engine/css/style_rule.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_id_registry.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/style_rule_lists.h"

@@ -6,8 +6,8 @@ BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); 
 
 BoxLayoutNode::~BoxLayoutNode() = default;
 
-BoxRareData& BoxLayoutNode::EnsureRareData() {
-  if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxRareData>();
+BoxExtraData& BoxLayoutNode::EnsureRareData() {
+  if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxExtraData>();
   return *rare_data_;
 }
 

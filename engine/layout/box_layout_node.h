@@ -44,7 +44,7 @@ enum AvailableHeightKind : int32_t {
 };
 
 // The fields a box keeps only when a setter asks for one.
-struct BoxRareData {
+struct BoxExtraData {
   SubpixelLength override_content_logical_width = SubpixelLength::Indefinite();
   SubpixelLength override_content_logical_height = SubpixelLength::Indefinite();
   // Bit 0: an override containing-block content logical width is set; bit 1: a height.
@@ -66,8 +66,8 @@ class BoxLayoutNode : public LayoutNode {
   const runtime_base::LayoutBoxGeometry& geometry() const { return geometry_; }
   const SubpixelRect& FrameRect() const { return geometry_.frame_rect; }
 
-  BoxRareData* rare_data() const { return rare_data_.get(); }
-  BoxRareData& EnsureRareData();
+  BoxExtraData* rare_data() const { return rare_data_.get(); }
+  BoxExtraData& EnsureRareData();
 
   // Logical setters (horizontal writing mode: top is y, height is height). A changed value
   // outside layout records the paint marks.
@@ -242,7 +242,7 @@ class BoxLayoutNode : public LayoutNode {
   void StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);
 
   runtime_base::LayoutBoxGeometry geometry_;
-  std::unique_ptr<BoxRareData> rare_data_;
+  std::unique_ptr<BoxExtraData> rare_data_;
 };
 
 }  // namespace engine

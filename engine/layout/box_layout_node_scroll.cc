@@ -25,7 +25,7 @@ SubpixelPoint ContentsFarCorner(const BoxLayoutNode& box) {
         std::max(corner.second,
                  geometry.frame_rect.MaxY() + std::max(SubpixelLength(), geometry.margins.bottom));
   }
-  if (const runtime_base::LineBoxList* lines = const_cast<BoxLayoutNode&>(box).line_boxes()) {
+  if (const runtime_base::LineBoxSequence* lines = const_cast<BoxLayoutNode&>(box).line_boxes()) {
     for (const runtime_base::RootLineBox& line : lines->lines()) {
       corner.first = std::max(corner.first, line.rect.MaxX());
       corner.second = std::max(corner.second, line.rect.MaxY());

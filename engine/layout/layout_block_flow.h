@@ -67,7 +67,7 @@ class BlockFlowBox : public BlockContainerBox {
   BlockFlowExtraData* extra_data() const { return extra_.get(); }
 
   // The lines of its inline children, as the last line layout left them.
-  runtime_base::LineBoxList* line_boxes() override { return &line_boxes_; }
+  runtime_base::LineBoxSequence* line_boxes() override { return &line_boxes_; }
 
   // --- Line offsets (no floats narrow the lines yet) ---
   // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
@@ -129,7 +129,7 @@ class BlockFlowBox : public BlockContainerBox {
   bool self_collapsing_ = false;
   bool margin_before_quirk_ = false;
   bool margin_after_quirk_ = false;
-  runtime_base::LineBoxList line_boxes_;
+  runtime_base::LineBoxSequence line_boxes_;
 };
 
 }  // namespace engine

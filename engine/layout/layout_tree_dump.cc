@@ -31,7 +31,7 @@ std::string RectText(const runtime_base::SubpixelRect& rect) {
 
 // A block's lines, one level deeper than the block: each root box, then its text boxes with
 // the text they show.
-void AppendLines(const runtime_base::LineBoxList& lines, int depth, std::string* out) {
+void AppendLines(const runtime_base::LineBoxSequence& lines, int depth, std::string* out) {
   for (const runtime_base::RootLineBox& line : lines.lines()) {
     out->append(2 * depth, ' ');
     *out += "RootLineBox rect=" + RectText(line.rect) +
@@ -68,7 +68,7 @@ std::string DumpLayoutTree(const LayoutNode& root) {
       out += " rect=" + RectText(box->frame_rect);
     }
     out += "\n";
-    if (const runtime_base::LineBoxList* lines = node->line_boxes()) {
+    if (const runtime_base::LineBoxSequence* lines = node->line_boxes()) {
       AppendLines(*lines, depth + 1, &out);
     }
   }

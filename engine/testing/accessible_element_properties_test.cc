@@ -45,7 +45,7 @@ class AccessibleElementPropertiesTest : public FrameTest {
     return value.IsNull() ? "(null)" : RefStringToUtf8(value);
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   Element* em_ = nullptr;
 };
 

@@ -41,7 +41,7 @@ class AllElementsCollectionTest : public FrameTest {
   }
   int32_t Count(uint16_t feature) { return frame_->document()->FeatureUseCount(feature); }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   AllElementsCollection* all_ = nullptr;
   std::vector<Node*> elements_;
 };

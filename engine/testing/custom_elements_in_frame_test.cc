@@ -17,7 +17,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -36,8 +36,8 @@ class CustomElementsInFrameTest : public FrameTest {
     handle_.Remove();
   }
 
-  LocalFrame* Load(const std::string& markup) {
-    LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* Load(const std::string& markup) {
+    InProcessFrame* frame = NewFrame("https", "a.example");
     frame->LoadHtml("https://a.example/",
                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                     "<!doctype html><script>var log = [];</script>" + markup);
@@ -45,12 +45,12 @@ class CustomElementsInFrameTest : public FrameTest {
   }
 
   // Runs `source`, then the microtasks it queued.
-  std::string Run(LocalFrame* frame, const char* source) {
+  std::string Run(InProcessFrame* frame, const char* source) {
     std::string result = RunInFrame(frame, source);
     isolate()->PerformMicrotaskCheckpoint();
     return result;
   }
-  std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
+  std::string Log(InProcessFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
 
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
@@ -70,7 +70,7 @@ constexpr char kLoggingClass[] =
     "}";
 
 TEST_F(CustomElementsInFrameTest, WhenDefinedHandsOutOnePromisePerNameAndResolvesItOnce) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   EXPECT_EQ(Run(frame,
                 "var first = customElements.whenDefined('x-a');"
                 "first.then(() => log.push('defined'));"
@@ -93,7 +93,7 @@ TEST_F(CustomElementsInFrameTest, WhenDefinedHandsOutOnePromisePerNameAndResolve
 }
 
 TEST_F(CustomElementsInFrameTest, ScriptMadeElementsGetTheirReactionsWhenEachCallReturns) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   Run(frame, kLoggingClass);
   EXPECT_EQ(Run(frame,
                 "customElements.define('x-logged', Logged);"
@@ -129,7 +129,7 @@ TEST_F(CustomElementsInFrameTest, ScriptMadeElementsGetTheirReactionsWhenEachCal
 }
 
 TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameIsDefined) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<body><x-up id=one v=a></x-up><div><x-up id=two></x-up></div>"
       "<script>class Up extends HTMLElement {"
       "  static get observedAttributes() { return ['v']; }"
@@ -152,7 +152,7 @@ TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameI
 }
 
 TEST_F(CustomElementsInFrameTest, AnUpgradeConstructsItsElementOnlyOnce) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<body><x-twice></x-twice><script>"
       "class Twice extends HTMLElement { constructor() { super();"
       "  try { Reflect.construct(HTMLElement, [], Twice); log.push('again') }"
@@ -166,7 +166,7 @@ TEST_F(CustomElementsInFrameTest, AnUpgradeConstructsItsElementOnlyOnce) {
 }
 
 TEST_F(CustomElementsInFrameTest, TheConstructorAndDefineRefuseWhatTheyCannotTake) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   const struct {
     const char* source;
     const char* error;
@@ -204,7 +204,7 @@ TEST_F(CustomElementsInFrameTest, TheConstructorAndDefineRefuseWhatTheyCannotTak
 }
 
 TEST_F(CustomElementsInFrameTest, ExtendsNamesABuiltInTagOnlyWhenCustomizedBuiltInsAreOn) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   SetCustomizedBuiltInElementsEnabled(false);
   EXPECT_EQ(Run(frame,
                 "customElements.define('x-off', class extends HTMLElement {}, {extends: 'nope'});"
@@ -243,7 +243,7 @@ constexpr char kCustomizedButton[] =
 
 TEST_F(CustomElementsInFrameTest, CustomizedBuiltInsAreMadeFromTheirIsValue) {
   SetCustomizedBuiltInElementsEnabled(true);
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   Run(frame, kCustomizedButton);
   const struct {
     const char* source;
@@ -291,7 +291,7 @@ TEST_F(CustomElementsInFrameTest, CustomizedBuiltInsAreMadeFromTheirIsValue) {
 
 TEST_F(CustomElementsInFrameTest, TheDocumentParserConstructsDefinedElementsAtOnce) {
   SetCustomizedBuiltInElementsEnabled(true);
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<body><script>"
       "class Now extends HTMLElement {"
       "  static get observedAttributes() { return ['v']; }"
@@ -331,7 +331,7 @@ TEST_F(CustomElementsInFrameTest, TheDocumentParserConstructsDefinedElementsAtOn
 }
 
 TEST_F(CustomElementsInFrameTest, ADocumentWithoutAWindowUsesItsImportMastersRegistry) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   Document* imported = Document::Create(DocumentInit::Create("https://a.example/i.html", nullptr));
   EXPECT_EQ(CustomElementRegistry::OfDocument(imported), nullptr);
   imported->set_imports_master(frame->document());

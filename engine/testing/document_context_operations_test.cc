@@ -18,7 +18,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/html_element_classes.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -49,9 +49,9 @@ class DocumentContextOperationsTest : public FrameTest {
 };
 
 TEST_F(DocumentContextOperationsTest, AFramedDocumentAnswersWithItsWindowAndViewAFramelessOneNot) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   Document* document = frame->document();
-  LocalDomWindow* window = frame->window();
+  WindowObject* window = frame->window();
   ASSERT_NE(window, nullptr);
   ExecutionContext* context = document;
   EXPECT_EQ(context->Timers(), &window->timers());
@@ -82,7 +82,7 @@ TEST_F(DocumentContextOperationsTest, AnUnhandledErrorEventIsAScriptErrorOnTheCo
        5, "ReferenceError: x is not defined", 2, 4},
       {"no message, no place", "", "", 0, 0, "Uncaught exception", -1, -1},
   };
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   Document* document = frame->document();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -44,11 +44,11 @@ class DocumentFinishParsingTest : public FrameTest {
 void CountRun(void* data) { ++*static_cast<int*>(data); }
 
 TEST_F(DocumentFinishParsingTest, QueuedMicrotasksRunUnlessScriptIsForbidden) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   int runs = 0;
   isolate()->EnqueueMicrotask(&CountRun, &runs);
   {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     frame->document()->FinishedParsing();
   }
   EXPECT_EQ(runs, 0);
@@ -57,7 +57,7 @@ TEST_F(DocumentFinishParsingTest, QueuedMicrotasksRunUnlessScriptIsForbidden) {
 }
 
 TEST_F(DocumentFinishParsingTest, AScriptThatEndsTheParseKeepsItsMicrotasksUntilItReturns) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   Document* document = frame->document();
   DefineInFrame(frame, "finish", [document](const v8::FunctionCallbackInfo<v8::Value>&) {
     document->FinishedParsing();
@@ -79,7 +79,7 @@ TEST_F(DocumentFinishParsingTest, AScriptThatEndsTheParseKeepsItsMicrotasksUntil
 }
 
 TEST_F(DocumentFinishParsingTest, AFramedDocumentMarksTheTimeline) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   GcRootHandle<Document> frameless(
       Document::Create(DocumentInit::Create("https://b.example/", nullptr)));
   TraceReader trace;
@@ -99,7 +99,7 @@ TEST_F(DocumentFinishParsingTest, AFramedDocumentMarksTheTimeline) {
 }
 
 TEST_F(DocumentFinishParsingTest, ScriptsFetchedAheadAndNotTakenAreDroppedWhenParsingEnds) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   std::vector<std::string> fetched;
   std::vector<ScriptFetchCallback> pending;
   frame->set_script_fetcher([&](const std::string& url, ScriptFetchCallback done) {

@@ -4,7 +4,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/style/computed_style.h"

@@ -10,22 +10,22 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
 #include "engine/frame/frame_html_hooks.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
 
-class RecordingRegistryClient final : public EventHandlerRegistryClient {
+class RecordingRegistryClient final : public EventHandlerClassRegistryClient {
  public:
-  void SetHasScrollEventHandlers(LocalFrame*, bool has_handlers) override {
+  void SetHasScrollEventHandlers(InProcessFrame*, bool has_handlers) override {
     calls.push_back(std::string("scroll:") + (has_handlers ? "1" : "0"));
   }
-  void SetEventListenerProperties(LocalFrame*, int32_t kind, int32_t properties) override {
+  void SetEventListenerProperties(InProcessFrame*, int32_t kind, int32_t properties) override {
     calls.push_back("kind" + std::to_string(kind) + ":" + std::to_string(properties));
   }
-  void TouchEventTargetRectsDidChange(LocalFrame*) override { calls.push_back("touch-rects"); }
+  void TouchEventTargetRectsDidChange(InProcessFrame*) override { calls.push_back("touch-rects"); }
 
   std::string Take() {
     std::string out;
@@ -60,7 +60,7 @@ class EventHandlerRegistryInFrameTest : public FrameTest {
     return client_.Take();
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   RecordingRegistryClient client_;
   std::unique_ptr<EventHandlerClassRegistry> registry_;
 };
@@ -90,7 +90,7 @@ TEST_F(EventHandlerRegistryInFrameTest, EveryNewBlockingTouchTargetTellsTheScrol
 TEST_F(EventHandlerRegistryInFrameTest, ADetachedDocumentLeavesItsWindowsTargets) {
   Run("a.addEventListener('scroll', f); addEventListener('wheel', f);"
       "b.addEventListener('wheel', g)");
-  LocalDomWindow* window = frame_->window();
+  WindowObject* window = frame_->window();
   registry_->DocumentDetached(frame_->document());
   EXPECT_EQ(registry_->CountOf(kWheelBlockingHandlerClass, window), 1);
   EXPECT_FALSE(registry_->HasTargets(kScrollHandlerClass));
@@ -104,7 +104,7 @@ TEST_F(EventHandlerRegistryInFrameTest, ADetachedDocumentLeavesItsWindowsTargets
 }
 
 TEST_F(EventHandlerRegistryInFrameTest, AChildFramesTargetsCountInItsPageAndLeaveWithItsParent) {
-  LocalFrame* child = NewFrame("https", "a.example", frame_);
+  InProcessFrame* child = NewFrame("https", "a.example", frame_);
   RunInFrame(child,
              "addEventListener('wheel', function () {});"
              "document.addEventListener('scroll', function () {})");

@@ -51,7 +51,7 @@ class EventScriptTest : public FrameTest {
   }
   std::string Run(const char* source) { return RunInFrame(frame_, source); }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(EventScriptTest, ListenersSeeThePhaseAndCurrentTargetOfEachStep) {
@@ -141,7 +141,7 @@ TEST_F(EventScriptTest, PlainTargetsAndTheComposedPath) {
 
 TEST_F(EventScriptTest, ARegisteredListenerOutlivesItsOnlyScriptReference) {
   // The frame is kept natively; the listener function only by its registration.
-  GcRootHandle<LocalFrame> keep(frame_);
+  GcRootHandle<InProcessFrame> keep(frame_);
   Run("var hits = 0; p.addEventListener('g', () => hits++);");
   isolate()->RequestGarbageCollectionForTesting(
       v8::Isolate::kFullGarbageCollection,

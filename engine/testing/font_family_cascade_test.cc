@@ -55,7 +55,7 @@ class FontFamilyCascadeTest : public FrameTest {
   }
 
   std::unique_ptr<ScopedDomServices> style_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   Element* html_ = nullptr;
   Element* parent_ = nullptr;
   Element* child_ = nullptr;

@@ -14,7 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/input/user_gesture_scope.h"
+#include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
@@ -23,9 +23,9 @@ namespace {
 
 class RecordingPageClient final : public PageClient {
  public:
-  void EnterFullScreenForFrame(LocalFrame*) override { calls.push_back("enter"); }
-  void ExitFullScreenForFrame(LocalFrame*) override { calls.push_back("exit"); }
-  void FullScreenElementChanged(LocalFrame*, Element* from, Element* to) override {
+  void EnterFullScreenForFrame(InProcessFrame*) override { calls.push_back("enter"); }
+  void ExitFullScreenForFrame(InProcessFrame*) override { calls.push_back("exit"); }
+  void FullScreenElementChanged(InProcessFrame*, Element* from, Element* to) override {
     calls.push_back(std::string("changed ") + (from ? "element" : "none") + " -> " +
                     (to ? "element" : "none"));
   }
@@ -71,7 +71,7 @@ class FullScreenFrameTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
   RecordingPageClient client_;
 };
@@ -86,7 +86,7 @@ TEST_F(FullScreenFrameTest, AScriptRequestOutsideAUserGestureIsRefusedWithTheErr
 
 TEST_F(FullScreenFrameTest, AGestureRequestReachesThePageClientAndItsAnswersShowTheElement) {
   {
-    UserGestureScope gesture;
+    UserActivationScope gesture;
     Run("document.getElementById('d').requestFullscreen()");
   }
   EXPECT_EQ(client_.calls, std::vector<std::string>({"enter"}));
@@ -114,7 +114,7 @@ TEST_F(FullScreenFrameTest, AGestureRequestReachesThePageClientAndItsAnswersShow
 // while the removal is still being made.
 TEST_F(FullScreenFrameTest, RemovingTheShownElementShowsTheOneBelowIt) {
   for (const char* id : {"d", "s"}) {
-    UserGestureScope gesture;
+    UserActivationScope gesture;
     Run(std::string("document.getElementById('") + id + "').requestFullscreen()");
     Record()->OnEnteredFullScreen();
   }

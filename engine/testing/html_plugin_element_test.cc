@@ -1,4 +1,4 @@
-#include "engine/html/html_plugin_element.h"
+#include "engine/html/plugin_element.h"
 
 #include <string>
 
@@ -22,7 +22,7 @@ class PlugInElementTest : public FrameTest {
     v8::Local<v8::Context> context = MainContextOf(frame_);
     v8::Context::Scope scope(context);
     RunInFrame(frame_, "globalThis.plugin_object = { volume: 3, play() { return 'playing'; } }");
-    element_ = MakeGarbageCollected<HtmlPlugInElement>();
+    element_ = MakeGarbageCollected<PluginElement>();
     v8::Local<v8::Value> object =
         context->Global()->Get(context, MemberName(isolate(), "plugin_object")).ToLocalChecked();
     element_->SetScriptableObject(isolate(), object.As<v8::Object>());
@@ -31,13 +31,13 @@ class PlugInElementTest : public FrameTest {
         .Check();
     global
         ->Set(context, MemberName(isolate(), "bare"),
-              WrapNative(MakeGarbageCollected<HtmlPlugInElement>(), global, isolate()))
+              WrapNative(MakeGarbageCollected<PluginElement>(), global, isolate()))
         .Check();
   }
   int32_t Count(uint16_t feature) { return frame_->document()->FeatureUseCount(feature); }
 
-  LocalFrame* frame_ = nullptr;
-  HtmlPlugInElement* element_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
+  PluginElement* element_ = nullptr;
 };
 
 TEST_F(PlugInElementTest, NamesTheElementLacksComeFromThePlugInObject) {

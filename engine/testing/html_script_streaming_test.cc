@@ -39,8 +39,8 @@ class HtmlScriptStreamingTest : public FrameTest {
   }
 
   // A frame of https://a.example/ showing `markup`; its script fetches wait for Release.
-  LocalFrame* Load(const std::string& markup) {
-    LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* Load(const std::string& markup) {
+    InProcessFrame* frame = NewFrame("https", "a.example");
     frame->set_script_fetcher(
         [this](const std::string& url, ScriptFetchCallback done) { held_[url] = std::move(done); });
     frame->LoadHtml("https://a.example/",
@@ -63,7 +63,7 @@ class HtmlScriptStreamingTest : public FrameTest {
     idle.Run();
   }
 
-  std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
+  std::string Log(InProcessFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
 
   std::map<std::string, ScriptFetchCallback> held_;
 };
@@ -71,7 +71,7 @@ class HtmlScriptStreamingTest : public FrameTest {
 TEST_F(HtmlScriptStreamingTest, ALargeScriptRunsFromItsBackgroundParseBeforeTheMarkupAfterIt) {
   std::string big = "log.push('big:' + document.body.childNodes.length);\n";
   while (big.size() < kMinimumStreamingBytes + 100) big += "// padding of a large script\n";
-  LocalFrame* frame =
+  InProcessFrame* frame =
       Load("<body><script src=big.js></script><script>log.push('after')</script><p></p>");
   RunTasks();
   int32_t started = Samples(kStreamingStartedHistograms[kStreamingParsingBlocking], 1);
@@ -87,7 +87,7 @@ TEST_F(HtmlScriptStreamingTest, ALargeScriptRunsFromItsBackgroundParseBeforeTheM
 }
 
 TEST_F(HtmlScriptStreamingTest, ASmallScriptRunsAsSoonAsItArrives) {
-  LocalFrame* frame =
+  InProcessFrame* frame =
       Load("<body><script src=small.js></script><script>log.push('after')</script>");
   RunTasks();
   int32_t too_small =

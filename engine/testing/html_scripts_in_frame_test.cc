@@ -36,9 +36,9 @@
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
-#include "engine/html/local_dom_window.h"
 #include "engine/html/script_execution_queue.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_object.h"
 #include "runtime_base/threads/idle_tasks.h"
 
 namespace engine {
@@ -69,8 +69,8 @@ class HtmlScriptsInFrameTest : public FrameTest {
 
   // A frame of https://a.example/ showing `markup`; fetches answer from `scripts_` (a missing
   // URL fails), each on a task of its own.
-  LocalFrame* Load(const std::string& markup) {
-    LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* Load(const std::string& markup) {
+    InProcessFrame* frame = NewFrame("https", "a.example");
     frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
       ++fetches_[url];
       if (hold_fetches_) {
@@ -102,7 +102,7 @@ class HtmlScriptsInFrameTest : public FrameTest {
     runner_->RunUntilIdle();
   }
 
-  std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
+  std::string Log(InProcessFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
 
   static Element* FindElement(Node* root, const char* tag) {
     for (Node* node = root; node != nullptr;) {
@@ -133,7 +133,7 @@ class HtmlScriptsInFrameTest : public FrameTest {
 };
 
 TEST_F(HtmlScriptsInFrameTest, AnInlineScriptSeesOnlyTheElementsBeforeIt) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<body><p></p><script>log.push(document.documentElement.lastChild.childNodes.length)"
       "</script><p></p><div></div>");
   EXPECT_EQ(Log(frame), "2");
@@ -144,7 +144,7 @@ TEST_F(HtmlScriptsInFrameTest, ParserBlockingScriptsRunInOrderBeforeTheMarkupAft
   scripts_["https://a.example/one.js"] =
       "log.push('one:' + document.documentElement.lastChild.childNodes.length)";
   scripts_["https://a.example/two.js"] = "log.push('two')";
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<body><script>log.push('a')</script><script src=one.js></script>"
       "<script>log.push('b:' + document.documentElement.lastChild.childNodes.length)</script>"
       "<script src=/two.js></script><script>log.push('c')</script><p></p>");
@@ -159,7 +159,7 @@ TEST_F(HtmlScriptsInFrameTest, ParserBlockingScriptsRunInOrderBeforeTheMarkupAft
 TEST_F(HtmlScriptsInFrameTest, APreloadedScriptIsFetchedOnceForTheNextElementThatAsksForIt) {
   scripts_["https://a.example/p.js"] = "log.push('p')";
   scripts_["https://a.example/q.js"] = "log.push('q')";
-  LocalFrame* frame = Load("<body>");
+  InProcessFrame* frame = Load("<body>");
   Document& document = *frame->document();
   constexpr char kAppend[] =
       "var s = document.createElement('script'); s.setAttribute('src', '%s');"
@@ -195,7 +195,7 @@ TEST_F(HtmlScriptsInFrameTest, APreloadedScriptIsFetchedOnceForTheNextElementTha
 }
 
 TEST_F(HtmlScriptsInFrameTest, AFailedFetchFiresErrorAndAThrowingScriptIsReported) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script src=missing.js onerror=\"log.push('error:' + event.type)\"></script>"
       "<script>throw new Error('boom')</script><script>log.push('next')</script>");
   runner_->RunUntilIdle();
@@ -228,7 +228,7 @@ TEST_F(HtmlScriptsInFrameTest, ScriptsWhoseBytesFailTheirIntegrityFireErrorInste
   markup += "<script src=https://b.example/s.js integrity='" + good +
             "' onerror=\"log.push('cross-origin error')\"></script>";
   // The load event comes once, after the last script ran or failed.
-  LocalFrame* frame =
+  InProcessFrame* frame =
       Load("<script>addEventListener('load', function () { log.push('load') });</script>" + markup);
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(frame), "ran ran ran error cross-origin error load");
@@ -254,14 +254,14 @@ TEST_F(HtmlScriptsInFrameTest, EachElementChecksItsOwnIntegrityForASharedUrl) {
     std::string bad_script =
         "<script src=shared.js integrity='sha256-AAAA' onerror=\"log.push('bad:error')\">"
         "</script>";
-    LocalFrame* frame = Load(good_first ? good_script + bad_script : bad_script + good_script);
+    InProcessFrame* frame = Load(good_first ? good_script + bad_script : bad_script + good_script);
     runner_->RunUntilIdle();
     EXPECT_EQ(Log(frame), good_first ? "ran bad:error" : "bad:error ran");
   }
 }
 
 TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegrity) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   BindingErrorState errors;
   auto* script =
       static_cast<ScriptElement*>(frame->document()->CreateElement(Str("script"), &errors));
@@ -290,7 +290,7 @@ TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegri
 }
 
 TEST_F(HtmlScriptsInFrameTest, APageObserverWaitsWhileItsPageIsPausedAndItsErrorsAreReported) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   auto checkpoint = [&] {
     v8::Context::Scope scope(MainContextOf(frame));
     isolate()->PerformMicrotaskCheckpoint();
@@ -321,7 +321,7 @@ TEST_F(HtmlScriptsInFrameTest, APageObserverWaitsWhileItsPageIsPausedAndItsError
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheWindowHasNodeFilterWithItsConstants) {
-  LocalFrame* frame = Load("<body><p></p><!--c--></body>");
+  InProcessFrame* frame = Load("<body><p></p><!--c--></body>");
   EXPECT_EQ(
       RunInFrame(frame,
                  "[NodeFilter.FILTER_ACCEPT, NodeFilter.FILTER_REJECT, NodeFilter.FILTER_SKIP,"
@@ -347,7 +347,7 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowHasNodeFilterWithItsConstants) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacement) {
-  LocalFrame* frame = Load("<script nonce=abc>log.push('ran')</script>");
+  InProcessFrame* frame = Load("<script nonce=abc>log.push('ran')</script>");
   auto* script =
       static_cast<ScriptElement*>(FindElement(frame->document()->documentElement(), "script"));
   // The first script is the fixture's; find the one with a nonce.
@@ -366,7 +366,8 @@ TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacemen
 }
 
 TEST_F(HtmlScriptsInFrameTest, HandlerAttributesInstallOneListenerEachWithTheElementAsThis) {
-  LocalFrame* frame = Load("<div onclick=\"log.push(this.nodeName + ':' + event.type)\"></div>");
+  InProcessFrame* frame =
+      Load("<div onclick=\"log.push(this.nodeName + ':' + event.type)\"></div>");
   Element* div = FindElement(frame->document()->documentElement(), "div");
   ASSERT_NE(div, nullptr);
   InternedString click("click");
@@ -400,7 +401,7 @@ TEST_F(HtmlScriptsInFrameTest, HandlerAttributesInstallOneListenerEachWithTheEle
 }
 
 TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script>"
       "var a = setTimeout(function (x) { log.push('timeout:' + x) }, 10, 'arg');"
       "var b = setTimeout(\"log.push('code')\", 5);"
@@ -420,7 +421,7 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, IdleCallbacksRunOnceWithTheirDeadline) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script>"
       "var a = requestIdleCallback(function (d) {"
       "  log.push('idle:' + d.didTimeout + ':' + (d.timeRemaining() >= 0)) });"
@@ -451,7 +452,7 @@ TEST_F(HtmlScriptsInFrameTest, IdleCallbacksRunOnceWithTheirDeadline) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script>"
       "addEventListener('message', function (e) { log.push('message:' + e.data.n + ':' + e.origin) "
       "});"
@@ -472,7 +473,7 @@ TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, PostedMessagesTransferPortsAndBuffers) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script>"
       "var c = new MessageChannel(), d = new MessageChannel();"
       "c.port2.onmessage = e => log.push('c2:' + e.data);"
@@ -521,7 +522,7 @@ TEST_F(HtmlScriptsInFrameTest, PostedMessagesTransferPortsAndBuffers) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsEvents) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script>"
       "document.addEventListener('DOMContentLoaded', function () { log.push('dcl') });"
       "addEventListener('load', function () { log.push('load') });"
@@ -543,7 +544,7 @@ TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsE
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   Document* document = frame->document();
   SecurityPolicy policy;
   policy.script_directive = ScriptDirective{.allows_inline = false, .nonces = {"good"}};
@@ -575,7 +576,7 @@ TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState)
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   {
     DeferredEventScope outer;
     {
@@ -597,8 +598,8 @@ TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
-  LocalFrame* top = Load("<p></p>");
-  LocalFrame* child = NewFrame("https", "a.example", top);
+  InProcessFrame* top = Load("<p></p>");
+  InProcessFrame* child = NewFrame("https", "a.example", top);
   EXPECT_EQ(RunInFrame(top,
                        "[self === window, window === frames, top === window, "
                        "parent === window, closed, opener, length].join()"),
@@ -612,16 +613,16 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   // A window whose frame left its page is closed and takes no messages.
   child->set_has_page(false);
   EXPECT_EQ(RunInFrame(child, "closed"), "true");
-  LocalDomWindow* old_window = child->window();
+  WindowObject* old_window = child->window();
   old_window->DetachFrame();
   EXPECT_TRUE(old_window->Closed());
   EXPECT_EQ(old_window->Top(), nullptr);
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
-  LocalFrame* top = Load("<p></p>");
-  LocalFrame* first = NewFrame("https", "a.example", top);
-  LocalFrame* second = NewFrame("https", "a.example", top);
+  InProcessFrame* top = Load("<p></p>");
+  InProcessFrame* first = NewFrame("https", "a.example", top);
+  InProcessFrame* second = NewFrame("https", "a.example", top);
   RunInFrame(first, "var me = 'first'");
   RunInFrame(second, "var me = 'second'");
   EXPECT_EQ(RunInFrame(top, "[length, window[0].me, frames[1].me, window[2]].join()"),
@@ -630,7 +631,7 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
   first->Detach();
   EXPECT_EQ(RunInFrame(top, "[length, window[0].me].join()"), "1,second");
 
-  LocalFrame* popup = NewFrame("https", "a.example");
+  InProcessFrame* popup = NewFrame("https", "a.example");
   popup->set_opener(top);
   RunInFrame(top, "var me = 'top'");
   EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
@@ -642,7 +643,7 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
   EXPECT_EQ(popup->client().view_focus_count, 2);
   EXPECT_EQ(popup->client().window_focus_requests, 1);
   // A window out of its frame ignores focus and has no children.
-  LocalDomWindow* top_window = top->window();
+  WindowObject* top_window = top->window();
   top_window->DetachFrame();
   top_window->Focus(nullptr);
   EXPECT_EQ(top_window->Length(), 0u);
@@ -671,8 +672,8 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    LocalFrame* from = NewFrame(c.from_scheme, "a.example");
-    LocalFrame* to = NewFrame("https", "b.example");
+    InProcessFrame* from = NewFrame(c.from_scheme, "a.example");
+    InProcessFrame* to = NewFrame("https", "b.example");
     if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
     if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
     std::string message = to->window()->CrossOriginAccessMessage(from->window());
@@ -689,7 +690,7 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
 }
 
 TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
-  LocalFrame* frame =
+  InProcessFrame* frame =
       Load("<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
   EXPECT_EQ(Log(frame), "object");
   EXPECT_EQ(RunInFrame(frame, "typeof document.late"), "object");
@@ -701,7 +702,7 @@ TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
-  LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
+  InProcessFrame* frame = Load("<blink>x</blink><madeup></madeup>");
   EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
   EXPECT_EQ(frame->document()->FeatureUseCount(kMulticolElementFeature), 0);
 }
@@ -715,9 +716,9 @@ TEST_F(HtmlScriptsInFrameTest, DeferredScriptsRunInOrderAfterParsingBeforeConten
   scripts_["https://a.example/d1.js"] =
       "log.push('d1:' + document.documentElement.lastChild.childNodes.length)";
   scripts_["https://a.example/d2.js"] = "log.push('d2')";
-  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
-                           "<body><script defer src=d1.js></script><script>log.push('inline')"
-                           "</script><script defer src=d2.js></script><p></p>");
+  InProcessFrame* frame = Load(std::string(kLoadEventLogging) +
+                               "<body><script defer src=d1.js></script><script>log.push('inline')"
+                               "</script><script defer src=d2.js></script><p></p>");
   // The parser did not wait for them; the later one loading first runs nothing.
   EXPECT_EQ(Log(frame), "inline");
   Release("https://a.example/d2.js");
@@ -731,9 +732,9 @@ TEST_F(HtmlScriptsInFrameTest, AsyncScriptsRunWhenLoadedWithoutHoldingTheParser)
   hold_fetches_ = true;
   scripts_["https://a.example/a1.js"] = "log.push('a1')";
   scripts_["https://a.example/a2.js"] = "log.push('a2')";
-  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
-                           "<script async src=a1.js></script><script async defer src=a2.js>"
-                           "</script><script>log.push('inline')</script>");
+  InProcessFrame* frame = Load(std::string(kLoadEventLogging) +
+                               "<script async src=a1.js></script><script async defer src=a2.js>"
+                               "</script><script>log.push('inline')</script>");
   runner_->RunUntilIdle();
   // Parsing ended, but the queued scripts hold the load event back.
   EXPECT_EQ(Log(frame), "inline dcl");
@@ -745,7 +746,7 @@ TEST_F(HtmlScriptsInFrameTest, AsyncScriptsRunWhenLoadedWithoutHoldingTheParser)
 }
 
 TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   hold_fetches_ = true;
   scripts_["https://a.example/free.js"] = "log.push('free')";
   scripts_["https://a.example/o1.js"] = "log.push('o1')";
@@ -772,8 +773,8 @@ TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, AQueuedScriptMovedToAnotherDocumentWaitsThere) {
-  LocalFrame* first = Load("<body></body>");
-  LocalFrame* second = Load("<body></body>");
+  InProcessFrame* first = Load("<body></body>");
+  InProcessFrame* second = Load("<body></body>");
   hold_fetches_ = true;
   scripts_["https://a.example/moved.js"] = "log.push('moved')";
   RunInFrame(first,
@@ -793,7 +794,7 @@ TEST_F(HtmlScriptsInFrameTest, AQueuedScriptMovedToAnotherDocumentWaitsThere) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, ASuspendedQueueRunsItsReadyScriptsOnResume) {
-  LocalFrame* frame = Load("<body></body>");
+  InProcessFrame* frame = Load("<body></body>");
   hold_fetches_ = true;
   scripts_["https://a.example/a.js"] = "log.push('a')";
   scripts_["https://a.example/b.js"] = "log.push('b')";
@@ -818,12 +819,12 @@ TEST_F(HtmlScriptsInFrameTest, ModuleScriptsWaitForTheEndOfParsingUnlessAsync) {
   hold_fetches_ = true;
   scripts_["https://a.example/m.js"] = "log.push('external:' + typeof this)";
   scripts_["https://a.example/am.js"] = "log.push('async')";
-  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
-                           "<body><script type=module>log.push('inline:' + "
-                           "document.documentElement.lastChild.childNodes.length)</script>"
-                           "<script type=' Module ' src=m.js></script>"
-                           "<script type=module async src=am.js></script>"
-                           "<script>log.push('classic')</script><p></p>");
+  InProcessFrame* frame = Load(std::string(kLoadEventLogging) +
+                               "<body><script type=module>log.push('inline:' + "
+                               "document.documentElement.lastChild.childNodes.length)</script>"
+                               "<script type=' Module ' src=m.js></script>"
+                               "<script type=module async src=am.js></script>"
+                               "<script>log.push('classic')</script><p></p>");
   // Parsing ended: the inline module ran; the external one holds the rest back.
   EXPECT_EQ(Log(frame), "classic inline:5");
   Release("https://a.example/am.js");
@@ -834,7 +835,7 @@ TEST_F(HtmlScriptsInFrameTest, ModuleScriptsWaitForTheEndOfParsingUnlessAsync) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, AModuleThatImportsOrThrowsIsReportedOnce) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<script type=module>import x from './x.js'; log.push('imported')</script>"
       "<script type=module>throw new Error('module boom')</script>"
       "<script type=module>log.push('next')</script>");
@@ -847,7 +848,7 @@ TEST_F(HtmlScriptsInFrameTest, AModuleThatImportsOrThrowsIsReportedOnce) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, AClosedShadowScopeIsHiddenFromAnOuterListenersComposedPath) {
-  LocalFrame* frame = Load("<body><div></div></body>");
+  InProcessFrame* frame = Load("<body><div></div></body>");
   Document* document = frame->document();
   Element* body = FindElement(document->documentElement(), "body");
   Element* host = FindElement(body, "div");
@@ -891,8 +892,8 @@ TEST_F(HtmlScriptsInFrameTest, AClosedShadowScopeIsHiddenFromAnOuterListenersCom
 }
 
 TEST_F(HtmlScriptsInFrameTest, KeyEventsShareTheirWindowsCapabilitiesOfInputWithoutTouch) {
-  LocalFrame* frame = Load("<body></body>");
-  LocalDomWindow* window = frame->window();
+  InProcessFrame* frame = Load("<body></body>");
+  WindowObject* window = frame->window();
   runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
   KeyboardEvent* first = KeyboardEvent::CreateFromNative(window, record);
   KeyboardEvent* second = KeyboardEvent::CreateFromNative(window, record);
@@ -953,7 +954,7 @@ namespace {
 using WindowNamedPropertiesTest = HtmlScriptsInFrameTest;
 
 TEST_F(WindowNamedPropertiesTest, ElementsByIdAndNameAnswerNamesTheWindowLacks) {
-  LocalFrame* frame = Load(
+  InProcessFrame* frame = Load(
       "<div id=lone></div><p id=twice></p><span id=twice></span><img name=pic>"
       "<div name=divname></div><div id=postMessage></div>");
   runner_->RunUntilIdle();
@@ -990,8 +991,8 @@ namespace {
 using WindowOpenerTest = HtmlScriptsInFrameTest;
 
 TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
-  LocalFrame* top = NewFrame("https", "a.example");
-  LocalFrame* popup = NewFrame("https", "a.example");
+  InProcessFrame* top = NewFrame("https", "a.example");
+  InProcessFrame* popup = NewFrame("https", "a.example");
   popup->set_opener(top);
   RunInFrame(top, "var me = 'top'");
   EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
@@ -1002,7 +1003,7 @@ TEST_F(WindowOpenerTest, SettingTheOpenerShadowsItAndNullForgetsIt) {
   EXPECT_EQ(popup->opener(), nullptr);
 
   // Any other value is kept as it is, and the frame keeps its opener.
-  LocalFrame* second = NewFrame("https", "a.example");
+  InProcessFrame* second = NewFrame("https", "a.example");
   second->set_opener(top);
   EXPECT_EQ(RunInFrame(second, "opener = 5; opener"), "5");
   EXPECT_EQ(second->opener(), top);
@@ -1017,7 +1018,7 @@ namespace {
 using WindowEventTest = HtmlScriptsInFrameTest;
 
 TEST_F(WindowEventTest, TheCurrentEventIsSeenOnlyWhileItsListenersRun) {
-  LocalFrame* frame = Load("<p id=p></p>");
+  InProcessFrame* frame = Load("<p id=p></p>");
   // An inner dispatch from a listener shows its own event and gives the outer one back.
   EXPECT_EQ(RunInFrame(frame,
                        "var seen = [typeof event];"
@@ -1044,8 +1045,8 @@ TEST_F(WindowEventTest, TheCurrentEventIsSeenOnlyWhileItsListenersRun) {
 }
 
 TEST_F(WindowEventTest, AnotherOriginsEventIsRefusedAndFramesWithoutOwnersHaveNoFrameElement) {
-  LocalFrame* top = NewFrame("https", "a.example");
-  LocalFrame* child = NewFrame("https", "b.example", top);
+  InProcessFrame* top = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "b.example", top);
   EXPECT_EQ(RunInFrame(child,
                        "var r = []; try { parent.event; r.push('read'); }"
                        " catch (e) { r.push('refused'); }"
@@ -1066,7 +1067,7 @@ namespace {
 using PerformanceInFrameTest = HtmlScriptsInFrameTest;
 
 TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckTheirCallback) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   EXPECT_EQ(RunInFrame(frame,
                        "var a = performance.now(), b = performance.now();"
                        "[performance === performance, performance instanceof Performance,"
@@ -1107,7 +1108,7 @@ namespace {
 using HistoryStateTest = HtmlScriptsInFrameTest;
 
 TEST_F(HistoryStateTest, APopStateOfTheCurrentEntrySharesItsStateWithTheHistory) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   // moveTo(value, current): a pop-state event whose serialized state is the current entry's
   // (or, without `current`, an older entry's), dispatched at the window.
   DefineInFrame(frame, "moveTo", [frame](const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -33,7 +33,7 @@ class InlineStyleDeclarationTest : public FrameTest {
     style_.reset();
   }
   std::unique_ptr<ScopedDomServices> style_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle) {

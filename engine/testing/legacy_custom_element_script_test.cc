@@ -41,7 +41,7 @@ class LegacyCustomElementScriptTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 constexpr char kPrototype[] =

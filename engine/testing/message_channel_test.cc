@@ -28,7 +28,7 @@ class MessageChannelTest : public FrameTest {
     FrameTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(MessageChannelTest, ThePortsAreEntangledWithEachOtherOnly) {
@@ -309,7 +309,7 @@ class MessageEventInitTest : public FrameTest {
     FrameTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(MessageEventInitTest, InitReplacesTheMessageOutsideDispatch) {

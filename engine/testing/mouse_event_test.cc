@@ -28,7 +28,7 @@ class MouseEventTest : public FrameTest {
   }
   std::string Run(const char* source) { return RunInFrame(frame_, source); }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(MouseEventTest, TheConstructorReadsPositionsButtonsAndModifiers) {

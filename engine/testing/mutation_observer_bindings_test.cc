@@ -31,7 +31,7 @@ class MutationObserverBindingsTest : public FrameTest {
     return result;
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(MutationObserverBindingsTest, ScriptObserversReceiveTheirRecords) {

@@ -39,7 +39,7 @@ class NodeBindingsTest : public FrameTest {
     return frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(NodeBindingsTest, ScriptReadsTheTreeTheEngineBuilt) {

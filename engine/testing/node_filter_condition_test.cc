@@ -25,7 +25,7 @@ class NodeFilterConditionTest : public FrameTest {
         owner, Run(script), ScriptContextState::FromContext(isolate()->GetCurrentContext()));
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(NodeFilterConditionTest, AnswersAreTheScriptsValuesAndFailuresReject) {

@@ -25,7 +25,7 @@ class PopStateEventTest : public FrameTest {
     return RunString(source);
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   PlainCountedPtr<ScriptWorld> world_;
 };
 

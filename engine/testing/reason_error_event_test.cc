@@ -49,7 +49,7 @@ TEST_F(ReasonErrorEventTest, TheEngineMakesANonBubblingUncancelableErrorEvent) {
 }
 
 TEST_F(ReasonErrorEventTest, ScriptConstructsOneFromADictionary) {
-  LocalFrame* frame = NewFrame("https", "a.example");
+  InProcessFrame* frame = NewFrame("https", "a.example");
   const struct {
     const char* script;
     const char* result;

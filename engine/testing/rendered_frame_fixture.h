@@ -24,7 +24,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
@@ -45,7 +45,7 @@ class RenderedFrameTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
 };
 

@@ -42,7 +42,7 @@ class StyleSheetBindingsTest : public FrameTest {
     EXPECT_EQ(RunInFrame(frame_, script), expected);
   }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(StyleSheetBindingsTest, SheetsAndTheirRules) {

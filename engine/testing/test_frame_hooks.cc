@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/dom/nodes/test/dom_test_support.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -14,8 +14,8 @@ TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent,
                                     const std::function<void(DocumentInit*)>& configure) {
   auto record = std::make_unique<TestFrame>();
   record->name = name;
-  record->frame = MakeGarbageCollected<LocalFrame>(nullptr, parent ? parent->frame : nullptr);
-  record->frame_root = std::make_shared<GcRootHandle<LocalFrame>>(record->frame);
+  record->frame = MakeGarbageCollected<InProcessFrame>(nullptr, parent ? parent->frame : nullptr);
+  record->frame_root = std::make_shared<GcRootHandle<InProcessFrame>>(record->frame);
   // The owner document is known before the document is made: its security context asks.
   if (parent != nullptr) record->owner_document = parent->document;
   records_.push_back(std::move(record));
@@ -27,15 +27,17 @@ TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent,
   return made;
 }
 
-LocalFrame* TestFrameHooks::NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) {
+InProcessFrame* TestFrameHooks::NextFrameInTree(InProcessFrame* frame,
+                                                InProcessFrame* stay_within) {
   if (frame->first_child() != nullptr) return frame->first_child();
-  for (LocalFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
+  for (InProcessFrame* up = frame; up != nullptr && up != stay_within; up = up->parent()) {
     if (up->next_sibling() != nullptr) return up->next_sibling();
   }
   return nullptr;
 }
 
-bool TestFrameHooks::PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
+bool TestFrameHooks::PageScaleFactors(InProcessFrame* frame, float* device_scale,
+                                      float* page_zoom) {
   if (!frame->has_page()) return false;
   *device_scale = frame->PageDeviceScaleFactor();
   *page_zoom = frame->page_zoom_factor();

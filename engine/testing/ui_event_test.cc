@@ -26,7 +26,7 @@ class UIEventTest : public FrameTest {
   }
   std::string Run(const char* source) { return RunInFrame(frame_, source); }
 
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(UIEventTest, TheConstructorTakesAViewAndADetail) {

@@ -54,7 +54,7 @@ class WindowStyleBindingsTest : public FrameTest {
   }
 
   std::unique_ptr<ScopedDomServices> style_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
 };
 
 TEST_F(WindowStyleBindingsTest, ComputedStyleIsReadOnly) {

@@ -158,7 +158,7 @@ namespace {
 // Records the text of one block's lines as one drawing.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
                 gfx2d::DisplayList* list) {
-  const LineBoxList* lines = block.line_boxes();
+  const LineBoxSequence* lines = block.line_boxes();
   if (lines == nullptr || lines->empty()) return;
   std::vector<std::pair<base::RefPtr<gfx2d::TextBlob>, uint32_t>> blobs;
   gfx2d::IntRect visual;
@@ -333,7 +333,7 @@ std::string LayoutRecordJson(const LayoutNodeBase* tree_root, const CanvasRoots&
       box->StoreForKey("borders", std::move(borders));
       box->StoreStringForKey("color", HexColor(style.font().color));
       auto lines = std::make_unique<base::ValueList>();
-      if (const LineBoxList* line_boxes = node.line_boxes()) {
+      if (const LineBoxSequence* line_boxes = node.line_boxes()) {
         for (const RootLineBox& line : line_boxes->lines()) {
           SubpixelRect in_tree = line.rect;
           in_tree.location.first = in_tree.location.first + border_box.location.first;

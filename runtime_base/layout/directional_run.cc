@@ -43,27 +43,27 @@ bool IsInlineBoxNode(const LayoutNodeBase* node) {
   return node->IsInlineLevel() && !IsInlineWalkTarget(node);
 }
 
-InlineBidiResolver::InlineBidiResolver(LayoutNodeBase* root) : root_(root) {
+DirectionalRunResolver::DirectionalRunResolver(LayoutNodeBase* root) : root_(root) {
   const bool rtl = root != nullptr && root->style() != nullptr && root->style()->IsRightToLeft();
   context_ = EmbeddingContext::Create(rtl ? 1 : 0, rtl ? kDirectionR : kDirectionL, false, nullptr);
 }
 
-InlineBidiResolver::~InlineBidiResolver() {
+DirectionalRunResolver::~DirectionalRunResolver() {
   ClearRuns();
   EmbeddingContext::Release(context_);
 }
 
-bool InlineBidiResolver::IsIsolatedInline(const LayoutNodeBase* node) {
+bool DirectionalRunResolver::IsIsolatedInline(const LayoutNodeBase* node) {
   if (node == nullptr || !IsInlineBoxNode(node) || node->style() == nullptr) return false;
   const uint32_t code = UnicodeBidiOf(*node->style());
   return code >= 3 && code <= 5 && !UsesVisualOrdering(*node->style());
 }
 
-void InlineBidiResolver::AddMidpoint(LayoutNodeBase* node, uint32_t offset) {
+void DirectionalRunResolver::AddMidpoint(LayoutNodeBase* node, uint32_t offset) {
   midpoints_.push_back({root_, node, -1, offset});
 }
 
-void InlineBidiResolver::EnterInline(LayoutNodeBase* node) {
+void DirectionalRunResolver::EnterInline(LayoutNodeBase* node) {
   if (node == nullptr || !IsInlineBoxNode(node) || node->style() == nullptr) return;
   const uint32_t code = UnicodeBidiOf(*node->style());
   if (code == 0) return;
@@ -81,7 +81,7 @@ void InlineBidiResolver::EnterInline(LayoutNodeBase* node) {
   }
 }
 
-void InlineBidiResolver::ExitInline(LayoutNodeBase* node) {
+void DirectionalRunResolver::ExitInline(LayoutNodeBase* node) {
   if (node == nullptr || !IsInlineBoxNode(node) || node->style() == nullptr) return;
   const uint32_t code = UnicodeBidiOf(*node->style());
   if (code == 0) return;
@@ -93,9 +93,9 @@ void InlineBidiResolver::ExitInline(LayoutNodeBase* node) {
   AddEmbedding(kDirectionPDF);
 }
 
-void InlineBidiResolver::AddEmbedding(uint8_t code) { embedding_sequence_.push_back(code); }
+void DirectionalRunResolver::AddEmbedding(uint8_t code) { embedding_sequence_.push_back(code); }
 
-bool InlineBidiResolver::CommitExplicitEmbedding() {
+bool DirectionalRunResolver::CommitExplicitEmbedding() {
   const uint32_t from = context_->level();
   EmbeddingContext* context = context_;
   context->Retain();
@@ -127,7 +127,8 @@ bool InlineBidiResolver::CommitExplicitEmbedding() {
   return from != to;
 }
 
-DirectionalRun* InlineBidiResolver::CreateRun(int32_t start, int32_t stop, LayoutNodeBase* node) {
+DirectionalRun* DirectionalRunResolver::CreateRun(int32_t start, int32_t stop,
+                                                  LayoutNodeBase* node) {
   auto* run = new DirectionalRun();
   run->start = start;
   run->stop = stop;
@@ -152,8 +153,8 @@ DirectionalRun* InlineBidiResolver::CreateRun(int32_t start, int32_t stop, Layou
   return run;
 }
 
-void InlineBidiResolver::AppendRunForNodeIfNeeded(LayoutNodeBase* node, int32_t start,
-                                                  int32_t end) {
+void DirectionalRunResolver::AppendRunForNodeIfNeeded(LayoutNodeBase* node, int32_t start,
+                                                      int32_t end) {
   do {
     const int32_t limited = end - start <= kMaxRunLength ? end : start + kMaxRunLength;
     DirectionalRun* run = CreateRun(start, limited, node);
@@ -168,7 +169,7 @@ void InlineBidiResolver::AppendRunForNodeIfNeeded(LayoutNodeBase* node, int32_t 
   } while (start < end);
 }
 
-void InlineBidiResolver::AppendRunsForNode(LayoutNodeBase* node, int32_t start, int32_t end) {
+void DirectionalRunResolver::AppendRunsForNode(LayoutNodeBase* node, int32_t start, int32_t end) {
   if (start > end || !RunsAllowedFor(node)) return;
   while (true) {
     const InlinePosition* next =
@@ -198,7 +199,7 @@ void InlineBidiResolver::AppendRunsForNode(LayoutNodeBase* node, int32_t start, 
   }
 }
 
-void InlineBidiResolver::ClearRuns() {
+void DirectionalRunResolver::ClearRuns() {
   for (DirectionalRun* run = first_run_; run != nullptr;) {
     DirectionalRun* next = run->next;
     delete run;
@@ -208,7 +209,7 @@ void InlineBidiResolver::ClearRuns() {
   run_count_ = 0;
 }
 
-LayoutNodeBase* InlineWalkerInit(LayoutNodeBase* root, InlineBidiResolver* resolver) {
+LayoutNodeBase* InlineWalkerInit(LayoutNodeBase* root, DirectionalRunResolver* resolver) {
   LayoutNodeBase* current = root->first_child();
   if (current == nullptr) return nullptr;
   if (resolver != nullptr) resolver->EnterInline(current);
@@ -218,7 +219,7 @@ LayoutNodeBase* InlineWalkerInit(LayoutNodeBase* root, InlineBidiResolver* resol
 }
 
 LayoutNodeBase* NextInlineNode(LayoutNodeBase* root, LayoutNodeBase* current,
-                               InlineBidiResolver* resolver, bool include_empty_inlines,
+                               DirectionalRunResolver* resolver, bool include_empty_inlines,
                                bool* end_of_inline) {
   bool was_end_of_inline = end_of_inline != nullptr && *end_of_inline;
   if (end_of_inline != nullptr) *end_of_inline = false;

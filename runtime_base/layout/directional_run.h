@@ -1,10 +1,10 @@
 // Directional runs: the inline content of a block cut into runs of one layout node and one bidi
-// embedding level, the unit that line layout shapes and orders. InlineBidiResolver walks the
+// embedding level, the unit that line layout shapes and orders. DirectionalRunResolver walks the
 // block's inline nodes (InlinePosition, NextInlineNode), follows the embeddings and overrides that
 // inline boxes open with unicode-bidi (EmbeddingContext), and appends runs for a node's text,
 // skipping the ranges between midpoints and never making a run longer than 65535 units.
 //
-//   runtime_base::InlineBidiResolver resolver(&block);
+//   runtime_base::DirectionalRunResolver resolver(&block);
 //   for (LayoutNodeBase* n = InlineWalkerInit(&block, &resolver); n;
 //        n = NextInlineNode(&block, n, &resolver, false, nullptr)) {
 //     if (n->IsTextNode()) resolver.AppendRunsForNode(n, 0, length_of(n));
@@ -86,13 +86,13 @@ struct InlinePosition {
   uint32_t offset = 0;
 };
 
-class InlineBidiResolver {
+class DirectionalRunResolver {
  public:
   // `root` is the block whose inline content is walked; its style gives the base direction.
-  explicit InlineBidiResolver(LayoutNodeBase* root);
-  ~InlineBidiResolver();
-  InlineBidiResolver(const InlineBidiResolver&) = delete;
-  InlineBidiResolver& operator=(const InlineBidiResolver&) = delete;
+  explicit DirectionalRunResolver(LayoutNodeBase* root);
+  ~DirectionalRunResolver();
+  DirectionalRunResolver(const DirectionalRunResolver&) = delete;
+  DirectionalRunResolver& operator=(const DirectionalRunResolver&) = delete;
 
   EmbeddingContext* context() const { return context_; }
   // The class the next run is created with; ON takes the context's.
@@ -149,11 +149,11 @@ bool IsInlineBoxNode(const LayoutNodeBase* node);
 
 // The first node of `root`'s inline content, inline boxes included; entering inline boxes is
 // reported to `resolver` (may be null).
-LayoutNodeBase* InlineWalkerInit(LayoutNodeBase* root, InlineBidiResolver* resolver);
+LayoutNodeBase* InlineWalkerInit(LayoutNodeBase* root, DirectionalRunResolver* resolver);
 // The node after `current` in the walk: walk targets, and inline boxes too when
 // `include_empty_inlines` (reported once more when left, with `*end_of_inline` set).
 LayoutNodeBase* NextInlineNode(LayoutNodeBase* root, LayoutNodeBase* current,
-                               InlineBidiResolver* resolver, bool include_empty_inlines,
+                               DirectionalRunResolver* resolver, bool include_empty_inlines,
                                bool* end_of_inline);
 
 }  // namespace runtime_base

@@ -42,7 +42,7 @@ class DirectionalRunTest : public testing::Test {
     return Make(parent, LayoutNodeBase::kIsText | LayoutNodeBase::kInlineLevel);
   }
 
-  static std::vector<std::pair<int32_t, int32_t>> Runs(const InlineBidiResolver& resolver) {
+  static std::vector<std::pair<int32_t, int32_t>> Runs(const DirectionalRunResolver& resolver) {
     std::vector<std::pair<int32_t, int32_t>> out;
     for (DirectionalRun* run = resolver.first_run(); run != nullptr; run = run->next) {
       out.push_back({run->start, run->stop});
@@ -57,7 +57,7 @@ class DirectionalRunTest : public testing::Test {
 TEST_F(DirectionalRunTest, LongTextIsCutIntoRunsOfAtMost65535) {
   LayoutNodeBase* block = Block();
   LayoutNodeBase* text = Text(block);
-  InlineBidiResolver resolver(block);
+  DirectionalRunResolver resolver(block);
   resolver.AppendRunsForNode(text, 0, 150000);
   EXPECT_EQ(Runs(resolver), (std::vector<std::pair<int32_t, int32_t>>{
                                 {0, 65535}, {65535, 131070}, {131070, 150000}}));
@@ -83,7 +83,7 @@ TEST_F(DirectionalRunTest, ImplicitLevelsRiseByTheRunsClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rtl " << c.rtl_block << " class " << int(c.direction));
     LayoutNodeBase* block = Make(nullptr, LayoutNodeBase::kIsBox, 0, c.rtl_block);
-    InlineBidiResolver resolver(block);
+    DirectionalRunResolver resolver(block);
     resolver.set_current_direction(c.direction);
     std::unique_ptr<DirectionalRun> run(resolver.CreateRun(0, 1, nullptr));
     EXPECT_EQ(run->level, c.level);
@@ -94,7 +94,7 @@ TEST_F(DirectionalRunTest, EmbeddingsOpenAndCloseWithTheirInlineBoxes) {
   LayoutNodeBase* block = Block();
   LayoutNodeBase* outer = Inline(block, /*bidi-override*/ 2, /*rtl=*/true);
   LayoutNodeBase* inner = Inline(outer, /*embed*/ 1, /*rtl=*/false);
-  InlineBidiResolver resolver(block);
+  DirectionalRunResolver resolver(block);
   resolver.EnterInline(outer);
   EXPECT_TRUE(resolver.CommitExplicitEmbedding());
   EXPECT_EQ(resolver.context()->level(), 1u);
@@ -115,7 +115,7 @@ TEST_F(DirectionalRunTest, EmbeddingsOpenAndCloseWithTheirInlineBoxes) {
 
 TEST_F(DirectionalRunTest, NestedEmbeddingsStopAtTheDeepestLevel) {
   LayoutNodeBase* block = Block();
-  InlineBidiResolver resolver(block);
+  DirectionalRunResolver resolver(block);
   for (int i = 0; i < 63; ++i) resolver.AddEmbedding(kDirectionRLE);
   resolver.CommitExplicitEmbedding();
   // 1, 3, ... 123; the 63rd would be 125.
@@ -130,9 +130,9 @@ TEST_F(DirectionalRunTest, IsolatesAddNoEmbeddingsInside) {
   LayoutNodeBase* isolate = Inline(block, /*isolate*/ 3, true);
   LayoutNodeBase* nested = Inline(isolate, /*isolate*/ 3, true);
   LayoutNodeBase* embed = Inline(nested, /*embed*/ 1, true);
-  EXPECT_TRUE(InlineBidiResolver::IsIsolatedInline(isolate));
-  EXPECT_FALSE(InlineBidiResolver::IsIsolatedInline(embed));
-  InlineBidiResolver resolver(block);
+  EXPECT_TRUE(DirectionalRunResolver::IsIsolatedInline(isolate));
+  EXPECT_FALSE(DirectionalRunResolver::IsIsolatedInline(embed));
+  DirectionalRunResolver resolver(block);
   resolver.EnterInline(isolate);
   resolver.EnterInline(nested);
   resolver.EnterInline(embed);
@@ -151,7 +151,7 @@ TEST_F(DirectionalRunTest, MidpointsLeaveOutTheRangesBetweenThem) {
   LayoutNodeBase* other = Text(block);
   {
     // Skip (3, 6]: runs [0, 4) and [6, 10).
-    InlineBidiResolver resolver(block);
+    DirectionalRunResolver resolver(block);
     resolver.AddMidpoint(text, 3);
     resolver.AddMidpoint(text, 6);
     resolver.AppendRunsForNode(text, 0, 10);
@@ -160,7 +160,7 @@ TEST_F(DirectionalRunTest, MidpointsLeaveOutTheRangesBetweenThem) {
   {
     // The largest offset ends the node before any of its text; the next node's midpoint
     // resumes there.
-    InlineBidiResolver resolver(block);
+    DirectionalRunResolver resolver(block);
     resolver.AddMidpoint(text, UINT32_MAX);
     resolver.AddMidpoint(other, 2);
     resolver.AppendRunsForNode(text, 0, 10);
@@ -170,7 +170,7 @@ TEST_F(DirectionalRunTest, MidpointsLeaveOutTheRangesBetweenThem) {
   }
   {
     // Floating and out-of-flow nodes make no runs.
-    InlineBidiResolver resolver(block);
+    DirectionalRunResolver resolver(block);
     LayoutNodeBase* floating = Make(block, LayoutNodeBase::kFloating | LayoutNodeBase::kIsBox);
     resolver.AppendRunsForNode(floating, 0, 1);
     EXPECT_EQ(resolver.run_count(), 0);
@@ -206,7 +206,7 @@ TEST_F(DirectionalRunTest, TheWalkVisitsTargetsAndReportsInlineBoxes) {
   EXPECT_EQ(ends, (std::vector<bool>{false, false, false, true, false, true, false}));
 
   // The resolver follows the walk into the embedding and out of it.
-  InlineBidiResolver resolver(block);
+  DirectionalRunResolver resolver(block);
   end_of_inline = false;
   for (LayoutNodeBase* n = InlineWalkerInit(block, &resolver); n != nullptr;
        n = NextInlineNode(block, n, &resolver, false, &end_of_inline)) {

@@ -56,7 +56,7 @@ class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input) : block_(block), input_(input) {}
 
-  InlineLayoutResult Run(LineBoxList* lines);
+  InlineLayoutResult Run(LineBoxSequence* lines);
 
  private:
   void CollectText();
@@ -155,7 +155,7 @@ void LineBuilder::MakeRuns() {
   };
   std::vector<WalkedRun> walked;
   std::vector<UBiDiLevel> explicit_levels(text_.size(), 0);
-  InlineBidiResolver resolver(&block_);
+  DirectionalRunResolver resolver(&block_);
   const UBiDiLevel paragraph_level = static_cast<UBiDiLevel>(resolver.context()->level());
   bool end_of_inline = false;
   size_t next_item = 0;
@@ -244,7 +244,7 @@ bool LineBuilder::Hangs(int32_t offset) const {
   return ItemAt(offset).white_space != WhiteSpace::kPre;
 }
 
-InlineLayoutResult LineBuilder::Run(LineBoxList* lines) {
+InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   const ComputedStyle* block_style = block_.style();
   if (block_style != nullptr) {
     if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {

@@ -44,7 +44,7 @@ struct InlineLayoutResult {
 };
 
 // Lays out `block`'s inline children (its ChildrenInline() is set) and stores the lines in the
-// block's line box list when it has one.
+// block's line box sequence when it has one.
 InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input);
 
 }  // namespace runtime_base

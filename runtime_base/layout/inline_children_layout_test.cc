@@ -18,10 +18,10 @@ class Block : public LayoutNodeBase {
     SetFlagA(kIsBox);
     SetChildrenInline(true);
   }
-  LineBoxList* line_boxes() override { return &lines_; }
+  LineBoxSequence* line_boxes() override { return &lines_; }
 
  private:
-  LineBoxList lines_;
+  LineBoxSequence lines_;
 };
 
 class InlineBox : public LayoutNodeBase {

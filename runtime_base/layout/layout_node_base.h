@@ -172,8 +172,10 @@ class LayoutNodeBase {
     return const_cast<LayoutNodeBase*>(this)->layout_text();
   }
   // The lines of a block that lays out inline children (null for other nodes).
-  virtual LineBoxList* line_boxes() { return nullptr; }
-  const LineBoxList* line_boxes() const { return const_cast<LayoutNodeBase*>(this)->line_boxes(); }
+  virtual LineBoxSequence* line_boxes() { return nullptr; }
+  const LineBoxSequence* line_boxes() const {
+    return const_cast<LayoutNodeBase*>(this)->line_boxes();
+  }
 
  private:
   void SetFieldB(int shift, int width, uint32_t value) {

@@ -59,7 +59,7 @@ struct RootLineBox {
 };
 
 // The lines a block laid out last.
-class LineBoxList {
+class LineBoxSequence {
  public:
   const std::vector<RootLineBox>& lines() const { return lines_; }
   std::vector<RootLineBox>& mutable_lines() { return lines_; }

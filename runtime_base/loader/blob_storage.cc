@@ -17,7 +17,7 @@ namespace runtime_base {
 namespace {
 
 // Sizes of the items of `data` (file items measured now), or one negative error.
-std::vector<int64_t> MeasureItems(const BlobData& data, const FileSystemContext& file_system) {
+std::vector<int64_t> MeasureItems(const BlobData& data, const BlobFileSource& file_system) {
   std::vector<int64_t> sizes;
   for (const BlobItem& item : data.items) {
     if (item.kind == BlobItem::Kind::kBytes) {
@@ -35,7 +35,7 @@ std::vector<int64_t> MeasureItems(const BlobData& data, const FileSystemContext&
 
 // Copies the items into `out` (at most `length` bytes); the count or a negative error.
 int64_t CopyItems(const BlobData& data, const std::vector<uint64_t>& sizes,
-                  const FileSystemContext& file_system, char* out, uint64_t length) {
+                  const BlobFileSource& file_system, char* out, uint64_t length) {
   uint64_t written = 0;
   for (size_t i = 0; i < data.items.size() && written < length; ++i) {
     const BlobItem& item = data.items[i];
@@ -56,33 +56,33 @@ int64_t CopyItems(const BlobData& data, const std::vector<uint64_t>& sizes,
 
 }  // namespace
 
-void BlobStorageContext::RegisterBlob(const std::string& id, std::vector<BlobItem> items) {
+void BlobStore::RegisterBlob(const std::string& id, std::vector<BlobItem> items) {
   auto data = std::make_shared<BlobData>();
   data->items = std::move(items);
   std::lock_guard<std::mutex> hold(lock_);
   blobs_[id] = std::move(data);
 }
 
-bool BlobStorageContext::UnregisterBlob(const std::string& id) {
+bool BlobStore::UnregisterBlob(const std::string& id) {
   std::lock_guard<std::mutex> hold(lock_);
   return blobs_.erase(id) != 0;
 }
 
-std::unique_ptr<BlobHandle> BlobStorageContext::GetBlobHandle(const std::string& id) const {
+std::unique_ptr<BlobHandle> BlobStore::GetBlobHandle(const std::string& id) const {
   std::lock_guard<std::mutex> hold(lock_);
   auto found = blobs_.find(id);
   if (found == blobs_.end()) return nullptr;
   return std::make_unique<BlobHandle>(found->second);
 }
 
-int64_t FileSystemContext::FileSize(const std::string& path) const {
+int64_t BlobFileSource::FileSize(const std::string& path) const {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kNetFileNotFound;
   return static_cast<int64_t>(info.st_size);
 }
 
-int64_t FileSystemContext::ReadRange(const std::string& path, uint64_t offset, uint64_t length,
-                                     char* out) const {
+int64_t BlobFileSource::ReadRange(const std::string& path, uint64_t offset, uint64_t length,
+                                  char* out) const {
   int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return kNetFileNotFound;
   uint64_t done = 0;
@@ -99,8 +99,7 @@ int64_t FileSystemContext::ReadRange(const std::string& path, uint64_t offset, u
   return static_cast<int64_t>(done);
 }
 
-BlobReader::BlobReader(std::unique_ptr<BlobHandle> handle,
-                       base::RefPtr<FileSystemContext> file_system,
+BlobReader::BlobReader(std::unique_ptr<BlobHandle> handle, base::RefPtr<BlobFileSource> file_system,
                        base::RefPtr<base::TaskRunner> file_runner)
     : handle_(std::move(handle)),
       file_system_(std::move(file_system)),
@@ -139,14 +138,14 @@ BlobReader::Status BlobReader::CalculateSize(base::Callback<void(int)> done) {
     return kDone;
   }
   std::shared_ptr<const BlobData> data = handle_->shared_data();
-  base::RefPtr<FileSystemContext> file_system = file_system_;
+  base::RefPtr<BlobFileSource> file_system = file_system_;
   base::RefPtr<base::TaskRunner> origin = base::GetCurrentTaskRunner();
   base::Callback<void(std::vector<int64_t>)> reply =
       base::BindOnce(&BlobReader::OnSizes, weak_links_.GetWeakLink(), std::move(done));
   bool posted = file_runner_->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(
-          [](std::shared_ptr<const BlobData> data, base::RefPtr<FileSystemContext> file_system,
+          [](std::shared_ptr<const BlobData> data, base::RefPtr<BlobFileSource> file_system,
              base::RefPtr<base::TaskRunner> origin,
              base::Callback<void(std::vector<int64_t>)> reply) {
             std::vector<int64_t> sizes = MeasureItems(*data, *file_system);
@@ -168,7 +167,7 @@ void BlobReader::OnSizes(base::Callback<void(int)> done, std::vector<int64_t> si
   done.RunOnce(ApplySizes(sizes));
 }
 
-BlobReader::Status BlobReader::Read(base::RefPtr<IoBuffer> buffer, size_t length, int* bytes_read,
+BlobReader::Status BlobReader::Read(base::RefPtr<ByteBlock> buffer, size_t length, int* bytes_read,
                                     base::Callback<void(int)> done) {
   if (net_error_ != kNetOk || item_sizes_.size() != handle_->data().items.size()) {
     if (net_error_ == kNetOk) net_error_ = kNetFailed;
@@ -193,7 +192,7 @@ BlobReader::Status BlobReader::Read(base::RefPtr<IoBuffer> buffer, size_t length
       KILN_FROM_HERE,
       base::BindOnce(
           [](std::shared_ptr<const BlobData> data, std::vector<uint64_t> sizes,
-             base::RefPtr<FileSystemContext> file_system, base::RefPtr<IoBuffer> buffer,
+             base::RefPtr<BlobFileSource> file_system, base::RefPtr<ByteBlock> buffer,
              size_t length, base::RefPtr<base::TaskRunner> origin,
              base::Callback<void(int)> reply) {
             int64_t result = CopyItems(*data, sizes, *file_system, buffer->data(), length);

@@ -1,12 +1,12 @@
 // Blob storage: the blobs of a session (immutable byte sequences made of in-memory parts and
 // file ranges) by identifier, and BlobReader, which computes a blob's size and reads its bytes.
 //
-//   auto storage = base::MakeRefCounted<runtime_base::BlobStorageContext>();
+//   auto storage = base::MakeRefCounted<runtime_base::BlobStore>();
 //   storage->RegisterBlob("uuid-1", {runtime_base::BlobItem::Bytes("hello")});
 //   std::unique_ptr<runtime_base::BlobHandle> handle = storage->GetBlobHandle("uuid-1");
 //   runtime_base::BlobReader reader(std::move(handle), file_system, file_runner);
 //   if (reader.CalculateSize(done) == BlobReader::kDone) ... reader.total_size() ...
-//   auto buffer = base::MakeRefCounted<runtime_base::IoBuffer>(reader.total_size());
+//   auto buffer = base::MakeRefCounted<runtime_base::ByteBlock>(reader.total_size());
 //   int read = 0;
 //   reader.Read(buffer, buffer->size(), &read, on_read);
 //
@@ -38,9 +38,9 @@
 namespace runtime_base {
 
 // A counted buffer of bytes that I/O fills.
-class IoBuffer : public base::RefCountedObject {
+class ByteBlock : public base::RefCountedObject {
  public:
-  explicit IoBuffer(size_t size) : bytes_(size) {}
+  explicit ByteBlock(size_t size) : bytes_(size) {}
   char* data() { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
 
@@ -88,7 +88,7 @@ class BlobHandle {
   std::shared_ptr<const BlobData> data_;
 };
 
-class BlobStorageContext : public base::RefCountedObject {
+class BlobStore : public base::RefCountedObject {
  public:
   // Stores (or replaces) the blob of `id`.
   void RegisterBlob(const std::string& id, std::vector<BlobItem> items);
@@ -104,7 +104,7 @@ class BlobStorageContext : public base::RefCountedObject {
 
 // Where the file parts of blobs are read from: the files on disk. Any thread (its operations
 // block).
-class FileSystemContext : public base::RefCountedObject {
+class BlobFileSource : public base::RefCountedObject {
  public:
   // The size of the file at `path`, or a negative net error.
   virtual int64_t FileSize(const std::string& path) const;
@@ -117,7 +117,7 @@ class BlobReader {
  public:
   enum Status { kDone = 0, kIoPending = 1, kFailed = 2 };
 
-  BlobReader(std::unique_ptr<BlobHandle> handle, base::RefPtr<FileSystemContext> file_system,
+  BlobReader(std::unique_ptr<BlobHandle> handle, base::RefPtr<BlobFileSource> file_system,
              base::RefPtr<base::TaskRunner> file_runner);
   BlobReader(const BlobReader&) = delete;
   BlobReader& operator=(const BlobReader&) = delete;
@@ -128,7 +128,7 @@ class BlobReader {
   // After the size is known.
   uint64_t total_size() const { return total_size_; }
   // Reads up to `length` bytes from the start into `buffer` (one read per reader).
-  Status Read(base::RefPtr<IoBuffer> buffer, size_t length, int* bytes_read,
+  Status Read(base::RefPtr<ByteBlock> buffer, size_t length, int* bytes_read,
               base::Callback<void(int)> done);
   int net_error() const { return net_error_; }
 
@@ -140,7 +140,7 @@ class BlobReader {
   bool HasFileItems() const;
 
   std::unique_ptr<BlobHandle> handle_;
-  base::RefPtr<FileSystemContext> file_system_;
+  base::RefPtr<BlobFileSource> file_system_;
   base::RefPtr<base::TaskRunner> file_runner_;
   std::vector<uint64_t> item_sizes_;
   uint64_t total_size_ = 0;

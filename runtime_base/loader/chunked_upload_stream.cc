@@ -13,7 +13,7 @@ bool ChunkedUploadStream::Writer::AppendData(const char* data, size_t size, bool
   return stream != nullptr && stream->Append(data, size, is_last);
 }
 
-ChunkedUploadStream::ChunkedUploadStream(int64_t identifier) : UploadDataStream(true, identifier) {}
+ChunkedUploadStream::ChunkedUploadStream(int64_t identifier) : UploadBodyStream(true, identifier) {}
 
 ChunkedUploadStream::~ChunkedUploadStream() = default;
 

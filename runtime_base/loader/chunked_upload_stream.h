@@ -24,11 +24,11 @@
 #include <string>
 
 #include "base/memory/weak_link.h"
-#include "runtime_base/loader/upload_data_stream.h"
+#include "runtime_base/loader/upload_body_stream.h"
 
 namespace runtime_base {
 
-class ChunkedUploadStream final : public UploadDataStream {
+class ChunkedUploadStream final : public UploadBodyStream {
  public:
   class Writer {
    public:

@@ -70,7 +70,7 @@ bool MakePrivateFile(const std::string& path) {
   return ok;
 }
 
-bool IsStorableRow(const CanonicalCookie& cookie) {
+bool IsStorableRow(const CookieRecord& cookie) {
   return !cookie.name.empty() && !cookie.domain.empty() && cookie.domain != "." &&
          !cookie.path.empty() && cookie.path.front() == '/' && cookie.expiry > 0;
 }
@@ -116,14 +116,14 @@ bool CookieDatabase::Open(const std::string& path) {
   return true;
 }
 
-bool CookieDatabase::LoadAll(std::vector<CanonicalCookie>* cookies) {
+bool CookieDatabase::LoadAll(std::vector<CookieRecord>* cookies) {
   cookies->clear();
   if (db_ == nullptr) return Fail("the cookie database is not open");
   Statement select(db_, kSelectAll);
   if (!select.ok()) return Fail("cannot read the cookie table");
   int result;
   while ((result = sqlite3_step(select.get())) == SQLITE_ROW) {
-    CanonicalCookie cookie;
+    CookieRecord cookie;
     cookie.name = select.ColumnText(0);
     cookie.value = select.ColumnText(1);
     cookie.domain = select.ColumnText(2);

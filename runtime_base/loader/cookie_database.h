@@ -2,9 +2,9 @@
 // with one row per cookie, keyed by (name, domain, path).
 //
 //   runtime_base::CookieDatabase database;
-//   std::vector<runtime_base::CanonicalCookie> cookies;
+//   std::vector<runtime_base::CookieRecord> cookies;
 //   if (database.Open("/data/Partitions/main/Cookies") && database.LoadAll(&cookies)) ...
-//   database.Commit({{key, std::optional<CanonicalCookie>(cookie)}, {old_key, std::nullopt}});
+//   database.Commit({{key, std::optional<CookieRecord>(cookie)}, {old_key, std::nullopt}});
 //
 // The file (and its journal) has mode 0600: other users of the machine cannot read it. Every
 // value goes in through bound statement parameters, never through the SQL text. A row
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_record.h"
 
 struct sqlite3;
 
@@ -29,14 +29,14 @@ namespace runtime_base {
 // (name, domain, path): what makes two cookies the same cookie.
 using CookieKey = std::tuple<std::string, std::string, std::string>;
 
-inline CookieKey KeyOfCookie(const CanonicalCookie& cookie) {
+inline CookieKey KeyOfCookie(const CookieRecord& cookie) {
   return {cookie.name, cookie.domain, cookie.path};
 }
 
 class CookieDatabase {
  public:
   // One change: the cookie to write under the key, or nothing to delete the key's row.
-  using Change = std::pair<CookieKey, std::optional<CanonicalCookie>>;
+  using Change = std::pair<CookieKey, std::optional<CookieRecord>>;
 
   CookieDatabase() = default;
   CookieDatabase(const CookieDatabase&) = delete;
@@ -50,7 +50,7 @@ class CookieDatabase {
   bool is_open() const { return db_ != nullptr; }
 
   // Every stored cookie, in row order. False when the table cannot be read.
-  bool LoadAll(std::vector<CanonicalCookie>* cookies);
+  bool LoadAll(std::vector<CookieRecord>* cookies);
   // Applies the changes in one transaction: all or none. False when it fails.
   bool Commit(const std::vector<Change>& changes);
 

@@ -34,7 +34,7 @@ bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
 }
 
 // Longer paths first, then older cookies.
-bool SendsBefore(const CanonicalCookie* a, const CanonicalCookie* b) {
+bool SendsBefore(const CookieRecord* a, const CookieRecord* b) {
   if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
   return a->creation < b->creation;
 }
@@ -49,7 +49,7 @@ CookieStore::CookieStore() : clock_(&WallClock) {}
 
 CookieStore::CookieStore(const base::FilePath& database_path) : CookieStore() {
   auto database = std::make_unique<CookieDatabase>();
-  std::vector<CanonicalCookie> loaded;
+  std::vector<CookieRecord> loaded;
   if (!database->Open(database_path.ToUtf8Text()) || !database->LoadAll(&loaded)) {
     database_error_ = database->error();
     KILN_LOG_ALWAYS(base::kLogError) << "cookies kept in memory only: " << database_error_;
@@ -57,7 +57,7 @@ CookieStore::CookieStore(const base::FilePath& database_path) : CookieStore() {
   }
   database_ = std::move(database);
   int64_t now = Now();
-  for (CanonicalCookie& cookie : loaded) {
+  for (CookieRecord& cookie : loaded) {
     if (cookie.IsExpiredAt(now)) {
       pending_[KeyOfCookie(cookie)] = std::nullopt;
       continue;
@@ -70,11 +70,11 @@ CookieStore::CookieStore(const base::FilePath& database_path) : CookieStore() {
 
 CookieStore::~CookieStore() { Flush(); }
 
-void CookieStore::Notify(const CanonicalCookie& cookie, bool removed, int32_t cause) {
+void CookieStore::Notify(const CookieRecord& cookie, bool removed, int32_t cause) {
   if (on_change_) on_change_.Run(cookie, removed, cause);
 }
 
-void CookieStore::Record(const CanonicalCookie& cookie, bool removed) {
+void CookieStore::Record(const CookieRecord& cookie, bool removed) {
   if (database_ == nullptr) return;
   // A session cookie has no row; writing one down as a deletion clears a persistent cookie it
   // replaced.
@@ -106,7 +106,7 @@ void CookieStore::RunTimedFlush() {
 }
 
 void CookieStore::Remove(CookieList& list, size_t index, int32_t cause) {
-  CanonicalCookie cookie = std::move(list[index]);
+  CookieRecord cookie = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
   --count_;
   Record(cookie, /*removed=*/true);
@@ -116,7 +116,7 @@ void CookieStore::Remove(CookieList& list, size_t index, int32_t cause) {
 bool CookieStore::SetCookieFromLine(const ParsedUrl& url, std::string_view line, bool from_http) {
   if (!IsCookieScheme(url.scheme())) return false;
   SetCookieLine read;
-  CanonicalCookie cookie;
+  CookieRecord cookie;
   if (!ReadSetCookieLine(line, &read) || !MakeCookieFromLine(read, url, Now(), &cookie)) {
     return false;
   }
@@ -160,7 +160,7 @@ bool CookieStore::SetCookieWithDetails(const ParsedUrl& url, const CookieDetails
   line.http_only = details.http_only;
   line.same_site = details.same_site;
   int64_t now = Now();
-  CanonicalCookie cookie;
+  CookieRecord cookie;
   if (!MakeCookieFromLine(line, url, now, &cookie)) return false;
   // A given expiry is kept as given (an expiry in the past deletes), up to the longest lifetime.
   if (details.expiry != 0) {
@@ -173,11 +173,11 @@ bool CookieStore::SetCookieWithDetails(const ParsedUrl& url, const CookieDetails
   return Store(std::move(cookie), from_http);
 }
 
-bool CookieStore::Store(CanonicalCookie cookie, bool from_http) {
+bool CookieStore::Store(CookieRecord cookie, bool from_http) {
   if (cookie.http_only && !from_http) return false;
   int64_t now = Now();
   CookieList& list = cookies_[std::string(DomainKey(cookie.domain))];
-  auto same = std::find_if(list.begin(), list.end(), [&](const CanonicalCookie& existing) {
+  auto same = std::find_if(list.begin(), list.end(), [&](const CookieRecord& existing) {
     return existing.name == cookie.name && existing.domain == cookie.domain &&
            existing.path == cookie.path;
   });
@@ -211,10 +211,10 @@ void CookieStore::EvictFrom(CookieList& list, size_t keep) {
 void CookieStore::EvictOverall() {
   // Down to a little under the limit, so the next few cookies do not evict one each.
   size_t target = kMaxCookies - kMaxCookies / 10;
-  std::vector<std::pair<int64_t, const CanonicalCookie*>> by_use;
+  std::vector<std::pair<int64_t, const CookieRecord*>> by_use;
   by_use.reserve(count_);
   for (const auto& [key, list] : cookies_) {
-    for (const CanonicalCookie& cookie : list) by_use.emplace_back(cookie.last_access, &cookie);
+    for (const CookieRecord& cookie : list) by_use.emplace_back(cookie.last_access, &cookie);
   }
   std::sort(by_use.begin(), by_use.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -233,8 +233,8 @@ void CookieStore::EvictOverall() {
   }
 }
 
-std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url) {
-  std::vector<CanonicalCookie*> matches;
+std::vector<CookieRecord*> CookieStore::MatchingCookies(const ParsedUrl& url) {
+  std::vector<CookieRecord*> matches;
   if (!url.is_valid() || !IsCookieScheme(url.scheme()) || url.host().empty()) return matches;
   std::string host = base::LowerAsciiLetters(url.host());
   bool secure = IsSecureCookieScheme(url.scheme());
@@ -250,7 +250,7 @@ std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url)
           Remove(list, i, kCookieChangeExpired);
           continue;
         }
-        CanonicalCookie& cookie = list[i++];
+        CookieRecord& cookie = list[i++];
         bool host_only = DomainIsHostOnly(cookie.domain);
         // Host-only cookies sit under the host's own name; a parent's entry gives domain ones.
         if (host_only && candidate.size() != host.size()) continue;
@@ -289,7 +289,7 @@ SameSiteContext SameSiteContextOf(const ParsedUrl& url, const ParsedUrl& site_fo
 std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url, SameSiteContext context) {
   std::string line;
   int64_t now = Now();
-  for (CanonicalCookie* cookie : MatchingCookies(url)) {
+  for (CookieRecord* cookie : MatchingCookies(url)) {
     bool strict = cookie->same_site == 3;
     bool lax = cookie->same_site == 2;
     if (context == SameSiteContext::kCrossSite && (strict || lax)) continue;
@@ -303,14 +303,14 @@ std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url, SameSiteConte
   return line;
 }
 
-std::vector<CanonicalCookie> CookieStore::GetCookiesForUrl(const ParsedUrl& url) {
-  std::vector<CanonicalCookie> cookies;
-  for (CanonicalCookie* cookie : MatchingCookies(url)) cookies.push_back(*cookie);
+std::vector<CookieRecord> CookieStore::GetCookiesForUrl(const ParsedUrl& url) {
+  std::vector<CookieRecord> cookies;
+  for (CookieRecord* cookie : MatchingCookies(url)) cookies.push_back(*cookie);
   return cookies;
 }
 
-std::vector<CanonicalCookie> CookieStore::GetAllCookies() {
-  std::vector<CanonicalCookie> cookies;
+std::vector<CookieRecord> CookieStore::GetAllCookies() {
+  std::vector<CookieRecord> cookies;
   int64_t now = Now();
   for (auto& [key, list] : cookies_) {
     for (size_t i = 0; i < list.size();) {
@@ -320,17 +320,17 @@ std::vector<CanonicalCookie> CookieStore::GetAllCookies() {
       }
       ++i;
     }
-    std::vector<const CanonicalCookie*> sorted;
-    for (const CanonicalCookie& cookie : list) sorted.push_back(&cookie);
+    std::vector<const CookieRecord*> sorted;
+    for (const CookieRecord& cookie : list) sorted.push_back(&cookie);
     std::stable_sort(sorted.begin(), sorted.end(), &SendsBefore);
-    for (const CanonicalCookie* cookie : sorted) cookies.push_back(*cookie);
+    for (const CookieRecord* cookie : sorted) cookies.push_back(*cookie);
   }
   return cookies;
 }
 
 int CookieStore::DeleteCookie(const ParsedUrl& url, const std::string& name) {
   std::vector<CookieKey> victims;
-  for (CanonicalCookie* cookie : MatchingCookies(url)) {
+  for (CookieRecord* cookie : MatchingCookies(url)) {
     if (cookie->name == name) victims.push_back(KeyOfCookie(*cookie));
   }
   for (const CookieKey& key : victims) {
@@ -356,7 +356,7 @@ int CookieStore::DeleteAll() {
   return deleted;
 }
 
-int CookieStore::DeleteMatching(const std::function<bool(const CanonicalCookie&)>& matches) {
+int CookieStore::DeleteMatching(const std::function<bool(const CookieRecord&)>& matches) {
   int deleted = 0;
   for (auto& [key, list] : cookies_) {
     for (size_t index = list.size(); index-- > 0;) {

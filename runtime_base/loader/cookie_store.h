@@ -45,8 +45,8 @@
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
 #include "base/time/time_values.h"
-#include "runtime_base/loader/canonical_cookie.h"
 #include "runtime_base/loader/cookie_database.h"
+#include "runtime_base/loader/cookie_record.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
@@ -95,7 +95,7 @@ class CookieStore {
   // The file name of the database in a session's folder.
   static constexpr char kDatabaseFileName[] = "Cookies";
 
-  using ChangeCallback = base::Callback<void(const CanonicalCookie&, bool, int32_t)>;
+  using ChangeCallback = base::Callback<void(const CookieRecord&, bool, int32_t)>;
   using Clock = int64_t (*)();
 
   // An in-memory store.
@@ -132,16 +132,16 @@ class CookieStore {
   std::string GetCookieLineForUrl(const ParsedUrl& url,
                                   SameSiteContext context = SameSiteContext::kSameSite);
   // The cookies a request to `url` would carry, in header order.
-  std::vector<CanonicalCookie> GetCookiesForUrl(const ParsedUrl& url);
+  std::vector<CookieRecord> GetCookiesForUrl(const ParsedUrl& url);
   // Every live cookie, by domain and then in header order.
-  std::vector<CanonicalCookie> GetAllCookies();
+  std::vector<CookieRecord> GetAllCookies();
 
   // Deletes the cookies named `name` that a request to `url` would carry. Answers how many.
   int DeleteCookie(const ParsedUrl& url, const std::string& name);
   // Deletes every cookie; answers how many.
   int DeleteAll();
   // Deletes the cookies `matches` answers true for; answers how many.
-  int DeleteMatching(const std::function<bool(const CanonicalCookie&)>& matches);
+  int DeleteMatching(const std::function<bool(const CookieRecord&)>& matches);
 
   // Writes the waiting changes of a persistent store. False when the write failed (the changes
   // stay waiting); true for an in-memory store.
@@ -150,17 +150,17 @@ class CookieStore {
   size_t size() const { return count_; }
 
  private:
-  using CookieList = std::vector<CanonicalCookie>;
+  using CookieList = std::vector<CookieRecord>;
 
   int64_t Now() const { return clock_(); }
-  bool Store(CanonicalCookie cookie, bool from_http);
+  bool Store(CookieRecord cookie, bool from_http);
   // The cookies of `url` as pointers into the map, expired ones removed first.
-  std::vector<CanonicalCookie*> MatchingCookies(const ParsedUrl& url);
+  std::vector<CookieRecord*> MatchingCookies(const ParsedUrl& url);
   void Remove(CookieList& list, size_t index, int32_t cause);
   void EvictFrom(CookieList& list, size_t keep);
   void EvictOverall();
-  void Record(const CanonicalCookie& cookie, bool removed);
-  void Notify(const CanonicalCookie& cookie, bool removed, int32_t cause);
+  void Record(const CookieRecord& cookie, bool removed);
+  void Notify(const CookieRecord& cookie, bool removed, int32_t cause);
   void ScheduleFlush();
   void RunTimedFlush();
 
@@ -170,7 +170,7 @@ class CookieStore {
   size_t count_ = 0;
   std::unique_ptr<CookieDatabase> database_;
   std::string database_error_;
-  std::map<CookieKey, std::optional<CanonicalCookie>> pending_;
+  std::map<CookieKey, std::optional<CookieRecord>> pending_;
   ChangeCallback on_change_;
   Clock clock_;
   base::Duration flush_delay_ = kFlushDelay;

@@ -58,8 +58,7 @@ class CookieStoreTest : public ::testing::Test {
   void Watch(CookieStore& store) {
     store.set_clock_for_testing(&TestClock);
     store.set_change_callback(base::BindRepeating(
-        [](std::vector<Change>* changes, const CanonicalCookie& cookie, bool removed,
-           int32_t cause) {
+        [](std::vector<Change>* changes, const CookieRecord& cookie, bool removed, int32_t cause) {
           changes->push_back({cookie.name, cookie.value, removed, cause});
         },
         &changes_));
@@ -253,9 +252,9 @@ TEST_F(CookieStoreTest, DetailsFollowTheRulesOfLines) {
     SCOPED_TRACE(c.details.name);
     ASSERT_EQ(store.SetCookieWithDetails(url, c.details), c.ok);
     if (!c.ok) continue;
-    std::vector<CanonicalCookie> found = store.GetCookiesForUrl(url);
+    std::vector<CookieRecord> found = store.GetCookiesForUrl(url);
     auto it = std::find_if(found.begin(), found.end(),
-                           [&](const CanonicalCookie& k) { return k.name == c.details.name; });
+                           [&](const CookieRecord& k) { return k.name == c.details.name; });
     ASSERT_NE(it, found.end());
     EXPECT_EQ(it->domain, c.domain);
     EXPECT_EQ(it->path, c.path);
@@ -269,7 +268,7 @@ TEST_F(CookieStoreTest, DetailsFollowTheRulesOfLines) {
   dated.expiry = g_now + 60 * kSecond;
   dated.creation = g_now - kSecond;
   ASSERT_TRUE(store.SetCookieWithDetails(url, dated));
-  std::vector<CanonicalCookie> all = store.GetAllCookies();
+  std::vector<CookieRecord> all = store.GetAllCookies();
   auto it = std::find_if(all.begin(), all.end(), [](const auto& k) { return k.name == "dated"; });
   ASSERT_NE(it, all.end());
   EXPECT_EQ(it->expiry, g_now + 60 * kSecond);

@@ -327,12 +327,12 @@ sqlite3* OpenDatabase(const base::FilePath& path) {
 
 // ---- the transaction ----
 
-class CachingTransaction final : public HttpTransaction {
+class CachingTransaction final : public HttpExchange {
  public:
-  CachingTransaction(HttpCacheStore* store, std::unique_ptr<HttpTransaction> network)
+  CachingTransaction(HttpCacheStore* store, std::unique_ptr<HttpExchange> network)
       : store_(store), network_(std::move(network)) {}
 
-  int Start(const HttpRequestInfo* info, CompletionCallback callback,
+  int Start(const HttpRequestRecord* info, CompletionCallback callback,
             const TransactionLogContext& log) override {
     info_ = *info;
     key_ = info->url.SpecWithoutFragment();
@@ -414,8 +414,8 @@ class CachingTransaction final : public HttpTransaction {
   base::RefPtr<X509Certificate> GetPeerCertificate() const override {
     return network_->GetPeerCertificate();
   }
-  bool GetLoadTimingInfo(LoadTimingInfo* timing) const override {
-    return !from_cache_ && network_->GetLoadTimingInfo(timing);
+  bool GetLoadTimingRecord(LoadTimingRecord* timing) const override {
+    return !from_cache_ && network_->GetLoadTimingRecord(timing);
   }
   void SetPriority(int32_t priority) override { network_->SetPriority(priority); }
   void SetBeforeNetworkStartCallback(BeforeNetworkStartCallback callback) override {
@@ -428,7 +428,7 @@ class CachingTransaction final : public HttpTransaction {
 
  private:
   // Whether the stored variant is the one this request asks for.
-  bool VariesAlike(const HttpRequestInfo& request) {
+  bool VariesAlike(const HttpRequestRecord& request) {
     std::string text;
     if (VaryTextOf(cached_, request, &text) && text == entry_.vary) return true;
     cached_ = ResponseHeaders();
@@ -439,7 +439,7 @@ class CachingTransaction final : public HttpTransaction {
   // A 206 of the stored body's one requested range; false (nothing changed) when the entry is
   // not a whole 200, the range is not one this store can answer, or the request asks for it
   // only on a condition.
-  bool AnswerRange(const HttpRequestInfo& request, const std::string& range) {
+  bool AnswerRange(const HttpRequestRecord& request, const std::string& range) {
     std::string ignored;
     int64_t first = 0;
     int64_t last = 0;
@@ -521,9 +521,9 @@ class CachingTransaction final : public HttpTransaction {
   }
 
   HttpCacheStore* store_;
-  std::unique_ptr<HttpTransaction> network_;
-  HttpRequestInfo info_;     // what goes to the network: the request and any validators
-  HttpRequestInfo request_;  // the request as the caller made it
+  std::unique_ptr<HttpExchange> network_;
+  HttpRequestRecord info_;     // what goes to the network: the request and any validators
+  HttpRequestRecord request_;  // the request as the caller made it
   std::string key_;
   HttpCacheEntry entry_;
   ResponseHeaders cached_;
@@ -595,7 +595,7 @@ bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base:
   return FreshnessLifetime(headers, response_time) > CurrentAge(headers, response_time, now);
 }
 
-bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers) {
+bool IsStorableResponse(const HttpRequestRecord& request, const ResponseHeaders& headers) {
   if (request.method != "GET") return false;
   std::string value;
   if (request.GetHeader("Authorization", &value) ||
@@ -623,7 +623,8 @@ bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& h
          headers.HasHeader("Last-Modified");
 }
 
-bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestInfo& request, std::string* text) {
+bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestRecord& request,
+                std::string* text) {
   std::string result;
   for (const auto& [header, value] : headers.headers()) {
     if (Lower(header) != "vary") continue;
@@ -703,14 +704,14 @@ std::vector<std::pair<std::string, std::string>> HttpCacheStoreOwner::GetStatist
 }
 
 HttpCacheLayer::HttpCacheLayer(std::unique_ptr<HttpCacheStore> store,
-                               std::unique_ptr<HttpTransactionFactory> network)
+                               std::unique_ptr<HttpExchangeFactory> network)
     : store_(std::move(store)), network_(std::move(network)) {}
 
 HttpCacheLayer::~HttpCacheLayer() = default;
 
 int HttpCacheLayer::CreateTransaction(int32_t priority,
-                                      std::unique_ptr<HttpTransaction>* transaction) {
-  std::unique_ptr<HttpTransaction> network;
+                                      std::unique_ptr<HttpExchange>* transaction) {
+  std::unique_ptr<HttpExchange> network;
   int result = network_->CreateTransaction(priority, &network);
   if (result != 0) return result;
   if (store_ == nullptr) {

@@ -2,7 +2,7 @@
 //
 //   auto store = runtime_base::HttpCacheStore::OpenSqlite(folder.AddAsciiComponent("Cache"),
 //                                                         size);   // or CreateInMemory(size)
-//   context->set_http_transaction_factory(std::make_unique<runtime_base::HttpCacheLayer>(
+//   context->set_http_exchange_factory(std::make_unique<runtime_base::HttpCacheLayer>(
 //       std::move(store), context->NewNetworkLayer()));
 //
 // GET responses are kept when the standard rules allow it: a storable status, no "no-store" on
@@ -29,7 +29,7 @@
 
 #include "base/path/file_path.h"
 #include "base/time/time_values.h"
-#include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/http_exchange.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/response_headers.h"
 
@@ -74,26 +74,27 @@ base::Duration CurrentAge(const ResponseHeaders& headers, base::WallTime respons
                           base::WallTime now);
 bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base::WallTime now);
 // Whether a GET response may be kept.
-bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers);
+bool IsStorableResponse(const HttpRequestRecord& request, const ResponseHeaders& headers);
 
 // The request's values of the headers the response's Vary names: "name: value\n" for each name
 // (lower-cased, in the order given; "name\n" for a header the request lacks). False for "*",
 // which no later request matches.
-bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestInfo& request, std::string* text);
+bool VaryTextOf(const ResponseHeaders& headers, const HttpRequestRecord& request,
+                std::string* text);
 
 // One byte range of a body of `size` bytes: "bytes=first-last", "bytes=first-" or
 // "bytes=-suffix", the last position clipped to the body. False for several ranges, unreadable
 // text, or a range that starts past the end (or an empty body).
 bool ParseSingleByteRange(std::string_view text, int64_t size, int64_t* first, int64_t* last);
 
-class HttpCacheLayer final : public HttpTransactionFactory {
+class HttpCacheLayer final : public HttpExchangeFactory {
  public:
   // A null store keeps nothing: every transaction goes to `network`.
   HttpCacheLayer(std::unique_ptr<HttpCacheStore> store,
-                 std::unique_ptr<HttpTransactionFactory> network);
+                 std::unique_ptr<HttpExchangeFactory> network);
   ~HttpCacheLayer() override;
 
-  int CreateTransaction(int32_t priority, std::unique_ptr<HttpTransaction>* transaction) override;
+  int CreateTransaction(int32_t priority, std::unique_ptr<HttpExchange>* transaction) override;
   // The store.
   void* GetCache() override { return store_.get(); }
   RequestContext* GetSession() override { return network_->GetSession(); }
@@ -102,7 +103,7 @@ class HttpCacheLayer final : public HttpTransactionFactory {
 
  private:
   std::shared_ptr<HttpCacheStore> store_;
-  std::unique_ptr<HttpTransactionFactory> network_;
+  std::unique_ptr<HttpExchangeFactory> network_;
 };
 
 // The store as the request context's services show it: its size ("stored bytes") and clearing.

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!(runtime_base::CurrentAge(headers, found.response_time, now) < base::Duration()));
     (void)runtime_base::IsFresh(headers, found.response_time, now);
 
-    runtime_base::HttpRequestInfo request;
+    runtime_base::HttpRequestRecord request;
     request.extra_headers.emplace_back("Accept-Language", "fr");
     std::string text;
     if (runtime_base::VaryTextOf(headers, request, &text)) {

@@ -79,7 +79,7 @@ class HttpCacheTest : public ::testing::TestWithParam<bool> {
       std::unique_ptr<HttpCacheStore> store =
           in_memory ? HttpCacheStore::CreateInMemory(0) : HttpCacheStore::OpenSqlite(file, 0);
       store_ = store.get();
-      net_.context()->set_http_transaction_factory(
+      net_.context()->set_http_exchange_factory(
           std::make_unique<HttpCacheLayer>(std::move(store), net_.context()->NewNetworkLayer()));
     });
   }
@@ -170,7 +170,7 @@ TEST_P(HttpCacheTest, TheStoreOwnerReportsTheSizeAndClears) {
   std::vector<std::pair<std::string, std::string>> before, after;
   int cleared = 1;
   net_.RunOn([&] {
-    auto* layer = static_cast<HttpCacheLayer*>(net_.context()->http_transaction_factory());
+    auto* layer = static_cast<HttpCacheLayer*>(net_.context()->http_exchange_factory());
     owned = std::make_unique<HttpCacheStoreOwner>(layer->weak_store());
     owner = owned.get();
     EntryStore* store = nullptr;
@@ -260,14 +260,14 @@ TEST(HttpCacheFreshnessTest, LifetimeFollowsTheStandardRules) {
 TEST(HttpCacheFreshnessTest, ResponsesToLoginsAreNotKept) {
   ResponseHeaders headers;
   ASSERT_TRUE(headers.Parse("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\n\r\n"));
-  HttpRequestInfo plain;
+  HttpRequestRecord plain;
   EXPECT_TRUE(IsStorableResponse(plain, headers));
-  HttpRequestInfo with_header;
+  HttpRequestRecord with_header;
   with_header.extra_headers.emplace_back("authorization", "Basic dTpw");
   EXPECT_FALSE(IsStorableResponse(with_header, headers));
   for (ConnectionAuthScheme scheme :
        {ConnectionAuthScheme::kNtlm, ConnectionAuthScheme::kNegotiate}) {
-    HttpRequestInfo login;
+    HttpRequestRecord login;
     login.connection_auth.scheme = scheme;
     EXPECT_FALSE(IsStorableResponse(login, headers));
   }

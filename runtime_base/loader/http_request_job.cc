@@ -6,7 +6,7 @@
 #include "base/text/ascii_case.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
-#include "runtime_base/loader/upload_data_stream.h"
+#include "runtime_base/loader/upload_body_stream.h"
 #include "runtime_base/loader/url_request.h"
 
 namespace runtime_base {
@@ -15,7 +15,7 @@ ConnectionAuth::~ConnectionAuth() {
   for (char& c : password) c = 0;
 }
 
-bool HttpRequestInfo::GetHeader(std::string_view name, std::string* value) const {
+bool HttpRequestRecord::GetHeader(std::string_view name, std::string* value) const {
   for (const auto& header : extra_headers) {
     if (base::EqualIgnoringAsciiCase(header.first, name)) {
       *value = header.second;
@@ -25,7 +25,7 @@ bool HttpRequestInfo::GetHeader(std::string_view name, std::string* value) const
   return false;
 }
 
-void HttpRequestInfo::RemoveHeader(std::string_view name) {
+void HttpRequestRecord::RemoveHeader(std::string_view name) {
   std::erase_if(extra_headers, [name](const std::pair<std::string, std::string>& header) {
     return base::EqualIgnoringAsciiCase(header.first, name);
   });
@@ -62,8 +62,7 @@ void HttpRequestJob::Start() {
         std::make_unique<ElementsUploadStream>(r->upload(), static_cast<int64_t>(r->identifier()));
     info_.upload = upload_.get();
   }
-  int result =
-      context->http_transaction_factory()->CreateTransaction(info_.priority, &transaction_);
+  int result = context->http_exchange_factory()->CreateTransaction(info_.priority, &transaction_);
   if (result != kNetOk) return NotifyStartError(result);
   TransactionLogContext log;
   log.source = r->identifier();
@@ -97,9 +96,9 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
 
 void HttpRequestJob::OnRead(int result) { NotifyReadComplete(result); }
 
-void HttpRequestJob::GetLoadTimingInfo(LoadTimingInfo* timing) const {
-  LoadTimingInfo known;
-  if (transaction_ == nullptr || !transaction_->GetLoadTimingInfo(&known)) return;
+void HttpRequestJob::GetLoadTimingRecord(LoadTimingRecord* timing) const {
+  LoadTimingRecord known;
+  if (transaction_ == nullptr || !transaction_->GetLoadTimingRecord(&known)) return;
   timing->send_start = known.send_start;
   timing->send_end = known.send_end;
   timing->receive_headers_end = known.receive_headers_end;

@@ -1,6 +1,6 @@
 // HttpRequestJob: the job of an http or https request. It describes the request (its URL,
 // method, headers and body as an upload stream), asks the context's transaction factory for a
-// transaction and runs the request through it (http_transaction.h), and HttpProtocolHandler makes
+// transaction and runs the request through it (http_exchange.h), and HttpProtocolHandler makes
 // the jobs.
 //
 //   context.SetProtocolHandler("http", std::make_unique<HttpProtocolHandler>());   // the default
@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "base/memory/weak_link.h"
-#include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/http_exchange.h"
 #include "runtime_base/loader/request_job.h"
 
 namespace runtime_base {
 
-class UploadDataStream;
+class UploadBodyStream;
 
 class HttpRequestJob final : public RequestJob {
  public:
@@ -31,7 +31,7 @@ class HttpRequestJob final : public RequestJob {
   void Start() override;
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
-  void GetLoadTimingInfo(LoadTimingInfo* timing) const override;
+  void GetLoadTimingRecord(LoadTimingRecord* timing) const override;
   // The coding of the Content-Encoding header; none for a response that has no body.
   ContentCoding GetContentCoding(const ResponseHeaders& headers) const override;
 
@@ -39,9 +39,9 @@ class HttpRequestJob final : public RequestJob {
   void OnStarted(int result);
   void OnRead(int result);
 
-  HttpRequestInfo info_;
-  std::unique_ptr<UploadDataStream> upload_;
-  std::unique_ptr<HttpTransaction> transaction_;
+  HttpRequestRecord info_;
+  std::unique_ptr<UploadBodyStream> upload_;
+  std::unique_ptr<HttpExchange> transaction_;
   base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 

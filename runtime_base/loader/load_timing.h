@@ -3,8 +3,9 @@
 //
 //   request.AddLoadFlags(runtime_base::kLoadDoNotSendCookies);
 //   request.SetPriority(runtime_base::kPriorityHighest);
-//   runtime_base::LoadTimingInfo timing;
-//   if (request.GetLoadTimingInfo(&timing)) Record(timing.receive_headers_end - timing.send_start);
+//   runtime_base::LoadTimingRecord timing;
+//   if (request.GetLoadTimingRecord(&timing)) Record(timing.receive_headers_end -
+//   timing.send_start);
 //
 // Flags are a 32-bit set; bits the stack does not know are kept for the callers that read them.
 // Priorities run from kPriorityThrottled (0) to kPriorityHighest (5). Timing fields left null
@@ -39,7 +40,7 @@ enum RequestPriority : int32_t {
 // The priority a request has until it is given another.
 inline constexpr RequestPriority kDefaultPriority = kPriorityLowest;
 
-struct LoadTimingInfo {
+struct LoadTimingRecord {
   // When the request (its first URL) was started.
   base::MonotonicTime request_start;
   // When the request began and finished going out (after the connection, before the response).

@@ -1,10 +1,10 @@
-// The authentication path of the network stack: a server's challenge (AuthChallengeInfo), the
+// The authentication path of the network stack: a server's challenge (AuthChallengeRecord), the
 // answer a user gives (AuthCredentials), the LoginHandler that carries the question to whoever
 // answers it, the process-wide LoginHandlerFactory that makes handlers, and the
 // LoginHandlerRegistry that pairs every waiting request with its handler.
 //
 //   class Factory : public runtime_base::LoginHandlerFactory {
-//     base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeInfo> challenge,
+//     base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeRecord> challenge,
 //                                                   UrlRequest* request) override {
 //       return base::MakeRefCounted<MyLogin>(std::move(challenge), request);
 //     }
@@ -37,16 +37,16 @@
 #include <string_view>
 
 #include "base/memory/ref_counted_object.h"
-#include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/http_exchange.h"
 
 namespace runtime_base {
 
 class ResponseHeaders;
 class UrlRequest;
 
-class AuthChallengeInfo final : public base::RefCountedObject {
+class AuthChallengeRecord final : public base::RefCountedObject {
  public:
-  AuthChallengeInfo() = default;
+  AuthChallengeRecord() = default;
 
   // The challenge comes from a proxy.
   bool is_proxy = false;
@@ -57,7 +57,7 @@ class AuthChallengeInfo final : public base::RefCountedObject {
   std::string realm;
 
  private:
-  ~AuthChallengeInfo() override = default;
+  ~AuthChallengeRecord() override = default;
 };
 
 // The realm of the first Basic challenge among the response's WWW-Authenticate headers; false
@@ -122,7 +122,7 @@ class LoginHandlerFactory {
   virtual ~LoginHandlerFactory() = default;
   // A handler that will answer `request` later (never from inside this call), or null to deliver
   // the 401 response as it is.
-  virtual base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeInfo> challenge,
+  virtual base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeRecord> challenge,
                                                         UrlRequest* request) = 0;
 };
 

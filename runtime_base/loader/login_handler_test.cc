@@ -140,7 +140,7 @@ class TestFactory : public LoginHandlerFactory {
  public:
   enum class Answer { kCredentials, kCancel, kNone, kNoHandler };
 
-  base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeInfo> challenge,
+  base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeRecord> challenge,
                                                 UrlRequest* request) override {
     ++challenges;
     last_challenge = challenge;
@@ -166,7 +166,7 @@ class TestFactory : public LoginHandlerFactory {
 
   Answer answer = Answer::kCredentials;
   int challenges = 0;
-  base::RefPtr<AuthChallengeInfo> last_challenge;
+  base::RefPtr<AuthChallengeRecord> last_challenge;
   base::RefPtr<TestLogin> handler;
   std::function<void()> on_created;
 };

@@ -4,8 +4,8 @@
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
-#include "runtime_base/loader/http_network_transaction.h"
 #include "runtime_base/loader/http_request_job.h"
+#include "runtime_base/loader/http_wire_exchange.h"
 #include "runtime_base/loader/proxy_script_evaluator.h"
 #include "runtime_base/loader/request_thread_services.h"
 
@@ -31,13 +31,13 @@ RequestContext::~RequestContext() {
   cookie_store_.reset();  // writes a persistent store's last changes
 }
 
-HttpTransactionFactory* RequestContext::http_transaction_factory() {
+HttpExchangeFactory* RequestContext::http_exchange_factory() {
   if (!transaction_factory_) transaction_factory_ = NewNetworkLayer();
   return transaction_factory_.get();
 }
 
-std::unique_ptr<HttpTransactionFactory> RequestContext::NewNetworkLayer() {
-  return std::make_unique<HttpNetworkLayer>(this);
+std::unique_ptr<HttpExchangeFactory> RequestContext::NewNetworkLayer() {
+  return std::make_unique<HttpWireLayer>(this);
 }
 
 void RequestContext::RegisterClientIdHeaders(const std::set<std::string>& names) {

@@ -22,7 +22,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "runtime_base/loader/host_mapping_rules.h"
-#include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/http_exchange.h"
 #include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/url/parsed_url.h"
@@ -87,14 +87,14 @@ class RequestContext {
   void set_user_agent(std::string text) { user_agent_ = std::move(text); }
   const std::string& user_agent() const { return user_agent_; }
 
-  // The factory of the http and https transactions (the context's own HttpNetworkLayer until
+  // The factory of the http and https transactions (the context's own HttpWireLayer until
   // another is set). A layer above may set one that wraps the context's own: NewNetworkLayer
   // makes one over this context. Owned; set it before requests start.
-  void set_http_transaction_factory(std::unique_ptr<HttpTransactionFactory> factory) {
+  void set_http_exchange_factory(std::unique_ptr<HttpExchangeFactory> factory) {
     transaction_factory_ = std::move(factory);
   }
-  HttpTransactionFactory* http_transaction_factory();
-  std::unique_ptr<HttpTransactionFactory> NewNetworkLayer();
+  HttpExchangeFactory* http_exchange_factory();
+  std::unique_ptr<HttpExchangeFactory> NewNetworkLayer();
 
   // Header names (any case) that say which emulation client a request belongs to: the layers
   // above read them, and no transaction ever sends them. Registrations add up.
@@ -138,7 +138,7 @@ class RequestContext {
   std::string trusted_roots_file_;
   std::string user_agent_;
   HostMappingRules host_mapping_;
-  std::unique_ptr<HttpTransactionFactory> transaction_factory_;
+  std::unique_ptr<HttpExchangeFactory> transaction_factory_;
   std::set<std::string> client_id_headers_;  // lower case
   std::string client_id_header_;
   std::string emulation_client_;

@@ -49,7 +49,7 @@ class RequestJob {
   }
   // Fills the send and receive times the job knows (request_start is the request's own); the
   // default knows none.
-  virtual void GetLoadTimingInfo(LoadTimingInfo* /*timing*/) const {}
+  virtual void GetLoadTimingRecord(LoadTimingRecord* /*timing*/) const {}
 
   bool killed() const { return killed_; }
   UrlRequest* request() const { return request_; }

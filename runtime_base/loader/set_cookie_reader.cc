@@ -210,11 +210,11 @@ std::string DefaultCookiePath(std::string_view request_path) {
 bool IsSecureCookieScheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
 
 bool MakeCookieFromLine(const SetCookieLine& line, const ParsedUrl& url, int64_t now,
-                        CanonicalCookie* out) {
+                        CookieRecord* out) {
   if (!url.is_valid() || url.host().empty()) return false;
   std::string host = base::LowerAsciiLetters(url.host());
   bool secure_scheme = IsSecureCookieScheme(url.scheme());
-  CanonicalCookie cookie;
+  CookieRecord cookie;
   cookie.name = line.name;
   cookie.value = line.value;
   if (line.domain) {

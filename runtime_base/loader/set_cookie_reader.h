@@ -3,7 +3,7 @@
 // it (domain and path defaults, the host and prefix rules, the expiry).
 //
 //   runtime_base::SetCookieLine line;
-//   runtime_base::CanonicalCookie cookie;
+//   runtime_base::CookieRecord cookie;
 //   if (runtime_base::ReadSetCookieLine("id=42; Path=/; Max-Age=60", &line) &&
 //       runtime_base::MakeCookieFromLine(line, url, now, &cookie)) store(cookie);
 //
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_record.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
@@ -64,7 +64,7 @@ std::string DefaultCookiePath(std::string_view request_path);
 // "/". The expiry comes from Max-Age (a value of 0 or below: already expired), else Expires,
 // and is held to kMaxCookieLifetime from now.
 bool MakeCookieFromLine(const SetCookieLine& line, const ParsedUrl& url, int64_t now,
-                        CanonicalCookie* out);
+                        CookieRecord* out);
 
 // True for the schemes whose cookies may be Secure (https and wss).
 bool IsSecureCookieScheme(std::string_view scheme);

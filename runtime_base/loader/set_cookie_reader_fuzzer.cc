@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const runtime_base::ParsedUrl kUrl("https://www.example.test/dir/page");
   const int64_t now = 13000000000000000;
-  runtime_base::CanonicalCookie cookie;
+  runtime_base::CookieRecord cookie;
   if (!runtime_base::MakeCookieFromLine(line, kUrl, now, &cookie)) return 0;
   Check(cookie.domain == "www.example.test" || cookie.domain == ".www.example.test" ||
         cookie.domain == ".example.test");
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   runtime_base::CookieStore store;
   Check(store.SetCookieFromLine(kUrl, text));
-  std::vector<runtime_base::CanonicalCookie> all = store.GetAllCookies();
+  std::vector<runtime_base::CookieRecord> all = store.GetAllCookies();
   Check(all.size() <= 1);
   if (!all.empty()) {
     runtime_base::ParsedUrl under(std::string("https://www.example.test") + all[0].path);

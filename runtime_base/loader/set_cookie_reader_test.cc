@@ -151,7 +151,7 @@ TEST(SetCookieReaderTest, WhatAUrlMaySet) {
     SCOPED_TRACE(std::string(c.url) + " " + c.line);
     SetCookieLine line;
     ASSERT_TRUE(ReadSetCookieLine(c.line, &line));
-    CanonicalCookie cookie;
+    CookieRecord cookie;
     ASSERT_EQ(MakeCookieFromLine(line, ParsedUrl(c.url), kNow, &cookie), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(cookie.domain, c.domain);
@@ -182,7 +182,7 @@ TEST(SetCookieReaderTest, Expiry) {
     SCOPED_TRACE(c.line);
     SetCookieLine line;
     ASSERT_TRUE(ReadSetCookieLine(c.line, &line));
-    CanonicalCookie cookie;
+    CookieRecord cookie;
     ASSERT_TRUE(MakeCookieFromLine(line, ParsedUrl("http://a.test/"), kNow, &cookie));
     EXPECT_EQ(cookie.expiry, c.expiry);
   }

@@ -65,7 +65,7 @@ void AppendEscaped(const std::string& text, std::string* out) {
   }
 }
 
-bool HostReceivesCookie(const std::string& host, const CanonicalCookie& cookie) {
+bool HostReceivesCookie(const std::string& host, const CookieRecord& cookie) {
   std::string domain = cookie.domain;
   if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
   if (host == domain) return true;
@@ -112,7 +112,7 @@ void ClearCookies(const base::RefPtr<RequestContextGetter>& getter,
   RequestContext* context = getter->GetContext();
   CookieStore* store = context != nullptr ? context->cookie_store() : nullptr;
   if (store == nullptr) return;
-  store->DeleteMatching([&](const CanonicalCookie& cookie) {
+  store->DeleteMatching([&](const CookieRecord& cookie) {
     if (cookie.creation < clearing.begin || cookie.creation > clearing.end) return false;
     return clearing.host.empty() || HostReceivesCookie(clearing.host, cookie);
   });

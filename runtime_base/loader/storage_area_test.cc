@@ -88,7 +88,7 @@ class StorageAreaTest : public ::testing::Test {
       }
     }
     net_.RunOn([&] {
-      for (const CanonicalCookie& cookie : net_.context()->cookie_store()->GetAllCookies()) {
+      for (const CookieRecord& cookie : net_.context()->cookie_store()->GetAllCookies()) {
         left.insert("cookie:" + cookie.name);
       }
     });

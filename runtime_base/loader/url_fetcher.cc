@@ -127,7 +127,7 @@ class UrlFetcher::Core final : public base::RefCountedObject, public UrlRequest:
     response_.error = error;
     if (error != kNetOk) response_.body.clear();
     response_.final_url = request_->url();
-    request_->GetLoadTimingInfo(&response_.timing);
+    request_->GetLoadTimingRecord(&response_.timing);
     request_.reset();
     base::RefPtr<Core> self(this);
     self_ = nullptr;

@@ -46,7 +46,7 @@ class UrlFetcher {
     std::string body;
     // The last URL of the redirect chain (the original one when the fetch failed before any).
     ParsedUrl final_url;
-    LoadTimingInfo timing;
+    LoadTimingRecord timing;
   };
   using DoneCallback = base::Callback<void(Response)>;
 

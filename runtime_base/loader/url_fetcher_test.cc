@@ -105,7 +105,7 @@ TEST_F(UrlFetcherTest, HandsTheWholeResponseToTheCallersThread) {
   EXPECT_EQ(get.response.body, "GET:::n");
   EXPECT_EQ(get.response.final_url.text(), server_.Url("/echo"));
 
-  const LoadTimingInfo& t = get.response.timing;
+  const LoadTimingRecord& t = get.response.timing;
   EXPECT_FALSE(t.request_start.IsNull());
   EXPECT_LE(t.request_start, t.send_start);
   EXPECT_LE(t.send_start, t.send_end);
@@ -212,8 +212,8 @@ TEST(UrlRequestStateTest, LoadFlagsAddUpAndPrioritiesStayInRange) {
       request.set_priority(p.given);
       EXPECT_EQ(request.priority(), p.kept) << p.given;
     }
-    LoadTimingInfo timing;
-    EXPECT_FALSE(request.GetLoadTimingInfo(&timing));
+    LoadTimingRecord timing;
+    EXPECT_FALSE(request.GetLoadTimingRecord(&timing));
   });
 }
 

@@ -270,11 +270,11 @@ void UrlRequest::EndLoggedTransaction(int status_or_error) {
   LogNetworkEvent(kNetworkLogTransactionEvent, NetworkLogPhase::kEnd, std::move(params));
 }
 
-bool UrlRequest::GetLoadTimingInfo(LoadTimingInfo* timing) const {
+bool UrlRequest::GetLoadTimingRecord(LoadTimingRecord* timing) const {
   if (request_start_.IsNull()) return false;
   if (job_) {
-    *timing = LoadTimingInfo();
-    job_->GetLoadTimingInfo(timing);
+    *timing = LoadTimingRecord();
+    job_->GetLoadTimingRecord(timing);
   } else {
     *timing = last_timing_;
   }
@@ -436,7 +436,7 @@ void UrlRequest::HandleResponseHeaders(ResponseHeaders headers) {
   EndLoggedTransaction(headers.status_code());
   if (MaybeFollowRedirect(headers)) return;
   if (MaybeAskForLogin(headers)) return;
-  GetLoadTimingInfo(&last_timing_);
+  GetLoadTimingRecord(&last_timing_);
   decoder_ = ContentDecoder::Create(job_->GetContentCoding(headers));
   if (decoder_) raw_ = std::make_unique<char[]>(kRawReadSize);
   response_headers_ = std::move(headers);
@@ -473,7 +473,7 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
 
 bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   if (headers.status_code() != 401 || !url().IsSpecial()) return false;
-  auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
+  auto challenge = base::MakeRefCounted<AuthChallengeRecord>();
   digest_.reset();
   connection_challenge_ = ConnectionAuthScheme::kNone;
   DigestChallenge digest;
@@ -678,7 +678,7 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
              base::EqualIgnoringAsciiCase(header.first, "content-length");
     });
   }
-  RedirectInfo redirect{code, method_, next};
+  RedirectRecord redirect{code, method_, next};
   bool defer = false;
   base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
   delegate_->OnRedirectReceived(this, redirect, &defer);

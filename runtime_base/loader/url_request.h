@@ -52,8 +52,8 @@
 #include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
+#include "runtime_base/loader/upload_body_stream.h"
 #include "runtime_base/loader/upload_data.h"
-#include "runtime_base/loader/upload_data_stream.h"
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -77,7 +77,7 @@ class UrlRequest {
   };
 
   // Where a redirect goes: its status, the method and URL of the next request.
-  struct RedirectInfo {
+  struct RedirectRecord {
     int status_code = 0;
     std::string new_method;
     ParsedUrl new_url;
@@ -91,13 +91,13 @@ class UrlRequest {
     // A redirect was received and is about to be followed (before the call above); setting
     // `*defer` holds it until FollowDeferredRedirect (or a cancel). The request's response
     // headers are the redirect's meanwhile.
-    virtual void OnRedirectReceived(UrlRequest* request, const RedirectInfo& redirect,
+    virtual void OnRedirectReceived(UrlRequest* request, const RedirectRecord& redirect,
                                     bool* defer) {}
     // A challenge the stored credentials do not answer. Returning true takes it: the request
     // waits (auth_pending) until SetAuth or CancelAuth. False: the login-handler factory is
     // asked, or the 401 is delivered as it is.
     virtual bool OnAuthRequired(UrlRequest* request,
-                                const base::RefPtr<AuthChallengeInfo>& challenge) {
+                                const base::RefPtr<AuthChallengeRecord>& challenge) {
       return false;
     }
     // The response headers are in (`net_error` 0), or the request failed before them.
@@ -127,10 +127,10 @@ class UrlRequest {
   const std::shared_ptr<const UploadData>& upload() const { return upload_; }
   // A body read as a stream (a chunked one whose bytes come while the request runs); it takes
   // the place of set_upload's. Before Start.
-  void set_upload_stream(std::unique_ptr<UploadDataStream> stream) {
+  void set_upload_stream(std::unique_ptr<UploadBodyStream> stream) {
     upload_stream_ = std::move(stream);
   }
-  UploadDataStream* upload_stream() const { return upload_stream_.get(); }
+  UploadBodyStream* upload_stream() const { return upload_stream_.get(); }
   // Load flags (load_timing.h), at any time; jobs read them when they start.
   void set_load_flags(int32_t flags) { load_flags_ = flags; }
   void AddLoadFlags(int32_t flags) { load_flags_ |= flags; }
@@ -205,7 +205,7 @@ class UrlRequest {
   int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
   // The times of the current job, or of the last one once its headers came; false before Start.
   // request_start is that of the first URL, kept across redirects.
-  bool GetLoadTimingInfo(LoadTimingInfo* timing) const;
+  bool GetLoadTimingRecord(LoadTimingRecord* timing) const;
 
   // For RequestJob: the current job's generation, and its notifications.
   uint64_t job_generation() const { return job_generation_; }
@@ -279,13 +279,13 @@ class UrlRequest {
   std::string method_ = "GET";
   std::vector<std::pair<std::string, std::string>> extra_headers_;
   std::shared_ptr<const UploadData> upload_;
-  std::unique_ptr<UploadDataStream> upload_stream_;
+  std::unique_ptr<UploadBodyStream> upload_stream_;
   std::optional<ParsedUrl> deferred_redirect_;
   int32_t load_flags_ = 0;
   int32_t priority_ = kDefaultPriority;
   int nesting_depth_ = 0;
   base::MonotonicTime request_start_;
-  LoadTimingInfo last_timing_;
+  LoadTimingRecord last_timing_;
   Status status_ = Status::kIdle;
   int net_error_ = 0;
   ResponseHeaders response_headers_;

@@ -262,9 +262,9 @@ std::unique_ptr<ChildProcessHost> HostedPageContents::NewPageProcessHost(int32_t
 void HostedPageContents::DecideProcessFor(const ParsedUrl& url) {
   MainProcessClientInterface* client = GetMainProcessClient();
   // The first document loads in the process the page started with.
-  if (client == nullptr || !site_instance_) return;
-  base::RefPtr<SiteInstance> next;
-  client->DecideNavigationInstance(this, getter_.get(), site_instance_.get(), url, &next);
+  if (client == nullptr || !site_process_group_) return;
+  base::RefPtr<SiteProcessGroup> next;
+  client->DecideNavigationInstance(this, getter_.get(), site_process_group_.get(), url, &next);
   if (!next) return;
   if (next->child_id() <= 0 || next->child_id() == process_->child_id()) {
     KILN_LOG(base::kLogError) << "a navigation was given an instance without a new process";
@@ -280,7 +280,7 @@ void HostedPageContents::DecideProcessFor(const ParsedUrl& url) {
 void HostedPageContents::MoveToPendingProcess() {
   std::unique_ptr<ChildProcessHost> old = std::move(process_);
   process_ = std::move(pending_process_);
-  site_instance_ = std::move(pending_instance_);
+  site_process_group_ = std::move(pending_instance_);
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
   retiring_frames_.clear();
@@ -439,8 +439,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   url_ = result.final_url;
   DescribeAgent();
   if (pending_process_) MoveToPendingProcess();
-  if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
-    site_instance_ = SiteInstance::ForUrl(url_, process_->child_id());
+  if (!site_process_group_ || !site_process_group_->IsSameSite(url_)) {
+    site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
   }
   // What a save of the page writes: the document shown, when an internal page shows one.
   document_bytes_ = shown_bytes.empty() ? result.bytes : std::move(shown_bytes);

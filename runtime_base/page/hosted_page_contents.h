@@ -1,7 +1,7 @@
 // HostedPageContents: a page in the main process: its navigator with the history, its URL, title,
 // loading state and routing id, the observers of its loads, its delegate, keyed attachments, its
-// site instance, a sized view and its engine settings; it loads each document's bytes through a
-// request context on the network thread and commits them to its page process.
+// site process group, a sized view and its engine settings; it loads each document's bytes through
+// a request context on the network thread and commits them to its page process.
 //
 //   auto contents = std::make_unique<HostedPageContents>(holder);   // starts the page process
 //   contents->AddLoadObserver(&observer);
@@ -31,7 +31,7 @@
 // main frame) and the document commits there; the old process is asked to end once the new
 // document has committed, and its end is reported to the process-wide child observers only; only
 // the current process's messages are handled (another's waiting requests get error replies). From
-// the commit on, process(), the process host the page's records see and the site instance are
+// the commit on, process(), the process host the page's records see and the site process group are
 // the new process's; the child frames and resource loads of the old document go with it. Until
 // the commit the page stays in its old process: a load that fails or is stopped, or is replaced
 // by a newer load, ends the new process and leaves the page showing its old document in its old
@@ -86,7 +86,7 @@
 #include "runtime_base/page/page_zoom_controller.h"
 #include "runtime_base/page/recorded_page_commands.h"
 #include "runtime_base/page/recorded_page_input.h"
-#include "runtime_base/page/site_instance.h"
+#include "runtime_base/page/site_process_group.h"
 #include "runtime_base/process/child_process_host.h"
 
 namespace runtime_base {
@@ -378,7 +378,7 @@ class HostedPageContents final : public PageContents,
   // The routing id of the page's main frame (unique in this process).
   int32_t routing_id() const { return routing_id_; }
   // The site of the committed URL in the current process; null before the first commit.
-  SiteInstance* site_instance() const { return site_instance_.get(); }
+  SiteProcessGroup* site_process_group() const { return site_process_group_.get(); }
   // The page's entry among the inspectable agents, listed while the contents lives.
   const base::RefPtr<InspectableAgentEntry>& agent_entry() const {
     return agent_registration_.entry();
@@ -515,7 +515,7 @@ class HostedPageContents final : public PageContents,
   std::unique_ptr<ChildProcessHost> process_;
   // The process the navigation under way moves to, and its instance; null without one.
   std::unique_ptr<ChildProcessHost> pending_process_;
-  base::RefPtr<SiteInstance> pending_instance_;
+  base::RefPtr<SiteProcessGroup> pending_instance_;
   // Earlier processes of the page, asked to end and kept until their end is seen.
   std::vector<std::unique_ptr<ChildProcessHost>> retired_processes_;
   ProcessIdentity process_identity_{this};
@@ -531,7 +531,7 @@ class HostedPageContents final : public PageContents,
   std::vector<PageContentsObserver*> observers_;
   std::vector<PageLoadObserver*> load_observers_;
   std::map<const void*, std::unique_ptr<PageAttachment>> attachments_;
-  base::RefPtr<SiteInstance> site_instance_;
+  base::RefPtr<SiteProcessGroup> site_process_group_;
   base::RefPtr<DocumentFetch> fetch_;
   // Counts the loads started and stopped, so that answers for an earlier one are ignored.
   uint64_t load_serial_ = 0;

@@ -32,60 +32,58 @@ void PluginHost::AddInstance(int32_t instance, int32_t render_process_id, int32_
   instances_[instance] = {render_process_id, render_frame_id};
 }
 
-ProcessSecurityPolicy* ProcessSecurityPolicy::Get() {
-  static ProcessSecurityPolicy* policy = new ProcessSecurityPolicy();
+ProcessGrants* ProcessGrants::Get() {
+  static ProcessGrants* policy = new ProcessGrants();
   return policy;
 }
 
-void ProcessSecurityPolicy::GrantReadFile(int32_t process_id, const base::FilePath& file) {
+void ProcessGrants::GrantReadFile(int32_t process_id, const base::FilePath& file) {
   std::lock_guard<std::mutex> hold(lock_);
   files_.insert({process_id, file.Text()});
 }
 
-void ProcessSecurityPolicy::GrantFileSystem(int32_t process_id, const std::string& file_system_id) {
+void ProcessGrants::GrantFileSystem(int32_t process_id, const std::string& file_system_id) {
   std::lock_guard<std::mutex> hold(lock_);
   file_systems_.insert({process_id, file_system_id});
 }
 
-bool ProcessSecurityPolicy::CanReadFile(int32_t process_id, const base::FilePath& file) const {
+bool ProcessGrants::CanReadFile(int32_t process_id, const base::FilePath& file) const {
   std::lock_guard<std::mutex> hold(lock_);
   return files_.count({process_id, file.Text()}) != 0;
 }
 
-bool ProcessSecurityPolicy::CanUseFileSystem(int32_t process_id,
-                                             const std::string& file_system_id) const {
+bool ProcessGrants::CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const {
   std::lock_guard<std::mutex> hold(lock_);
   return file_systems_.count({process_id, file_system_id}) != 0;
 }
 
-void ProcessSecurityPolicy::GrantSpecialPermissionRight(int32_t process_id) {
+void ProcessGrants::GrantSpecialPermissionRight(int32_t process_id) {
   std::lock_guard<std::mutex> hold(lock_);
   special_rights_.insert(process_id);
   ++special_grants_;
 }
 
-bool ProcessSecurityPolicy::HasSpecialPermissionRight(int32_t process_id) const {
+bool ProcessGrants::HasSpecialPermissionRight(int32_t process_id) const {
   std::lock_guard<std::mutex> hold(lock_);
   return special_rights_.count(process_id) != 0;
 }
 
-int64_t ProcessSecurityPolicy::special_permission_grants() const {
+int64_t ProcessGrants::special_permission_grants() const {
   std::lock_guard<std::mutex> hold(lock_);
   return special_grants_;
 }
 
-IsolatedFileSystemRegistry* IsolatedFileSystemRegistry::Get() {
-  static IsolatedFileSystemRegistry* registry = new IsolatedFileSystemRegistry();
+FileSystemRegistry* FileSystemRegistry::Get() {
+  static FileSystemRegistry* registry = new FileSystemRegistry();
   return registry;
 }
 
-std::string IsolatedFileSystemRegistry::RootNameOf(int32_t kind) {
+std::string FileSystemRegistry::RootNameOf(int32_t kind) {
   return kind == 2 ? "pluginprivate" : std::string();
 }
 
-std::string IsolatedFileSystemRegistry::RegisterFileSystem(int32_t type,
-                                                           const std::string& root_name,
-                                                           const base::FilePath&) {
+std::string FileSystemRegistry::RegisterFileSystem(int32_t type, const std::string& root_name,
+                                                   const base::FilePath&) {
   if (root_name.empty()) return std::string();
   std::string id = base::GenerateRandomIdText();
   std::lock_guard<std::mutex> hold(lock_);
@@ -93,8 +91,7 @@ std::string IsolatedFileSystemRegistry::RegisterFileSystem(int32_t type,
   return id;
 }
 
-bool IsolatedFileSystemRegistry::Find(const std::string& id, int32_t* type,
-                                      std::string* root_name) const {
+bool FileSystemRegistry::Find(const std::string& id, int32_t* type, std::string* root_name) const {
   std::lock_guard<std::mutex> hold(lock_);
   auto found = file_systems_.find(id);
   if (found == file_systems_.end()) return false;

@@ -110,9 +110,9 @@ class PluginResourceFilter {
 };
 
 // What each child process was granted: files it may read and isolated file systems it may use.
-class ProcessSecurityPolicy {
+class ProcessGrants {
  public:
-  static ProcessSecurityPolicy* Get();
+  static ProcessGrants* Get();
   void GrantReadFile(int32_t process_id, const base::FilePath& file);
   void GrantFileSystem(int32_t process_id, const std::string& file_system_id);
   bool CanReadFile(int32_t process_id, const base::FilePath& file) const;
@@ -135,9 +135,9 @@ class ProcessSecurityPolicy {
 // The type of the file systems plugins keep privately.
 inline constexpr int32_t kPluginPrivateFileSystemType = 113;
 
-class IsolatedFileSystemRegistry {
+class FileSystemRegistry {
  public:
-  static IsolatedFileSystemRegistry* Get();
+  static FileSystemRegistry* Get();
   // The root name of a kind of file system: kind 2 is a plugin's private one; others have none.
   static std::string RootNameOf(int32_t kind);
   // A new random id for the file system; empty when the root name is.

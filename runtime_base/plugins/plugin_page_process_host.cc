@@ -53,7 +53,7 @@ bool PluginFrame::Send(std::unique_ptr<HostMessage> message) {
   return channel_->Send(std::move(message));
 }
 
-int32_t PluginFrame::ShowContextMenu(ContextMenuClient* client, const ContextMenuParams& params) {
+int32_t PluginFrame::ShowContextMenu(ContextMenuClient* client, const ContextMenuRequest& params) {
   const int32_t id = next_request_id_++;
   menus_.push_back(ShownMenu{id, client, params});
   return id;
@@ -82,7 +82,7 @@ bool PluginFrame::CloseMenu() {
   return true;
 }
 
-const ContextMenuParams* PluginFrame::shown_menu() const {
+const ContextMenuRequest* PluginFrame::shown_menu() const {
   return menus_.empty() ? nullptr : &menus_.back().params;
 }
 

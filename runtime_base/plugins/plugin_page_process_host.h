@@ -92,7 +92,7 @@ struct HostMenuEntry {
   std::vector<HostMenuEntry> submenu;
 };
 
-struct ContextMenuParams {
+struct ContextMenuRequest {
   PluginPoint position;
   bool custom_plugin_menu = false;
   int32_t widget_routing_id = 0;
@@ -119,7 +119,7 @@ class PluginFrame {
   bool Send(std::unique_ptr<HostMessage> message);
 
   // Shows a menu; the request id names it in the client's calls and in CancelContextMenu.
-  int32_t ShowContextMenu(ContextMenuClient* client, const ContextMenuParams& params);
+  int32_t ShowContextMenu(ContextMenuClient* client, const ContextMenuRequest& params);
   // Takes a shown menu down without telling its client.
   void CancelContextMenu(int32_t request_id);
   // The user's answer to the menu shown last: a choice (the action, then the close) or a close
@@ -127,7 +127,7 @@ class PluginFrame {
   bool ChooseMenuAction(uint32_t action);
   bool CloseMenu();
   // The menu shown last, null when none is up.
-  const ContextMenuParams* shown_menu() const;
+  const ContextMenuRequest* shown_menu() const;
   int32_t cancelled_menus() const { return cancelled_menus_; }
 
   // The loading notices of a plugin that loads a document.
@@ -140,7 +140,7 @@ class PluginFrame {
   struct ShownMenu {
     int32_t request_id;
     ContextMenuClient* client;
-    ContextMenuParams params;
+    ContextMenuRequest params;
   };
 
   const int32_t routing_id_;

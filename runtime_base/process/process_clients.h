@@ -33,7 +33,7 @@ class HostedPage;
 class HostMessage;
 class ParsedUrl;
 class RequestContextGetter;
-class SiteInstance;
+class SiteProcessGroup;
 class PageProcessThread;
 
 // Ends the main process's loop.
@@ -79,11 +79,11 @@ class MainProcessClientInterface {
   // A main-frame navigation of `page` to `url` that the main side starts (a load or a history
   // move), while the page's documents render in `current`'s process; `browsing_context` is the
   // session the page loads through. Leave `*new_instance` null to keep the process, or give it an
-  // instance made by SiteInstance::CreateForNavigation: the page then starts that instance's
+  // instance made by SiteProcessGroup::CreateForNavigation: the page then starts that instance's
   // process and the navigation commits there.
   virtual void DecideNavigationInstance(HostedPage* page, RequestContextGetter* browsing_context,
-                                        SiteInstance* current, const ParsedUrl& url,
-                                        base::RefPtr<SiteInstance>* new_instance) {}
+                                        SiteProcessGroup* current, const ParsedUrl& url,
+                                        base::RefPtr<SiteProcessGroup>* new_instance) {}
 };
 
 class PageProcessClientInterface {

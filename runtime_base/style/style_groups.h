@@ -99,14 +99,14 @@ class ColumnData : public StyleDataGroup<ColumnData> {
 };
 
 // The legacy flexible box.
-class DeprecatedFlexData : public StyleDataGroup<DeprecatedFlexData> {
+class LegacyFlexBoxData : public StyleDataGroup<LegacyFlexBoxData> {
  public:
   float flex = 0;
   float flex_group = 1;
   float ordinal_group = 1;
   // Bits 0-2 align, 3-4 pack, bit 5 orient, bit 6 lines.
   uint32_t bits = 0;
-  bool operator==(const DeprecatedFlexData& other) const = default;
+  bool operator==(const LegacyFlexBoxData& other) const = default;
 };
 
 class FlexData : public StyleDataGroup<FlexData> {
@@ -153,7 +153,7 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   int32_t page_size_type = 0;
   float page_width = 0;
   float page_height = 0;
-  StyleGroupRef<DeprecatedFlexData> deprecated_flex = StyleGroupRef<DeprecatedFlexData>::Create();
+  StyleGroupRef<LegacyFlexBoxData> deprecated_flex = StyleGroupRef<LegacyFlexBoxData>::Create();
   StyleGroupRef<FlexData> flex = StyleGroupRef<FlexData>::Create();
   StyleGroupRef<ColumnData> columns = StyleGroupRef<ColumnData>::Create();
   LayerRecord mask_layers;

@@ -235,45 +235,45 @@ uint64_t Clipboard::GetSequenceNumber(int32_t buffer) {
   return store.sequence;
 }
 
-ScopedClipboardWriter::ScopedClipboardWriter(int32_t buffer) : buffer_(buffer) {}
+ClipboardWriteBatch::ClipboardWriteBatch(int32_t buffer) : buffer_(buffer) {}
 
-ScopedClipboardWriter::~ScopedClipboardWriter() {
+ClipboardWriteBatch::~ClipboardWriteBatch() {
   if (pending_.empty()) return;
   StoreReplace(buffer_, pending_);
 }
 
-void ScopedClipboardWriter::WriteText(const std::u16string& text) {
+void ClipboardWriteBatch::WriteText(const std::u16string& text) {
   pending_[win::kClipboardUnicodeText] = UnitsAsBytes(text);
 }
 
-void ScopedClipboardWriter::WriteHtml(const std::u16string& markup,
-                                      const std::string& source_address) {
+void ClipboardWriteBatch::WriteHtml(const std::u16string& markup,
+                                    const std::string& source_address) {
   pending_[Clipboard::HtmlFormat()] =
       EncodeClipboardHtml(markup, source_address, 0, static_cast<uint32_t>(markup.size()));
 }
 
-void ScopedClipboardWriter::WriteRtf(const std::string& rtf) {
+void ClipboardWriteBatch::WriteRtf(const std::string& rtf) {
   pending_[Clipboard::RtfFormat()] = rtf;
 }
 
-void ScopedClipboardWriter::WriteBookmark(const std::u16string& title, const std::string& address) {
+void ClipboardWriteBatch::WriteBookmark(const std::u16string& title, const std::string& address) {
   base::MessageBuffer record;
   record.WriteString16(title);
   record.WriteString8(address);
   pending_[Clipboard::BookmarkFormat()] = std::string(record.header(), record.total_size());
 }
 
-void ScopedClipboardWriter::WriteImage(const gfx2d::Bitmap& image) {
+void ClipboardWriteBatch::WriteImage(const gfx2d::Bitmap& image) {
   std::vector<uint8_t> png;
   if (!gfx2d::EncodePng(image, &png)) return;
   pending_[Clipboard::PngFormat()] = std::string(png.begin(), png.end());
 }
 
-void ScopedClipboardWriter::WriteData(uint32_t format, const std::string& data) {
+void ClipboardWriteBatch::WriteData(uint32_t format, const std::string& data) {
   if (format != 0) pending_[format] = data;
 }
 
-void ScopedClipboardWriter::Reset() { pending_.clear(); }
+void ClipboardWriteBatch::Reset() { pending_.clear(); }
 
 uint32_t CustomClipboardFormatRegistry::Register(const std::string& name) {
   if (name.empty()) return 0;

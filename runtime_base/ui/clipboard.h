@@ -3,7 +3,7 @@
 // formats. Over the headless desktop's clipboard (win/clipboard.h).
 //
 //   {
-//     runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+//     runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
 //     writer.WriteText(u"copied");
 //     writer.WriteHtml(u"<b>copied</b>", "https://example.test/");
 //   }                                                    // one clipboard change, committed here
@@ -70,13 +70,13 @@ class Clipboard {
   static uint64_t GetSequenceNumber(int32_t buffer);
 };
 
-class ScopedClipboardWriter {
+class ClipboardWriteBatch {
  public:
-  explicit ScopedClipboardWriter(int32_t buffer);
-  ScopedClipboardWriter(const ScopedClipboardWriter&) = delete;
-  ScopedClipboardWriter& operator=(const ScopedClipboardWriter&) = delete;
+  explicit ClipboardWriteBatch(int32_t buffer);
+  ClipboardWriteBatch(const ClipboardWriteBatch&) = delete;
+  ClipboardWriteBatch& operator=(const ClipboardWriteBatch&) = delete;
   // Commits what was written (nothing happens when nothing was).
-  ~ScopedClipboardWriter();
+  ~ClipboardWriteBatch();
 
   void WriteText(const std::u16string& text);
   // The fragment is the whole markup.

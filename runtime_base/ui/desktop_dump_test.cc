@@ -213,7 +213,7 @@ TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
   drag.allowed_effects = win::kDropEffectCopy | win::kDropEffectLink;
   win::StartDesktopDrag(drag);
   {
-    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"copied");
     writer.WriteHtml(u"<i>x</i>", "");
   }

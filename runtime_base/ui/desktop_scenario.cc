@@ -850,7 +850,7 @@ class ScenarioReader {
 
 // Puts the scenario's clipboard contents on the clipboard as one change.
 void WriteScenarioClipboard(const ScenarioClipboard& contents) {
-  ScopedClipboardWriter writer(kClipboardBufferStandard);
+  ClipboardWriteBatch writer(kClipboardBufferStandard);
   if (contents.text) writer.WriteText(*contents.text);
   if (contents.html) writer.WriteHtml(*contents.html, contents.html_source);
   if (contents.rtf) writer.WriteRtf(*contents.rtf);

@@ -6,7 +6,7 @@ namespace {
 // A submenu chain deeper than this is not followed.
 constexpr int32_t kMaxDepth = 64;
 
-void AddAccelerators(MenuAcceleratorMap* table, BaseMenuModel* model, int32_t depth) {
+void AddAccelerators(MenuAcceleratorMap* table, MenuItemsModel* model, int32_t depth) {
   if (model == nullptr || depth > kMaxDepth) return;
   for (int32_t i = 0; i < model->GetItemCount(); ++i) {
     if (model->GetTypeAt(i) == MenuItemType::kSubmenu) {
@@ -22,7 +22,7 @@ void AddAccelerators(MenuAcceleratorMap* table, BaseMenuModel* model, int32_t de
 
 }  // namespace
 
-void BuildAcceleratorTable(MenuAcceleratorMap* table, BaseMenuModel* model) {
+void BuildAcceleratorTable(MenuAcceleratorMap* table, MenuItemsModel* model) {
   AddAccelerators(table, model, 0);
 }
 

@@ -17,20 +17,20 @@
 #include <map>
 
 #include "runtime_base/ui/keyboard_accelerator.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 
 namespace runtime_base {
 
 struct MenuAcceleratorEntry {
   int32_t index = -1;
-  BaseMenuModel* model = nullptr;
+  MenuItemsModel* model = nullptr;
 };
 
 using MenuAcceleratorMap = std::map<KeyboardAccelerator, MenuAcceleratorEntry>;
 
 // Adds the accelerator of every item of `model` and of its submenus (asked with the table flag
 // set); a later item replaces an earlier one with the same accelerator.
-void BuildAcceleratorTable(MenuAcceleratorMap* table, BaseMenuModel* model);
+void BuildAcceleratorTable(MenuAcceleratorMap* table, MenuItemsModel* model);
 
 // Runs the item of `accelerator` when the table has one and the item is enabled; true when it
 // ran, false when the key press should go on as ordinary input.

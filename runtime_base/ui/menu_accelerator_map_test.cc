@@ -28,8 +28,8 @@ class MenuAcceleratorMapTest : public testing::Test {
 
   RecordingMenuDelegate top_delegate_;
   RecordingMenuDelegate sub_delegate_;
-  BaseMenuModel top_{&top_delegate_};
-  BaseMenuModel sub_{&sub_delegate_};
+  MenuItemsModel top_{&top_delegate_};
+  MenuItemsModel sub_{&sub_delegate_};
 };
 
 TEST_F(MenuAcceleratorMapTest, TheTreeAcceleratorsTriggerTheirItems) {

@@ -56,22 +56,22 @@ PopupBook& Book() {
   return *book;
 }
 
-using ModelLink = base::WeakLink<BaseMenuModel>;
+using ModelLink = base::WeakLink<MenuItemsModel>;
 
 // The delegate's answers run script, which may change the menu or delete a model (a menu
 // destroyed from its own callback): every step below reaches the model through its weak link
 // again, and the walk ends where the model is gone. Indexes are checked by the model.
 template <typename T, typename Ask>
 T AskModel(const ModelLink& link, T otherwise, Ask ask) {
-  BaseMenuModel* model = link.get();
+  MenuItemsModel* model = link.get();
   return model == nullptr ? otherwise : ask(model);
 }
 
 std::vector<MenuItemRecord> RecordItems(const ModelLink& link, int32_t depth) {
   std::vector<MenuItemRecord> items;
-  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+  for (int32_t i = 0; AskModel(link, false, [i](MenuItemsModel* m) { return m->IsValidIndex(i); });
        ++i) {
-    BaseMenuModel* model = link.get();
+    MenuItemsModel* model = link.get();
     MenuItemRecord item;
     item.type = model->GetTypeAt(i);
     item.command_id = model->GetCommandIdAt(i);
@@ -80,16 +80,16 @@ std::vector<MenuItemRecord> RecordItems(const ModelLink& link, int32_t depth) {
     const ImageValue icon = model->GetIconAt(i);
     if (!icon.IsEmpty()) item.icon_size = icon.GetSize();
     item.checked = model->IsItemCheckedAt(i);
-    item.enabled = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsEnabledAt(i); });
-    item.visible = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); });
+    item.enabled = AskModel(link, false, [i](MenuItemsModel* m) { return m->IsEnabledAt(i); });
+    item.visible = AskModel(link, false, [i](MenuItemsModel* m) { return m->IsVisibleAt(i); });
     KeyboardAccelerator accelerator;
-    if (AskModel(link, false, [&](BaseMenuModel* m) {
+    if (AskModel(link, false, [&](MenuItemsModel* m) {
           return m->GetAcceleratorAt(i, /*for_table=*/false, &accelerator);
         })) {
       item.accelerator = AcceleratorToText(accelerator);
     }
-    BaseMenuModel* submenu = AskModel<BaseMenuModel*>(
-        link, nullptr, [i](BaseMenuModel* m) { return m->GetSubmenuModelAt(i); });
+    MenuItemsModel* submenu = AskModel<MenuItemsModel*>(
+        link, nullptr, [i](MenuItemsModel* m) { return m->GetSubmenuModelAt(i); });
     if (submenu != nullptr && depth < kMaxDepth) {
       item.submenu = RecordItems(submenu->GetWeakLink(), depth + 1);
     }
@@ -102,12 +102,12 @@ std::vector<MenuItemRecord> RecordItems(const ModelLink& link, int32_t depth) {
 // item's index there.
 bool FindCommand(const ModelLink& link, int32_t command_id, int32_t depth, ModelLink* found,
                  int32_t* index) {
-  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+  for (int32_t i = 0; AskModel(link, false, [i](MenuItemsModel* m) { return m->IsValidIndex(i); });
        ++i) {
-    BaseMenuModel* model = link.get();
+    MenuItemsModel* model = link.get();
     const MenuItemType type = model->GetTypeAt(i);
     if (type == MenuItemType::kSubmenu) {
-      BaseMenuModel* submenu = model->GetSubmenuModelAt(i);
+      MenuItemsModel* submenu = model->GetSubmenuModelAt(i);
       if (submenu == nullptr || depth >= kMaxDepth) continue;
       ModelLink submenu_link = submenu->GetWeakLink();
       if (model->IsEnabledAt(i) && FindCommand(submenu_link, command_id, depth + 1, found, index)) {
@@ -117,7 +117,7 @@ bool FindCommand(const ModelLink& link, int32_t command_id, int32_t depth, Model
     }
     if (type == MenuItemType::kSeparator || model->GetCommandIdAt(i) != command_id) continue;
     if (!model->IsEnabledAt(i)) continue;
-    if (!AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); })) continue;
+    if (!AskModel(link, false, [i](MenuItemsModel* m) { return m->IsVisibleAt(i); })) continue;
     *found = link;
     *index = i;
     return true;
@@ -292,7 +292,7 @@ std::vector<DesktopDumpPicture> MenuPopupPictures() {
 
 }  // namespace
 
-MenuRunner::MenuRunner(BaseMenuModel* model, int32_t run_flags, base::Callback<void()> closed)
+MenuRunner::MenuRunner(MenuItemsModel* model, int32_t run_flags, base::Callback<void()> closed)
     : model_(model), run_flags_(run_flags), closed_(std::move(closed)) {}
 
 MenuRunner::~MenuRunner() { weak_links_.Invalidate(); }
@@ -342,10 +342,10 @@ bool MenuRunner::Show(win::HWND widget, const win::RECT& bounds, bool keyboard) 
 
 int32_t MenuRunner::NextSelectable(const KeyLevel& level, int32_t start, int32_t step) {
   const int32_t count =
-      AskModel(level.model, 0, [](BaseMenuModel* m) { return m->GetItemCount(); });
+      AskModel(level.model, 0, [](MenuItemsModel* m) { return m->GetItemCount(); });
   for (int32_t tried = 0; tried < count; ++tried) {
     const int32_t index = ((start + step * tried) % count + count) % count;
-    const bool selectable = AskModel(level.model, false, [index](BaseMenuModel* m) {
+    const bool selectable = AskModel(level.model, false, [index](MenuItemsModel* m) {
       return m->IsValidIndex(index) && m->GetTypeAt(index) != MenuItemType::kSeparator &&
              m->IsVisibleAt(index);
     });
@@ -357,7 +357,7 @@ int32_t MenuRunner::NextSelectable(const KeyLevel& level, int32_t start, int32_t
 int32_t MenuRunner::highlighted_command() const {
   if (levels_.empty()) return -1;
   const KeyLevel& level = levels_.back();
-  return AskModel(level.model, -1, [&](BaseMenuModel* m) {
+  return AskModel(level.model, -1, [&](MenuItemsModel* m) {
     return m->IsValidIndex(level.highlighted) ? m->GetCommandIdAt(level.highlighted) : -1;
   });
 }
@@ -365,8 +365,8 @@ int32_t MenuRunner::highlighted_command() const {
 bool MenuRunner::OpenHighlightedSubmenu() {
   const KeyLevel& level = levels_.back();
   const int32_t index = level.highlighted;
-  BaseMenuModel* submenu =
-      AskModel<BaseMenuModel*>(level.model, nullptr, [index](BaseMenuModel* m) {
+  MenuItemsModel* submenu =
+      AskModel<MenuItemsModel*>(level.model, nullptr, [index](MenuItemsModel* m) {
         return m->IsValidIndex(index) && m->GetTypeAt(index) == MenuItemType::kSubmenu &&
                        m->IsEnabledAt(index)
                    ? m->GetSubmenuModelAt(index)
@@ -381,7 +381,7 @@ bool MenuRunner::OpenHighlightedSubmenu() {
 
 void MenuRunner::RunItem(int32_t index, int32_t event_flags) {
   ModelLink owner = levels_.back().model;
-  const bool runs = AskModel(owner, false, [index](BaseMenuModel* m) {
+  const bool runs = AskModel(owner, false, [index](MenuItemsModel* m) {
     return m->IsValidIndex(index) && m->GetTypeAt(index) != MenuItemType::kSeparator &&
            m->GetTypeAt(index) != MenuItemType::kSubmenu && m->IsEnabledAt(index) &&
            m->IsVisibleAt(index);
@@ -443,9 +443,9 @@ MenuKeyResult MenuRunner::HandleKey(uint16_t key_code, int32_t event_flags) {
   const bool letter = (key_code >= 'A' && key_code <= 'Z') || (key_code >= '0' && key_code <= '9');
   if (!letter) return MenuKeyResult::kIgnored;
   const int32_t count =
-      AskModel(level.model, 0, [](BaseMenuModel* m) { return m->GetItemCount(); });
+      AskModel(level.model, 0, [](MenuItemsModel* m) { return m->GetItemCount(); });
   for (int32_t index = 0; index < count; ++index) {
-    const bool marked = AskModel(level.model, false, [&](BaseMenuModel* m) {
+    const bool marked = AskModel(level.model, false, [&](MenuItemsModel* m) {
       return m->IsValidIndex(index) && m->IsVisibleAt(index) &&
              MarkedCharacter(m->GetLabelAt(index)) == key_code;
     });

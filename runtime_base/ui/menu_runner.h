@@ -46,7 +46,7 @@
 #include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
 #include "base/values/value.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 #include "win/geometry.h"
 #include "win/message_queue.h"
 #include "win/window.h"
@@ -130,7 +130,7 @@ void InstallMenuPopupRecords();
 class MenuRunner {
  public:
   // `model` must outlive the runner.
-  MenuRunner(BaseMenuModel* model, int32_t run_flags, base::Callback<void()> closed);
+  MenuRunner(MenuItemsModel* model, int32_t run_flags, base::Callback<void()> closed);
   MenuRunner(const MenuRunner&) = delete;
   MenuRunner& operator=(const MenuRunner&) = delete;
   ~MenuRunner();
@@ -172,7 +172,7 @@ class MenuRunner {
  private:
   // One open level of a popup run for the keyboard: its model and highlighted item.
   struct KeyLevel {
-    base::WeakLink<BaseMenuModel> model;
+    base::WeakLink<MenuItemsModel> model;
     int32_t highlighted = -1;
   };
 
@@ -190,7 +190,7 @@ class MenuRunner {
   // Offers the first answer's pointer points; true when there were any.
   bool PlayPointer();
 
-  BaseMenuModel* model_;
+  MenuItemsModel* model_;
   int32_t run_flags_;
   base::Callback<void()> closed_;
   base::Callback<void(const win::POINT&)> pointer_callback_;

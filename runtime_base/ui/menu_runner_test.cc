@@ -56,8 +56,8 @@ class MenuRunnerTest : public testing::Test {
 
   RecordingMenuDelegate delegate_;
   RecordingMenuDelegate sub_delegate_;
-  BaseMenuModel model_{&delegate_};
-  BaseMenuModel sub_{&sub_delegate_};
+  MenuItemsModel model_{&delegate_};
+  MenuItemsModel sub_{&sub_delegate_};
   int closed_ = 0;
 };
 

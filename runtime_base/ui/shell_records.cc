@@ -2,7 +2,7 @@
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 #include "runtime_base/ui/application_requests.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "win/shell/shell_opener.h"
@@ -37,7 +37,7 @@ std::unique_ptr<base::Value> TrashRecord() {
   return list;
 }
 
-std::unique_ptr<base::Value> NotificationsRecord() { return NotificationService::Get()->Record(); }
+std::unique_ptr<base::Value> NotificationsRecord() { return HostEventBus::Get()->Record(); }
 
 void InstallShellRecords(bool record_opens) {
   if (record_opens) win::InstallShellOpenRecorder();

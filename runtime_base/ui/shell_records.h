@@ -2,7 +2,7 @@
 // opener recorder kept: kind, verb, target, selected) and "trash" (every item this process moved
 // into a trash: originalPath, trashDirectory, name), "applicationRequests" (the desktop's requests
 // to the application, runtime_base/ui/application_requests.h) and "notifications" (per kind, the
-// observers registered with the notification service and the notifications sent, such as print
+// observers registered with the host event bus and the notifications sent, such as print
 // jobs' events, kind 80), as sections of desktop.json (runtime_base/ui/desktop_dump.h).
 //
 //   runtime_base::InstallShellRecords(/*record_opens=*/true);   // at start-up of a headless run

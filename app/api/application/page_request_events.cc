@@ -43,7 +43,7 @@ struct ClientCertificateQuestion {
 
 }  // namespace
 
-base::ValueDictionary AuthChallengeToValue(const runtime_base::AuthChallengeInfo& challenge) {
+base::ValueDictionary AuthChallengeToValue(const runtime_base::AuthChallengeRecord& challenge) {
   base::ValueDictionary out;
   out.StoreBooleanForKey("isProxy", challenge.is_proxy);
   out.StoreStringForKey("scheme", challenge.scheme);

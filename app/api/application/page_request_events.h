@@ -50,7 +50,7 @@ inline constexpr char kClientCertificateEvent[] = "select-client-certificate";
 inline constexpr char kClientCertificateReplyMessage[] = "Expected null or certificate object";
 
 // The challenge as scripts see it: {isProxy, scheme, host, port, realm}.
-base::ValueDictionary AuthChallengeToValue(const runtime_base::AuthChallengeInfo& challenge);
+base::ValueDictionary AuthChallengeToValue(const runtime_base::AuthChallengeRecord& challenge);
 
 // The login reply: two strings log in with them as user name and password; anything else (a
 // missing argument, a number) cancels the request.

@@ -4,7 +4,7 @@
 
 namespace app {
 
-MenuModel::MenuModel(runtime_base::MenuModelDelegate* delegate) : BaseMenuModel(delegate) {}
+MenuModel::MenuModel(runtime_base::MenuItemsDelegate* delegate) : MenuItemsModel(delegate) {}
 
 MenuModel::~MenuModel() { observers_.clear(); }
 
@@ -30,7 +30,7 @@ void MenuModel::RemoveObserver(MenuModelObserver* observer) {
 }
 
 void MenuModel::NotifyObservers() {
-  BaseMenuModel::NotifyObservers();
+  MenuItemsModel::NotifyObservers();
   // A copy to walk, so observers may remove themselves or others; a removed one is skipped.
   const std::vector<MenuModelObserver*> walk = observers_;
   for (MenuModelObserver* observer : walk) {

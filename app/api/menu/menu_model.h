@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 
 namespace app {
 
@@ -30,9 +30,9 @@ class MenuModelObserver {
   ~MenuModelObserver() = default;
 };
 
-class MenuModel final : public runtime_base::BaseMenuModel {
+class MenuModel final : public runtime_base::MenuItemsModel {
  public:
-  explicit MenuModel(runtime_base::MenuModelDelegate* delegate);
+  explicit MenuModel(runtime_base::MenuItemsDelegate* delegate);
   ~MenuModel() override;
 
   // Runs the command of the item at `index` through the delegate, as a choice of that item with

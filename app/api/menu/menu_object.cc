@@ -269,7 +269,7 @@ ScriptExposedObject* CreateMenuObject(ArgumentCursor* cursor) {
 
 MenuObject::MenuObject()
     : RegisteredScriptObject(&kScriptClass),
-      model_(std::make_unique<MenuModel>(static_cast<runtime_base::MenuModelDelegate*>(this))) {}
+      model_(std::make_unique<MenuModel>(static_cast<runtime_base::MenuItemsDelegate*>(this))) {}
 
 MenuObject::~MenuObject() {
   weak_links_.Invalidate();

@@ -62,7 +62,7 @@
 namespace app {
 
 class MenuObject final : public RegisteredScriptObject<MenuObject>,
-                         private runtime_base::MenuModelDelegate {
+                         private runtime_base::MenuItemsDelegate {
  public:
   static const ScriptClassTag kScriptClass;
 

@@ -24,7 +24,7 @@ namespace app {
 namespace {
 
 using runtime_base::Clipboard;
-using runtime_base::ScopedClipboardWriter;
+using runtime_base::ClipboardWriteBatch;
 
 constexpr char kModuleName[] = "clipboard";
 // Keys of the combined write's data object and of the bookmark object.
@@ -122,30 +122,30 @@ v8::Local<v8::Value> ReadImage(ArgumentCursor* cursor) {
 }
 
 void WriteText(const std::u16string& text, ArgumentCursor* cursor) {
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   writer.WriteText(text);
 }
 
 void WriteRichText(const std::string& text, ArgumentCursor* cursor) {
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   writer.WriteRtf(text);
 }
 
 void WriteMarkup(const std::u16string& markup, ArgumentCursor* cursor) {
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   writer.WriteHtml(markup, std::string());
 }
 
 void WriteBookmark(const std::u16string& title, const std::string& address,
                    ArgumentCursor* cursor) {
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   writer.WriteBookmark(title, address);
 }
 
 void WriteImage(ArgumentCursor* cursor) {
   runtime_base::ImageValue image;
   if (!ConvertImageValueParameter(cursor, 0, &image)) return;  // thrown
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   gfx2d::Bitmap bitmap = image.GetBitmap();
   // Bitmaps of the colour types other than the native one are written from a copy of their own.
   int32_t type = static_cast<int32_t>(bitmap.color_type());
@@ -161,14 +161,14 @@ void WriteBuffer(const std::string& name, v8::Local<v8::Value> value, ArgumentCu
     ThrowErrorKindB(cursor->isolate(), kNotABufferMessage);
     return;
   }
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   uint32_t format = Clipboard::FormatFromName(name);
   writer.WriteData(format, std::string(node::Buffer::Data(value),
                                        static_cast<uint32_t>(node::Buffer::Length(value))));
 }
 
 void Write(const ScriptDictionary& data, ArgumentCursor* cursor) {
-  ScopedClipboardWriter writer(ReadClipboardTypeArgument(cursor));
+  ClipboardWriteBatch writer(ReadClipboardTypeArgument(cursor));
   std::u16string text;
   if (data.GetWideString(kTextKey, &text)) {
     writer.WriteText(text);

@@ -72,7 +72,7 @@ TEST_F(ClipboardModuleTest, FragmentBetweenTheOffsets) {
 
 TEST_F(ClipboardModuleTest, InitialContentsOfEveryKind) {
   {
-    runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+    runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
     writer.WriteBookmark(u"Title", "https://example.test/");
     writer.WriteRtf("{\\rtf1 r}");
     writer.WriteData(runtime_base::Clipboard::FormatFromName("application/x-made"), "made");

@@ -207,7 +207,7 @@ void StatusAreaIconObject::ShowBalloon(ArgumentCursor* cursor) {
 
 void StatusAreaIconObject::ShowMenu(ArgumentCursor* cursor) {
   v8::Isolate* isolate = cursor->isolate();
-  runtime_base::BaseMenuModel* model = nullptr;
+  runtime_base::MenuItemsModel* model = nullptr;
   if (cursor->HasNext()) {
     v8::Local<v8::Value> first = cursor->PeekNext();
     if (first->IsNullOrUndefined()) {

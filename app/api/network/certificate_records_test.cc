@@ -123,7 +123,7 @@ TEST_F(CertificateRecordsTest, DictionarySettersAndChallenges) {
   principal.common_name = "cn";
   principal.street_addresses = {"street"};
   EXPECT_TRUE(result.SetPrincipal("who", principal));
-  auto challenge = base::MakeRefCounted<runtime_base::AuthChallengeInfo>();
+  auto challenge = base::MakeRefCounted<runtime_base::AuthChallengeRecord>();
   challenge->is_proxy = true;
   challenge->scheme = "Basic";
   challenge->challenger_host = "127.0.0.1";

@@ -19,7 +19,7 @@ void SetPlain(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* ke
 }  // namespace
 
 v8::Local<v8::Object> CookieRecordToScriptObject(v8::Isolate* isolate,
-                                                 const runtime_base::CanonicalCookie& cookie) {
+                                                 const runtime_base::CookieRecord& cookie) {
   v8::Local<v8::Object> object = v8::Object::New(isolate);
   ScriptDictionary dictionary(isolate, object);
   dictionary.SetString(kCookieNameKey, cookie.name);
@@ -78,7 +78,7 @@ bool DomainMatchesFilter(std::string filter_domain, const std::string& cookie_do
 }
 
 bool CookieMatchesFilter(const base::ValueDictionary& filter,
-                         const runtime_base::CanonicalCookie& cookie) {
+                         const runtime_base::CookieRecord& cookie) {
   const base::Value* entry = nullptr;
   std::string text;
   bool flag = false;

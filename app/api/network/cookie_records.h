@@ -23,7 +23,7 @@
 #include <v8-primitive.h>
 
 #include "base/values/value_dictionary.h"
-#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_record.h"
 
 namespace app {
 
@@ -44,7 +44,7 @@ inline constexpr char kCookieLastAccessKey[] = "lastAccessDate";
 // A new script object for `cookie` in the isolate's current context. The expiration is seconds
 // since the Unix epoch, present for cookies that are not session cookies.
 v8::Local<v8::Object> CookieRecordToScriptObject(v8::Isolate* isolate,
-                                                 const runtime_base::CanonicalCookie& cookie);
+                                                 const runtime_base::CookieRecord& cookie);
 
 // The text of a change cause: "explicit" for 0-5, "overwrite" for 7, "expired" for 8, "evicted"
 // for 9, "expired-overwrite" for 10, "unknown" for everything else.
@@ -55,7 +55,7 @@ v8::Local<v8::String> CookieChangeCauseText(v8::Isolate* isolate, int32_t cause)
 // domain it ends with at a dot, a leading dot on either side not counting.
 bool DomainMatchesFilter(std::string filter_domain, const std::string& cookie_domain);
 bool CookieMatchesFilter(const base::ValueDictionary& filter,
-                         const runtime_base::CanonicalCookie& cookie);
+                         const runtime_base::CookieRecord& cookie);
 
 }  // namespace app
 

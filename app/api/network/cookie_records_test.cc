@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-using runtime_base::CanonicalCookie;
+using runtime_base::CookieRecord;
 
 TEST(CookieRecordsTest, DomainFilters) {
   struct Case {
@@ -34,9 +34,9 @@ TEST(CookieRecordsTest, DomainFilters) {
 }
 
 TEST(CookieRecordsTest, CookieFilters) {
-  CanonicalCookie session{"id", "1", ".a.test", "/app"};
+  CookieRecord session{"id", "1", ".a.test", "/app"};
   session.secure = true;
-  CanonicalCookie dated{"other", "2", "www.a.test", "/"};
+  CookieRecord dated{"other", "2", "www.a.test", "/"};
   dated.expiry = base::WallTime::kUnixEpochOffset + 1;
   struct Case {
     const char* filter_json;
@@ -87,9 +87,9 @@ using CookieRecordScriptTest = ScriptEngineTest;
 
 TEST_F(CookieRecordScriptTest, ScriptObjectsOfCookies) {
   v8::HandleScope scope(isolate());
-  CanonicalCookie session{"id", "\xC3\xA9t\xC3\xA9", "a.test", "/"};
+  CookieRecord session{"id", "\xC3\xA9t\xC3\xA9", "a.test", "/"};
   session.http_only = true;
-  CanonicalCookie dated{"d", "v", ".a.test", "/x"};
+  CookieRecord dated{"d", "v", ".a.test", "/x"};
   dated.secure = true;
   dated.expiry = base::WallTime::kUnixEpochOffset + 1500000;
   SetGlobal("session", CookieRecordToScriptObject(isolate(), session));

@@ -33,7 +33,7 @@ const char kCookiesClassKey = 0;
 
 using Getter = base::RefPtr<runtime_base::RequestContextGetter>;
 using Holder = base::RefPtr<ScriptFunctionHolder>;
-using CookieList = std::vector<runtime_base::CanonicalCookie>;
+using CookieList = std::vector<runtime_base::CookieRecord>;
 
 // Network thread: the session's store; null when its context has none. The caller's getter
 // reference stays held until the caller has made its store call.
@@ -94,7 +94,7 @@ void GetCookiesOnNetworkThread(const Getter& getter,
     filter->LookupStringAtPath(kCookieUrlKey, &url);
     CookieList cookies = url.empty() ? store->GetAllCookies()
                                      : store->GetCookiesForUrl(runtime_base::ParsedUrl(url));
-    for (runtime_base::CanonicalCookie& cookie : cookies) {
+    for (runtime_base::CookieRecord& cookie : cookies) {
       if (CookieMatchesFilter(*filter, cookie)) matched.push_back(std::move(cookie));
     }
   }
@@ -209,7 +209,7 @@ void CookieStoreObject::Flush(const Holder& callback) {
   PostToNetwork(base::BindOnce(&FlushCookiesOnNetworkThread, getter_, callback));
 }
 
-void CookieStoreObject::OnCookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed,
+void CookieStoreObject::OnCookieChanged(const runtime_base::CookieRecord& cookie, bool removed,
                                         int32_t cause) {
   v8::Isolate* isolate = this->isolate();
   if (isolate == nullptr || !HasWrapper()) return;

@@ -78,7 +78,7 @@ class CookieStoreObject final : public RegisteredScriptObject<CookieStoreObject>
   static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
 
   // CookieChangeObserver: emits the change event.
-  void OnCookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed,
+  void OnCookieChanged(const runtime_base::CookieRecord& cookie, bool removed,
                        int32_t cause) override;
 
   // What a set call's details ask of the store: the URL and the cookie's details.

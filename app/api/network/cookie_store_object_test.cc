@@ -34,11 +34,10 @@ class CookieStoreObjectTest : public RequestHookTest {
     relay_ = base::MakeRefCounted<CookieChangeRelay>();
     OnNetwork([this] {
       auto store = std::make_unique<runtime_base::CookieStore>();
-      store->set_change_callback(
-          base::BindRepeating([](const base::RefPtr<CookieChangeRelay>& relay,
-                                 const runtime_base::CanonicalCookie& cookie, bool removed,
-                                 int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
-                              relay_));
+      store->set_change_callback(base::BindRepeating(
+          [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CookieRecord& cookie,
+             bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
+          relay_));
       context()->set_cookie_store(std::move(store));
     });
     v8::HandleScope scope(isolate());

@@ -22,7 +22,7 @@ void DeliverLogin(base::RefPtr<LoginRequest> request,
 
 }  // namespace
 
-LoginRequest::LoginRequest(base::RefPtr<runtime_base::AuthChallengeInfo> challenge,
+LoginRequest::LoginRequest(base::RefPtr<runtime_base::AuthChallengeRecord> challenge,
                            runtime_base::UrlRequest* request)
     : challenge_(std::move(challenge)),
       request_(request),
@@ -30,7 +30,7 @@ LoginRequest::LoginRequest(base::RefPtr<runtime_base::AuthChallengeInfo> challen
       frame_id_(request->resource_record() ? request->resource_record()->frame_id : -1) {}
 
 base::RefPtr<LoginRequest> LoginRequest::Create(
-    base::RefPtr<runtime_base::AuthChallengeInfo> challenge, runtime_base::UrlRequest* request) {
+    base::RefPtr<runtime_base::AuthChallengeRecord> challenge, runtime_base::UrlRequest* request) {
   base::RefPtr<LoginRequest> login(new LoginRequest(std::move(challenge), request));
   auto details = std::make_shared<std::unique_ptr<base::ValueDictionary>>(
       std::make_unique<base::ValueDictionary>());
@@ -102,7 +102,7 @@ LoginRequestFactory& LoginRequestFactory::Get() {
 }
 
 base::RefPtr<runtime_base::LoginHandler> LoginRequestFactory::CreateLoginHandler(
-    base::RefPtr<runtime_base::AuthChallengeInfo> challenge, runtime_base::UrlRequest* request) {
+    base::RefPtr<runtime_base::AuthChallengeRecord> challenge, runtime_base::UrlRequest* request) {
   // Only a page's requests are asked about: anything else gets the 401 response as it is.
   if (!request->resource_record()) return nullptr;
   return LoginRequest::Create(std::move(challenge), request);

@@ -34,8 +34,8 @@ class LoginRequest final : public runtime_base::LoginHandler {
  public:
   // Makes the handler for `request` and posts the login notification to thread 0, or a cancel
   // when no application object exists there (network thread).
-  static base::RefPtr<LoginRequest> Create(base::RefPtr<runtime_base::AuthChallengeInfo> challenge,
-                                           runtime_base::UrlRequest* request);
+  static base::RefPtr<LoginRequest> Create(
+      base::RefPtr<runtime_base::AuthChallengeRecord> challenge, runtime_base::UrlRequest* request);
 
   void Login(const std::u16string& username, const std::u16string& password);
   void Cancel();
@@ -45,7 +45,7 @@ class LoginRequest final : public runtime_base::LoginHandler {
   // The handled flag before this call; it is set afterwards.
   bool TestAndSetHandled();
 
-  const runtime_base::AuthChallengeInfo& challenge() const { return *challenge_; }
+  const runtime_base::AuthChallengeRecord& challenge() const { return *challenge_; }
   int32_t process_id() const { return process_id_; }
   int32_t frame_id() const { return frame_id_; }
 
@@ -53,7 +53,7 @@ class LoginRequest final : public runtime_base::LoginHandler {
   const std::u16string& password_for_testing() const { return password_; }
 
  private:
-  LoginRequest(base::RefPtr<runtime_base::AuthChallengeInfo> challenge,
+  LoginRequest(base::RefPtr<runtime_base::AuthChallengeRecord> challenge,
                runtime_base::UrlRequest* request);
   ~LoginRequest() override;
   void SendCredentials();
@@ -61,7 +61,7 @@ class LoginRequest final : public runtime_base::LoginHandler {
 
   bool handled_ = false;
   base::LockWord lock_;
-  base::RefPtr<runtime_base::AuthChallengeInfo> challenge_;
+  base::RefPtr<runtime_base::AuthChallengeRecord> challenge_;
   runtime_base::UrlRequest* request_;
   int32_t process_id_;
   int32_t frame_id_;
@@ -76,7 +76,7 @@ class LoginRequestFactory final : public runtime_base::LoginHandlerFactory {
  public:
   static LoginRequestFactory& Get();
   base::RefPtr<runtime_base::LoginHandler> CreateLoginHandler(
-      base::RefPtr<runtime_base::AuthChallengeInfo> challenge,
+      base::RefPtr<runtime_base::AuthChallengeRecord> challenge,
       runtime_base::UrlRequest* request) override;
 };
 

@@ -78,7 +78,7 @@ void NativeNetworkRequest::Terminate() {
                                                 base::RefPtr<NativeNetworkRequest>(this)));
 }
 
-bool NativeNetworkRequest::Write(base::RefPtr<runtime_base::IoBuffer> chunk, bool is_last) {
+bool NativeNetworkRequest::Write(base::RefPtr<runtime_base::ByteBlock> chunk, bool is_last) {
   return runtime_base::PostTaskToThread(
       kHostThreadIo, KILN_FROM_HERE,
       base::BindOnce(&NativeNetworkRequest::WriteChunk, base::RefPtr<NativeNetworkRequest>(this),
@@ -162,7 +162,7 @@ void NativeNetworkRequest::Initialize(base::RefPtr<runtime_base::LazyRequestCont
   // The request starts with the body's first write (chunked) or its last (whole).
 }
 
-void NativeNetworkRequest::WriteChunk(const base::RefPtr<runtime_base::IoBuffer>& chunk,
+void NativeNetworkRequest::WriteChunk(const base::RefPtr<runtime_base::ByteBlock>& chunk,
                                       bool is_last) {
   if (network_request_ == nullptr) return;
   if (chunked_upload_) {
@@ -190,7 +190,7 @@ void NativeNetworkRequest::WriteChunk(const base::RefPtr<runtime_base::IoBuffer>
 }
 
 void NativeNetworkRequest::OnRedirectReceived(
-    runtime_base::UrlRequest* request, const runtime_base::UrlRequest::RedirectInfo& redirect,
+    runtime_base::UrlRequest* request, const runtime_base::UrlRequest::RedirectRecord& redirect,
     bool* defer) {
   if (network_request_ == nullptr) return;
   if (redirect_policy_ == kErrorPolicy) {
@@ -218,8 +218,8 @@ void NativeNetworkRequest::FollowRedirect() {
 
 bool NativeNetworkRequest::OnAuthRequired(
     runtime_base::UrlRequest* request,
-    const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) {
-  PostReport(base::BindOnce([](const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge,
+    const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) {
+  PostReport(base::BindOnce([](const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge,
                                Client* client) { client->OnAuthenticationRequired(challenge); },
                             challenge));
   return true;
@@ -264,9 +264,9 @@ void NativeNetworkRequest::OnReadCompleted(runtime_base::UrlRequest* request, in
 }
 
 bool NativeNetworkRequest::CopyAndPostBuffer(int count) {
-  auto buffer = base::MakeRefCounted<runtime_base::IoBuffer>(static_cast<size_t>(count));
+  auto buffer = base::MakeRefCounted<runtime_base::ByteBlock>(static_cast<size_t>(count));
   std::memcpy(buffer->data(), read_buffer_.get(), static_cast<size_t>(count));
-  return PostReport(base::BindOnce([](const base::RefPtr<runtime_base::IoBuffer>& buffer,
+  return PostReport(base::BindOnce([](const base::RefPtr<runtime_base::ByteBlock>& buffer,
                                       Client* client) { client->OnResponseData(buffer); },
                                    std::move(buffer)));
 }

@@ -79,9 +79,9 @@ class NativeNetworkRequest final : public base::RefCountedObject,
                                     const std::string& new_url,
                                     const base::RefPtr<NetworkResponseHead>& head) = 0;
     virtual void OnAuthenticationRequired(
-        const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) = 0;
+        const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) = 0;
     virtual void OnResponseStarted(const base::RefPtr<NetworkResponseHead>& head) = 0;
-    virtual void OnResponseData(const base::RefPtr<runtime_base::IoBuffer>& data) = 0;
+    virtual void OnResponseData(const base::RefPtr<runtime_base::ByteBlock>& data) = 0;
     virtual void OnResponseCompleted() = 0;
     // `is_request_error`: the request failed as a whole (before or instead of a response);
     // otherwise the response failed while it was read.
@@ -102,7 +102,7 @@ class NativeNetworkRequest final : public base::RefCountedObject,
   void Terminate();
   // Main thread: a piece of the body (null: none) and whether it is the last. False when the
   // task could not be posted.
-  bool Write(base::RefPtr<runtime_base::IoBuffer> chunk, bool is_last);
+  bool Write(base::RefPtr<runtime_base::ByteBlock> chunk, bool is_last);
   void Cancel();
   bool SetExtraHeader(const std::string& name, const std::string& value);
   // Both non-empty: the transfer restarts with them; otherwise the challenge is refused.
@@ -121,7 +121,7 @@ class NativeNetworkRequest final : public base::RefCountedObject,
   void Initialize(base::RefPtr<runtime_base::LazyRequestContextGetter> getter,
                   const std::string& method, const std::string& url,
                   const std::string& redirect_policy);
-  void WriteChunk(const base::RefPtr<runtime_base::IoBuffer>& chunk, bool is_last);
+  void WriteChunk(const base::RefPtr<runtime_base::ByteBlock>& chunk, bool is_last);
   void CancelOnNetworkThread();
   void ApplyExtraHeader(const std::string& name, const std::string& value);
   void SetCredentials(const std::u16string& user, const std::u16string& password);
@@ -138,10 +138,10 @@ class NativeNetworkRequest final : public base::RefCountedObject,
 
   // runtime_base::UrlRequest::Delegate:
   void OnRedirectReceived(runtime_base::UrlRequest* request,
-                          const runtime_base::UrlRequest::RedirectInfo& redirect,
+                          const runtime_base::UrlRequest::RedirectRecord& redirect,
                           bool* defer) override;
   bool OnAuthRequired(runtime_base::UrlRequest* request,
-                      const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) override;
+                      const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) override;
   void OnResponseStarted(runtime_base::UrlRequest* request, int net_error) override;
   void OnReadCompleted(runtime_base::UrlRequest* request, int bytes_read) override;
   // ShutdownObserver:

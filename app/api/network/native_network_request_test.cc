@@ -18,7 +18,7 @@
 #include "base/text/base64.h"
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/cookie_store.h"
-#include "runtime_base/loader/http_network_transaction.h"
+#include "runtime_base/loader/http_wire_exchange.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -36,7 +36,7 @@ class RecordingClient final : public NativeNetworkRequest::Client {
     Note("redirect:" + std::to_string(status_code));
   }
   void OnAuthenticationRequired(
-      const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) override {
+      const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) override {
     Note("auth:" + challenge->scheme);
     if (on_auth) on_auth();
   }
@@ -44,7 +44,7 @@ class RecordingClient final : public NativeNetworkRequest::Client {
     status = head->headers().status_code();
     Note("started");
   }
-  void OnResponseData(const base::RefPtr<runtime_base::IoBuffer>& data) override {
+  void OnResponseData(const base::RefPtr<runtime_base::ByteBlock>& data) override {
     body.append(data->data(), data->size());
     if (events.empty() || events.back() != "data") Note("data");
   }
@@ -284,8 +284,8 @@ TEST_F(NativeNetworkRequestTest, AShortBodyEndsInOneResponseError) {
 // A server that stops sending, before its answer or in the middle of a body, ends the request
 // with one error once the stall limit passes (shortened here to one second), never a completion.
 TEST_F(NativeNetworkRequestTest, AStalledTransferEndsInOneError) {
-  const long saved = runtime_base::HttpNetworkTransaction::StallSeconds();
-  runtime_base::HttpNetworkTransaction::SetStallSeconds(1);
+  const long saved = runtime_base::HttpWireExchange::StallSeconds();
+  runtime_base::HttpWireExchange::SetStallSeconds(1);
   const struct {
     const char* path;
     std::vector<std::string> events;
@@ -303,7 +303,7 @@ TEST_F(NativeNetworkRequestTest, AStalledTransferEndsInOneError) {
     EXPECT_EQ(client_.body, c.body);
     request->Terminate();
   }
-  runtime_base::HttpNetworkTransaction::SetStallSeconds(saved);
+  runtime_base::HttpWireExchange::SetStallSeconds(saved);
 }
 
 TEST_F(NativeNetworkRequestTest, ADigestChallengeIsAnsweredWithTheScriptsCredentials) {

@@ -61,7 +61,7 @@ std::unique_ptr<base::ValueDictionary> ResponseHeadersToValue(
 }
 
 v8::Local<v8::Object> AuthChallengeToScriptObject(
-    v8::Isolate* isolate, const runtime_base::AuthChallengeInfo& challenge) {
+    v8::Isolate* isolate, const runtime_base::AuthChallengeRecord& challenge) {
   ScriptDictionary object = ScriptDictionary::Create(isolate);
   object.SetBoolean(kChallengeIsProxyKey, challenge.is_proxy);
   object.SetString(kChallengeSchemeKey, challenge.scheme);

@@ -58,8 +58,8 @@ inline constexpr char kChallengeHostKey[] = "host";
 inline constexpr char kChallengePortKey[] = "port";
 inline constexpr char kChallengeRealmKey[] = "realm";
 
-v8::Local<v8::Object> AuthChallengeToScriptObject(v8::Isolate* isolate,
-                                                  const runtime_base::AuthChallengeInfo& challenge);
+v8::Local<v8::Object> AuthChallengeToScriptObject(
+    v8::Isolate* isolate, const runtime_base::AuthChallengeRecord& challenge);
 
 // Reads a certificate object back: an object (not a function) whose "data" parses as PEM. When its
 // "issuerCert" converts too, the result carries the issuer and the issuer's own chain as its

@@ -60,7 +60,7 @@ class ScriptAnsweredJob : public Base {
   }
 
   // The request went out when the handler was asked; its headers were in with the answer.
-  void GetLoadTimingInfo(runtime_base::LoadTimingInfo* timing) const override {
+  void GetLoadTimingRecord(runtime_base::LoadTimingRecord* timing) const override {
     timing->send_start = asked_at_;
     timing->send_end = asked_at_;
     timing->receive_headers_end = answered_at_;

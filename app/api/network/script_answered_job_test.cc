@@ -207,7 +207,7 @@ TEST_F(ScriptAnsweredJobTest, LoadTimingRunsFromTheQuestionToTheAnswer) {
     std::string answer = kind == Kind::kText ? "'t'" : "{url: 'data:,d'}";
     FetchResult result = Fetch(kind, "(d, answer) => answer(" + answer + ")", "app://x/");
     ASSERT_EQ(result.error, 0);
-    const runtime_base::LoadTimingInfo& t = result.timing;
+    const runtime_base::LoadTimingRecord& t = result.timing;
     EXPECT_FALSE(t.send_start.IsNull());
     EXPECT_EQ(t.send_start, t.send_end);
     EXPECT_LE(t.request_start, t.send_start);

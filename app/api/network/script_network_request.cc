@@ -50,7 +50,7 @@ struct Members {
       cursor->ThrowError();
       return false;
     }
-    base::RefPtr<runtime_base::IoBuffer> chunk;
+    base::RefPtr<runtime_base::ByteBlock> chunk;
     size_t length = node::Buffer::Length(value);
     if (length > 0) {
       const char* data = node::Buffer::Data(value);
@@ -58,7 +58,7 @@ struct Members {
         cursor->ThrowError();
         return false;
       }
-      chunk = base::MakeRefCounted<runtime_base::IoBuffer>(length);
+      chunk = base::MakeRefCounted<runtime_base::ByteBlock>(length);
       std::copy(data, data + length, chunk->data());
     }
     cursor->Advance();
@@ -219,7 +219,7 @@ void ScriptNetworkRequest::RaiseChannelEvent(const char* method, bool flag, cons
   });
 }
 
-bool ScriptNetworkRequest::SendChunk(base::RefPtr<runtime_base::IoBuffer> chunk, bool last) {
+bool ScriptNetworkRequest::SendChunk(base::RefPtr<runtime_base::ByteBlock> chunk, bool last) {
   if ((request_state_ & (kBodyComplete | kAborted | kFailed | kClosed)) != 0) return false;
   if (request_state_ == 0) {
     request_state_ |= kStarted;
@@ -307,7 +307,7 @@ void ScriptNetworkRequest::OnRedirectReceived(int32_t status_code, const std::st
 }
 
 void ScriptNetworkRequest::OnAuthenticationRequired(
-    const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) {
+    const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) {
   if ((request_state_ & (kAborted | kClosed)) != 0 || backend_ == nullptr) return;
   base::RefPtr<NativeNetworkRequest> backend = backend_;
   WithWrapperScope(this, [&](v8::Isolate* isolate) {
@@ -346,7 +346,7 @@ void ScriptNetworkRequest::OnResponseStarted(const base::RefPtr<NetworkResponseH
   EmitEvent(this, "responseStarted");
 }
 
-void ScriptNetworkRequest::OnResponseData(const base::RefPtr<runtime_base::IoBuffer>& data) {
+void ScriptNetworkRequest::OnResponseData(const base::RefPtr<runtime_base::ByteBlock>& data) {
   if ((request_state_ & (kAborted | kFailed | kClosed)) != 0 ||
       (response_state_ & kResponseFailed) != 0 || data == nullptr || data->size() == 0) {
     return;

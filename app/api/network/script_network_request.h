@@ -58,7 +58,7 @@ class ScriptNetworkRequest final : public ScriptExposedObject, public NativeNetw
   ~ScriptNetworkRequest() override;
 
   // Members.
-  bool SendChunk(base::RefPtr<runtime_base::IoBuffer> chunk, bool last);
+  bool SendChunk(base::RefPtr<runtime_base::ByteBlock> chunk, bool last);
   void Abort();
   bool PutHeader(const std::string& name, const std::string& value);
   void DropHeader(const std::string& name);
@@ -79,9 +79,9 @@ class ScriptNetworkRequest final : public ScriptExposedObject, public NativeNetw
                           const std::string& new_url,
                           const base::RefPtr<NetworkResponseHead>& head) override;
   void OnAuthenticationRequired(
-      const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) override;
+      const base::RefPtr<runtime_base::AuthChallengeRecord>& challenge) override;
   void OnResponseStarted(const base::RefPtr<NetworkResponseHead>& head) override;
-  void OnResponseData(const base::RefPtr<runtime_base::IoBuffer>& data) override;
+  void OnResponseData(const base::RefPtr<runtime_base::ByteBlock>& data) override;
   void OnResponseCompleted() override;
   void OnRequestError(const std::string& text, bool is_request_error) override;
 

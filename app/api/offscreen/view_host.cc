@@ -30,7 +30,7 @@ int32_t CeilToInt(float value) {
 
 }  // namespace
 
-void CompositorResizeLock::End() {
+void ResizeFrameWait::End() {
   base::WeakLink<ViewHost> view = std::move(view_);
   if (!view) return;
   view->resize_locked_ = false;
@@ -57,10 +57,10 @@ ViewHost::ViewHost(bool transparent, bool painting, int32_t frame_rate,
     const WindowSize window_size = owner_window_->GetSize();
     size_ = {window_size.width, window_size.height};
   }
-  const FrameSinkId sink_id =
+  const FrameTargetId sink_id =
       parent_ != nullptr || widget_host_ == nullptr
-          ? AllocateFrameSinkId()
-          : FrameSinkId{widget_host_->process_id(), widget_host_->routing_id()};
+          ? AllocateFrameTargetId()
+          : FrameTargetId{widget_host_->process_id(), widget_host_->routing_id()};
   frame_sink_host_ = std::make_unique<FrameSinkHost>(sink_id, this);
   root_layer_ = std::make_unique<ViewRootLayer>();
   root_layer_->SetColor(background_color_);
@@ -272,7 +272,7 @@ std::unique_ptr<FrameSinkResizeLock> ViewHost::CreateResizeLock() {
   hold_resize_ = true;
   resize_locked_ = true;
   const uint64_t serial = ++resize_lock_serial_;
-  auto lock = std::make_unique<CompositorResizeLock>(weak_links_.GetWeakLink());
+  auto lock = std::make_unique<ResizeFrameWait>(weak_links_.GetWeakLink());
   // A lock that outlives its time-out lets the resize go on anyway: the sink lets it go.
   task_runner_->PostTaskAfter(KILN_FROM_HERE,
                               base::BindOnce(

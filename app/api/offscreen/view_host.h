@@ -66,12 +66,12 @@ struct ViewHostEnvironment {
 // The lock a view holds while its compositor resizes: size changes wait until it ends (when it
 // is destroyed: the view's frame sink lets it go at the page's first frame of the new size, or
 // after ViewCompositor::kLockTimeout).
-class CompositorResizeLock final : public FrameSinkResizeLock {
+class ResizeFrameWait final : public FrameSinkResizeLock {
  public:
-  explicit CompositorResizeLock(base::WeakLink<ViewHost> view) : view_(std::move(view)) {}
-  CompositorResizeLock(const CompositorResizeLock&) = delete;
-  CompositorResizeLock& operator=(const CompositorResizeLock&) = delete;
-  ~CompositorResizeLock() override { End(); }
+  explicit ResizeFrameWait(base::WeakLink<ViewHost> view) : view_(std::move(view)) {}
+  ResizeFrameWait(const ResizeFrameWait&) = delete;
+  ResizeFrameWait& operator=(const ResizeFrameWait&) = delete;
+  ~ResizeFrameWait() override { End(); }
   void End();
 
  private:
@@ -99,7 +99,7 @@ class ViewHost final : public runtime_base::WidgetView,
                        public OverlayProxyObserver,
                        public runtime_base::ViewHost,
                        private runtime_base::WidgetHost::FrameSink {
-  friend class CompositorResizeLock;
+  friend class ResizeFrameWait;
 
  public:
   static constexpr int32_t kMinFrameRate = 1;

@@ -73,7 +73,7 @@ TEST_F(PageRecordsTest, ScriptRecordsConvertWithTheirNames) {
 }
 
 TEST_F(PageRecordsTest, PasteableNeedsTheClipboardToHoldSomething) {
-  runtime_base::ScopedClipboardWriter(runtime_base::kClipboardBufferStandard).WriteText(u"copied");
+  runtime_base::ClipboardWriteBatch(runtime_base::kClipboardBufferStandard).WriteText(u"copied");
   SetGlobal("made", EditFlagsToScriptObject(isolate(), 0x10));
   EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(Run("String([made.pasteable, made.undoable])")),
             "true,false");

@@ -517,7 +517,7 @@ void PageViewObject::GrantPathToProcess(const runtime_base::ParsedUrl& url) {
     return;
   }
   if (contents_ == nullptr) return;
-  runtime_base::ProcessSecurityPolicy::Get()->GrantReadFile(contents_->process()->child_id(), path);
+  runtime_base::ProcessGrants::Get()->GrantReadFile(contents_->process()->child_id(), path);
 }
 
 v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {

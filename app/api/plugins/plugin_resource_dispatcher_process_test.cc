@@ -175,7 +175,7 @@ class PageSide final : public runtime_base::ChildProcessHost::Observer {
   }
   void OnChildMessage(runtime_base::ChildProcessHost* host, const HostMessage& message) override {
     if (message.type() == kChooseNow) {
-      const runtime_base::ContextMenuParams* shown = page_->frame.shown_menu();
+      const runtime_base::ContextMenuRequest* shown = page_->frame.shown_menu();
       menu_was_shown = shown != nullptr && shown->custom_entries.size() == 2;
       if (menu_was_shown) page_->frame.ChooseMenuAction(shown->custom_entries[1].action);
       return;

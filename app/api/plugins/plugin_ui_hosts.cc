@@ -138,7 +138,7 @@ int32_t PluginMenuHost::Show(PluginResourceContext*, int32_t x, int32_t y) {
     SendMenuReply(kPluginResultFailed, -1);
     return kPluginResultFailed;
   }
-  runtime_base::ContextMenuParams params;
+  runtime_base::ContextMenuRequest params;
   params.position = runtime_base::PluginPoint{x, y};
   params.custom_plugin_menu = true;
   params.widget_routing_id = page_host()->GetWidgetRoutingIdOf(instance());

@@ -174,7 +174,7 @@ class PluginMenuHostTest : public ::testing::Test {
 TEST_F(PluginMenuHostTest, ShowChooseAndCloseAnswerThePlugin) {
   PluginMenuHost host(&page_.host, kTestInstance, kTestResource, builder_.Level(3));
   EXPECT_EQ(Show(&host, 5, 6), 0);
-  const runtime_base::ContextMenuParams* shown = page_.frame.shown_menu();
+  const runtime_base::ContextMenuRequest* shown = page_.frame.shown_menu();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->position, (runtime_base::PluginPoint{105, 56})) << "frame coordinates";
   EXPECT_TRUE(shown->custom_plugin_menu);

@@ -156,7 +156,7 @@ void PagePrintManager::OnFailureNotice(int32_t cookie) {
 }
 
 void PagePrintManager::Observe(int32_t kind, base::RefCountedObject* source,
-                               const runtime_base::NotificationDetails& details) {
+                               const runtime_base::HostEventDetails& details) {
   if (kind != runtime_base::kNotificationPrintJobEvent || run_ == nullptr || source != run_.get()) {
     return;
   }
@@ -287,8 +287,8 @@ void PagePrintManager::DropQuery() {
 }
 
 void PagePrintManager::NotifyRunReleased() {
-  runtime_base::NotificationService::Get()->Notify(kNotificationPrintRunReleased,
-                                                   contents_->notification_source(), {});
+  runtime_base::HostEventBus::Get()->Notify(kNotificationPrintRunReleased,
+                                            contents_->notification_source(), {});
 }
 
 void PagePrintManager::OnPageProcessGone() {

@@ -33,7 +33,7 @@
 #include "base/callback/callback.h"
 #include "base/time/time_values.h"
 #include "runtime_base/ipc/host_message.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 
 namespace app {
 
@@ -109,7 +109,7 @@ class PagePrintManager : public PrintPageSource, private runtime_base::Notificat
 
  private:
   void Observe(int32_t kind, base::RefCountedObject* source,
-               const runtime_base::NotificationDetails& details) override;
+               const runtime_base::HostEventDetails& details) override;
 
   void OnPageCount(int32_t cookie, int32_t count);
   void OnDocumentRendered(const PrintedPageRecord& record);
@@ -127,7 +127,7 @@ class PagePrintManager : public PrintPageSource, private runtime_base::Notificat
 
   PagePrintContents* const contents_;
   base::RefPtr<PendingPrintRequestQueue> queue_;
-  runtime_base::NotificationRegistration registration_;
+  runtime_base::HostEventSubscription registration_;
   base::RefPtr<PrintRun> run_;
   int32_t page_count_ = 0;
   bool printing_succeeded_ = false;

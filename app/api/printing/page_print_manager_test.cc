@@ -104,8 +104,8 @@ class PagePrintManagerTest : public ::testing::Test {
     return flags;
   }
   void JobEvent(int32_t kind) {
-    runtime_base::NotificationService::Get()->Notify(runtime_base::kNotificationPrintJobEvent,
-                                                     manager_->run(), {kind});
+    runtime_base::HostEventBus::Get()->Notify(runtime_base::kNotificationPrintJobEvent,
+                                              manager_->run(), {kind});
   }
 
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
@@ -278,15 +278,15 @@ TEST(PagePrintManagerWaitTest, TheWaitEndsWhenTheDocumentIsComplete) {
     ASSERT_NE(run, nullptr);
     run->worker()->UseRunnerForTesting(loop.task_runner());
     run->StartPrinting();
-    loop.task_runner()->PostTask(KILN_FROM_HERE,
-                                 base::BindOnce(
-                                     [](PrintRun* run) {
-                                       run->document()->SetPage(0, win::EnhancedMetafile());
-                                       runtime_base::NotificationService::Get()->Notify(
-                                           runtime_base::kNotificationPrintJobEvent, run,
-                                           {kPrintJobDocumentCheck});
-                                     },
-                                     run.get()));
+    loop.task_runner()->PostTask(KILN_FROM_HERE, base::BindOnce(
+                                                     [](PrintRun* run) {
+                                                       run->document()->SetPage(
+                                                           0, win::EnhancedMetafile());
+                                                       runtime_base::HostEventBus::Get()->Notify(
+                                                           runtime_base::kNotificationPrintJobEvent,
+                                                           run, {kPrintJobDocumentCheck});
+                                                     },
+                                                     run.get()));
   }
   // Not cancelled: the run keeps its document, and the page and the caller heard the end.
   ASSERT_NE(run->document(), nullptr);

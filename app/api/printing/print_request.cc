@@ -141,7 +141,7 @@ PrintJobTracker::~PrintJobTracker() {
 }
 
 void PrintJobTracker::Observe(int32_t kind, base::RefCountedObject* source,
-                              const runtime_base::NotificationDetails& details) {
+                              const runtime_base::HostEventDetails& details) {
   if (kind != runtime_base::kNotificationPrintJobEvent) return;
   Observe(details.code, base::RefPtr<base::RefCountedObject>(source));
 }

@@ -37,7 +37,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/values/value_dictionary.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 
 namespace app {
 
@@ -115,8 +115,8 @@ class PendingPrintRequestQueue final : public base::RefCountedObject {
 };
 
 // The print jobs under way, told by job events; and the owner of the request queue.
-// Registered with the process's notification service for every print job's events from
-// construction to destruction (runtime_base/notifications/notification_service.h).
+// Registered with the process's host event bus for every print job's events from
+// construction to destruction (runtime_base/notifications/host_event_bus.h).
 class PrintJobTracker final : private runtime_base::NotificationObserver {
  public:
   // The job events it acts on.
@@ -142,10 +142,10 @@ class PrintJobTracker final : private runtime_base::NotificationObserver {
   std::map<const base::RefCountedObject*, base::RefPtr<base::RefCountedObject>> jobs_;
   // runtime_base::NotificationObserver: a print job's event.
   void Observe(int32_t kind, base::RefCountedObject* source,
-               const runtime_base::NotificationDetails& details) override;
+               const runtime_base::HostEventDetails& details) override;
 
   base::RefPtr<PendingPrintRequestQueue> queue_;
-  runtime_base::NotificationRegistration registration_;
+  runtime_base::HostEventSubscription registration_;
   PrintJobTracker* previous_ = nullptr;
 };
 

@@ -124,9 +124,9 @@ TEST(PrintJobTrackerTest, JobEventsTrackAndReleaseJobs) {
   EXPECT_EQ(tracker.GetQueue(), queue);
 }
 
-TEST(PrintJobTrackerTest, JobsReportThroughTheNotificationServiceWhileTheTrackerLives) {
+TEST(PrintJobTrackerTest, JobsReportThroughTheHostEventBusWhileTheTrackerLives) {
   class Job final : public base::RefCountedObject {};
-  runtime_base::NotificationService* service = runtime_base::NotificationService::Get();
+  runtime_base::HostEventBus* service = runtime_base::HostEventBus::Get();
   auto observers = [&] {
     const base::Value* record = service->Record().release();
     std::unique_ptr<const base::Value> owned(record);

@@ -39,12 +39,12 @@ void PrintRun::Initialize(PrintRequest* query, PrintPageSource* source, int32_t 
 }
 
 void PrintRun::SendJobEvent(int32_t kind) {
-  runtime_base::NotificationDetails details{kind};
+  runtime_base::HostEventDetails details{kind};
   details.record = base::MakeRefCounted<PrintJobEvent>(
       kind == runtime_base::kPrintJobFailed ? nullptr : document_, nullptr, kind);
   base::RefPtr<PrintRun> hold(this);
-  runtime_base::NotificationService::Get()->Notify(runtime_base::kNotificationPrintJobEvent, this,
-                                                   details);
+  runtime_base::HostEventBus::Get()->Notify(runtime_base::kNotificationPrintJobEvent, this,
+                                            details);
 }
 
 void PrintRun::StartPrinting() {
@@ -117,7 +117,7 @@ void PrintRun::SetDocument(base::RefPtr<runtime_base::PrintedDocument> document)
 }
 
 void PrintRun::Observe(int32_t kind, base::RefCountedObject* source,
-                       const runtime_base::NotificationDetails& details) {
+                       const runtime_base::HostEventDetails& details) {
   switch (details.code) {
     case runtime_base::kPrintJobPageDone:
       if (conversion_ == nullptr) return;
@@ -146,11 +146,11 @@ void PrintRun::OnDocumentDone() {
   base::RefPtr<PrintRun> hold(this);
   base::RefPtr<runtime_base::PrintedDocument> document = document_;
   Stop();
-  runtime_base::NotificationDetails details{runtime_base::kPrintJobDone};
+  runtime_base::HostEventDetails details{runtime_base::kPrintJobDone};
   details.record =
       base::MakeRefCounted<PrintJobEvent>(document, nullptr, runtime_base::kPrintJobDone);
-  runtime_base::NotificationService::Get()->Notify(runtime_base::kNotificationPrintJobEvent, this,
-                                                   details);
+  runtime_base::HostEventBus::Get()->Notify(runtime_base::kNotificationPrintJobEvent, this,
+                                            details);
 }
 
 void PrintRun::StartPageConversion(std::string data, HostSize page_size, HostRect content_area,

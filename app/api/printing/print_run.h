@@ -32,7 +32,7 @@
 #include "app/api/printing/print_worker.h"
 #include "base/memory/weak_link.h"
 #include "base/time/time_values.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 #include "runtime_base/ui/printing_context.h"
 
 namespace app {
@@ -90,7 +90,7 @@ class PrintRun final : public PrintWorkerOwner, private runtime_base::Notificati
   ~PrintRun() override;
 
   void Observe(int32_t kind, base::RefCountedObject* source,
-               const runtime_base::NotificationDetails& details) override;
+               const runtime_base::HostEventDetails& details) override;
   void SendJobEvent(int32_t kind);
   void ShutDownWorker();
   void SetDocument(base::RefPtr<runtime_base::PrintedDocument> document);
@@ -98,7 +98,7 @@ class PrintRun final : public PrintWorkerOwner, private runtime_base::Notificati
   void OnConversionStarted(int32_t page_count);
   void OnPageConverted(int32_t number, float scale, std::unique_ptr<ConvertedPage> page);
 
-  runtime_base::NotificationRegistration registrar_;
+  runtime_base::HostEventSubscription registrar_;
   PrintPageSource* page_source_ = nullptr;
   std::unique_ptr<PrintWorker> worker_;
   PrintWorkerSettings settings_;

@@ -71,13 +71,13 @@ class PrintRunTest : public ::testing::Test, public runtime_base::NotificationOb
     handle_.Remove();
   }
   void Observe(int32_t kind, base::RefCountedObject* source,
-               const runtime_base::NotificationDetails& details) override {
+               const runtime_base::HostEventDetails& details) override {
     events_.push_back(details.code);
   }
   void PagePrinted() {
-    runtime_base::NotificationDetails details{runtime_base::kPrintJobPageDone};
-    runtime_base::NotificationService::Get()->Notify(runtime_base::kNotificationPrintJobEvent,
-                                                     run_.get(), details);
+    runtime_base::HostEventDetails details{runtime_base::kPrintJobPageDone};
+    runtime_base::HostEventBus::Get()->Notify(runtime_base::kNotificationPrintJobEvent, run_.get(),
+                                              details);
   }
 
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
@@ -85,7 +85,7 @@ class PrintRunTest : public ::testing::Test, public runtime_base::NotificationOb
   base::TaskRunnerHandle handle_;
   TitledSource source_;
   base::RefPtr<PrintRun> run_;
-  runtime_base::NotificationRegistration registration_;
+  runtime_base::HostEventSubscription registration_;
   std::vector<int32_t> events_;
   std::vector<int32_t> asked_;
 };

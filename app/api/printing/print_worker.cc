@@ -9,7 +9,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_list.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 #include "runtime_base/resources/application_locale.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -36,10 +36,10 @@ double FiniteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 void NotifyPrintJobEvent(base::RefPtr<PrintWorkerOwner> owner, int32_t kind,
                          base::RefPtr<runtime_base::PrintedDocument> document,
                          base::RefPtr<runtime_base::PrintedPage> page) {
-  runtime_base::NotificationDetails details{kind};
+  runtime_base::HostEventDetails details{kind};
   details.record = base::MakeRefCounted<PrintJobEvent>(std::move(document), std::move(page), kind);
-  runtime_base::NotificationService::Get()->Notify(runtime_base::kNotificationPrintJobEvent,
-                                                   owner.get(), details);
+  runtime_base::HostEventBus::Get()->Notify(runtime_base::kNotificationPrintJobEvent, owner.get(),
+                                            details);
 }
 
 }  // namespace

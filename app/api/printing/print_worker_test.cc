@@ -8,7 +8,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/values/value_list.h"
-#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/notifications/host_event_bus.h"
 #include "win/printers.h"
 
 namespace app {
@@ -112,7 +112,7 @@ class PrintWorkerTest : public ::testing::Test, public runtime_base::Notificatio
     handle_.Remove();
   }
   void Observe(int32_t kind, base::RefCountedObject* source,
-               const runtime_base::NotificationDetails& details) override {
+               const runtime_base::HostEventDetails& details) override {
     auto* event = static_cast<PrintJobEvent*>(details.record.get());
     events_ += std::to_string(details.code);
     if (event != nullptr && event->page() != nullptr) {
@@ -143,7 +143,7 @@ class PrintWorkerTest : public ::testing::Test, public runtime_base::Notificatio
   base::TaskRunnerHandle handle_;
   base::RefPtr<RecordingOwner> owner_;
   std::unique_ptr<PrintWorker> worker_;
-  runtime_base::NotificationRegistration registration_;
+  runtime_base::HostEventSubscription registration_;
   std::string events_;
 };
 

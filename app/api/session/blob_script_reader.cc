@@ -37,7 +37,7 @@ void Deliver(Delivery delivery, BlobBytes bytes, uint32_t size) {
                      std::move(delivery), std::move(bytes), size));
 }
 
-void OnBlobRead(BlobReadState* state, base::RefPtr<runtime_base::IoBuffer> buffer, int count) {
+void OnBlobRead(BlobReadState* state, base::RefPtr<runtime_base::ByteBlock> buffer, int count) {
   std::unique_ptr<BlobReadState> owned(state);
   // A failed read (a negative count) gives an empty buffer; a count beyond the buffer is cut to
   // it.
@@ -61,7 +61,7 @@ void OnBlobSizeKnown(BlobReadState* state, int error) {
     OnBlobRead(state, nullptr, 0);
     return;
   }
-  auto buffer = base::MakeRefCounted<runtime_base::IoBuffer>(static_cast<size_t>(size));
+  auto buffer = base::MakeRefCounted<runtime_base::ByteBlock>(static_cast<size_t>(size));
   int bytes_read = 0;
   runtime_base::BlobReader::Status status = state->reader->Read(
       buffer, buffer->size(), &bytes_read, base::BindOnce(&OnBlobRead, state, buffer));

@@ -31,8 +31,8 @@ namespace app {
 
 // The two contexts a blob read needs; releasing the pair releases both.
 struct BlobReadContexts {
-  base::RefPtr<runtime_base::BlobStorageContext> storage;
-  base::RefPtr<runtime_base::FileSystemContext> file_system;
+  base::RefPtr<runtime_base::BlobStore> storage;
+  base::RefPtr<runtime_base::BlobFileSource> file_system;
 };
 
 // The largest blob handed to a script: its size must fit the signed 32-bit count it travels as.

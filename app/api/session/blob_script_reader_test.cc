@@ -24,8 +24,8 @@ class BlobScriptReaderTest : public ScriptEngineTest, public HostThreadHops {
   void SetUp() override {
     ScriptEngineTest::SetUp();
     ASSERT_TRUE(threads_.Start());
-    contexts_.storage = base::MakeRefCounted<runtime_base::BlobStorageContext>();
-    contexts_.file_system = base::MakeRefCounted<runtime_base::FileSystemContext>();
+    contexts_.storage = base::MakeRefCounted<runtime_base::BlobStore>();
+    contexts_.file_system = base::MakeRefCounted<runtime_base::BlobFileSource>();
     ASSERT_TRUE(file_.ok());
     file_path_ = file_.path();
   }
@@ -124,7 +124,7 @@ TEST_F(BlobScriptReaderTest, OversizedBlobGivesAnEmptyBuffer) {
 }
 
 // Files that report a size but then read short or fail.
-class UnreliableFiles : public runtime_base::FileSystemContext {
+class UnreliableFiles : public runtime_base::BlobFileSource {
  public:
   int64_t FileSize(const std::string& path) const override { return 10; }
   int64_t ReadRange(const std::string& path, uint64_t offset, uint64_t length,

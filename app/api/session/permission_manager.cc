@@ -15,7 +15,7 @@ int32_t ProcessIdOf(runtime_base::HostedFrame* frame) {
 }
 
 void GrantSpecialRight(runtime_base::HostedFrame* frame) {
-  runtime_base::ProcessSecurityPolicy::Get()->GrantSpecialPermissionRight(ProcessIdOf(frame));
+  runtime_base::ProcessGrants::Get()->GrantSpecialPermissionRight(ProcessIdOf(frame));
 }
 
 }  // namespace

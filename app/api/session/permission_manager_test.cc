@@ -46,7 +46,7 @@ class PermissionManagerTest : public testing::Test {
 
 TEST_F(PermissionManagerTest, WithoutHandlerEveryKindIsGrantedAtOnce) {
   PermissionManager manager;
-  auto* policy = runtime_base::ProcessSecurityPolicy::Get();
+  auto* policy = runtime_base::ProcessGrants::Get();
   int64_t grants = policy->special_permission_grants();
   EXPECT_EQ(manager.RequestPermissions({3, 1, 5}, &frame_, "app://x", true, Collect(&replies_)),
             -1);

@@ -63,7 +63,7 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
   std::unique_ptr<runtime_base::RequestContext> context =
       RequestContextBuilder(std::move(settings)).Build();
   context->cookie_store()->set_change_callback(base::BindRepeating(
-      [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CanonicalCookie& cookie,
+      [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CookieRecord& cookie,
          bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
       std::move(relay)));
   if (RequestHookDelegate* delegate = hooks.get()) context->set_network_delegate(delegate);
@@ -187,8 +187,8 @@ runtime_base::StorageArea* SessionContext::GetStorageArea() {
 const BlobReadContexts& SessionContext::GetBlobReadContexts() {
   if (blob_read_contexts_ == nullptr) {
     blob_read_contexts_ = std::make_unique<BlobReadContexts>();
-    blob_read_contexts_->storage = base::MakeRefCounted<runtime_base::BlobStorageContext>();
-    blob_read_contexts_->file_system = base::MakeRefCounted<runtime_base::FileSystemContext>();
+    blob_read_contexts_->storage = base::MakeRefCounted<runtime_base::BlobStore>();
+    blob_read_contexts_->file_system = base::MakeRefCounted<runtime_base::BlobFileSource>();
   }
   return *blob_read_contexts_;
 }

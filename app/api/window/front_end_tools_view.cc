@@ -9,8 +9,8 @@
 #include "app/api/page/page_contents_holder.h"
 #include "base/callback/callback.h"
 #include "base/tasks/task_runner_handle.h"
-#include "runtime_base/ui/views/focus_manager.h"
-#include "runtime_base/ui/views/non_client_view.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 
 namespace app {
 namespace {
@@ -35,11 +35,11 @@ runtime_base::UiRect ToUiRect(const FrontEndRect& rect) {
 }
 
 // The tools window's client view: its close button closes the tools instead.
-class ToolsClientView final : public runtime_base::ClientView {
+class ToolsWindowContentView final : public runtime_base::WindowContentView {
  public:
-  ToolsClientView(runtime_base::Widget* widget, runtime_base::View* contents,
-                  InspectionFrontEndView* owner)
-      : ClientView(widget, contents), owner_(owner) {}
+  ToolsWindowContentView(runtime_base::Widget* widget, runtime_base::View* contents,
+                         InspectionFrontEndView* owner)
+      : WindowContentView(widget, contents), owner_(owner) {}
   bool CanClose() override {
     owner_->OnWindowCloseRequested();
     return false;
@@ -75,9 +75,9 @@ void InspectionFrontEndWindowDelegate::SetContents(runtime_base::HostedPageConte
 
 std::u16string InspectionFrontEndWindowDelegate::GetWindowTitle() const { return owner_->title(); }
 
-runtime_base::ClientView* InspectionFrontEndWindowDelegate::CreateClientView(
+runtime_base::WindowContentView* InspectionFrontEndWindowDelegate::CreateWindowContentView(
     runtime_base::Widget* widget) {
-  return new ToolsClientView(widget, this, owner_);
+  return new ToolsWindowContentView(widget, this, owner_);
 }
 
 void InspectionFrontEndWindowDelegate::Layout() {
@@ -145,7 +145,7 @@ void InspectionFrontEndView::SaveAndDestroyWindow() {
   if (window_ == nullptr) return;
   const runtime_base::UiRect bounds = window_->GetWindowBoundsInScreen();
   holder_->SaveWindowBounds({bounds.x, bounds.y, bounds.width, bounds.height});
-  // The front end's view leaves the window while the window (and its focus manager) still
+  // The front end's view leaves the window while the window (and its focus keeper) still
   // exists; the delegate outlives the window and must not reach into it afterwards.
   if (window_delegate_ != nullptr) window_delegate_->SetContents(nullptr);
   if (!window_->IsClosed()) window_->CloseNow();
@@ -168,7 +168,7 @@ void InspectionFrontEndView::ShowTools() {
   docked_view_ = std::make_unique<PageContentView>(holder_->GetFrontEndContents());
   AddChildViewAt(docked_view_.get(), index);
   docked_view_->SetVisible(true);
-  if (runtime_base::FocusManager* focus = GetFocusManager())
+  if (runtime_base::WindowFocusKeeper* focus = GetWindowFocusKeeper())
     focus->SetFocusedView(docked_view_.get());
   InvalidateLayout();
   Layout();
@@ -182,7 +182,7 @@ void InspectionFrontEndView::CloseTools() {
     SaveAndDestroyWindow();
     return;
   }
-  if (runtime_base::FocusManager* focus = GetFocusManager()) {
+  if (runtime_base::WindowFocusKeeper* focus = GetWindowFocusKeeper()) {
     if (focus->GetFocusedView() == docked_view_.get()) focus->SetFocusedView(nullptr);
   }
   RemoveChildView(docked_view_.get());
@@ -198,12 +198,12 @@ bool InspectionFrontEndView::IsToolsFocused() const {
   if (window_ != nullptr) {
     PageContentView* page = window_delegate_->page_view();
     return page != nullptr && window_->IsActive() &&
-           window_->GetFocusManager()->GetFocusedView() == page;
+           window_->GetWindowFocusKeeper()->GetFocusedView() == page;
   }
   if (!docked_view_->GetVisible()) return false;
   const runtime_base::Widget* widget = GetWidget();
   if (widget == nullptr) return false;
-  return const_cast<runtime_base::Widget*>(widget)->GetFocusManager()->GetFocusedView() ==
+  return const_cast<runtime_base::Widget*>(widget)->GetWindowFocusKeeper()->GetFocusedView() ==
          docked_view_.get();
 }
 

@@ -32,7 +32,7 @@ class InspectionFrontEndView;
 
 // The tools window's delegate and contents view: the front end's page view fills it.
 class InspectionFrontEndWindowDelegate final : public runtime_base::View,
-                                               public runtime_base::WidgetDelegate {
+                                               public runtime_base::WindowContentsDelegate {
  public:
   InspectionFrontEndWindowDelegate(InspectionFrontEndView* owner, runtime_base::Widget* window);
   ~InspectionFrontEndWindowDelegate() override;
@@ -41,14 +41,14 @@ class InspectionFrontEndWindowDelegate final : public runtime_base::View,
   // Shows `contents` (may be null) in the window's page view.
   void SetContents(runtime_base::HostedPageContents* contents);
 
-  // WidgetDelegate.
+  // WindowContentsDelegate.
   bool CanResize() const override { return true; }
   bool CanMaximize() const override { return true; }
   bool CanMinimize() const override { return true; }
   std::u16string GetWindowTitle() const override;
   runtime_base::Widget* GetWidget() override { return window_; }
   runtime_base::View* GetContentsView() override { return this; }
-  runtime_base::ClientView* CreateClientView(runtime_base::Widget* widget) override;
+  runtime_base::WindowContentView* CreateWindowContentView(runtime_base::Widget* widget) override;
   // View.
   void Layout() override;
 

@@ -29,7 +29,7 @@ namespace app {
 namespace {
 
 // A plain top-level window whose contents are the tools' view.
-class ToolsHostDelegate final : public runtime_base::WidgetDelegate {
+class ToolsHostDelegate final : public runtime_base::WindowContentsDelegate {
  public:
   ToolsHostDelegate(runtime_base::Widget* widget, runtime_base::View* contents)
       : widget_(widget), contents_(contents) {}
@@ -256,12 +256,13 @@ TEST_F(InspectionFrontEndViewTest, TheToolsWindowClosesTheToolsAndKeepsItsBounds
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->IsVisible());
   EXPECT_FALSE(tools_->docked_view()->GetVisible());
-  EXPECT_EQ(window->widget_delegate()->GetWindowTitle(), InspectionFrontEndView::kInitialTitle);
+  EXPECT_EQ(window->window_contents_delegate()->GetWindowTitle(),
+            InspectionFrontEndView::kInitialTitle);
   const FrontEndRect stored = holder->StoredWindowBounds();
   EXPECT_EQ(window->GetWindowBoundsInScreen(),
             (runtime_base::UiRect{stored.x, stored.y, stored.width, stored.height}));
   tools_->SetTitle(u"Inspection - page");
-  EXPECT_EQ(window->widget_delegate()->GetWindowTitle(), u"Inspection - page");
+  EXPECT_EQ(window->window_contents_delegate()->GetWindowTitle(), u"Inspection - page");
 
   window->SetBounds({100, 120, 900, 640});
   window->Close();  // the close button: refused, the tools close in a task

@@ -51,8 +51,8 @@ int32_t BorderlessFrameView::ClassifyFramelessPoint(runtime_base::UiPoint point)
 }
 
 int32_t BorderlessFrameView::ClassifyResizeBorder(runtime_base::UiPoint point) const {
-  const runtime_base::WidgetDelegate* delegate =
-      widget_ != nullptr ? widget_->widget_delegate() : nullptr;
+  const runtime_base::WindowContentsDelegate* delegate =
+      widget_ != nullptr ? widget_->window_contents_delegate() : nullptr;
   const bool can_resize = delegate != nullptr && delegate->CanResize();
   const bool edgeless = widget_ != nullptr && (widget_->IsMaximized() || widget_->IsFullscreen());
   const int32_t border = edgeless ? 0 : kResizeBorderThickness;
@@ -92,8 +92,8 @@ void SystemFrameView::Attach(WindowBase* window, runtime_base::Widget* widget) {
 
 int32_t SystemFrameView::ClassifyPoint(runtime_base::UiPoint point) {
   if (!HasSystemFrame()) return ClassifyFramelessPoint(point);
-  runtime_base::ClientView* client =
-      frame_widget() != nullptr ? frame_widget()->client_view() : nullptr;
+  runtime_base::WindowContentView* client =
+      frame_widget() != nullptr ? frame_widget()->window_content_view() : nullptr;
   return client != nullptr ? client->NonClientHitTest(point) : runtime_base::kHitNowhere;
 }
 

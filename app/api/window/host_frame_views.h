@@ -3,7 +3,7 @@
 // the sizes the window may take.
 //
 //   auto* frame = new app::SystemFrameView();          // from the delegate's
-//   frame->Attach(host_window, widget);                // CreateNonClientFrameView; the widget
+//   frame->Attach(host_window, widget);                // CreateWindowFrameView; the widget
 //   return frame;                                      // owns it
 //   frame->ClassifyPoint({3, 200});                    // 10 (left border) on a resizable
 //                                                      // frameless window
@@ -35,8 +35,8 @@
 
 #include <memory>
 
-#include "runtime_base/ui/views/non_client_view.h"
 #include "runtime_base/ui/views/ui_geometry.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 
 namespace runtime_base {
 class Widget;
@@ -46,7 +46,7 @@ namespace app {
 
 class WindowBase;
 
-class BorderlessFrameView : public runtime_base::NonClientFrameView {
+class BorderlessFrameView : public runtime_base::WindowFrameView {
  public:
   // Pixels inside the window's edge that resize it, and the size of its corner zones.
   static constexpr int32_t kResizeBorderThickness = 5;
@@ -66,8 +66,8 @@ class BorderlessFrameView : public runtime_base::NonClientFrameView {
   runtime_base::UiSize MinimumWindowSize() const;
   runtime_base::UiSize MaximumWindowSize() const;
 
-  // NonClientFrameView, over the operations above.
-  runtime_base::UiRect GetBoundsForClientView() const override { return ClientViewBounds(); }
+  // WindowFrameView, over the operations above.
+  runtime_base::UiRect GetBoundsForWindowContentView() const override { return ClientViewBounds(); }
   runtime_base::UiRect GetWindowBoundsForClientBounds(
       const runtime_base::UiRect& client_bounds) const override {
     return WindowBoundsForClient(client_bounds);

@@ -27,14 +27,14 @@ using runtime_base::UiPoint;
 using runtime_base::UiRect;
 using runtime_base::UiSize;
 
-class TestDelegate final : public runtime_base::WidgetDelegate {
+class TestDelegate final : public runtime_base::WindowContentsDelegate {
  public:
   TestDelegate() { contents.set_owned_by_client(); }
   bool CanResize() const override { return resizable; }
   bool CanMaximize() const override { return resizable; }
   runtime_base::Widget* GetWidget() override { return widget; }
   runtime_base::View* GetContentsView() override { return &contents; }
-  runtime_base::NonClientFrameView* CreateNonClientFrameView(runtime_base::Widget*) override {
+  runtime_base::WindowFrameView* CreateWindowFrameView(runtime_base::Widget*) override {
     ++frames_made;
     return nullptr;
   }
@@ -138,7 +138,7 @@ TEST_F(HostFrameViewsTest, FramelessHitTests) {
 TEST_F(HostFrameViewsTest, WithoutADelegateNothingResizes) {
   std::unique_ptr<test::RecordingWindow> window = MakeWindow("{decor: false}");
   std::unique_ptr<runtime_base::Widget> widget = MakeWidget(nullptr, /*framed=*/false);
-  ASSERT_EQ(widget->widget_delegate(), nullptr);
+  ASSERT_EQ(widget->window_contents_delegate(), nullptr);
   BorderlessFrameView view;
   view.SetBoundsRect({0, 0, 400, 300});
   view.Attach(window.get(), widget.get());
@@ -157,7 +157,7 @@ TEST_F(HostFrameViewsTest, AFramedWindowLeavesItsFrameToTheDesktop) {
   SystemFrameView view;
   EXPECT_STREQ(view.GetClassName(), "SystemFrameView");
   view.Attach(window.get(), widget.get());
-  runtime_base::ClientView* client = widget->client_view();
+  runtime_base::WindowContentView* client = widget->window_content_view();
   ASSERT_NE(client, nullptr);
   const UiRect client_bounds = client->bounds();
   ASSERT_FALSE(client_bounds.IsEmpty());
@@ -292,7 +292,7 @@ TEST_F(HostFrameViewsTest, TheNativeHostHandsMessagesToTheHandler) {
   runtime_base::WidgetInitParams params;
   params.delegate = &delegate;
   params.bounds = {100, 100, 400, 300};
-  params.native_widget = std::make_unique<HostWindowWidget>();
+  params.native_window_port = std::make_unique<HostWindowWidget>();
   params.native_window_host = std::make_unique<HostWindowNativeHost>(&handler);
   widget->Init(std::move(params));
   log.messages.clear();
@@ -302,7 +302,7 @@ TEST_F(HostFrameViewsTest, TheNativeHostHandsMessagesToTheHandler) {
   EXPECT_TRUE(handler.consecutive_moves());
 
   // The window widget re-creates the frame while the window exists, and not after.
-  auto* native = static_cast<HostWindowWidget*>(widget->native_widget());
+  auto* native = static_cast<HostWindowWidget*>(widget->native_window_port());
   ASSERT_TRUE(native->HasNativeWindow());
   const int frames = delegate.frames_made;
   native->FrameTypeChanged();
@@ -398,7 +398,7 @@ TEST_F(HostFrameViewsTest, LosingActivationCancelsTheWindowsSuggestionPopup) {
   runtime_base::WidgetInitParams params;
   params.delegate = &host_delegate;
   params.bounds = {100, 100, 400, 300};
-  params.native_widget = std::make_unique<HostWindowWidget>();
+  params.native_window_port = std::make_unique<HostWindowWidget>();
   host->Init(std::move(params));
   TestDelegate other_delegate;
   std::unique_ptr<runtime_base::Widget> other = MakeWidget(&other_delegate, /*framed=*/true);

@@ -145,11 +145,12 @@ runtime_base::View* HostWindowRootView::GetInitiallyFocusedView() {
   return window_->content_view_.get();
 }
 
-runtime_base::ClientView* HostWindowRootView::CreateClientView(runtime_base::Widget* widget) {
+runtime_base::WindowContentView* HostWindowRootView::CreateWindowContentView(
+    runtime_base::Widget* widget) {
   return new HostClientView(widget, this, window_);
 }
 
-runtime_base::NonClientFrameView* HostWindowRootView::CreateNonClientFrameView(
+runtime_base::WindowFrameView* HostWindowRootView::CreateWindowFrameView(
     runtime_base::Widget* widget) {
   auto* frame = new SystemFrameView();
   frame->Attach(window_, widget);
@@ -163,7 +164,7 @@ bool HostWindowRootView::ShouldDescendIntoChildForEventHandling(win::HWND child,
   if (region != nullptr && region->Contains(location.x, location.y)) return false;
   if (window_->framed()) return true;
   if (!window_->resizable_) return true;
-  runtime_base::NonClientView* non_client = window_->widget_->non_client_view();
+  runtime_base::WindowFrameArea* non_client = window_->widget_->window_frame_area();
   if (non_client == nullptr || non_client->frame_view() == nullptr) return true;
   // Nothing of the frame: nowhere (0) or the client area (1); a border or caption keeps it.
   const int32_t hit = non_client->frame_view()->NonClientHitTest(location);
@@ -205,7 +206,7 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
   if (parent != nullptr) parent_link_ = parent->weak_links_.GetWeakLink();
   widget_ = std::make_unique<runtime_base::Widget>();
   content_view_ = std::make_unique<PageContentView>(hosted_contents());
-  key_handler_ = std::make_unique<runtime_base::UnhandledKeyboardEventHandler>();
+  key_handler_ = std::make_unique<runtime_base::UnclaimedKeyHandler>();
 
   options.GetString(kCaptionOption, &title_);
   options.GetBoolean(kMenuBarHiddenUntilAltOption, &menu_bar_auto_hide_);
@@ -244,7 +245,7 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
   options.GetBoolean(kStartFullScreenOption, &start_full_screen);
   message_handler_ = std::make_unique<HostWindowMessageHandler>(
       this, start_full_screen ? HostShowState::kFullScreen : HostShowState::kNormal);
-  params.native_widget = std::make_unique<HostWindowWidget>();
+  params.native_window_port = std::make_unique<HostWindowWidget>();
   params.native_window_host = std::make_unique<HostWindowNativeHost>(message_handler_.get());
   widget_->Init(std::move(params));
 
@@ -277,7 +278,7 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
 
   if (framed()) {
     widget_->set_frame_type(runtime_base::FrameType::kForceNative);
-    widget_->native_widget()->FrameTypeChanged();
+    widget_->native_window_port()->FrameTypeChanged();
     if (!sizing_border_) SetStyle(GetStyle() & ~static_cast<int32_t>(win::kWsThickFrame));
     bool size_is_content_size = false;
     options.GetBoolean(kSizeIsContentSizeOption, &size_is_content_size);
@@ -455,12 +456,12 @@ void HostWindow::UncountInParent() {
 }
 
 void HostWindow::Show() {
-  if (!widget_->native_widget()->IsVisible()) CountInParent();
+  if (!widget_->native_window_port()->IsVisible()) CountInParent();
   // An emulated full screen is bounds only: the widget shows it as a normal window.
   const int32_t state = IsMaximized() ? 3 : widget_->IsFullscreen() ? 5 : 1;
   RevealContents();
   // The widget paints and presents as it shows.
-  widget_->native_widget()->ShowWithWindowState(state);
+  widget_->native_window_port()->ShowWithWindowState(state);
   PostShownNotification();
 }
 
@@ -487,7 +488,7 @@ void HostWindow::Maximize() {
     if (IsVisible()) {
       widget_->Maximize();
     } else {
-      widget_->native_widget()->ShowWithWindowState(3);
+      widget_->native_window_port()->ShowWithWindowState(3);
     }
     return;
   }
@@ -513,7 +514,7 @@ void HostWindow::Minimize() {
   if (IsVisible()) {
     widget_->Minimize();
   } else {
-    widget_->native_widget()->ShowWithWindowState(2);
+    widget_->native_window_port()->ShowWithWindowState(2);
   }
 }
 
@@ -581,7 +582,8 @@ WindowRect HostWindow::GetContentBounds() const {
 
 void HostWindow::SetContentSizeConstraints(const WindowSizeConstraints& constraints) {
   WindowBase::SetContentSizeConstraints(constraints);
-  if (sizing_border_ && widget_->native_widget() != nullptr) widget_->OnSizeConstraintsChanged();
+  if (sizing_border_ && widget_->native_window_port() != nullptr)
+    widget_->OnSizeConstraintsChanged();
 }
 
 WindowRect HostWindow::ContentBoundsToWindowBounds(const WindowRect& bounds) const {
@@ -589,7 +591,7 @@ WindowRect HostWindow::ContentBoundsToWindowBounds(const WindowRect& bounds) con
   const win::HWND window = GetNativeWindowHandle();
   const runtime_base::UiRect pixels = runtime_base::DipToScreenRect(window, ToUiRect(bounds));
   runtime_base::UiRect outer = pixels;
-  if (const runtime_base::NonClientView* non_client = widget_->non_client_view()) {
+  if (const runtime_base::WindowFrameArea* non_client = widget_->window_frame_area()) {
     outer = non_client->GetWindowBoundsForClientBounds(pixels);
   }
   WindowRect result = ToWindowRect(runtime_base::ScreenToDipRect(window, outer));
@@ -808,15 +810,15 @@ void HostWindow::SetFocusable(bool focusable) {
 
 void HostWindow::UnregisterMenuAccelerators() {
   accelerators_.clear();
-  if (runtime_base::FocusManager* focus = widget_->GetFocusManager()) {
+  if (runtime_base::WindowFocusKeeper* focus = widget_->GetWindowFocusKeeper()) {
     focus->UnregisterAccelerators(&root_view_);
   }
 }
 
-void HostWindow::RegisterMenuAccelerators(runtime_base::BaseMenuModel* menu) {
+void HostWindow::RegisterMenuAccelerators(runtime_base::MenuItemsModel* menu) {
   UnregisterMenuAccelerators();
   runtime_base::BuildAcceleratorTable(&accelerators_, menu);
-  runtime_base::FocusManager* focus = widget_->GetFocusManager();
+  runtime_base::WindowFocusKeeper* focus = widget_->GetWindowFocusKeeper();
   if (focus == nullptr) return;
   for (const auto& [accelerator, entry] : accelerators_) {
     focus->RegisterAccelerator(accelerator, runtime_base::AcceleratorPriority::kNormal,
@@ -865,7 +867,7 @@ bool HostWindow::OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& acce
   return true;
 }
 
-void HostWindow::SetMenu(runtime_base::BaseMenuModel* menu) {
+void HostWindow::SetMenu(runtime_base::MenuItemsModel* menu) {
   if (menu == nullptr) {
     UnregisterMenuAccelerators();
     SetMenuBarVisible(false);
@@ -917,7 +919,7 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
       key != kAltKeyCode) {
     return HandleMenuBarKey(press, key, HeldMenuEventFlags());
   }
-  const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetFocusManager());
+  const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetWindowFocusKeeper());
   if (menu_bar_ == nullptr) return handled;
   const bool is_alt = key == kAltKeyCode;
   if (menu_bar_visible_ && is_alt && !menu_bar_->in_keyboard_mode()) {
@@ -1116,7 +1118,7 @@ void HostWindow::OnWidgetActivationChanged(runtime_base::Widget* widget, bool ac
                                              },
                                              weak_links_.GetWeakLink(), active));
   if (active) {
-    if (runtime_base::FocusManager* focus = widget_->GetFocusManager()) {
+    if (runtime_base::WindowFocusKeeper* focus = widget_->GetWindowFocusKeeper()) {
       focus->SetFocusedView(content_view_.get());
     }
     return;

@@ -64,11 +64,11 @@
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/user_data_host.h"
 #include "runtime_base/ui/menu_accelerator_map.h"
-#include "runtime_base/ui/views/focus_manager.h"
-#include "runtime_base/ui/views/non_client_view.h"
-#include "runtime_base/ui/views/unhandled_key_handler.h"
+#include "runtime_base/ui/views/unclaimed_key_handler.h"
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/widget.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 #include "win/window.h"
 
 namespace app {
@@ -100,12 +100,12 @@ class HostWindowPageLink : public runtime_base::PageHost {
 // The widget's delegate and root view in one object, with the accelerator target of the
 // window's menu accelerators. It answers from its window.
 class HostWindowRootView final : public runtime_base::View,
-                                 public runtime_base::WidgetDelegate,
-                                 public runtime_base::AcceleratorTarget {
+                                 public runtime_base::WindowContentsDelegate,
+                                 public runtime_base::ShortcutTarget {
  public:
   explicit HostWindowRootView(HostWindow* window) : window_(window) { set_owned_by_client(); }
 
-  // WidgetDelegate.
+  // WindowContentsDelegate.
   bool CanResize() const override;
   bool CanMaximize() const override;
   bool CanMinimize() const override;
@@ -113,8 +113,8 @@ class HostWindowRootView final : public runtime_base::View,
   runtime_base::Widget* GetWidget() override;
   runtime_base::View* GetContentsView() override { return this; }
   runtime_base::View* GetInitiallyFocusedView() override;
-  runtime_base::ClientView* CreateClientView(runtime_base::Widget* widget) override;
-  runtime_base::NonClientFrameView* CreateNonClientFrameView(runtime_base::Widget* widget) override;
+  runtime_base::WindowContentView* CreateWindowContentView(runtime_base::Widget* widget) override;
+  runtime_base::WindowFrameView* CreateWindowFrameView(runtime_base::Widget* widget) override;
   bool ShouldDescendIntoChildForEventHandling(win::HWND child,
                                               runtime_base::UiPoint location) override;
   void OnWidgetMove() override;
@@ -125,7 +125,7 @@ class HostWindowRootView final : public runtime_base::View,
   runtime_base::UiSize GetMinimumSize() const override;
   runtime_base::UiSize GetMaximumSize() const override;
 
-  // AcceleratorTarget.
+  // ShortcutTarget.
   bool AcceleratorPressed(const runtime_base::KeyboardAccelerator& accelerator) override;
 
  private:
@@ -136,11 +136,11 @@ class HostWindowRootView final : public runtime_base::View,
 
 // The client view of a window's widget: its close query asks the window (and so the page) and
 // answers false; the window closes the widget itself once the page has gone.
-class HostClientView final : public runtime_base::ClientView {
+class HostClientView final : public runtime_base::WindowContentView {
  public:
   HostClientView(runtime_base::Widget* widget, runtime_base::View* contents_view,
                  HostWindow* window)
-      : ClientView(widget, contents_view), window_(window) {}
+      : WindowContentView(widget, contents_view), window_(window) {}
   bool CanClose() override;
 
  private:
@@ -279,7 +279,7 @@ class HostWindow final : private internal::HostWindowPageLink,
   void SetClickThrough(bool ignore, bool forward) override;
   void SetCaptureExcluded(bool excluded) override;
   void SetFocusable(bool focusable) override;
-  void SetMenu(runtime_base::BaseMenuModel* menu) override;
+  void SetMenu(runtime_base::MenuItemsModel* menu) override;
   void SetAttachedView(ContainerViewHost* container) override;
   win::HWND GetNativeView() const override;
   win::HWND GetNativeWindow() const override;
@@ -323,8 +323,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   void AddModalChild();
   void RemoveModalChild();
   // The menu's item accelerators, and with a menu bar its keys (F10 and Alt with an access key),
-  // registered with the widget's focus manager.
-  void RegisterMenuAccelerators(runtime_base::BaseMenuModel* menu);
+  // registered with the widget's focus keeper.
+  void RegisterMenuAccelerators(runtime_base::MenuItemsModel* menu);
   void UnregisterMenuAccelerators();
   // An item's accelerator runs the item; a menu bar key opens its item (showing a hidden bar
   // first). False when the key is neither.
@@ -386,7 +386,7 @@ class HostWindow final : private internal::HostWindowPageLink,
   win::HICON small_icon_ = nullptr;
   win::HICON big_icon_ = nullptr;
   bool layered_ = false;
-  std::unique_ptr<runtime_base::UnhandledKeyboardEventHandler> key_handler_;
+  std::unique_ptr<runtime_base::UnclaimedKeyHandler> key_handler_;
   runtime_base::MenuAcceleratorMap accelerators_;
   int32_t modal_child_count_ = 0;
   // Set while this modal child is counted in its parent.

@@ -32,7 +32,7 @@
 #include "runtime_base/ui/assistive_support_state.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/keyboard_accelerator.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/accelerated_drawing.h"
@@ -626,7 +626,7 @@ TEST_F(HostWindowTest, UserControlFlagsFollowTheStyleOfFramedWindowsOnly) {
   frameless->SetResizable(false);
   EXPECT_EQ(Style(*frameless), style);
   EXPECT_FALSE(frameless->IsResizable());
-  EXPECT_FALSE(frameless->widget()->widget_delegate()->CanMaximize());
+  EXPECT_FALSE(frameless->widget()->window_contents_delegate()->CanMaximize());
 
   framed->SetMovable(false);
   EXPECT_FALSE(framed->IsMovable());
@@ -766,8 +766,8 @@ TEST_F(HostWindowTest, ClicksInTheDragRegionOrOnTheBorderStayWithTheWindow) {
     std::unique_ptr<HostWindow> window = Make(c.options);
     window->SetBounds({0, 0, 400, 300}, false);
     window->SetDraggableRegions({{true, {0, 0, 400, 30}}, {false, {300, 0, 100, 30}}});
-    EXPECT_EQ(window->widget()->widget_delegate()->ShouldDescendIntoChildForEventHandling(nullptr,
-                                                                                          c.point),
+    EXPECT_EQ(window->widget()->window_contents_delegate()->ShouldDescendIntoChildForEventHandling(
+                  nullptr, c.point),
               c.descends);
   }
 }
@@ -890,9 +890,9 @@ class MenuFixture {
   runtime_base::test::RecordingMenuDelegate top_delegate;
   runtime_base::test::RecordingMenuDelegate file_delegate;
   runtime_base::test::RecordingMenuDelegate edit_delegate;
-  runtime_base::BaseMenuModel file{&file_delegate};
-  runtime_base::BaseMenuModel edit{&edit_delegate};
-  runtime_base::BaseMenuModel top{&top_delegate};
+  runtime_base::MenuItemsModel file{&file_delegate};
+  runtime_base::MenuItemsModel edit{&edit_delegate};
+  runtime_base::MenuItemsModel top{&top_delegate};
 };
 
 runtime_base::KeyEventRecord Key(int32_t kind, int32_t key_code, int32_t modifiers) {
@@ -946,10 +946,10 @@ TEST_F(HostWindowTest, AFramelessWindowGetsTheAcceleratorsButNoBar) {
   EXPECT_EQ(window->WindowBoundsToContentBounds({0, 0, 800, 600}), (WindowRect{0, 0, 800, 600}));
   EXPECT_EQ(window->ContentBoundsToWindowBounds({5, 6, 70, 80}), (WindowRect{5, 6, 70, 80}));
 
-  // The accelerator runs its item through the window's focus manager.
+  // The accelerator runs its item through the window's focus keeper.
   runtime_base::KeyboardAccelerator control_o;
   ASSERT_TRUE(runtime_base::ParseAccelerator("Ctrl+O", &control_o));
-  EXPECT_TRUE(window->widget()->GetFocusManager()->ProcessAccelerator(control_o));
+  EXPECT_TRUE(window->widget()->GetWindowFocusKeeper()->ProcessAccelerator(control_o));
   ASSERT_EQ(menu.file_delegate.executed.size(), 1u);
   EXPECT_EQ(menu.file_delegate.executed[0].first, 11);
   // A page's unconsumed Ctrl+O reaches it through the key handler too.
@@ -1047,10 +1047,10 @@ TEST_F(HostWindowTest, TheMenuBarsKeyboardModeMovesThroughMenusAndRunsItems) {
       top.InsertItemAt(2, 3, u"&Help");
     }
     runtime_base::test::RecordingMenuDelegate delegate;
-    runtime_base::BaseMenuModel recent{&delegate};
-    runtime_base::BaseMenuModel file{&delegate};
-    runtime_base::BaseMenuModel edit{&delegate};
-    runtime_base::BaseMenuModel top{&delegate};
+    runtime_base::MenuItemsModel recent{&delegate};
+    runtime_base::MenuItemsModel file{&delegate};
+    runtime_base::MenuItemsModel edit{&delegate};
+    runtime_base::MenuItemsModel top{&delegate};
   };
   constexpr win::WPARAM kF10 = 0x79, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
   constexpr win::WPARAM kEnter = win::kVkReturn, kEscape = win::kVkEscape, kAlt = win::kVkMenu;

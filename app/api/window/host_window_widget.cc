@@ -9,11 +9,11 @@ HostWindowWidget::HostWindowWidget() = default;
 HostWindowWidget::~HostWindowWidget() = default;
 
 void HostWindowWidget::FrameTypeChanged() {
-  if (HasNativeWindow()) runtime_base::NativeWidget::FrameTypeChanged();
+  if (HasNativeWindow()) runtime_base::NativeWindowPort::FrameTypeChanged();
 }
 
 void HostWindowWidget::OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost) {
-  runtime_base::NativeWidget::OnActivationChanged(reason, gained, lost);
+  runtime_base::NativeWindowPort::OnActivationChanged(reason, gained, lost);
   if (lost == nullptr) return;
   if (SuggestionPopup* popup = SuggestionPopup::ForNativeView(lost)) popup->Cancel();
 }

@@ -1,7 +1,7 @@
 // HostWindowWidget and HostWindowNativeHost: the platform parts a host window plugs into its
-// top-level widget (WidgetInitParams::native_widget and ::native_window_host).
+// top-level widget (WidgetInitParams::native_window_port and ::native_window_host).
 //
-//   params.native_widget = std::make_unique<app::HostWindowWidget>();
+//   params.native_window_port = std::make_unique<app::HostWindowWidget>();
 //   params.native_window_host = std::make_unique<app::HostWindowNativeHost>(&message_handler);
 //   widget->Init(std::move(params));
 //
@@ -30,7 +30,7 @@ namespace app {
 
 class HostWindowMessageHandler;
 
-class HostWindowWidget final : public runtime_base::NativeWidget {
+class HostWindowWidget final : public runtime_base::NativeWindowPort {
  public:
   HostWindowWidget();
   ~HostWindowWidget() override;

@@ -152,13 +152,13 @@ void MenuBarButton::OnPaint(gfx2d::Canvas* canvas) {
 
 bool MenuBarModelAdapter::ExecuteCommand(int32_t command_id, int32_t event_flags) {
   // Depth-first over the submenus, as the toolkit's lookup of (model, index) for a command.
-  std::vector<runtime_base::BaseMenuModel*> pending = {model_};
+  std::vector<runtime_base::MenuItemsModel*> pending = {model_};
   for (size_t depth = 0; !pending.empty() && depth < 4096; ++depth) {
-    runtime_base::BaseMenuModel* model = pending.back();
+    runtime_base::MenuItemsModel* model = pending.back();
     pending.pop_back();
     for (int32_t i = 0; i < model->GetItemCount(); ++i) {
       if (model->GetTypeAt(i) == runtime_base::MenuItemType::kSubmenu) {
-        if (runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(i)) {
+        if (runtime_base::MenuItemsModel* submenu = model->GetSubmenuModelAt(i)) {
           pending.push_back(submenu);
         }
         continue;
@@ -194,7 +194,7 @@ win::RECT MenuBarMenu::AnchorBelow(MenuBarButton* button) {
   return {screen.x, bottom, SaturatedAdd(screen.x, width), bottom};
 }
 
-void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button) {
+void MenuBarMenu::Run(runtime_base::MenuItemsModel* model, MenuBarButton* button) {
   const win::RECT at = AnchorBelow(button);
   current_tag_ = button->tag();
   adapter_ = std::make_unique<MenuBarModelAdapter>(model);
@@ -207,7 +207,7 @@ void MenuBarMenu::Run(runtime_base::BaseMenuModel* model, MenuBarButton* button)
   runner_->RunMenuAt(bar_->GetMenuWindow(), button, at, /*anchor=*/1, /*source_kind=*/1);
 }
 
-void MenuBarMenu::RunForKeys(runtime_base::BaseMenuModel* model, MenuBarButton* button) {
+void MenuBarMenu::RunForKeys(runtime_base::MenuItemsModel* model, MenuBarButton* button) {
   const win::RECT at = AnchorBelow(button);
   for_keys_ = true;
   current_tag_ = button->tag();
@@ -226,7 +226,7 @@ runtime_base::MenuKeyResult MenuBarMenu::HandleKey(uint16_t key_code, int32_t ev
 
 void MenuBarMenu::GetSiblingMenu(const win::POINT& screen_point) {
   if (bar_ == nullptr) return;
-  runtime_base::BaseMenuModel* submenu = nullptr;
+  runtime_base::MenuItemsModel* submenu = nullptr;
   MenuBarButton* button = nullptr;
   if (!bar_->GetMenuAt(screen_point, &submenu, &button) || button->tag() == current_tag_) return;
   const bool already_pending = pending_button_ != nullptr;
@@ -300,9 +300,9 @@ void MenuBarView::RemoveButtons() {
   buttons_.clear();
 }
 
-void MenuBarView::SetMenu(runtime_base::BaseMenuModel* model) {
+void MenuBarView::SetMenu(runtime_base::MenuItemsModel* model) {
   RemoveButtons();
-  model_ = model != nullptr ? model->GetWeakLink() : base::WeakLink<runtime_base::BaseMenuModel>();
+  model_ = model != nullptr ? model->GetWeakLink() : base::WeakLink<runtime_base::MenuItemsModel>();
   // The count is asked again after every button: the model's delegate may change it.
   for (int32_t index = 0; model_.get() != nullptr && index < model_->GetItemCount(); ++index) {
     auto* button = new MenuBarButton(index, model_->GetLabelAt(index), this, background_color_);
@@ -349,9 +349,9 @@ win::HWND MenuBarView::GetMenuWindow() {
   return native;
 }
 
-bool MenuBarView::GetMenuAt(const win::POINT& screen_point, runtime_base::BaseMenuModel** submenu,
+bool MenuBarView::GetMenuAt(const win::POINT& screen_point, runtime_base::MenuItemsModel** submenu,
                             MenuBarButton** button) {
-  runtime_base::BaseMenuModel* model = model_.get();
+  runtime_base::MenuItemsModel* model = model_.get();
   if (model == nullptr || buttons_.empty()) return false;
   const runtime_base::UiPoint dip =
       runtime_base::ScreenToDipPoint(GetMenuWindow(), {screen_point.x, screen_point.y});
@@ -374,7 +374,7 @@ bool MenuBarView::GetMenuAt(const win::POINT& screen_point, runtime_base::BaseMe
 void MenuBarView::ButtonPressed(MenuBarButton* button) {
   if (in_keyboard_mode()) LeaveKeyboardMode();
   ShowMnemonics(false);
-  runtime_base::BaseMenuModel* model = model_.get();
+  runtime_base::MenuItemsModel* model = model_.get();
   if (model == nullptr || !model->IsValidIndex(button->tag())) return;
   if (window_ != nullptr && !window_->IsFocused()) window_->Focus(true);
   // Focusing runs the window's script, which may change the menu.
@@ -384,7 +384,7 @@ void MenuBarView::ButtonPressed(MenuBarButton* button) {
     model->ActivatedAt(button->tag(), 0);
     return;
   }
-  runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(button->tag());
+  runtime_base::MenuItemsModel* submenu = model->GetSubmenuModelAt(button->tag());
   if (submenu == nullptr) return;
   (new MenuBarMenu(this))->Run(submenu, button);
 }
@@ -444,14 +444,14 @@ void MenuBarView::MoveHighlight(int32_t step) {
 }
 
 void MenuBarView::OpenHighlighted(bool run, int32_t event_flags) {
-  runtime_base::BaseMenuModel* model = model_.get();
+  runtime_base::MenuItemsModel* model = model_.get();
   const int32_t index = highlighted_index_;
   if (model == nullptr || !model->IsValidIndex(index) ||
       index >= static_cast<int32_t>(buttons_.size())) {
     return;
   }
   if (model->GetTypeAt(index) == runtime_base::MenuItemType::kSubmenu) {
-    runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(index);
+    runtime_base::MenuItemsModel* submenu = model->GetSubmenuModelAt(index);
     if (submenu != nullptr) {
       (new MenuBarMenu(this))->RunForKeys(submenu, buttons_[static_cast<size_t>(index)]);
     }
@@ -518,11 +518,11 @@ bool MenuBarView::HandleKeyboardKey(uint16_t key_code, int32_t event_flags) {
 }
 
 bool MenuBarView::OpenItem(int32_t index) {
-  runtime_base::BaseMenuModel* model = model_.get();
+  runtime_base::MenuItemsModel* model = model_.get();
   if (model == nullptr || index < 0 || index >= static_cast<int32_t>(buttons_.size())) {
     return false;
   }
-  runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(index);
+  runtime_base::MenuItemsModel* submenu = model->GetSubmenuModelAt(index);
   if (submenu == nullptr) return false;
   const win::HWND native = GetMenuWindow();
   const runtime_base::UiRect button = runtime_base::DipToScreenRect(

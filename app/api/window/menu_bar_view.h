@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/system_settings.h"
 #include "runtime_base/ui/views/view.h"
@@ -113,14 +113,14 @@ using MenuBarItemButton = MenuBarButton;
 // in the model (or submenu) that holds it.
 class MenuBarModelAdapter {
  public:
-  explicit MenuBarModelAdapter(runtime_base::BaseMenuModel* model) : model_(model) {}
-  runtime_base::BaseMenuModel* model() const { return model_; }
+  explicit MenuBarModelAdapter(runtime_base::MenuItemsModel* model) : model_(model) {}
+  runtime_base::MenuItemsModel* model() const { return model_; }
   // Finds the command in the model or its submenus and activates it with the flags; false when
   // no item has it or its model has no delegate.
   bool ExecuteCommand(int32_t command_id, int32_t event_flags);
 
  private:
-  runtime_base::BaseMenuModel* model_;
+  runtime_base::MenuItemsModel* model_;
 };
 
 // One open drop-down of the bar; deletes itself when its menu closes.
@@ -131,10 +131,10 @@ class MenuBarMenu {
   MenuBarMenu& operator=(const MenuBarMenu&) = delete;
 
   // Drops `model` down below `button`.
-  void Run(runtime_base::BaseMenuModel* model, MenuBarButton* button);
+  void Run(runtime_base::MenuItemsModel* model, MenuBarButton* button);
   // Drops `model` down below `button` for the keyboard: it stays open for the keys HandleKey
   // passes on (runtime_base::MenuRunner::RunMenuForKeys).
-  void RunForKeys(runtime_base::BaseMenuModel* model, MenuBarButton* button);
+  void RunForKeys(runtime_base::MenuItemsModel* model, MenuBarButton* button);
   // A key for a drop-down run for the keyboard. Running an item deletes this menu.
   runtime_base::MenuKeyResult HandleKey(uint16_t key_code, int32_t event_flags);
   bool for_keys() const { return for_keys_; }
@@ -184,7 +184,7 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
   const char* GetClassName() const { return kClassName; }
 
   // Replaces the buttons by one for each item of `model` (null: none).
-  void SetMenu(runtime_base::BaseMenuModel* model);
+  void SetMenu(runtime_base::MenuItemsModel* model);
   // Shows or hides the mnemonics' underlines of every button.
   void ShowMnemonics(bool shown);
   void ShowAccessKeys(bool shown) { ShowMnemonics(shown); }
@@ -194,7 +194,7 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
   // The index of the first item whose access key is `key_code`; -1 when none (and for 0).
   int32_t GetItemIndexForAccessKey(uint16_t key_code) const;
   // The submenu button under `screen_point` (screen pixels): its submenu and the button.
-  bool GetMenuAt(const win::POINT& screen_point, runtime_base::BaseMenuModel** submenu,
+  bool GetMenuAt(const win::POINT& screen_point, runtime_base::MenuItemsModel** submenu,
                  MenuBarButton** button);
   // The button listener: runs the item or drops its submenu down (a MenuBarMenu).
   void ButtonPressed(MenuBarButton* button);
@@ -223,7 +223,7 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
   const std::vector<MenuBarButton*>& buttons() const { return buttons_; }
   WindowBase* window() const { return window_; }
   uint32_t background_color() const { return background_color_; }
-  runtime_base::BaseMenuModel* model() const { return model_.get(); }
+  runtime_base::MenuItemsModel* model() const { return model_.get(); }
   // The drop-down open now, or null.
   MenuBarMenu* open_menu() const { return open_menu_; }
   void set_open_menu(MenuBarMenu* menu) { open_menu_ = menu; }
@@ -254,7 +254,7 @@ class MenuBarView final : public runtime_base::View, public runtime_base::System
 
   WindowBase* window_;
   uint32_t background_color_;
-  base::WeakLink<runtime_base::BaseMenuModel> model_;
+  base::WeakLink<runtime_base::MenuItemsModel> model_;
   std::vector<MenuBarButton*> buttons_;  // children of this view
   bool mnemonics_shown_ = false;
   MenuBarMenu* open_menu_ = nullptr;

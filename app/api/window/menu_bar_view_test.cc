@@ -23,7 +23,7 @@
 namespace app {
 namespace {
 
-using runtime_base::BaseMenuModel;
+using runtime_base::MenuItemsModel;
 
 TEST(MenuBarViewTest, AccessKeysOfLabels) {
   struct Case {
@@ -55,9 +55,9 @@ class MenuBarViewItemsTest : public testing::Test {
   void TearDown() override { runtime_base::ResetMenuPopups(); }
 
   runtime_base::test::RecordingMenuDelegate delegate_;
-  BaseMenuModel file_{&delegate_};
-  BaseMenuModel edit_{&delegate_};
-  BaseMenuModel model_{&delegate_};
+  MenuItemsModel file_{&delegate_};
+  MenuItemsModel edit_{&delegate_};
+  MenuItemsModel model_{&delegate_};
 };
 
 TEST_F(MenuBarViewItemsTest, ButtonsKeysAndMarks) {
@@ -85,7 +85,7 @@ TEST_F(MenuBarViewItemsTest, ButtonsKeysAndMarks) {
   EXPECT_FALSE(bar.buttons()[1]->access_key_shown());
 
   // A new menu replaces the buttons; null leaves none.
-  BaseMenuModel other(&delegate_);
+  MenuItemsModel other(&delegate_);
   ASSERT_TRUE(other.InsertSubmenuAt(0, 5, u"&View", &edit_));
   bar.SetMenu(&other);
   ASSERT_EQ(bar.buttons().size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(MenuBarViewItemsTest, OpeningAnItemRunsItsSubmenuBelowItsButton) {
   EXPECT_FALSE(bar.OpenItem(3));
   EXPECT_FALSE(bar.OpenItem(-1));
   {
-    BaseMenuModel short_lived(&delegate_);
+    MenuItemsModel short_lived(&delegate_);
     ASSERT_TRUE(short_lived.InsertSubmenuAt(0, 7, u"&Go", &file_));
     bar.SetMenu(&short_lived);
     EXPECT_TRUE(bar.OpenItem(0));
@@ -182,9 +182,9 @@ TEST_F(MenuBarViewInAWidgetTest, SubmenusPopUpInScreenPixels) {
   runtime_base::DisplayProvider::Get()->Refresh();
   runtime_base::ResetMenuPopups();
   runtime_base::test::RecordingMenuDelegate menu_delegate;
-  BaseMenuModel file(&menu_delegate);
-  BaseMenuModel edit(&menu_delegate);
-  BaseMenuModel model(&menu_delegate);
+  MenuItemsModel file(&menu_delegate);
+  MenuItemsModel edit(&menu_delegate);
+  MenuItemsModel model(&menu_delegate);
   ASSERT_TRUE(edit.InsertItemAt(0, 21, u"Copy"));
   ASSERT_TRUE(model.InsertSubmenuAt(0, 1, u"&File", &file));
   ASSERT_TRUE(model.InsertSubmenuAt(1, 2, u"&Edit", &edit));
@@ -298,10 +298,10 @@ class MenuBarPressTest : public runtime_base::test::WidgetTestBase {
   }
 
   runtime_base::test::RecordingMenuDelegate menu_delegate_;
-  BaseMenuModel file_{&menu_delegate_};
-  BaseMenuModel edit_{&menu_delegate_};
-  BaseMenuModel view_{&menu_delegate_};
-  BaseMenuModel model_{&menu_delegate_};
+  MenuItemsModel file_{&menu_delegate_};
+  MenuItemsModel edit_{&menu_delegate_};
+  MenuItemsModel view_{&menu_delegate_};
+  MenuItemsModel model_{&menu_delegate_};
   runtime_base::test::TestDelegate delegate_;
   runtime_base::Widget widget_;
   MenuBarView* bar_ = nullptr;
@@ -403,8 +403,8 @@ TEST_F(MenuBarPressTest, TheBackgroundFollowsTheDesktopsMenuBarColour) {
 
 TEST(MenuBarModelAdapterTest, ACommandRunsInTheSubmenuThatHoldsIt) {
   runtime_base::test::RecordingMenuDelegate delegate;
-  BaseMenuModel inner(&delegate);
-  BaseMenuModel outer(&delegate);
+  MenuItemsModel inner(&delegate);
+  MenuItemsModel outer(&delegate);
   ASSERT_TRUE(inner.InsertItemAt(0, 7, u"Deep"));
   ASSERT_TRUE(outer.InsertItemAt(0, 5, u"Top"));
   ASSERT_TRUE(outer.InsertSubmenuAt(1, 6, u"More", &inner));

@@ -60,7 +60,7 @@ void SuggestionPopupView::Show() {
     if (parent_ != nullptr) {
       parent_->AddObserver(this);
       observing_parent_ = true;
-      runtime_base::FocusManager* focus = parent_->GetFocusManager();
+      runtime_base::WindowFocusKeeper* focus = parent_->GetWindowFocusKeeper();
       focus->RegisterAccelerator({kEnter, 0, 0}, runtime_base::AcceleratorPriority::kNormal, this);
       focus->RegisterAccelerator({kEscape, 0, 0}, runtime_base::AcceleratorPriority::kNormal, this);
     }
@@ -83,7 +83,7 @@ void SuggestionPopupView::Unobserve() {
   if (!observing_parent_ || parent_ == nullptr) return;
   observing_parent_ = false;
   parent_->RemoveObserver(this);
-  runtime_base::FocusManager* focus = parent_->GetFocusManager();
+  runtime_base::WindowFocusKeeper* focus = parent_->GetWindowFocusKeeper();
   focus->UnregisterAccelerator({kEnter, 0, 0}, this);
   focus->UnregisterAccelerator({kEscape, 0, 0}, this);
 }

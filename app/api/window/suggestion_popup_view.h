@@ -31,9 +31,9 @@
 
 #include "base/memory/weak_link.h"
 #include "gfx2d/bitmap.h"
-#include "runtime_base/ui/views/focus_manager.h"
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/widget.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
 
 namespace app {
 
@@ -52,9 +52,9 @@ class SuggestionRowView final : public runtime_base::View {
 };
 
 class SuggestionPopupView final : public runtime_base::View,
-                                  public runtime_base::WidgetDelegate,
+                                  public runtime_base::WindowContentsDelegate,
                                   public runtime_base::WidgetObserver,
-                                  public runtime_base::AcceleratorTarget {
+                                  public runtime_base::ShortcutTarget {
  public:
   static constexpr int32_t kAccessibleRole = 70;
   static constexpr char16_t kAccessibleName[] = u"Autofill list";
@@ -106,12 +106,12 @@ class SuggestionPopupView final : public runtime_base::View,
 
   void OnPaint(gfx2d::Canvas* canvas) override;
 
-  // WidgetDelegate.
+  // WindowContentsDelegate.
   runtime_base::Widget* GetWidget() override { return widget_.get(); }
   runtime_base::View* GetContentsView() override { return this; }
   // WidgetObserver: the parent widget closing hides the list.
   void OnWidgetDestroying(runtime_base::Widget* widget) override;
-  // AcceleratorTarget: Enter and Escape without modifiers.
+  // ShortcutTarget: Enter and Escape without modifiers.
   bool AcceleratorPressed(const runtime_base::KeyboardAccelerator& accelerator) override;
 
   SuggestionPopup* model() const { return model_; }

@@ -46,9 +46,9 @@ engine::PageInspectionSession* PageInspectionEndpoint::Open(uint64_t session) {
   auto found = sessions_.find(session);
   if (found != sessions_.end()) return found->second.get();
   auto* page_frame = dynamic_cast<engine::EnginePageFrame*>(document_->engine_frame());
-  if (page_frame == nullptr || page_frame->local_frame() == nullptr) return nullptr;
+  if (page_frame == nullptr || page_frame->in_process_frame() == nullptr) return nullptr;
   auto opened = engine::PageInspectionSession::Open(
-      page_frame->local_frame(),
+      page_frame->in_process_frame(),
       [this, session](std::string text) { SendText(session, std::move(text)); });
   engine::PageInspectionSession* raw = opened.get();
   sessions_[session] = std::move(opened);

@@ -98,7 +98,7 @@ void NotificationAreaIcon::ShowBalloon(win::HICON icon, std::u16string_view titl
 }
 
 void NotificationAreaIcon::ShowMenu(const runtime_base::UiPoint& position,
-                                    runtime_base::BaseMenuModel* model) {
+                                    runtime_base::MenuItemsModel* model) {
   if (model == nullptr) model = menu_model_;
   if (model == nullptr) return;
   // The menu closes when the foreground moves on, so the host's window takes it first.
@@ -116,7 +116,7 @@ void NotificationAreaIcon::ShowMenu(const runtime_base::UiPoint& position,
   menu_runner_->RunMenuAt(nullptr, nullptr, anchor, 0, 1);
 }
 
-void NotificationAreaIcon::SetMenu(runtime_base::BaseMenuModel* model) { menu_model_ = model; }
+void NotificationAreaIcon::SetMenu(runtime_base::MenuItemsModel* model) { menu_model_ = model; }
 
 runtime_base::UiRect NotificationAreaIcon::GetScreenBounds() {
   win::NOTIFYICONIDENTIFIER identifier = {};

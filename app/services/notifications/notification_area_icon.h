@@ -32,7 +32,7 @@
 
 #include "app/host/listener_list.h"
 #include "base/memory/weak_link.h"
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/views/ui_geometry.h"
 #include "win/shell/notify_icon.h"
@@ -102,8 +102,8 @@ class NotificationAreaIcon : public NotificationAreaIconBase {
   virtual void ShowBalloon(win::HICON icon, std::u16string_view title, std::u16string_view text);
   // Shows `model` (null: the one SetMenu gave; neither: nothing) at `position`, or at the cursor
   // when the position is exactly (0, 0).
-  virtual void ShowMenu(const runtime_base::UiPoint& position, runtime_base::BaseMenuModel* model);
-  virtual void SetMenu(runtime_base::BaseMenuModel* model);
+  virtual void ShowMenu(const runtime_base::UiPoint& position, runtime_base::MenuItemsModel* model);
+  virtual void SetMenu(runtime_base::MenuItemsModel* model);
   // The icon's slot on the screen; all zero when the shell does not know it.
   virtual runtime_base::UiRect GetScreenBounds();
 
@@ -121,7 +121,7 @@ class NotificationAreaIcon : public NotificationAreaIconBase {
   uint32_t id() const { return id_; }
   win::HWND window() const { return window_; }
   win::HICON icon_handle() const { return icon_; }
-  runtime_base::BaseMenuModel* menu_model() const { return menu_model_; }
+  runtime_base::MenuItemsModel* menu_model() const { return menu_model_; }
   runtime_base::MenuRunner* menu_runner() const { return menu_runner_.get(); }
   const std::u16string& title_text() const { return title_text_; }
   int32_t indicator_mode() const { return indicator_mode_; }
@@ -140,7 +140,7 @@ class NotificationAreaIcon : public NotificationAreaIconBase {
   win::HWND window_;
   uint32_t callback_message_ = kCallbackMessage;
   win::HICON icon_ = nullptr;
-  runtime_base::BaseMenuModel* menu_model_ = nullptr;
+  runtime_base::MenuItemsModel* menu_model_ = nullptr;
   std::unique_ptr<runtime_base::MenuRunner> menu_runner_;
   // Kept for the desktop's record only.
   win::HICON alternate_icon_ = nullptr;

@@ -164,7 +164,7 @@ TEST_F(NotificationAreaIconTest, ClicksCarryTheModifierKeys) {
 // position other than (0, 0) and does nothing without any menu.
 TEST_F(NotificationAreaIconTest, MenusOpenAtTheCursorOrTheGivenPoint) {
   runtime_base::test::RecordingMenuDelegate delegate;
-  runtime_base::BaseMenuModel model(&delegate);
+  runtime_base::MenuItemsModel model(&delegate);
   ASSERT_TRUE(model.InsertItemAt(0, 7, u"Quit"));
   icon_->ShowMenu({0, 0}, nullptr);
   EXPECT_TRUE(runtime_base::GetMenuPopupRecords().empty());

@@ -9,7 +9,7 @@ CookieChangeRelay::CookieChangeRelay() = default;
 
 CookieChangeRelay::~CookieChangeRelay() = default;
 
-void CookieChangeRelay::CookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed,
+void CookieChangeRelay::CookieChanged(const runtime_base::CookieRecord& cookie, bool removed,
                                       int32_t cause) {
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
@@ -17,8 +17,8 @@ void CookieChangeRelay::CookieChanged(const runtime_base::CanonicalCookie& cooki
                      cookie, removed, cause));
 }
 
-void CookieChangeRelay::DeliverCookieChange(const runtime_base::CanonicalCookie& cookie,
-                                            bool removed, int32_t cause) {
+void CookieChangeRelay::DeliverCookieChange(const runtime_base::CookieRecord& cookie, bool removed,
+                                            int32_t cause) {
   observers_.Notify(&CookieChangeObserver::OnCookieChanged, cookie, removed, cause);
 }
 

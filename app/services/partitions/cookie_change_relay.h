@@ -20,13 +20,13 @@
 
 #include "app/host/listener_list.h"
 #include "base/memory/ref_counted_object.h"
-#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_record.h"
 
 namespace app {
 
 class CookieChangeObserver {
  public:
-  virtual void OnCookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed,
+  virtual void OnCookieChanged(const runtime_base::CookieRecord& cookie, bool removed,
                                int32_t cause) = 0;
 
  protected:
@@ -42,10 +42,9 @@ class CookieChangeRelay : public base::RefCountedObject {
   void RemoveObserver(CookieChangeObserver* observer) { observers_.Remove(observer); }
 
   // Network thread: posts the change to the main thread; dropped when it is not running.
-  void CookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed, int32_t cause);
+  void CookieChanged(const runtime_base::CookieRecord& cookie, bool removed, int32_t cause);
   // Main thread: tells every observer.
-  void DeliverCookieChange(const runtime_base::CanonicalCookie& cookie, bool removed,
-                           int32_t cause);
+  void DeliverCookieChange(const runtime_base::CookieRecord& cookie, bool removed, int32_t cause);
 
  private:
   ~CookieChangeRelay() override;

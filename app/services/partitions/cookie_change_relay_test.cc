@@ -10,12 +10,12 @@
 namespace app {
 namespace {
 
-using runtime_base::CanonicalCookie;
+using runtime_base::CookieRecord;
 
 class RecordingObserver : public CookieChangeObserver {
  public:
   RecordingObserver(std::string name, std::vector<std::string>* log) : name_(name), log_(log) {}
-  void OnCookieChanged(const CanonicalCookie& cookie, bool removed, int32_t cause) override {
+  void OnCookieChanged(const CookieRecord& cookie, bool removed, int32_t cause) override {
     log_->push_back(name_ + ":" + cookie.name + (removed ? "-" : "+") + std::to_string(cause));
     if (on_change) on_change();
   }
@@ -45,9 +45,9 @@ TEST_F(CookieChangeRelayTest, ChangePostedDuringTeardownStillReachesTheObservers
   relay->AddObserver(&first);
   relay->AddObserver(&second);
   OnNetwork([&] {
-    raw->CookieChanged(CanonicalCookie{"id", "1", "example.test", "/"}, false,
+    raw->CookieChanged(CookieRecord{"id", "1", "example.test", "/"}, false,
                        runtime_base::kCookieChangeInserted);
-    raw->CookieChanged(CanonicalCookie{"id", "", "example.test", "/"}, true,
+    raw->CookieChanged(CookieRecord{"id", "", "example.test", "/"}, true,
                        runtime_base::kCookieChangeExpired);
   });
   // The session lets go; the posted changes keep the relay alive.

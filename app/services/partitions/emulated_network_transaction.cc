@@ -58,7 +58,7 @@ void SetNetworkConditions(base::RefPtr<NetworkConditionsHolder> holder, std::str
 }
 
 EmulatedNetworkTransaction::EmulatedNetworkTransaction(
-    NetworkConditionsController* controller, std::unique_ptr<runtime_base::HttpTransaction> network)
+    NetworkConditionsController* controller, std::unique_ptr<runtime_base::HttpExchange> network)
     : controller_(controller), network_(std::move(network)) {}
 
 EmulatedNetworkTransaction::~EmulatedNetworkTransaction() {
@@ -81,14 +81,14 @@ int EmulatedNetworkTransaction::CheckFailed() {
   return kNetOk;
 }
 
-int EmulatedNetworkTransaction::Start(const runtime_base::HttpRequestInfo* info,
+int EmulatedNetworkTransaction::Start(const runtime_base::HttpRequestRecord* info,
                                       CompletionCallback callback,
                                       const runtime_base::TransactionLogContext& log) {
   request_ = info;
   std::string client_id;
   if (info->GetHeader(kClientIdHeaderName, &client_id)) {
     // The request is the client's: an own copy, without the header, goes out.
-    custom_request_ = std::make_unique<runtime_base::HttpRequestInfo>(*info);
+    custom_request_ = std::make_unique<runtime_base::HttpRequestRecord>(*info);
     custom_request_->RemoveHeader(kClientIdHeaderName);
     if (custom_request_->upload != nullptr) {
       custom_upload_ = std::make_unique<EmulatedUploadStream>(custom_request_->upload);
@@ -161,8 +161,8 @@ int EmulatedNetworkTransaction::Throttle(const CompletionCallback& callback, Kin
   base::MonotonicTime send_end;
   if (kind == Kind::kStart) {
     throttled_byte_count_ += network_->GetTotalReceivedBytes();
-    runtime_base::LoadTimingInfo timing;
-    if (network_->GetLoadTimingInfo(&timing) && !timing.send_end.IsNull()) {
+    runtime_base::LoadTimingRecord timing;
+    if (network_->GetLoadTimingRecord(&timing) && !timing.send_end.IsNull()) {
       send_end = timing.send_end;
     } else {
       send_end = interceptor_->Now();
@@ -214,8 +214,8 @@ base::RefPtr<runtime_base::X509Certificate> EmulatedNetworkTransaction::GetPeerC
   return network_->GetPeerCertificate();
 }
 
-bool EmulatedNetworkTransaction::GetLoadTimingInfo(runtime_base::LoadTimingInfo* timing) const {
-  return network_->GetLoadTimingInfo(timing);
+bool EmulatedNetworkTransaction::GetLoadTimingRecord(runtime_base::LoadTimingRecord* timing) const {
+  return network_->GetLoadTimingRecord(timing);
 }
 
 void EmulatedNetworkTransaction::SetPriority(int32_t priority) { network_->SetPriority(priority); }

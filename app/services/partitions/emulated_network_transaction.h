@@ -28,7 +28,7 @@
 #include "base/memory/weak_link.h"
 #include "base/tasks/task_runner.h"
 #include "runtime_base/loader/client_identity.h"
-#include "runtime_base/loader/http_transaction.h"
+#include "runtime_base/loader/http_exchange.h"
 #include "runtime_base/loader/x509_certificate.h"
 
 namespace runtime_base {
@@ -88,14 +88,14 @@ void SetNetworkConditions(base::RefPtr<NetworkConditionsHolder> holder, std::str
                           std::unique_ptr<NetworkConditions> conditions,
                           base::RefPtr<base::TaskRunner> network = nullptr);
 
-class EmulatedNetworkTransaction final : public runtime_base::HttpTransaction {
+class EmulatedNetworkTransaction final : public runtime_base::HttpExchange {
  public:
   // `controller` must outlive the transaction.
   EmulatedNetworkTransaction(NetworkConditionsController* controller,
-                             std::unique_ptr<runtime_base::HttpTransaction> network);
+                             std::unique_ptr<runtime_base::HttpExchange> network);
   ~EmulatedNetworkTransaction() override;
 
-  int Start(const runtime_base::HttpRequestInfo* info, CompletionCallback callback,
+  int Start(const runtime_base::HttpRequestRecord* info, CompletionCallback callback,
             const runtime_base::TransactionLogContext& log) override;
   int RestartIgnoringLastError(CompletionCallback callback) override;
   int RestartWithCertificate(base::RefPtr<runtime_base::ClientIdentity> identity,
@@ -108,14 +108,14 @@ class EmulatedNetworkTransaction final : public runtime_base::HttpTransaction {
   int64_t GetTotalSentBytes() const override;
   const runtime_base::ResponseHeaders* GetResponseHeaders() const override;
   base::RefPtr<runtime_base::X509Certificate> GetPeerCertificate() const override;
-  bool GetLoadTimingInfo(runtime_base::LoadTimingInfo* timing) const override;
+  bool GetLoadTimingRecord(runtime_base::LoadTimingRecord* timing) const override;
   void SetPriority(int32_t priority) override;
   void SetBeforeNetworkStartCallback(BeforeNetworkStartCallback callback) override;
   int ResumeNetworkStart() override;
   std::string GetRemoteAddress() const override;
 
   // For tests: the request description the wrapped transaction was given.
-  const runtime_base::HttpRequestInfo* request_for_testing() const { return request_; }
+  const runtime_base::HttpRequestRecord* request_for_testing() const { return request_; }
   bool failed() const { return failed_; }
 
  private:
@@ -137,9 +137,9 @@ class EmulatedNetworkTransaction final : public runtime_base::HttpTransaction {
   NetworkConditionsController* const controller_;
   base::WeakLink<NetworkInterceptor> interceptor_;
   std::unique_ptr<EmulatedUploadStream> custom_upload_;
-  std::unique_ptr<runtime_base::HttpRequestInfo> custom_request_;
-  std::unique_ptr<runtime_base::HttpTransaction> network_;
-  const runtime_base::HttpRequestInfo* request_ = nullptr;
+  std::unique_ptr<runtime_base::HttpRequestRecord> custom_request_;
+  std::unique_ptr<runtime_base::HttpExchange> network_;
+  const runtime_base::HttpRequestRecord* request_ = nullptr;
   bool failed_ = false;
   base::WeakLinkIssuerFor<EmulatedNetworkTransaction> weak_links_{this};
 };

@@ -52,12 +52,12 @@ class EmulatedTransactionTest : public testing::Test {
     });
     ASSERT_TRUE(server_.Start());
     net_.RunOn([this] {
-      net_.context()->set_http_transaction_factory(
+      net_.context()->set_http_exchange_factory(
           std::make_unique<EmulatedTransactionFactory>(holder_, net_.context()));
     });
   }
   void TearDown() override {
-    net_.RunOn([this] { net_.context()->set_http_transaction_factory(nullptr); });
+    net_.RunOn([this] { net_.context()->set_http_exchange_factory(nullptr); });
     net_.RunOn([this] { holder_ = nullptr; });  // the controller goes on the network thread
   }
   // Sets a client's conditions without stamping the client on the context's requests.
@@ -134,12 +134,12 @@ TEST_F(EmulatedTransactionTest, APartitionsConditionsReachRequestsThatNameNoClie
   runtime_base::NetworkTestThread other;
   other.RunOn([&] {
     ApplyNetworkConditions(early.get(), "partition", Conditions(true, 0, 0, 0));
-    other.context()->set_http_transaction_factory(
+    other.context()->set_http_exchange_factory(
         std::make_unique<EmulatedTransactionFactory>(early, other.context()));
   });
   EXPECT_EQ(other.Fetch(server_.Url("/echo")).error, kNetInternetDisconnected);
   other.RunOn([&] {
-    other.context()->set_http_transaction_factory(nullptr);
+    other.context()->set_http_exchange_factory(nullptr);
     early = nullptr;
   });
 
@@ -180,8 +180,8 @@ TEST_F(EmulatedTransactionTest, GoingOfflineFailsARunningTransaction) {
 // Drives one transaction of the context's factory by hand on the network thread, keeping the
 // immediate answer of every read.
 struct TransactionDrive {
-  runtime_base::HttpRequestInfo info;
-  std::unique_ptr<runtime_base::HttpTransaction> transaction;
+  runtime_base::HttpRequestRecord info;
+  std::unique_ptr<runtime_base::HttpExchange> transaction;
   std::vector<int> immediate_reads;
   std::string body;
   int error = 0;
@@ -189,7 +189,7 @@ struct TransactionDrive {
   runtime_base::TestGate done;
 
   void Start(runtime_base::RequestContext* context) {
-    ASSERT_EQ(context->http_transaction_factory()->CreateTransaction(0, &transaction), kNetOk);
+    ASSERT_EQ(context->http_exchange_factory()->CreateTransaction(0, &transaction), kNetOk);
     int result = transaction->Start(
         &info, base::BindOnce([](TransactionDrive* d, int r) { d->OnStarted(r); }, this), {});
     if (result != kNetIoPending) OnStarted(result);

@@ -29,8 +29,8 @@ EmulatedTransactionFactory::~EmulatedTransactionFactory() {
 }
 
 int EmulatedTransactionFactory::CreateTransaction(
-    int32_t priority, std::unique_ptr<runtime_base::HttpTransaction>* transaction) {
-  std::unique_ptr<runtime_base::HttpTransaction> network;
+    int32_t priority, std::unique_ptr<runtime_base::HttpExchange>* transaction) {
+  std::unique_ptr<runtime_base::HttpExchange> network;
   int result = network_layer_->CreateTransaction(priority, &network);
   if (result != kNetOk) return result;
   *transaction = std::make_unique<EmulatedNetworkTransaction>(controller_, std::move(network));
@@ -38,17 +38,17 @@ int EmulatedTransactionFactory::CreateTransaction(
 }
 
 EmulatedTransactionFactory* InstallNetworkEmulation(runtime_base::RequestContext* context) {
-  auto* factory = dynamic_cast<EmulatedTransactionFactory*>(context->http_transaction_factory());
+  auto* factory = dynamic_cast<EmulatedTransactionFactory*>(context->http_exchange_factory());
   if (factory != nullptr) return factory;
   auto made = std::make_unique<EmulatedTransactionFactory>(
       base::MakeRefCounted<NetworkConditionsHolder>(), context);
   factory = made.get();
-  context->set_http_transaction_factory(std::move(made));
+  context->set_http_exchange_factory(std::move(made));
   return factory;
 }
 
-EmulatedUploadStream::EmulatedUploadStream(runtime_base::UploadDataStream* stream)
-    : UploadDataStream(stream->is_chunked(), stream->identifier()), stream_(stream) {
+EmulatedUploadStream::EmulatedUploadStream(runtime_base::UploadBodyStream* stream)
+    : UploadBodyStream(stream->is_chunked(), stream->identifier()), stream_(stream) {
   // Bound here: the weak links are made after the other members.
   throttle_callback_ =
       base::BindRepeating(&EmulatedUploadStream::OnThrottled, weak_links_.GetWeakLink());
@@ -71,7 +71,7 @@ int EmulatedUploadStream::InitInternal() {
 
 void EmulatedUploadStream::OnInitCompleted(int result) {
   if (!is_chunked()) SetSize(stream_->size());
-  UploadDataStream::OnInitCompleted(result);
+  UploadBodyStream::OnInitCompleted(result);
 }
 
 int EmulatedUploadStream::ReadInternal(char* buffer, int length) {
@@ -83,7 +83,7 @@ int EmulatedUploadStream::ReadInternal(char* buffer, int length) {
 
 void EmulatedUploadStream::OnReadCompleted(int result) {
   int answer = ThrottleRead(result);
-  if (answer != kNetIoPending) UploadDataStream::OnReadCompleted(answer);
+  if (answer != kNetIoPending) UploadBodyStream::OnReadCompleted(answer);
 }
 
 int EmulatedUploadStream::ThrottleRead(int result) {
@@ -98,7 +98,7 @@ int EmulatedUploadStream::ThrottleRead(int result) {
 
 void EmulatedUploadStream::OnThrottled(int32_t result, int64_t byte_count) {
   throttled_byte_count_ = byte_count;
-  UploadDataStream::OnReadCompleted(result);
+  UploadBodyStream::OnReadCompleted(result);
 }
 
 void EmulatedUploadStream::ResetInternal() {

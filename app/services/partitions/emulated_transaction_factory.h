@@ -3,7 +3,7 @@
 // EmulatedNetworkTransaction. EmulatedUploadStream wraps the body of a request that names a
 // client, so that sending it is throttled as upload traffic.
 //
-//   context->set_http_transaction_factory(
+//   context->set_http_exchange_factory(
 //       std::make_unique<EmulatedTransactionFactory>(holder, context));   // network thread
 //   EmulatedTransactionFactory* factory = InstallNetworkEmulation(context);  // or this
 //
@@ -20,12 +20,12 @@
 #include "app/services/partitions/emulated_network_transaction.h"
 #include "app/services/partitions/network_interceptor.h"
 #include "base/memory/weak_link.h"
-#include "runtime_base/loader/http_transaction.h"
-#include "runtime_base/loader/upload_data_stream.h"
+#include "runtime_base/loader/http_exchange.h"
+#include "runtime_base/loader/upload_body_stream.h"
 
 namespace app {
 
-class EmulatedTransactionFactory final : public runtime_base::HttpTransactionFactory {
+class EmulatedTransactionFactory final : public runtime_base::HttpExchangeFactory {
  public:
   // `context` is the shared network state; it owns the factory.
   EmulatedTransactionFactory(base::RefPtr<NetworkConditionsHolder> holder,
@@ -33,7 +33,7 @@ class EmulatedTransactionFactory final : public runtime_base::HttpTransactionFac
   ~EmulatedTransactionFactory() override;
 
   int CreateTransaction(int32_t priority,
-                        std::unique_ptr<runtime_base::HttpTransaction>* transaction) override;
+                        std::unique_ptr<runtime_base::HttpExchange>* transaction) override;
   void* GetCache() override { return network_layer_->GetCache(); }
   runtime_base::RequestContext* GetSession() override { return network_layer_->GetSession(); }
 
@@ -42,17 +42,17 @@ class EmulatedTransactionFactory final : public runtime_base::HttpTransactionFac
  private:
   const base::RefPtr<NetworkConditionsHolder> holder_;
   NetworkConditionsController* const controller_;
-  std::unique_ptr<runtime_base::HttpTransactionFactory> network_layer_;
+  std::unique_ptr<runtime_base::HttpExchangeFactory> network_layer_;
 };
 
 // The emulating factory of `context`, installed first (over a fresh holder) when the context
 // has another. Network thread.
 EmulatedTransactionFactory* InstallNetworkEmulation(runtime_base::RequestContext* context);
 
-class EmulatedUploadStream final : public runtime_base::UploadDataStream {
+class EmulatedUploadStream final : public runtime_base::UploadBodyStream {
  public:
   // `stream` (the request's own body) must outlive this one.
-  explicit EmulatedUploadStream(runtime_base::UploadDataStream* stream);
+  explicit EmulatedUploadStream(runtime_base::UploadBodyStream* stream);
   ~EmulatedUploadStream() override;
 
   // Set by the transaction that owns the stream; reads pass straight through until then, and
@@ -73,7 +73,7 @@ class EmulatedUploadStream final : public runtime_base::UploadDataStream {
 
   NetworkInterceptor::ThrottleCallback throttle_callback_;
   int64_t throttled_byte_count_ = 0;
-  runtime_base::UploadDataStream* const stream_;
+  runtime_base::UploadBodyStream* const stream_;
   base::WeakLink<NetworkInterceptor> interceptor_;
   base::WeakLinkIssuerFor<EmulatedUploadStream> weak_links_{this};
 };

@@ -30,10 +30,10 @@ class RunnerClock final : public base::TickClock {
 };
 
 // A chunked body handed over in pieces; it marks its final chunk with the read of its last piece.
-class ChunkedTestStream final : public runtime_base::UploadDataStream {
+class ChunkedTestStream final : public runtime_base::UploadBodyStream {
  public:
   explicit ChunkedTestStream(std::vector<std::string> pieces)
-      : UploadDataStream(true, 7), pieces_(std::move(pieces)) {}
+      : UploadBodyStream(true, 7), pieces_(std::move(pieces)) {}
 
  private:
   int InitInternal() override { return kNetOk; }
@@ -59,7 +59,7 @@ class EmulatedUploadStreamTest : public testing::Test {
     conditions->upload_throughput = 1500;
     interceptor_.UpdateConditions(std::move(conditions));
   }
-  runtime_base::UploadDataStream::CompletionCallback Recorder() {
+  runtime_base::UploadBodyStream::CompletionCallback Recorder() {
     return base::BindOnce([](std::vector<int>* done, int result) { done->push_back(result); },
                           &done_);
   }
@@ -130,7 +130,7 @@ TEST(EmulatedTransactionFactoryTest, WrapsTheContextsTransactionsAndRegistersThe
     EXPECT_EQ(holder->context(), &context);
     EXPECT_EQ(factory.GetSession(), &context);
     EXPECT_EQ(factory.GetCache(), nullptr);
-    std::unique_ptr<runtime_base::HttpTransaction> transaction;
+    std::unique_ptr<runtime_base::HttpExchange> transaction;
     ASSERT_EQ(factory.CreateTransaction(runtime_base::kDefaultPriority, &transaction), kNetOk);
     EXPECT_NE(dynamic_cast<EmulatedNetworkTransaction*>(transaction.get()), nullptr);
   }

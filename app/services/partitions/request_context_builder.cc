@@ -136,7 +136,7 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
     context->services()->auth_settings()->SetDelegateText(*settings_.switches.auth_delegates);
   }
   // The cache sits above the emulated conditions: what it answers never reaches the wire.
-  std::unique_ptr<runtime_base::HttpTransactionFactory> transactions;
+  std::unique_ptr<runtime_base::HttpExchangeFactory> transactions;
   if (settings_.conditions != nullptr) {
     transactions =
         std::make_unique<EmulatedTransactionFactory>(settings_.conditions, context.get());
@@ -159,7 +159,7 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
     context->services()->set_store_owner(
         std::make_unique<runtime_base::HttpCacheStoreOwner>(layer->weak_store()));
   }
-  context->set_http_transaction_factory(std::move(layer));
+  context->set_http_exchange_factory(std::move(layer));
   // The job factory: the partition's own, wrapped once per interceptor from the last to the
   // first, so the first added is asked first.
   std::unique_ptr<runtime_base::JobFactory> factory;

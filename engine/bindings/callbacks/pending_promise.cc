@@ -46,7 +46,7 @@ PendingPromise::PendingPromise(ScriptContextState* state)
     v8::HandleScope scope(state->isolate());
     owner = ResolveScriptContextOwner(state->GetContext());
   }
-  ContextLifecycleNotifier* notifier = LifecycleNotifierOf(owner);
+  LifecycleNotifier* notifier = LifecycleNotifierOf(owner);
   timer_runner_ = notifier != nullptr ? notifier->TaskRunner() : base::GetCurrentTaskRunner();
   if (EngineDebuggerLink* link = EngineDebuggerLink::From(state->isolate())) {
     link->AsyncTaskScheduled(kSettleTaskName, this);
@@ -64,7 +64,7 @@ int64_t PendingPromise::LiveCount() { return g_live_pending_promises.load(); }
 
 bool PendingPromise::ContextGoneOrDestroyed() const {
   if (!HasContextAndData(script_state_.get()) || context() == nullptr) return true;
-  ContextLifecycleNotifier* notifier = this->notifier();
+  LifecycleNotifier* notifier = this->notifier();
   return notifier != nullptr && notifier->destroyed();
 }
 
@@ -80,7 +80,7 @@ void PendingPromise::SettleWith(State state, MakeValue make_value) {
     ScriptPermitScope permit;
     value_.Reset(isolate, make_value(isolate, context));
   }
-  ContextLifecycleNotifier* notifier = this->notifier();
+  LifecycleNotifier* notifier = this->notifier();
   if (notifier != nullptr && notifier->paused()) {
     // The settlement follows when the context resumes.
     KeepAliveWhilePending();

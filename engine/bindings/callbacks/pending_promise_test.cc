@@ -23,7 +23,7 @@ namespace {
 
 // The document stand-in: its lifecycle notifier.
 struct FakeDocument {
-  ContextLifecycleNotifier notifier;
+  LifecycleNotifier notifier;
 };
 FakeDocument* g_document = nullptr;
 

@@ -27,7 +27,7 @@ bool ScriptCallbackFunction::CanCall(v8::Local<v8::Context>* context) const {
   if (context->IsEmpty()) return false;
   // The execution context behind the stored context must still be running.
   if (ExecutionContext* owner = ResolveScriptContextOwner(*context)) {
-    ContextLifecycleNotifier* notifier = LifecycleNotifierOf(owner);
+    LifecycleNotifier* notifier = LifecycleNotifierOf(owner);
     if (notifier != nullptr && (notifier->destroyed() || notifier->paused())) return false;
   }
   return true;

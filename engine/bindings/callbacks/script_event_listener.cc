@@ -182,7 +182,7 @@ void ScriptEventListener::HandleEvent(ExecutionContext*, Event* event) {
   if (!state->IsUsable()) return;
   ExecutionContext* owner = ResolveScriptContextOwner(context);
   if (owner != nullptr) {
-    ContextLifecycleNotifier* notifier = LifecycleNotifierOf(owner);
+    LifecycleNotifier* notifier = LifecycleNotifierOf(owner);
     if (notifier != nullptr && (notifier->destroyed() || notifier->paused())) return;
   }
   v8::Context::Scope in_context(context);

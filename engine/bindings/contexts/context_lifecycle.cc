@@ -14,7 +14,7 @@ const ContextLifecycleHooks* g_hooks = nullptr;
 
 void SetContextLifecycleHooks(const ContextLifecycleHooks* hooks) { g_hooks = hooks; }
 
-ContextLifecycleNotifier* LifecycleNotifierOf(const ExecutionContext* context) {
+LifecycleNotifier* LifecycleNotifierOf(const ExecutionContext* context) {
   if (context == nullptr || g_hooks == nullptr || g_hooks->notifier_of == nullptr) return nullptr;
   return g_hooks->notifier_of(context);
 }
@@ -27,7 +27,7 @@ void LifecycleObserver::SetContext(ExecutionContext* context) {
   if (notifier_ != nullptr) notifier_->Remove(this);
   notifier_ = nullptr;
   context_ = context;
-  ContextLifecycleNotifier* notifier = LifecycleNotifierOf(context);
+  LifecycleNotifier* notifier = LifecycleNotifierOf(context);
   if (notifier == nullptr) return;
   if (notifier->destroyed()) {
     // Told at once; like the observers told at the destruction, it keeps no pointer to the
@@ -40,9 +40,9 @@ void LifecycleObserver::SetContext(ExecutionContext* context) {
   notifier->Add(this);
 }
 
-ContextLifecycleNotifier::~ContextLifecycleNotifier() { NotifyContextDestroyed(); }
+LifecycleNotifier::~LifecycleNotifier() { NotifyContextDestroyed(); }
 
-void ContextLifecycleNotifier::NotifyContextDestroyed() {
+void LifecycleNotifier::NotifyContextDestroyed() {
   if (destroyed_) return;
   destroyed_ = true;
   // Observers may unregister or delete others while they are told: take the list first. Each
@@ -66,7 +66,7 @@ void ContextLifecycleNotifier::NotifyContextDestroyed() {
   notifying_ = nullptr;
 }
 
-void ContextLifecycleNotifier::DetachObservers() {
+void LifecycleNotifier::DetachObservers() {
   for (LifecycleObserver* observer : observers_) {
     observer->context_ = nullptr;
     observer->notifier_ = nullptr;
@@ -74,7 +74,7 @@ void ContextLifecycleNotifier::DetachObservers() {
   observers_.clear();
 }
 
-void ContextLifecycleNotifier::SetPaused(bool paused) {
+void LifecycleNotifier::SetPaused(bool paused) {
   bool resumed = paused_ && !paused;
   paused_ = paused;
   if (!resumed) return;
@@ -89,13 +89,13 @@ void ContextLifecycleNotifier::SetPaused(bool paused) {
   iteration_state_ = kLifecycleNotifierIdle;
 }
 
-base::RefPtr<base::TaskRunner> ContextLifecycleNotifier::TaskRunner() const {
+base::RefPtr<base::TaskRunner> LifecycleNotifier::TaskRunner() const {
   return task_runner_ != nullptr ? task_runner_ : base::GetCurrentTaskRunner();
 }
 
-void ContextLifecycleNotifier::Add(LifecycleObserver* observer) { observers_.push_back(observer); }
+void LifecycleNotifier::Add(LifecycleObserver* observer) { observers_.push_back(observer); }
 
-void ContextLifecycleNotifier::Remove(LifecycleObserver* observer) {
+void LifecycleNotifier::Remove(LifecycleObserver* observer) {
   if (notifying_ != nullptr) {
     std::replace(notifying_->begin(), notifying_->end(), observer,
                  static_cast<LifecycleObserver*>(nullptr));

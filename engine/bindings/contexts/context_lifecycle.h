@@ -1,4 +1,4 @@
-// ContextLifecycleNotifier and LifecycleObserver: an execution context's lifecycle as the binding
+// LifecycleNotifier and LifecycleObserver: an execution context's lifecycle as the binding
 // runtime sees it (paused and resumed, destroyed) and the objects that follow it.
 //
 //   class Loader : public engine::LifecycleObserver {
@@ -26,17 +26,17 @@
 
 namespace engine {
 
-class ContextLifecycleNotifier;
+class LifecycleNotifier;
 class ExecutionContext;
 
 struct ContextLifecycleHooks {
-  ContextLifecycleNotifier* (*notifier_of)(const ExecutionContext* context) = nullptr;
+  LifecycleNotifier* (*notifier_of)(const ExecutionContext* context) = nullptr;
 };
 
 // Installs the hooks (null restores the empty answers).
 void SetContextLifecycleHooks(const ContextLifecycleHooks* hooks);
 // The notifier of `context`, or null.
-ContextLifecycleNotifier* LifecycleNotifierOf(const ExecutionContext* context);
+LifecycleNotifier* LifecycleNotifierOf(const ExecutionContext* context);
 
 class LifecycleObserver {
  public:
@@ -48,15 +48,15 @@ class LifecycleObserver {
   // Moves the observer from its old context's notifier to `context`'s (null: none).
   void SetContext(ExecutionContext* context);
   ExecutionContext* context() const { return context_; }
-  ContextLifecycleNotifier* notifier() const { return notifier_; }
+  LifecycleNotifier* notifier() const { return notifier_; }
 
   virtual void OnContextDestroyed() {}
   virtual void OnContextResumed() {}
 
  private:
-  friend class ContextLifecycleNotifier;
+  friend class LifecycleNotifier;
   ExecutionContext* context_ = nullptr;
-  ContextLifecycleNotifier* notifier_ = nullptr;
+  LifecycleNotifier* notifier_ = nullptr;
 };
 
 // Iteration states of a notifier: idle (observers may be added and removed), or telling its
@@ -64,15 +64,15 @@ class LifecycleObserver {
 inline constexpr uint32_t kLifecycleNotifierIdle = 3;
 inline constexpr uint32_t kLifecycleNotifierNotifying = 2;
 
-class ContextLifecycleNotifier {
+class LifecycleNotifier {
  public:
   // `task_runner` runs the context's tasks (null: the thread's default runner).
-  explicit ContextLifecycleNotifier(base::RefPtr<base::TaskRunner> task_runner = nullptr)
+  explicit LifecycleNotifier(base::RefPtr<base::TaskRunner> task_runner = nullptr)
       : task_runner_(std::move(task_runner)) {}
   // Tells the observers of the destruction when that has not happened yet.
-  ~ContextLifecycleNotifier();
-  ContextLifecycleNotifier(const ContextLifecycleNotifier&) = delete;
-  ContextLifecycleNotifier& operator=(const ContextLifecycleNotifier&) = delete;
+  ~LifecycleNotifier();
+  LifecycleNotifier(const LifecycleNotifier&) = delete;
+  LifecycleNotifier& operator=(const LifecycleNotifier&) = delete;
 
   void NotifyContextDestroyed();
   // Forgets every observer without telling it, leaving it with no context and no notifier: for

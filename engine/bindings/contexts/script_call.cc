@@ -92,7 +92,7 @@ bool MayEnterScript(v8::Isolate* isolate, const ExecutionContext* execution_cont
     *refusal = ThrowScriptStackOverflow(isolate);
     return false;
   }
-  ContextLifecycleNotifier* notifier = LifecycleNotifierOf(execution_context);
+  LifecycleNotifier* notifier = LifecycleNotifierOf(execution_context);
   KILN_CHECK(notifier == nullptr || notifier->iteration_state() == kLifecycleNotifierIdle,
              "script called while its context notifies its lifecycle observers");
   if (runtime_base::IsMainThread() && ScriptForbiddenCounter::IsScriptForbidden()) {

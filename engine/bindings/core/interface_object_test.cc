@@ -146,7 +146,7 @@ TEST_F(InterfaceObjectDeathTest, EnteringScriptWhileForbiddenTrapsUnlessInternal
   v8::Local<v8::Function> function = Run("(function () { return 5; })").As<v8::Function>();
   {
     // The engine's own runs proceed while script is forbidden.
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     InternalScriptEntryScope internal;
     v8::Local<v8::Value> result;
     ASSERT_TRUE(function->Call(context(), context()->Global(), 0, nullptr).ToLocal(&result));
@@ -154,7 +154,7 @@ TEST_F(InterfaceObjectDeathTest, EnteringScriptWhileForbiddenTrapsUnlessInternal
   }
   EXPECT_DEATH(
       {
-        ScriptForbiddenScope forbid;
+        ScriptForbiddenSection forbid;
         v8::Local<v8::Value> ignored;
         if (function->Call(context(), context()->Global(), 0, nullptr).ToLocal(&ignored)) return;
       },

@@ -104,7 +104,7 @@ class LoopPlatformDelegate final : public node::IsolatePlatformDelegate {
 
 }  // namespace
 
-struct EngineInstanceStarter::Internals {
+struct EngineInstanceStarter::InstanceHelpers {
   base::RefPtr<AliveFlag> flag;
   std::optional<runtime_base::IdleTaskQueue> idle_tasks;
   std::unique_ptr<LoopPlatformDelegate> delegate;
@@ -112,7 +112,7 @@ struct EngineInstanceStarter::Internals {
   std::optional<runtime_base::GcTaskBoundaryCollector> task_boundary_collector;
 };
 
-EngineInstanceStarter::EngineInstanceStarter() : internals_(std::make_unique<Internals>()) {
+EngineInstanceStarter::EngineInstanceStarter() : helpers_(std::make_unique<InstanceHelpers>()) {
   KILN_CHECK(base::HasCurrentTaskRunner(), "the engine's instance is made on a TaskLoop thread");
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();
@@ -122,50 +122,50 @@ EngineInstanceStarter::EngineInstanceStarter() : internals_(std::make_unique<Int
   runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
                                         runtime_base::GcExposure::kHidden,
                                         runtime_base::GetSharedArrayBufferAllocator());
-  internals_->flag = base::MakeRefCounted<AliveFlag>();
+  helpers_->flag = base::MakeRefCounted<AliveFlag>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
-  if (loop != nullptr && loop->idle_work_handler() == nullptr) internals_->idle_tasks.emplace(loop);
+  if (loop != nullptr && loop->idle_work_handler() == nullptr) helpers_->idle_tasks.emplace(loop);
   runtime_base::IdleTaskQueue* idle_tasks =
       loop != nullptr ? runtime_base::CurrentIdleTaskQueue() : nullptr;
-  internals_->delegate = std::make_unique<LoopPlatformDelegate>(
-      std::make_shared<LoopForegroundRunner>(base::GetCurrentTaskRunner(), internals_->flag,
+  helpers_->delegate = std::make_unique<LoopPlatformDelegate>(
+      std::make_shared<LoopForegroundRunner>(base::GetCurrentTaskRunner(), helpers_->flag,
                                              idle_tasks),
       idle_tasks != nullptr);
 
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = runtime_base::GetSharedArrayBufferAllocator();
   isolate_ = v8::Isolate::Allocate();
-  runtime_base::GetEnginePlatform()->RegisterIsolate(isolate_, internals_->delegate.get());
+  runtime_base::GetEnginePlatform()->RegisterIsolate(isolate_, helpers_->delegate.get());
   v8::Isolate::Initialize(isolate_, params);
   data_ = std::make_unique<EngineInstanceData>(isolate_);
   if (runtime_base::IsMainThread() && MainEngineInstance() == nullptr) {
     SetMainEngineInstance(isolate_);
   }
-  internals_->visitor = std::make_unique<WrapperMarkingVisitor>(isolate_, data_.get());
-  isolate_->SetEmbedderHeapTracer(internals_->visitor.get());
-  InstallScriptGcHooks(isolate_, internals_->visitor.get());
-  if (loop != nullptr) internals_->task_boundary_collector.emplace(loop, CurrentGcThreadData());
+  helpers_->visitor = std::make_unique<WrapperMarkingVisitor>(isolate_, data_.get());
+  isolate_->SetEmbedderHeapTracer(helpers_->visitor.get());
+  InstallScriptGcHooks(isolate_, helpers_->visitor.get());
+  if (loop != nullptr) helpers_->task_boundary_collector.emplace(loop, CurrentGcThreadData());
 }
 
 EngineInstanceStarter::~EngineInstanceStarter() {
-  internals_->flag->alive = false;
+  helpers_->flag->alive = false;
   bool main_instance = MainEngineInstance() == isolate_;
   if (main_instance) SetMainEngineInstance(nullptr);
-  internals_->task_boundary_collector.reset();
+  helpers_->task_boundary_collector.reset();
   {
     // The visitor leaves the instance and the heap, and the record drops its handles and leaves
     // the instance's data slot, while the instance lives.
     v8::Isolate::Scope scope(isolate_);
     // The main thread's rejection records hold handles of this instance.
     if (main_instance) RejectedPromiseTracker::ForProcess()->Clear();
-    RemoveScriptGcHooks(isolate_, internals_->visitor.get());
+    RemoveScriptGcHooks(isolate_, helpers_->visitor.get());
     isolate_->SetEmbedderHeapTracer(nullptr);
-    internals_->visitor.reset();
+    helpers_->visitor.reset();
     data_.reset();
   }
   runtime_base::GetEnginePlatform()->UnregisterIsolate(isolate_);
   isolate_->Dispose();
-  internals_->idle_tasks.reset();
+  helpers_->idle_tasks.reset();
 }
 
 }  // namespace engine

@@ -43,8 +43,8 @@ class EngineInstanceStarter {
   EngineInstanceData* data() const { return data_.get(); }
 
  private:
-  struct Internals;
-  std::unique_ptr<Internals> internals_;
+  struct InstanceHelpers;
+  std::unique_ptr<InstanceHelpers> helpers_;
   v8::Isolate* isolate_ = nullptr;
   std::unique_ptr<EngineInstanceData> data_;
 };

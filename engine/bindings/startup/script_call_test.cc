@@ -94,7 +94,7 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
   v8::Local<v8::Script> script =
       v8::Script::Compile(context(), EngineStringFromText(isolate(), "6 * 7")).ToLocalChecked();
   {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     v8::Local<v8::Value> result;
     EXPECT_FALSE(CallScriptFunctionGuarded(&result, function, nullptr, context()->Global(), 0,
                                            nullptr, isolate()));
@@ -137,7 +137,7 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
 
 // An execution context of the test: only its lifecycle notifier.
 struct NotifyingContext {
-  ContextLifecycleNotifier notifier;
+  LifecycleNotifier notifier;
 };
 
 ExecutionContext* AsContext(NotifyingContext* context) {
@@ -223,7 +223,7 @@ TEST_F(ScriptCallTest, InstrumentationScopesSurroundOnlyTheScriptsOwnRun) {
   ASSERT_FALSE(CallAsConstructorGuarded(isolate(), function, nullptr).IsEmpty());
   {
     // A refused call opens no instrumentation scope.
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     EXPECT_FALSE(CallScriptFunctionGuarded(&result, function, nullptr, v8::Undefined(isolate()), 0,
                                            nullptr, isolate()));
     try_catch().Reset();

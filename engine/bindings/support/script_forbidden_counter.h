@@ -4,7 +4,7 @@
 // node tree can use it.
 //
 //   {
-//     engine::ScriptForbiddenScope forbid;       // count + 1 until the scope ends
+//     engine::ScriptForbiddenSection forbid;       // count + 1 until the scope ends
 //     LinkChildren();                            // guarded script calls are refused meanwhile
 //   }
 //   engine::ScriptPermitScope permit;            // internal script runs: the count reads 0
@@ -34,12 +34,12 @@ class ScriptForbiddenCounter {
 inline int32_t& ScriptForbiddenCount() { return ScriptForbiddenCounter::Count(); }
 
 // Raises the count for its scope.
-class ScriptForbiddenScope {
+class ScriptForbiddenSection {
  public:
-  ScriptForbiddenScope() { ScriptForbiddenCounter::Enter(); }
-  ~ScriptForbiddenScope() { ScriptForbiddenCounter::Leave(); }
-  ScriptForbiddenScope(const ScriptForbiddenScope&) = delete;
-  ScriptForbiddenScope& operator=(const ScriptForbiddenScope&) = delete;
+  ScriptForbiddenSection() { ScriptForbiddenCounter::Enter(); }
+  ~ScriptForbiddenSection() { ScriptForbiddenCounter::Leave(); }
+  ScriptForbiddenSection(const ScriptForbiddenSection&) = delete;
+  ScriptForbiddenSection& operator=(const ScriptForbiddenSection&) = delete;
 };
 
 // Lifts the script ban for its scope: on the main thread it saves the count and sets it to 0, and

@@ -27,7 +27,7 @@ namespace engine {
 
 class ScriptWorld;
 class WrappableObject;
-class GcTracerForWrappers;
+class WrapperTraceHook;
 
 // Owner tag of the records of the document engine's own interfaces.
 inline constexpr uint32_t kEngineOwnedWrapperTag = 1;

@@ -62,8 +62,8 @@ bool AnySideNotFixed(const ComputedStyle* style, bool margins) {
   return false;
 }
 
-LayoutObjectFacts FactsOf(Node* node) {
-  LayoutObjectFacts facts;
+LayoutNodeFacts FactsOf(Node* node) {
+  LayoutNodeFacts facts;
   if (node == nullptr) return facts;
   LayoutNode* layout = node->GetLayoutNode();
   if (layout == nullptr) return facts;
@@ -102,7 +102,7 @@ void ReportReadOnly(BindingErrorState* errors, const RefString& property) {
 }  // namespace
 
 bool IsLayoutDependentProperty(int32_t property, const ComputedStyle* style,
-                               const LayoutObjectFacts& layout) {
+                               const LayoutNodeFacts& layout) {
   if (!layout.present) return false;
   switch (property) {
     case kPropertyBottom:

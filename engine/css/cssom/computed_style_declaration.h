@@ -33,7 +33,7 @@ class Node;
 class StyleValue;
 
 // What layout has made of an element, as the layout-dependence test reads it.
-struct LayoutObjectFacts {
+struct LayoutNodeFacts {
   bool present = false;
   // The layout node is a box (flag word bit 0x10000).
   bool is_box = false;
@@ -45,7 +45,7 @@ struct LayoutObjectFacts {
 // node is described by `layout` and whose style is `style` (null: unknown, treated as not fixed).
 // Without a layout node nothing depends on layout.
 bool IsLayoutDependentProperty(int32_t property, const runtime_base::ComputedStyle* style,
-                               const LayoutObjectFacts& layout);
+                               const LayoutNodeFacts& layout);
 
 // The properties a computed declaration lists, in order: the enabled longhands.
 const std::vector<int32_t>& ResolvableProperties();

@@ -80,7 +80,7 @@ void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "setProperty");
   RefString name;
   RefString value;
@@ -89,7 +89,7 @@ void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName, "removeProperty");
   RefString name;
   if (!TextArgument(info, 0, &errors, &name)) return;
@@ -102,7 +102,7 @@ void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "cssText");
   Holder(info)->SetCssText(RefString(), &errors);
 }
@@ -142,7 +142,7 @@ void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                  const v8::PropertyCallbackInfo<v8::Value>& info) {
   int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
   if (property == 0) return;
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "property");
   RefString text = ConvertToRefString(info.GetIsolate(), value, errors);
   if (errors.HadError()) return;

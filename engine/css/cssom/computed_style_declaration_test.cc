@@ -19,14 +19,14 @@ TEST(ComputedStyleDeclarationTest, LayoutIsNeededOnlyForValuesLayoutDecides) {
   ComputedStyle* percent = ComputedStyle::Create();
   percent->MutableBox()->margins[runtime_base::kBottomSide] = Length::Percent(10);
   percent->MutableBox()->paddings[runtime_base::kLeftSide] = Length::Auto();
-  const LayoutObjectFacts none;
-  const LayoutObjectFacts box{.present = true, .is_box = true};
-  const LayoutObjectFacts inline_box{.present = true};
-  const LayoutObjectFacts grid{.present = true, .is_box = true, .is_track_container = true};
+  const LayoutNodeFacts none;
+  const LayoutNodeFacts box{.present = true, .is_box = true};
+  const LayoutNodeFacts inline_box{.present = true};
+  const LayoutNodeFacts grid{.present = true, .is_box = true, .is_track_container = true};
   struct Case {
     int32_t property;
     const ComputedStyle* style;
-    const LayoutObjectFacts& layout;
+    const LayoutNodeFacts& layout;
     bool expected;
   } cases[] = {
       {kPropertyWidth, fixed, box, true},

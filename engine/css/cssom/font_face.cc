@@ -359,7 +359,7 @@ void FontFace::SetLoadedSettlement(FontFaceLoadedSettlement* settlement) {
 }
 
 void FontFace::PostTask(void (*run)(FontFace* face)) {
-  ContextLifecycleNotifier* notifier = this->notifier();
+  LifecycleNotifier* notifier = this->notifier();
   base::RefPtr<base::TaskRunner> runner =
       notifier != nullptr ? notifier->TaskRunner() : base::GetCurrentTaskRunner();
   // The task keeps the face (and through it the settlement) alive until it runs.

@@ -311,7 +311,7 @@ void FontFaceSet::ScheduleEventsAndPromises() {
   if (run_queued_) return;
   run_queued_ = true;
   const uint64_t generation = run_generation_;
-  ContextLifecycleNotifier* notifier = this->notifier();
+  LifecycleNotifier* notifier = this->notifier();
   base::RefPtr<base::TaskRunner> runner =
       notifier != nullptr ? notifier->TaskRunner() : base::GetCurrentTaskRunner();
   runner->PostTask(KILN_FROM_HERE, base::BindOnce(

@@ -34,7 +34,7 @@ void ReportToConsole(FontFace* face, int32_t level, const std::string& text) {
 }
 
 base::RefPtr<base::TaskRunner> RunnerOf(FontFace* face) {
-  ContextLifecycleNotifier* notifier = face->notifier();
+  LifecycleNotifier* notifier = face->notifier();
   return notifier != nullptr ? notifier->TaskRunner() : base::GetCurrentTaskRunner();
 }
 

@@ -347,7 +347,7 @@ base::RefPtr<gfx2d::Shader> CreateConicGradient(const GradientStyleValue& gradie
   return GradientShaderFactory::Current().MakeConic(description, start_degrees);
 }
 
-LocalFrame* FrameOfClient(const GeneratedImageClient& client) {
+InProcessFrame* FrameOfClient(const GeneratedImageClient& client) {
   return client.ClientDocument().frame();
 }
 

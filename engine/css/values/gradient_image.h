@@ -25,7 +25,7 @@
 
 namespace engine {
 
-class LocalFrame;
+class InProcessFrame;
 
 // What a gradient value caches per size (in GeneratedImageValue's image table, beside the pixel
 // images of the other classes): the box size and the shader that fills it.
@@ -99,7 +99,7 @@ GradientRadii CornerRadii(gfx2d::Point centre, gfx2d::ISize size, bool ellipse, 
 GradientRadii EllipseRadiiThroughCorner(gfx2d::Point delta, float ratio);
 
 // The frame of the client's document, or null.
-LocalFrame* FrameOfClient(const GeneratedImageClient& client);
+InProcessFrame* FrameOfClient(const GeneratedImageClient& client);
 
 }  // namespace engine
 

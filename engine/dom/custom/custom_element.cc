@@ -23,7 +23,7 @@ bool IsDefined(CustomElementState state) {
 }
 
 void Enqueue(Element* element, std::unique_ptr<CustomElementReaction> reaction) {
-  if (CustomElementReactionsScope* scope = CustomElementReactionsScope::Current()) {
+  if (ReactionsStackScope* scope = ReactionsStackScope::Current()) {
     scope->Enqueue(element, std::move(reaction));
   } else {
     CustomElementReactionsStack::Instance().EnqueueOnBackupElementQueue(element,

@@ -5,7 +5,7 @@
 //   engine::Element* element = engine::CreateElementInUndefinedState(document, tag);
 //   engine::EnqueueUpgradeReaction(definition, element);   // runs when the open scope closes
 //
-// Reactions go to the innermost open CustomElementReactionsScope, or to the backup element queue
+// Reactions go to the innermost open ReactionsStackScope, or to the backup element queue
 // when none is open. Main thread only.
 
 #ifndef ENGINE_DOM_CUSTOM_CUSTOM_ELEMENT_H_

@@ -124,25 +124,25 @@ namespace {
 
 // The innermost open scope of this thread. Kept here, not as a static member read by inline code
 // in other files, so every access goes through this file's own thread-local slot.
-thread_local CustomElementReactionsScope* g_current_scope = nullptr;
+thread_local ReactionsStackScope* g_current_scope = nullptr;
 
 }  // namespace
 
-CustomElementReactionsScope::CustomElementReactionsScope(CustomElementReactionsStack& stack)
+ReactionsStackScope::ReactionsStackScope(CustomElementReactionsStack& stack)
     : stack_(stack), outer_(g_current_scope) {
   g_current_scope = this;
 }
 
-CustomElementReactionsScope* CustomElementReactionsScope::Current() { return g_current_scope; }
+ReactionsStackScope* ReactionsStackScope::Current() { return g_current_scope; }
 
-CustomElementReactionsScope::~CustomElementReactionsScope() {
+ReactionsStackScope::~ReactionsStackScope() {
   // Reactions run with this scope closed, so that what they enqueue goes to their own scopes.
   g_current_scope = outer_;
   if (pushed_) stack_.PopFrameAndInvoke();
 }
 
-void CustomElementReactionsScope::Enqueue(Element* element,
-                                          std::unique_ptr<CustomElementReaction> reaction) {
+void ReactionsStackScope::Enqueue(Element* element,
+                                  std::unique_ptr<CustomElementReaction> reaction) {
   if (!pushed_) {
     pushed_ = true;
     stack_.PushFrame();

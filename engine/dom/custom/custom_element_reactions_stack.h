@@ -1,10 +1,10 @@
 // CustomElementReactionsStack: the element queues of custom element reactions. Operations that
-// script can observe open a CustomElementReactionsScope; reactions enqueued while one is open go
+// script can observe open a ReactionsStackScope; reactions enqueued while one is open go
 // to its element queue and run when it closes. Reactions enqueued with no scope open go to the
 // backup element queue, which runs in one microtask.
 //
 //   {
-//     engine::CustomElementReactionsScope scope;
+//     engine::ReactionsStackScope scope;
 //     scope.Enqueue(element, std::make_unique<MyReaction>(...));
 //   }  // the reaction runs here
 //
@@ -114,22 +114,22 @@ class CustomElementReactionsStack {
 
 // A script-visible operation that may cause custom element reactions: the first enqueue pushes a
 // frame, and closing the scope runs its reactions and drops the frame.
-class CustomElementReactionsScope {
+class ReactionsStackScope {
  public:
-  explicit CustomElementReactionsScope(
+  explicit ReactionsStackScope(
       CustomElementReactionsStack& stack = CustomElementReactionsStack::Instance());
-  ~CustomElementReactionsScope();
+  ~ReactionsStackScope();
 
   // The innermost open scope, or null.
-  static CustomElementReactionsScope* Current();
-  CustomElementReactionsScope(const CustomElementReactionsScope&) = delete;
-  CustomElementReactionsScope& operator=(const CustomElementReactionsScope&) = delete;
+  static ReactionsStackScope* Current();
+  ReactionsStackScope(const ReactionsStackScope&) = delete;
+  ReactionsStackScope& operator=(const ReactionsStackScope&) = delete;
 
   void Enqueue(Element* element, std::unique_ptr<CustomElementReaction> reaction);
 
  private:
   CustomElementReactionsStack& stack_;
-  CustomElementReactionsScope* outer_;
+  ReactionsStackScope* outer_;
   bool pushed_ = false;
 };
 

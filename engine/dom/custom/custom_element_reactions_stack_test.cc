@@ -52,7 +52,7 @@ class CustomElementReactionsStackTest : public DomTest {
 TEST_F(CustomElementReactionsStackTest, ReactionsOfOneElementRunInOrderWhenTheScopeCloses) {
   Element* a = NewElement("div");
   {
-    CustomElementReactionsScope scope(stack_);
+    ReactionsStackScope scope(stack_);
     scope.Enqueue(a, Log("first"));
     scope.Enqueue(a, Log("second"));
     EXPECT_TRUE(log_.empty());
@@ -99,10 +99,10 @@ TEST_F(CustomElementReactionsStackTest, TwoBackupEnqueuesQueueOneMicrotask) {
 TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReaction) {
   Element* a = NewElement("div");
   {
-    CustomElementReactionsScope outer(stack_);
+    ReactionsStackScope outer(stack_);
     outer.Enqueue(a, Log("outer", [&] {
                     {
-                      CustomElementReactionsScope inner(stack_);
+                      ReactionsStackScope inner(stack_);
                       inner.Enqueue(a, Log("inner"));
                     }
                     stack_.EnqueueOnBackupElementQueue(a, Log("late"));

@@ -105,7 +105,7 @@ TEST_F(CustomElementTest, UpgradeQueuesObservedAttributesInOrderThenConnected) {
   element->SetAttribute(Attr("b"), Str("3"));
   Connect(element);
   {
-    CustomElementReactionsScope scope;
+    ReactionsStackScope scope;
     UpgradeElement(&definition, element);
     EXPECT_EQ(log_, (std::vector<std::string>{"constructor"}));
   }
@@ -120,7 +120,7 @@ TEST_F(CustomElementTest, AConnectedElementWithoutConnectedCallbackGetsNoReactio
   Element* element = Undefined("x-a");
   Connect(element);
   {
-    CustomElementReactionsScope scope;
+    ReactionsStackScope scope;
     UpgradeElement(&definition, element);
   }
   EXPECT_EQ(log_, (std::vector<std::string>{"constructor"}));
@@ -133,7 +133,7 @@ TEST_F(CustomElementTest, AFailingConstructorLeavesTheElementFailedWithNoReactio
   element->SetAttribute(Attr("a"), Str("1"));
   Connect(element);
   {
-    CustomElementReactionsScope scope;
+    ReactionsStackScope scope;
     EnqueueUpgradeReaction(&definition, element);
   }
   EXPECT_EQ(log_, (std::vector<std::string>{"constructor"}));
@@ -143,7 +143,7 @@ TEST_F(CustomElementTest, AFailingConstructorLeavesTheElementFailedWithNoReactio
   // A second upgrade reaction finds the element failed and leaves it alone.
   log_.clear();
   {
-    CustomElementReactionsScope scope;
+    ReactionsStackScope scope;
     EnqueueUpgradeReaction(&definition, element);
   }
   EXPECT_TRUE(log_.empty());

@@ -94,7 +94,7 @@ bool OptionalFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> obje
 // elements; the reactions run when the call returns.
 void DefineMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(isolate, kOperationContext, "CustomElementRegistry", "define");
   if (info.Length() < 2) {
     errors.ThrowTypeError(BuildArgumentCountMessage(2, info.Length()));

@@ -248,7 +248,7 @@ TEST_F(CustomElementRegistryDefineTest, CandidatesUpgradeInShadowIncludingTreeOr
   for (Element* element : {light, shadowed, first, other}) registry_->AddCandidate(element);
   EXPECT_EQ(registry_->candidate_count(InternedString("x-item")), 3u);
   {
-    CustomElementReactionsScope scope;
+    ReactionsStackScope scope;
     ASSERT_NE(DefineNamed("x-item", &errors), nullptr);
   }
   EXPECT_EQ(order_, (std::vector<Element*>{first, shadowed, light}));

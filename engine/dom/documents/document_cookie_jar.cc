@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_record.h"
 #include "runtime_base/loader/cookie_store.h"
 
 namespace engine {
@@ -21,7 +21,7 @@ std::unique_ptr<runtime_base::CookieStore>& Store() {
 std::string DocumentCookieJar::CookiesFor(const runtime_base::ParsedUrl& cookie_url) {
   if (!cookie_url.is_valid()) return std::string();
   std::string line;
-  for (const runtime_base::CanonicalCookie& cookie : Store()->GetCookiesForUrl(cookie_url)) {
+  for (const runtime_base::CookieRecord& cookie : Store()->GetCookiesForUrl(cookie_url)) {
     if (cookie.http_only) continue;
     if (!line.empty()) line += "; ";
     if (!cookie.name.empty()) line += cookie.name + "=";

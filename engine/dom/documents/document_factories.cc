@@ -431,7 +431,7 @@ Node* Document::AdoptNode(Node* node, BindingErrorState* errors) {
       if (node->parentNode() != nullptr) return nullptr;
     }
   }
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   if (node->scope() != static_cast<NodeScope*>(this)) MoveNodeToNodeScope(this, node);
   return node;
 }

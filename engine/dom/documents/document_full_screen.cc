@@ -67,7 +67,7 @@ Event* CreateFullScreenEvent(const InternedString& type, EventTarget* target) {
   return event;
 }
 
-Document* DocumentOfFrame(LocalFrame* frame) {
+Document* DocumentOfFrame(InProcessFrame* frame) {
   return frame != nullptr ? Frames().DocumentOfFrame(frame) : nullptr;
 }
 
@@ -90,7 +90,7 @@ Element* OwnerElementTowardsDescendant(const Document& document, Document& desce
 
 // The owner of `frame` lets it go full-screen: an inline frame element with the allowfullscreen
 // attribute.
-bool OwnerAllowsFullScreen(LocalFrame* frame) {
+bool OwnerAllowsFullScreen(InProcessFrame* frame) {
   Element* owner = Frames().OwnerElementOf(frame);
   return owner != nullptr && owner->HasHtmlTagName(IframeTag()) &&
          owner->HasAttribute(AllowFullScreenAttribute());
@@ -418,10 +418,10 @@ Document* NextLocalAncestorDocument(const Document& document) {
   return Frames().OwnerDocumentOf(document.frame());
 }
 
-bool IsAllowedToUseFullScreen(LocalFrame* frame) {
+bool IsAllowedToUseFullScreen(InProcessFrame* frame) {
   if (frame == nullptr) return false;
   Document* parent = Frames().OwnerDocumentOf(frame);
-  LocalFrame* parent_frame = parent != nullptr ? parent->frame() : nullptr;
+  InProcessFrame* parent_frame = parent != nullptr ? parent->frame() : nullptr;
   if (!DocumentRuntimeSwitches::Current().full_screen_feature_policy) {
     if (parent_frame == nullptr) return true;
     return OwnerAllowsFullScreen(frame) && IsAllowedToUseFullScreen(parent_frame);
@@ -490,8 +490,8 @@ void ExitFullScreen(Document& document) {
 
   // The documents of the frames below empty their stacks first, later frames first.
   std::vector<Document*> descendants;
-  LocalFrame* root = document.frame();
-  for (LocalFrame* frame = Frames().NextFrameInTree(root, root); frame != nullptr;
+  InProcessFrame* root = document.frame();
+  for (InProcessFrame* frame = Frames().NextFrameInTree(root, root); frame != nullptr;
        frame = Frames().NextFrameInTree(frame, root)) {
     Document* below = DocumentOfFrame(frame);
     if (below != nullptr && FullScreenElementOf(*below) != nullptr) {

@@ -39,7 +39,7 @@ class Document;
 class Element;
 class Event;
 class LayoutNode;
-class LocalFrame;
+class InProcessFrame;
 class NodeScope;
 
 enum class FullScreenRequestType : int32_t { kPrefixed = 0, kStandard = 1 };
@@ -59,7 +59,7 @@ inline constexpr char kFullScreenErrorEvent[] = "fullscreenerror";
 inline constexpr char kPrefixedFullScreenChangeEvent[] = "vendorfullscreenchange";
 inline constexpr char kPrefixedFullScreenErrorEvent[] = "vendorfullscreenerror";
 
-class DocumentFullScreenRecord final : public ContextSupplement, public LifecycleObserver {
+class DocumentFullScreenRecord final : public ContextAttachment, public LifecycleObserver {
   KILN_GC_MIXIN(DocumentFullScreenRecord)
 
  public:
@@ -142,7 +142,7 @@ Element* CurrentFullScreenElementForScripts(Document& document);
 bool IsFullScreenEnabled(const Document& document);
 // Whether `frame`'s documents may use full-screen mode: its owner chain allows it (or, with the
 // feature-policy switch, its policy does).
-bool IsAllowedToUseFullScreen(LocalFrame* frame);
+bool IsAllowedToUseFullScreen(InProcessFrame* frame);
 
 // Asks for `element` to be shown full-screen; refusals are told by an error event.
 void RequestFullScreen(Element& element,

@@ -189,7 +189,7 @@ void Document::WillChangeFrameOwnerProperties(int32_t margin_width, int32_t marg
                                               int32_t scrolling_mode, bool display_none) {
   if (frame_ == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;
-  FrameOwnerProperties owner;
+  FrameOwnerSettings owner;
   if (!frames.OwnerPropertiesOf(frame_, &owner)) return;
   if (document_element_ != nullptr && display_none != owner.display_none) {
     document_element_->DetachAndMarkForReattach();

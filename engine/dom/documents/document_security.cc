@@ -174,7 +174,7 @@ bool Document::AllowInlineEventHandler(Node* node, const std::string& context_ur
   bool bypass =
       frame_ != nullptr && DomServices::Current().frame->RunningScriptHasOwnPolicy(frame_);
   if (!bypass && !policy_.AllowsInlineScript(context_url, context_line)) return false;
-  LocalFrame* executing = frame_;
+  InProcessFrame* executing = frame_;
   if (executing == nullptr && imports_master_ != nullptr) executing = imports_master_->frame_;
   if (executing == nullptr) return false;
   Document* context = context_document_ != nullptr ? context_document_ : this;

@@ -72,7 +72,7 @@ void Document::TasksWereUnpaused() {
   if (animation_frame_queue_ != nullptr) animation_frame_queue_->Resume();
 }
 
-void Document::set_frame(LocalFrame* frame) {
+void Document::set_frame(InProcessFrame* frame) {
   frame_ = frame;
   UpdateCrossThreadConsoleRunner();
 }

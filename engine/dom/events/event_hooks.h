@@ -23,7 +23,7 @@ class Document;
 class Event;
 class EventTarget;
 class ExecutionContext;
-class LocalFrame;
+class InProcessFrame;
 
 // Performance violation kinds.
 inline constexpr int32_t kViolationBlockedEvent = 3;
@@ -34,7 +34,7 @@ struct EventHooks {
   EventTarget* (*window_of_document)(Document* document) = nullptr;
   // The parent of a frame in the frame tree, or null for a main frame (without the hook, the
   // frame of the frame's owner document).
-  LocalFrame* (*parent_frame_of)(LocalFrame* frame) = nullptr;
+  InProcessFrame* (*parent_frame_of)(InProcessFrame* frame) = nullptr;
   // The passive-listener setting of the settings reached from `context` (0, 1 or 2).
   int32_t (*passive_listener_setting)(ExecutionContext* context) = nullptr;
   // Seconds after which a cancelable scroll-blocking event counts as blocked by a listener (0:

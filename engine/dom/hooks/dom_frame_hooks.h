@@ -1,5 +1,5 @@
 // DomFrameHooks: what the node tree asks of frames and their views, declared here and implemented
-// by the frame layer at start-up. LocalFrame (the frame a document is shown in) and FrameView
+// by the frame layer at start-up. InProcessFrame (the frame a document is shown in) and FrameView
 // (its view, which drives layout and painting and writes the lifecycle states 8 and above) are
 // opaque to the node tree.
 //
@@ -26,12 +26,12 @@ class Document;
 class Element;
 class FrameView;
 class Node;
-class LocalFrame;
+class InProcessFrame;
 struct ViewportDescription;
 
 // What a frame's owner element asks of the document it shows: its margins (-1: none), its
 // scrolling mode and whether it is not displayed.
-struct FrameOwnerProperties {
+struct FrameOwnerSettings {
   int32_t margin_width = -1;
   int32_t margin_height = -1;
   int32_t scrolling_mode = 0;
@@ -43,26 +43,26 @@ class DomFrameHooks {
   virtual ~DomFrameHooks() = default;
 
   // The frame's view, or null.
-  virtual FrameView* ViewOf(LocalFrame* frame) = 0;
+  virtual FrameView* ViewOf(InProcessFrame* frame) = 0;
   // The document the view shows.
   virtual Document* DocumentOfView(FrameView* view) = 0;
   // The document of the frame's owner element when the owner is an element of a local parent
   // frame, else null.
-  virtual Document* OwnerDocumentOf(LocalFrame* frame) = 0;
+  virtual Document* OwnerDocumentOf(InProcessFrame* frame) = 0;
   // The frame's owner element when the owner is an element of a local parent frame, else null.
-  virtual Element* OwnerElementOf(LocalFrame* frame) { return nullptr; }
+  virtual Element* OwnerElementOf(InProcessFrame* frame) { return nullptr; }
   // The frame is told that its document was attached.
-  virtual void FrameDidAttachDocument(LocalFrame* frame) = 0;
+  virtual void FrameDidAttachDocument(InProcessFrame* frame) = 0;
   // The frame's input handling recomputes its hover state soon.
-  virtual void ScheduleHoverStateUpdate(LocalFrame* frame) = 0;
+  virtual void ScheduleHoverStateUpdate(InProcessFrame* frame) = 0;
   // The frame's owner element forgets its embedded view (teardown).
-  virtual void ClearOwnerEmbeddedView(LocalFrame* frame) = 0;
+  virtual void ClearOwnerEmbeddedView(InProcessFrame* frame) = 0;
   // The answer of the frame client's settings for the second context feature: 0 or 1, or -1
   // when the client has no settings object.
-  virtual int32_t FrameFeatureSetting(LocalFrame* frame, bool default_value) = 0;
+  virtual int32_t FrameFeatureSetting(InProcessFrame* frame, bool default_value) = 0;
   // The frame's count of detaches in progress.
-  virtual void EnterDetach(LocalFrame* frame) = 0;
-  virtual void LeaveDetach(LocalFrame* frame) = 0;
+  virtual void EnterDetach(InProcessFrame* frame) = 0;
+  virtual void LeaveDetach(InProcessFrame* frame) = 0;
 
   // The view's rendering is throttled (hidden, or held back for a cross-origin parent).
   virtual bool ShouldThrottleRendering(FrameView* view) = 0;
@@ -86,39 +86,40 @@ class DomFrameHooks {
   virtual void FlushPendingViewReparenting() = 0;
   // Whether the page showing `frame` has the focus (its focus controller's answer); focus and
   // blur events go out only while it has. The base answers yes for every frame.
-  virtual bool IsPageFocused(LocalFrame* frame) { return frame != nullptr; }
+  virtual bool IsPageFocused(InProcessFrame* frame) { return frame != nullptr; }
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
   // The frame's document loader while the frame shows `document`: the value of a header field
   // of the request that loaded it (`response` false) or of its response (empty when absent).
   // False without a loader showing `document`: the base knows no loaders.
-  virtual bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
+  virtual bool LoaderHeaderField(InProcessFrame* frame, const Document& document, bool response,
                                  const std::string& name, std::string* value) {
     return false;
   }
   // The frame's navigation scheduler redirects to `url` after `delay_seconds`; nothing in the
   // base.
-  virtual void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) {}
+  virtual void ScheduleRedirect(InProcessFrame* frame, double delay_seconds,
+                                const std::string& url) {}
   // Whether the script running in `frame`'s script engine (if any is running there now) is an
   // isolated world with a policy of its own, which page policies do not bind. The base: none runs.
-  virtual bool RunningScriptHasOwnPolicy(LocalFrame* frame) { return false; }
+  virtual bool RunningScriptHasOwnPolicy(InProcessFrame* frame) { return false; }
   // The title of the frame's document changed (the frame's client shows it). The base ignores
   // it.
-  virtual void DidChangeTitle(LocalFrame* frame, const RefString& title) {}
+  virtual void DidChangeTitle(InProcessFrame* frame, const RefString& title) {}
   // Watched selectors of the frame's document gained their first matching element (`added`) or
   // lost their last (`removed`); the frame's client hears of it. The base ignores it.
-  virtual void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+  virtual void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                                       const std::vector<RefString>& removed) {}
   // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
-  virtual int32_t PageVisibilityState(LocalFrame* frame) { return frame != nullptr ? 0 : 1; }
+  virtual int32_t PageVisibilityState(InProcessFrame* frame) { return frame != nullptr ? 0 : 1; }
   // The flag word of the settings of the frame's page (bit 0x4: the node observer cache is on).
   // The base: no settings.
-  virtual uint32_t PageSettingsFlags(LocalFrame* frame) { return 0; }
+  virtual uint32_t PageSettingsFlags(InProcessFrame* frame) { return 0; }
   // The user-agent text the frame's client gives (null: none). The base: none.
-  virtual RefString UserAgent(LocalFrame* frame) { return RefString(); }
+  virtual RefString UserAgent(InProcessFrame* frame) { return RefString(); }
   // The frame's client hears that its document changed. The base ignores it.
-  virtual void DocumentChanged(LocalFrame* frame) {}
+  virtual void DocumentChanged(InProcessFrame* frame) {}
   // The view scrolls to the fragment of `url` once the sheets it waited for arrived. The base
   // does nothing.
   virtual void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) {}
@@ -128,17 +129,17 @@ class DomFrameHooks {
 
   // Document metadata. The page client of a main frame hears the viewport description its
   // document asks for. The base ignores it.
-  virtual void DidChangeViewportDescription(LocalFrame* frame,
+  virtual void DidChangeViewportDescription(InProcessFrame* frame,
                                             const ViewportDescription& description) {}
   // The properties of the frame's owner element; false when the frame has no owner (the base).
-  virtual bool OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) {
+  virtual bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) {
     return false;
   }
   // The view follows a new scrolling mode of its frame's owner. The base does nothing.
   virtual void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) {}
   // The state of the frame's loader: above 1 once it committed its first real load (the base:
   // 0, nothing committed).
-  virtual int32_t LoaderState(LocalFrame* frame) { return 0; }
+  virtual int32_t LoaderState(InProcessFrame* frame) { return 0; }
 
   // Page geometry: the view's scroll offset in CSS pixels (the base: none), and the scale
   // factors of the page showing `frame`: its device scale factor and the frame's page zoom
@@ -152,8 +153,8 @@ class DomFrameHooks {
   virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
   // The scroll chain (element node ids, outermost first) of the scroll sequence running in
   // `frame`, kept from its first step to its last; null when the frame keeps none (the base).
-  virtual std::deque<int32_t>* CurrentScrollChain(LocalFrame* frame) { return nullptr; }
-  virtual bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) {
+  virtual std::deque<int32_t>* CurrentScrollChain(InProcessFrame* frame) { return nullptr; }
+  virtual bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) {
     return false;
   }
   // The node under (x, y) of `document`'s frame content, the document's lifecycle brought up to
@@ -166,31 +167,31 @@ class DomFrameHooks {
   // The page client's notices. Whether the frame belongs to a page (the base: every frame
   // does), and the client's notice that a document of the frame finished parsing and has news
   // for the page (the base ignores it).
-  virtual bool HasPage(LocalFrame* frame) { return frame != nullptr; }
-  virtual void NotifyPageClient(LocalFrame* frame) {}
+  virtual bool HasPage(InProcessFrame* frame) { return frame != nullptr; }
+  virtual void NotifyPageClient(InProcessFrame* frame) {}
 
   // Full-screen mode. The frames below `frame` in tree order: the next one after `frame` within
   // `stay_within`'s subtree (null at the end; the base knows no child frames), and the document a
   // frame shows (the base: none).
-  virtual LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) {
+  virtual InProcessFrame* NextFrameInTree(InProcessFrame* frame, InProcessFrame* stay_within) {
     return nullptr;
   }
-  virtual Document* DocumentOfFrame(LocalFrame* frame) { return nullptr; }
+  virtual Document* DocumentOfFrame(InProcessFrame* frame) { return nullptr; }
   // Whether the frame's feature policy enables `feature` (the base: no policy enables any).
-  virtual bool FeaturePolicyEnables(LocalFrame* frame, int32_t feature) { return false; }
+  virtual bool FeaturePolicyEnables(InProcessFrame* frame, int32_t feature) { return false; }
   // Whether the settings of the frame's page let documents go full-screen (the base: no
   // settings, so nothing forbids it).
-  virtual bool PageSupportsFullScreen(LocalFrame* frame) { return true; }
+  virtual bool PageSupportsFullScreen(InProcessFrame* frame) { return true; }
   // Whether the input handling of the frame's page is processing a user gesture now, and
   // whether the page lets full-screen requests through without one (the base: neither).
-  virtual bool IsProcessingUserGesture(LocalFrame* frame) { return false; }
-  virtual bool AllowsFullScreenWithoutGesture(LocalFrame* frame) { return false; }
+  virtual bool IsProcessingUserGesture(InProcessFrame* frame) { return false; }
+  virtual bool AllowsFullScreenWithoutGesture(InProcessFrame* frame) { return false; }
   // The page client is asked to show the frame full-screen or to leave full-screen mode (its
   // answers come back through the document's full-screen record), and hears that the element
   // shown full-screen changed. The base does nothing.
-  virtual void EnterFullScreenForFrame(LocalFrame* frame) {}
-  virtual void ExitFullScreenForFrame(LocalFrame* frame) {}
-  virtual void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {}
+  virtual void EnterFullScreenForFrame(InProcessFrame* frame) {}
+  virtual void ExitFullScreenForFrame(InProcessFrame* frame) {}
+  virtual void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) {}
   // The view hears that a full-screen stack of its document changed. The base does nothing.
   virtual void FullScreenStateChanged(FrameView* view) {}
 };

@@ -20,7 +20,7 @@ namespace engine {
 class CharacterData;
 class Document;
 class Element;
-class LocalFrame;
+class InProcessFrame;
 class Node;
 class ShadowRoot;
 class QualifiedName;
@@ -57,7 +57,7 @@ class DomProbes {
   // After a sheet imported by one of the document's style sheets arrived (or failed to).
   virtual void DidLoadImportedSheet(Document* /*document*/) {}
   // After the content-loaded event of the document `frame` shows was dispatched.
-  virtual void DomContentLoadedEventFired(LocalFrame* /*frame*/) {}
+  virtual void DomContentLoadedEventFired(InProcessFrame* /*frame*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}

@@ -60,15 +60,15 @@ class InertLayoutHooks final : public DomLayoutHooks {
 // No frame layer: frames have no views.
 class InertFrameHooks final : public DomFrameHooks {
  public:
-  FrameView* ViewOf(LocalFrame*) override { return nullptr; }
+  FrameView* ViewOf(InProcessFrame*) override { return nullptr; }
   Document* DocumentOfView(FrameView*) override { NoView(); }
-  Document* OwnerDocumentOf(LocalFrame*) override { return nullptr; }
-  void FrameDidAttachDocument(LocalFrame*) override {}
-  void ScheduleHoverStateUpdate(LocalFrame*) override {}
-  void ClearOwnerEmbeddedView(LocalFrame*) override {}
-  int32_t FrameFeatureSetting(LocalFrame*, bool) override { return -1; }
-  void EnterDetach(LocalFrame*) override {}
-  void LeaveDetach(LocalFrame*) override {}
+  Document* OwnerDocumentOf(InProcessFrame*) override { return nullptr; }
+  void FrameDidAttachDocument(InProcessFrame*) override {}
+  void ScheduleHoverStateUpdate(InProcessFrame*) override {}
+  void ClearOwnerEmbeddedView(InProcessFrame*) override {}
+  int32_t FrameFeatureSetting(InProcessFrame*, bool) override { return -1; }
+  void EnterDetach(InProcessFrame*) override {}
+  void LeaveDetach(InProcessFrame*) override {}
   bool ShouldThrottleRendering(FrameView*) override { NoView(); }
   void ScheduleVisualUpdate(FrameView*) override { NoView(); }
   void DidRecalcStyle(FrameView*) override { NoView(); }

@@ -30,7 +30,7 @@ class ContextOwner {
     return context_ != nullptr && !context_->IsContextDestroyed() ? context_ : nullptr;
   }
   // The frame of the held context when it is a document (even a destroyed one), else null.
-  LocalFrame* GetFrame() const {
+  InProcessFrame* GetFrame() const {
     if (context_ == nullptr || !context_->IsDocument()) return nullptr;
     return static_cast<Document*>(context_)->frame();
   }

@@ -114,7 +114,7 @@ bool IsElementBefore(const Node* end, const Node* first) {
 
 // DocumentInit. -----------------------------------------------------------------------------------
 
-DocumentInit DocumentInit::Create(std::string url, LocalFrame* frame) {
+DocumentInit DocumentInit::Create(std::string url, InProcessFrame* frame) {
   DocumentInit init;
   init.url = std::move(url);
   init.frame = frame;
@@ -141,7 +141,7 @@ double MonotonicSeconds() { return MonotonicMilliseconds() / 1e3; }
 
 // An instant event on the timeline marks the end of parsing of a framed document, with the
 // frame it belongs to.
-void TraceContentLoaded(const LocalFrame* frame) {
+void TraceContentLoaded(const InProcessFrame* frame) {
   static const base::TraceCategory* category = base::GetCategoryEnabled(kTimelineTraceCategory);
   if (!category->IsEnabled()) return;
   auto data = std::make_unique<base::TracedValue>();
@@ -675,7 +675,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
 }
 
 void Document::AddNamedItem(const std::string& name, WrappableObject* element,
-                            LocalFrame* content_frame) {
+                            InProcessFrame* content_frame) {
   if (name.empty()) return;
   named_items_[name].push_back({element, content_frame});
   if (IsHtmlDocument()) {

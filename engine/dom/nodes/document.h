@@ -102,7 +102,7 @@ class DocumentIntersectionTracker;
 KILN_DECLARE_DECLARED_MEMBER_TRACE(ResizeObserverRegistry);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(DocumentIntersectionTracker);
 class FrameView;
-class LocalFrame;
+class InProcessFrame;
 class MarkupDocumentParser;
 class NodeObserverCache;
 class ParserTimingRecord;
@@ -220,7 +220,7 @@ struct DocumentInit {
   std::string url;
   // The origin: given, else a unique one.
   base::RefPtr<runtime_base::SecurityOrigin> origin;
-  LocalFrame* frame = nullptr;
+  InProcessFrame* frame = nullptr;
   // The document that gives a frameless document its browsing context.
   Document* context_document = nullptr;
 
@@ -238,7 +238,7 @@ struct DocumentInit {
   std::vector<uint32_t> insecure_navigations_to_upgrade;
   bool hosted_in_reserved_ip_range = false;
 
-  static DocumentInit Create(std::string url, LocalFrame* frame);
+  static DocumentInit Create(std::string url, InProcessFrame* frame);
   // A frame with an owner adopts its URL even when it is empty; otherwise only a non-empty URL.
   bool ShouldAdoptUrl() const;
 };
@@ -253,7 +253,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // One element of a named item; `content_frame` is set for an inline frame element with a frame.
   struct NamedItem {
     WrappableObject* element = nullptr;
-    LocalFrame* content_frame = nullptr;
+    InProcessFrame* content_frame = nullptr;
   };
 
   // A plain document (class flags 0).
@@ -275,7 +275,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // The document's shutdown notifier and its observers (document_observer.h): told once at
   // teardown, before the execution context is destroyed.
-  LifecycleNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
+  WeakObserverNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
   void NotifyDocumentShutdown();
   // Run by the collector when the document is found dead: its shutdown and lifecycle observers
   // are left with no document, so none points into it once it is swept.
@@ -848,8 +848,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t parser_line() const { return parser_line_; }
   void set_parser_line(int32_t line) { parser_line_ = line; }
   // The frame the document is shown in, or null.
-  LocalFrame* frame() const { return frame_; }
-  void set_frame(LocalFrame* frame);
+  InProcessFrame* frame() const { return frame_; }
+  void set_frame(InProcessFrame* frame);
   // The master document of the markup import tree this document was loaded into, or null; a
   // document without a window of its own reaches its master's window through it (its custom
   // element registry).
@@ -892,7 +892,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   }
 
   // The named-item tables: named items, and extra named items (names found only by id).
-  void AddNamedItem(const std::string& name, WrappableObject* element, LocalFrame* content_frame);
+  void AddNamedItem(const std::string& name, WrappableObject* element,
+                    InProcessFrame* content_frame);
   void AddExtraNamedItem(const std::string& name, WrappableObject* element);
   // Removes one entry of `element` under `name` from both tables.
   void RemoveNamedItem(const std::string& name, WrappableObject* element);
@@ -1111,7 +1112,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The record of the document's own style text (document_pending_sheets.cc).
   std::unique_ptr<DocumentStyleSheetRecord> style_sheet_record_;
   std::unique_ptr<ParserTimingRecord> parser_timing_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   AnimationFrameQueue* animation_frame_queue_ = nullptr;
   Document* context_document_ = nullptr;
   Document* imports_master_ = nullptr;
@@ -1153,7 +1154,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureSwitches* feature_switches_ = nullptr;
   ContextFeatureCache* feature_cache_ = nullptr;
   TreeChangeNotifier tree_change_notifier_;
-  LifecycleNotifier<DocumentObserver> shutdown_notifier_;
+  WeakObserverNotifier<DocumentObserver> shutdown_notifier_;
   GcPointerHashSet<Range> live_ranges_;
   GcPointerHashSet<NodeIterator> node_iterators_;
   ElementStateMap element_state_map_;

@@ -17,7 +17,7 @@ namespace {
 // Extra-data bits: children or siblings affected by adjacent-sibling rules.
 constexpr uint32_t kAffectedByAdjacentRules = 0x1000000 | 0x2000000;
 
-FrameView* ViewOfFrame(LocalFrame* frame) {
+FrameView* ViewOfFrame(InProcessFrame* frame) {
   return frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
 }
 
@@ -85,7 +85,7 @@ void Document::UpdateStyleForNodeIfNeeded(Node* node) {
 }
 
 void Document::RunStyleUpdate() {
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   DomServices& services = DomServices::Current();
   FrameView* view = ViewOfFrame(frame_);
   if (view == nullptr || !IsActive() || services.frame->ShouldThrottleRendering(view)) return;
@@ -168,7 +168,7 @@ void Document::RecalcStyle() {
 }
 
 void Document::RunStyleAndLayoutUpdate() {
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   DomFrameHooks& frames = *DomServices::Current().frame;
   FrameView* view = ViewOfFrame(frame_);
   // Re-entrancy: nothing while the view's document is being laid out.
@@ -266,11 +266,11 @@ void Document::DidLayout() {
 void Document::TearDown() {
   if (!IsActive()) return;
   DomServices& services = DomServices::Current();
-  LocalFrame* frame = frame_;
+  InProcessFrame* frame = frame_;
   if (frame != nullptr) services.frame->EnterDetach(frame);
   {
     ViewUpdateSuspendScope suspend;
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     lifecycle_state_ = kLifecycleTeardownRunning;
     if (FrameView* view = ViewOfFrame(frame)) services.frame->WillBeDisposed(view);
     if (frame != nullptr) services.frame->ClearOwnerEmbeddedView(frame);

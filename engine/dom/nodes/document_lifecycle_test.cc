@@ -46,8 +46,8 @@ class DocumentLifecycleTest : public testing::Test {
 // Hears the content-loaded probe.
 class ContentLoadedProbes final : public DomProbes {
  public:
-  void DomContentLoadedEventFired(LocalFrame* frame) override { frames.push_back(frame); }
-  std::vector<LocalFrame*> frames;
+  void DomContentLoadedEventFired(InProcessFrame* frame) override { frames.push_back(frame); }
+  std::vector<InProcessFrame*> frames;
 };
 
 // The end of parsing brings styles up to date only for a document of a real load, not for a

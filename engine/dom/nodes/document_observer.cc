@@ -28,7 +28,8 @@ void Document::PreFinalize() {
   auto& observers = shutdown_notifier_.observers();
   for (uint32_t i = 0; i < observers.table_size(); ++i) {
     auto& bucket = observers.buckets()[i];
-    if (LifecycleNotifier<DocumentObserver>::Set::IsLive(bucket)) bucket.key->document_ = nullptr;
+    if (WeakObserverNotifier<DocumentObserver>::Set::IsLive(bucket))
+      bucket.key->document_ = nullptr;
   }
   DetachLifecycleObservers();
   // A dead document's timer and posted tasks find nothing to run into.

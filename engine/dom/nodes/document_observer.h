@@ -1,6 +1,6 @@
 // DocumentObserver: an object of another subsystem (editing, frames, inspection) that must learn
 // when its document is torn down and stop pointing at it. The document keeps its observers in its
-// shutdown notifier (a LifecycleNotifier, execution_context.h), weakly.
+// shutdown notifier (a WeakObserverNotifier, execution_context.h), weakly.
 //
 //   class Watcher final : public engine::DocumentObserver {
 //     void DocumentShutdown(engine::Document* document) override { ... }

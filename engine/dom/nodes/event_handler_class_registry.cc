@@ -13,9 +13,9 @@ namespace engine {
 namespace {
 
 // The registries of this thread's pages, by main frame.
-std::unordered_map<LocalFrame*, EventHandlerClassRegistry*>& Registries() {
+std::unordered_map<InProcessFrame*, EventHandlerClassRegistry*>& Registries() {
   static thread_local auto* registries =
-      new std::unordered_map<LocalFrame*, EventHandlerClassRegistry*>();
+      new std::unordered_map<InProcessFrame*, EventHandlerClassRegistry*>();
   return *registries;
 }
 
@@ -34,8 +34,8 @@ bool IsPointerEventType(const InternedString& type) {
 }
 
 // The frame above `frame`: the frame tree's parent, else its owner document's frame.
-LocalFrame* ParentFrameOf(LocalFrame* frame) {
-  if (LocalFrame * (*parent_of)(LocalFrame*) = CurrentEventHooks().parent_frame_of) {
+InProcessFrame* ParentFrameOf(InProcessFrame* frame) {
+  if (InProcessFrame * (*parent_of)(InProcessFrame*) = CurrentEventHooks().parent_frame_of) {
     return parent_of(frame);
   }
   Document* owner = DomServices::Current().frame->OwnerDocumentOf(frame);
@@ -60,8 +60,8 @@ int32_t HandlerClassOfListener(const InternedString& type, const ListenerEntry& 
   return kNoHandlerClass;
 }
 
-EventHandlerClassRegistry::EventHandlerClassRegistry(LocalFrame* main_frame,
-                                                     EventHandlerRegistryClient* client)
+EventHandlerClassRegistry::EventHandlerClassRegistry(InProcessFrame* main_frame,
+                                                     EventHandlerClassRegistryClient* client)
     : main_frame_(main_frame), client_(client) {
   Registries()[main_frame] = this;
 }
@@ -71,14 +71,14 @@ EventHandlerClassRegistry::~EventHandlerClassRegistry() {
   if (found != Registries().end() && found->second == this) Registries().erase(found);
 }
 
-EventHandlerClassRegistry* EventHandlerClassRegistry::ForFrame(LocalFrame* frame) {
+EventHandlerClassRegistry* EventHandlerClassRegistry::ForFrame(InProcessFrame* frame) {
   if (frame == nullptr) return nullptr;
-  while (LocalFrame* parent = ParentFrameOf(frame)) frame = parent;
+  while (InProcessFrame* parent = ParentFrameOf(frame)) frame = parent;
   auto found = Registries().find(frame);
   return found == Registries().end() ? nullptr : found->second;
 }
 
-LocalFrame* EventHandlerClassRegistry::FrameOfTarget(EventTarget* target) {
+InProcessFrame* EventHandlerClassRegistry::FrameOfTarget(EventTarget* target) {
   if (Node* node = target->ToNode()) {
     Document* document = node->document();
     return document != nullptr ? document->frame() : nullptr;
@@ -132,7 +132,7 @@ void EventHandlerClassRegistry::Update(Operation operation, int32_t handler_clas
   }
 }
 
-void EventHandlerClassRegistry::Notify(int32_t handler_class, LocalFrame* frame) {
+void EventHandlerClassRegistry::Notify(int32_t handler_class, InProcessFrame* frame) {
   auto properties = [this](int32_t passive_class, int32_t blocking_class) {
     return (sets_[passive_class].empty() ? 0 : kListenerPropertiesPassive) |
            (sets_[blocking_class].empty() ? 0 : kListenerPropertiesBlocking);
@@ -207,8 +207,8 @@ void EventHandlerClassRegistry::DocumentDetached(Document* document) {
         detached.push_back(target);
         continue;
       }
-      LocalFrame* detached_frame = document->frame();
-      for (LocalFrame* frame = at != nullptr ? at->frame() : nullptr;
+      InProcessFrame* detached_frame = document->frame();
+      for (InProcessFrame* frame = at != nullptr ? at->frame() : nullptr;
            frame != nullptr && detached_frame != nullptr; frame = ParentFrameOf(frame)) {
         if (frame != detached_frame) continue;
         detached.push_back(target);

@@ -30,7 +30,7 @@ namespace engine {
 
 class Document;
 class EventTarget;
-class LocalFrame;
+class InProcessFrame;
 
 inline constexpr int32_t kHandlerClassCount = 7;
 inline constexpr int32_t kScrollHandlerClass = 0;
@@ -52,13 +52,14 @@ inline constexpr int32_t kListenerPropertiesPassive = 1;
 inline constexpr int32_t kListenerPropertiesBlocking = 2;
 
 // What the registry tells the page's embedder-facing client.
-class EventHandlerRegistryClient {
+class EventHandlerClassRegistryClient {
  public:
-  virtual ~EventHandlerRegistryClient() = default;
-  virtual void SetHasScrollEventHandlers(LocalFrame* frame, bool has_handlers) = 0;
-  virtual void SetEventListenerProperties(LocalFrame* frame, int32_t kind, int32_t properties) = 0;
+  virtual ~EventHandlerClassRegistryClient() = default;
+  virtual void SetHasScrollEventHandlers(InProcessFrame* frame, bool has_handlers) = 0;
+  virtual void SetEventListenerProperties(InProcessFrame* frame, int32_t kind,
+                                          int32_t properties) = 0;
   // The page's scroll coordinator: the blocking touch start/move targets changed.
-  virtual void TouchEventTargetRectsDidChange(LocalFrame* frame) {}
+  virtual void TouchEventTargetRectsDidChange(InProcessFrame* frame) {}
 };
 
 // The handler class of one listener of `type`, or kNoHandlerClass.
@@ -67,17 +68,17 @@ int32_t HandlerClassOfListener(const InternedString& type, const ListenerEntry& 
 class EventHandlerClassRegistry {
  public:
   // Registers itself as the registry of `main_frame`'s page until destroyed.
-  EventHandlerClassRegistry(LocalFrame* main_frame, EventHandlerRegistryClient* client);
+  EventHandlerClassRegistry(InProcessFrame* main_frame, EventHandlerClassRegistryClient* client);
   ~EventHandlerClassRegistry();
   EventHandlerClassRegistry(const EventHandlerClassRegistry&) = delete;
   EventHandlerClassRegistry& operator=(const EventHandlerClassRegistry&) = delete;
 
   // The registry of the page that shows `frame`, or null.
-  static EventHandlerClassRegistry* ForFrame(LocalFrame* frame);
+  static EventHandlerClassRegistry* ForFrame(InProcessFrame* frame);
   // The registry of the page `target` (a node or a window) is in, or null.
   static EventHandlerClassRegistry* ForTarget(EventTarget* target);
   // The frame a target is in: its node's document's, else its window's document's.
-  static LocalFrame* FrameOfTarget(EventTarget* target);
+  static InProcessFrame* FrameOfTarget(EventTarget* target);
 
   enum Operation { kAdd = 0, kRemoveOne = 1, kRemoveAll = 2 };
   void Update(Operation operation, int32_t handler_class, EventTarget* target);
@@ -108,11 +109,11 @@ class EventHandlerClassRegistry {
   };
   using TargetSet = std::unordered_map<EventTarget*, std::unique_ptr<Entry>>;
 
-  void Notify(int32_t handler_class, LocalFrame* frame);
+  void Notify(int32_t handler_class, InProcessFrame* frame);
   void DropDeadTargets(int32_t handler_class);
 
-  LocalFrame* main_frame_;
-  EventHandlerRegistryClient* client_;
+  InProcessFrame* main_frame_;
+  EventHandlerClassRegistryClient* client_;
   TargetSet sets_[kHandlerClassCount];
 };
 

@@ -18,7 +18,7 @@ namespace {
 inline constexpr uint16_t kReferrerPolicySetFeature = 593;
 inline constexpr uint16_t kReferrerPolicyChangedFeature = 243;
 
-ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
+LifecycleNotifier* NotifierOf(const ExecutionContext* context) {
   return &const_cast<ExecutionContext*>(context)->lifecycle_notifier();
 }
 
@@ -115,13 +115,13 @@ void ExecutionContext::StoreReferrerPolicy(int32_t policy) {
   referrer_policy_ = policy;
 }
 
-ContextSupplement* ExecutionContext::Supplement(const void* key) const {
+ContextAttachment* ExecutionContext::Supplement(const void* key) const {
   auto* bucket =
       const_cast<decltype(supplements_)&>(supplements_).Find(reinterpret_cast<uintptr_t>(key));
   return bucket != nullptr ? bucket->value : nullptr;
 }
 
-void ExecutionContext::ProvideSupplement(const void* key, ContextSupplement* supplement) {
+void ExecutionContext::ProvideSupplement(const void* key, ContextAttachment* supplement) {
   uintptr_t address = reinterpret_cast<uintptr_t>(key);
   if (supplement == nullptr) {
     if (auto* bucket = supplements_.Find(address)) supplements_.Remove(bucket);

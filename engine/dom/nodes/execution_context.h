@@ -1,6 +1,6 @@
 // ExecutionContext: the native owner of script contexts (a frame's document; later a worker's
 // global scope): whether scripts may run, who must hear when the context dies (the binding
-// runtime's lifecycle observers, through the context's ContextLifecycleNotifier), where error
+// runtime's lifecycle observers, through the context's LifecycleNotifier), where error
 // events go and how errors reported while one is dispatched wait, the circular ids, the
 // window-interaction tokens, the referrer policy and the supplements other subsystems keep on it.
 //
@@ -9,7 +9,7 @@
 //   observer->SetContext(document);                     // told OnContextDestroyed at shutdown
 //   int32_t id = document->NextCircularId();             // 1, 2, ..., 2147483647, 1, ...
 //
-// LifecycleNotifier is the document's kind of observer set (document_observer.h) with its
+// WeakObserverNotifier is the document's kind of observer set (document_observer.h) with its
 // iteration state: bit 1 lets observers be added, bit 2 removed (3: not iterating), bit 4 records
 // a removal by inserting the observer. Its observers are collected objects held weakly: one that
 // nothing else keeps alive drops out of the set unnoticed. Belongs to the thread of its heap.
@@ -50,7 +50,7 @@ inline constexpr uint32_t kNotIterating = kObserversMayBeAdded | kObserversMayBe
 // The observer set of a context or document. `Observer` has `Notify(Owner*)` run by
 // NotifyAll through the caller's function.
 template <typename Observer>
-class LifecycleNotifier {
+class WeakObserverNotifier {
  public:
   using Set = GcPointerHashSet<Observer>;
 
@@ -100,10 +100,10 @@ class LifecycleNotifier {
 
 // A side object that another subsystem keeps on a context (or its document), found under the
 // address of a static key of its own. A collected class takes this as an interface part:
-//   class Watch final : public engine::ContextSupplement { KILN_GC_MIXIN(Watch) ... };
-class ContextSupplement : public GcMixin {
+//   class Watch final : public engine::ContextAttachment { KILN_GC_MIXIN(Watch) ... };
+class ContextAttachment : public GcMixin {
  protected:
-  ~ContextSupplement() = default;
+  ~ContextAttachment() = default;
 };
 
 class ExecutionContext {
@@ -149,7 +149,7 @@ class ExecutionContext {
   // The lifecycle notifier's observers are told of the resumption.
   bool IsContextPaused() const { return paused_; }
   void SetContextPaused(bool paused);
-  ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }
+  LifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }
   // For a context collected without being destroyed: its observers forget it untold.
   void DetachLifecycleObservers() { lifecycle_notifier_.DetachObservers(); }
 
@@ -176,8 +176,8 @@ class ExecutionContext {
   // The supplement registered under `key` (the address of a static object), or null. Providing
   // one under a key that has one replaces it; null removes it. Supplements live as long as the
   // context keeps them.
-  ContextSupplement* Supplement(const void* key) const;
-  void ProvideSupplement(const void* key, ContextSupplement* supplement);
+  ContextAttachment* Supplement(const void* key) const;
+  void ProvideSupplement(const void* key, ContextAttachment* supplement);
 
   // The context's collected members: the pending error events and the supplements.
   void TraceContext(GcTracer* tracer) const;
@@ -188,8 +188,8 @@ class ExecutionContext {
   virtual void TasksWereUnpaused() {}
 
  private:
-  ContextLifecycleNotifier lifecycle_notifier_;
-  GcOpenHashTable<IntegerKeyTraits<uintptr_t>, ContextSupplement*> supplements_;
+  LifecycleNotifier lifecycle_notifier_;
+  GcOpenHashTable<IntegerKeyTraits<uintptr_t>, ContextAttachment*> supplements_;
   int32_t circular_id_ = 0;
   bool in_error_dispatch_ = false;
   BufferVector<ErrorEvent*> pending_error_events_;

@@ -267,7 +267,7 @@ TEST_F(DocumentObserverTest, ACollectedDocumentLeavesItsObserversDetached) {
 }
 
 // A side object kept on a document under a static key; counts its destructions.
-class CountedSupplement final : public ContextSupplement {
+class CountedSupplement final : public ContextAttachment {
   KILN_GC_MIXIN(CountedSupplement)
 
  public:

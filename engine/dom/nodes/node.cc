@@ -328,7 +328,7 @@ void Node::MarkForStyleRecalc(uint32_t change, const StyleChangeReason& reason) 
 }
 
 void Node::MarkAncestorsForDistribution() {
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   for (Node* node = this; node != nullptr && !node->HasFlag(kNodeChildNeedsDistribution);
        node = node->parent_) {
     node->SetFlag(kNodeChildNeedsDistribution);

@@ -113,7 +113,7 @@ void NodeScope::TraceScope(GcTracer* tracer) const {
 void MoveNodeToNodeScope(NodeScope* scope, Node* node) {
   NodeScope* old_scope = node->scope();
   if (old_scope == scope) return;
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   ScopeAdopter adopter(node, scope, old_scope);
   adopter.MoveTreeToNewScope(node);
   Document* old_document = old_scope != nullptr ? old_scope->document() : nullptr;

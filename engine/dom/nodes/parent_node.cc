@@ -336,7 +336,7 @@ void ParentNode::AppendChildCommon(Node* new_child) {
 
 template <typename Vector>
 void ParentNode::NotifyNodeInsertedInternal(Node* root, Vector* targets) {
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   bool notify_leaves = IsConnected() || IsInShadowTree();
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     // Leaves of detached, unshadowed trees have nothing to learn.
@@ -356,7 +356,7 @@ void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
   services.probes->WillInsertChildren(this, nodes.data(), nodes.size(), reference);
   NodeVector targets;
   {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     for (Node* node : nodes) {
       // Adoption into this node's scope (and document).
       if (node->scope() != scope()) MoveNodeToNodeScope(scope(), node);
@@ -435,7 +435,7 @@ void ParentNode::WillRemoveChild(Node* child) {
   DispatchChildRemovalEvents(child);
   Document* document = this->document();
   if (document != nullptr && child->document() == document) {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     document->NodeWillBeRemoved(child);
   }
 }
@@ -478,7 +478,7 @@ void ParentNode::RemoveBetween(Node* previous, Node* next, Node* child) {
 }
 
 void ParentNode::NotifyNodeRemoved(Node* root) {
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     if (!node->IsContainerNode() && !node->IsInTreeScope()) continue;
     node->RemovedFrom(this);
@@ -502,7 +502,7 @@ void ParentNode::RemoveChildren(int32_t flag) {
   {
     ViewUpdateSuspendScope suspend;
     {
-      ScriptForbiddenScope forbid;
+      ScriptForbiddenSection forbid;
       while (Node* child = first_child_) {
         if (child->StyleChangeType() != kNodeReattachStyleChange) {
           child->DetachLayoutTree(RemovalContext());
@@ -589,7 +589,7 @@ void ParentNode::ParserAppendChild(Node* new_child) {
   // FIXME: a node of another document is adopted through the document's importNode rules once
   // document factories exist; the scope move below moves it meanwhile.
   {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     if (new_child->scope() != scope()) MoveNodeToNodeScope(scope(), new_child);
     AppendChildCommon(new_child);
     ChildListScope list_scope(this);
@@ -606,7 +606,7 @@ void ParentNode::ParserInsertBefore(Node* new_child, Node* next_child) {
   while (ParentNode* old_parent = new_child->parentNode()) old_parent->ParserRemoveChild(new_child);
   if (next_child->parentNode() != this) return;
   {
-    ScriptForbiddenScope forbid;
+    ScriptForbiddenSection forbid;
     if (new_child->scope() != scope()) MoveNodeToNodeScope(scope(), new_child);
     InsertBeforeCommon(next_child, new_child);
     ChildListScope list_scope(this);

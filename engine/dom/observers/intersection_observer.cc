@@ -49,7 +49,7 @@ bool BorderBoxOf(Element* element, PixelRect* out) {
 }
 
 FrameView* ViewOfDocument(Document* document) {
-  LocalFrame* frame = document != nullptr ? document->frame() : nullptr;
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
   return frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
 }
 
@@ -79,7 +79,7 @@ DomRectReadOnly* SnappedRect(const PixelRect& rect) {
 }
 
 bool IsMainFrameDocument(Document* document) {
-  LocalFrame* frame = document != nullptr ? document->frame() : nullptr;
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
   if (frame == nullptr) return false;
   DomFrameHooks& frames = *DomServices::Current().frame;
   return frames.OwnerElementOf(frame) == nullptr && frames.OwnerDocumentOf(frame) == nullptr;

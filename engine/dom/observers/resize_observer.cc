@@ -151,7 +151,7 @@ void ResizeObserver::Observe(Element* element) {
   map->Set(this, observation);
   // A frame update must come for the first report.
   Document* document = element->document();
-  LocalFrame* frame = document != nullptr ? document->frame() : nullptr;
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
   if (frame == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;
   if (FrameView* view = frames.ViewOf(frame)) frames.ScheduleVisualUpdate(view);

@@ -117,7 +117,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
                                     : nullptr) {
     // Building a document, a defined element is constructed at once; its reactions, those of
     // its attributes included, run before it joins the tree.
-    CustomElementReactionsScope reactions;
+    ReactionsStackScope reactions;
     element = CreateElementWithDefinition(document_, tag.get(), definition);
     SetAttributesAfterConstruction(element, span);
   } else {
@@ -162,14 +162,14 @@ MarkupNode DomTreeSink::CreateComment(const runtime_base::MarkupText& data) {
 // parser goes on; a fragment's wait for the scope of whoever parses it.
 void DomTreeSink::AppendChild(MarkupNode parent, MarkupNode child) {
   FlushPendingText();
-  std::optional<CustomElementReactionsScope> reactions;
+  std::optional<ReactionsStackScope> reactions;
   if (root_ == document_) reactions.emplace();
   AsParent(parent)->ParserAppendChild(AsNode(child));
 }
 
 void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode reference) {
   FlushPendingText();
-  std::optional<CustomElementReactionsScope> reactions;
+  std::optional<ReactionsStackScope> reactions;
   if (root_ == document_) reactions.emplace();
   AsParent(parent)->ParserInsertBefore(AsNode(child), AsNode(reference));
 }

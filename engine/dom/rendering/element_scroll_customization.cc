@@ -21,7 +21,7 @@ DomLayoutHooks& Layout() { return *DomServices::Current().layout; }
 
 // The chain of the scroll sequence running in the element's frame, or null.
 std::deque<int32_t>* FrameScrollChain(Element& element) {
-  LocalFrame* frame = element.document()->frame();
+  InProcessFrame* frame = element.document()->frame();
   DomFrameHooks* frames = DomServices::Current().frame;
   return frame != nullptr && frames != nullptr ? frames->CurrentScrollChain(frame) : nullptr;
 }

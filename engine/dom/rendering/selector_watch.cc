@@ -93,7 +93,7 @@ void SelectorWatch::TimerFired() {
     report_timer_.Start(base::Duration(), KILN_FROM_HERE);
     return;
   }
-  if (LocalFrame* frame = document_->frame()) {
+  if (InProcessFrame* frame = document_->frame()) {
     std::vector<RefString> added = TextsOf(added_);
     std::vector<RefString> removed = TextsOf(removed_);
     DomServices::Current().frame->SelectorMatchesChanged(frame, added, removed);

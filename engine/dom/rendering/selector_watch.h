@@ -30,7 +30,7 @@ namespace engine {
 class Document;
 class StyleRule;
 
-class SelectorWatch final : public ContextSupplement {
+class SelectorWatch final : public ContextAttachment {
   KILN_GC_MIXIN(SelectorWatch)
 
  public:

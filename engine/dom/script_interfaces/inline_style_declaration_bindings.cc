@@ -50,7 +50,7 @@ void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                  const v8::PropertyCallbackInfo<v8::Value>& info) {
   int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
   if (property == 0) return;
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterfaceName, "property");
   RefString text;
   if (value->IsNullOrUndefined()) {

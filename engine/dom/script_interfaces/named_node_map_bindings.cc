@@ -84,7 +84,7 @@ void GetNamedItemNsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterface, "setNamedItem");
   Node* node = nullptr;
   if (info.Length() > 0 && IsWrapperObject(info.GetIsolate(), info[0])) {
@@ -102,7 +102,7 @@ void SetNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterface, "removeNamedItem");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -111,7 +111,7 @@ void RemoveNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveNamedItemNsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterface, "removeNamedItemNS");
   RefString namespace_uri;
   if (!NamespaceArgument(info, &errors, &namespace_uri)) return;

@@ -151,7 +151,7 @@ bool NodeArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bo
 }
 
 void AppendChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "appendChild");
   Node* child = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &child)) return;
@@ -160,7 +160,7 @@ void AppendChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void InsertBeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "insertBefore");
   Node* child = nullptr;
   Node* reference = nullptr;
@@ -171,7 +171,7 @@ void InsertBeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ReplaceChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "replaceChild");
   Node* child = nullptr;
   Node* old_child = nullptr;
@@ -182,7 +182,7 @@ void ReplaceChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "removeChild");
   Node* child = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &child)) return;
@@ -216,7 +216,7 @@ void TextContentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void TextContentSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Node", "textContent");
   RefString text;
   if (!NullableStringArgument(info, 0, &errors, &text)) return;
@@ -224,7 +224,7 @@ void TextContentSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void CloneNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "cloneNode");
   bool deep = info.Length() > 0 && info[0]->BooleanValue(info.GetIsolate());
   Node* node = HolderNode(info);
@@ -256,7 +256,7 @@ void IsEqualNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void NormalizeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   HolderNode(info)->Normalize();
 }
 
@@ -384,7 +384,7 @@ void HasAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttribute");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -394,7 +394,7 @@ void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttribute");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -402,7 +402,7 @@ void RemoveAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttributeNS");
   RefString namespace_uri;
   if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
@@ -470,7 +470,7 @@ void ClassListGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "classList");
   RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
   if (errors.HadError()) return;
@@ -593,7 +593,7 @@ void ReflectedAttributeGetter(const v8::FunctionCallbackInfo<v8::Value>& info,
 
 void ReflectedAttributeSetter(const v8::FunctionCallbackInfo<v8::Value>& info, QualifiedName* name,
                               const char* member) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", member);
   RefString value = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -630,7 +630,7 @@ void InnerHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // innerHTML takes null as the empty markup, as outerHTML does.
 void InnerHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "innerHTML");
   RefString markup;
   if (!NullableStringArgument(info, 0, &errors, &markup)) return;
@@ -639,7 +639,7 @@ void InnerHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OuterHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "outerHTML");
   RefString markup;
   if (!NullableStringArgument(info, 0, &errors, &markup)) return;
@@ -653,7 +653,7 @@ void InnerTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // innerText takes null as the empty text.
 void InnerTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "innerText");
   RefString text;
   if (!NullableStringArgument(info, 0, &errors, &text)) return;
@@ -661,7 +661,7 @@ void InnerTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element",
                            "insertAdjacentElement");
   RefString where = StringArgument(info, 0, &errors);
@@ -677,7 +677,7 @@ void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info
 }
 
 void InsertAdjacentTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "insertAdjacentText");
   RefString where = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -687,7 +687,7 @@ void InsertAdjacentTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void InsertAdjacentHtmlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "insertAdjacentHTML");
   RefString where = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -723,7 +723,7 @@ Attr* AttrArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingError
 }
 
 void SetAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttributeNode");
   Attr* attr = AttrArgument(info, &errors);
   if (attr == nullptr) return;
@@ -732,7 +732,7 @@ void SetAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void RemoveAttributeNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttributeNode");
   Attr* attr = AttrArgument(info, &errors);
   if (attr == nullptr) return;
@@ -999,7 +999,7 @@ void AttrValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void AttrValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Attr", "value");
   RefString value = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -1135,7 +1135,7 @@ void BodyGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void BodySetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "body");
   Node* node = nullptr;
   if (!NodeArgument(info, 0, true, &errors, &node)) return;
@@ -1155,7 +1155,7 @@ void TitleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void TitleSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "Document", "title");
   RefString text = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -1217,7 +1217,7 @@ bool IsValueArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
 }
 
 void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElement");
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
@@ -1229,7 +1229,7 @@ void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void CreateElementNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElementNS");
   RefString namespace_uri;
   if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
@@ -1250,7 +1250,7 @@ void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "importNode");
   Node* node = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &node)) return;
@@ -1260,7 +1260,7 @@ void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void AdoptNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "adoptNode");
   Node* node = nullptr;
   if (!NodeArgument(info, 0, false, &errors, &node)) return;
@@ -1299,7 +1299,7 @@ void CreateEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // document.open, write, writeln and close. The writes join their arguments' texts.
 void WriteArguments(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name, bool line) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", name);
   std::vector<RefString> texts;
   for (int i = 0; i < info.Length(); ++i) {
@@ -1324,7 +1324,7 @@ void WritelnMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OpenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "open");
   Document* document = HolderDocument(info);
   document->Open(nullptr, &errors);
@@ -1332,7 +1332,7 @@ void OpenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "close");
   HolderDocument(info)->CloseForBinding(&errors);
 }

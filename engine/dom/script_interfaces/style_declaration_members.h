@@ -70,7 +70,7 @@ void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
 
 template <typename Declaration>
 void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
                            "setProperty");
   RefString name;
@@ -86,7 +86,7 @@ void SetPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 template <typename Declaration>
 void RemovePropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
                            "removeProperty");
   RefString name;
@@ -113,7 +113,7 @@ void CssTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 template <typename Declaration>
 void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CustomElementReactionsScope reactions;
+  ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, kStyleDeclarationInterfaceName,
                            "cssText");
   RefString text;

@@ -123,7 +123,7 @@ void Node::UpdateDistribution() {
   if (IsConnected() && document != nullptr && !document->HasFlag(kNodeChildNeedsDistribution)) {
     return;
   }
-  ScriptForbiddenScope forbid;
+  ScriptForbiddenSection forbid;
   Node* root = nullptr;
   if (IsConnected() && document != nullptr) {
     root = document;

@@ -6,8 +6,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/frame/input/user_gesture_scope.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/user_activation_scope.h"
 
 namespace engine {
 namespace {
@@ -20,7 +20,7 @@ const RefString& MouseTypeName(int which) {
 
 }  // namespace
 
-FrameEventHandler::FrameEventHandler(LocalFrame* frame) : frame_(frame), mouse_(frame) {}
+FrameEventHandler::FrameEventHandler(InProcessFrame* frame) : frame_(frame), mouse_(frame) {}
 
 void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(capture_node_);
@@ -42,11 +42,11 @@ EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
 InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeMouseInput& event) {
   switch (event.header.kind) {
     case runtime_base::kInputButtonDown: {
-      UserGestureScope gesture;
+      UserActivationScope gesture;
       return HandleMousePressEvent(event);
     }
     case runtime_base::kInputButtonUp: {
-      UserGestureScope gesture;
+      UserActivationScope gesture;
       return HandleMouseReleaseEvent(event);
     }
     case runtime_base::kInputPointerMove:

@@ -9,9 +9,9 @@
 //       runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp());
 //   frame->event_handler().HandleMouseInput(press);     // mousedown at the box under (40, 30)
 //
-// Owned by its LocalFrame, which traces it. Moves, hover, drags, scrollbars, child frames, focus
-// on press and selection come with their own input paths; until then a move only remembers the
-// position. Main thread only.
+// Owned by its InProcessFrame, which traces it. Moves, hover, drags, scrollbars, child frames,
+// focus on press and selection come with their own input paths; until then a move only remembers
+// the position. Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 #define ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
@@ -24,12 +24,12 @@
 
 namespace engine {
 
-class LocalFrame;
+class InProcessFrame;
 class Node;
 
 class FrameEventHandler {
  public:
-  explicit FrameEventHandler(LocalFrame* frame);
+  explicit FrameEventHandler(InProcessFrame* frame);
 
   void Trace(runtime_base::GcTracer* tracer) const;
   // Back to the state of a new frame (before and after a view is replaced, and at detach).
@@ -48,7 +48,7 @@ class FrameEventHandler {
   // The capture node when set, else `target` (a text node's flat-tree parent in its place).
   EventTarget* CaptureOrTarget(Node* target) const;
 
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   Node* capture_node_ = nullptr;
   bool capture_from_subframe_ = false;
   MouseInputHandler mouse_;

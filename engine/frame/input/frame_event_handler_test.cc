@@ -102,7 +102,7 @@ class FrameEventHandlerTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
 };
 

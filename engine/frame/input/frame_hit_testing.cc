@@ -8,7 +8,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/html/canvas_hit_regions.h"
 #include "engine/layout/layout_hit_testing.h"
 #include "engine/layout/layout_view.h"
@@ -27,14 +27,14 @@ int32_t FloorToInt(float value) {
 
 }  // namespace
 
-SubpixelPair ContentPointOfRootFramePosition(const LocalFrame& frame, float x, float y) {
+SubpixelPair ContentPointOfRootFramePosition(const InProcessFrame& frame, float x, float y) {
   // FIXME: the frame view's root-frame conversion and scroll offset apply once views are placed
   // inside their parents and scroll; a main frame's view is the root frame, unscrolled.
   (void)frame;
   return {LayoutOfPixel(FloorToInt(x)), LayoutOfPixel(FloorToInt(y))};
 }
 
-HitTestResult HitTestFrameAtContentPoint(LocalFrame& frame, const SubpixelPair& point,
+HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPair& point,
                                          uint32_t request_flags) {
   HitTestResult result(HitTestPoint::FromLayoutPoint(point), request_flags);
   Document* document = frame.document();
@@ -60,7 +60,7 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
                                              const runtime_base::NativeMouseInput& event) {
   MouseEventHitRecord record{event,
                              HitTestResult(HitTestPoint::FromLayoutPoint(point), request_flags)};
-  LocalFrame* frame = document.frame();
+  InProcessFrame* frame = document.frame();
   if (document.layout_view() == nullptr || frame == nullptr || frame->view() == nullptr) {
     return record;
   }
@@ -83,7 +83,7 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
   return record;
 }
 
-MouseEventHitRecord PerformMouseHitTestInFrame(LocalFrame& frame, uint32_t request_flags,
+MouseEventHitRecord PerformMouseHitTestInFrame(InProcessFrame& frame, uint32_t request_flags,
                                                const runtime_base::NativeMouseInput& event) {
   SubpixelPair point = ContentPointOfRootFramePosition(frame, event.x, event.y);
   if (frame.document() == nullptr || frame.window() == nullptr) {

@@ -22,7 +22,7 @@ namespace engine {
 
 class Document;
 class Element;
-class LocalFrame;
+class InProcessFrame;
 class Node;
 
 // A mouse record with what the hit test at its position found.
@@ -33,12 +33,12 @@ struct MouseEventHitRecord {
 
 // The content point (layout units) of a root-frame position: each coordinate floored and
 // saturated to the 32-bit range, then scaled by 64 saturating beyond +-2^25 pixels.
-SubpixelPair ContentPointOfRootFramePosition(const LocalFrame& frame, float x, float y);
+SubpixelPair ContentPointOfRootFramePosition(const InProcessFrame& frame, float x, float y);
 
 // The hit test of `frame` at `point` (its content coordinates): empty when the frame's document
 // has no layout view or the point lies outside the view's visible content (left and top edges
 // inside, right and bottom outside), which also skips the lifecycle update.
-HitTestResult HitTestFrameAtContentPoint(LocalFrame& frame, const SubpixelPair& point,
+HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPair& point,
                                          uint32_t request_flags);
 // The document's mouse hit test at `point`: the record of `event` and its result (nothing hit
 // without a layout view or a view). Unless the request is read-only, the document's hover and
@@ -47,7 +47,7 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
                                              const SubpixelPair& point,
                                              const runtime_base::NativeMouseInput& event);
 // The mouse hit test of `frame` at `event`'s root-frame position.
-MouseEventHitRecord PerformMouseHitTestInFrame(LocalFrame& frame, uint32_t request_flags,
+MouseEventHitRecord PerformMouseHitTestInFrame(InProcessFrame& frame, uint32_t request_flags,
                                                const runtime_base::NativeMouseInput& event);
 
 // The node itself when it is an element, else its flat-tree parent when that is an element, else

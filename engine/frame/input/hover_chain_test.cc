@@ -18,8 +18,8 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/local_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/canvas_hit_regions.h"
 #include "engine/html/html_style_element.h"
@@ -102,7 +102,7 @@ class HoverChainTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
-  LocalFrame* frame_ = nullptr;
+  InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
   Element* outer_ = nullptr;
   Element* inner_ = nullptr;

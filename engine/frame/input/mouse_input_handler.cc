@@ -10,7 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -65,7 +65,7 @@ InputEventResult InputEventResultOfDispatch(int32_t dispatch_result) {
   }
 }
 
-MouseInputHandler::MouseInputHandler(LocalFrame* frame) : frame_(frame) { Clear(); }
+MouseInputHandler::MouseInputHandler(InProcessFrame* frame) : frame_(frame) { Clear(); }
 
 void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(node_under_mouse_);

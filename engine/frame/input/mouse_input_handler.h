@@ -24,7 +24,7 @@ namespace engine {
 
 class Element;
 class EventTarget;
-class LocalFrame;
+class InProcessFrame;
 class Node;
 
 inline constexpr uint32_t kMouseNoKnownPosition = 0x1;
@@ -47,7 +47,7 @@ InputEventResult InputEventResultOfDispatch(int32_t dispatch_result);
 
 class MouseInputHandler {
  public:
-  explicit MouseInputHandler(LocalFrame* frame);
+  explicit MouseInputHandler(InProcessFrame* frame);
 
   void Trace(runtime_base::GcTracer* tracer) const;
 
@@ -96,7 +96,7 @@ class MouseInputHandler {
   int32_t last_known_y() const { return last_known_y_; }
 
  private:
-  LocalFrame* frame_;
+  InProcessFrame* frame_;
   Node* node_under_mouse_ = nullptr;
   int32_t last_known_x_ = 0;
   int32_t last_known_y_ = 0;

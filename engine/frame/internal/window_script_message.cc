@@ -7,14 +7,14 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
-#include "engine/html/local_dom_window.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 
 bool AddWindowScriptMessage(ExecutionContext* owner, int32_t level, const RefString& text,
                             const ScriptSourceLocation* location) {
   if (owner == nullptr || !owner->IsDocument()) return false;
-  LocalDomWindow* window = WindowOfDocument(*static_cast<Document*>(owner));
+  WindowObject* window = WindowOfDocument(*static_cast<Document*>(owner));
   if (window == nullptr) return false;
   ConsoleMessage message;
   message.source = kConsoleSourceScript;

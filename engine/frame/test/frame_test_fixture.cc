@@ -23,7 +23,7 @@ void FrameTest::SetUp() {
 }
 
 void FrameTest::TearDown() {
-  for (GcRootHandle<LocalFrame>& frame : frames_) frame->Detach();
+  for (GcRootHandle<InProcessFrame>& frame : frames_) frame->Detach();
   frames_.clear();
   SetWindowProxyHooks(nullptr);
   SetScriptContextOwnerHooks(nullptr);
@@ -38,9 +38,9 @@ void FrameTest::TearDown() {
   frame_functions_.clear();
 }
 
-LocalFrame* FrameTest::NewFrame(const std::string& scheme, const std::string& host,
-                                LocalFrame* parent) {
-  auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), parent);
+InProcessFrame* FrameTest::NewFrame(const std::string& scheme, const std::string& host,
+                                    InProcessFrame* parent) {
+  auto* frame = MakeGarbageCollected<InProcessFrame>(isolate(), parent);
   frames_.emplace_back(frame);
   base::RefPtr<runtime_base::SecurityOrigin> origin =
       host.empty() ? runtime_base::SecurityOrigin::CreateUnique()
@@ -49,20 +49,20 @@ LocalFrame* FrameTest::NewFrame(const std::string& scheme, const std::string& ho
   return frame;
 }
 
-v8::Local<v8::Context> FrameTest::MainContextOf(LocalFrame* frame) {
+v8::Local<v8::Context> FrameTest::MainContextOf(InProcessFrame* frame) {
   WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
   if (!proxy->InitializeIfNeeded()) return {};
   return proxy->script_context()->GetContext();
 }
 
-std::string FrameTest::RunInFrame(LocalFrame* frame, std::string_view source) {
+std::string FrameTest::RunInFrame(InProcessFrame* frame, std::string_view source) {
   v8::Local<v8::Context> context = MainContextOf(frame);
   if (context.IsEmpty()) return "<empty>";
   v8::Context::Scope scope(context);
   return RunString(source);
 }
 
-void FrameTest::DefineInFrame(LocalFrame* frame, const char* name, NativeFunction function) {
+void FrameTest::DefineInFrame(InProcessFrame* frame, const char* name, NativeFunction function) {
   frame_functions_.push_back(std::make_unique<NativeFunction>(std::move(function)));
   v8::Local<v8::Context> context = MainContextOf(frame);
   v8::Context::Scope scope(context);

@@ -3,7 +3,7 @@
 // detached and collected when the test ends, before the instance goes.
 //
 //   TEST_F(FrameTest, Something) {
-//     LocalFrame* frame = NewFrame("https://a.example/");
+//     InProcessFrame* frame = NewFrame("https://a.example/");
 //     EXPECT_EQ(RunInFrame(frame, "1 + 1"), "2");
 //   }
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/bindings/core/test/binding_test_fixture.h"
-#include "engine/frame/local_frame.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -27,19 +27,19 @@ class FrameTest : public BindingTest {
 
   // A frame showing a document of `url` with an origin made from `scheme` and `host` (a unique
   // origin when `host` is empty).
-  LocalFrame* NewFrame(const std::string& scheme, const std::string& host,
-                       LocalFrame* parent = nullptr);
+  InProcessFrame* NewFrame(const std::string& scheme, const std::string& host,
+                           InProcessFrame* parent = nullptr);
   // The main world's context of `frame`, made when needed.
-  v8::Local<v8::Context> MainContextOf(LocalFrame* frame);
+  v8::Local<v8::Context> MainContextOf(InProcessFrame* frame);
   // Runs `source` in the main world of `frame` and gives its result as text ("<threw>" or
   // "<empty>" when there is none).
-  std::string RunInFrame(LocalFrame* frame, std::string_view source);
+  std::string RunInFrame(InProcessFrame* frame, std::string_view source);
   // Defines `function` as a global of the main world of `frame`.
-  void DefineInFrame(LocalFrame* frame, const char* name, NativeFunction function);
+  void DefineInFrame(InProcessFrame* frame, const char* name, NativeFunction function);
 
  private:
   // Rooted: a collection while a test runs must not take the frames and their documents away.
-  std::vector<GcRootHandle<LocalFrame>> frames_;
+  std::vector<GcRootHandle<InProcessFrame>> frames_;
   std::vector<std::unique_ptr<NativeFunction>> frame_functions_;
 };
 

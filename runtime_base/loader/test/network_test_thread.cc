@@ -26,7 +26,7 @@ class Collector : public UrlRequest::Delegate {
   void OnResponseStarted(UrlRequest* request, int error) override {
     if (error != 0) return Finish(error);
     result_->headers = request->response_headers();
-    request->GetLoadTimingInfo(&result_->timing);
+    request->GetLoadTimingRecord(&result_->timing);
     ReadMore();
   }
 

@@ -36,7 +36,7 @@ struct FetchResult {
   // How many reads answered kNetIoPending.
   int pending_reads = 0;
   // The request's load timing when its response started.
-  LoadTimingInfo timing;
+  LoadTimingRecord timing;
 };
 
 struct FetchOptions {

@@ -4,7 +4,7 @@
 //   runtime_base::test::RecordingMenuDelegate delegate;
 //   delegate.accelerators[7] = {79, runtime_base::kAcceleratorControl, 0};
 //   delegate.disabled.insert(8);
-//   runtime_base::BaseMenuModel model(&delegate);
+//   runtime_base::MenuItemsModel model(&delegate);
 //   ... delegate.executed == {{7, 0}}
 //
 // Every command is enabled and visible unless listed; checked only when listed.
@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_items_model.h"
 
 namespace runtime_base::test {
 
-class RecordingMenuDelegate : public MenuModelDelegate {
+class RecordingMenuDelegate : public MenuItemsDelegate {
  public:
   bool IsCommandChecked(int32_t command_id) override { return checked.count(command_id) != 0; }
   bool IsCommandEnabled(int32_t command_id) override { return disabled.count(command_id) == 0; }

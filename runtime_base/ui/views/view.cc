@@ -4,15 +4,15 @@
 
 #include "gfx2d/canvas.h"
 #include "gfx2d/paint.h"
-#include "runtime_base/ui/views/focus_manager.h"
 #include "runtime_base/ui/views/widget.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
 
 namespace runtime_base {
 
 View::View() = default;
 
 View::~View() {
-  if (FocusManager* focus = GetFocusManager();
+  if (WindowFocusKeeper* focus = GetWindowFocusKeeper();
       focus != nullptr && Contains(focus->GetFocusedView())) {
     focus->SetFocusedView(nullptr);
   }
@@ -41,7 +41,7 @@ void View::AddChildViewAt(View* child, size_t index) {
 void View::RemoveChildView(View* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it == children_.end()) return;
-  if (FocusManager* focus = GetFocusManager();
+  if (WindowFocusKeeper* focus = GetWindowFocusKeeper();
       focus != nullptr && child->Contains(focus->GetFocusedView())) {
     focus->SetFocusedView(nullptr);
   }
@@ -201,9 +201,9 @@ Widget* View::GetWidget() {
 
 const Widget* View::GetWidget() const { return const_cast<View*>(this)->GetWidget(); }
 
-FocusManager* View::GetFocusManager() {
+WindowFocusKeeper* View::GetWindowFocusKeeper() {
   Widget* widget = GetWidget();
-  return widget == nullptr ? nullptr : widget->GetFocusManager();
+  return widget == nullptr ? nullptr : widget->GetWindowFocusKeeper();
 }
 
 }  // namespace runtime_base

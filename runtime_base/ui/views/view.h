@@ -34,7 +34,7 @@ class Canvas;
 
 namespace runtime_base {
 
-class FocusManager;
+class WindowFocusKeeper;
 class Widget;
 
 class View {
@@ -130,8 +130,8 @@ class View {
   // The root view's widget (the view itself or an ancestor holds it); null outside a widget.
   virtual Widget* GetWidget();
   const Widget* GetWidget() const;
-  // The widget's focus manager; null outside a widget.
-  FocusManager* GetFocusManager();
+  // The widget's focus keeper; null outside a widget.
+  WindowFocusKeeper* GetWindowFocusKeeper();
 
  protected:
   // The root view of a widget names it.

@@ -7,8 +7,8 @@
 
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
-#include "runtime_base/ui/views/focus_manager.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
 
 namespace runtime_base {
 namespace {
@@ -207,17 +207,17 @@ TEST_F(ViewInWidgetTest, ViewsKnowTheirWidgetScreenBoundsAndFocus) {
   delegate.contents = contents;
   auto widget = test::MakeWidget(&delegate, {100, 100, 400, 300});
   EXPECT_EQ(child->GetWidget(), widget.get());
-  EXPECT_EQ(child->GetFocusManager(), widget->GetFocusManager());
+  EXPECT_EQ(child->GetWindowFocusKeeper(), widget->GetWindowFocusKeeper());
   const UiRect client = widget->GetClientAreaBoundsInScreen();
   EXPECT_EQ(client, (UiRect{108, 131, 384, 261}));
   EXPECT_EQ(child->GetBoundsInScreen(), (UiRect{118, 151, 30, 40}));
   View outside;
   EXPECT_EQ(outside.GetWidget(), nullptr);
-  EXPECT_EQ(outside.GetFocusManager(), nullptr);
+  EXPECT_EQ(outside.GetWindowFocusKeeper(), nullptr);
 
-  widget->GetFocusManager()->SetFocusedView(child);
+  widget->GetWindowFocusKeeper()->SetFocusedView(child);
   delete child;
-  EXPECT_EQ(widget->GetFocusManager()->GetFocusedView(), nullptr);
+  EXPECT_EQ(widget->GetWindowFocusKeeper()->GetFocusedView(), nullptr);
 }
 
 }  // namespace

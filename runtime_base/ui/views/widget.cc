@@ -7,7 +7,7 @@
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/display_provider.h"
-#include "runtime_base/ui/views/non_client_view.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -85,30 +85,30 @@ bool CoveredOpaquely(const View* view, UiSize size) {
 }  // namespace
 
 // The root of a widget's views: names the widget and holds the non-client view, which fills it.
-class Widget::RootView : public View {
+class Widget::WindowRootView : public View {
  public:
-  explicit RootView(Widget* widget) : widget_(widget) { set_widget(widget); }
+  explicit WindowRootView(Widget* widget) : widget_(widget) { set_widget(widget); }
 
   void Layout() override {
-    if (widget_->non_client_view_ != nullptr) {
-      widget_->non_client_view_->SetBoundsRect({0, 0, width(), height()});
+    if (widget_->window_frame_area_ != nullptr) {
+      widget_->window_frame_area_->SetBoundsRect({0, 0, width(), height()});
     }
   }
   UiSize GetMinimumSize() const override {
-    return widget_->non_client_view_ == nullptr ? UiSize()
-                                                : widget_->non_client_view_->GetMinimumSize();
+    return widget_->window_frame_area_ == nullptr ? UiSize()
+                                                  : widget_->window_frame_area_->GetMinimumSize();
   }
   UiSize GetMaximumSize() const override {
-    return widget_->non_client_view_ == nullptr ? UiSize()
-                                                : widget_->non_client_view_->GetMaximumSize();
+    return widget_->window_frame_area_ == nullptr ? UiSize()
+                                                  : widget_->window_frame_area_->GetMaximumSize();
   }
 
  private:
   Widget* widget_;
 };
 
-ClientView* WidgetDelegate::CreateClientView(Widget* widget) {
-  return new ClientView(widget, GetContentsView());
+WindowContentView* WindowContentsDelegate::CreateWindowContentView(Widget* widget) {
+  return new WindowContentView(widget, GetContentsView());
 }
 
 NativeWindowHost::NativeWindowHost() = default;
@@ -117,10 +117,10 @@ win::HWND NativeWindowHost::hwnd() const {
   return widget_ == nullptr ? nullptr : widget_->GetNativeView();
 }
 
-NativeWidget::NativeWidget() = default;
-NativeWidget::~NativeWidget() = default;
+NativeWindowPort::NativeWindowPort() = default;
+NativeWindowPort::~NativeWindowPort() = default;
 
-void NativeWidget::ShowWithWindowState(int32_t state) {
+void NativeWindowPort::ShowWithWindowState(int32_t state) {
   if (widget_ == nullptr) return;
   switch (state) {
     case 2:
@@ -139,15 +139,15 @@ void NativeWidget::ShowWithWindowState(int32_t state) {
   }
 }
 
-bool NativeWidget::IsVisible() const { return widget_ != nullptr && widget_->IsVisible(); }
+bool NativeWindowPort::IsVisible() const { return widget_ != nullptr && widget_->IsVisible(); }
 
-void NativeWidget::FrameTypeChanged() {
+void NativeWindowPort::FrameTypeChanged() {
   if (widget_ != nullptr) widget_->RecreateFrameView();
 }
 
-void NativeWidget::OnActivationChanged(int32_t, win::HWND, win::HWND) {}
+void NativeWindowPort::OnActivationChanged(int32_t, win::HWND, win::HWND) {}
 
-win::HWND NativeWidget::hwnd() const {
+win::HWND NativeWindowPort::hwnd() const {
   return widget_ == nullptr ? nullptr : widget_->GetNativeView();
 }
 
@@ -156,16 +156,16 @@ Widget::Widget() = default;
 Widget::~Widget() {
   if (hwnd_ != nullptr && !closed_) CloseNow();
   // The views go before the native parts, which they never reach.
-  non_client_view_ = nullptr;
+  window_frame_area_ = nullptr;
   root_view_.reset();
 }
 
 void Widget::Init(WidgetInitParams params) {
   if (root_view_ != nullptr) return;  // once only
   delegate_ = params.delegate;
-  native_widget_ = params.native_widget != nullptr ? std::move(params.native_widget)
-                                                   : std::make_unique<NativeWidget>();
-  native_widget_->widget_ = this;
+  native_window_port_ = params.native_window_port != nullptr ? std::move(params.native_window_port)
+                                                             : std::make_unique<NativeWindowPort>();
+  native_window_port_->widget_ = this;
   native_window_host_ = params.native_window_host != nullptr ? std::move(params.native_window_host)
                                                              : std::make_unique<NativeWindowHost>();
   native_window_host_->widget_ = this;
@@ -173,11 +173,12 @@ void Widget::Init(WidgetInitParams params) {
   framed_ = !params.remove_standard_frame && params.type == WidgetInitParams::Type::kWindow;
 
   // The views: root > non-client view > (frame view, client view > contents view).
-  root_view_ = std::make_unique<RootView>(this);
-  non_client_view_ = new NonClientView;
-  root_view_->AddChildView(non_client_view_);
-  non_client_view_->SetClientView(delegate_ != nullptr ? delegate_->CreateClientView(this)
-                                                       : new ClientView(this, nullptr));
+  root_view_ = std::make_unique<WindowRootView>(this);
+  window_frame_area_ = new WindowFrameArea;
+  root_view_->AddChildView(window_frame_area_);
+  window_frame_area_->SetWindowContentView(delegate_ != nullptr
+                                               ? delegate_->CreateWindowContentView(this)
+                                               : new WindowContentView(this, nullptr));
   RecreateFrameView();
 
   win::DWORD style = win::kWsPopup;
@@ -216,7 +217,8 @@ void Widget::Init(WidgetInitParams params) {
   hwnd_ = hwnd;
   win::GetWindowRect(hwnd_, &last_bounds_);
   SyncClientArea(false);
-  if (delegate_ != nullptr) focus_manager_.SetFocusedView(delegate_->GetInitiallyFocusedView());
+  if (delegate_ != nullptr)
+    window_focus_keeper_.SetFocusedView(delegate_->GetInitiallyFocusedView());
 }
 
 void Widget::AddObserver(WidgetObserver* observer) {
@@ -231,18 +233,17 @@ void Widget::RemoveObserver(WidgetObserver* observer) { std::erase(observers_, o
 
 View* Widget::GetRootView() { return root_view_.get(); }
 
-ClientView* Widget::client_view() {
-  return non_client_view_ == nullptr ? nullptr : non_client_view_->client_view();
+WindowContentView* Widget::window_content_view() {
+  return window_frame_area_ == nullptr ? nullptr : window_frame_area_->window_content_view();
 }
 
 void Widget::RecreateFrameView() {
-  if (non_client_view_ == nullptr) return;
-  NonClientFrameView* frame =
-      delegate_ != nullptr ? delegate_->CreateNonClientFrameView(this) : nullptr;
+  if (window_frame_area_ == nullptr) return;
+  WindowFrameView* frame = delegate_ != nullptr ? delegate_->CreateWindowFrameView(this) : nullptr;
   if (frame == nullptr) {
-    frame = ShouldUseNativeFrame() ? new NativeFrameView(this) : new NonClientFrameView;
+    frame = ShouldUseNativeFrame() ? new NativeFrameView(this) : new WindowFrameView;
   }
-  non_client_view_->SetFrameView(frame);
+  window_frame_area_->SetFrameView(frame);
   root_view_->InvalidateLayout();
   SchedulePaintInRect({});
 }
@@ -509,7 +510,7 @@ bool Widget::IsAlwaysOnTop() const {
 void Widget::set_frame_type(FrameType frame_type) {
   if (frame_type == frame_type_) return;
   frame_type_ = frame_type;
-  if (native_widget_ != nullptr) native_widget_->FrameTypeChanged();
+  if (native_window_port_ != nullptr) native_window_port_->FrameTypeChanged();
 }
 
 bool Widget::ShouldUseNativeFrame() const {
@@ -520,7 +521,7 @@ bool Widget::ShouldUseNativeFrame() const {
 
 void Widget::Close() {
   if (hwnd_ == nullptr || closed_ || close_posted_) return;
-  ClientView* client = client_view();
+  WindowContentView* client = window_content_view();
   if (client != nullptr && !client->CanClose()) return;
   close_posted_ = true;
   Hide();
@@ -597,9 +598,9 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       }
       // The other window of the change is in lparam.
       auto* other = reinterpret_cast<win::HWND>(lparam);
-      if (native_widget_ != nullptr) {
-        native_widget_->OnActivationChanged(static_cast<int32_t>(wparam & 0xFFFF),
-                                            active ? window : other, active ? other : window);
+      if (native_window_port_ != nullptr) {
+        native_window_port_->OnActivationChanged(static_cast<int32_t>(wparam & 0xFFFF),
+                                                 active ? window : other, active ? other : window);
       }
       return 0;
     }
@@ -613,7 +614,8 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       const int32_t x = static_cast<int16_t>(lparam & 0xFFFF);
       const int32_t y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
       const UiPoint point = ScreenToDipPoint(window, {x - rect.left, y - rect.top});
-      return non_client_view_ == nullptr ? kHitClient : non_client_view_->NonClientHitTest(point);
+      return window_frame_area_ == nullptr ? kHitClient
+                                           : window_frame_area_->NonClientHitTest(point);
     }
     case win::kWmGetMinMaxInfo:
       HandleMinMaxInfo(lparam);
@@ -778,7 +780,7 @@ void Widget::HandleMinMaxInfo(win::LPARAM lparam) {
   // The root view's limits are for the client area: the frame is added around them.
   auto window_size = [this](const UiSize& dip) {
     const UiSize client = DipToScreenSize(hwnd_, dip);
-    return non_client_view_->GetWindowBoundsForClientBounds({0, 0, client.width, client.height})
+    return window_frame_area_->GetWindowBoundsForClientBounds({0, 0, client.width, client.height})
         .size();
   };
   const UiSize minimum = root_view_->GetMinimumSize();
@@ -822,7 +824,8 @@ bool Widget::HandleKeyDown(win::WPARAM key) {
   if (KeyDown(win::kVkControl)) modifiers |= kAcceleratorControl;
   if (KeyDown(win::kVkMenu)) modifiers |= kAcceleratorAlt;
   if (KeyDown(win::kVkLWin) || KeyDown(win::kVkRWin)) modifiers |= kAcceleratorCommand;
-  return focus_manager_.ProcessAccelerator({static_cast<uint16_t>(key & 0xFFFF), modifiers, 0});
+  return window_focus_keeper_.ProcessAccelerator(
+      {static_cast<uint16_t>(key & 0xFFFF), modifiers, 0});
 }
 
 }  // namespace runtime_base

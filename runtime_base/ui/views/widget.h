@@ -1,9 +1,8 @@
 // The top-level widget: a real desktop window (its own registered class) with a root view tree,
-// a focus manager, state and geometry in DIP, and painting of the views into the window's surface.
+// a focus keeper, state and geometry in DIP, and painting of the views into the window's surface.
 //
-//   class Delegate : public runtime_base::WidgetDelegate { ... };   // supplies the contents view
-//   runtime_base::Widget widget;
-//   runtime_base::WidgetInitParams params;
+//   class Delegate : public runtime_base::WindowContentsDelegate { ... };   // supplies the
+//   contents view runtime_base::Widget widget; runtime_base::WidgetInitParams params;
 //   params.delegate = &delegate;
 //   params.bounds = {100, 100, 800, 600};      // DIP, window bounds
 //   widget.Init(std::move(params));            // a hidden window
@@ -20,7 +19,7 @@
 // then the widget handles size and move (observers, the delegate's OnWidgetMove, a repaint),
 // activation, close (Close), hit tests (the non-client view), size limits (the root view's minimum
 // and maximum size), display and DPI changes (DisplayProvider::Refresh, a repaint at the new
-// scale), sizing (the aspect ratio), key presses (the focus manager's accelerators) and presses of
+// scale), sizing (the aspect ratio), key presses (the focus keeper's accelerators) and presses of
 // the primary mouse button in the client area (the views under the point, runtime_base/ui/views/
 // view.h).
 //
@@ -38,8 +37,8 @@
 //
 // Threads: the widget, its views and its window belong to the thread that called Init, whose
 // task loop must run the window's messages. Ownership: the caller owns the widget; the widget owns
-// its native widget, native window host, views (the delegate's contents view unless
-// owned by client) and focus manager. The delegate and observers are not owned.
+// its native window port, native window host, views (the delegate's contents view unless
+// owned by client) and focus keeper. The delegate and observers are not owned.
 
 #ifndef RUNTIME_BASE_UI_VIEWS_WIDGET_H_
 #define RUNTIME_BASE_UI_VIEWS_WIDGET_H_
@@ -51,21 +50,21 @@
 #include <vector>
 
 #include "gfx2d/bitmap.h"
-#include "runtime_base/ui/views/focus_manager.h"
 #include "runtime_base/ui/views/ui_geometry.h"
 #include "runtime_base/ui/views/view.h"
+#include "runtime_base/ui/views/window_focus_keeper.h"
 #include "win/geometry.h"
 #include "win/window.h"
 
 namespace runtime_base {
 
-class ClientView;
-class NonClientFrameView;
-class NonClientView;
+class WindowContentView;
+class WindowFrameView;
+class WindowFrameArea;
 class Widget;
 
 // The window's delegate; also supplies the root (contents) view.
-class WidgetDelegate {
+class WindowContentsDelegate {
  public:
   virtual bool CanResize() const { return false; }
   virtual bool CanMaximize() const { return false; }
@@ -74,11 +73,11 @@ class WidgetDelegate {
   virtual Widget* GetWidget() = 0;
   virtual View* GetContentsView() = 0;
   virtual View* GetInitiallyFocusedView() { return nullptr; }
-  // Default: a plain ClientView around the contents view. The widget owns the result.
-  virtual ClientView* CreateClientView(Widget* widget);
+  // Default: a plain WindowContentView around the contents view. The widget owns the result.
+  virtual WindowContentView* CreateWindowContentView(Widget* widget);
   // Null: the standard frame for framed windows, the base frame for frameless ones. The widget
   // owns the result.
-  virtual NonClientFrameView* CreateNonClientFrameView(Widget* /*widget*/) { return nullptr; }
+  virtual WindowFrameView* CreateWindowFrameView(Widget* /*widget*/) { return nullptr; }
   virtual bool ShouldDescendIntoChildForEventHandling(win::HWND /*child*/, UiPoint /*location*/) {
     return true;
   }
@@ -87,7 +86,7 @@ class WidgetDelegate {
   virtual void WindowClosing() {}
 
  protected:
-  virtual ~WidgetDelegate() = default;
+  virtual ~WindowContentsDelegate() = default;
 };
 
 class WidgetObserver {
@@ -122,10 +121,10 @@ class NativeWindowHost {
 };
 
 // The widget's platform part. Owned by the widget.
-class NativeWidget {
+class NativeWindowPort {
  public:
-  NativeWidget();
-  virtual ~NativeWidget();
+  NativeWindowPort();
+  virtual ~NativeWindowPort();
   // 1 normal, 2 minimized, 3 maximized, 5 full screen; each shows the window (activated).
   void ShowWithWindowState(int32_t state);
   bool IsVisible() const;
@@ -147,14 +146,14 @@ enum class FrameType { kDefault, kForceNative, kForceCustom };
 
 struct WidgetInitParams {
   enum class Type { kWindow, kPopup } type = Type::kWindow;
-  WidgetDelegate* delegate = nullptr;  // not owned
-  UiRect bounds;                       // DIP, window bounds
-  bool remove_standard_frame = false;  // frameless: a popup-style window
-  bool translucent = false;            // layered, transparent background
-  bool shadow = true;                  // the desktop draws no shadows: kept, not acted on
+  WindowContentsDelegate* delegate = nullptr;  // not owned
+  UiRect bounds;                               // DIP, window bounds
+  bool remove_standard_frame = false;          // frameless: a popup-style window
+  bool translucent = false;                    // layered, transparent background
+  bool shadow = true;                          // the desktop draws no shadows: kept, not acted on
   bool activatable = true;
   win::HWND parent = nullptr;                            // owner window
-  std::unique_ptr<NativeWidget> native_widget;           // null: a plain one
+  std::unique_ptr<NativeWindowPort> native_window_port;  // null: a plain one
   std::unique_ptr<NativeWindowHost> native_window_host;  // null: a plain one
 };
 
@@ -171,15 +170,15 @@ class Widget {
   void Init(WidgetInitParams params);
   void AddObserver(WidgetObserver* observer);
   void RemoveObserver(WidgetObserver* observer);
-  WidgetDelegate* widget_delegate() const { return delegate_; }
+  WindowContentsDelegate* window_contents_delegate() const { return delegate_; }
   // The delegate's contents view is placed in the client view, inside the non-client view, inside
   // the root view; the root view fills the client area.
   View* GetRootView();
-  NonClientView* non_client_view() { return non_client_view_; }
-  ClientView* client_view();
-  NativeWidget* native_widget() { return native_widget_.get(); }
+  WindowFrameArea* window_frame_area() { return window_frame_area_; }
+  WindowContentView* window_content_view();
+  NativeWindowPort* native_window_port() { return native_window_port_.get(); }
   NativeWindowHost* native_window_host() { return native_window_host_.get(); }
-  FocusManager* GetFocusManager() { return &focus_manager_; }
+  WindowFocusKeeper* GetWindowFocusKeeper() { return &window_focus_keeper_; }
   // The window handle (null before Init and once closed).
   win::HWND GetNativeView() const { return hwnd_; }
   win::HWND GetNativeWindow() const { return hwnd_; }
@@ -250,12 +249,12 @@ class Widget {
   int32_t presented_frame_count() const { return presented_frames_; }
   const gfx2d::Bitmap& surface_bitmap() const { return bitmap_; }
 
-  // Re-creates the frame view (NativeWidget::FrameTypeChanged calls it).
+  // Re-creates the frame view (NativeWindowPort::FrameTypeChanged calls it).
   void RecreateFrameView();
 
  private:
-  friend class NativeWidget;
-  class RootView;
+  friend class NativeWindowPort;
+  class WindowRootView;
   static win::LRESULT WindowProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
                                       win::LPARAM lparam);
   win::LRESULT HandleMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
@@ -279,12 +278,12 @@ class Widget {
   UiRect PixelsToDip(const win::RECT& rect) const;
   win::RECT DipToPixels(const UiRect& rect) const;
 
-  WidgetDelegate* delegate_ = nullptr;
-  std::unique_ptr<NativeWidget> native_widget_;
+  WindowContentsDelegate* delegate_ = nullptr;
+  std::unique_ptr<NativeWindowPort> native_window_port_;
   std::unique_ptr<NativeWindowHost> native_window_host_;
-  FocusManager focus_manager_;
-  std::unique_ptr<RootView> root_view_;
-  NonClientView* non_client_view_ = nullptr;  // owned by the root view
+  WindowFocusKeeper window_focus_keeper_;
+  std::unique_ptr<WindowRootView> root_view_;
+  WindowFrameArea* window_frame_area_ = nullptr;  // owned by the root view
   // The view that took the last press, until the release, and the view the pointer is over.
   // Both are only compared against the tree before use: either may have gone meanwhile.
   View* mouse_handler_ = nullptr;

@@ -11,8 +11,8 @@
 #include "base/test/log_capture.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/dip_conversion.h"
-#include "runtime_base/ui/views/non_client_view.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -168,8 +168,8 @@ TEST_F(WidgetTest, ShowWithWindowStateShowsInThatState) {
     SCOPED_TRACE(c.state);
     TestDelegate delegate;
     auto widget = MakeWidget(&delegate, {50, 50, 300, 200});
-    widget->native_widget()->ShowWithWindowState(c.state);
-    EXPECT_TRUE(widget->native_widget()->IsVisible());
+    widget->native_window_port()->ShowWithWindowState(c.state);
+    EXPECT_TRUE(widget->native_window_port()->IsVisible());
     EXPECT_EQ(widget->IsMinimized(), c.minimized);
     EXPECT_EQ(widget->IsMaximized(), c.maximized);
     EXPECT_EQ(widget->IsFullscreen(), c.fullscreen);
@@ -178,7 +178,7 @@ TEST_F(WidgetTest, ShowWithWindowStateShowsInThatState) {
 }
 
 // Records the activation notices of its widget's window.
-class RecordingNativeWidget : public NativeWidget {
+class RecordingNativeWindowPort : public NativeWindowPort {
  public:
   struct Notice {
     int32_t reason;
@@ -191,24 +191,24 @@ class RecordingNativeWidget : public NativeWidget {
   std::vector<Notice> notices;
 };
 
-TEST_F(WidgetTest, TheNativeWidgetHearsWhichWindowGainedAndWhichLost) {
+TEST_F(WidgetTest, TheNativeWindowPortHearsWhichWindowGainedAndWhichLost) {
   TestDelegate first_delegate, second_delegate;
   auto first = std::make_unique<Widget>();
   first_delegate.widget = first.get();
-  auto recording = std::make_unique<RecordingNativeWidget>();
-  RecordingNativeWidget* native = recording.get();
+  auto recording = std::make_unique<RecordingNativeWindowPort>();
+  RecordingNativeWindowPort* native = recording.get();
   WidgetInitParams params;
   params.delegate = &first_delegate;
   params.bounds = {0, 0, 200, 200};
-  params.native_widget = std::move(recording);
+  params.native_window_port = std::move(recording);
   first->Init(std::move(params));
-  EXPECT_EQ(first->native_widget(), native);
+  EXPECT_EQ(first->native_window_port(), native);
   EXPECT_EQ(native->hwnd(), first->GetNativeView());
   auto second = MakeWidget(&second_delegate, {300, 0, 200, 200});
   first->Show();
   second->Show();
   win::HWND a = first->GetNativeView(), b = second->GetNativeView();
-  using Notice = RecordingNativeWidget::Notice;
+  using Notice = RecordingNativeWindowPort::Notice;
   EXPECT_EQ(native->notices, (std::vector<Notice>{{1, a, nullptr}, {0, b, a}}));
 }
 
@@ -458,7 +458,7 @@ TEST_F(WidgetTest, EveryMessagePassesThePreHandlerFirst) {
   EXPECT_GT(counting->seen, before);
 }
 
-TEST_F(WidgetTest, CloseAsksTheClientViewAndCloseNowDoesNot) {
+TEST_F(WidgetTest, CloseAsksTheWindowContentViewAndCloseNowDoesNot) {
   {
     TestDelegate delegate;
     delegate.refuse_close = true;
@@ -545,7 +545,7 @@ TEST_F(WidgetTest, AWindowTheDesktopRefusesLeavesAClosedWidget) {
 }
 
 // Registers itself for one accelerator and counts the presses.
-class CountingTarget : public AcceleratorTarget {
+class CountingTarget : public ShortcutTarget {
  public:
   bool AcceleratorPressed(const KeyboardAccelerator&) override {
     ++presses;
@@ -554,13 +554,13 @@ class CountingTarget : public AcceleratorTarget {
   int presses = 0;
 };
 
-TEST_F(WidgetTest, KeyPressesReachTheFocusManagersAccelerators) {
+TEST_F(WidgetTest, KeyPressesReachTheWindowFocusKeepersAccelerators) {
   TestDelegate delegate;
   auto widget = MakeWidget(&delegate, {0, 0, 200, 200});
   widget->Show();
   CountingTarget target;
-  widget->GetFocusManager()->RegisterAccelerator({'S', kAcceleratorControl, 0},
-                                                 AcceleratorPriority::kNormal, &target);
+  widget->GetWindowFocusKeeper()->RegisterAccelerator({'S', kAcceleratorControl, 0},
+                                                      AcceleratorPriority::kNormal, &target);
   // Each key is handled before the next goes in: the desktop's key state is the latest.
   auto key = [](win::UINT vk, bool down) {
     win::InjectInput({.kind = win::InjectedInput::kKey, .key = vk, .down = down});
@@ -576,7 +576,7 @@ TEST_F(WidgetTest, KeyPressesReachTheFocusManagersAccelerators) {
   key(win::kVkControl, false);
   RunUntilIdle();
   EXPECT_EQ(target.presses, 1);
-  widget->GetFocusManager()->UnregisterAccelerators(&target);
+  widget->GetWindowFocusKeeper()->UnregisterAccelerators(&target);
 }
 
 TEST_F(WidgetTest, HitTestsOfTheStandardFrame) {
@@ -614,7 +614,7 @@ TEST_F(WidgetTest, TheStandardFrameGivesWindowBoundsAroundClientBounds) {
     TestDelegate delegate;
     auto widget = MakeWidget(&delegate, {100, 100, 400, 300});
     const UiRect client{0, 0, 800, 600};
-    const UiRect window = widget->non_client_view()->GetWindowBoundsForClientBounds(client);
+    const UiRect window = widget->window_frame_area()->GetWindowBoundsForClientBounds(client);
     // At 1.5 every frame metric is scaled: 12 + 12 wide, 35 caption + 12 borders high.
     const UiRect expected = scale == 1.0 ? UiRect{-8, -31, 816, 639} : UiRect{-12, -47, 824, 659};
     EXPECT_EQ(window, expected);
@@ -636,15 +636,15 @@ TEST_F(WidgetTest, TheStandardFrameGivesWindowBoundsAroundClientBounds) {
 TEST_F(WidgetTest, AFrameTypeChangeRecreatesTheFrameView) {
   TestDelegate delegate;
   auto widget = MakeWidget(&delegate, {0, 0, 300, 300});
-  NonClientFrameView* native = widget->non_client_view()->frame_view();
+  WindowFrameView* native = widget->window_frame_area()->frame_view();
   EXPECT_NE(dynamic_cast<NativeFrameView*>(native), nullptr);
   widget->set_frame_type(FrameType::kForceCustom);
   EXPECT_FALSE(widget->ShouldUseNativeFrame());
-  EXPECT_EQ(dynamic_cast<NativeFrameView*>(widget->non_client_view()->frame_view()), nullptr);
-  EXPECT_EQ(widget->non_client_view()->GetWindowBoundsForClientBounds({5, 5, 10, 10}),
+  EXPECT_EQ(dynamic_cast<NativeFrameView*>(widget->window_frame_area()->frame_view()), nullptr);
+  EXPECT_EQ(widget->window_frame_area()->GetWindowBoundsForClientBounds({5, 5, 10, 10}),
             (UiRect{5, 5, 10, 10}));
   widget->set_frame_type(FrameType::kDefault);
-  EXPECT_NE(dynamic_cast<NativeFrameView*>(widget->non_client_view()->frame_view()), nullptr);
+  EXPECT_NE(dynamic_cast<NativeFrameView*>(widget->window_frame_area()->frame_view()), nullptr);
 }
 
 // The window's client pixels as the desktop shows them.
@@ -721,7 +721,7 @@ TEST_F(WidgetTest, TheDesktopsPngDumpShowsThePaintedViews) {
   std::filesystem::remove_all(folder);
   ASSERT_EQ(image.width, 300);
   ASSERT_EQ(image.height, 240);
-  const UiRect frame = widget->non_client_view()->GetWindowBoundsForClientBounds({0, 0, 0, 0});
+  const UiRect frame = widget->window_frame_area()->GetWindowBoundsForClientBounds({0, 0, 0, 0});
   const int left = -frame.x, top = -frame.y;
   EXPECT_EQ(image.At(left + 1, top + 1), 0xFFFF0000u);
   EXPECT_EQ(image.At(left + 30, top + 30), 0xFF0000FFu);  // DIP 20 is pixel 30

@@ -42,7 +42,7 @@ TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent) 
   return NewFrame(name, parent, [](DocumentInit*) {});
 }
 
-TestFrame* TestFrameHooks::RecordOf(LocalFrame* frame) const {
+TestFrame* TestFrameHooks::RecordOf(InProcessFrame* frame) const {
   for (const auto& record : records_) {
     if (record->frame == frame) return record.get();
   }
@@ -66,38 +66,38 @@ void TestFrameHooks::Log(TestFrame* record, const std::string& what) {
   log_->push_back(record->name + ": " + what);
 }
 
-FrameView* TestFrameHooks::ViewOf(LocalFrame* frame) {
+FrameView* TestFrameHooks::ViewOf(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? ViewOfRecord(record) : nullptr;
 }
 
 Document* TestFrameHooks::DocumentOfView(FrameView* view) { return RecordOfView(view)->document; }
 
-Document* TestFrameHooks::OwnerDocumentOf(LocalFrame* frame) {
+Document* TestFrameHooks::OwnerDocumentOf(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->owner_document : nullptr;
 }
 
-Element* TestFrameHooks::OwnerElementOf(LocalFrame* frame) {
+Element* TestFrameHooks::OwnerElementOf(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->owner_element : nullptr;
 }
 
-void TestFrameHooks::FrameDidAttachDocument(LocalFrame* frame) {
+void TestFrameHooks::FrameDidAttachDocument(InProcessFrame* frame) {
   Log(RecordOf(frame), "frame attached");
 }
-void TestFrameHooks::ScheduleHoverStateUpdate(LocalFrame* frame) {
+void TestFrameHooks::ScheduleHoverStateUpdate(InProcessFrame* frame) {
   Log(RecordOf(frame), "hover update");
 }
-void TestFrameHooks::ClearOwnerEmbeddedView(LocalFrame*) {}
-int32_t TestFrameHooks::FrameFeatureSetting(LocalFrame* frame, bool) {
+void TestFrameHooks::ClearOwnerEmbeddedView(InProcessFrame*) {}
+int32_t TestFrameHooks::FrameFeatureSetting(InProcessFrame* frame, bool) {
   TestFrame* record = RecordOf(frame);
   ++record->feature_questions;
   return record->feature_setting;
 }
 
-void TestFrameHooks::EnterDetach(LocalFrame* frame) { ++RecordOf(frame)->detach_depth; }
-void TestFrameHooks::LeaveDetach(LocalFrame* frame) { --RecordOf(frame)->detach_depth; }
+void TestFrameHooks::EnterDetach(InProcessFrame* frame) { ++RecordOf(frame)->detach_depth; }
+void TestFrameHooks::LeaveDetach(InProcessFrame* frame) { --RecordOf(frame)->detach_depth; }
 
 bool TestFrameHooks::ShouldThrottleRendering(FrameView* view) {
   return RecordOfView(view)->throttled;
@@ -116,26 +116,28 @@ void FakeLayoutEngine::SetLayoutViewStyle(LayoutNode*, ComputedStyle* style) {
   ++view_style_sets;
 }
 
-void TestFrameHooks::DocumentChanged(LocalFrame* frame) {
+void TestFrameHooks::DocumentChanged(InProcessFrame* frame) {
   Log(RecordOf(frame), "document changed");
 }
 
-void TestFrameHooks::NotifyPageClient(LocalFrame* frame) { Log(RecordOf(frame), "page notified"); }
+void TestFrameHooks::NotifyPageClient(InProcessFrame* frame) {
+  Log(RecordOf(frame), "page notified");
+}
 
-Document* TestFrameHooks::DocumentOfFrame(LocalFrame* frame) {
+Document* TestFrameHooks::DocumentOfFrame(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->document : nullptr;
 }
 
-void TestFrameHooks::EnterFullScreenForFrame(LocalFrame* frame) {
+void TestFrameHooks::EnterFullScreenForFrame(InProcessFrame* frame) {
   Log(RecordOf(frame), "enter full screen");
 }
 
-void TestFrameHooks::ExitFullScreenForFrame(LocalFrame* frame) {
+void TestFrameHooks::ExitFullScreenForFrame(InProcessFrame* frame) {
   Log(RecordOf(frame), "exit full screen");
 }
 
-void TestFrameHooks::FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) {
+void TestFrameHooks::FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) {
   Log(RecordOf(frame), "full-screen element " + (from ? NodeLabel(from) : std::string("none")) +
                            " -> " + (to ? NodeLabel(to) : std::string("none")));
 }
@@ -148,12 +150,12 @@ void TestFrameHooks::BeginLifecycleUpdates(FrameView* view) {
   Log(RecordOfView(view), "begin lifecycle updates");
 }
 
-void TestFrameHooks::DidChangeViewportDescription(LocalFrame* frame,
+void TestFrameHooks::DidChangeViewportDescription(InProcessFrame* frame,
                                                   const ViewportDescription& description) {
   Log(RecordOf(frame), "viewport kind " + std::to_string(description.kind));
 }
 
-bool TestFrameHooks::OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) {
+bool TestFrameHooks::OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) {
   TestFrame* record = RecordOf(frame);
   if (record == nullptr || !record->has_owner_properties) return false;
   *properties = record->owner_properties;
@@ -164,16 +166,17 @@ void TestFrameHooks::UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode
   Log(RecordOfView(view), "scrolling " + std::to_string(scrolling_mode));
 }
 
-int32_t TestFrameHooks::LoaderState(LocalFrame* frame) {
+int32_t TestFrameHooks::LoaderState(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->loader_state : 0;
 }
 
-void TestFrameHooks::DidChangeTitle(LocalFrame* frame, const RefString& title) {
+void TestFrameHooks::DidChangeTitle(InProcessFrame* frame, const RefString& title) {
   Log(RecordOf(frame), "title " + Utf8(title));
 }
 
-void TestFrameHooks::SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+void TestFrameHooks::SelectorMatchesChanged(InProcessFrame* frame,
+                                            const std::vector<RefString>& added,
                                             const std::vector<RefString>& removed) {
   std::string line = "selectors";
   for (const RefString& text : added) line += " +" + Utf8(text);
@@ -196,8 +199,8 @@ void TestFrameHooks::ViewScrollOffset(FrameView* view, float* x, float* y) {
   *y = record->scroll_y;
 }
 
-bool TestFrameHooks::LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
-                                       const std::string& name, std::string* value) {
+bool TestFrameHooks::LoaderHeaderField(InProcessFrame* frame, const Document& document,
+                                       bool response, const std::string& name, std::string* value) {
   TestFrame* record = RecordOf(frame);
   if (record == nullptr || !record->has_loader || record->document != &document) return false;
   const auto& fields = response ? record->response_headers : record->request_headers;
@@ -206,7 +209,7 @@ bool TestFrameHooks::LoaderHeaderField(LocalFrame* frame, const Document& docume
   return true;
 }
 
-void TestFrameHooks::ScheduleRedirect(LocalFrame* frame, double delay_seconds,
+void TestFrameHooks::ScheduleRedirect(InProcessFrame* frame, double delay_seconds,
                                       const std::string& url) {
   char delay[32];
   snprintf(delay, sizeof(delay), "%g", delay_seconds);

@@ -6,14 +6,14 @@
 //     document()->AppendChild(div, &errors_);
 //   }
 //
-// TestFrameHooks is a frame layer of recording frames (TestFrame): real LocalFrames (made without
-// an engine instance) with a view each, whose hooks log what the node tree asks ("frame-name:
-// operation") and whose layout steps the shown document through states 8, 9 and 10. FakeStyleEngine
-// answers a settable dirty flag and counts recalculations (ProcessPendingInvalidations) and
-// invalidations; FakeLayoutEngine makes FakeLayoutNodes for layout views. RecordingEventListener
-// and RecordingProbes log the events they hear and probe calls, each with the script-forbidden
-// count seen.
-// All of these trap on calls about objects they did not make. Main thread only.
+// TestFrameHooks is a frame layer of recording frames (TestFrame): real InProcessFrames (made
+// without an engine instance) with a view each, whose hooks log what the node tree asks
+// ("frame-name: operation") and whose layout steps the shown document through states 8, 9 and 10.
+// FakeStyleEngine answers a settable dirty flag and counts recalculations
+// (ProcessPendingInvalidations) and invalidations; FakeLayoutEngine makes FakeLayoutNodes for
+// layout views. RecordingEventListener and RecordingProbes log the events they hear and probe
+// calls, each with the script-forbidden count seen. All of these trap on calls about objects they
+// did not make. Main thread only.
 //
 // What needs more than the node tree is defined above it, so that the tests of every node-tree
 // folder can use these: the frames of TestFrameHooks are made in engine/testing/test_frame_hooks.cc
@@ -45,10 +45,10 @@ namespace engine {
 // The shared log of the recording stand-ins.
 using DomLog = std::vector<std::string>;
 
-// A recording frame: a real LocalFrame (made without an engine instance) with a view.
+// A recording frame: a real InProcessFrame (made without an engine instance) with a view.
 struct TestFrame {
   std::string name;
-  LocalFrame* frame = nullptr;
+  InProcessFrame* frame = nullptr;
   Document* document = nullptr;
   Document* owner_document = nullptr;
   // The frame's owner element in its parent (set by the test; null: none).
@@ -75,7 +75,7 @@ struct TestFrame {
   // What the frame's owner element asks of the document (used when `has_owner_properties`), and
   // the state of the frame's loader.
   bool has_owner_properties = false;
-  FrameOwnerProperties owner_properties;
+  FrameOwnerSettings owner_properties;
   int32_t loader_state = 0;
   // Keeps the frame alive (a root handle of it, made where the frame is).
   std::shared_ptr<void> frame_root;
@@ -96,19 +96,19 @@ class TestFrameHooks final : public DomFrameHooks {
                       const std::function<void(DocumentInit*)>& configure);
   // Lets every frame and its document go.
   void Clear() { records_.clear(); }
-  TestFrame* RecordOf(LocalFrame* frame) const;
+  TestFrame* RecordOf(InProcessFrame* frame) const;
   FrameView* ViewOfRecord(TestFrame* record) const;
 
-  FrameView* ViewOf(LocalFrame* frame) override;
+  FrameView* ViewOf(InProcessFrame* frame) override;
   Document* DocumentOfView(FrameView* view) override;
-  Document* OwnerDocumentOf(LocalFrame* frame) override;
-  Element* OwnerElementOf(LocalFrame* frame) override;
-  void FrameDidAttachDocument(LocalFrame* frame) override;
-  void ScheduleHoverStateUpdate(LocalFrame* frame) override;
-  void ClearOwnerEmbeddedView(LocalFrame* frame) override;
-  int32_t FrameFeatureSetting(LocalFrame* frame, bool default_value) override;
-  void EnterDetach(LocalFrame* frame) override;
-  void LeaveDetach(LocalFrame* frame) override;
+  Document* OwnerDocumentOf(InProcessFrame* frame) override;
+  Element* OwnerElementOf(InProcessFrame* frame) override;
+  void FrameDidAttachDocument(InProcessFrame* frame) override;
+  void ScheduleHoverStateUpdate(InProcessFrame* frame) override;
+  void ClearOwnerEmbeddedView(InProcessFrame* frame) override;
+  int32_t FrameFeatureSetting(InProcessFrame* frame, bool default_value) override;
+  void EnterDetach(InProcessFrame* frame) override;
+  void LeaveDetach(InProcessFrame* frame) override;
   bool ShouldThrottleRendering(FrameView* view) override;
   void ScheduleVisualUpdate(FrameView* view) override;
   void DidRecalcStyle(FrameView* view) override;
@@ -129,50 +129,51 @@ class TestFrameHooks final : public DomFrameHooks {
     return hit_node;
   }
   void ViewScrollOffset(FrameView* view, float* x, float* y) override;
-  // The frame's own scale factors (LocalFrame's), without a page once it is cut from it.
-  bool PageScaleFactors(LocalFrame* frame, float* device_scale, float* page_zoom) override;
-  bool LoaderHeaderField(LocalFrame* frame, const Document& document, bool response,
+  // The frame's own scale factors (InProcessFrame's), without a page once it is cut from it.
+  bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) override;
+  bool LoaderHeaderField(InProcessFrame* frame, const Document& document, bool response,
                          const std::string& name, std::string* value) override;
   // Logs "name: redirect to URL after N s".
-  void ScheduleRedirect(LocalFrame* frame, double delay_seconds, const std::string& url) override;
-  void DidChangeTitle(LocalFrame* frame, const RefString& title) override;
+  void ScheduleRedirect(InProcessFrame* frame, double delay_seconds,
+                        const std::string& url) override;
+  void DidChangeTitle(InProcessFrame* frame, const RefString& title) override;
   // Logs "name: selectors +added... -removed...".
-  void SelectorMatchesChanged(LocalFrame* frame, const std::vector<RefString>& added,
+  void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                               const std::vector<RefString>& removed) override;
   // Every page's settings flags.
   uint32_t page_settings_flags = 0;
-  uint32_t PageSettingsFlags(LocalFrame*) override { return page_settings_flags; }
-  void DocumentChanged(LocalFrame* frame) override;
+  uint32_t PageSettingsFlags(InProcessFrame*) override { return page_settings_flags; }
+  void DocumentChanged(InProcessFrame* frame) override;
   void ProcessUrlFragment(FrameView* view, const runtime_base::ParsedUrl& url) override;
   // Logs "name: begin lifecycle updates".
   void BeginLifecycleUpdates(FrameView* view) override;
   // Logs "name: viewport kind K", and "name: scrolling M".
-  void DidChangeViewportDescription(LocalFrame* frame,
+  void DidChangeViewportDescription(InProcessFrame* frame,
                                     const ViewportDescription& description) override;
-  bool OwnerPropertiesOf(LocalFrame* frame, FrameOwnerProperties* properties) override;
+  bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) override;
   void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) override;
-  int32_t LoaderState(LocalFrame* frame) override;
+  int32_t LoaderState(InProcessFrame* frame) override;
   // Logs "name: page notified"; a frame whose page is gone (`pageless`) has none.
-  bool HasPage(LocalFrame* frame) override { return frame != nullptr && !pageless; }
-  void NotifyPageClient(LocalFrame* frame) override;
+  bool HasPage(InProcessFrame* frame) override { return frame != nullptr && !pageless; }
+  void NotifyPageClient(InProcessFrame* frame) override;
   bool pageless = false;
   // Full-screen mode: the frame tree of the test frames; a user gesture is processed while
   // `user_gesture` is set; the page's settings support full-screen mode unless
   // `full_screen_unsupported`. The page client's calls are logged as "name: enter full screen",
   // "name: exit full screen" and "name: full-screen element FROM -> TO".
-  LocalFrame* NextFrameInTree(LocalFrame* frame, LocalFrame* stay_within) override;
-  Document* DocumentOfFrame(LocalFrame* frame) override;
-  bool PageSupportsFullScreen(LocalFrame*) override { return !full_screen_unsupported; }
-  bool IsProcessingUserGesture(LocalFrame*) override { return user_gesture; }
-  void EnterFullScreenForFrame(LocalFrame* frame) override;
-  void ExitFullScreenForFrame(LocalFrame* frame) override;
-  void FullScreenElementChanged(LocalFrame* frame, Element* from, Element* to) override;
+  InProcessFrame* NextFrameInTree(InProcessFrame* frame, InProcessFrame* stay_within) override;
+  Document* DocumentOfFrame(InProcessFrame* frame) override;
+  bool PageSupportsFullScreen(InProcessFrame*) override { return !full_screen_unsupported; }
+  bool IsProcessingUserGesture(InProcessFrame*) override { return user_gesture; }
+  void EnterFullScreenForFrame(InProcessFrame* frame) override;
+  void ExitFullScreenForFrame(InProcessFrame* frame) override;
+  void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) override;
   bool user_gesture = false;
   bool full_screen_unsupported = false;
   // The frames whose feature policy enables full-screen mode.
-  std::vector<LocalFrame*> full_screen_policy_frames;
-  bool FeaturePolicyEnables(LocalFrame* frame, int32_t) override {
-    for (LocalFrame* allowed : full_screen_policy_frames) {
+  std::vector<InProcessFrame*> full_screen_policy_frames;
+  bool FeaturePolicyEnables(InProcessFrame* frame, int32_t) override {
+    for (InProcessFrame* allowed : full_screen_policy_frames) {
       if (allowed == frame) return true;
     }
     return false;

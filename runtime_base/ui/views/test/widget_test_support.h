@@ -12,9 +12,9 @@
 
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ui/views/display_provider.h"
-#include "runtime_base/ui/views/non_client_view.h"
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/widget.h"
+#include "runtime_base/ui/views/window_frame_area.h"
 #include "win/monitors.h"
 
 namespace runtime_base::test {
@@ -53,7 +53,7 @@ class WidgetTestBase : public testing::Test {
 };
 
 // A delegate whose answers the test sets; the contents view is owned by the widget.
-class TestDelegate : public WidgetDelegate {
+class TestDelegate : public WindowContentsDelegate {
  public:
   bool CanResize() const override { return can_resize; }
   bool CanMaximize() const override { return can_resize; }
@@ -64,9 +64,9 @@ class TestDelegate : public WidgetDelegate {
     if (contents == nullptr) contents = new View;
     return contents;
   }
-  ClientView* CreateClientView(Widget* owner) override {
-    if (!refuse_close) return WidgetDelegate::CreateClientView(owner);
-    return new RefusingClientView(owner, GetContentsView(), this);
+  WindowContentView* CreateWindowContentView(Widget* owner) override {
+    if (!refuse_close) return WindowContentsDelegate::CreateWindowContentView(owner);
+    return new RefusingWindowContentView(owner, GetContentsView(), this);
   }
   void OnWidgetMove() override { ++moves; }
   void WindowClosing() override { ++closings; }
@@ -81,10 +81,10 @@ class TestDelegate : public WidgetDelegate {
   View* contents = nullptr;
 
  private:
-  class RefusingClientView : public ClientView {
+  class RefusingWindowContentView : public WindowContentView {
    public:
-    RefusingClientView(Widget* widget, View* contents, TestDelegate* delegate)
-        : ClientView(widget, contents), delegate_(delegate) {}
+    RefusingWindowContentView(Widget* widget, View* contents, TestDelegate* delegate)
+        : WindowContentView(widget, contents), delegate_(delegate) {}
     bool CanClose() override {
       ++delegate_->can_close_questions;
       return false;

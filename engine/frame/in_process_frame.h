@@ -1,0 +1,214 @@
+// InProcessFrame: a frame in this process as its script contexts and script execution see it: its
+// parent, the document and window it shows, its page link, its script controller (which owns the
+// window proxies), and what its loader and loader client are asked by script execution.
+//
+//   auto* frame = engine::MakeGarbageCollected<engine::InProcessFrame>(isolate, nullptr);
+//   frame->Navigate("https://a.example/", runtime_base::SecurityOrigin::Create(...));
+//   frame->script().ExecuteScriptInMainWorld("1 + 1", engine::kExecuteWhenScriptsDisabled);
+//
+// This is the least real frame: the loader and its client are records of what they were asked
+// (the initial-document flag, progress notifications, pending location changes, replaced
+// documents, created and released contexts) and navigation is immediate. The frame tree, the
+// view and the frame's loader and client of the frame layer replace it. Lives on the collected
+// heap of its thread and is used on that thread only.
+
+#ifndef ENGINE_FRAME_IN_PROCESS_FRAME_H_
+#define ENGINE_FRAME_IN_PROCESS_FRAME_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+
+class ByteStreamTextDecoder;
+class Document;
+class FrameEventHandler;
+class FrameScriptController;
+class FrameView;
+class WindowObject;
+class MarkupDocumentParser;
+class PagePopupController;
+class WindowEmbedder;
+
+// What the loader was asked by script execution.
+struct FrameLoaderRecord {
+  bool showing_initial_empty_document = true;
+  bool initial_document_accessed = false;
+  bool loading = false;
+  bool location_change_pending = false;
+  int32_t progress_started = 0;
+  int32_t progress_completed = 0;
+  // The texts that replaced the document after a script URL ran, in order.
+  std::vector<std::string> replaced_documents;
+};
+
+// What the loader client answers and was told.
+struct FrameClientRecord {
+  bool allows_script_extensions = false;
+  // ("created" or "released", world id) for each script context of the frame.
+  std::vector<std::pair<std::string, int32_t>> context_events;
+  // Times the page client was asked to focus the frame's window, and the focus controller
+  // focused the frame's view.
+  int32_t window_focus_requests = 0;
+  int32_t view_focus_count = 0;
+  // Told when the main world's context of a document is made, before any script runs in it.
+  std::function<void(v8::Local<v8::Context>)> main_world_context_created;
+};
+
+class InProcessFrame {
+ public:
+  InProcessFrame(v8::Isolate* isolate, InProcessFrame* parent);
+  ~InProcessFrame();
+
+  void Trace(GcTracer* tracer) const;
+
+  v8::Isolate* isolate() const { return isolate_; }
+  InProcessFrame* parent() const { return parent_; }
+  // The frame tree below: children in the order they were made, detached ones left out.
+  InProcessFrame* first_child() const { return first_child_; }
+  InProcessFrame* next_sibling() const { return next_sibling_; }
+  // The frame that opened this one's page (window.open), or null.
+  InProcessFrame* opener() const { return opener_; }
+  void set_opener(InProcessFrame* opener);
+  bool IsMainFrame() const { return parent_ == nullptr; }
+  // The frame's id, which also names its debugger context group.
+  uint64_t id() const { return id_; }
+  Document* document() const { return document_; }
+  // The frame's view, or null: set by the view while it lives and cleared when it goes.
+  FrameView* view() const { return view_; }
+  void set_view(FrameView* view) { view_ = view; }
+  WindowObject* window() const { return window_; }
+  bool has_page() const { return has_page_; }
+  bool is_detached() const { return detached_; }
+  // Cuts the frame from its page: script URLs stop before running.
+  void set_has_page(bool has_page) { has_page_ = has_page; }
+  // Scale factors: the frame's page zoom factor, and the device scale factor of the page (kept on
+  // the main frame: every frame of the page reads its root's).
+  float page_zoom_factor() const { return page_zoom_factor_; }
+  void set_page_zoom_factor(float factor) { page_zoom_factor_ = factor; }
+  float PageDeviceScaleFactor() const;
+  void set_device_scale_factor(float factor) { device_scale_factor_ = factor; }
+  FrameScriptController& script() const { return *script_; }
+  // Where the frame's mouse input enters the engine (made with the frame, cleared at detach).
+  FrameEventHandler& event_handler() const { return *event_handler_; }
+  FrameLoaderRecord& loader() { return loader_; }
+  FrameClientRecord& client() { return client_; }
+  // The popup controller when the frame's page is a page popup (the page client's answer), else
+  // null.
+  PagePopupController* page_popup_controller() const { return page_popup_controller_; }
+  void set_page_popup_controller(PagePopupController* controller) {
+    page_popup_controller_ = controller;
+  }
+  // The settings' code-cache options (0 without settings) and their strategy for scripts served
+  // from a cache-storage cache (0 without settings).
+  int32_t cache_options() const { return cache_options_; }
+  void set_cache_options(int32_t options) { cache_options_ = options; }
+  int32_t cache_storage_strategy() const { return cache_storage_strategy_; }
+  void set_cache_storage_strategy(int32_t strategy) { cache_storage_strategy_ = strategy; }
+
+  // Shows a new document of `url` in a new window: the script contexts are cleared for
+  // navigation, keeping each world's global proxy for the next context.
+  void Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin);
+  // Navigates to a new HTML document of `url` and parses `markup` into it: its scripts run as
+  // the parser reaches them (external ones once the fetcher answers), DOMContentLoaded and the
+  // window's load follow. `runner` (may be null: the thread's current runner) takes the
+  // window's tasks.
+  void LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                const std::string& markup, base::RefPtr<base::TaskRunner> runner = nullptr);
+  // Navigates to a new HTML document of `url` made from `bytes` through `decoder`, as LoadHtml
+  // does, except that the main world's context is made before the parser starts (so the client
+  // hears of it even for a document without scripts). `document_made` (may be null) runs with the
+  // new document before the parser starts, so a view can show it while its scripts run.
+  void LoadHtmlBytes(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                     std::unique_ptr<ByteStreamTextDecoder> decoder, const std::string& bytes,
+                     base::RefPtr<base::TaskRunner> runner = nullptr,
+                     const std::function<void(Document*)>& document_made = nullptr);
+  // The embedder every window of the frame tells of its console and load (null: none).
+  void set_window_embedder(WindowEmbedder* embedder);
+  // What fetches the frame's scripts (the page process's loader; tests give a fake one).
+  using ScriptFetcher = std::function<void(const std::string& url, ScriptFetchCallback done)>;
+  const ScriptFetcher& script_fetcher() const { return script_fetcher_; }
+  void set_script_fetcher(ScriptFetcher fetcher) { script_fetcher_ = std::move(fetcher); }
+  // Scripts fetched ahead for the frame's document, by URL, until a script element takes them.
+  struct PreloadedScript {
+    bool done = false;
+    bool ok = false;
+    std::string text;
+    std::vector<ScriptFetchCallback> waiting;
+  };
+  using ScriptPreloads = std::map<std::string, std::shared_ptr<PreloadedScript>>;
+  // The preloads of `document`; those of an earlier document are dropped.
+  ScriptPreloads& script_preloads_for(const Document* document) {
+    if (script_preloads_document_ != document) {
+      script_preloads_.clear();
+      script_preloads_document_ = document;
+    }
+    return script_preloads_;
+  }
+  // The loader's replacement of the document by the text a script URL produced: a new document
+  // of the same URL and origin made from `text`.
+  void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
+  // Closes the frame: its script contexts are disposed, the global proxies dropped and the
+  // window proxies release what they hold of the script engine.
+  void Detach();
+  // The element ids (outermost first) the running scroll sequence may scroll; empty between
+  // sequences.
+  std::deque<int32_t>& current_scroll_chain() { return current_scroll_chain_; }
+
+ private:
+  // Replaces the document and window by a new HTML document of `url` and opens its parser.
+  MarkupDocumentParser* BeginHtmlDocument(std::string url,
+                                          base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                          base::RefPtr<base::TaskRunner> runner);
+
+  v8::Isolate* isolate_;
+  InProcessFrame* parent_;
+  InProcessFrame* first_child_ = nullptr;
+  InProcessFrame* last_child_ = nullptr;
+  InProcessFrame* next_sibling_ = nullptr;
+  InProcessFrame* opener_ = nullptr;
+  uint64_t id_;
+  Document* document_ = nullptr;
+  WindowObject* window_ = nullptr;
+  PagePopupController* page_popup_controller_ = nullptr;
+  FrameView* view_ = nullptr;
+  bool has_page_ = true;
+  bool detached_ = false;
+  float page_zoom_factor_ = 1.0f;
+  float device_scale_factor_ = 1.0f;
+  std::unique_ptr<FrameScriptController> script_;
+  std::unique_ptr<FrameEventHandler> event_handler_;
+  FrameLoaderRecord loader_;
+  FrameClientRecord client_;
+  WindowEmbedder* window_embedder_ = nullptr;
+  ScriptFetcher script_fetcher_;
+  ScriptPreloads script_preloads_;
+  const Document* script_preloads_document_ = nullptr;
+  int32_t cache_options_ = 0;
+  int32_t cache_storage_strategy_ = 0;
+  std::deque<int32_t> current_scroll_chain_;
+};
+
+// Code-cache strategies for scripts served from a cache-storage cache.
+inline constexpr int32_t kCacheStorageStrategyDefault = 0;
+inline constexpr int32_t kCacheStorageStrategyNone = 1;
+inline constexpr int32_t kCacheStorageStrategyNormal = 2;
+inline constexpr int32_t kCacheStorageStrategyAggressive = 3;
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_IN_PROCESS_FRAME_H_

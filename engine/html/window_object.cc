@@ -1,0 +1,403 @@
+#include "engine/html/window_object.h"
+
+#include <string>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/time/time_values.h"
+#include "engine/dom/custom/script_custom_element_definition.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/message_event.h"
+#include "engine/dom/names/history.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/event_handler_class_registry.h"
+#include "engine/dom/scheduling/idle_callback_controller.h"
+#include "engine/dom/workers/message_port.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/location.h"
+#include "engine/html/performance.h"
+#include "engine/html/script_timer.h"
+
+namespace engine {
+namespace {
+
+ConsoleMessageClient g_console_client = nullptr;
+
+RefString TextOf(const char* text) { return InternedString(text).string(); }
+
+}  // namespace
+
+void SetConsoleMessageClient(ConsoleMessageClient client) { g_console_client = client; }
+ConsoleMessageClient GetConsoleMessageClient() { return g_console_client; }
+
+WindowObject::WindowObject(InProcessFrame* frame, Document* document)
+    : frame_(frame), document_(document), alive_(std::make_shared<WindowObject*>(this)) {}
+
+WindowObject::~WindowObject() { alive_.reset(); }
+
+void WindowObject::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  tracer->TraceMember(location_);
+  tracer->TraceMember(performance_);
+  tracer->TraceMember(history_);
+  tracer->TraceMember(custom_elements_);
+  input_capabilities_.Trace(tracer);
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
+  EventTargetWithStore::Trace(tracer);
+}
+
+ExecutionContext* WindowObject::GetExecutionContext() const { return document_; }
+
+CustomElementRegistry* WindowObject::custom_elements() {
+  if (custom_elements_ == nullptr && document_ != nullptr) {
+    custom_elements_ = MakeGarbageCollected<CustomElementRegistry>();
+    HeapWriteBarrier(this, custom_elements_);
+  }
+  return custom_elements_;
+}
+
+Performance* WindowObject::performance() {
+  if (performance_ == nullptr) {
+    double origin = document_ != nullptr
+                        ? document_->creation_time()
+                        : static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+    performance_ = MakeGarbageCollected<Performance>(origin);
+    HeapWriteBarrier(this, performance_);
+  }
+  return performance_;
+}
+
+History* WindowObject::history() {
+  if (history_ == nullptr) {
+    history_ = MakeGarbageCollected<History>();
+    HeapWriteBarrier(this, history_);
+  }
+  return history_;
+}
+
+Location* WindowObject::location() {
+  if (location_ == nullptr) location_ = MakeGarbageCollected<Location>(this);
+  return location_;
+}
+
+void WindowObject::DetachFrame() {
+  frame_ = nullptr;
+  StopTimers();
+}
+
+void WindowObject::StopTimers() {
+  if (timers_) timers_->StopAll();
+  // A closing frame's idle callbacks never run.
+  if (idle_callbacks_) idle_callbacks_->DropAllCallbacks();
+}
+
+namespace {
+
+// The calling document, when the access messages may name it: it has a URL, and the accessed
+// window has a frame.
+const Document* MessageCallerDocument(const WindowObject* accessing, bool has_frame) {
+  if (accessing == nullptr || !has_frame) return nullptr;
+  const Document* document = accessing->document();
+  return document != nullptr && !document->url().empty() ? document : nullptr;
+}
+
+// Why the access was refused, for the console.
+std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
+                                const runtime_base::SecurityOrigin& to) {
+  // FIXME: the three sandbox reasons come first once documents carry sandbox flags.
+  if (from.scheme() != to.scheme()) {
+    return " The frame requesting access has a protocol of \"" + from.scheme() +
+           "\", the frame being accessed has a protocol of \"" + to.scheme() +
+           "\". Protocols must match.";
+  }
+  constexpr char kBothMust[] =
+      " Both must set \"document.domain\" to the same value to allow access.";
+  if (from.domain_was_set() && to.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", the frame being accessed set it to \"" + to.domain() + "\"." + kBothMust;
+  }
+  if (from.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", but the frame being accessed did not." + kBothMust;
+  }
+  if (to.domain_was_set()) {
+    return " The frame being accessed set \"document.domain\" to \"" + to.domain() +
+           "\", but the frame requesting access did not." + kBothMust;
+  }
+  return " Protocols, domains, and ports must match.";
+}
+
+}  // namespace
+
+std::string WindowObject::SanitizedCrossOriginAccessMessage(const WindowObject* accessing) const {
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  // Note: callers always throw with a text; without a caller to name, a fixed sentence.
+  if (caller == nullptr) return "Blocked a frame from accessing a cross-origin frame.";
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a cross-origin frame.";
+}
+
+std::string WindowObject::CrossOriginAccessMessage(const WindowObject* accessing) const {
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  if (caller == nullptr || document_ == nullptr) {
+    return SanitizedCrossOriginAccessMessage(accessing);
+  }
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a frame with origin \"" + document_->origin().ToString() + "\"." +
+         AccessRefusalReason(caller->origin(), document_->origin());
+}
+
+// The frame tree. --------------------------------------------------------------------------------
+
+bool WindowObject::Closed() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  return closing_ || frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this);
+}
+
+WindowObject* WindowObject::Parent() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  WindowObject* parent = frames != nullptr ? frames->ParentWindowOf(*this) : nullptr;
+  return parent != nullptr ? parent : this;
+}
+
+WindowObject* WindowObject::Top() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  WindowObject* top = frames != nullptr ? frames->TopWindowOf(*this) : nullptr;
+  return top != nullptr ? top : this;
+}
+
+void WindowObject::Close() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  if (frames->ParentWindowOf(*this) != nullptr) return;
+  // FIXME: the page client is asked to close the window once pages have clients here.
+  closing_ = true;
+}
+
+uint32_t WindowObject::Length() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return 0;
+  return frames->ChildWindowCountOf(*this);
+}
+
+void WindowObject::ForgetOpener() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ != nullptr && frames != nullptr) frames->ForgetOpenerOf(*this);
+}
+
+WindowObject* WindowObject::AnonymousIndexedGetter(uint32_t index) const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->ChildWindowOf(*this, index);
+}
+
+WindowObject* WindowObject::Opener() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->OpenerWindowOf(*this);
+}
+
+void WindowObject::Focus(const Document* incumbent) {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  // FIXME: a user activation's window-interaction tokens allow raising the window too, once
+  // user activation is tracked.
+  WindowObject* opener = frames->OpenerWindowOf(*this);
+  bool allowed = opener != nullptr && opener != this && incumbent != nullptr &&
+                 WindowOfDocument(*incumbent) == opener;
+  bool top_level = frames->ParentWindowOf(*this) == nullptr;
+  frames->FocusWindow(*this, allowed && top_level);
+}
+
+// The console. ------------------------------------------------------------------------------------
+
+void WindowObject::AddConsoleMessage(ConsoleMessage message) {
+  if (message.timestamp == 0) {
+    message.timestamp =
+        static_cast<double>(
+            (base::WallTime::Now() - base::WallTime::UnixEpoch()).ToMicroseconds()) /
+        1000.0;
+  }
+  if (console_.size() == kConsoleRingSize) console_.pop_front();
+  console_.push_back(std::move(message));
+  if (g_console_client != nullptr) g_console_client(console_.back());
+  if (embedder_ != nullptr) embedder_->DidAddConsoleMessage(console_.back());
+}
+
+void WindowObject::AddConsoleError(std::string message) {
+  AddConsoleMessage({kConsoleSourceScript, kConsoleLevelError, std::move(message)});
+}
+
+std::vector<std::string> WindowObject::console_errors() const {
+  std::vector<std::string> errors;
+  for (const ConsoleMessage& message : console_) {
+    if (message.level == kConsoleLevelError) errors.push_back(message.text);
+  }
+  return errors;
+}
+
+// Tasks. ------------------------------------------------------------------------------------------
+
+void WindowObject::SetTaskRunner(base::RefPtr<base::TaskRunner> runner) {
+  runner_ = std::move(runner);
+  if (timers_) timers_->SetTimerTaskRunner(runner_);
+}
+
+base::RefPtr<base::TaskRunner> WindowObject::task_runner() const {
+  if (runner_ != nullptr) return runner_;
+  if (base::HasCurrentTaskRunner()) return base::GetCurrentTaskRunner();
+  return nullptr;
+}
+
+void WindowObject::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->AddTarget(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+void WindowObject::RemovedEventListener(const InternedString& type,
+                                        const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+void WindowObject::PostTask(int32_t type, base::BoundCallback task) {
+  base::RefPtr<base::TaskRunner> runner = task_runner();
+  if (runner == nullptr) {
+    // Note: without any runner (a bare test thread) the task runs at once.
+    task.RunOnce();
+    return;
+  }
+  (void)type;
+  (void)runner->PostTask(KILN_FROM_HERE, std::move(task));
+}
+
+void WindowObject::PauseTimers() {
+  timers_paused_ = true;
+  timers().PauseAll();
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Pause();
+}
+
+void WindowObject::ResumeTimers() {
+  timers_paused_ = false;
+  timers().ResumeAll();
+  if (idle_callbacks_ != nullptr) idle_callbacks_->Unpause();
+}
+
+IdleCallbackController& WindowObject::idle_callbacks() {
+  if (!idle_callbacks_)
+    idle_callbacks_ = std::make_unique<IdleCallbackController>(task_runner(), timers_paused_);
+  return *idle_callbacks_;
+}
+
+ScriptTimerRegistry& WindowObject::timers() {
+  if (!timers_) timers_ = std::make_unique<ScriptTimerRegistry>(task_runner());
+  return *timers_;
+}
+
+// Loading. ----------------------------------------------------------------------------------------
+
+void WindowObject::DocumentFinishedParsing() { CheckLoadCompleted(); }
+
+void WindowObject::ScheduleLoadCompletionCheck() {
+  if (load_check_posted_ || load_event_dispatched_) return;
+  load_check_posted_ = true;
+  std::weak_ptr<WindowObject*> weak = alive_;
+  PostTask(kDomManipulationTaskType, base::BindOnce(
+                                         [](std::weak_ptr<WindowObject*> weak) {
+                                           std::shared_ptr<WindowObject*> alive = weak.lock();
+                                           if (!alive) return;
+                                           (*alive)->load_check_posted_ = false;
+                                           (*alive)->CheckLoadCompleted();
+                                         },
+                                         std::move(weak)));
+}
+
+void WindowObject::CheckLoadCompleted() {
+  if (load_event_dispatched_ || document_ == nullptr) return;
+  if (document_->parsing_state() != kParsingStateFinished) return;
+  if (document_->load_event_delay_count() > 0) return;
+  load_event_dispatched_ = true;
+  document_->SetReadyState(kReadyStateComplete);
+  DispatchLoadEventWhenSafe();
+}
+
+void WindowObject::DispatchLoadEventWhenSafe() {
+  if (DeferredEventQueue::Get()->depth() == 0) {
+    DispatchLoadEvent();
+    return;
+  }
+  // Inside a held event scope the load waits for a task of its own.
+  std::weak_ptr<WindowObject*> weak = alive_;
+  PostTask(kDomManipulationTaskType, base::BindOnce(
+                                         [](std::weak_ptr<WindowObject*> weak) {
+                                           if (std::shared_ptr<WindowObject*> alive = weak.lock())
+                                             (*alive)->DispatchLoadEvent();
+                                         },
+                                         std::move(weak)));
+}
+
+void WindowObject::DispatchLoadEvent() {
+  Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
+  (void)DispatchTrustedEvent(event);
+  if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
+}
+
+// Posted messages. --------------------------------------------------------------------------------
+
+void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
+                               MessageChannelEndpointVector ports, std::string target_origin,
+                               std::string source_origin, std::string url, int32_t line) {
+  std::weak_ptr<WindowObject*> weak = alive_;
+  // The endpoints ride in a shared holder: the bound task must be copyable.
+  auto held = std::make_shared<MessageChannelEndpointVector>(std::move(ports));
+  PostTask(kPostedMessageTaskType,
+           base::BindOnce(
+               [](std::weak_ptr<WindowObject*> weak, PlainCountedPtr<ClonedValueData> data,
+                  std::shared_ptr<MessageChannelEndpointVector> ports, std::string target_origin,
+                  std::string source_origin, std::string url, int32_t line) {
+                 std::shared_ptr<WindowObject*> alive = weak.lock();
+                 if (!alive) return;
+                 (*alive)->DeliverPostedMessage(std::move(data), std::move(*ports), target_origin,
+                                                source_origin, url, line);
+               },
+               std::move(weak), std::move(data), std::move(held), std::move(target_origin),
+               std::move(source_origin), std::move(url), line));
+}
+
+void WindowObject::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
+                                        MessageChannelEndpointVector ports,
+                                        const std::string& target_origin,
+                                        const std::string& source_origin, const std::string& url,
+                                        int32_t line) {
+  if (frame_ == nullptr || document_ == nullptr) return;
+  if (!target_origin.empty()) {
+    // The recipient must still be of the origin the poster named.
+    const runtime_base::SecurityOrigin& origin = document_->origin();
+    if (origin.IsUnique() || origin.ToString() != target_origin) {
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
+                     target_origin + "') does not match the recipient window's origin ('" +
+                     origin.ToString() + "').";
+      message.url = url;
+      message.line = line;
+      AddConsoleMessage(std::move(message));
+      return;
+    }
+  }
+  std::vector<MessagePort*> received = MessagePort::EntanglePorts(document_, std::move(ports));
+  MessageEvent* event = MessageEvent::Create(std::move(data), source_origin, std::move(received));
+  (void)DispatchTrustedEvent(event);
+}
+
+}  // namespace engine

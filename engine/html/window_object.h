@@ -1,0 +1,222 @@
+// WindowObject: the window object of a frame in this process: the "Window" interface whose
+// instance template is every window context's global template (its prototype chain runs through
+// the named-properties object to EventTarget), the document it shows and the frame it belongs
+// to, the event target of window-level events, its console, its timers, the messages posted to
+// it and its load event. `window.document` answers from the global object's cached-document
+// slot, which the window proxy fills; `window.location` gives the window's location object.
+//
+//   auto* window = engine::MakeGarbageCollected<engine::WindowObject>(frame, document);
+//   window->SetTaskRunner(runner);                // where its timers and posted messages run
+//   window->AddConsoleMessage({engine::kConsoleSourceScript, engine::kConsoleLevelError, "..."});
+//
+// Script sees setTimeout, setInterval, clearTimeout, clearInterval, postMessage and the event
+// target operations. Tasks go to the window's task runner (the thread's current runner unless
+// one was set); without any runner they run at once. Posted messages are delivered on a later
+// task (type 11) and dropped, with a security error on the console, when the target origin given
+// does not match the document's origin at delivery. The load event fires once, after
+// DOMContentLoaded, once parsing finished and the document's load-event delay count is 0; while
+// the deferred event queue is held it waits for a task. A window whose frame is gone answers
+// neutral values and delivers nothing.
+//
+// The window's Screen, History, Navigator and other companion objects are not here yet; the
+// location is the least real one (location.h). Lives on the collected heap of the frame's
+// thread.
+
+#ifndef ENGINE_HTML_WINDOW_OBJECT_H_
+#define ENGINE_HTML_WINDOW_OBJECT_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/callback/bound_callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/bindings/serialization/cloned_value_data.h"
+#include "engine/bindings/support/plain_counted.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
+#include "engine/html/console_message_client.h"
+#include "engine/html/script_timer.h"
+#include "runtime_base/ipc/message_channel_endpoint.h"
+
+namespace engine {
+
+class CustomElementRegistry;
+class Document;
+class InProcessFrame;
+class History;
+class Location;
+class Performance;
+class ScriptTimerRegistry;
+class IdleCallbackController;
+class ScriptWorld;
+
+// Task types of the window's tasks.
+inline constexpr int32_t kDomManipulationTaskType = 0;
+inline constexpr int32_t kPostedMessageTaskType = 11;
+
+// What a window tells the owner of its frame (the page's embedder): every console message it
+// keeps and the dispatch of its load event. Not owned; it must outlive the windows it serves.
+class WindowEmbedder {
+ public:
+  virtual void DidAddConsoleMessage(const ConsoleMessage& message) {}
+  // The window's load event was dispatched (its listeners ran).
+  virtual void DidDispatchLoadEvent() {}
+
+ protected:
+  virtual ~WindowEmbedder() = default;
+};
+
+class WindowObject : public EventTargetWithStore {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  WindowObject(InProcessFrame* frame, Document* document);
+  ~WindowObject() override;
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  void Trace(GcTracer* tracer) const override;
+  const char* InterfaceName() const override { return "Window"; }
+  ExecutionContext* GetExecutionContext() const override;
+  // The window's shared input capabilities.
+  InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
+  InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
+  // The page's handler-class registry learns of the window's scroll, wheel, touch and pointer
+  // listeners.
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  bool IsWindow() const override { return true; }
+
+  InProcessFrame* frame() const { return frame_; }
+  Document* document() const { return document_; }
+  // The window's location object, made on first use.
+  Location* location();
+  // The window's clock, made on first use; its time origin is the document's creation (now
+  // without a document).
+  Performance* performance();
+  // The window's session history, made on first use.
+  History* history();
+  // The window's custom element registry, made on first use while the window has a document
+  // (null without one); it lives as long as the window.
+  CustomElementRegistry* custom_elements();
+  // Cuts the link to the frame when the frame drops the window: its timers stop.
+  void DetachFrame();
+  // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
+  void StopTimers();
+  // The window's context is paused (its timers keep the rest of their delays) or resumes.
+  // Idle callbacks are held back the same way.
+  void PauseTimers();
+  void ResumeTimers();
+  // True for a window whose document lives in this process.
+  virtual bool IsLocalWindow() const { return true; }
+
+  // The messages of a refused access from `accessing`: the one script sees, which names no
+  // origin, and the detailed one for the console.
+  std::string SanitizedCrossOriginAccessMessage(const WindowObject* accessing) const;
+  std::string CrossOriginAccessMessage(const WindowObject* accessing) const;
+
+  // The frame tree (the window base): `closed` once close() ran or the frame left its page; the
+  // parent's and the top frame's windows (this one for a frame without them; null without a
+  // frame).
+  bool Closed() const;
+  WindowObject* Parent();
+  WindowObject* Top();
+  // Script's close(): only a top-level window shown in a page closes; it is marked closing.
+  void Close();
+  // `length`: the number of child frames (0 without a frame); the index-th one's window, null
+  // past the end; the opener's window, or null.
+  uint32_t Length() const;
+  WindowObject* AnonymousIndexedGetter(uint32_t index) const;
+  WindowObject* Opener() const;
+  // The frame forgets its opener (window.opener = null).
+  void ForgetOpener();
+  // Script's focus(), called from `incumbent`'s scripts (may be null): a window shown in a page
+  // always focuses its frame's view; a top-level one asks the page client to raise the window
+  // too when its opener's window is the caller's.
+  void Focus(const Document* incumbent);
+  bool closing() const { return closing_; }
+
+  // The console: the last kConsoleRingSize messages, each also told to the page client.
+  void AddConsoleMessage(ConsoleMessage message);
+  const std::deque<ConsoleMessage>& console_messages() const { return console_; }
+  // A console error of script (source 1, level 3).
+  void AddConsoleError(std::string message);
+  // The texts of the console's errors, in order.
+  std::vector<std::string> console_errors() const;
+
+  // Tasks. `type` names the task source (kept for tracing).
+  void SetTaskRunner(base::RefPtr<base::TaskRunner> runner);
+  base::RefPtr<base::TaskRunner> task_runner() const;
+  void PostTask(int32_t type, base::BoundCallback task);
+  ScriptTimerRegistry& timers();
+  // The window's idle callbacks (requestIdleCallback), made on first use.
+  IdleCallbackController& idle_callbacks();
+
+  // Loading.
+  // The document dispatched DOMContentLoaded: the load follows when nothing delays it.
+  void DocumentFinishedParsing();
+  // The delay count fell to 0: the load is checked on a task.
+  void ScheduleLoadCompletionCheck();
+  void CheckLoadCompleted();
+  bool load_event_dispatched() const { return load_event_dispatched_; }
+  // The embedder told of the window's console and load (null: none).
+  void set_embedder(WindowEmbedder* embedder) { embedder_ = embedder; }
+
+  // Posted messages: `data` arrives as a message event of `source_origin`, with a new port of
+  // this window's document for each of `ports` (the endpoints taken from the transferred ports,
+  // in transfer-list order). An empty `target_origin` accepts any recipient; a message refused
+  // for its origin drops its ports.
+  void PostMessage(PlainCountedPtr<ClonedValueData> data,
+                   runtime_base::MessageChannelEndpointVector ports, std::string target_origin,
+                   std::string source_origin, std::string url, int32_t line);
+
+ private:
+  void DispatchLoadEventWhenSafe();
+  void DispatchLoadEvent();
+  void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
+                            runtime_base::MessageChannelEndpointVector ports,
+                            const std::string& target_origin, const std::string& source_origin,
+                            const std::string& url, int32_t line);
+
+  InProcessFrame* frame_;
+  Document* document_;
+  Location* location_ = nullptr;
+  Performance* performance_ = nullptr;
+  History* history_ = nullptr;
+  CustomElementRegistry* custom_elements_ = nullptr;
+  InputCapabilitiesRecord input_capabilities_;
+  std::deque<ConsoleMessage> console_;
+  WindowEmbedder* embedder_ = nullptr;
+  base::RefPtr<base::TaskRunner> runner_;
+  std::unique_ptr<ScriptTimerRegistry> timers_;
+  std::unique_ptr<IdleCallbackController> idle_callbacks_;
+  bool timers_paused_ = false;
+  bool load_event_dispatched_ = false;
+  bool closing_ = false;
+  bool load_check_posted_ = false;
+  // Tasks hold the window through this: they do nothing once it is gone.
+  std::shared_ptr<WindowObject*> alive_;
+};
+
+// The interface template of windows for `world`'s class (made and cached on first use).
+v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
+                                                        const ScriptWorld& world);
+
+// The check of script in `accessing` reaching `target` when their contexts' security tokens
+// differ. The frame layer installs its cross-origin check; without one only windows whose
+// documents have the same origin pass. Set once at start-up, before the first window context.
+using WindowAccessCheck = bool (*)(WindowObject* accessing, const WindowObject* target);
+void SetWindowAccessCheck(WindowAccessCheck check);
+
+// The private key of the global object's cached-document slot.
+v8::Local<v8::Private> CachedDocumentKey(v8::Isolate* isolate);
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_WINDOW_OBJECT_H_
