@@ -1,12 +1,19 @@
 #include "crashlib/report_sender.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
 
+#include "base/files/file_system_queries.h"
+#include "base/files/system_library.h"
 #include "base/files/temporary_directory.h"
+#include "base/time/time_values.h"
 #include "base/files/whole_file_io.h"
 #include "base/text/utf_conversion.h"
 #include "crashlib/test/loopback_http_server.h"
@@ -131,6 +138,79 @@ TEST_F(ReportSenderTest, ASilentCollectorTimesOutAndAnAbortEndsTheWait) {
   EXPECT_EQ(Send(&waiting, &id), kReportFailed);
   EXPECT_EQ(collector_.requests().size(), 2u);
   EXPECT_EQ(Checkpoint(), "");
+}
+
+// A loopback listener whose queue of connections waiting to be accepted is full, so that the
+// system drops every further connection request: an address that never accepts.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    // Never accepted: it fills the queue of a listener with no room for more.
+    waiting_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (waiting_ < 0 || connect(waiting_, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+      port_ = 0;
+    }
+  }
+  ~FullListener() {
+    if (waiting_ >= 0) close(waiting_);
+    if (listener_ >= 0) close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int waiting_ = -1;
+  int port_ = 0;
+};
+
+// The connect limit ends a send whose collector never takes the connection, long before the
+// total limit would.
+TEST_F(ReportSenderTest, ACollectorThatNeverAcceptsFailsAtTheConnectLimit) {
+  FullListener full;
+  ASSERT_NE(full.port(), 0);
+  ReportSender sender(checkpoint_);
+  sender.set_max_reports_per_day(100);
+  sender.set_time_limits(base::Duration::FromMilliseconds(200), base::Duration::FromSeconds(120));
+  const std::u16string url =
+      u"http://127.0.0.1:" + base::ConvertUtf8ToWide(std::to_string(full.port())) + u"/upload";
+  std::u16string id = u"untouched";
+  const base::MonotonicTime start = base::MonotonicTime::Now();
+  EXPECT_EQ(sender.SendCrashReport(url, {}, {{u"kiln_crash_dump_file", dump_.value()}}, &id),
+            kReportFailed);
+  EXPECT_LT(base::MonotonicTime::Now() - start, base::Duration::FromSeconds(60));
+  EXPECT_EQ(id, u"untouched");
+  EXPECT_EQ(Checkpoint(), "");
+}
+
+// Without the transfer library no collector is allowed, with the reason, and a send fails
+// without touching the dump. (In a child of its own: the library is loaded once per process.)
+TEST_F(ReportSenderTest, AMissingTransferLibraryRefusesTheCollectorAndKeepsTheDump) {
+  EXPECT_EXIT(
+      {
+        base::RefuseSystemLibraryForTesting("libcurl.so.4");
+        std::string why;
+        const bool allowed = ReportSender::IsAllowedCollectorAddress(u"https://c.example/", &why);
+        ReportSender sender(checkpoint_);
+        sender.set_max_reports_per_day(100);
+        std::u16string id = u"untouched";
+        const ReportResult result = Send(&sender, &id);
+        fprintf(stderr, "allowed %d (%s), result %d, dump kept %d, requests %zu\n", allowed,
+                why.c_str(), result, base::IsExistingPath(dump_), collector_.requests().size());
+        _exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "allowed 0 \\(the transfer library cannot be loaded\\), result 0, dump kept 1, requests 0");
 }
 
 TEST_F(ReportSenderTest, TheDailyLimitHoldsAcrossSenders) {

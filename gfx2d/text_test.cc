@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cstring>
 
+#include "base/files/system_library.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/internal/glyph_cache.h"
 #include "gfx2d/picture.h"
@@ -265,6 +269,37 @@ TEST(TextShapingTest, LigaturesAndCombiningMarks) {
   base::RefPtr<TextBlob> unshaped = TextBlob::MakeFromText(ids, sizeof(ids), by_id);
   ASSERT_TRUE(unshaped);
   EXPECT_EQ(unshaped->runs()[0].glyphs, (std::vector<uint16_t>{ids[0], ids[1]}));
+}
+
+// Shapes two texts with the shaping library refused, then ends the process: 0 when every glyph
+// went where the advances before it put it.
+[[noreturn]] void ShapeWithoutTheLibraryAndExit() {
+  base::RefuseSystemLibraryForTesting("libharfbuzz.so.0");
+  Paint paint = SansPaint(20);
+  base::RefPtr<Typeface> face = paint.typeface();
+  base::RefPtr<TextBlob> ligature = TextBlob::MakeFromText("fi", 2, paint);
+  base::RefPtr<TextBlob> marked = TextBlob::MakeFromText("X\xCC\x81", 3, paint);
+  bool placed = face && ligature && marked;
+  if (placed) {
+    const TextBlob::Run& pair = ligature->runs()[0];
+    const TextBlob::Run& mark = marked->runs()[0];
+    const std::vector<uint16_t> letters = {face->face().GlyphForCodePoint('f'),
+                                           face->face().GlyphForCodePoint('i')};
+    const float f_advance = MeasureText("f", 1, paint);
+    placed = pair.glyphs == letters && pair.positions[1].x == f_advance &&
+             MeasureText("fi", 2, paint) == f_advance + MeasureText("i", 1, paint) &&
+             mark.glyphs.size() == 2 && mark.positions[1].x == MeasureText("X", 1, paint) &&
+             mark.positions[1].y == 0;
+  }
+  fprintf(stderr, "placed by advance: %d\n", placed);
+  _exit(placed ? 0 : 1);
+}
+
+// Without the shaping library text still lays out: one glyph per character, each at the pen
+// position the advances before it give, so a ligature stays two glyphs and a mark follows its
+// base. (In a child of its own: the library is loaded once per process.)
+TEST(TextShapingTest, WithoutTheShapingLibraryGlyphsArePlacedByTheirAdvances) {
+  EXPECT_EXIT(ShapeWithoutTheLibraryAndExit(), testing::ExitedWithCode(0), "placed by advance: 1");
 }
 
 TEST(RasterGoldenTest, ShapedText) {

@@ -156,22 +156,7 @@ win::BOOL PlaySystemBeep(win::UINT type) { return win::MessageBeep(type); }
 
 win::HRESULT RecycleOnlySink::QueryInterface(const win::IID& iid, void** object) {
   if (object == nullptr) return win::kEInvalidArg;
-  *object = nullptr;
-  if (!win::IsEqualGUID(iid, win::kIidIUnknown) &&
-      !win::IsEqualGUID(iid, win::kIidIFileOperationProgressSink)) {
-    return win::kENoInterface;
-  }
-  *object = static_cast<win::IFileOperationProgressSink*>(this);
-  AddRef();
-  return win::kSOk;
-}
-
-win::ULONG RecycleOnlySink::AddRef() { return static_cast<win::ULONG>(++references_); }
-
-win::ULONG RecycleOnlySink::Release() {
-  const int32_t left = --references_;
-  if (left == 0) delete this;
-  return static_cast<win::ULONG>(left);
+  return ComObject::QueryInterface(iid, object);
 }
 
 win::HRESULT RecycleOnlySink::PreDeleteItem(win::DWORD flags, win::IShellItem*) {

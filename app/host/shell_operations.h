@@ -17,10 +17,10 @@
 #ifndef APP_HOST_SHELL_OPERATIONS_H_
 #define APP_HOST_SHELL_OPERATIONS_H_
 
-#include <atomic>
 #include <functional>
 #include <string>
 
+#include "win/com_object_base.h"
 #include "win/shell/file_operation.h"
 
 namespace app {
@@ -43,14 +43,15 @@ bool MoveItemToRecycleBin(const std::u16string& path);
 win::BOOL PlaySystemBeep(win::UINT type);
 
 // The progress sink of recycling: it lets an item through only when it would be recycled, so an
-// item that could only be deleted for good stops the operation.
-class RecycleOnlySink final : public win::IFileOperationProgressSink {
+// item that could only be deleted for good stops the operation. It answers IUnknown and the
+// sink's interface with the shared component-object count (made with none: the maker takes the
+// first reference).
+class RecycleOnlySink final : public win::ComObject<win::IFileOperationProgressSink> {
  public:
-  RecycleOnlySink() = default;
+  RecycleOnlySink() : ComObject({win::kIidIFileOperationProgressSink}) {}
 
+  // A null out-pointer is an invalid argument (where the shared base answers a bad pointer).
   win::HRESULT QueryInterface(const win::IID& iid, void** object) override;
-  win::ULONG AddRef() override;
-  win::ULONG Release() override;
 
   win::HRESULT StartOperations() override { return win::kSOk; }
   win::HRESULT FinishOperations(win::HRESULT) override { return win::kSOk; }
@@ -94,12 +95,8 @@ class RecycleOnlySink final : public win::IFileOperationProgressSink {
   win::HRESULT PauseTimer() override { return win::kSOk; }
   win::HRESULT ResumeTimer() override { return win::kSOk; }
 
-  int32_t reference_count() const { return references_.load(); }
-
  private:
-  ~RecycleOnlySink() = default;
-
-  std::atomic<int32_t> references_{0};
+  ~RecycleOnlySink() override = default;
 };
 
 }  // namespace app

@@ -191,7 +191,7 @@ TEST(RecycleOnlySinkTest, AnswersAsAComObjectAndLetsOnlyRecyclingThrough) {
   EXPECT_EQ(object, nullptr);
   ASSERT_EQ(sink->QueryInterface(win::kIidIFileOperationProgressSink, &object), win::kSOk);
   EXPECT_EQ(object, static_cast<win::IFileOperationProgressSink*>(sink));
-  EXPECT_EQ(sink->reference_count(), 2);
+  EXPECT_EQ(sink->reference_count(), 2u);
   EXPECT_EQ(sink->Release(), 1u);
 
   const struct {

@@ -83,6 +83,8 @@ using PageContextFields = RecordCodec<
 
 static_assert(MenuCommandContextFields::kMinimumWireSize ==
               FieldCodec<app::MenuCommandContext>::kMinimumWireSize);
+static_assert(PageContextFields::kMinimumWireSize ==
+              FieldCodec<app::PageContextRecord>::kMinimumWireSize);
 
 void FieldCodec<app::MenuCommandContext>::Write(HostMessage* m, const app::MenuCommandContext& v) {
   MenuCommandContextFields::Write(m, v);

@@ -97,9 +97,11 @@ struct FieldCodec<app::MenuCommandContext> {
   static bool Read(base::MessageReader* r, const HostMessage& m, app::MenuCommandContext* out);
 };
 
+// The least a record takes: twenty 32-bit words (numbers, flags, and the lengths of the empty
+// texts, URLs and item list) and the 16-byte command context.
 template <>
 struct FieldCodec<app::PageContextRecord> {
-  static constexpr size_t kMinimumWireSize = 112;
+  static constexpr size_t kMinimumWireSize = 19 * 4 + 16;
   static void Write(HostMessage* m, const app::PageContextRecord& v);
   static bool Read(base::MessageReader* r, const HostMessage& m, app::PageContextRecord* out);
 };

@@ -92,6 +92,12 @@ TEST(PageContextRecordTest, TheRecordAndTheCommandRoundTrip) {
 // Outside input: every cut of the payload fails to read (nothing past its end is touched), and so
 // do an item count the payload cannot hold and menus nested deeper than the limit, which reads
 // at the limit itself.
+TEST(PageContextRecordTest, AnEmptyRecordTakesExactlyTheLeastWireSize) {
+  ContextMenuRequestMessage sent(9, PageContextRecord());
+  EXPECT_EQ(sent.total_size() - HostMessage::kHeaderSize,
+            runtime_base::FieldCodec<PageContextRecord>::kMinimumWireSize);
+}
+
 TEST(PageContextRecordTest, CutPayloadsHugeCountsAndDeepMenusDoNotRead) {
   ContextMenuRequestMessage sent(9, Sample());
   const size_t payload = sent.total_size() - HostMessage::kHeaderSize;

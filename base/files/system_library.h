@@ -32,6 +32,12 @@ void ReportMissingLibraryFunction(const char* name);
 // with the loader's reason logged.
 NativeLibrary LoadSystemLibrary(const char* file_name);
 
+// Makes LoadSystemLibrary answer null for `file_name` (a literal or a text that outlives every
+// load; null ends it), as for a library the system lacks, so a test can show what the process
+// does without one. Tables are loaded once per process: call it in a test's own child process
+// before the library's first use.
+void RefuseSystemLibraryForTesting(const char* file_name);
+
 // Stores the library's function `name` in *function and gives true, or gives false with the
 // missing name logged.
 template <typename Function>

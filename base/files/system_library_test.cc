@@ -21,6 +21,14 @@ TEST(SystemLibraryTest, MissingLibraryGivesNull) {
   EXPECT_EQ(base::LoadSystemLibrary("libkiln-no-such-library.so.1"), nullptr);
 }
 
+TEST(SystemLibraryTest, ARefusedLibraryIsMissingUntilTheRefusalEnds) {
+  base::RefuseSystemLibraryForTesting("libm.so.6");
+  EXPECT_EQ(base::LoadSystemLibrary("libm.so.6"), nullptr);
+  EXPECT_NE(base::LoadSystemLibrary("libc.so.6"), nullptr);
+  base::RefuseSystemLibraryForTesting(nullptr);
+  EXPECT_NE(base::LoadSystemLibrary("libm.so.6"), nullptr);
+}
+
 TEST(SystemLibraryTest, MissingRequiredLibraryEndsWithMessageNotCrash) {
   EXPECT_EXIT(base::ExitForMissingSystemLibrary("the codec library", "libcodec.so.1"),
               testing::ExitedWithCode(127),

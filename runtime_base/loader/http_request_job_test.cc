@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/files/system_library.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
@@ -302,6 +303,30 @@ TEST_F(ProxyRulesTest, ProxiesOfTheEnvironmentAreNotUsed) {
   unsetenv("http_proxy");
   EXPECT_EQ(result.error, kNetOk);
   EXPECT_EQ(result.body, "hello");
+}
+
+// Without the transfer library the context still runs: each http request fails at its start
+// with the generic failure, and nothing reaches the server. (In a child of its own: the library
+// is loaded once per process.)
+TEST(TransferLibraryTest, AMissingLibraryFailsEachRequestAtItsStart) {
+  LoopbackHttpServer server;
+  server.Route("/hello", [](const TestHttpRequest&, TestHttpConnection& c) {
+    WriteTestAnswer(c, 200, "hello");
+  });
+  ASSERT_TRUE(server.Start());
+  EXPECT_EXIT(
+      {
+        base::RefuseSystemLibraryForTesting("libcurl.so.4");
+        NetworkTestThread net;
+        const FetchResult first = net.Fetch(server.Url("/hello"));
+        const FetchResult second = net.Fetch(server.Url("/hello"));
+        const bool failed = first.error == kNetFailed && second.error == kNetFailed &&
+                            first.body.empty() && server.requests().empty();
+        fprintf(stderr, "errors %d %d, served %zu\n", first.error, second.error,
+                server.requests().size());
+        _exit(failed ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "errors -2 -2, served 0");
 }
 
 TEST(ClientSettingsTest, TheContextsLanguagesReachRequestsThatNameNone) {
