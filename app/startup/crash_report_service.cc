@@ -173,6 +173,9 @@ bool CrashReportService::Initialize(const std::u16string& application_name,
                  << " a day, tag " << base::ConvertWideToUtf8(reporter_tag_);
   }
 
+  // Listed before the server starts, so that no dump of this run is among them; offered once it
+  // started, so that a service that cannot start offers nothing another one may be sending.
+  kept_dumps_ = FindKeptDumps(dumps);
   if (!dump_server_->Start()) {
     KILN_LOG(base::kLogError) << "the dump server does not start on "
                               << base::ConvertWideToUtf8(pipe_name_);
@@ -183,6 +186,7 @@ bool CrashReportService::Initialize(const std::u16string& application_name,
   ready_event_ =
       win::CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/1, event_name.c_str());
   if (ready_event_ > 0) win::SetEvent(ready_event_);
+  OfferKeptDumps();
   return true;
 }
 

@@ -12,6 +12,13 @@
 // (https, or http on the loopback; none is built in), in the background with retries, and are
 // deleted afterwards (crash_service_uploads.cc).
 //
+// Dumps kept in the dump directory by earlier runs (not uploaded: uploading was off, the
+// collector refused or unreachable, or the service ended first) are found again at start-up,
+// listed by kept_dumps(), and offered for upload under the rules a new dump meets: their
+// annotation file gives the annotations (the skip-upload key keeps a dump where it is) and the
+// service's reporter tag replaces theirs. Only plain files named "*.dmp" count, oldest first; at
+// most the day's report limit of them are offered per start, the others wait for a later one.
+//
 // The end of the message loop (the last client gone, or the end of the session) ends the
 // uploads too: the one in progress is aborted, waits between attempts end, queued and later ones
 // do not start, and their dumps stay where they are for another time. Each attempt has the report
@@ -33,6 +40,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/startup/dump_annotations.h"
 #include "base/process/command_line.h"
@@ -113,6 +121,11 @@ class CrashReportService {
   void SetWaitFunctionForTesting(WaitFunction wait, void* context);
   void SetUploadDoneFunctionForTesting(UploadDoneFunction done, void* context);
 
+  // The dumps of earlier runs that Initialize found in the dump directory, oldest first.
+  const std::vector<std::u16string>& kept_dumps() const { return kept_dumps_; }
+  // The most kept dumps listed.
+  static constexpr size_t kMaxKeptDumps = 1000;
+
   const crashlib::ReportSender* report_uploader() const { return report_uploader_.get(); }
   const std::u16string& reporter_tag() const { return reporter_tag_; }
   const std::u16string& upload_address() const { return upload_address_; }
@@ -130,10 +143,19 @@ class CrashReportService {
   void Wait(int64_t milliseconds) const;
   // Counts an upload task about to be queued; false (nothing counted) once the uploads ended.
   bool AddUploadTask();
+  // Queues the dump's upload unless uploading is off, there is no collector or the annotations
+  // ask to skip it; a dump that is not queued stays where it is.
+  void OfferForUpload(uint32_t client_process_id, const DumpAnnotations& annotations,
+                      const std::u16string& dump_location);
+  // The earlier runs' dumps in `dumps`, oldest first (at most kMaxKeptDumps).
+  static std::vector<std::u16string> FindKeptDumps(const base::FilePath& dumps);
+  // Offers each kept dump with the annotations of its file, up to the day's limit.
+  void OfferKeptDumps();
   // An upload task is done with the service: its last touch of it.
   void RemoveUploadTask();
 
   std::unique_ptr<crashlib::DumpServer> dump_server_;
+  std::vector<std::u16string> kept_dumps_;
   std::unique_ptr<crashlib::ReportSender> report_uploader_;
   std::u16string reporter_tag_;
   std::u16string upload_address_;

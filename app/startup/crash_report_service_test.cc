@@ -1,7 +1,9 @@
 #include "app/startup/crash_report_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -269,6 +271,19 @@ TEST_F(ServiceTest, AnnotationFiles) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.rfind("rtag:svc\nrunning-time-ms:", 0), 0u) << text;
 
+  // The file reads back as the table it was written from, cleaned as written.
+  DumpAnnotations read;
+  ASSERT_TRUE(ReadAnnotationFile(dump, &read));
+  EXPECT_EQ(read, (DumpAnnotations{{u"a", u"3"},
+                                   {u"b", u"2"},
+                                   {u"rtag", u"svc"},
+                                   {u"running-time-ms",
+                                    base::ConvertUtf8ToWide(
+                                        std::to_string(client.RunningTimeMilliseconds()))},
+                                   {u"wide", u"\u00e9\u20ac"},
+                                   {u"xy", u"vw"}}));
+  EXPECT_FALSE(ReadAnnotationFile(crash_directory_.path().AddComponent(u"none.dmp").value(), &read));
+
   // Missing arguments are logged, and nothing happens.
   CrashReportService::HandleDumpWritten(service_.get(), &bare, nullptr);
   CrashReportService::HandleDumpWritten(service_.get(), nullptr, &second);
@@ -417,6 +432,73 @@ TEST_F(UploadTest, TheEndOfTheUploadsEndsOneThatWaitsAndKeepsTheDumps) {
   EXPECT_EQ(Waits(), std::vector<int64_t>{0});
   std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_EQ(uploads_done_, 1);
+}
+
+// Sets the file's modification time to `seconds` after the Unix epoch.
+void SetModificationTime(const std::u16string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, base::FilePath(path).ToUtf8Text().c_str(), times, 0), 0);
+}
+
+// An earlier run kept its dumps (uploading was off); the next run lists them, oldest first and
+// only plain "*.dmp" files, and offers them as it offers new dumps: with their annotations and
+// its own tag, never one that asked to skip, and at most the day's limit of them. What the
+// collector took is listed by the crash reporter's report list.
+TEST_F(UploadTest, DumpsKeptByAnEarlierRunAreListedAndOfferedAsNewOnesAre) {
+  ASSERT_TRUE(StartService({{"reporter", u"earlier-run"}}));
+  crashlib::ClientRecord client(21, {crashlib::MakeCustomInfoEntry(u"ver", u"3.0")},
+                                crashlib::BootClockMilliseconds());
+  crashlib::ClientRecord skipping(22, {crashlib::MakeCustomInfoEntry(kSkipUploadKey, u"")},
+                                  crashlib::BootClockMilliseconds());
+  const std::u16string newer = MakeDump("newer");
+  const std::u16string skipped = MakeDump("skipped");
+  const std::u16string older = MakeDump("older");
+  CrashReportService::HandleDumpWritten(service_.get(), &client, &newer);
+  CrashReportService::HandleDumpWritten(service_.get(), &skipping, &skipped);
+  CrashReportService::HandleDumpWritten(service_.get(), &client, &older);
+  service_.reset();
+  SetModificationTime(older, 1000000000);
+  SetModificationTime(skipped, 1000000100);
+  SetModificationTime(newer, 1000000200);
+  // Neither a link nor a file of another name is a kept dump.
+  const std::u16string link = crash_directory_.path().AddComponent(u"link.dmp").value();
+  ASSERT_EQ(symlink(base::FilePath(older).ToUtf8Text().c_str(),
+                    base::FilePath(link).ToUtf8Text().c_str()),
+            0);
+  ASSERT_EQ(base::WriteWholeFile(crash_directory_.path().AddComponent(u"older.dmp.bak"), "DUMP", 4),
+            4);
+
+  collector_.AddAnswer(200, "kept-1");
+  ASSERT_TRUE(StartUploadingService("1"));
+  EXPECT_EQ(service_->kept_dumps(), (std::vector<std::u16string>{older, skipped, newer}));
+  // The day's limit of one: the oldest goes now, the newer one waits for a later start.
+  ASSERT_TRUE(AwaitUploadsDone(1));
+  ASSERT_EQ(collector_.requests().size(), 1u);
+  const std::string body = collector_.requests()[0].body;
+  for (const char* piece : {"name=\"ver\"", "3.0", "kiln-core", "name=\"kiln_crash_dump_file\"",
+                            "DUMP"}) {
+    EXPECT_NE(body.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_EQ(body.find("earlier-run"), std::string::npos);
+  EXPECT_FALSE(base::IsExistingPath(base::FilePath(older)));
+  EXPECT_TRUE(base::IsExistingPath(base::FilePath(skipped)));
+  EXPECT_TRUE(base::IsExistingPath(base::FilePath(newer)));
+  EXPECT_TRUE(base::IsExistingPath(base::FilePath(link)));
+  const std::vector<CrashReportRecord> listed =
+      GetCrashReportClient()->ListReports(crash_directory_.path());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].text, "kept-1");
+  EXPECT_GE(listed[0].number, static_cast<int32_t>(time(nullptr)) - 600);
+  service_.reset();
+
+  // The next start finds what stayed and offers the newer one.
+  collector_.AddAnswer(200, "kept-2");
+  ASSERT_TRUE(StartUploadingService("5"));
+  EXPECT_EQ(service_->kept_dumps(), (std::vector<std::u16string>{skipped, newer}));
+  ASSERT_TRUE(AwaitUploadsDone(2));
+  EXPECT_EQ(collector_.requests().size(), 2u);
+  EXPECT_FALSE(base::IsExistingPath(base::FilePath(newer)));
+  EXPECT_EQ(GetCrashReportClient()->ListReports(crash_directory_.path()).size(), 2u);
 }
 
 TEST_F(UploadTest, NothingIsSentWhenSkippedOrWithoutCollectorOrLimit) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/process/crash_report_client.h"
 #include "app/startup/crash_service_switches.h"
 #include "base/files/directory_walker.h"
 #include "base/files/file_system_queries.h"
@@ -287,6 +288,50 @@ TEST_F(ServiceProcessTest, TheSessionsEndEndsTheServiceWhileAnUploadWaits) {
   EXPECT_EQ(CrashFiles(u".dmp").size(), 1u);
   const std::string log = Log();
   EXPECT_NE(log.find("is kept, not uploaded"), std::string::npos) << log;
+}
+
+// A dump that one run of the service kept (it had no collector) is found by the next run, which
+// uploads it; the crash reporter's report list then holds the collector's report id.
+TEST_F(ServiceProcessTest, ADumpKeptByOneRunIsUploadedByTheNextAndListed) {
+  {
+    ServiceProcess first;
+    ASSERT_TRUE(first.Start(ServiceArguments()));
+    ASSERT_TRUE(AwaitReady());
+    crashlib::test::TestChild crashing;
+    ASSERT_TRUE(crashing.Start("ServiceProcessClientChild.Crashes",
+                               {{kChildApplicationSwitch, base::ConvertUtf8ToWide(application_)}}));
+    ASSERT_TRUE(crashing.AwaitReady());
+    crashing.Release();
+    EXPECT_EQ(crashing.AwaitExitCode(), 128 + SIGSEGV);
+    EXPECT_EQ(first.AwaitExit(60000), 0);
+  }
+  ASSERT_EQ(CrashFiles(u".dmp").size(), 1u);
+  const base::FilePath folder = base::FilePath::FromUtf8Text(crash_directory_);
+  EXPECT_TRUE(GetCrashReportClient()->ListReports(folder).empty());
+
+  crashlib::test::LoopbackHttpServer collector;
+  ASSERT_TRUE(collector.Start());
+  collector.AddAnswer(200, "report-9");
+  ServiceProcess next;
+  std::vector<std::string> arguments = ServiceArguments();
+  arguments.push_back("--collect-addr=" + collector.Url("/upload"));
+  ASSERT_TRUE(next.Start(arguments));
+  ASSERT_TRUE(AwaitReady());
+  ASSERT_TRUE(collector.AwaitRequests(1));
+  EXPECT_NE(collector.requests()[0].body.find("ver"), std::string::npos);
+  // The service records the upload once the collector's answer is in: the list shows it then.
+  std::vector<CrashReportRecord> listed;
+  for (const int64_t deadline = NowMilliseconds() + 30000;
+       listed.empty() && NowMilliseconds() < deadline;) {
+    listed = GetCrashReportClient()->ListReports(folder);
+    if (listed.empty()) usleep(10000);
+  }
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].text, "report-9");
+  next.Signal(SIGTERM);
+  EXPECT_EQ(next.AwaitExit(30000), 0);
+  EXPECT_TRUE(CrashFiles(u".dmp").empty());
+  EXPECT_NE(Log().find("1 dumps of earlier runs are kept"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // What the crash-report service does with a dump the server has written: annotate it, move it
 // where the client asked, and upload it in the background.
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/startup/crash_report_service.h"
 #include "app/startup/dump_annotations.h"
+#include "base/files/directory_walker.h"
 #include "base/files/file_operations.h"
 #include "base/process/logging.h"
 #include "base/sync/held_lock.h"
@@ -68,27 +71,69 @@ void CrashReportService::HandleDumpWritten(void* context, const crashlib::Client
     KILN_LOG(base::kLogError) << "no annotation file for "
                               << base::ConvertWideToUtf8(dump_location);
   }
-  if (!service->report_uploader_ || service->upload_address_.empty() ||
+  service->OfferForUpload(client->process_id(), annotations, dump_location);
+}
+
+void CrashReportService::OfferForUpload(uint32_t client_process_id,
+                                        const DumpAnnotations& annotations,
+                                        const std::u16string& dump_location) {
+  if (!report_uploader_ || upload_address_.empty() ||
       annotations.count(std::u16string(kSkipUploadKey)) != 0) {
     return;
   }
-  if (!service->AddUploadTask()) {
+  if (!AddUploadTask()) {
     KILN_LOG(base::kLogWarning) << "the service ends: " << base::ConvertWideToUtf8(dump_location)
                                 << " is kept, not uploaded";
     return;
   }
   auto pending = std::make_unique<PendingUpload>();
-  pending->client_process_id = client->process_id();
-  pending->service = service;
+  pending->client_process_id = client_process_id;
+  pending->service = this;
   pending->annotations = annotations;
   pending->dump_path = dump_location;
   if (!win::QueueUserWorkItem(&UploadDumpWithRetries, pending.get(), win::kWtExecuteLongFunction)) {
     KILN_LOG(base::kLogError) << "the upload of " << base::ConvertWideToUtf8(dump_location)
                               << " cannot be queued";
-    service->RemoveUploadTask();
+    RemoveUploadTask();
     return;
   }
   pending.release();  // the task owns it now
+}
+
+std::vector<std::u16string> CrashReportService::FindKeptDumps(const base::FilePath& dumps) {
+  std::vector<std::pair<base::WallTime, std::u16string>> found;
+  base::DirectoryWalker walker(dumps, /*recursive=*/false, base::DirectoryWalker::kFiles,
+                               base::FilePath(u"*.dmp"));
+  for (base::FilePath path = walker.Next(); !path.empty(); path = walker.Next()) {
+    const base::DirectoryEntryInfo entry = walker.CurrentEntry();
+    // A link is never sent: whatever it names is not a dump this service wrote.
+    if ((entry.attributes & 0x400) != 0) continue;
+    found.emplace_back(entry.LastWriteTime(), path.value());
+  }
+  std::sort(found.begin(), found.end());
+  if (found.size() > kMaxKeptDumps) found.resize(kMaxKeptDumps);
+  std::vector<std::u16string> paths;
+  for (auto& [time, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
+
+void CrashReportService::OfferKeptDumps() {
+  if (kept_dumps_.empty()) return;
+  KILN_VLOG(1) << kept_dumps_.size() << " dumps of earlier runs are kept";
+  if (!report_uploader_ || upload_address_.empty()) return;
+  int32_t offered = 0;
+  for (const std::u16string& dump : kept_dumps_) {
+    if (offered >= report_uploader_->max_reports_per_day()) break;
+    DumpAnnotations annotations;
+    if (!ReadAnnotationFile(dump, &annotations)) {
+      KILN_LOG(base::kLogWarning) << "the kept dump " << base::ConvertWideToUtf8(dump)
+                                  << " has no readable annotations";
+    }
+    annotations[std::u16string(kReporterTagKey)] = reporter_tag_;
+    if (annotations.count(std::u16string(kSkipUploadKey)) != 0) continue;
+    OfferForUpload(0, annotations, dump);
+    ++offered;
+  }
 }
 
 uint32_t UploadDumpWithRetries(void* pending_pointer) {

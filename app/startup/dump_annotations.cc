@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"
 #include "base/time/time_values.h"
@@ -24,6 +25,42 @@ void AppendNarrowed(std::u16string_view text, std::string* out) {
       out->append(escape);
     }
   }
+}
+
+// The units AppendNarrowed wrote the bytes for: one unit per byte, "\uXXXX" (four hexadecimal
+// digits) one unit.
+std::u16string Widened(std::string_view bytes) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::u16string text;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\\' && at + 6 <= bytes.size() && bytes[at + 1] == 'u') {
+      int unit = 0;
+      for (size_t i = at + 2; i < at + 6 && unit >= 0; ++i) {
+        const int digit = hex(bytes[i]);
+        unit = digit < 0 ? -1 : unit * 16 + digit;
+      }
+      if (unit >= 0) {
+        text.push_back(static_cast<char16_t>(unit));
+        at += 5;
+        continue;
+      }
+    }
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at])));
+  }
+  return text;
+}
+
+// The annotation file's path for a dump: everything from the last '.' replaced.
+bool AnnotationFilePath(const std::u16string& dump_path, std::u16string* path) {
+  const size_t dot = dump_path.rfind(u'.');
+  if (dot == std::u16string::npos) return false;
+  *path = dump_path.substr(0, dot) + std::u16string(kAnnotationFileExtension);
+  return true;
 }
 
 // Appends the bytes in one write to the file, made with mode 0600 when it is missing.
@@ -66,9 +103,8 @@ bool CollectDumpAnnotations(const crashlib::ClientRecord& client,
 }
 
 bool WriteAnnotationFile(const std::u16string& dump_path, const DumpAnnotations& annotations) {
-  const size_t dot = dump_path.rfind(u'.');
-  if (dot == std::u16string::npos) return false;
-  const std::u16string path = dump_path.substr(0, dot) + std::u16string(kAnnotationFileExtension);
+  std::u16string path;
+  if (!AnnotationFilePath(dump_path, &path)) return false;
   std::string lines;
   for (const auto& [key, value] : annotations) {
     AppendNarrowed(CleanAnnotationText(key, /*is_key=*/true), &lines);
@@ -77,6 +113,25 @@ bool WriteAnnotationFile(const std::u16string& dump_path, const DumpAnnotations&
     lines.push_back('\n');
   }
   return AppendToFile(path, lines);
+}
+
+bool ReadAnnotationFile(const std::u16string& dump_path, DumpAnnotations* annotations) {
+  std::u16string path;
+  std::string text;
+  if (!AnnotationFilePath(dump_path, &path) ||
+      !base::ReadRegularFileUpTo(base::FilePath(path), &text, kMaximumAnnotationFileBytes)) {
+    return false;
+  }
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    (*annotations)[Widened(line.substr(0, colon))] = Widened(line.substr(colon + 1));
+  }
+  return true;
 }
 
 bool AppendUploadRecord(const std::u16string& dump_path, const std::u16string& report_id) {

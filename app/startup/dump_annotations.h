@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/api/process/crash_report_client.h"
 #include "crashlib/client_record.h"
 
 namespace app {
@@ -42,6 +43,8 @@ inline constexpr std::u16string_view kUploadRecordFileText = u"/uploads.log";
 static_assert(kReporterTagKey.size() == 4 && kDumpLocationKey.size() == 22 &&
               kSkipUploadKey.size() == 11);
 static_assert(kAnnotationFileExtension.size() == 4 && kUploadRecordFileText.size() == 12);
+// The list the crash-report client reads is this record.
+static_assert(kUploadRecordFileText.substr(1) == std::u16string_view(kReportListFileName));
 
 // Every entry of the client (the registered ones and the server's running time) as key and
 // value, a later entry of a name replacing an earlier one, then the reporter tag under its key.
@@ -53,6 +56,13 @@ bool CollectDumpAnnotations(const crashlib::ClientRecord& client,
 // replaced by the extension. False when the path has no '.' or the file cannot be opened or
 // written.
 bool WriteAnnotationFile(const std::u16string& dump_path, const DumpAnnotations& annotations);
+
+// The annotation file of a dump as WriteAnnotationFile wrote it, read back into `annotations` (a
+// later line of a key replacing an earlier one; a line without ':' is skipped; "\uXXXX" gives
+// its unit back). The file is outside input: at most kMaximumAnnotationFileBytes are read. False
+// when the dump has no readable annotation file.
+inline constexpr size_t kMaximumAnnotationFileBytes = 1 << 20;
+bool ReadAnnotationFile(const std::u16string& dump_path, DumpAnnotations* annotations);
 
 // Appends "seconds,report id" to the upload record of the dump's directory (the path cut before
 // its last '/'). False when the path has no '/' or the file cannot be opened or written.

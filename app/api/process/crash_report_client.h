@@ -52,8 +52,9 @@ inline constexpr char16_t kProductEntryValue[] = u"Kiln";
 inline constexpr char16_t kVersionEntryName[] = u"ver";
 inline constexpr char16_t kChannelEntryName[] = u"channel";
 inline constexpr char16_t kChannelEntryValue[] = u"stable";
-// The report list a service keeps in a dump folder: lines of "number,id".
-inline constexpr char16_t kReportListFileName[] = u"reports.csv";
+// The report list a service keeps in a dump folder: lines of "number,id", one per upload (the
+// crash-report service appends to it, app/startup/dump_annotations.h).
+inline constexpr char16_t kReportListFileName[] = u"uploads.log";
 static_assert(sizeof(kProcessTypeParameter) - 1 == 12 && sizeof(kPlatformParameter) - 1 == 8);
 static_assert(sizeof(kPlatformText) - 1 == 5);
 static_assert(sizeof(kReportListFileName) / sizeof(char16_t) - 1 == 11);
