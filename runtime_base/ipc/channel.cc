@@ -17,6 +17,8 @@
 #include "base/callback/bind.h"
 #include "base/files/socket_mode.h"
 #include "base/process/logging.h"
+#include "base/sync/held_lock.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -84,6 +86,66 @@ void CloseAll(const std::vector<int>& descriptors) {
 
 }  // namespace
 
+// The peer's requests delivered and not yet answered: one entry per request, by the order of
+// its delivery, with the request's id. Shared by the channel and the places its requests hold,
+// which may outlive the channel. Any thread.
+class Channel::UnansweredRequests final
+    : public std::enable_shared_from_this<Channel::UnansweredRequests> {
+ public:
+  size_t count() const {
+    base::HeldLock held(&lock_);
+    return entries_.size();
+  }
+  // A place for the request `id`, taken now.
+  std::shared_ptr<RequestPlace> Take(uint32_t id) {
+    uint64_t serial;
+    {
+      base::HeldLock held(&lock_);
+      serial = ++last_serial_;
+      if (!closed_) entries_.emplace(serial, id);
+    }
+    return std::make_shared<Place>(shared_from_this(), serial);
+  }
+  // Frees the place taken first for `id` (a reply that carries no place of its own).
+  void FreeFirstFor(uint32_t id) {
+    base::HeldLock held(&lock_);
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      if (entry->second != id) continue;
+      entries_.erase(entry);
+      return;
+    }
+  }
+  // Every place is free, and no later one is counted.
+  void Close() {
+    base::HeldLock held(&lock_);
+    closed_ = true;
+    entries_.clear();
+  }
+
+ private:
+  class Place final : public RequestPlace {
+   public:
+    Place(std::shared_ptr<UnansweredRequests> owner, uint64_t serial)
+        : owner_(std::move(owner)), serial_(serial) {}
+    ~Place() override { GiveBack(); }
+    void GiveBack() override {
+      if (given_back_.exchange(true)) return;
+      base::HeldLock held(&owner_->lock_);
+      owner_->entries_.erase(serial_);
+    }
+
+   private:
+    const std::shared_ptr<UnansweredRequests> owner_;
+    const uint64_t serial_;
+    std::atomic<bool> given_back_{false};
+  };
+
+  mutable base::LockWord lock_;
+  std::map<uint64_t, uint32_t> entries_;
+  uint64_t last_serial_ = 0;
+  bool closed_ = false;
+};
+
 base::RefPtr<Channel> Channel::Create(int socket, Listener* listener,
                                       base::RefPtr<base::TaskRunner> listener_runner,
                                       std::string peer_name, std::unique_ptr<MessageFramer> framer,
@@ -101,7 +163,8 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
       peer_name_(std::move(peer_name)),
       listener_(listener),
       framer_(framer ? std::move(framer) : std::make_unique<MessageFramer>()),
-      io_reads_(!reads_on_listener_) {
+      io_reads_(!reads_on_listener_),
+      unanswered_(std::make_shared<UnansweredRequests>()) {
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
@@ -109,6 +172,8 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
 }
 
 Channel::~Channel() = default;
+
+size_t Channel::unanswered_requests() const { return unanswered_->count(); }
 
 bool Channel::Start() {
   if (!io_runner_) return false;
@@ -160,9 +225,11 @@ struct Channel::PendingReply {
 bool Channel::Send(std::unique_ptr<HostMessage> message) {
   if (closed_.load(std::memory_order_acquire) || !io_runner_) return false;
   if (message->is_reply()) {
-    // One of the peer's requests is answered.
-    size_t unanswered = unanswered_.load();
-    while (unanswered > 0 && !unanswered_.compare_exchange_weak(unanswered, unanswered - 1)) {
+    // One of the peer's requests is answered: its place is free again.
+    if (const std::shared_ptr<RequestPlace>& place = message->request_place()) {
+      place->GiveBack();
+    } else {
+      unanswered_->FreeFirstFor(message->request_id());
     }
   }
   if (message->is_sync() && !message->is_reply()) {
@@ -331,6 +398,7 @@ void Channel::StartReadingOnListener() {
 
 void Channel::OnReadable(int /*descriptor*/) {
   base::RefPtr<Channel> keep(this);
+  if (StopListenerReadingWhileFull()) return;
   std::unique_lock<std::mutex> hold(read_lock_);
   if (read_ended_) {
     hold.unlock();
@@ -338,7 +406,7 @@ void Channel::OnReadable(int /*descriptor*/) {
     return;
   }
   std::string reason;
-  const bool open = ReadRoundLocked(&reason);
+  const bool open = ReadRoundLocked(&reason, /*may_stop=*/true);
   hold.unlock();
   if (open) return;
   StopReadingOnListener();
@@ -346,9 +414,35 @@ void Channel::OnReadable(int /*descriptor*/) {
                        base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
 }
 
+bool Channel::StopListenerReadingWhileFull() {
+  if (!DeliveriesAbove(1)) return false;
+  if (listener_pump_ != nullptr && !listener_reading_stopped_.exchange(true)) {
+    listener_pump_->UnwatchReadable(static_cast<int>(socket_.Get()));
+  }
+  return true;
+}
+
+void Channel::ResumeListenerReading() {
+  if (!listener_reading_stopped_.load() || DeliveriesAbove(2)) return;
+  listener_reading_stopped_.store(false);
+  if (listener_pump_ == nullptr || closed_.load(std::memory_order_acquire)) return;
+  const int socket = static_cast<int>(socket_.Get());
+  if (!listener_pump_->WatchReadable(socket, this)) {
+    // The pump has no room now: the I/O thread reads from here on.
+    listener_pump_ = nullptr;
+    base::RefPtr<Channel> self = std::move(listener_self_);
+    io_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&Channel::ReadOnIo, std::move(self)));
+    return;
+  }
+  // What came meanwhile is read now: the watch reports only what comes next.
+  OnReadable(socket);
+}
+
 void Channel::StopReadingOnListener() {
   if (listener_pump_ != nullptr) {
-    listener_pump_->UnwatchReadable(static_cast<int>(socket_.Get()));
+    if (!listener_reading_stopped_.exchange(false)) {
+      listener_pump_->UnwatchReadable(static_cast<int>(socket_.Get()));
+    }
     listener_pump_ = nullptr;
   }
   // Released last: it may be the final reference.
@@ -422,9 +516,18 @@ bool Channel::Write(std::unique_ptr<HostMessage> message, bool sender_finishes) 
     const bool idle = outgoing_.empty();
     unwritten_bytes_.fetch_add(message->total_size());
     outgoing_.push_back(std::move(message));
-    // Behind queued messages it waits its turn; the I/O thread is already writing them.
-    if (!idle) return true;
-    failure = WriteQueueLocked(kWholeQueue);
+    if (reads_on_listener_ && QueuedBehindFrontLocked() > kMaxWaitingBytes) {
+      // The parent takes no more: this end would only pile up what it sends. Nothing more is
+      // written; the I/O thread closes the channel.
+      write_closed_ = true;
+      failure = kOverflowError;
+    } else if (!idle) {
+      // Behind queued messages it waits its turn; the I/O thread is already writing them.
+      return true;
+    } else {
+      failure = WriteQueueLocked(kWholeQueue);
+      if (!failure.empty()) failure = "writing failed: " + failure;
+    }
     queued_first = failure.empty() && !outgoing_.empty();
     if (queued_first && sender_finishes) {
       // The message is the front one; it is written when one more message has left.
@@ -434,9 +537,8 @@ bool Channel::Write(std::unique_ptr<HostMessage> message, bool sender_finishes) 
     }
   }
   if (!failure.empty()) {
-    io_runner_->PostTask(KILN_FROM_HERE,
-                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this),
-                                        std::string("writing failed: ") + failure));
+    io_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&Channel::CloseOnIo,
+                                                        base::RefPtr<Channel>(this), failure));
     return false;
   }
   // The socket is full: the I/O thread writes the rest once it is writable again.
@@ -602,7 +704,7 @@ void Channel::ReadAvailable() {
   // nothing.
   if (read_ended_ || io_closed_) return;
   std::string reason;
-  const bool open = ReadRoundLocked(&reason);
+  const bool open = ReadRoundLocked(&reason, /*may_stop=*/true);
   hold.unlock();
   if (!open) CloseOnIo(reason);
 }
@@ -654,7 +756,8 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
     if ((ready[0].revents & ~POLLOUT) == 0) continue;
     std::unique_lock<std::mutex> hold(read_lock_);
     if (read_ended_) return;
-    if (!ReadRoundLocked(&reason)) break;
+    // This reader cannot stop for what waits: it must reach its reply.
+    if (!ReadRoundLocked(&reason, /*may_stop=*/false)) break;
   }
   // The stream ended or broke under this sender's read: the I/O thread closes the channel, which
   // settles the request.
@@ -680,9 +783,9 @@ void Channel::LookedBeforeSleeping(bool found) {
   look_skips_.store((1 << misses) - 1, std::memory_order_relaxed);
 }
 
-bool Channel::ReadRoundLocked(std::string* reason) {
+bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
   // Whole messages may wait in the framer from before (bytes read before the channel existed).
-  if (!DeliverFramedLocked(reason)) {
+  if (!DeliverFramedLocked(reason, may_stop)) {
     read_ended_ = true;
     return false;
   }
@@ -712,12 +815,12 @@ bool Channel::ReadRoundLocked(std::string* reason) {
     if (got == kEndOfStream) {
       CloseAll(descriptors);
       read_ended_ = true;
-      if (!DeliverFramedLocked(reason)) return false;
+      if (!DeliverFramedLocked(reason, may_stop)) return false;
       *reason = framer_->Finish() ? std::string() : framer_->error();
       return false;
     }
     framer_->CommitRead(static_cast<size_t>(got), std::move(descriptors));
-    if (!DeliverFramedLocked(reason)) {
+    if (!DeliverFramedLocked(reason, may_stop)) {
       read_ended_ = true;
       return false;
     }
@@ -729,7 +832,7 @@ bool Channel::ReadRoundLocked(std::string* reason) {
   return true;
 }
 
-bool Channel::DeliverFramedLocked(std::string* reason) {
+bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop) {
   for (;;) {
     std::unique_ptr<HostMessage> message;
     switch (framer_->Next(&message)) {
@@ -740,7 +843,7 @@ bool Channel::DeliverFramedLocked(std::string* reason) {
           }
           break;
         }
-        if (message->is_sync() && unanswered_.load() >= kMaxUnansweredRequests) {
+        if (message->is_sync() && unanswered_->count() >= kMaxUnansweredRequests) {
           if (refused_requests_.Note()) {
             KILN_LOG(base::kLogError) << peer_name_ << " has " << kMaxUnansweredRequests
                                       << " requests unanswered: the ones beyond are refused "
@@ -750,10 +853,14 @@ bool Channel::DeliverFramedLocked(std::string* reason) {
           break;
         }
         CountWaiting(*message);
-        if (message->is_sync()) unanswered_.fetch_add(1);
+        if (message->is_sync()) message->set_request_place(unanswered_->Take(message->request_id()));
         listener_runner_->PostTask(
             KILN_FROM_HERE,
             base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));
+        if (!may_stop && DeliveriesAbove(1)) {
+          *reason = kOverflowError;
+          return false;
+        }
         break;
       case MessageFramer::kNeedMore:
         return true;
@@ -803,6 +910,8 @@ void Channel::CloseOnIo(const std::string& reason) {
   reading.unlock();
   dropped.clear();
   refused_requests_.Flush("the channel to " + peer_name_);
+  // Nothing is read any more: no request of the peer waits for a place.
+  unanswered_->Close();
   FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,
                              base::BindOnce(&Channel::NotifyClosed, base::RefPtr<Channel>(this)));
@@ -825,6 +934,17 @@ bool Channel::WaitingAbove(size_t share) const {
   return waiting_messages_.load() >= kMaxWaitingMessages / share ||
          waiting_bytes_.load() >= kMaxWaitingBytes / share ||
          unwritten_bytes_.load() >= kMaxWaitingBytes / share;
+}
+
+bool Channel::DeliveriesAbove(size_t share) const {
+  return waiting_messages_.load() >= kMaxWaitingMessages / share ||
+         waiting_bytes_.load() >= kMaxWaitingBytes / share;
+}
+
+size_t Channel::QueuedBehindFrontLocked() const {
+  if (outgoing_.empty()) return 0;
+  const size_t front_left = outgoing_.front()->total_size() - written_of_front_;
+  return unwritten_bytes_.load() - front_left;
 }
 
 bool Channel::StopReadingWhileFull() {
@@ -853,6 +973,7 @@ void Channel::Deliver(std::unique_ptr<HostMessage> message) {
   waiting_messages_.fetch_sub(1);
   waiting_bytes_.fetch_sub(message->total_size());
   ResumeReadingWhenDrained();
+  if (reads_on_listener_) ResumeListenerReading();
   Listener* listener = listener_.load(std::memory_order_acquire);
   if (listener != nullptr) listener->OnChannelMessage(std::move(message));
 }

@@ -46,14 +46,21 @@
 //
 // What one channel may have waiting is bounded, so that a peer cannot exhaust this process: the
 // messages read and not yet delivered to the listener (kMaxWaitingMessages, kMaxWaitingBytes) and
-// the bytes sent and not yet written to the socket (kMaxWaitingBytes). Above either bound the I/O
-// thread stops reading from the peer, until the listener and the peer have brought both down to
-// half; the peer's writes then wait in its own socket. (The main process reads every channel on
-// the I/O thread and never waits for a child's reply. The listener's thread and a sender waiting
-// for its reply read on, as they must to reach that reply: they read from the parent.) The peer's
-// requests that wait are answered with an error reply at once while kMaxUnansweredRequests of its
-// requests are delivered and unanswered; those refusals are logged once, with their count when
-// the channel closes (RefusalLog).
+// the bytes sent and not yet written to the socket (kMaxWaitingBytes). Every reader keeps to the
+// same bounds. The I/O thread, above either, stops reading from the peer until the listener and
+// the peer have brought both down to half; the peer's writes then wait in its own socket. The
+// listener's thread, as the reader, stops reading while what waits for it is above the bounds
+// and reads on once its deliveries brought it down to half. A sender that waits for its reply
+// cannot stop (its reply may be behind what it reads): when what waits for the listener passes
+// the bounds under its read, the channel closes with kOverflowError, and the sender's wait ends
+// as for any close. A channel that its listener's thread reads (a child's channel to its parent)
+// closes with the same error once more than kMaxWaitingBytes wait to be written behind the message
+// on the wire: the parent takes no more, and the child would only pile up what it sends.
+// The peer's requests that wait are answered with an error reply at once while
+// kMaxUnansweredRequests of them are delivered and unanswered; each delivered one holds its place
+// (RequestPlace, runtime_base/ipc/host_message.h) until it is answered or its receiver drops it,
+// and every place is free again once the channel closes. Those refusals are logged once, with
+// their count when the channel closes (RefusalLog).
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
@@ -99,6 +106,10 @@ class Channel final : public base::RefCountedObject,
   static constexpr size_t kMaxWaitingMessages = 4096;
   static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
   static constexpr size_t kMaxUnansweredRequests = 256;
+  // Why a channel closes when more waits than it may hold.
+  static constexpr char kOverflowError[] =
+      "more waits than a channel may hold (4096 messages or 64 MiB to be handled, or 64 MiB to be "
+      "written)";
 
   // Takes ownership of `socket`. `framer` carries bytes already read from it (may be null).
   // `peer_name` names the other end in log lines.
@@ -125,8 +136,11 @@ class Channel final : public base::RefCountedObject,
   size_t waiting_messages() const { return waiting_messages_.load(std::memory_order_relaxed); }
   size_t waiting_bytes() const { return waiting_bytes_.load(std::memory_order_relaxed); }
   size_t unwritten_bytes() const { return unwritten_bytes_.load(std::memory_order_relaxed); }
-  size_t unanswered_requests() const { return unanswered_.load(std::memory_order_relaxed); }
-  bool reading_stopped() const { return read_paused_.load(std::memory_order_relaxed); }
+  size_t unanswered_requests() const;
+  bool reading_stopped() const {
+    return read_paused_.load(std::memory_order_relaxed) ||
+           listener_reading_stopped_.load(std::memory_order_relaxed);
+  }
 
  private:
   Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
@@ -134,6 +148,7 @@ class Channel final : public base::RefCountedObject,
   ~Channel() override;
 
   struct PendingReply;
+  class UnansweredRequests;
 
   bool SendAndWait(std::unique_ptr<SyncHostMessage> request);
   // A sender that waits without running its loop waits on the socket itself and reads what comes
@@ -194,15 +209,24 @@ class Channel final : public base::RefCountedObject,
   void OnReadable(int descriptor) override;
   void StopReadingOnListener();
 
-  // Under read_lock_, on the I/O thread or a reading sender's thread: reads what the socket holds
-  // (a bounded number of reads) and hands on the whole messages; false when the stream ended or
-  // broke, with the reason to close for (empty for a plain end).
-  bool ReadRoundLocked(std::string* reason);
-  bool DeliverFramedLocked(std::string* reason);
+  // Under read_lock_, on the reading thread: reads what the socket holds (a bounded number of
+  // reads) and hands on the whole messages; false when the stream ended or broke, or when a
+  // reader that may not stop (`may_stop` false) took more than the bounds let wait, with the
+  // reason to close for (empty for a plain end).
+  bool ReadRoundLocked(std::string* reason, bool may_stop);
+  bool DeliverFramedLocked(std::string* reason, bool may_stop);
 
   // Any thread: whether the waiting messages or bytes are above their bounds (`share` 1), or
   // above half of them (`share` 2).
   bool WaitingAbove(size_t share) const;
+  // Any thread: the same for what waits for the listener alone.
+  bool DeliveriesAbove(size_t share) const;
+  // Under write_lock_: the bytes queued behind the message being written.
+  size_t QueuedBehindFrontLocked() const;
+  // The listener's thread, while it is the reader: stops watching the socket while too much
+  // waits for it, and watches (and reads) again once it is down to half.
+  bool StopListenerReadingWhileFull();
+  void ResumeListenerReading();
   // The I/O thread, before it reads: true (and reading stopped) while too much waits.
   bool StopReadingWhileFull();
   // Any thread, once something that waited went: reading starts again when it stopped and what
@@ -262,9 +286,10 @@ class Channel final : public base::RefCountedObject,
   base::OwnedOsHandle closing_signal_;
 
   // The listener's thread only: its pump while that watches the socket, and the reference that
-  // keeps the channel alive meanwhile.
+  // keeps the channel alive meanwhile; whether the watch is off while too much waits.
   base::MessagePump* listener_pump_ = nullptr;
   base::RefPtr<Channel> listener_self_;
+  std::atomic<bool> listener_reading_stopped_{false};
 
   // Senders on other threads that run their loops while the listener's thread reads; any thread.
   std::atomic<int> io_read_requests_{0};
@@ -292,7 +317,7 @@ class Channel final : public base::RefCountedObject,
   std::atomic<size_t> waiting_messages_{0};
   std::atomic<size_t> waiting_bytes_{0};
   std::atomic<size_t> unwritten_bytes_{0};
-  std::atomic<size_t> unanswered_{0};
+  const std::shared_ptr<UnansweredRequests> unanswered_;
   // Set by the I/O thread when it stops reading, cleared by whoever finds the channel drained
   // (who then has the I/O thread look again).
   std::atomic<bool> read_paused_{false};

@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -655,6 +656,246 @@ TEST_F(ChannelTest, RequestsBeyondTheUnansweredBoundGetErrorRepliesAtOnce) {
   EXPECT_NE(errors_[1].find("the channel to asking peer: 4 more messages were refused"),
             std::string::npos)
       << errors_[1];
+}
+
+// A peer that takes one request and then floods small messages without ever answering, until the
+// channel's end goes.
+class FloodingAnswerer {
+ public:
+  explicit FloodingAnswerer(int socket) : socket_(socket) {
+    thread_ = std::thread([this] {
+      MessageFramer framer;
+      std::string error;
+      if (ReadOneMessage(socket_, &framer, base::Duration::FromSeconds(30), &error) == nullptr) {
+        return;
+      }
+      std::string burst;
+      for (int i = 0; i < 512; ++i) {
+        HostMessage message(1, MakeMessageType(0x3b, 2));
+        message.WriteInt32(i);
+        burst += BytesOf(message);
+      }
+      // Ten times the bound at most, so that a reader that never stops fails the test instead
+      // of hanging it.
+      for (size_t sent = 0; sent < 10 * Channel::kMaxWaitingMessages; sent += 512) {
+        if (send(socket_, burst.data(), burst.size(), MSG_NOSIGNAL) <= 0) return;
+      }
+    });
+  }
+  ~FloodingAnswerer() { Join(); }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  const int socket_;
+  std::thread thread_;
+};
+
+// A sender that waits for its reply reads on for it and cannot hold the peer back: once what
+// waits for the listener under its reads reaches the bound, the channel closes with the overflow
+// error, the sender's wait ends, and the listener gets what was read, then the channel's end.
+// Whether the listener's own thread waits (it is the reader) or another thread does.
+TEST_F(ChannelTest, AWaitingSenderClosesTheChannelWhenWhatWaitsReachesTheBound) {
+  for (const bool on_listener_thread : {true, false}) {
+    SCOPED_TRACE(on_listener_thread ? "the listener's thread waits" : "another thread waits");
+    errors_.clear();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    base::LoopRun run;
+    Collector collector(&run);
+    base::RefPtr<Channel> channel =
+        Open(pair[0], &collector, "flooding peer",
+             on_listener_thread ? Channel::ReadingThread::kListener : Channel::ReadingThread::kIo);
+    FloodingAnswerer peer(pair[1]);
+    int32_t value = 7;
+    bool answered = true;
+    size_t waiting_at_the_end = 0;
+    auto ask = [&] {
+      answered = channel->Send(std::make_unique<SyncHostMessage>(
+          kControlRoutingId, MakeMessageType(0x51, 2), std::make_unique<Int32ReplyReader>(&value)));
+      waiting_at_the_end = channel->waiting_messages();
+    };
+    if (on_listener_thread) {
+      ask();
+    } else {
+      // This thread, the listener's, does not run its loop meanwhile: nothing is delivered.
+      std::thread asking(ask);
+      asking.join();
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(value, 7);
+    EXPECT_LE(waiting_at_the_end, Channel::kMaxWaitingMessages);
+    collector.expected = 0;
+    run.Run();  // until the close
+    EXPECT_EQ(collector.closed, 1);
+    EXPECT_LE(collector.messages.size(), Channel::kMaxWaitingMessages);
+    EXPECT_GE(collector.messages.size(), Channel::kMaxWaitingMessages - 1);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find(std::string("the channel to flooding peer is closed: ") +
+                              Channel::kOverflowError),
+              std::string::npos)
+        << errors_[0];
+    peer.Join();
+    close(pair[1]);
+  }
+}
+
+// The listener's thread, as the reader, stops reading while what waits for it is at the bound
+// and reads on once its deliveries brought it down: a flood of ten times the bound, handled
+// slower than it comes, arrives whole and in order with never much more than the bound waiting,
+// and the channel stays open.
+TEST_F(ChannelTest, TheListenersThreadStopsReadingAtTheBoundAndReadsOnOnceDrained) {
+  struct Slow final : Channel::Listener {
+    explicit Slow(base::LoopRun* run) : run(run) {}
+    void OnChannelMessage(std::unique_ptr<HostMessage> message) override {
+      most_waiting = std::max(most_waiting, channel->waiting_messages());
+      base::MessageReader reader(*message);
+      int32_t number = -1;
+      in_order &= reader.NextInt32(&number) && number == static_cast<int32_t>(count);
+      // Some work for each message, so that the reads outrun the deliveries.
+      uint32_t mix = static_cast<uint32_t>(number);
+      for (int i = 0; i < 2000; ++i) mix = mix * 2654435761u + 1;
+      spent += mix & 1;
+      if (++count == expected) run->Quit();
+    }
+    void OnChannelClosed() override {
+      closed = true;
+      run->Quit();
+    }
+    base::LoopRun* run;
+    Channel* channel = nullptr;
+    size_t expected = 0;
+    size_t count = 0;
+    size_t most_waiting = 0;
+    uint32_t spent = 0;
+    bool in_order = true;
+    bool closed = false;
+  };
+  base::LoopRun run;
+  Slow slow(&run);
+  base::RefPtr<Channel> channel = Channel::Create(pair_[0], &slow, GetHostThreadRunner(kHostThreadMain),
+                                                  "flooding peer", nullptr,
+                                                  Channel::ReadingThread::kListener);
+  slow.channel = channel.get();
+  ASSERT_TRUE(channel->Start());
+  const size_t total = 10 * Channel::kMaxWaitingMessages;
+  slow.expected = total;
+  Flood flood(pair_[1], total);
+  std::thread writer([&] { flood.Finish(); });
+  run.Run();
+  writer.join();
+  EXPECT_EQ(slow.count, total);
+  EXPECT_TRUE(slow.in_order);
+  EXPECT_FALSE(slow.closed);
+  // At most one read round beyond the bound.
+  EXPECT_LE(slow.most_waiting, 2 * Channel::kMaxWaitingMessages);
+  EXPECT_TRUE(errors_.empty());
+  channel->Close();
+  close(pair_[1]);
+}
+
+// A child's channel (its listener's thread reads it) whose parent takes nothing: the sender that
+// piles up more than the bound behind the message on the wire closes the channel with the
+// overflow error; what it sent later is refused.
+TEST_F(ChannelTest, AChildsChannelClosesWhenMoreThanTheBoundWaitsToBeWritten) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "silent parent", Channel::ReadingThread::kListener);
+  const std::string chunk(256 * 1024, 'f');
+  size_t accepted = 0;
+  std::thread flooding([&] {
+    for (;;) {
+      auto message = std::make_unique<HostMessage>(1, MakeMessageType(0x3b, 3));
+      message->WriteString8(chunk);
+      if (!channel->Send(std::move(message))) break;
+      ++accepted;
+      ASSERT_LT(accepted, 4096u) << "the channel never closed";
+    }
+  });
+  flooding.join();
+  collector.expected = 0;
+  run.Run();
+  EXPECT_EQ(collector.closed, 1);
+  // The bound, and what the socket took before the parent stopped taking.
+  EXPECT_GE(accepted * chunk.size(), Channel::kMaxWaitingBytes);
+  EXPECT_LE(accepted * chunk.size(), Channel::kMaxWaitingBytes + (16u << 20));
+  EXPECT_EQ(channel->unwritten_bytes(), 0u);
+  EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, MakeMessageType(0x3b, 3))));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(std::string("the channel to silent parent is closed: ") +
+                            Channel::kOverflowError),
+            std::string::npos)
+      << errors_[0];
+  close(pair_[1]);
+}
+
+// Each delivered request holds a place among the unanswered ones until it is answered or its
+// receiver drops it (with the replies made from it), and the channel's close frees them all: a
+// peer that asks again gets its requests delivered, not refused.
+TEST_F(ChannelTest, ARequestDroppedUnansweredGivesItsPlaceBack) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "asking peer");
+  const int peer = pair_[1];
+  const size_t bound = Channel::kMaxUnansweredRequests;
+  auto ask = [peer](uint32_t first, uint32_t last) {
+    std::string stream;
+    for (uint32_t id = first; id <= last; ++id) {
+      SyncHostMessage message(1, MakeMessageType(0x3c, 2), nullptr);
+      message.set_request_id(id);
+      stream += BytesOf(message);
+    }
+    ASSERT_EQ(write(peer, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  };
+  ask(1, bound);
+  collector.expected = bound;
+  run.Run();
+  ASSERT_EQ(collector.messages.size(), bound);
+  EXPECT_EQ(channel->unanswered_requests(), bound);
+
+  // Dropped without a word; dropped with a reply that was made and never sent; answered by a
+  // reply sent after its request was dropped (the place goes with the send, not before).
+  collector.messages[0].reset();
+  EXPECT_EQ(channel->unanswered_requests(), bound - 1);
+  std::unique_ptr<HostMessage> unsent = MakeReply(*collector.messages[1]);
+  collector.messages[1].reset();
+  EXPECT_EQ(channel->unanswered_requests(), bound - 1);
+  unsent.reset();
+  EXPECT_EQ(channel->unanswered_requests(), bound - 2);
+  std::unique_ptr<HostMessage> later = MakeInt32Reply(*collector.messages[2], 5);
+  collector.messages[2].reset();
+  EXPECT_EQ(channel->unanswered_requests(), bound - 2);
+  ASSERT_TRUE(channel->Send(std::move(later)));
+  EXPECT_EQ(channel->unanswered_requests(), bound - 3);
+  // A reply made by hand, with the request's id alone, frees that request's place.
+  std::unique_ptr<HostMessage> by_hand = std::make_unique<HostMessage>(1, MakeMessageType(0x3c, 2));
+  by_hand->set_flags(by_hand->flags() | kReplyFlag);
+  by_hand->set_request_id(collector.messages[3]->request_id());
+  ASSERT_TRUE(channel->Send(std::move(by_hand)));
+  EXPECT_EQ(channel->unanswered_requests(), bound - 4);
+  collector.messages[3].reset();
+  EXPECT_EQ(channel->unanswered_requests(), bound - 4);
+
+  // Four more requests are delivered: none is refused.
+  ask(bound + 1, bound + 4);
+  base::LoopRun again;
+  collector.set_run(&again);
+  collector.expected = bound + 4;
+  again.Run();
+  EXPECT_EQ(channel->unanswered_requests(), bound);
+  EXPECT_TRUE(errors_.empty());
+
+  // The close frees every place; the requests still held give nothing back twice.
+  close(peer);
+  base::LoopRun closed;
+  collector.set_run(&closed);
+  closed.Run();
+  EXPECT_EQ(collector.closed, 1);
+  EXPECT_EQ(channel->unanswered_requests(), 0u);
+  collector.messages.clear();
+  EXPECT_EQ(channel->unanswered_requests(), 0u);
 }
 
 TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {

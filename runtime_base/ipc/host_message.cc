@@ -93,6 +93,7 @@ std::unique_ptr<HostMessage> MakeReply(const HostMessage& request) {
       std::make_unique<HostMessage>(request.routing_id(), request.type(), request.priority());
   reply->set_flags(reply->flags() | kReplyFlag);
   reply->set_request_id(request.request_id());
+  reply->set_request_place(request.request_place());
   return reply;
 }
 

@@ -21,7 +21,9 @@
 //   offset 16   uint32  attachment count: how many descriptors travel with the message
 //
 // The payload follows at kHeaderSize. A message owns its attachments and closes those it still
-// holds when it goes. A message belongs to one thread at a time.
+// holds when it goes. A request that waits, as its channel delivers it, holds a place among the
+// channel's unanswered requests (RequestPlace), which the replies made from it share. A message
+// belongs to one thread at a time.
 
 #ifndef RUNTIME_BASE_IPC_HOST_MESSAGE_H_
 #define RUNTIME_BASE_IPC_HOST_MESSAGE_H_
@@ -30,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/os/owned_os_handle.h"
@@ -54,6 +57,17 @@ inline constexpr uint32_t kRequestIdMask = 0xFFFFFF;
 constexpr uint32_t MakeMessageType(uint16_t message_class, uint16_t number) {
   return uint32_t{message_class} << 16 | number;
 }
+
+// The place a delivered request that waits holds among its channel's unanswered requests. It is
+// given back once: when a reply to the request is sent, or when the last message that holds it
+// (the request and the replies made from it) is gone, so a request its receiver drops without an
+// answer frees its place too. Any thread.
+class RequestPlace {
+ public:
+  virtual ~RequestPlace() = default;
+  // Frees the place now; later calls do nothing.
+  virtual void GiveBack() = 0;
+};
 
 class HostMessage : public base::MessageBuffer {
  public:
@@ -94,6 +108,11 @@ class HostMessage : public base::MessageBuffer {
   // Gives the attachment up: the caller owns the descriptor (the count stays).
   int TakeAttachment(size_t index);
 
+  // The request's place among its channel's unanswered requests (null: it holds none). MakeReply
+  // gives the reply the request's place.
+  const std::shared_ptr<RequestPlace>& request_place() const { return request_place_; }
+  void set_request_place(std::shared_ptr<RequestPlace> place) { request_place_ = std::move(place); }
+
   // Set by a receiver whose handler could not read the payload. The one thing a receiver may
   // change on a message it was handed read-only.
   bool dispatch_error() const { return dispatch_error_; }
@@ -104,6 +123,7 @@ class HostMessage : public base::MessageBuffer {
   void SetHeaderField(size_t offset, uint32_t value);
 
   std::vector<std::unique_ptr<base::OwnedOsHandle>> attachments_;
+  std::shared_ptr<RequestPlace> request_place_;
   mutable bool dispatch_error_ = false;
 };
 
@@ -132,8 +152,8 @@ class SyncHostMessage : public HostMessage {
   std::unique_ptr<ReplyReader> reply_reader_;
 };
 
-// Replies to a request that waits (same routing id and type, the request's id, kReplyFlag), to
-// be sent back through the channel the request came on. The error reply carries no answer: the
+// Replies to a request that waits (same routing id and type, the request's id, kReplyFlag, the
+// request's place), to be sent back through the channel the request came on. The error reply carries no answer: the
 // sender's out-parameters stay as they were and its Send gives false.
 std::unique_ptr<HostMessage> MakeReply(const HostMessage& request);
 std::unique_ptr<HostMessage> MakeErrorReply(const HostMessage& request);

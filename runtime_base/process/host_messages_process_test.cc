@@ -1,21 +1,27 @@
 // Host messages between a main process and a real page process (this test program started again
 // as the page): routed and control messages, requests that wait with and without running the
 // loop, a shared-memory region, a flood of messages for a frame the page does not own (logged
-// once, with a count), and a request whose peer dies while it waits.
+// once, with a count), a request whose peer dies while it waits, and a page that floods its
+// channel from a worker thread while its main thread waits for a reply.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
+#include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/frame_message_observer.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/ipc/page_process_thread.h"
@@ -28,6 +34,7 @@ namespace runtime_base {
 namespace {
 
 constexpr char kChildVariable[] = "KILN_HOST_MESSAGES_PAGE";
+constexpr char kFloodChildVariable[] = "KILN_HOST_MESSAGES_FLOOD_PAGE";
 constexpr int32_t kOwnFrame = 5;
 constexpr int32_t kForeignFrame = 9;
 constexpr uint32_t kBegin = MakeMessageType(0x52, 1);
@@ -38,6 +45,12 @@ constexpr uint32_t kPing = MakeMessageType(0x52, 5);
 constexpr uint32_t kRegion = MakeMessageType(0x52, 6);
 constexpr uint32_t kReport = MakeMessageType(0x52, 7);
 constexpr uint32_t kDie = MakeMessageType(0x52, 8);
+constexpr uint32_t kBeginFlood = MakeMessageType(0x52, 9);
+constexpr uint32_t kFloodNote = MakeMessageType(0x52, 10);
+constexpr uint32_t kHeld = MakeMessageType(0x52, 11);
+// The flooding page's exit status once its wait ended without an answer and its worker's sends
+// were refused: it saw its channel close.
+constexpr int kSawTheChannelClose = 42;
 constexpr char kSharedText[] = "bytes in a shared region";
 constexpr int kForeignNotes = 20000;
 
@@ -137,6 +150,43 @@ class PageClient final : public PageProcessClientInterface {
   std::unique_ptr<PageFrame> frame_;
   PageScript script_;
 };
+
+// A page whose worker thread sends 256 KiB messages as fast as it can while its main thread
+// waits for the answer to a request the main process holds.
+class FloodingPageScript final : public HostMessageObserver {
+ public:
+  bool OnControlMessageReceived(const HostMessage& message) override {
+    if (message.type() != kBeginFlood) return false;
+    PageProcessThread* thread = PageProcessThread::Get();
+    std::atomic<bool> refused{false};
+    std::thread worker([thread, &refused] {
+      const std::string chunk(256 * 1024, 'w');
+      for (;;) {
+        auto note = std::make_unique<HostMessage>(kOwnFrame, kFloodNote);
+        note->WriteString8(chunk);
+        if (!thread->Send(std::move(note))) break;
+      }
+      refused = true;
+    });
+    int32_t value = 7;
+    const bool answered = thread->Send(Ask(kControlRoutingId, kHeld, &value));
+    worker.join();
+    _exit(!answered && value == 7 && refused ? kSawTheChannelClose : 1);
+  }
+};
+
+class FloodingPageClient final : public PageProcessClientInterface {
+ public:
+  void OnProcessStarted(PageProcessThread* thread) override { thread->AddObserver(&script_); }
+
+ private:
+  FloodingPageScript script_;
+};
+
+TEST(HostMessagesFloodPage, RunsAsThePage) {
+  if (getenv(kFloodChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
+  RunAsPageChild<FloodingPageClient>();
+}
 
 TEST(HostMessagesPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
@@ -259,6 +309,83 @@ TEST(HostMessagesTest, TravelBetweenTheMainProcessAndARealPageProcess) {
   }
   EXPECT_EQ(refusals, 1);
   EXPECT_EQ(counts, 1);
+}
+
+// The resident memory of this process, in bytes (0 when it cannot be read).
+int64_t ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// The main side of the flooding page: it holds the page's request unanswered and, once it has
+// it, keeps its thread (the listener's) from delivering anything until the page has ended, so
+// that everything the page sends meanwhile has to wait.
+class FloodMainSide final : public ChildProcessHost::Observer {
+ public:
+  explicit FloodMainSide(base::LoopRun* run) : run_(run) {}
+
+  void OnChildJoined(ChildProcessHost* host) override {
+    host->Send(std::make_unique<HostMessage>(kControlRoutingId, kBeginFlood));
+  }
+  void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override {
+    if (message.type() == kFloodNote) ++notes;
+    if (message.type() != kHeld) return;
+    // Not answered. The page's end is waited for without reaping it: its host still sees it end.
+    siginfo_t ended = {};
+    waitid(P_PID, static_cast<id_t>(host->process_id()), &ended, WEXITED | WNOWAIT);
+    resident_when_the_page_ended = ResidentBytes();
+  }
+  void OnChildExited(ChildProcessHost*, int code) override {
+    exit_code = code;
+    run_->Quit();
+  }
+
+  int64_t notes = 0;
+  int64_t resident_when_the_page_ended = 0;
+  int exit_code = -1;
+
+ private:
+  base::LoopRun* run_;
+};
+
+class FloodMainClient final : public ChildTestMainClient {
+ public:
+  FloodMainClient() : ChildTestMainClient("HostMessagesFloodPage.RunsAsThePage") {}
+};
+
+// A page floods its channel from a worker thread while its main thread waits for a reply the
+// main process holds, and the main process delivers nothing meanwhile: the main process reads
+// no more than the bound lets wait (its resident memory grows by about the bound, not by what
+// the page sends), and the page, whose sends pile up past the bound, sees its channel close:
+// its wait ends without an answer and its worker's sends are refused.
+TEST(HostMessagesTest, APageFloodingFromAWorkerWhileItWaitsIsHeldAndSeesItsChannelClose) {
+  setenv(kFloodChildVariable, "1", 1);
+  FloodMainClient client;
+  SetMainProcessClient(&client);
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    base::LoopRun run;
+    FloodMainSide main_side(&run);
+    ChildProcessHost page(kPageProcessType, &main_side);
+    page.GrantFrame(kOwnFrame);
+    const int64_t resident_before = ResidentBytes();
+    ASSERT_GT(resident_before, 0);
+    ASSERT_TRUE(page.Launch());
+    run.Run();
+    EXPECT_EQ(main_side.exit_code, kSawTheChannelClose);
+    ASSERT_GT(main_side.resident_when_the_page_ended, 0);
+    EXPECT_LT(main_side.resident_when_the_page_ended - resident_before,
+              static_cast<int64_t>(Channel::kMaxWaitingBytes) + (32 << 20));
+    // What waited was delivered once the thread ran again: about the bound's worth.
+    EXPECT_GE(main_side.notes * (256 << 10), static_cast<int64_t>(Channel::kMaxWaitingBytes) / 2);
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kFloodChildVariable);
 }
 
 }  // namespace
