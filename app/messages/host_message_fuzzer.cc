@@ -148,6 +148,7 @@ void Receive(const HostMessage& message) {
               runtime_base::FullScreenAnswerMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
+  DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
   DispatchWaiting<SetZoomLevelRequest>(message);
   DispatchWaiting<GetZoomLevelRequest>(message);

@@ -37,6 +37,7 @@
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
+#include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/test/page_child.h"
@@ -510,6 +511,87 @@ TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAr
       EXPECT_EQ(
           recorder.Take(),
           (std::vector<std::string>{"start /bare", "fail " + std::to_string(kNetInvalidResponse)}));
+      contents->RemoveLoadObserver(&recorder);
+      owned.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// A child frame is judged by its own document: a server's frame inside a file's document cannot
+// have the file its parent loaded read for it. A path granted to one page's process is read for
+// that process's server document, and for no other page's process.
+TEST(HostedPageContentsTest, AChildFrameIsJudgedByItsOwnDocumentAndAGrantByItsProcess) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/child", "text/html",
+        "<script src='file:///srv/lib.js'></script><script>report('child done')</script>");
+  Serve(&server, "/granted", "text/html",
+        "<script src='file:///srv/granted/g.js'></script>"
+        "<script>report('granted ' + (globalThis.g || 0))</script>");
+  ASSERT_TRUE(server.Start());
+  auto* files = new TableFileHandler(
+      {{"/srv/parent.html", "<script src='lib.js'></script><iframe src='" + server.Url("/child") +
+                                "'></iframe><iframe srcdoc=\"<script src='file:///srv/lib.js'>"
+                                "</script>\"></iframe><script>report('parent done')</script>"},
+       {"/srv/lib.js", "report('file script')"},
+       {"/srv/granted/g.js", "globalThis.g = 1"}});
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>([files](RequestContext* context) {
+      context->SetProtocolHandler("file", std::unique_ptr<ProtocolHandler>(files));
+    });
+    {
+      auto owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* contents = owned.get();
+      Recorder recorder(contents);
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("file:///srv/parent.html"), {}));
+      recorder.RunUntil("finish /srv/parent.html");
+      std::vector<std::string> events = recorder.Take();
+      auto count = [&](const std::string& event) {
+        return std::count(events.begin(), events.end(), event);
+      };
+      EXPECT_EQ(count("main file script"), 1);
+      // The srcdoc frame is its parent's document; the server's frame is not.
+      EXPECT_EQ(count("frame file script"), 1);
+      EXPECT_EQ(count("frame child done"), 1);
+      EXPECT_EQ(files->TakeAsked(), (std::vector<std::string>{"/srv/parent.html", "/srv/lib.js",
+                                                              "/srv/lib.js"}));
+
+      // Granted to this page's process: its server document reads the granted folder's file.
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/granted")), {}));
+      recorder.RunUntil("finish /granted");
+      EXPECT_GE(recorder.IndexOf("main granted 0"), 0);
+      EXPECT_TRUE(files->TakeAsked().empty());
+      ProcessGrants::Get()->GrantReadFile(
+          contents->process()->child_id(), base::FilePath::FromUtf8Text("/srv/granted"));
+      recorder.Take();
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/granted")), {}));
+      recorder.RunUntil("finish /granted");
+      EXPECT_GE(recorder.IndexOf("main granted 1"), 0);
+      EXPECT_EQ(files->TakeAsked(), (std::vector<std::string>{"/srv/granted/g.js"}));
+
+      // Another page, in a process of its own, was granted nothing.
+      auto other_owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* other = other_owned.get();
+      ASSERT_NE(other->process()->child_id(), contents->process()->child_id());
+      Recorder other_recorder(other);
+      other->AddLoadObserver(&other_recorder);
+      other->set_delegate(&other_recorder);
+      ASSERT_TRUE(other->navigator()->LoadUrl(ParsedUrl(server.Url("/granted")), {}));
+      other_recorder.RunUntil("finish /granted");
+      EXPECT_GE(other_recorder.IndexOf("main granted 0"), 0);
+      EXPECT_TRUE(files->TakeAsked().empty());
+      other->RemoveLoadObserver(&other_recorder);
+      other_owned.reset();
       contents->RemoveLoadObserver(&recorder);
       owned.reset();
     }

@@ -215,7 +215,7 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
     bytes = element.srcdoc;
   } else if (element.has_src) {
     ParsedUrl source = url_.Resolve(element.src);
-    if (source.is_valid() && FetchThroughMainProcess(source, &bytes)) url = source;
+    if (source.is_valid() && child->FetchOwnDocument(source, &bytes)) url = source;
   }
   child->CommitDocument(url, bytes);
 }
@@ -270,6 +270,13 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
 bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes) {
   bool loaded = false;
   auto request = std::make_unique<FetchResourceMessage>(routing_id(), url.text(), &loaded, bytes);
+  return Send(std::move(request)) && loaded;
+}
+
+bool DocumentFrame::FetchOwnDocument(const ParsedUrl& url, std::string* bytes) {
+  bool loaded = false;
+  auto request =
+      std::make_unique<FetchFrameDocumentMessage>(routing_id(), url.text(), &loaded, bytes);
   return Send(std::move(request)) && loaded;
 }
 

@@ -150,6 +150,9 @@ class DocumentFrame final : private EngineFrameClient {
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
   // The bytes of `url` through the main process; false when it could not load them.
   bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
+  // The bytes of this child frame's own document at `url`, through the main process, which
+  // judges the request by the parent's document; false when it could not load them.
+  bool FetchOwnDocument(const ParsedUrl& url, std::string* bytes);
   // The new document's context: observers hear of it, then the document starts.
   void AdoptScriptContext(v8::Local<v8::Context> context);
 

@@ -13,6 +13,7 @@
 #include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
 
@@ -30,6 +31,7 @@ std::map<uint64_t, HostedPageContents*>& ContentsByAgentSerial() {
 // The resource type of what a page's documents ask for by URL (frames and scripts alike, which the
 // request does not tell apart: a type with no name of its own); its main document is the
 // request's kMainFrameResourceType.
+constexpr int32_t kSubframe = 1;
 constexpr int32_t kSubresource = 5;
 
 // Routing ids of frames, unique in the main process; 0 is never one.
@@ -284,6 +286,8 @@ void HostedPageContents::MoveToPendingProcess() {
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
   retiring_frames_.clear();
+  frame_parents_.clear();
+  frame_documents_.clear();
   for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
   resource_fetches_.clear();
   RetireProcess(std::move(old));
@@ -551,6 +555,8 @@ void HostedPageContents::RevokeRetiringFrames() {
   for (int32_t frame : retiring_frames_) {
     process_->RevokeFrame(frame);
     frames_.erase(frame);
+    frame_parents_.erase(frame);
+    frame_documents_.erase(frame);
   }
   retiring_frames_.clear();
 }
@@ -575,6 +581,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnCreateChildFrame(message);
     case FetchResourceMessage::kType:
       return OnFetchResource(message);
+    case FetchFrameDocumentMessage::kType:
+      return OnFetchFrameDocument(message);
     case TitleChangedMessage::kType:
       return OnTitleChanged(message);
     case DocumentLoadedMessage::kType:
@@ -614,6 +622,7 @@ void HostedPageContents::OnCreateChildFrame(const HostMessage& message) {
   if (!message.is_sync()) return;
   const int32_t child = NextRoutingId();
   frames_.insert(child);
+  frame_parents_[child] = message.routing_id();
   process_->GrantFrame(child);
   auto reply = MakeReply(message);
   CreateChildFrameMessage::WriteReply(reply.get(), child);
@@ -627,10 +636,64 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
-  ParsedUrl url(std::get<0>(fields));
-  std::unique_ptr<HostMessage> reply = MakeReply(message);
-  const bool may_fetch = url.is_valid() && MayFetchForDocument(document_url_, url);
+  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), false);
+}
+
+void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
+  FetchFrameDocumentMessage::Params fields;
+  if (!message.is_sync() || !FetchFrameDocumentMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable frame request";
+    if (message.is_sync()) Send(MakeErrorReply(message));
+    return;
+  }
+  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), true);
+}
+
+const ParsedUrl& HostedPageContents::DocumentUrlOfFrame(int32_t routing_id) const {
+  // A child frame without a document of its own (about:blank, srcdoc, or one whose fetch was
+  // refused) is its parent's; the chain ends at the main frame, which frames never name as a
+  // child, and a parent is always made before its children.
+  for (int32_t frame = routing_id; frame != routing_id_;) {
+    auto own = frame_documents_.find(frame);
+    if (own != frame_documents_.end()) return own->second;
+    auto parent = frame_parents_.find(frame);
+    if (parent == frame_parents_.end()) break;
+    frame = parent->second;
+  }
+  return document_url_;
+}
+
+bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const {
+  if (!url.is_valid()) return false;
+  if (MayFetchForDocument(DocumentUrlOfFrame(routing_id), url)) return true;
+  // A file the owner granted this page's process, to that process only.
   InternalPageSupport* support = GetInternalPageSupport();
+  return url.SchemeIs("file") && (support == nullptr || !support->IsInternalAddress(url)) &&
+         ProcessGrants::Get()->CanReadFileUrl(process_->child_id(), url);
+}
+
+void HostedPageContents::StartFrameFetch(const HostMessage& message, const ParsedUrl& url,
+                                         bool frame_document) {
+  std::unique_ptr<HostMessage> reply = MakeReply(message);
+  const int32_t frame = message.routing_id();
+  // A frame's own document is asked for once, by a child frame this contents made, and judged
+  // by its parent's document; a frame of a document being replaced asks for nothing more.
+  bool may_fetch = retiring_frames_.count(frame) == 0;
+  const ParsedUrl* judged_by = &DocumentUrlOfFrame(frame);
+  if (frame_document) {
+    auto parent = frame_parents_.find(frame);
+    if (parent == frame_parents_.end()) {
+      may_fetch = false;
+    } else {
+      judged_by = &DocumentUrlOfFrame(parent->second);
+      may_fetch = may_fetch && frame_documents_.count(frame) == 0 &&
+                  MayFetchForFrame(parent->second, url);
+    }
+  } else {
+    may_fetch = may_fetch && MayFetchForFrame(frame, url);
+  }
+  InternalPageSupport* support = GetInternalPageSupport();
+  if (may_fetch && frame_document) frame_documents_[frame] = url;
   if (may_fetch && support != nullptr && support->IsInternalAddress(url)) {
     return ServeInternalResource(url, std::move(reply));
   }
@@ -638,7 +701,7 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
     // One line per document: a page that asks again and again does not flood the log.
     if (url.is_valid() && !std::exchange(fetch_refusal_logged_, true)) {
       KILN_LOG(base::kLogError) << process_->Describe() << " asked for a " << url.scheme()
-                                << ": resource for a document of " << document_url_.scheme()
+                                << ": resource for a document of " << judged_by->scheme()
                                 << ":, which it may not load; refused (and later ones too)";
     }
     FetchResourceMessage::WriteReply(reply.get(), false, std::string());
@@ -647,20 +710,24 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
   }
   UrlRequest::ResourceRecord record;
   record.child_process_id = process_->process_id();
-  record.frame_id = message.routing_id();
-  record.resource_type = kSubresource;
+  record.frame_id = frame;
+  record.resource_type = frame_document ? kSubframe : kSubresource;
   const uint64_t id = ++next_fetch_id_;
   LoadOptions options;
   options.user_agent = user_agent_override_;
-  resource_fetches_[id] =
-      DocumentFetch::Start(getter_, url, options, record,
-                           base::BindOnce(&HostedPageContents::OnResourceFetched,
-                                          weak_links_.GetWeakLink(), id, std::move(reply)));
+  resource_fetches_[id] = DocumentFetch::Start(
+      getter_, url, options, record,
+      base::BindOnce(&HostedPageContents::OnResourceFetched, weak_links_.GetWeakLink(), id,
+                     frame_document ? frame : 0, std::move(reply)));
 }
 
-void HostedPageContents::OnResourceFetched(uint64_t id, std::unique_ptr<HostMessage> reply,
+void HostedPageContents::OnResourceFetched(uint64_t id, int32_t document_of_frame,
+                                           std::unique_ptr<HostMessage> reply,
                                            DocumentFetchResult result) {
   resource_fetches_.erase(id);
+  // A frame's document is of the address its fetch ended at (after redirects).
+  auto own = frame_documents_.find(document_of_frame);
+  if (own != frame_documents_.end() && result.final_url.is_valid()) own->second = result.final_url;
   const bool loaded =
       result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
   FetchResourceMessage::WriteReply(reply.get(), loaded, loaded ? result.bytes : std::string());

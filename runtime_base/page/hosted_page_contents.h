@@ -16,8 +16,11 @@
 // routing id and the ids of the child frames it asks for; a document's child frames are revoked
 // once the document that replaces it has loaded. A commit waiting for the process goes
 // when it joins. The page process's requests for scripts and frames load through the same
-// request context, but only what the committed document may load (MayFetchForDocument): a
-// request for anything else is answered as not loaded without a fetch. Of the resources loaded,
+// request context, but only what the asking frame's document may load (MayFetchForDocument), or
+// a file granted to the page's process (ProcessGrants::CanReadFileUrl): a request for
+// anything else is answered as not loaded without a fetch. A child frame's document is judged by
+// its parent's, and the child frame's requests by the document it fetched (a child without one,
+// such as about:blank or a srcdoc text, is its parent's). Of the resources loaded,
 // the contents keeps the bodies (for saving the page) up to kMaxKeptResources bodies and
 // kMaxKeptResourceBytes bytes per document; later ones are answered but not kept. The frames'
 // console messages are logged (severity by level, the file text kConsoleLogFile and the message's
@@ -461,10 +464,20 @@ class HostedPageContents final : public PageContents,
   void RestartPendingLoad(uint64_t serial);
   // Fails the load in progress with `net_error`.
   void FailLoad(const ParsedUrl& requested, int net_error);
-  void OnResourceFetched(uint64_t id, std::unique_ptr<HostMessage> reply,
-                         DocumentFetchResult result);
+  // A fetch ended; `document_of_frame`, when not 0, is the child frame whose document it is.
+  void OnResourceFetched(uint64_t id, int32_t document_of_frame,
+                         std::unique_ptr<HostMessage> reply, DocumentFetchResult result);
   void OnCreateChildFrame(const HostMessage& message);
   void OnFetchResource(const HostMessage& message);
+  void OnFetchFrameDocument(const HostMessage& message);
+  // The URL the document of the frame `routing_id` has, which its requests are judged by.
+  const ParsedUrl& DocumentUrlOfFrame(int32_t routing_id) const;
+  // Whether the frame's document may have `url` fetched for it (MayFetchForDocument), or the
+  // file was granted to this page's process.
+  bool MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const;
+  // Answers `message` of a frame with the bytes of `url`, when the frame may have them: a
+  // resource of the frame's document, or (`frame_document`) the child frame's own document.
+  void StartFrameFetch(const HostMessage& message, const ParsedUrl& url, bool frame_document);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
   void OnRequestFullScreen(const HostMessage& message);
@@ -553,6 +566,10 @@ class HostedPageContents final : public PageContents,
   std::map<int32_t, std::unique_ptr<FrameHost>> frame_hosts_;
   // The child frames of the document being replaced, revoked once the new one loaded.
   std::set<int32_t> retiring_frames_;
+  // Each child frame's parent, and the document each child frame fetched for itself (the
+  // address its fetch ended at); a child frame without one has its parent's.
+  std::map<int32_t, int32_t> frame_parents_;
+  std::map<int32_t, ParsedUrl> frame_documents_;
   ParsedUrl url_;
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.

@@ -53,6 +53,11 @@ KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClas
 // by URL; the reply is (loaded, bytes).
 KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4),
                        ReplyFields<bool, std::string>, std::string);
+// Page to main, routed to a child frame, waits: the bytes of the frame's own document, which its
+// parent's element names by URL; the reply is (loaded, bytes). The main process judges it by the
+// parent's document and, from then on, the child frame's requests by the document it fetched.
+KILN_SYNC_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 17),
+                       ReplyFields<bool, std::string>, std::string);
 // Page to main, routed to the main frame: the document's title.
 KILN_HOST_MESSAGE(TitleChangedMessage, MakeMessageType(kPageMessageClass, 5), std::u16string);
 // Page to main, routed to the frame: its document (of this URL) is loaded and its scripts ran.

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "base/tasks/random_id_text.h"
+#include "runtime_base/url/url_unescape.h"
 
 namespace runtime_base {
 
@@ -52,7 +53,32 @@ bool ProcessGrants::CanReadFile(int32_t process_id, const base::FilePath& file) 
   return files_.count({process_id, file.Text()}) != 0;
 }
 
-bool ProcessGrants::CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const {
+bool ProcessGrants::CanReadFileUrl(int32_t process_id, const ParsedUrl& url) const {
+  base::FilePath path;
+  if (!ConfinedPathOfFileUrl(url, &path)) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto it = files_.lower_bound({process_id, std::u16string()});
+       it != files_.end() && it->first == process_id; ++it) {
+    base::FilePath granted = base::FilePath::FromUtf16(it->second);
+    if (granted == path || granted.IsAncestorOf(path)) return true;
+  }
+  return false;
+}
+
+bool ConfinedPathOfFileUrl(const ParsedUrl& url, base::FilePath* out) {
+  if (!url.is_valid() || !url.SchemeIs("file")) return false;
+  if (!url.host().empty() && url.host() != "localhost") return false;
+  // Escaped separators and dots are decoded before the check, so "%2F..%2F" cannot slip a
+  // parent step past it.
+  base::FilePath path =
+      base::FilePath::FromUtf8Text(UnescapeUrlComponent(url.path(), kUnescapeFilePathRules));
+  if (path.empty() || !path.HasAbsoluteForm() || path.ReferencesParent()) return false;
+  *out = std::move(path);
+  return true;
+}
+
+bool ProcessGrants::CanUseFileSystem(int32_t process_id,
+                                             const std::string& file_system_id) const {
   std::lock_guard<std::mutex> hold(lock_);
   return file_systems_.count({process_id, file_system_id}) != 0;
 }

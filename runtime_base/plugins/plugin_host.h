@@ -31,6 +31,7 @@
 
 #include "base/path/file_path.h"
 #include "runtime_base/ipc/host_message.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
@@ -109,6 +110,11 @@ class PluginResourceFilter {
                                             PluginResourceContext* context) = 0;
 };
 
+// The path a file URL names, when it can be granted or checked against a grant: no host but
+// "localhost", and an unescaped path that is absolute and has no ".." component. False, with
+// `out` untouched, otherwise.
+bool ConfinedPathOfFileUrl(const ParsedUrl& url, base::FilePath* out);
+
 // What each child process was granted: files it may read and isolated file systems it may use.
 class ProcessGrants {
  public:
@@ -116,6 +122,9 @@ class ProcessGrants {
   void GrantReadFile(int32_t process_id, const base::FilePath& file);
   void GrantFileSystem(int32_t process_id, const std::string& file_system_id);
   bool CanReadFile(int32_t process_id, const base::FilePath& file) const;
+  // Whether the file `url` names (ConfinedPathOfFileUrl) was granted to the process, itself or
+  // through a folder that holds it. False for any URL that names no such path.
+  bool CanReadFileUrl(int32_t process_id, const ParsedUrl& url) const;
   bool CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const;
   // The extra right a granted permission of the special kind carries (its pages may send the
   // privileged device messages of that kind).

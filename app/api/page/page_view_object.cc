@@ -30,7 +30,6 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/threads/host_threads.h"
-#include "runtime_base/url/url_unescape.h"
 
 namespace app {
 
@@ -137,15 +136,7 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
 }
 
 bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* out) {
-  if (!url.is_valid() || !url.SchemeIs("file")) return false;
-  if (!url.host().empty() && url.host() != "localhost") return false;
-  // Escaped separators and dots are decoded before the check, so "%2F..%2F" cannot slip a
-  // parent step past it.
-  base::FilePath path = base::FilePath::FromUtf8Text(
-      runtime_base::UnescapeUrlComponent(url.path(), runtime_base::kUnescapeFilePathRules));
-  if (path.empty() || !path.HasAbsoluteForm() || path.ReferencesParent()) return false;
-  *out = std::move(path);
-  return true;
+  return runtime_base::ConfinedPathOfFileUrl(url, out);
 }
 
 int32_t PageViewObject::ReadMode(const ScriptDictionary& options) {

@@ -57,7 +57,9 @@ void TestMainSide::Answer(const runtime_base::HostMessage& request) {
     case runtime_base::CreateChildFrameMessage::kType:
       runtime_base::CreateChildFrameMessage::WriteReply(reply.get(), next_child_frame++);
       break;
-    case runtime_base::FetchResourceMessage::kType: {
+    // A frame's document and a resource are both answered from the table.
+    case runtime_base::FetchResourceMessage::kType:
+    case runtime_base::FetchFrameDocumentMessage::kType: {
       runtime_base::FetchResourceMessage::Params fields;
       auto found = runtime_base::FetchResourceMessage::Read(request, &fields)
                        ? resources.find(std::get<0>(fields))
