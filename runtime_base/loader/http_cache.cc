@@ -425,6 +425,9 @@ class CachingTransaction final : public HttpExchange {
   std::string GetRemoteAddress() const override {
     return from_cache_ && !revalidated_ ? std::string() : network_->GetRemoteAddress();
   }
+  bool GetHttpProxy(std::string* host, int* port) const override {
+    return !from_cache_ && network_->GetHttpProxy(host, port);
+  }
 
  private:
   // Whether the stored variant is the one this request asks for.

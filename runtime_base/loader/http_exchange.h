@@ -57,6 +57,18 @@ struct ConnectionAuth {
   bool delegate = false;
 };
 
+// The Basic credentials a transfer gives its HTTP proxy (on each request through it, and on the
+// CONNECT of a tunnel); empty: none. The texts are wiped.
+struct ProxyCredentials {
+  ProxyCredentials() = default;
+  ProxyCredentials(const ProxyCredentials&) = default;
+  ProxyCredentials& operator=(const ProxyCredentials&) = default;
+  ~ProxyCredentials();
+  bool empty() const { return user.empty() && password.empty(); }
+  std::string user;
+  std::string password;
+};
+
 // What a transaction sends.
 struct HttpRequestRecord {
   ParsedUrl url;
@@ -67,6 +79,7 @@ struct HttpRequestRecord {
   int32_t priority = kDefaultPriority;
   // Credentials the transfer answers a connection-based challenge with (none by default).
   ConnectionAuth connection_auth;
+  ProxyCredentials proxy_credentials;
 
   // The first value of a header (names compare without case); false when there is none.
   bool GetHeader(std::string_view name, std::string* value) const;
@@ -122,6 +135,9 @@ class HttpExchange {
   [[nodiscard]] virtual int ResumeNetworkStart() = 0;
   // The address the transaction connected to ("" before it connected).
   virtual std::string GetRemoteAddress() const = 0;
+  // The HTTP proxy the transaction's request went through (its host and port); false for one
+  // that went direct or through a SOCKS proxy. What a 407 answer's challenge comes from.
+  virtual bool GetHttpProxy(std::string* host, int* port) const { return false; }
 };
 
 class HttpExchangeFactory {

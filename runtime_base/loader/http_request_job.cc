@@ -15,6 +15,11 @@ ConnectionAuth::~ConnectionAuth() {
   for (char& c : password) c = 0;
 }
 
+ProxyCredentials::~ProxyCredentials() {
+  for (char& c : user) c = 0;
+  for (char& c : password) c = 0;
+}
+
 bool HttpRequestRecord::GetHeader(std::string_view name, std::string* value) const {
   for (const auto& header : extra_headers) {
     if (base::EqualIgnoringAsciiCase(header.first, name)) {
@@ -46,6 +51,7 @@ void HttpRequestJob::Start() {
   info_.extra_headers = r->extra_headers();
   info_.priority = r->priority();
   info_.connection_auth = r->connection_auth();
+  info_.proxy_credentials = r->proxy_credentials();
   const std::string& header = context->client_id_header();
   bool named = false;
   for (const auto& [name, value] : info_.extra_headers) {
@@ -102,6 +108,10 @@ void HttpRequestJob::GetLoadTimingRecord(LoadTimingRecord* timing) const {
   timing->send_start = known.send_start;
   timing->send_end = known.send_end;
   timing->receive_headers_end = known.receive_headers_end;
+}
+
+bool HttpRequestJob::GetHttpProxy(std::string* host, int* port) const {
+  return transaction_ != nullptr && transaction_->GetHttpProxy(host, port);
 }
 
 ContentCoding HttpRequestJob::GetContentCoding(const ResponseHeaders& headers) const {

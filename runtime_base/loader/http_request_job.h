@@ -32,6 +32,7 @@ class HttpRequestJob final : public RequestJob {
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
   void GetLoadTimingRecord(LoadTimingRecord* timing) const override;
+  bool GetHttpProxy(std::string* host, int* port) const override;
   // The coding of the Content-Encoding header; none for a response that has no body.
   ContentCoding GetContentCoding(const ResponseHeaders& headers) const override;
 

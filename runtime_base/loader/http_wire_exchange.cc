@@ -339,7 +339,17 @@ int HttpWireExchange::RestartWithAuth(const AuthCredentials& credentials,
 }
 
 bool HttpWireExchange::IsReadyToRestartForAuth() const {
-  return response_headers_ != nullptr && response_headers_->status_code() == 401;
+  return response_headers_ != nullptr &&
+         (response_headers_->status_code() == 401 || response_headers_->status_code() == 407);
+}
+
+bool HttpWireExchange::GetHttpProxy(std::string* host, int* port) const {
+  if (!Proxied()) return false;
+  const ProxyServer& server = proxies_[proxy_index_];
+  if (server.scheme != "http" && server.scheme != "https") return false;
+  *host = server.host;
+  *port = server.port;
+  return true;
 }
 
 int HttpWireExchange::Restart(CompletionCallback callback) {
@@ -368,6 +378,8 @@ void HttpWireExchange::BeginTransfer() {
   // from the first byte.
   Release();
   header_text_.clear();
+  awaiting_tunnel_ = false;
+  tunnel_challenge_.reset();
   upload_buffered_ = 0;
   upload_offset_ = 0;
   upload_reading_ = false;
@@ -537,6 +549,17 @@ size_t HttpWireExchange::OnHeaderData(char* data, size_t size, size_t count, voi
   job->header_text_.clear();
   // An interim answer (100 Continue and the like) is followed by the real one.
   if (headers.status_code() < 200) return line.size();
+  if (job->awaiting_tunnel_) {
+    // The proxy's answer to the tunnel's CONNECT, not the response: a 2xx opens the tunnel; a
+    // 407 becomes the response once libcurl has failed the transfer, so that the proxy's
+    // challenge can be answered as a server's is.
+    if (headers.status_code() / 100 == 2) {
+      job->awaiting_tunnel_ = false;
+    } else if (headers.status_code() == 407) {
+      job->tunnel_challenge_ = std::make_unique<ResponseHeaders>(std::move(headers));
+    }
+    return line.size();
+  }
   // So is a step of a connection-based handshake: libcurl answers its token and drops its body.
   const ConnectionAuthScheme scheme = job->info_->connection_auth.scheme;
   if (!job->headers_done_ && headers.status_code() == 401 &&
@@ -559,6 +582,8 @@ size_t HttpWireExchange::OnBodyData(char* data, size_t size, size_t count, void*
   size_t length = size * count;
   job->received_bytes_ += static_cast<int64_t>(length);
   if (!job->headers_done_ && job->skipping_handshake_body_) return length;
+  // The body of a proxy's refusal of the tunnel is not the response's.
+  if (job->awaiting_tunnel_) return length;
   if (!job->headers_done_) {
     job->error_ = kNetInvalidResponse;
     return 0;
@@ -777,6 +802,16 @@ void HttpWireExchange::ApplyProxy(const std::string& roots) {
   std::string proxy = scheme + "://" + (v6 ? "[" + server.host + "]" : server.host) + ":" +
                       std::to_string(server.port);
   Curl().easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  if (server.scheme == "http" || server.scheme == "https") {
+    // An https request goes through a tunnel the proxy opens with CONNECT.
+    awaiting_tunnel_ = info_->url.scheme() == "https";
+    const ProxyCredentials& credentials = info_->proxy_credentials;
+    if (!credentials.empty()) {
+      Curl().easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+      Curl().easy_setopt(easy_, CURLOPT_PROXYUSERNAME, credentials.user.c_str());
+      Curl().easy_setopt(easy_, CURLOPT_PROXYPASSWORD, credentials.password.c_str());
+    }
+  }
   if (!roots.empty()) {
     Curl().easy_setopt(easy_, CURLOPT_PROXY_CAINFO, roots.c_str());
     Curl().easy_setopt(easy_, CURLOPT_PROXY_CAPATH, nullptr);
@@ -886,6 +921,20 @@ void HttpWireExchange::OnTransferDone(int curl_code) {
       easy_ = nullptr;
     }
     return CompleteStart(error_);
+  }
+  if (!headers_done_ && tunnel_challenge_ != nullptr) {
+    if (easy_ != nullptr) {
+      Curl().easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    // The proxy wants credentials before it opens the tunnel: its 407 is the response, without
+    // a body (the request never reached the server).
+    done_ = true;
+    headers_done_ = true;
+    error_ = 0;
+    NoteHeadersTime();
+    response_headers_ = std::move(tunnel_challenge_);
+    return CompleteStart(kNetOk);
   }
   if (!headers_done_ && FailedAtProxy(curl_code)) {
     if (easy_ != nullptr) {

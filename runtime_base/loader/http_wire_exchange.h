@@ -132,6 +132,7 @@ class HttpWireExchange final : public HttpExchange, private PeerChecker {
   }
   int ResumeNetworkStart() override;
   std::string GetRemoteAddress() const override { return remote_address_; }
+  bool GetHttpProxy(std::string* host, int* port) const override;
 
   // For the driver: the transfer ended with a libcurl result code.
   void OnTransferDone(int curl_code);
@@ -222,6 +223,10 @@ class HttpWireExchange final : public HttpExchange, private PeerChecker {
   bool headers_done_ = false;
   // The last answer was a step of an NTLM or Negotiate handshake; its body is not the response's.
   bool skipping_handshake_body_ = false;
+  // The transfer goes through an HTTP proxy's tunnel that is not open yet, and the proxy's 407
+  // answer to its CONNECT, when it refused.
+  bool awaiting_tunnel_ = false;
+  std::unique_ptr<ResponseHeaders> tunnel_challenge_;
   std::string body_;
   size_t body_offset_ = 0;
   bool paused_ = false;

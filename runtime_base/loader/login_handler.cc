@@ -157,9 +157,10 @@ bool HostMatchesAllowList(std::string_view list, std::string_view host) {
   return false;
 }
 
-bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm) {
+bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm,
+                        std::string_view header) {
   for (const auto& [name, value] : headers.headers()) {
-    if (!EqualsIgnoringCase(name, "www-authenticate")) continue;
+    if (!EqualsIgnoringCase(name, header)) continue;
     std::string_view text = value;
     // Every challenge starts with a scheme token not followed by '='.
     size_t at = 0;

@@ -15,7 +15,9 @@
 //   runtime_base::LoginHandlerRegistry::Get()->RequestDone(request);
 //
 // When a response is 401 with a Basic challenge that the context's stored credentials do not
-// answer (request_thread_services.h), and a factory is installed, the request drops
+// answer (request_thread_services.h), or a 407 with one from the HTTP proxy the request went
+// through (the challenge is_proxy, its stored credentials those of the proxy's origin and
+// realm), and a factory is installed, the request drops
 // the response, asks the factory for a handler and waits: SetAuth restarts the transfer with the
 // credentials, CancelAuth fails the request with kNetAborted. A request that ends while it waits
 // (cancelled or destroyed) tells the registry, which calls the handler's OnRequestGone. Without a
@@ -60,9 +62,10 @@ class AuthChallengeRecord final : public base::RefCountedObject {
   ~AuthChallengeRecord() override = default;
 };
 
-// The realm of the first Basic challenge among the response's WWW-Authenticate headers; false
-// when there is none.
-bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm);
+// The realm of the first Basic challenge among the response's WWW-Authenticate headers (or the
+// headers named `header`, such as a proxy's Proxy-Authenticate); false when there is none.
+bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm,
+                        std::string_view header = "WWW-Authenticate");
 
 // A Digest challenge (MD5, the one algorithm answered): its realm, nonce, opaque text and whether
 // it offers the "auth" quality of protection.

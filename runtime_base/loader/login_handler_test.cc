@@ -4,9 +4,13 @@
 #include "runtime_base/loader/login_handler.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
@@ -16,6 +20,7 @@
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/loopback_proxy.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/url_request.h"
 
@@ -343,6 +348,118 @@ TEST_F(LoginPathTest, ARequestThatEndsWhileWaitingTellsItsHandler) {
     EXPECT_TRUE(factory_.handler->gone);
     factory_.on_created = nullptr;
   }
+}
+
+// A proxy's 407 takes the path of a server's 401, for a request through the proxy and for the
+// CONNECT of an https tunnel: the handler is asked about a proxy challenge (the proxy's host,
+// port and realm) unless the stored credentials of the proxy's realm answer first, and the
+// request goes through with the credentials, which reach the proxy and never the server. A 407
+// from a server that is no proxy is an answer like any other.
+TEST(ProxyLoginTest, AProxysChallengeTakesTheLoginPath) {
+  char folder[32] = "/tmp/kiln-login-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = std::string(folder) + "/root.pem";
+  LoopbackHttpServer plain;
+  LoopbackHttpServer secure;
+  for (LoopbackHttpServer* server : {&plain, &secure}) {
+    server->Route("/landing", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      WriteTestAnswer(c, 200,
+                      "landing:" + r.Header("authorization") + r.Header("proxy-authorization"));
+    });
+    server->Route("/own-407", [](const TestHttpRequest&, TestHttpConnection& c) {
+      WriteTestAnswer(c, 407, "not a proxy",
+                      "Proxy-Authenticate: Basic realm=\"kiln proxy\"\r\n");
+    });
+  }
+  ASSERT_TRUE(secure.EnableTls(root));
+  ASSERT_TRUE(plain.Start());
+  ASSERT_TRUE(secure.Start());
+  LoopbackProxy proxy;
+  proxy.RequireBasicAuth("kiln proxy", kUser, "p\xc3\xa4ss:word");
+  ASSERT_TRUE(proxy.Start());
+  TestFactory factory;
+  SetLoginHandlerFactory(&factory);
+
+  struct Case {
+    const char* name;
+    bool secure;
+    bool proxied;
+    const char* path;
+    TestFactory::Answer answer;
+    const char16_t* stored;  // the stored password for the proxy's realm (null: none)
+    int error;
+    int status;
+    const char* body;
+    int challenges;
+    int refused;  // how many of the proxy's lines were refusals
+  } cases[] = {
+      {"through the proxy", false, true, "/landing", TestFactory::Answer::kCredentials, nullptr,
+       kNetOk, 200, "landing:", 1, 1},
+      {"through a tunnel", true, true, "/landing", TestFactory::Answer::kCredentials, nullptr,
+       kNetOk, 200, "landing:", 1, 1},
+      {"stored", false, true, "/landing", TestFactory::Answer::kCancel, kPasswordWide, kNetOk, 200,
+       "landing:", 0, 1},
+      {"stored in a tunnel", true, true, "/landing", TestFactory::Answer::kCancel, kPasswordWide,
+       kNetOk, 200, "landing:", 0, 1},
+      {"stored refused, then asked", false, true, "/landing", TestFactory::Answer::kCredentials,
+       u"wrong", kNetOk, 200, "landing:", 1, 2},
+      {"cancelled", true, true, "/landing", TestFactory::Answer::kCancel, nullptr, kNetAborted, 0,
+       "", 1, 1},
+      {"no handler", false, true, "/landing", TestFactory::Answer::kNoHandler, nullptr, kNetOk,
+       407, "proxy login needed", 1, 1},
+      {"a server's own 407", false, false, "/own-407", TestFactory::Answer::kCredentials, nullptr,
+       kNetOk, 407, "not a proxy", 0, 0},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkTestThread net;
+    net.RunOn([&] {
+      net.context()->set_trusted_roots_file(root);
+      if (c.proxied) {
+        LookupConfig config = LookupConfig::Create();
+        config.SetRules("127.0.0.1:" + std::to_string(proxy.port()));
+        net.context()->services()->lookup()->SetConfigSource(NewConfigSource(config));
+        net.context()->services()->lookup()->ReapplyConfig();
+      }
+      if (c.stored != nullptr) {
+        net.context()->services()->credential_cache()->Add(
+            ParsedUrl("http://127.0.0.1:" + std::to_string(proxy.port()) + "/"), "kiln proxy",
+            kAuthSchemeBasic, NewCredential(kUserWide, c.stored), 1);
+      }
+    });
+    factory.answer = c.answer;
+    factory.challenges = 0;
+    factory.last_challenge = nullptr;
+    FetchResult result = net.Fetch((c.secure ? secure : plain).Url(c.path));
+    EXPECT_EQ(result.error, c.error);
+    if (c.error == kNetOk) {
+      EXPECT_EQ(result.headers.status_code(), c.status);
+      // The server's own answer, not the proxy's answer to the tunnel's CONNECT.
+      EXPECT_EQ(result.headers.ContentLength(), static_cast<int64_t>(strlen(c.body)));
+    }
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(factory.challenges, c.challenges);
+    if (c.challenges > 0) {
+      ASSERT_TRUE(factory.last_challenge);
+      EXPECT_TRUE(factory.last_challenge->is_proxy);
+      EXPECT_EQ(factory.last_challenge->scheme, "Basic");
+      EXPECT_EQ(factory.last_challenge->realm, "kiln proxy");
+      EXPECT_EQ(factory.last_challenge->challenger_host, "127.0.0.1");
+      EXPECT_EQ(factory.last_challenge->challenger_port, proxy.port());
+    }
+    std::vector<std::string> forwarded = proxy.forwarded();
+    int refused = 0;
+    for (size_t i = seen; i < forwarded.size(); ++i) {
+      if (forwarded[i].ends_with(" refused")) ++refused;
+    }
+    seen = forwarded.size();
+    EXPECT_EQ(refused, c.refused);
+    net.RunOn([] { EXPECT_EQ(LoginHandlerRegistry::Get()->waiting_count(), 0u); });
+  }
+  SetLoginHandlerFactory(nullptr);
+  unlink(root.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

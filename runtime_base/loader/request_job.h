@@ -50,6 +50,9 @@ class RequestJob {
   // Fills the send and receive times the job knows (request_start is the request's own); the
   // default knows none.
   virtual void GetLoadTimingRecord(LoadTimingRecord* /*timing*/) const {}
+  // The HTTP proxy the job's request went through (HttpExchange::GetHttpProxy); the default
+  // is none.
+  virtual bool GetHttpProxy(std::string* /*host*/, int* /*port*/) const { return false; }
 
   bool killed() const { return killed_; }
   UrlRequest* request() const { return request_; }

@@ -472,7 +472,9 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
 }
 
 bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
+  if (headers.status_code() == 407) return MaybeAskForProxyLogin(headers);
   if (headers.status_code() != 401 || !url().IsSpecial()) return false;
+  proxy_challenge_ = false;
   auto challenge = base::MakeRefCounted<AuthChallengeRecord>();
   digest_.reset();
   connection_challenge_ = ConnectionAuthScheme::kNone;
@@ -490,6 +492,54 @@ bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   }
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
+  return AskForLogin(std::move(challenge));
+}
+
+bool UrlRequest::MaybeAskForProxyLogin(const ResponseHeaders& headers) {
+  // Only the HTTP proxy the request went through asks for its own credentials: a 407 from a
+  // server (or from no proxy) is an answer like any other.
+  std::string host;
+  int port = 0;
+  if (job_ == nullptr || !job_->GetHttpProxy(&host, &port) || port <= 0 || port > 65535) {
+    return false;
+  }
+  auto challenge = base::MakeRefCounted<AuthChallengeRecord>();
+  if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm, "Proxy-Authenticate")) {
+    return false;
+  }
+  challenge->is_proxy = true;
+  challenge->challenger_host = host;
+  challenge->challenger_port = static_cast<uint16_t>(port);
+  digest_.reset();
+  connection_challenge_ = ConnectionAuthScheme::kNone;
+  proxy_challenge_ = true;
+  // The stored credentials of the proxy's origin and realm answer first, once per request.
+  const bool v6 = host.find(':') != std::string::npos;
+  const ParsedUrl proxy_origin("http://" + (v6 ? "[" + host + "]" : host) + ":" +
+                               std::to_string(port) + "/");
+  const Credential* stored = proxy_origin.is_valid() && !proxy_credentials_tried_
+                                 ? context_->services()->credential_cache()->Find(
+                                       proxy_origin, challenge->realm, kAuthSchemeBasic)
+                                 : nullptr;
+  if (stored != nullptr) {
+    proxy_credentials_tried_ = true;
+    // The 407's body is not read.
+    ++job_generation_;
+    DropJob();
+    RestartWithProxyAuth(stored->user, stored->secret);
+    return true;
+  }
+  return AskForLogin(std::move(challenge));
+}
+
+void UrlRequest::RestartWithProxyAuth(const std::u16string& user, const std::u16string& secret) {
+  proxy_challenge_ = false;
+  proxy_credentials_.user = base::ConvertWideToUtf8(user);
+  proxy_credentials_.password = base::ConvertWideToUtf8(secret);
+  StartJob();
+}
+
+bool UrlRequest::AskForLogin(base::RefPtr<AuthChallengeRecord> challenge) {
   // The request's own delegate may answer the challenge itself.
   base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
   if (delegate_->OnAuthRequired(this, challenge)) {
@@ -505,7 +555,8 @@ bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   if (factory == nullptr) return false;
   base::RefPtr<LoginHandler> handler = factory->CreateLoginHandler(challenge, this);
   if (!handler) return false;
-  // The 401's body is not read: the transfer restarts with credentials or the request fails.
+  // The challenge's body is not read: the transfer restarts with credentials or the request
+  // fails.
   ++job_generation_;
   DropJob();
   auth_pending_ = true;
@@ -607,6 +658,7 @@ void UrlRequest::SetAuth(const AuthCredentials& credentials) {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
   delegate_answers_auth_ = false;
+  if (proxy_challenge_) return RestartWithProxyAuth(credentials.username(), credentials.password());
   if (connection_challenge_ == ConnectionAuthScheme::kNtlm) {
     ConnectionAuth auth;
     auth.scheme = ConnectionAuthScheme::kNtlm;

@@ -202,6 +202,8 @@ class UrlRequest {
   const ResponseHeaders& response_headers() const { return response_headers_; }
   // The credentials the transfer answers an NTLM or Negotiate challenge with (none at first).
   const ConnectionAuth& connection_auth() const { return connection_auth_; }
+  // The credentials the transfer gives its HTTP proxy (none until a proxy asked for them).
+  const ProxyCredentials& proxy_credentials() const { return proxy_credentials_; }
   int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
   // The times of the current job, or of the last one once its headers came; false before Start.
   // request_start is that of the first URL, kept across redirects.
@@ -243,8 +245,16 @@ class UrlRequest {
   void OnJobReadComplete(uint64_t generation, int result);
   // True when the headers ask for a redirect that was taken (or failed the request).
   bool MaybeFollowRedirect(const ResponseHeaders& headers);
-  // True when the headers carry a challenge that went to a login handler.
+  // True when the headers carry a challenge that went to a login handler (or that stored
+  // credentials answered).
   bool MaybeAskForLogin(const ResponseHeaders& headers);
+  // A 407 of the HTTP proxy the request went through, with a Basic challenge: answered by the
+  // stored credentials of the proxy's origin and realm (once per request), else asked about.
+  bool MaybeAskForProxyLogin(const ResponseHeaders& headers);
+  // Asks the delegate, then a login handler, about `challenge`; false when neither takes it.
+  bool AskForLogin(base::RefPtr<AuthChallengeRecord> challenge);
+  // Restarts the transfer giving the proxy these credentials.
+  void RestartWithProxyAuth(const std::u16string& user, const std::u16string& secret);
   // Answers the challenge with the context's stored credentials for the origin and realm, once
   // per request; false when there are none (or they were tried already).
   bool AnswerFromCredentialCache(const std::string& realm);
@@ -323,6 +333,11 @@ class UrlRequest {
   // The pending answer comes from the delegate, not from a login handler.
   bool delegate_answers_auth_ = false;
   bool cached_credentials_tried_ = false;
+  // The pending answer is for the proxy's challenge; what the transfer gives the proxy; whether
+  // stored credentials of the proxy were tried.
+  bool proxy_challenge_ = false;
+  ProxyCredentials proxy_credentials_;
+  bool proxy_credentials_tried_ = false;
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;
   bool cookie_header_added_ = false;

@@ -234,4 +234,8 @@ std::string EmulatedNetworkTransaction::GetRemoteAddress() const {
   return network_->GetRemoteAddress();
 }
 
+bool EmulatedNetworkTransaction::GetHttpProxy(std::string* host, int* port) const {
+  return network_->GetHttpProxy(host, port);
+}
+
 }  // namespace app

@@ -113,6 +113,7 @@ class EmulatedNetworkTransaction final : public runtime_base::HttpExchange {
   void SetBeforeNetworkStartCallback(BeforeNetworkStartCallback callback) override;
   int ResumeNetworkStart() override;
   std::string GetRemoteAddress() const override;
+  bool GetHttpProxy(std::string* host, int* port) const override;
 
   // For tests: the request description the wrapped transaction was given.
   const runtime_base::HttpRequestRecord* request_for_testing() const { return request_; }

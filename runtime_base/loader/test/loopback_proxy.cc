@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/text/base64.h"
+
 namespace runtime_base {
 namespace {
 
@@ -69,6 +71,13 @@ bool SplitHostPort(const std::string& authority, int default_port, std::string* 
 }  // namespace
 
 LoopbackProxy::~LoopbackProxy() { listener_.reset(); }
+
+void LoopbackProxy::RequireBasicAuth(const std::string& realm, const std::string& user,
+                                     const std::string& password) {
+  realm_ = realm;
+  const std::string pair = user + ":" + password;
+  authorization_ = "Basic " + base::EncodeBase64(pair.data(), pair.size());
+}
 
 bool LoopbackProxy::Start() {
   listener_ = std::make_unique<base::test::LoopbackTestServer>(
@@ -149,6 +158,31 @@ bool LoopbackProxy::ServeHttp(int client, std::string block) {
   std::string method = line.substr(0, space);
   std::string target = line.substr(space + 1, second - space - 1);
   std::string version = line.substr(second + 1);
+  // The header lines after the request line (each with its "\r\n"), without the proxy's own
+  // Proxy-Authorization, which is checked here and never forwarded.
+  std::string head_rest;
+  std::string given;
+  for (size_t at = line_end + 2; at < end + 2;) {
+    size_t next = block.find("\r\n", at);
+    std::string header = block.substr(at, next - at);
+    at = next + 2;
+    size_t colon = header.find(':');
+    std::string name = header.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    if (colon != std::string::npos && name == "proxy-authorization") {
+      given = header.substr(header.find_first_not_of(" ", colon + 1));
+      continue;
+    }
+    head_rest += "\r\n" + header;
+  }
+  if (!authorization_.empty() && given != authorization_) {
+    Record(method + " " + target + " refused");
+    const std::string body = "proxy login needed";
+    WriteAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                     "realm=\"" + realm_ + "\"\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body);
+    return false;
+  }
   std::string host;
   int port = 0;
   if (method == "CONNECT") {
@@ -174,7 +208,7 @@ bool LoopbackProxy::ServeHttp(int client, std::string block) {
   int upstream = ConnectTo(host, port);
   if (upstream < 0)
     return WriteAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
-  std::string forwarded = method + " " + path + " " + version + block.substr(line_end);
+  std::string forwarded = method + " " + path + " " + version + head_rest + block.substr(end);
   if (!WriteAll(upstream, forwarded)) {
     close(upstream);
     return false;

@@ -29,6 +29,12 @@ class LoopbackProxy {
   LoopbackProxy& operator=(const LoopbackProxy&) = delete;
   ~LoopbackProxy();
 
+  // Before Start: every request and tunnel must carry "Proxy-Authorization: Basic ..." of this
+  // user and password; one without it (or with others) is answered 407 with a Basic challenge of
+  // `realm`, recorded with " refused" after its line, and its connection closed. The header is
+  // not forwarded.
+  void RequireBasicAuth(const std::string& realm, const std::string& user,
+                        const std::string& password);
   bool Start();
   int port() const { return listener_ != nullptr ? listener_->port() : 0; }
 
@@ -48,6 +54,9 @@ class LoopbackProxy {
 
   std::mutex mutex_;
   std::vector<std::string> forwarded_;
+  std::string realm_;
+  // The Proxy-Authorization value asked for (empty: none is).
+  std::string authorization_;
   // Made by Start; gone first when the proxy goes (its destructor joins the relays).
   std::unique_ptr<base::test::LoopbackTestServer> listener_;
 };
