@@ -12,6 +12,7 @@
 
 #include "base/callback/bind.h"
 #include "base/files/file_operations.h"
+#include "base/process/random_bytes.h"
 #include "base/process/logging.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
@@ -105,6 +106,51 @@ bool IsReadableVaryText(std::string_view text) {
   return true;
 }
 
+// A body held whole in memory.
+class TextBodyReader final : public HttpCacheBodyReader {
+ public:
+  explicit TextBodyReader(std::string body) : body_(std::move(body)) {}
+  int64_t size() const override { return static_cast<int64_t>(body_.size()); }
+  int Read(int64_t offset, char* buffer, int length) override {
+    if (offset < 0 || length < 0) return -1;
+    if (offset >= size()) return 0;
+    const size_t count = std::min<size_t>(static_cast<size_t>(length), body_.size() - offset);
+    body_.copy(buffer, count, static_cast<size_t>(offset));
+    return static_cast<int>(count);
+  }
+
+ private:
+  std::string body_;
+};
+
+// Gathers the body, then stores the whole entry: for a store that holds its entries in memory.
+class GatheringBodyWriter final : public HttpCacheBodyWriter {
+ public:
+  GatheringBodyWriter(HttpCacheStore* store, std::string key, HttpCacheEntry head)
+      : store_(store), key_(std::move(key)), entry_(std::move(head)) {}
+  bool Append(const char* bytes, size_t size) override {
+    if (failed_) return false;
+    if (static_cast<int64_t>(size) > store_->max_size() - SizeOf(key_, entry_)) {
+      failed_ = true;
+      entry_ = HttpCacheEntry();
+      return false;
+    }
+    entry_.body.append(bytes, size);
+    return true;
+  }
+  void Commit() override {
+    if (failed_) return;
+    failed_ = true;
+    store_->Store(key_, entry_);
+  }
+
+ private:
+  HttpCacheStore* store_;
+  std::string key_;
+  HttpCacheEntry entry_;
+  bool failed_ = false;
+};
+
 // ---- in memory ----
 
 class MemoryStore final : public HttpCacheStore {
@@ -141,6 +187,7 @@ class MemoryStore final : public HttpCacheStore {
   }
   int64_t size() const override { return size_; }
   int64_t entry_count() const override { return static_cast<int64_t>(entries_.size()); }
+  int64_t max_size() const override { return max_size_; }
 
  private:
   int64_t max_size_;
@@ -154,21 +201,48 @@ class MemoryStore final : public HttpCacheStore {
 constexpr char kCreate[] =
     "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, headers BLOB NOT NULL, "
     "body BLOB NOT NULL, request_time INTEGER NOT NULL, response_time INTEGER NOT NULL, "
-    "last_used INTEGER NOT NULL, size INTEGER NOT NULL, vary BLOB NOT NULL DEFAULT x'')";
-// Files written before entries kept their varied request headers lack the column; the statement
-// fails harmlessly where it is there already.
+    "last_used INTEGER NOT NULL, size INTEGER NOT NULL, vary BLOB NOT NULL DEFAULT x'', "
+    "pieces_key BLOB NOT NULL DEFAULT x'', body_size INTEGER NOT NULL DEFAULT 0)";
+// A body written as it arrived is kept apart from its entry, in pieces under a key of its own
+// (the entry's pieces_key), so that replacing the entry never mixes two bodies for a reader.
+constexpr char kCreatePieces[] =
+    "CREATE TABLE IF NOT EXISTS body_pieces (pieces_key BLOB NOT NULL, piece INTEGER NOT NULL, "
+    "bytes BLOB NOT NULL, PRIMARY KEY (pieces_key, piece))";
+// Files written before entries kept their varied request headers, or bodies in pieces, lack the
+// columns; the statements fail harmlessly where they are there already.
 constexpr char kAddVary[] = "ALTER TABLE entries ADD COLUMN vary BLOB NOT NULL DEFAULT x''";
+constexpr char kAddPiecesKey[] =
+    "ALTER TABLE entries ADD COLUMN pieces_key BLOB NOT NULL DEFAULT x''";
+constexpr char kAddBodySize[] =
+    "ALTER TABLE entries ADD COLUMN body_size INTEGER NOT NULL DEFAULT 0";
+// Pieces of a body whose writing never ended (the program stopped meanwhile).
+constexpr char kDropOrphanPieces[] =
+    "DELETE FROM body_pieces WHERE pieces_key NOT IN (SELECT pieces_key FROM entries)";
 constexpr char kFind[] =
-    "SELECT headers, body, request_time, response_time, vary FROM entries WHERE key = ?1";
+    "SELECT headers, body, request_time, response_time, vary, pieces_key, body_size "
+    "FROM entries WHERE key = ?1";
 constexpr char kTouch[] = "UPDATE entries SET last_used = ?2 WHERE key = ?1";
 constexpr char kStore[] =
     "INSERT OR REPLACE INTO entries (key, headers, body, request_time, response_time, "
-    "last_used, size, vary) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    "last_used, size, vary, pieces_key, body_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+    "?10)";
+constexpr char kRenew[] =
+    "UPDATE entries SET headers = ?2, request_time = ?3, response_time = ?4, "
+    "size = size - length(headers) + length(?2) WHERE key = ?1";
 constexpr char kRemove[] = "DELETE FROM entries WHERE key = ?1";
 constexpr char kRemoveAll[] = "DELETE FROM entries";
+constexpr char kRemovePieces[] = "DELETE FROM body_pieces WHERE pieces_key = ?1";
+constexpr char kRemoveAllPieces[] = "DELETE FROM body_pieces";
+constexpr char kStorePiece[] =
+    "INSERT INTO body_pieces (pieces_key, piece, bytes) VALUES (?1, ?2, ?3)";
+constexpr char kReadPiece[] =
+    "SELECT bytes FROM body_pieces WHERE pieces_key = ?1 AND piece = ?2";
 constexpr char kTotals[] = "SELECT COALESCE(SUM(size), 0), COUNT(*) FROM entries";
 constexpr char kOldest[] = "SELECT key FROM entries ORDER BY last_used ASC LIMIT 1";
 constexpr char kMaxUse[] = "SELECT COALESCE(MAX(last_used), 0) FROM entries";
+
+// The size of a body's pieces (the last one may be shorter).
+constexpr size_t kPieceSize = 1024 * 1024;
 
 class Statement {
  public:
@@ -179,7 +253,7 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   bool ok() const { return statement_ != nullptr; }
-  void BindBlob(int index, const std::string& bytes) {
+  void BindBlob(int index, std::string_view bytes) {
     sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
                       SQLITE_TRANSIENT);
   }
@@ -197,6 +271,40 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// A body kept in pieces, read one piece at a time.
+class PiecesBodyReader final : public HttpCacheBodyReader {
+ public:
+  PiecesBodyReader(sqlite3* db, std::string pieces_key, int64_t size)
+      : db_(db), pieces_key_(std::move(pieces_key)), size_(size) {}
+  int64_t size() const override { return size_; }
+  int Read(int64_t offset, char* buffer, int length) override {
+    if (offset < 0 || length < 0) return -1;
+    if (offset >= size_ || length == 0) return 0;
+    const int64_t piece = offset / static_cast<int64_t>(kPieceSize);
+    if (piece != loaded_piece_) {
+      Statement read(db_, kReadPiece);
+      if (!read.ok()) return -1;
+      read.BindBlob(1, pieces_key_);
+      read.BindInt(2, piece);
+      if (!read.Step()) return -1;  // replaced or removed meanwhile
+      loaded_ = read.ColumnBlob(0);
+      loaded_piece_ = piece;
+    }
+    const size_t within = static_cast<size_t>(offset % static_cast<int64_t>(kPieceSize));
+    if (within >= loaded_.size()) return -1;  // a piece shorter than the entry says
+    const size_t count = std::min<size_t>(static_cast<size_t>(length), loaded_.size() - within);
+    loaded_.copy(buffer, count, within);
+    return static_cast<int>(count);
+  }
+
+ private:
+  sqlite3* db_;
+  std::string pieces_key_;
+  int64_t size_;
+  int64_t loaded_piece_ = -1;
+  std::string loaded_;
+};
+
 class SqliteStore final : public HttpCacheStore {
  public:
   SqliteStore(sqlite3* db, int64_t max_size) : db_(db), max_size_(max_size) {
@@ -212,20 +320,44 @@ class SqliteStore final : public HttpCacheStore {
   ~SqliteStore() override { sqlite3_close(db_); }
 
   bool Find(const std::string& key, HttpCacheEntry* entry) override {
+    std::unique_ptr<HttpCacheBodyReader> body;
+    if (!Open(key, entry, &body)) return false;
+    entry->body.resize(static_cast<size_t>(body->size()));
+    for (int64_t offset = 0; offset < body->size();) {
+      int count = body->Read(offset, entry->body.data() + offset,
+                             static_cast<int>(std::min<int64_t>(body->size() - offset, 1 << 30)));
+      if (count <= 0) {
+        *entry = HttpCacheEntry();
+        return false;
+      }
+      offset += count;
+    }
+    return true;
+  }
+  bool Open(const std::string& key, HttpCacheEntry* entry,
+            std::unique_ptr<HttpCacheBodyReader>* body) override {
     Statement find(db_, kFind);
     if (!find.ok()) return false;
     find.BindBlob(1, key);
     if (!find.Step()) return false;
     entry->headers = find.ColumnBlob(0);
-    entry->body = find.ColumnBlob(1);
+    std::string inline_body = find.ColumnBlob(1);
+    entry->body.clear();
     entry->request_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(2));
     entry->response_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(3));
     entry->vary = find.ColumnBlob(4);
+    std::string pieces_key = find.ColumnBlob(5);
+    const int64_t body_size = find.ColumnInt(6);
     ResponseHeaders check;
-    if (!check.Parse(entry->headers) || !IsReadableVaryText(entry->vary)) {
+    if (!check.Parse(entry->headers) || !IsReadableVaryText(entry->vary) || body_size < 0) {
       KILN_LOG(base::kLogWarning) << "dropping an unreadable cache entry";
       Remove(key);
       return false;
+    }
+    if (pieces_key.empty()) {
+      *body = std::make_unique<TextBodyReader>(std::move(inline_body));
+    } else {
+      *body = std::make_unique<PiecesBodyReader>(db_, std::move(pieces_key), body_size);
     }
     Statement touch(db_, kTouch);
     if (touch.ok()) {
@@ -239,8 +371,91 @@ class SqliteStore final : public HttpCacheStore {
     Remove(key);
     int64_t size = SizeOf(key, entry);
     if (size > max_size_) return;
+    if (!InsertEntry(key, entry, std::string(), 0, size)) return;
+    size_ += size;
+    ++count_;
+    Evict();
+  }
+  std::unique_ptr<HttpCacheBodyWriter> BeginStore(const std::string& key,
+                                                  HttpCacheEntry head) override;
+  void Renew(const std::string& key, const HttpCacheEntry& head) override {
+    Statement find(db_, "SELECT length(headers) FROM entries WHERE key = ?1");
+    if (!find.ok()) return;
+    find.BindBlob(1, key);
+    if (!find.Step()) return;
+    const int64_t old_headers = find.ColumnInt(0);
+    Statement renew(db_, kRenew);
+    if (!renew.ok()) return;
+    renew.BindBlob(1, key);
+    renew.BindBlob(2, head.headers);
+    renew.BindInt(3, head.request_time.ToMicrosecondsSince1601());
+    renew.BindInt(4, head.response_time.ToMicrosecondsSince1601());
+    if (!renew.Run()) return;
+    size_ += static_cast<int64_t>(head.headers.size()) - old_headers;
+    Evict();
+  }
+  void Remove(const std::string& key) override {
+    Statement find(db_, "SELECT size, pieces_key FROM entries WHERE key = ?1");
+    if (!find.ok()) return;
+    find.BindBlob(1, key);
+    if (!find.Step()) return;
+    int64_t size = find.ColumnInt(0);
+    std::string pieces_key = find.ColumnBlob(1);
+    Statement remove(db_, kRemove);
+    if (!remove.ok()) return;
+    remove.BindBlob(1, key);
+    if (!remove.Run()) return;
+    if (!pieces_key.empty()) RemovePieces(pieces_key);
+    size_ -= size;
+    --count_;
+  }
+  void Clear() override {
+    Statement remove(db_, kRemoveAll);
+    if (!remove.ok() || !remove.Run()) return;
+    Statement pieces(db_, kRemoveAllPieces);
+    if (pieces.ok()) pieces.Run();
+    size_ = 0;
+    count_ = 0;
+  }
+  int64_t size() const override { return size_; }
+  int64_t entry_count() const override { return count_; }
+  int64_t max_size() const override { return max_size_; }
+
+  // For the body writer: one piece of the body under `pieces_key`.
+  bool StorePiece(const std::string& pieces_key, int64_t piece, std::string_view bytes) {
+    Statement store(db_, kStorePiece);
+    if (!store.ok()) return false;
+    store.BindBlob(1, pieces_key);
+    store.BindInt(2, piece);
+    store.BindBlob(3, bytes);
+    return store.Run();
+  }
+  void RemovePieces(const std::string& pieces_key) {
+    Statement remove(db_, kRemovePieces);
+    if (!remove.ok()) return;
+    remove.BindBlob(1, pieces_key);
+    remove.Run();
+  }
+  // The entry of `head` whose body of `body_size` bytes is in pieces under `pieces_key` replaces
+  // the key's entry; the pieces go when it cannot be stored.
+  void CommitPieces(const std::string& key, const HttpCacheEntry& head,
+                    const std::string& pieces_key, int64_t body_size) {
+    Remove(key);
+    const int64_t size = SizeOf(key, head) + body_size;
+    if (size > max_size_ || !InsertEntry(key, head, pieces_key, body_size, size)) {
+      RemovePieces(pieces_key);
+      return;
+    }
+    size_ += size;
+    ++count_;
+    Evict();
+  }
+
+ private:
+  bool InsertEntry(const std::string& key, const HttpCacheEntry& entry,
+                   const std::string& pieces_key, int64_t body_size, int64_t size) {
     Statement store(db_, kStore);
-    if (!store.ok()) return;
+    if (!store.ok()) return false;
     store.BindBlob(1, key);
     store.BindBlob(2, entry.headers);
     store.BindBlob(3, entry.body);
@@ -249,34 +464,11 @@ class SqliteStore final : public HttpCacheStore {
     store.BindInt(6, ++clock_);
     store.BindInt(7, size);
     store.BindBlob(8, entry.vary);
-    if (!store.Run()) return;
-    size_ += size;
-    ++count_;
-    Evict();
+    store.BindBlob(9, pieces_key);
+    store.BindInt(10, body_size);
+    return store.Run();
   }
-  void Remove(const std::string& key) override {
-    Statement find(db_, "SELECT size FROM entries WHERE key = ?1");
-    if (!find.ok()) return;
-    find.BindBlob(1, key);
-    if (!find.Step()) return;
-    int64_t size = find.ColumnInt(0);
-    Statement remove(db_, kRemove);
-    if (!remove.ok()) return;
-    remove.BindBlob(1, key);
-    if (!remove.Run()) return;
-    size_ -= size;
-    --count_;
-  }
-  void Clear() override {
-    Statement remove(db_, kRemoveAll);
-    if (!remove.ok() || !remove.Run()) return;
-    size_ = 0;
-    count_ = 0;
-  }
-  int64_t size() const override { return size_; }
-  int64_t entry_count() const override { return count_; }
 
- private:
   void Evict() {
     while (size_ > max_size_ && count_ > 0) {
       Statement oldest(db_, kOldest);
@@ -295,6 +487,80 @@ class SqliteStore final : public HttpCacheStore {
   // Use order: a counter, so the order holds whatever the wall clock does.
   int64_t clock_ = 0;
 };
+
+// Writes the body in pieces as it arrives, under a key no other body has; the entry names them
+// once the body is complete.
+class PiecesBodyWriter final : public HttpCacheBodyWriter {
+ public:
+  PiecesBodyWriter(SqliteStore* store, std::string key, HttpCacheEntry head)
+      : store_(store), key_(std::move(key)), head_(std::move(head)) {
+    uint8_t random[16];
+    base::FillRandomBytes(random, sizeof(random));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (uint8_t byte : random) {
+      pieces_key_ += kDigits[byte >> 4];
+      pieces_key_ += kDigits[byte & 15];
+    }
+    head_.body.clear();
+  }
+  ~PiecesBodyWriter() override {
+    if (!committed_ && piece_ > 0) store_->RemovePieces(pieces_key_);
+  }
+  bool Append(const char* bytes, size_t size) override {
+    if (failed_) return false;
+    if (static_cast<int64_t>(size) > store_->max_size() - SizeOf(key_, head_) - total_) {
+      return Fail();
+    }
+    total_ += static_cast<int64_t>(size);
+    pending_.append(bytes, size);
+    while (pending_.size() >= kPieceSize) {
+      if (!store_->StorePiece(pieces_key_, piece_++, std::string_view(pending_).substr(0, kPieceSize))) {
+        return Fail();
+      }
+      pending_.erase(0, kPieceSize);
+    }
+    return true;
+  }
+  void Commit() override {
+    if (failed_ || committed_) return;
+    if (!pending_.empty() && !store_->StorePiece(pieces_key_, piece_++, pending_)) {
+      Fail();
+      return;
+    }
+    pending_.clear();
+    committed_ = true;
+    if (total_ == 0) {
+      // Nothing in pieces: an empty body is kept in the entry itself.
+      store_->Store(key_, head_);
+      return;
+    }
+    store_->CommitPieces(key_, head_, pieces_key_, total_);
+  }
+
+ private:
+  bool Fail() {
+    failed_ = true;
+    pending_.clear();
+    if (piece_ > 0) store_->RemovePieces(pieces_key_);
+    piece_ = 0;
+    return false;
+  }
+
+  SqliteStore* store_;
+  std::string key_;
+  HttpCacheEntry head_;
+  std::string pieces_key_;
+  std::string pending_;
+  int64_t piece_ = 0;
+  int64_t total_ = 0;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+std::unique_ptr<HttpCacheBodyWriter> SqliteStore::BeginStore(const std::string& key,
+                                                             HttpCacheEntry head) {
+  return std::make_unique<PiecesBodyWriter>(this, key, std::move(head));
+}
 
 // What was fetched tells where the user went: the file is made with mode 0600, or narrowed to it
 // when an older one is wider (SQLite gives its journals the file's mode).
@@ -322,6 +588,13 @@ sqlite3* OpenDatabase(const base::FilePath& path) {
     return nullptr;
   }
   sqlite3_exec(db, kAddVary, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kAddPiecesKey, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kAddBodySize, nullptr, nullptr, nullptr);
+  if (sqlite3_exec(db, kCreatePieces, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_exec(db, kDropOrphanPieces, nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -343,7 +616,7 @@ class CachingTransaction final : public HttpExchange {
                            !info->GetHeader("Authorization", &ignored) &&
                            info->connection_auth.scheme == ConnectionAuthScheme::kNone;
     if (info->method != "GET" && info->method != "HEAD") store_->Remove(key_);
-    if (plain_get && store_->Find(key_, &entry_) && cached_.Parse(entry_.headers) &&
+    if (plain_get && store_->Open(key_, &entry_, &body_) && cached_.Parse(entry_.headers) &&
         VariesAlike(*info)) {
       const bool fresh = IsFresh(cached_, entry_.response_time, base::WallTime::Now()) &&
                          !CacheDirective(cached_, "no-cache");
@@ -352,6 +625,7 @@ class CachingTransaction final : public HttpExchange {
         if (fresh && AnswerRange(*info, range)) return 0;
       } else if (fresh) {
         from_cache_ = true;
+        end_ = body_->size();
         return 0;
       } else {
         has_entry_ = true;
@@ -374,8 +648,11 @@ class CachingTransaction final : public HttpExchange {
 
   int Read(char* buffer, int length, CompletionCallback callback) override {
     if (from_cache_) {
-      int count = static_cast<int>(std::min<size_t>(length, entry_.body.size() - offset_));
-      entry_.body.copy(buffer, count, offset_);
+      const int wanted = static_cast<int>(std::min<int64_t>(length, end_ - offset_));
+      if (wanted <= 0) return 0;
+      const int count = body_->Read(offset_, buffer, wanted);
+      // A body the store lost meanwhile (replaced, or the file failed) ends the read in error.
+      if (count <= 0) return kNetFailed;
       offset_ += count;
       return count;
     }
@@ -436,6 +713,7 @@ class CachingTransaction final : public HttpExchange {
     if (VaryTextOf(cached_, request, &text) && text == entry_.vary) return true;
     cached_ = ResponseHeaders();
     entry_ = HttpCacheEntry();
+    body_.reset();
     return false;
   }
 
@@ -446,7 +724,7 @@ class CachingTransaction final : public HttpExchange {
     std::string ignored;
     int64_t first = 0;
     int64_t last = 0;
-    const int64_t size = static_cast<int64_t>(entry_.body.size());
+    const int64_t size = body_->size();
     if (cached_.status_code() != 200 || request.GetHeader("If-Range", &ignored) ||
         cached_.HasHeader("Content-Encoding") || !ParseSingleByteRange(range, size, &first, &last))
       return false;
@@ -457,7 +735,8 @@ class CachingTransaction final : public HttpExchange {
     cached_.AddHeader("Content-Range", "bytes " + std::to_string(first) + "-" +
                                            std::to_string(last) + "/" + std::to_string(size));
     cached_.AddHeader("Content-Length", std::to_string(last - first + 1));
-    entry_.body = entry_.body.substr(first, last - first + 1);
+    offset_ = first;
+    end_ = last + 1;
     from_cache_ = true;
     return true;
   }
@@ -490,35 +769,37 @@ class CachingTransaction final : public HttpExchange {
       entry_.headers = cached_.ToText();
       entry_.request_time = request_time_;
       entry_.response_time = now;
-      store_->Store(key_, entry_);
+      store_->Renew(key_, entry_);
       from_cache_ = true;
+      end_ = body_->size();
       revalidated_ = true;
       return 0;
     }
-    storing_ = may_store_ && IsStorableResponse(request_, *headers) &&
-               VaryTextOf(*headers, request_, &pending_.vary);
-    if (!storing_ && may_store_) store_->Remove(key_);
-    if (storing_) {
-      pending_.headers = headers->ToText();
-      pending_.request_time = request_time_;
-      pending_.response_time = now;
+    HttpCacheEntry head;
+    const bool storing = may_store_ && IsStorableResponse(request_, *headers) &&
+                         VaryTextOf(*headers, request_, &head.vary);
+    if (!storing && may_store_) store_->Remove(key_);
+    if (storing) {
+      head.headers = headers->ToText();
+      head.request_time = request_time_;
+      head.response_time = now;
+      writer_ = store_->BeginStore(key_, std::move(head));
     }
     return result;
   }
 
   int TakeRead(int result) {
-    if (!storing_) return result;
+    if (writer_ == nullptr) return result;
     if (result < 0) {
-      storing_ = false;
+      writer_.reset();  // a broken body is not kept
     } else if (result == 0) {
-      storing_ = false;
-      store_->Store(key_, pending_);
-      pending_ = HttpCacheEntry();
-    } else if (pending_.body.size() + result > static_cast<size_t>(HttpCacheStore::kDefaultSize)) {
-      storing_ = false;  // too large to keep
-      pending_ = HttpCacheEntry();
-    } else {
-      pending_.body.append(read_buffer_, result);
+      writer_->Commit();
+      writer_.reset();
+    } else if (!writer_->Append(read_buffer_, static_cast<size_t>(result))) {
+      // Larger than the store, or the store failed: not kept, and an older entry of the URL,
+      // which this response replaces, goes.
+      writer_.reset();
+      store_->Remove(key_);
     }
     return result;
   }
@@ -534,15 +815,41 @@ class CachingTransaction final : public HttpExchange {
   bool from_cache_ = false;
   bool revalidated_ = false;
   bool may_store_ = false;
-  bool storing_ = false;
-  size_t offset_ = 0;
+  // The kept body answering from the store, read from offset_ up to end_.
+  std::unique_ptr<HttpCacheBodyReader> body_;
+  int64_t offset_ = 0;
+  int64_t end_ = 0;
   char* read_buffer_ = nullptr;
-  HttpCacheEntry pending_;
+  // The response's body as it goes to the store.
+  std::unique_ptr<HttpCacheBodyWriter> writer_;
   base::WallTime request_time_;
   CompletionCallback callback_;
 };
 
 }  // namespace
+
+bool HttpCacheStore::Open(const std::string& key, HttpCacheEntry* head,
+                          std::unique_ptr<HttpCacheBodyReader>* body) {
+  if (!Find(key, head)) return false;
+  *body = std::make_unique<TextBodyReader>(std::move(head->body));
+  head->body.clear();
+  return true;
+}
+
+std::unique_ptr<HttpCacheBodyWriter> HttpCacheStore::BeginStore(const std::string& key,
+                                                                HttpCacheEntry head) {
+  head.body.clear();
+  return std::make_unique<GatheringBodyWriter>(this, key, std::move(head));
+}
+
+void HttpCacheStore::Renew(const std::string& key, const HttpCacheEntry& head) {
+  HttpCacheEntry entry;
+  if (!Find(key, &entry)) return;
+  entry.headers = head.headers;
+  entry.request_time = head.request_time;
+  entry.response_time = head.response_time;
+  Store(key, entry);
+}
 
 std::unique_ptr<HttpCacheStore> HttpCacheStore::CreateInMemory(int64_t max_size) {
   return std::make_unique<MemoryStore>(max_size > 0 ? max_size : kDefaultSize);

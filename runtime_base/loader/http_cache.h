@@ -14,7 +14,10 @@
 // are the same (one variant per URL: another one replaces it). A request for one byte range of a
 // fresh whole response is answered from the store with a 206; other range requests pass through,
 // and partial answers are never kept. Other methods pass through and drop the URL's entry. The
-// store evicts the least recently used entries past its size (0: kDefaultSize).
+// store evicts the least recently used entries past its size (0: kDefaultSize). A body is handed
+// to the store as it arrives and read back from it in pieces, so a store on disk keeps a body
+// as large as itself without the body ever being whole in memory; one larger than the store is
+// not kept.
 // HttpCacheStoreOwner shows the store to the partition's scripts (its size and clearing).
 // Network thread only.
 
@@ -45,6 +48,28 @@ struct HttpCacheEntry {
   std::string vary;
 };
 
+// A body written to the store as it arrives (HttpCacheStore::BeginStore). Destroyed without
+// Commit, it keeps nothing.
+class HttpCacheBodyWriter {
+ public:
+  virtual ~HttpCacheBodyWriter() = default;
+  // False once the entry would be larger than the whole store, or the store cannot write it:
+  // nothing is kept, and later calls are false too.
+  virtual bool Append(const char* bytes, size_t size) = 0;
+  // The entry, its body complete, replaces the key's entry; then the store evicts past its size.
+  virtual void Commit() = 0;
+};
+
+// A kept body, read in pieces (HttpCacheStore::Open).
+class HttpCacheBodyReader {
+ public:
+  virtual ~HttpCacheBodyReader() = default;
+  virtual int64_t size() const = 0;
+  // Up to `length` bytes from `offset`: their count, 0 at or past the end, -1 when the store can
+  // no longer read them (the entry was replaced or removed meanwhile, or the file fails).
+  virtual int Read(int64_t offset, char* buffer, int length) = 0;
+};
+
 class HttpCacheStore {
  public:
   static constexpr int64_t kDefaultSize = 80 * 1024 * 1024;
@@ -66,6 +91,19 @@ class HttpCacheStore {
   virtual void Clear() = 0;
   virtual int64_t size() const = 0;
   virtual int64_t entry_count() const = 0;
+  // The size the store evicts past.
+  virtual int64_t max_size() const = 0;
+
+  // Like Find, but `head` gets the entry without its body, which `body` reads.
+  virtual bool Open(const std::string& key, HttpCacheEntry* head,
+                    std::unique_ptr<HttpCacheBodyReader>* body);
+  // Starts an entry of `head` (its body empty) whose body is appended as it arrives. The key's
+  // present entry stays until Commit.
+  virtual std::unique_ptr<HttpCacheBodyWriter> BeginStore(const std::string& key,
+                                                          HttpCacheEntry head);
+  // The key's entry takes the headers and times of `head` and keeps its body; nothing happens
+  // when there is no entry.
+  virtual void Renew(const std::string& key, const HttpCacheEntry& head);
 };
 
 // The freshness rules, for a response received at `response_time` and read at `now`.

@@ -1,13 +1,18 @@
 #include "runtime_base/loader/http_cache.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +77,10 @@ class HttpCacheTest : public ::testing::TestWithParam<bool> {
       }
       Answer(c, "200 OK", "Cache-Control: max-age=3600\r\n", "0123456789");
     });
+    server_.Route("/big", [this](const TestHttpRequest&, TestHttpConnection& c) {
+      ++big_hits_;
+      Answer(c, "200 OK", "Cache-Control: max-age=3600\r\n", TestBodyPattern(kBigBody));
+    });
     ASSERT_TRUE(server_.Start());
     bool in_memory = GetParam();
     base::FilePath file = folder_.path().AddAsciiComponent("Cache");
@@ -89,7 +98,9 @@ class HttpCacheTest : public ::testing::TestWithParam<bool> {
   NetworkTestThread net_;
   HttpCacheStore* store_ = nullptr;
   std::atomic<int> fresh_hits_{0}, stale_hits_{0}, revalidations_{0}, no_store_hits_{0};
-  std::atomic<int> vary_hits_{0}, range_hits_{0};
+  std::atomic<int> vary_hits_{0}, range_hits_{0}, big_hits_{0};
+  // Larger than a piece of a body the SQLite store writes as it arrives.
+  static constexpr size_t kBigBody = 2 * 1024 * 1024 + 12345;
 };
 
 FetchOptions WithHeaders(std::vector<std::pair<std::string, std::string>> headers) {
@@ -160,6 +171,21 @@ TEST_P(HttpCacheTest, ARangeOfAKeptResponseIsAnsweredFromTheStore) {
   EXPECT_EQ(range_hits_, 5);
   EXPECT_EQ(net_.Fetch(url).body, "0123456789") << "the whole entry is still there";
   EXPECT_EQ(range_hits_, 5);
+}
+
+// A body of several pieces is kept as it arrives and read back whole, or in a range that spans
+// two pieces.
+TEST_P(HttpCacheTest, ABodyOfManyPiecesIsKeptAndReadBack) {
+  const std::string url = server_.Url("/big");
+  const std::string body = TestBodyPattern(kBigBody);
+  EXPECT_EQ(net_.Fetch(url).body, body);
+  EXPECT_EQ(net_.Fetch(url).body, body);
+  const int64_t edge = 1024 * 1024;
+  FetchResult part = net_.Fetch(url, WithHeaders({{"Range", "bytes=" + std::to_string(edge - 5) +
+                                                              "-" + std::to_string(edge + 4)}}));
+  EXPECT_EQ(part.headers.status_code(), 206);
+  EXPECT_EQ(part.body, body.substr(edge - 5, 10));
+  EXPECT_EQ(big_hits_, 1);
 }
 
 // The partition's view of the store: its size in bytes, and clearing it.
@@ -335,6 +361,163 @@ TEST(HttpCacheStoreTest, TheLeastRecentlyUsedEntryIsEvicted) {
   EXPECT_EQ(store->entry_count(), 0);
   store->Store("k", EntryOf("v"));
   EXPECT_TRUE(store->Find("k", &found));
+}
+
+// A body written as it arrives replaces the key's entry only once complete; one that grows past
+// the store's size, or is dropped unfinished, keeps nothing. A reader of a body in pieces that was
+// replaced meanwhile fails instead of mixing two bodies.
+TEST(HttpCacheStoreTest, ABodyIsWrittenAsItArrivesUpToTheStoresSize) {
+  base::TemporaryDirectory folder;
+  ASSERT_TRUE(folder.CreateUnique());
+  base::FilePath file = folder.path().AddAsciiComponent("Cache");
+  const int64_t kStore = 4 * 1024 * 1024;
+  const std::string body = TestBodyPattern(2 * 1024 * 1024 + 100);
+  // Appends `size` bytes in steps of 100000 (the pattern again and again); false once refused.
+  auto write = [&](HttpCacheStore* store, const std::string& key, size_t size, bool commit) {
+    std::unique_ptr<HttpCacheBodyWriter> writer = store->BeginStore(key, EntryOf(""));
+    bool taken = true;
+    for (size_t at = 0; at < size && taken; at += 100000) {
+      const size_t step = std::min<size_t>(100000, size - at);
+      taken = writer->Append(body.data() + at % (body.size() - step), step);
+    }
+    if (commit) writer->Commit();
+    return taken;
+  };
+  for (bool in_memory : {true, false}) {
+    SCOPED_TRACE(in_memory);
+    std::unique_ptr<HttpCacheStore> store = in_memory ? HttpCacheStore::CreateInMemory(kStore)
+                                                      : HttpCacheStore::OpenSqlite(file, kStore);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->max_size(), kStore);
+    store->Store("k", EntryOf("old"));
+    {
+      std::unique_ptr<HttpCacheBodyWriter> writer = store->BeginStore("k", EntryOf(""));
+      ASSERT_TRUE(writer->Append(body.data(), body.size()));
+      HttpCacheEntry found;
+      EXPECT_TRUE(store->Find("k", &found));
+      EXPECT_EQ(found.body, "old") << "the old entry stays until the new one is complete";
+      writer->Commit();
+    }
+    HttpCacheEntry head;
+    std::unique_ptr<HttpCacheBodyReader> reader;
+    ASSERT_TRUE(store->Open("k", &head, &reader));
+    EXPECT_TRUE(head.body.empty());
+    ASSERT_EQ(reader->size(), static_cast<int64_t>(body.size()));
+    char piece[10];
+    const int64_t edge = 1024 * 1024 - 5;
+    const int first = reader->Read(edge, piece, 10);
+    ASSERT_GE(first, 5);
+    ASSERT_EQ(reader->Read(edge + first, piece + first, 10 - first), 10 - first);
+    EXPECT_EQ(std::string(piece, 10), body.substr(edge, 10));
+    EXPECT_EQ(reader->Read(reader->size(), piece, 10), 0);
+    HttpCacheEntry whole;
+    ASSERT_TRUE(store->Find("k", &whole));
+    EXPECT_EQ(whole.body, body);
+    const int64_t kept = store->size();
+
+    EXPECT_FALSE(write(store.get(), "too big", kStore + 1, true));
+    EXPECT_TRUE(write(store.get(), "dropped", 1500000, false));
+    HttpCacheEntry found;
+    EXPECT_FALSE(store->Find("too big", &found));
+    EXPECT_FALSE(store->Find("dropped", &found));
+    EXPECT_EQ(store->size(), kept);
+    EXPECT_EQ(store->entry_count(), 1);
+
+    // Replaced while a reader is at it: the reader's next piece fails (the memory store's reader
+    // holds its own copy).
+    store->Store("k", EntryOf("new"));
+    EXPECT_EQ(reader->Read(2 * 1024 * 1024 + 1, piece, 4), in_memory ? 4 : -1);
+    if (in_memory) continue;
+    // Pieces the store no longer names are gone from the file.
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.ToUtf8Text().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM body_pieces", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+  }
+}
+
+// The resident set size of this process, in bytes.
+int64_t ResidentBytes() {
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  long pages = 0;
+  long resident = 0;
+  const int read = fscanf(statm, "%ld %ld", &pages, &resident);
+  fclose(statm);
+  return read == 2 ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// A long test (a few seconds): with a store of 256 MB on disk, a 200 MB response is kept and then
+// answered from the store, while this process's memory never grows by 100 MB: the body goes to
+// the file as it arrives, and comes back from it in pieces.
+TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory) {
+  constexpr size_t kBlock = 1024 * 1024;
+  constexpr size_t kBlocks = 200;
+  // The body: block i is the pattern's text from i on, so a block out of place shows.
+  const std::string pattern = TestBodyPattern(kBlock + kBlocks);
+  auto block = [&](size_t i) { return std::string_view(pattern).substr(i, kBlock); };
+  base::TemporaryDirectory folder;
+  ASSERT_TRUE(folder.CreateUnique());
+  LoopbackHttpServer server;
+  std::atomic<int> hits{0};
+  server.Route("/large", [&](const TestHttpRequest&, TestHttpConnection& c) {
+    ++hits;
+    if (!c.Write("HTTP/1.1 200 OK\r\nCache-Control: max-age=3600\r\nContent-Length: " +
+                 std::to_string(kBlock * kBlocks) + "\r\n\r\n")) {
+      return;
+    }
+    for (size_t i = 0; i < kBlocks; ++i) {
+      if (!c.Write(std::string(block(i)))) return;
+    }
+  });
+  ASSERT_TRUE(server.Start());
+  NetworkTestThread net;
+  const base::FilePath file = folder.path().AddAsciiComponent("Cache");
+  HttpCacheStore* store = nullptr;
+  net.RunOn([&] {
+    std::unique_ptr<HttpCacheStore> owned = HttpCacheStore::OpenSqlite(file, 256 * 1024 * 1024);
+    store = owned.get();
+    net.context()->set_http_transaction_factory(
+        std::make_unique<HttpCacheLayer>(std::move(owned), net.context()->NewNetworkLayer()));
+  });
+  ASSERT_NE(store, nullptr);
+
+  const int64_t before = ResidentBytes();
+  ASSERT_GT(before, 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "from the server" : "from the store");
+    size_t received = 0;
+    bool same = true;
+    int64_t peak = before;
+    FetchOptions options;
+    options.read_size = 64 * 1024;
+    options.on_body = [&](const char* bytes, size_t size) {
+      for (size_t at = 0; at < size && same;) {
+        const size_t i = (received + at) / kBlock;
+        const size_t within = (received + at) % kBlock;
+        const size_t count = std::min(size - at, kBlock - within);
+        same = i < kBlocks && block(i).substr(within, count) == std::string_view(bytes + at, count);
+        at += count;
+      }
+      if (received / kBlock != (received + size) / kBlock) peak = std::max(peak, ResidentBytes());
+      received += size;
+    };
+    FetchResult result = net.Fetch(server.Url("/large"), options);
+    EXPECT_EQ(result.error, kNetOk);
+    EXPECT_EQ(received, kBlock * kBlocks);
+    EXPECT_TRUE(same) << "the body came back as it was sent";
+    EXPECT_LT(peak - before, 100 * 1024 * 1024) << "resident memory grew by " << (peak - before);
+  }
+  EXPECT_EQ(hits, 1) << "the second answer came from the store";
+  int64_t kept = 0;
+  net.RunOn([&] { kept = store->size(); });
+  EXPECT_GT(kept, static_cast<int64_t>(kBlock * kBlocks));
 }
 
 }  // namespace

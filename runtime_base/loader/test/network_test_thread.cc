@@ -42,7 +42,11 @@ class Collector : public UrlRequest::Delegate {
       Finish(result);
       return false;
     }
-    result_->body.append(buffer_.data(), static_cast<size_t>(result));
+    if (options_.on_body) {
+      options_.on_body(buffer_.data(), static_cast<size_t>(result));
+    } else {
+      result_->body.append(buffer_.data(), static_cast<size_t>(result));
+    }
     if (options_.cancel_after_first_read && !cancel_checked_) {
       cancel_checked_ = true;
       if (options_.cancel_after_first_read(request_.get())) {

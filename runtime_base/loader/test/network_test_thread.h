@@ -46,6 +46,9 @@ struct FetchOptions {
   std::function<bool(UrlRequest*)> cancel_after_first_read;
   // Called on the network thread each time a read answers kNetIoPending.
   std::function<void()> on_pending_read;
+  // When set, takes each piece of the body on the network thread in place of FetchResult::body
+  // (for a body too large to hold).
+  std::function<void(const char*, size_t)> on_body;
 };
 
 // A one-way gate between threads: Open once, Wait until opened.
