@@ -233,22 +233,34 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     if (client_ != nullptr) client_->DidCreateDocumentContext(context);
   };
   std::weak_ptr<bool> alive = alive_;
-  frame_->set_script_fetcher([this, alive](const std::string& url, ScriptFetchCallback done) {
+  frame_->set_script_response_fetcher([this, alive](const std::string& url,
+                                                     runtime_base::FetchCorsMode mode,
+                                                     ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
-    auto answer = [this, alive, serial, done = std::move(done)](bool loaded,
-                                                                std::string bytes) mutable {
+    auto answer = [this, alive, serial, done = std::move(done)](
+                      bool loaded, std::string bytes,
+                      runtime_base::FetchResponseType type) mutable {
       // Always on a task of its own: the parser is not re-entered from inside its fetch.
       base::GetCurrentTaskRunner()->PostTask(
-          KILN_FROM_HERE, base::BindOnce(
-                              [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                                 ScriptFetchCallback done, bool loaded, std::string bytes) {
-                                if (alive.expired() || frame->commit_serial_ != serial) return;
-                                done(loaded, bytes);
-                              },
-                              this, alive, serial, std::move(done), loaded, std::move(bytes)));
+          KILN_FROM_HERE,
+          base::BindOnce(
+              [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                 ScriptResponseCallback done, bool loaded, std::string bytes,
+                 runtime_base::FetchResponseType type) {
+                if (alive.expired() || frame->commit_serial_ != serial) return;
+                done(loaded, bytes, type);
+              },
+              this, alive, serial, std::move(done), loaded, std::move(bytes), type));
     };
-    if (client_ == nullptr) return answer(false, {});
-    client_->FetchResource(url, std::move(answer));
+    if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+    client_->FetchResource(url, mode, std::move(answer));
+  });
+  // Other fetches (font files) ask for no CORS and take the bytes alone.
+  frame_->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+    frame_->script_response_fetcher()(
+        url, runtime_base::FetchCorsMode::kNoCors,
+        [done = std::move(done)](bool ok, const std::string& text,
+                                 runtime_base::FetchResponseType) { done(ok, text); });
   });
 }
 
@@ -262,6 +274,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->set_window_embedder(nullptr);
   frame_->client().main_world_context_created = nullptr;
   frame_->set_script_fetcher(nullptr);
+  frame_->set_script_response_fetcher(nullptr);
   frame_->Detach();
   PageFrames().erase(frame_.Get());
 }

@@ -222,18 +222,24 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
   void PreloadScript(Document& document, const std::string& url) override {
     InProcessFrame* frame = FrameShowing(document);
-    if (frame == nullptr || !frame->script_fetcher()) return;
+    if (frame == nullptr || (!frame->script_fetcher() && !frame->script_response_fetcher())) {
+      return;
+    }
     InProcessFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
     if (preloads.count(url) != 0) return;
     auto preload = std::make_shared<InProcessFrame::PreloadedScript>();
     preloads[url] = preload;
-    frame->script_fetcher()(url, [preload](bool ok, const std::string& text) {
-      preload->done = true;
-      preload->ok = ok;
-      preload->text = text;
-      std::vector<ScriptFetchCallback> waiting = std::move(preload->waiting);
-      for (ScriptFetchCallback& done : waiting) done(ok, text);
-    });
+    // Fetched ahead without CORS: only an element without a CORS setting takes it.
+    FetchThroughFrame(*frame, document, url, runtime_base::FetchCorsMode::kNoCors,
+                      [preload](bool ok, const std::string& text,
+                                runtime_base::FetchResponseType type) {
+                        preload->done = true;
+                        preload->ok = ok;
+                        preload->text = text;
+                        preload->type = type;
+                        std::vector<ScriptResponseCallback> waiting = std::move(preload->waiting);
+                        for (ScriptResponseCallback& done : waiting) done(ok, text, type);
+                      });
   }
 
   void ClearScriptPreloads(Document& document) override {
@@ -242,8 +248,17 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
+    FetchScriptResponse(document, url, runtime_base::FetchCorsMode::kNoCors,
+                        [done = std::move(done)](bool ok, const std::string& text,
+                                                 runtime_base::FetchResponseType) {
+                          done(ok, text);
+                        });
+  }
+
+  void FetchScriptResponse(Document& document, const std::string& url,
+                           runtime_base::FetchCorsMode mode, ScriptResponseCallback done) override {
     InProcessFrame* frame = FrameShowing(document);
-    if (frame != nullptr) {
+    if (frame != nullptr && mode == runtime_base::FetchCorsMode::kNoCors) {
       // A preload of the URL answers one fetch: the response when it came, else when it comes.
       InProcessFrame::ScriptPreloads& preloads = frame->script_preloads_for(&document);
       auto found = preloads.find(url);
@@ -254,21 +269,43 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
           preload->waiting.push_back(std::move(done));
           return;
         }
-        PostTaskForDocument(document, kDomManipulationTaskType,
-                            base::BindOnce([](ScriptFetchCallback done, bool ok,
-                                              std::string text) { done(ok, text); },
-                                           std::move(done), preload->ok, preload->text));
+        PostTaskForDocument(
+            document, kDomManipulationTaskType,
+            base::BindOnce([](ScriptResponseCallback done, bool ok, std::string text,
+                              runtime_base::FetchResponseType type) { done(ok, text, type); },
+                           std::move(done), preload->ok, preload->text, preload->type));
         return;
       }
     }
-    if (frame != nullptr && frame->script_fetcher()) {
-      frame->script_fetcher()(url, std::move(done));
+    if (frame != nullptr && (frame->script_fetcher() || frame->script_response_fetcher())) {
+      FetchThroughFrame(*frame, document, url, mode, std::move(done));
       return;
     }
     // No loader: the fetch fails, later.
-    PostTaskForDocument(
-        document, kDomManipulationTaskType,
-        base::BindOnce([](ScriptFetchCallback done) { done(false, {}); }, std::move(done)));
+    PostTaskForDocument(document, kDomManipulationTaskType,
+                        base::BindOnce(
+                            [](ScriptResponseCallback done) {
+                              done(false, {}, runtime_base::FetchResponseType::kOpaque);
+                            },
+                            std::move(done)));
+  }
+
+ private:
+  // Through the frame's response fetcher when it has one; else through its script fetcher, the
+  // response typed by its URL.
+  static void FetchThroughFrame(InProcessFrame& frame, Document& document, const std::string& url,
+                                runtime_base::FetchCorsMode mode, ScriptResponseCallback done) {
+    if (frame.script_response_fetcher()) {
+      frame.script_response_fetcher()(url, mode, std::move(done));
+      return;
+    }
+    const runtime_base::FetchResponseType type =
+        runtime_base::IsSameOriginResource(document.origin(), runtime_base::ParsedUrl(url))
+            ? runtime_base::FetchResponseType::kBasic
+            : runtime_base::FetchResponseType::kOpaque;
+    frame.script_fetcher()(url, [done = std::move(done), type](bool ok, const std::string& text) {
+      done(ok, text, type);
+    });
   }
 };
 

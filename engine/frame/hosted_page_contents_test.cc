@@ -27,11 +27,13 @@
 #include "base/process/test/process_end_watch.h"
 #include "base/tasks/task_loop.h"
 #include "base/test/log_capture.h"
+#include "base/text/base64.h"
 #include "base/text/utf_conversion.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/resource_digest.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/page_contents_requests.h"
@@ -596,6 +598,79 @@ TEST(HostedPageContentsTest, AChildFrameIsJudgedByItsOwnDocumentAndAGrantByItsPr
       owned.reset();
     }
     getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// Another origin's script is checked against its integrity metadata when its element asks for
+// CORS and the server lets the page read it; without CORS (or without the server's leave) the
+// page cannot vouch for its bytes. A CORS request names the page's origin; a CORS-mode script
+// whose server does not allow the page fails to load.
+TEST(HostedPageContentsTest, IntegrityIsCheckedOnAnotherOriginsScriptThatCorsLetsThePageRead) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer scripts;
+  const auto script = [&](const std::string& name, bool allowed) {
+    const std::string body = "(globalThis.ran = globalThis.ran || []).push('" + name + "')";
+    scripts.Route("/" + name + ".js", [=](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\n" +
+              std::string(allowed ? "Access-Control-Allow-Origin: *\r\n" : "") +
+              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    return body;
+  };
+  const std::string good = script("good", true);
+  script("bad", true);
+  script("closed", false);
+  script("plain", false);
+  ASSERT_TRUE(scripts.Start());
+  std::vector<uint8_t> digest;
+  ASSERT_TRUE(ComputeResourceDigest(kResourceDigestSha256, good.data(), good.size(), &digest));
+  const std::string good_integrity =
+      "sha256-" + base::EncodeBase64(reinterpret_cast<const char*>(digest.data()), digest.size());
+  const std::string wrong_integrity =
+      "sha256-" + base::EncodeBase64(std::string(32, 'x').data(), 32);
+  LoopbackHttpServer pages;
+  Serve(&pages, "/sri", "text/html",
+        "<script src='" + scripts.Url("/good.js") + "' crossorigin integrity='" +
+            good_integrity + "'></script>"
+            "<script src='" + scripts.Url("/good.js") + "' integrity='" + good_integrity +
+            "'></script>"
+            "<script src='" + scripts.Url("/bad.js") + "' crossorigin integrity='" +
+            wrong_integrity + "'></script>"
+            "<script src='" + scripts.Url("/closed.js") + "' crossorigin></script>"
+            "<script src='" + scripts.Url("/plain.js") + "'></script>"
+            "<script>report('ran ' + (globalThis.ran || []).join(','))</script>");
+  ASSERT_TRUE(pages.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* contents = owned.get();
+      Recorder recorder(contents);
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pages.Url("/sri")), {}));
+      recorder.RunUntil("finish /sri");
+      EXPECT_GE(recorder.IndexOf("main ran good,plain"), 0);
+      contents->RemoveLoadObserver(&recorder);
+      owned.reset();
+    }
+    getter->DropContext();
+  }
+  // The CORS requests named the page's origin; the others named none.
+  const std::string page_origin = "http://127.0.0.1:" + std::to_string(pages.port());
+  for (const TestHttpRequest& request : scripts.requests()) {
+    SCOPED_TRACE(request.target);
+    if (request.target == "/plain.js") {
+      EXPECT_EQ(request.Header("origin"), "");
+    } else if (request.target == "/bad.js" || request.target == "/closed.js") {
+      EXPECT_EQ(request.Header("origin"), page_origin);
+    }
   }
   SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);

@@ -143,12 +143,23 @@ class InProcessFrame {
   using ScriptFetcher = std::function<void(const std::string& url, ScriptFetchCallback done)>;
   const ScriptFetcher& script_fetcher() const { return script_fetcher_; }
   void set_script_fetcher(ScriptFetcher fetcher) { script_fetcher_ = std::move(fetcher); }
+  // What fetches scripts in a CORS mode and reports the response's type (the page process's
+  // loader); without one, scripts go through the script fetcher and are typed by their URL.
+  using ScriptResponseFetcher = std::function<void(
+      const std::string& url, runtime_base::FetchCorsMode mode, ScriptResponseCallback done)>;
+  const ScriptResponseFetcher& script_response_fetcher() const {
+    return script_response_fetcher_;
+  }
+  void set_script_response_fetcher(ScriptResponseFetcher fetcher) {
+    script_response_fetcher_ = std::move(fetcher);
+  }
   // Scripts fetched ahead for the frame's document, by URL, until a script element takes them.
   struct PreloadedScript {
     bool done = false;
     bool ok = false;
     std::string text;
-    std::vector<ScriptFetchCallback> waiting;
+    runtime_base::FetchResponseType type = runtime_base::FetchResponseType::kOpaque;
+    std::vector<ScriptResponseCallback> waiting;
   };
   using ScriptPreloads = std::map<std::string, std::shared_ptr<PreloadedScript>>;
   // The preloads of `document`; those of an earlier document are dropped.
@@ -196,6 +207,7 @@ class InProcessFrame {
   FrameClientRecord client_;
   WindowEmbedder* window_embedder_ = nullptr;
   ScriptFetcher script_fetcher_;
+  ScriptResponseFetcher script_response_fetcher_;
   ScriptPreloads script_preloads_;
   const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;

@@ -4,7 +4,9 @@
 
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/html/window_object.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -14,6 +16,18 @@ thread_local HtmlFrameHooks* g_hooks = nullptr;
 }  // namespace
 
 HtmlFrameHooks* GetHtmlFrameHooks() { return g_hooks; }
+
+void HtmlFrameHooks::FetchScriptResponse(Document& document, const std::string& url,
+                                         runtime_base::FetchCorsMode mode,
+                                         ScriptResponseCallback done) {
+  const runtime_base::FetchResponseType type =
+      runtime_base::IsSameOriginResource(document.origin(), runtime_base::ParsedUrl(url))
+          ? runtime_base::FetchResponseType::kBasic
+          : runtime_base::FetchResponseType::kOpaque;
+  FetchScript(document, url, [done = std::move(done), type](bool ok, const std::string& text) {
+    done(ok, text, type);
+  });
+}
 
 void SetHtmlFrameHooks(HtmlFrameHooks* hooks) { g_hooks = hooks; }
 

@@ -21,6 +21,7 @@
 
 #include "base/callback/bound_callback.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 
 namespace engine {
 
@@ -31,6 +32,10 @@ class StreamingPendingScript;
 
 // What a script fetch gives: whether it succeeded, and the text it fetched.
 using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)>;
+// The same, with the type the fetch layer gave the response: the document's own, another
+// origin's that CORS lets it read, or one it may only run.
+using ScriptResponseCallback = std::function<void(bool ok, const std::string& text,
+                                                  runtime_base::FetchResponseType type)>;
 
 class HtmlFrameHooks {
  public:
@@ -66,6 +71,11 @@ class HtmlFrameHooks {
   // never inside the call.
   virtual void FetchScript(Document& document, const std::string& url,
                            ScriptFetchCallback done) = 0;
+  // The same for an element whose CORS setting asks for `mode`; `done` also gets the response's
+  // type. The default goes through FetchScript and types the response by its URL alone (another
+  // origin's is opaque: nothing said it may be read).
+  virtual void FetchScriptResponse(Document& document, const std::string& url,
+                                   runtime_base::FetchCorsMode mode, ScriptResponseCallback done);
   // Starts fetching the script at `url` ahead of its element: the document's next FetchScript of
   // that URL takes the response instead of fetching again.
   virtual void PreloadScript(Document& document, const std::string& url) {}

@@ -98,10 +98,11 @@ void PendingClassicScript::WatchForLoad(std::function<void(PendingClassicScript*
   client_ = std::move(client);
 }
 
-void PendingClassicScript::NotifyFinished(bool ok, const std::string& text) {
+void PendingClassicScript::NotifyFinished(bool ok, const std::string& text,
+                                          runtime_base::FetchResponseType type) {
   // Note: every script checks its own element's metadata against the bytes; a verdict is never
   // shared with another element that fetched the same URL under other metadata.
-  integrity_failed_ = ok && element_.Get() != nullptr && !PassesIntegrityCheck(text);
+  integrity_failed_ = ok && element_.Get() != nullptr && !PassesIntegrityCheck(text, type);
   error_ = !ok || integrity_failed_;
   if (!error_) MakeRefStringFromUtf8(&text_, text.data(), text.size());
   if (resource_ != nullptr) {
@@ -131,13 +132,14 @@ void PendingClassicScript::BecomeReady() {
   }
 }
 
-bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes) const {
+bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes,
+                                                runtime_base::FetchResponseType type) const {
   if (integrity_.IsNull() || integrity_.IsEmpty()) return true;
   Document* document = element_.Get()->document();
   if (document == nullptr) return true;
   IntegrityMessages messages;
-  bool passed = CheckIntegrityAttribute(Utf8Text(integrity_), document->origin(), bytes.data(),
-                                        bytes.size(), url_, &messages);
+  bool passed = CheckIntegrityAttribute(Utf8Text(integrity_), type, bytes.data(), bytes.size(),
+                                        url_, &messages);
   for (uint16_t feature : messages.features) document->CountFeatureUse(feature);
   if (WindowObject* window = WindowOfDocument(*document)) {
     for (std::string& text : messages.console_errors) {
@@ -276,6 +278,10 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     }
     pending = new PendingClassicScript(this, url);
     pending->set_integrity(GetStoredAttribute(AttributeName("integrity")));
+    const RefString cross_origin = GetStoredAttribute(AttributeName("crossorigin"));
+    const std::string cross_origin_text = Utf8Text(cross_origin);
+    pending->set_cors_mode(runtime_base::FetchCorsModeOfAttribute(
+        cross_origin.IsNull() ? nullptr : &cross_origin_text));
     // The fetch holds the load event back until the script ran or failed.
     document->IncrementLoadEventDelayCount();
     pending->set_delaying_document(document);
@@ -311,9 +317,11 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     (void)frames->StartScriptStreaming(*document, pending, kind);
   }
   if (!pending->is_inline()) {
-    frames->FetchScript(*document, pending->url(), [pending](bool ok, const std::string& text) {
-      pending->NotifyFinished(ok, text);
-    });
+    frames->FetchScriptResponse(
+        *document, pending->url(), pending->cors_mode(),
+        [pending](bool ok, const std::string& text, runtime_base::FetchResponseType type) {
+          pending->NotifyFinished(ok, text, type);
+        });
   }
   return queued ? nullptr : pending;
 }

@@ -37,6 +37,7 @@
 #include "engine/bindings/compilation/script_streamer.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 
 namespace engine {
 
@@ -80,6 +81,9 @@ class PendingClassicScript final : public StreamingPendingScript {
   // The element's integrity attribute when the script was asked for (null: none).
   const RefString& integrity() const { return integrity_; }
   void set_integrity(RefString integrity) { integrity_ = std::move(integrity); }
+  // The CORS mode the element's crossorigin attribute asked for when the script was asked for.
+  runtime_base::FetchCorsMode cors_mode() const { return cors_mode_; }
+  void set_cors_mode(runtime_base::FetchCorsMode mode) { cors_mode_ = mode; }
   const std::string& url() const { return url_; }
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
@@ -96,8 +100,10 @@ class PendingClassicScript final : public StreamingPendingScript {
   // Runs `client` once the script is ready: at once when it already is.
   void WatchForLoad(std::function<void(PendingClassicScript*)> client);
   // The fetch ended: with `ok`, `text` holds the bytes, which must pass the integrity check of
-  // this script's own metadata before they may run.
-  void NotifyFinished(bool ok, const std::string& text);
+  // this script's own metadata before they may run; `type` is the response's (only bytes the
+  // document may read, its own or another origin's through CORS, can pass a check).
+  void NotifyFinished(bool ok, const std::string& text,
+                      runtime_base::FetchResponseType type = runtime_base::FetchResponseType::kBasic);
   // Drops the element and the client.
   void Dispose();
 
@@ -116,7 +122,7 @@ class PendingClassicScript final : public StreamingPendingScript {
  private:
   // Whether `bytes` may run: always with no or an empty integrity attribute; else the check
   // reports to the element's window and counts its features.
-  bool PassesIntegrityCheck(const std::string& bytes) const;
+  bool PassesIntegrityCheck(const std::string& bytes, runtime_base::FetchResponseType type) const;
   // Marks the script ready and tells the client.
   void BecomeReady();
 
@@ -128,6 +134,7 @@ class PendingClassicScript final : public StreamingPendingScript {
   bool error_ = false;
   bool integrity_failed_ = false;
   RefString integrity_;
+  runtime_base::FetchCorsMode cors_mode_ = runtime_base::FetchCorsMode::kNoCors;
   ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
   bool module_ = false;
   GcRootHandle<Document> delaying_document_;

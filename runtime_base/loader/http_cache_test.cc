@@ -483,7 +483,7 @@ TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory)
   net.RunOn([&] {
     std::unique_ptr<HttpCacheStore> owned = HttpCacheStore::OpenSqlite(file, 256 * 1024 * 1024);
     store = owned.get();
-    net.context()->set_http_transaction_factory(
+    net.context()->set_http_exchange_factory(
         std::make_unique<HttpCacheLayer>(std::move(owned), net.context()->NewNetworkLayer()));
   });
   ASSERT_NE(store, nullptr);

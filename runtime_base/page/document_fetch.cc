@@ -97,6 +97,8 @@ void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
     return Finish(net_error);
   }
   result_.final_url = request->url();
+  result_.url_chain = request->url_chain();
+  result_.headers = request->response_headers();
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();
   result_.charset = request->response_headers().Charset();

@@ -37,6 +37,10 @@ namespace runtime_base {
 struct DocumentFetchResult {
   int net_error = 0;
   ParsedUrl final_url;
+  // Every URL the fetch went through, first to last, and the response's headers (empty before
+  // a response came).
+  std::vector<ParsedUrl> url_chain;
+  ResponseHeaders headers;
   int status_code = 0;
   std::string mime_type;
   // The response's charset parameter; empty when it names none.

@@ -182,14 +182,15 @@ void DocumentFrame::DidStopLoading() {
   Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
 }
 
-void DocumentFrame::FetchResource(const std::string& url, FetchDone done) {
+void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
   std::string bytes;
+  FetchResponseType type = FetchResponseType::kOpaque;
   ParsedUrl source(url);
-  if (!source.is_valid() || !FetchThroughMainProcess(source, &bytes)) {
+  if (!source.is_valid() || !FetchThroughMainProcess(source, &bytes, mode, &type)) {
     KILN_LOG(base::kLogError) << "the script " << url << " of " << url_.text() << " did not load";
-    return done(false, {});
+    return done(false, {}, FetchResponseType::kOpaque);
   }
-  done(true, std::move(bytes));
+  done(true, std::move(bytes), type);
 }
 
 void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
@@ -267,10 +268,18 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
   for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
-bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes) {
+bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes,
+                                            FetchCorsMode mode, FetchResponseType* type) {
   bool loaded = false;
-  auto request = std::make_unique<FetchResourceMessage>(routing_id(), url.text(), &loaded, bytes);
-  return Send(std::move(request)) && loaded;
+  int32_t type_value = static_cast<int32_t>(FetchResponseType::kOpaque);
+  auto request = std::make_unique<FetchResourceMessage>(
+      routing_id(), url.text(), static_cast<int32_t>(mode), &loaded, bytes, &type_value);
+  if (!Send(std::move(request)) || !loaded) return false;
+  // A type outside the enumeration is taken as the least the page may do with the bytes.
+  FetchResponseType read = FetchResponseType::kOpaque;
+  if (!FetchResponseTypeFromWire(type_value, &read)) read = FetchResponseType::kOpaque;
+  if (type != nullptr) *type = read;
+  return true;
 }
 
 bool DocumentFrame::FetchOwnDocument(const ParsedUrl& url, std::string* bytes) {

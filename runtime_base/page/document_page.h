@@ -149,7 +149,10 @@ class DocumentFrame final : private EngineFrameClient {
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
   // The bytes of `url` through the main process; false when it could not load them.
-  bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
+  // `mode` is the CORS mode asked for, and `type` gets the response's type.
+  bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes,
+                               FetchCorsMode mode = FetchCorsMode::kNoCors,
+                               FetchResponseType* type = nullptr);
   // The bytes of this child frame's own document at `url`, through the main process, which
   // judges the request by the parent's document; false when it could not load them.
   bool FetchOwnDocument(const ParsedUrl& url, std::string* bytes);
@@ -159,7 +162,7 @@ class DocumentFrame final : private EngineFrameClient {
   // EngineFrameClient: the engine's frame reports on the document it shows.
   void DidStopLoading() override;
   void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
-  void FetchResource(const std::string& url, FetchDone done) override;
+  void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
   void DidChangeTitle(const std::u16string& title) override;
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,

@@ -33,6 +33,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/display_list.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/page/engine_node.h"
 #include "runtime_base/ui/input_event_records.h"
@@ -113,10 +114,14 @@ class EngineFrameClient {
 
   // The document being committed has its main-world context; none of its scripts ran yet.
   virtual void DidCreateDocumentContext(v8::Local<v8::Context> context) {}
-  // The bytes of `url`, which the document names (a script), through the owner's loader.
-  // `done` runs once, possibly before FetchResource returns; the default fails the fetch.
-  using FetchDone = std::function<void(bool loaded, std::string bytes)>;
-  virtual void FetchResource(const std::string& url, FetchDone done) { done(false, {}); }
+  // The bytes of `url`, which the document names (a script, in the CORS mode its element asks
+  // for), through the owner's loader, with the type the loader gave the response. `done` runs
+  // once, possibly before FetchResource returns; the default fails the fetch.
+  using FetchDone =
+      std::function<void(bool loaded, std::string bytes, FetchResponseType type)>;
+  virtual void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
+    done(false, {}, FetchResponseType::kOpaque);
+  }
   // The parser reached a frame element of the document (in document order, after the scripts
   // before it ran): the owner makes its content frame, or not.
   virtual void DidReachFrameElement(const EngineFrameElement& element) {}

@@ -636,7 +636,13 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
-  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), false);
+  FetchCorsMode mode = FetchCorsMode::kNoCors;
+  if (!FetchCorsModeFromWire(std::get<1>(fields), &mode)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " asked for an unknown CORS mode";
+    Send(MakeErrorReply(message));
+    return;
+  }
+  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), false, mode);
 }
 
 void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
@@ -673,8 +679,9 @@ bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& u
 }
 
 void HostedPageContents::StartFrameFetch(const HostMessage& message, const ParsedUrl& url,
-                                         bool frame_document) {
-  std::unique_ptr<HostMessage> reply = MakeReply(message);
+                                         bool frame_document, FetchCorsMode mode) {
+  FrameFetch fetch;
+  fetch.reply = MakeReply(message);
   const int32_t frame = message.routing_id();
   // A frame's own document is asked for once, by a child frame this contents made, and judged
   // by its parent's document; a frame of a document being replaced asks for nothing more.
@@ -694,8 +701,11 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
   }
   InternalPageSupport* support = GetInternalPageSupport();
   if (may_fetch && frame_document) frame_documents_[frame] = url;
+  fetch.document_of_frame = frame_document ? frame : 0;
+  fetch.mode = mode;
+  fetch.document = *judged_by;
   if (may_fetch && support != nullptr && support->IsInternalAddress(url)) {
-    return ServeInternalResource(url, std::move(reply));
+    return ServeInternalResource(url, std::move(fetch));
   }
   if (!may_fetch) {
     // One line per document: a page that asks again and again does not flood the log.
@@ -704,8 +714,7 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
                                 << ": resource for a document of " << judged_by->scheme()
                                 << ":, which it may not load; refused (and later ones too)";
     }
-    FetchResourceMessage::WriteReply(reply.get(), false, std::string());
-    Send(std::move(reply));
+    SendFetchReply(std::move(fetch), false, std::string(), FetchResponseType::kOpaque);
     return;
   }
   UrlRequest::ResourceRecord record;
@@ -715,23 +724,48 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
   const uint64_t id = ++next_fetch_id_;
   LoadOptions options;
   options.user_agent = user_agent_override_;
-  resource_fetches_[id] = DocumentFetch::Start(
-      getter_, url, options, record,
-      base::BindOnce(&HostedPageContents::OnResourceFetched, weak_links_.GetWeakLink(), id,
-                     frame_document ? frame : 0, std::move(reply)));
+  // A CORS-mode request for another origin's resource says whose document asks.
+  if (mode != FetchCorsMode::kNoCors && !IsSameOriginFetch(fetch.document, url)) {
+    options.extra_headers = "Origin: " + SerializedOriginOf(fetch.document);
+  }
+  resource_fetches_[id] =
+      DocumentFetch::Start(getter_, url, options, record,
+                           base::BindOnce(&HostedPageContents::OnResourceFetched,
+                                          weak_links_.GetWeakLink(), id, std::move(fetch)));
 }
 
-void HostedPageContents::OnResourceFetched(uint64_t id, int32_t document_of_frame,
-                                           std::unique_ptr<HostMessage> reply,
+void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, const std::string& bytes,
+                                        FetchResponseType type) {
+  if (fetch.document_of_frame != 0) {
+    FetchFrameDocumentMessage::WriteReply(fetch.reply.get(), loaded, bytes);
+  } else {
+    FetchResourceMessage::WriteReply(fetch.reply.get(), loaded, bytes, static_cast<int32_t>(type));
+  }
+  Send(std::move(fetch.reply));
+}
+
+void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
                                            DocumentFetchResult result) {
   resource_fetches_.erase(id);
   // A frame's document is of the address its fetch ended at (after redirects).
-  auto own = frame_documents_.find(document_of_frame);
+  auto own = frame_documents_.find(fetch.document_of_frame);
   if (own != frame_documents_.end() && result.final_url.is_valid()) own->second = result.final_url;
-  const bool loaded =
+  bool loaded =
       result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
-  FetchResourceMessage::WriteReply(reply.get(), loaded, loaded ? result.bytes : std::string());
-  Send(std::move(reply));
+  // The response's type for the document; a CORS-mode response of another origin that does
+  // not let the document read it fails like a network error.
+  FetchResponseType type = FetchResponseType::kOpaque;
+  if (loaded && fetch.document_of_frame == 0) {
+    const bool http = result.final_url.SchemeIs("http") || result.final_url.SchemeIs("https");
+    loaded = ClassifyFetchResponse(fetch.document, result.url_chain, fetch.mode,
+                                   http ? &result.headers : nullptr, &type);
+    if (!loaded) {
+      KILN_LOG(base::kLogWarning) << "a resource of another origin that did not let the page "
+                                     "read it was refused: "
+                                  << result.final_url.text();
+    }
+  }
+  SendFetchReply(std::move(fetch), loaded, loaded ? result.bytes : std::string(), type);
   if (!loaded || loaded_resources_.size() >= kMaxKeptResources ||
       result.bytes.size() > kMaxKeptResourceBytes - kept_resource_bytes_) {
     return;
@@ -740,16 +774,15 @@ void HostedPageContents::OnResourceFetched(uint64_t id, int32_t document_of_fram
   loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
 }
 
-void HostedPageContents::ServeInternalResource(const ParsedUrl& url,
-                                               std::unique_ptr<HostMessage> reply) {
+void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch fetch) {
   // The sources take a copyable completion; the reply rides in a shared holder.
-  auto held = std::make_shared<std::unique_ptr<HostMessage>>(std::move(reply));
+  auto held = std::make_shared<FrameFetch>(std::move(fetch));
   internal_sources_.StartRequest(
       url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
-        if (!contents || *held == nullptr) return;
+        if (!contents || held->reply == nullptr) return;
         const bool loaded = !bytes.empty();
-        FetchResourceMessage::WriteReply(held->get(), loaded, bytes);
-        contents->Send(std::move(*held));
+        // Internal resources are for internal pages only, whose own they are.
+        contents->SendFetchReply(std::move(*held), loaded, bytes, FetchResponseType::kBasic);
       });
 }
 

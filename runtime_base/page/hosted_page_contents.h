@@ -72,7 +72,7 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
-#include "gfx2d/bitmap.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/page/contents_notices.h"
@@ -450,7 +450,16 @@ class HostedPageContents final : public PageContents,
                           std::string bytes);
   // The internal page a load under way made goes.
   void DropPendingInternalPage();
-  void ServeInternalResource(const ParsedUrl& url, std::unique_ptr<HostMessage> reply);
+  // What a fetch for a frame answers: its reply; the child frame whose own document it fetches
+  // (0: a resource of a document); and for a resource, the CORS mode its element asked for and
+  // the document URL its response is typed against.
+  struct FrameFetch {
+    std::unique_ptr<HostMessage> reply;
+    int32_t document_of_frame = 0;
+    FetchCorsMode mode = FetchCorsMode::kNoCors;
+    ParsedUrl document;
+  };
+  void ServeInternalResource(const ParsedUrl& url, FrameFetch fetch);
   InternalPageFrame MainFrame() const;
   // The delegate's answer to a certificate error of the load of `requested`.
   void OnCertificateDecision(uint64_t serial, ParsedUrl requested, int net_error, bool allow);
@@ -464,9 +473,10 @@ class HostedPageContents final : public PageContents,
   void RestartPendingLoad(uint64_t serial);
   // Fails the load in progress with `net_error`.
   void FailLoad(const ParsedUrl& requested, int net_error);
-  // A fetch ended; `document_of_frame`, when not 0, is the child frame whose document it is.
-  void OnResourceFetched(uint64_t id, int32_t document_of_frame,
-                         std::unique_ptr<HostMessage> reply, DocumentFetchResult result);
+  // Writes the reply the fetch's message asks for and sends it.
+  void SendFetchReply(FrameFetch fetch, bool loaded, const std::string& bytes,
+                      FetchResponseType type);
+  void OnResourceFetched(uint64_t id, FrameFetch fetch, DocumentFetchResult result);
   void OnCreateChildFrame(const HostMessage& message);
   void OnFetchResource(const HostMessage& message);
   void OnFetchFrameDocument(const HostMessage& message);
@@ -477,7 +487,8 @@ class HostedPageContents final : public PageContents,
   bool MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const;
   // Answers `message` of a frame with the bytes of `url`, when the frame may have them: a
   // resource of the frame's document, or (`frame_document`) the child frame's own document.
-  void StartFrameFetch(const HostMessage& message, const ParsedUrl& url, bool frame_document);
+  void StartFrameFetch(const HostMessage& message, const ParsedUrl& url, bool frame_document,
+                       FetchCorsMode mode = FetchCorsMode::kNoCors);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
   void OnRequestFullScreen(const HostMessage& message);

@@ -49,10 +49,11 @@ KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), 
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),
                        ReplyFields<int32_t>);
-// Page to main, routed to the frame, waits: the bytes of a script or a frame the document names
-// by URL; the reply is (loaded, bytes).
+// Page to main, routed to the frame, waits: the bytes of a script the document names by URL,
+// and the CORS mode its element asks for (a FetchCorsMode); the reply is (loaded, bytes, the
+// response's FetchResponseType).
 KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4),
-                       ReplyFields<bool, std::string>, std::string);
+                       ReplyFields<bool, std::string, int32_t>, std::string, int32_t);
 // Page to main, routed to a child frame, waits: the bytes of the frame's own document, which its
 // parent's element names by URL; the reply is (loaded, bytes). The main process judges it by the
 // parent's document and, from then on, the child frame's requests by the document it fetched.

@@ -9,6 +9,7 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
 #include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/page_messages.h"
 
 namespace app {
@@ -57,16 +58,26 @@ void TestMainSide::Answer(const runtime_base::HostMessage& request) {
     case runtime_base::CreateChildFrameMessage::kType:
       runtime_base::CreateChildFrameMessage::WriteReply(reply.get(), next_child_frame++);
       break;
-    // A frame's document and a resource are both answered from the table.
-    case runtime_base::FetchResourceMessage::kType:
-    case runtime_base::FetchFrameDocumentMessage::kType: {
+    // A frame's document and a resource are both answered from the table (as the page's own).
+    case runtime_base::FetchResourceMessage::kType: {
       runtime_base::FetchResourceMessage::Params fields;
       auto found = runtime_base::FetchResourceMessage::Read(request, &fields)
                        ? resources.find(std::get<0>(fields))
                        : resources.end();
       const bool loaded = found != resources.end();
-      runtime_base::FetchResourceMessage::WriteReply(reply.get(), loaded,
-                                                     loaded ? found->second : std::string());
+      runtime_base::FetchResourceMessage::WriteReply(
+          reply.get(), loaded, loaded ? found->second : std::string(),
+          static_cast<int32_t>(runtime_base::FetchResponseType::kBasic));
+      break;
+    }
+    case runtime_base::FetchFrameDocumentMessage::kType: {
+      runtime_base::FetchFrameDocumentMessage::Params fields;
+      auto found = runtime_base::FetchFrameDocumentMessage::Read(request, &fields)
+                       ? resources.find(std::get<0>(fields))
+                       : resources.end();
+      const bool loaded = found != resources.end();
+      runtime_base::FetchFrameDocumentMessage::WriteReply(reply.get(), loaded,
+                                                          loaded ? found->second : std::string());
       break;
     }
     default:

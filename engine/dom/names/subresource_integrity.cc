@@ -5,7 +5,6 @@
 
 #include "base/text/base64.h"
 #include "runtime_base/url/parsed_url.h"
-#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
@@ -61,21 +60,6 @@ std::string ElidedUrl(std::string_view url) {
   if (url.size() <= kMaxShown) return std::string(url);
   return std::string(url.substr(0, kMaxShown / 2)) + "..." +
          std::string(url.substr(url.size() - kMaxShown / 2 + 3));
-}
-
-bool IsEligible(const runtime_base::SecurityOrigin& document_origin, std::string_view url) {
-  runtime_base::ParsedUrl parsed{std::string(url)};
-  if (!parsed.is_valid()) return false;
-  // A data URL's bytes are the page's own.
-  if (parsed.scheme() == "data") return true;
-  if (document_origin.IsUnique() || !parsed.has_authority()) return false;
-  // Port 0 of an origin stands for its scheme's default port.
-  auto effective = [](const std::string& scheme, int port) {
-    return port > 0 ? port : runtime_base::DefaultPortForScheme(scheme);
-  };
-  return parsed.scheme() == document_origin.scheme() && parsed.host() == document_origin.host() &&
-         effective(parsed.scheme(), parsed.EffectivePort()) ==
-             effective(document_origin.scheme(), document_origin.port());
 }
 
 }  // namespace
@@ -205,17 +189,17 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
   return false;
 }
 
-bool CheckIntegrityAttribute(std::string_view integrity,
-                             const runtime_base::SecurityOrigin& document_origin, const void* data,
-                             size_t size, std::string_view url, IntegrityMessages* messages) {
+bool CheckIntegrityAttribute(std::string_view integrity, runtime_base::FetchResponseType response_type,
+                             const void* data, size_t size, std::string_view url,
+                             IntegrityMessages* messages) {
   if (integrity.empty()) return true;
   IntegrityMetadataSet set;
   if (ParseIntegrityAttribute(integrity, &set, messages) == kIntegrityNoValidMetadata) return true;
-  if (!IsEligible(document_origin, url)) {
+  if (response_type == runtime_base::FetchResponseType::kOpaque) {
     Report(messages,
            "Blocked '" + ElidedUrl(url) +
-               "': it has an integrity attribute but comes from another origin, whose bytes "
-               "this page cannot vouch for.",
+               "': it has an integrity attribute but comes from another origin that did not let "
+               "this page read it (no CORS), so its bytes cannot be vouched for.",
            kIntegrityIneligibleFeature);
     return false;
   }

@@ -11,8 +11,8 @@
 //
 // Malformed metadata never blocks a resource on its own: unknown algorithms, tokens without an
 // algorithm and invalid digests are reported and skipped. Only a valid expression whose digest
-// does not match, or a resource from another origin (whose bytes a page may not vouch for),
-// blocks. Pure functions of their arguments; any thread.
+// does not match, or a response the document may not read (another origin's, unless CORS lets it
+// read them: a page cannot vouch for bytes it cannot see), blocks. Pure functions of their arguments; any thread.
 
 #ifndef ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
 #define ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
@@ -24,11 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/resource_digest.h"
-
-namespace runtime_base {
-class SecurityOrigin;
-}
 
 namespace engine {
 
@@ -88,13 +85,14 @@ int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set
 bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, size_t size,
                             std::string_view url, IntegrityMessages* messages);
 
-// The check of a resource fetched for an element with the attribute text `integrity` by a
-// document of `document_origin`: true (use it) for an empty text, for metadata with no valid
-// expression, or for matching bytes; false for a mismatch, and for a resource of another origin
-// (not a data URL) unless parsing gave kIntegrityNoValidMetadata. `messages` may be null.
-bool CheckIntegrityAttribute(std::string_view integrity,
-                             const runtime_base::SecurityOrigin& document_origin, const void* data,
-                             size_t size, std::string_view url, IntegrityMessages* messages);
+// The check of a resource fetched for an element with the attribute text `integrity`, whose
+// response the fetch layer typed `response_type`: true (use it) for an empty text, for metadata
+// with no valid expression, or for matching bytes; false for a mismatch, and for an opaque
+// response (another origin's that CORS did not let the document read) unless parsing gave
+// kIntegrityNoValidMetadata. `messages` may be null.
+bool CheckIntegrityAttribute(std::string_view integrity, runtime_base::FetchResponseType response_type,
+                             const void* data, size_t size, std::string_view url,
+                             IntegrityMessages* messages);
 
 }  // namespace engine
 

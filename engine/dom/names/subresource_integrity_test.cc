@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/text/base64.h"
-#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
@@ -99,32 +99,38 @@ TEST(SubresourceIntegrityTest, OnlyTheStrongestAlgorithmDecides) {
   }
 }
 
-TEST(SubresourceIntegrityTest, TheCheckBlocksOnlyMismatchesAndOtherOrigins) {
+TEST(SubresourceIntegrityTest, TheCheckBlocksOnlyMismatchesAndUnreadableResponses) {
+  using runtime_base::FetchResponseType;
   std::string bytes = kBytes;
   std::string good = "sha256-" + DigestOf(kIntegritySha256, bytes);
-  base::RefPtr<runtime_base::SecurityOrigin> origin =
-      runtime_base::SecurityOrigin::Create("https", "a.example", 0);
   struct Case {
     std::string integrity;
-    const char* url;
+    FetchResponseType type;
     bool passes;
   } cases[] = {
-      {"", "https://a.example/x.js", true},
-      {"", "https://b.example/x.js", true},
-      {good, "https://a.example/x.js", true},
-      {"sha256-AAAA", "https://a.example/x.js", false},
-      // Nothing usable: the resource is used whatever its origin.
-      {"garbage", "https://a.example/x.js", true},
-      {"garbage", "https://b.example/x.js", true},
-      // Another origin's bytes cannot be vouched for, even when they match.
-      {good, "https://b.example/x.js", false},
-      {good, "data:text/javascript,log.push('x')", true},
+      {"", FetchResponseType::kBasic, true},
+      {"", FetchResponseType::kOpaque, true},
+      {good, FetchResponseType::kBasic, true},
+      {"sha256-AAAA", FetchResponseType::kBasic, false},
+      // Nothing usable: the resource is used whatever it is.
+      {"garbage", FetchResponseType::kBasic, true},
+      {"garbage", FetchResponseType::kOpaque, true},
+      // Another origin's bytes that CORS let the page read are checked like its own.
+      {good, FetchResponseType::kCors, true},
+      {"sha256-AAAA", FetchResponseType::kCors, false},
+      // Bytes the page may not read cannot be vouched for, even when they match.
+      {good, FetchResponseType::kOpaque, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.integrity + " " + c.url);
-    EXPECT_EQ(
-        CheckIntegrityAttribute(c.integrity, *origin, bytes.data(), bytes.size(), c.url, nullptr),
-        c.passes);
+    SCOPED_TRACE(c.integrity + " " + std::to_string(static_cast<int>(c.type)));
+    IntegrityMessages messages;
+    EXPECT_EQ(CheckIntegrityAttribute(c.integrity, c.type, bytes.data(), bytes.size(),
+                                      "https://b.example/x.js", &messages),
+              c.passes);
+    const bool ineligible =
+        std::count(messages.features.begin(), messages.features.end(),
+                   kIntegrityIneligibleFeature) != 0;
+    EXPECT_EQ(ineligible, c.type == FetchResponseType::kOpaque && !c.passes);
   }
 }
 
