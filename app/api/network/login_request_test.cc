@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/api/network/request_records.h"
 #include "app/host/application_object.h"
@@ -18,7 +19,10 @@
 #include "base/text/base64.h"
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/loopback_proxy.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -116,18 +120,20 @@ class LoginRequestTest : public ::testing::Test {
     done.WaitForever();
   }
 
-  // Starts the request on thread 6 and runs thread 0 until the login notification.
-  void StartAndWaitForLogin() {
+  // Starts the request (for `url`; empty: the server's secret) on thread 6 and runs thread 0
+  // until the login notification.
+  void StartAndWaitForLogin(std::string url = {}) {
+    if (url.empty()) url = server_.Url("/secret");
     base::LoopRun run;
     observer_.run = &run;
     finished_ = false;
-    OnNetwork([this] {
+    OnNetwork([this, url] {
       runtime_base::FetchOptions options;
       options.setup = [](runtime_base::UrlRequest* request) {
         request->set_resource_record({.child_process_id = 41, .frame_id = 7});
       };
       fetch_ = runtime_base::StartFetch(
-          context_.get(), server_.Url("/secret"), options, &result_, [this] {
+          context_.get(), url, options, &result_, [this] {
             runtime_base::PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, base::BindOnce([this] {
                                              finished_ = true;
                                              if (finish_run_) finish_run_->Quit();
@@ -213,6 +219,38 @@ TEST_F(LoginRequestTest, CredentialsRetryAndTheSecondAnswerDoesNothing) {
   observer_.login->Login(u"user", u"other");
   EXPECT_EQ(counting_->posts, posts_after_login);
   EXPECT_TRUE(observer_.login->password_for_testing().empty());
+}
+
+// A proxy's 407 raises the login event a server's 401 does, with the proxy's challenge; the
+// credentials given go to the proxy, and the request goes through it.
+TEST_F(LoginRequestTest, AProxysChallengeRaisesTheLoginEvent) {
+  runtime_base::LoopbackHttpServer open;
+  open.Route("/open", [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+    runtime_base::WriteTestAnswer(c, 200, "opened");
+  });
+  ASSERT_TRUE(open.Start());
+  runtime_base::LoopbackProxy proxy;
+  proxy.RequireBasicAuth("kiln proxy", "user", "p\xc3\xa4ssword-123");
+  ASSERT_TRUE(proxy.Start());
+  OnNetwork([&] {
+    runtime_base::LookupConfig config = runtime_base::LookupConfig::Create();
+    config.SetRules("127.0.0.1:" + std::to_string(proxy.port()));
+    context_->services()->lookup()->SetConfigSource(runtime_base::NewConfigSource(config));
+    context_->services()->lookup()->ReapplyConfig();
+  });
+  const std::string url = open.Url("/open");
+  StartAndWaitForLogin(url);
+  ASSERT_TRUE(observer_.login);
+  EXPECT_EQ(observer_.url, url);
+  EXPECT_TRUE(observer_.login->challenge().is_proxy);
+  EXPECT_EQ(observer_.login->challenge().realm, "kiln proxy");
+  EXPECT_EQ(observer_.login->challenge().challenger_host, "127.0.0.1");
+  EXPECT_EQ(observer_.login->challenge().challenger_port, proxy.port());
+  observer_.login->Login(u"user", kPassword);
+  WaitForEnd();
+  EXPECT_EQ(result_.error, runtime_base::kNetOk);
+  EXPECT_EQ(result_.body, "opened");
+  EXPECT_EQ(proxy.forwarded(), (std::vector<std::string>{"GET " + url + " refused", "GET " + url}));
 }
 
 TEST_F(LoginRequestTest, CancelFailsTheRequest) {
