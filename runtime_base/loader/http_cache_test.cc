@@ -442,6 +442,14 @@ TEST(HttpCacheStoreTest, ABodyIsWrittenAsItArrivesUpToTheStoresSize) {
   }
 }
 
+// Under the address checker freed memory stays resident in its quarantine, so resident memory
+// tells nothing there about what is held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTellsWhatIsHeld = false;
+#else
+constexpr bool kResidentMemoryTellsWhatIsHeld = true;
+#endif
+
 // The resident set size of this process, in bytes.
 int64_t ResidentBytes() {
   FILE* statm = fopen("/proc/self/statm", "r");
@@ -512,7 +520,9 @@ TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory)
     EXPECT_EQ(result.error, kNetOk);
     EXPECT_EQ(received, kBlock * kBlocks);
     EXPECT_TRUE(same) << "the body came back as it was sent";
-    EXPECT_LT(peak - before, 100 * 1024 * 1024) << "resident memory grew by " << (peak - before);
+    if (kResidentMemoryTellsWhatIsHeld) {
+      EXPECT_LT(peak - before, 100 * 1024 * 1024) << "resident memory grew by " << (peak - before);
+    }
   }
   EXPECT_EQ(hits, 1) << "the second answer came from the store";
   int64_t kept = 0;
