@@ -13,9 +13,9 @@
 #include "base/files/file_system_queries.h"
 #include "base/files/system_library.h"
 #include "base/files/temporary_directory.h"
-#include "base/time/time_values.h"
 #include "base/files/whole_file_io.h"
 #include "base/text/utf_conversion.h"
+#include "base/time/time_values.h"
 #include "crashlib/test/loopback_http_server.h"
 
 namespace crashlib {

@@ -277,12 +277,12 @@ TEST_F(ServiceTest, AnnotationFiles) {
   EXPECT_EQ(read, (DumpAnnotations{{u"a", u"3"},
                                    {u"b", u"2"},
                                    {u"rtag", u"svc"},
-                                   {u"running-time-ms",
-                                    base::ConvertUtf8ToWide(
-                                        std::to_string(client.RunningTimeMilliseconds()))},
+                                   {u"running-time-ms", base::ConvertUtf8ToWide(std::to_string(
+                                                            client.RunningTimeMilliseconds()))},
                                    {u"wide", u"\u00e9\u20ac"},
                                    {u"xy", u"vw"}}));
-  EXPECT_FALSE(ReadAnnotationFile(crash_directory_.path().AddComponent(u"none.dmp").value(), &read));
+  EXPECT_FALSE(
+      ReadAnnotationFile(crash_directory_.path().AddComponent(u"none.dmp").value(), &read));
 
   // Missing arguments are logged, and nothing happens.
   CrashReportService::HandleDumpWritten(service_.get(), &bare, nullptr);
@@ -475,8 +475,8 @@ TEST_F(UploadTest, DumpsKeptByAnEarlierRunAreListedAndOfferedAsNewOnesAre) {
   ASSERT_TRUE(AwaitUploadsDone(1));
   ASSERT_EQ(collector_.requests().size(), 1u);
   const std::string body = collector_.requests()[0].body;
-  for (const char* piece : {"name=\"ver\"", "3.0", "kiln-core", "name=\"kiln_crash_dump_file\"",
-                            "DUMP"}) {
+  for (const char* piece :
+       {"name=\"ver\"", "3.0", "kiln-core", "name=\"kiln_crash_dump_file\"", "DUMP"}) {
     EXPECT_NE(body.find(piece), std::string::npos) << piece;
   }
   EXPECT_EQ(body.find("earlier-run"), std::string::npos);

@@ -234,8 +234,8 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
   };
   std::weak_ptr<bool> alive = alive_;
   frame_->set_script_response_fetcher([this, alive](const std::string& url,
-                                                     runtime_base::FetchCorsMode mode,
-                                                     ScriptResponseCallback done) {
+                                                    runtime_base::FetchCorsMode mode,
+                                                    ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
     auto answer = [this, alive, serial, done = std::move(done)](
                       bool loaded, std::string bytes,

@@ -55,11 +55,11 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
         .Check();
     Log("context");
   }
-  void FetchResource(const std::string& url, runtime_base::FetchCorsMode,
-                     FetchDone done) override {
+  void FetchResource(const std::string& url, runtime_base::FetchCorsMode, FetchDone done) override {
     Log("fetch " + url);
     auto found = resources_->find(url);
-    if (found == resources_->end()) return done(false, {}, runtime_base::FetchResponseType::kOpaque);
+    if (found == resources_->end())
+      return done(false, {}, runtime_base::FetchResponseType::kOpaque);
     done(true, found->second, runtime_base::FetchResponseType::kBasic);
   }
   void DidReachFrameElement(const runtime_base::EngineFrameElement& element) override {

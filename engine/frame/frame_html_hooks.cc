@@ -230,16 +230,16 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     auto preload = std::make_shared<InProcessFrame::PreloadedScript>();
     preloads[url] = preload;
     // Fetched ahead without CORS: only an element without a CORS setting takes it.
-    FetchThroughFrame(*frame, document, url, runtime_base::FetchCorsMode::kNoCors,
-                      [preload](bool ok, const std::string& text,
-                                runtime_base::FetchResponseType type) {
-                        preload->done = true;
-                        preload->ok = ok;
-                        preload->text = text;
-                        preload->type = type;
-                        std::vector<ScriptResponseCallback> waiting = std::move(preload->waiting);
-                        for (ScriptResponseCallback& done : waiting) done(ok, text, type);
-                      });
+    FetchThroughFrame(
+        *frame, document, url, runtime_base::FetchCorsMode::kNoCors,
+        [preload](bool ok, const std::string& text, runtime_base::FetchResponseType type) {
+          preload->done = true;
+          preload->ok = ok;
+          preload->text = text;
+          preload->type = type;
+          std::vector<ScriptResponseCallback> waiting = std::move(preload->waiting);
+          for (ScriptResponseCallback& done : waiting) done(ok, text, type);
+        });
   }
 
   void ClearScriptPreloads(Document& document) override {
@@ -248,11 +248,10 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
-    FetchScriptResponse(document, url, runtime_base::FetchCorsMode::kNoCors,
-                        [done = std::move(done)](bool ok, const std::string& text,
-                                                 runtime_base::FetchResponseType) {
-                          done(ok, text);
-                        });
+    FetchScriptResponse(
+        document, url, runtime_base::FetchCorsMode::kNoCors,
+        [done = std::move(done)](bool ok, const std::string& text,
+                                 runtime_base::FetchResponseType) { done(ok, text); });
   }
 
   void FetchScriptResponse(Document& document, const std::string& url,

@@ -565,16 +565,16 @@ TEST(HostedPageContentsTest, AChildFrameIsJudgedByItsOwnDocumentAndAGrantByItsPr
       // The srcdoc frame is its parent's document; the server's frame is not.
       EXPECT_EQ(count("frame file script"), 1);
       EXPECT_EQ(count("frame child done"), 1);
-      EXPECT_EQ(files->TakeAsked(), (std::vector<std::string>{"/srv/parent.html", "/srv/lib.js",
-                                                              "/srv/lib.js"}));
+      EXPECT_EQ(files->TakeAsked(),
+                (std::vector<std::string>{"/srv/parent.html", "/srv/lib.js", "/srv/lib.js"}));
 
       // Granted to this page's process: its server document reads the granted folder's file.
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/granted")), {}));
       recorder.RunUntil("finish /granted");
       EXPECT_GE(recorder.IndexOf("main granted 0"), 0);
       EXPECT_TRUE(files->TakeAsked().empty());
-      ProcessGrants::Get()->GrantReadFile(
-          contents->process()->child_id(), base::FilePath::FromUtf8Text("/srv/granted"));
+      ProcessGrants::Get()->GrantReadFile(contents->process()->child_id(),
+                                          base::FilePath::FromUtf8Text("/srv/granted"));
       recorder.Take();
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/granted")), {}));
       recorder.RunUntil("finish /granted");
@@ -634,14 +634,20 @@ TEST(HostedPageContentsTest, IntegrityIsCheckedOnAnotherOriginsScriptThatCorsLet
       "sha256-" + base::EncodeBase64(std::string(32, 'x').data(), 32);
   LoopbackHttpServer pages;
   Serve(&pages, "/sri", "text/html",
-        "<script src='" + scripts.Url("/good.js") + "' crossorigin integrity='" +
-            good_integrity + "'></script>"
-            "<script src='" + scripts.Url("/good.js") + "' integrity='" + good_integrity +
+        "<script src='" + scripts.Url("/good.js") + "' crossorigin integrity='" + good_integrity +
             "'></script>"
-            "<script src='" + scripts.Url("/bad.js") + "' crossorigin integrity='" +
-            wrong_integrity + "'></script>"
-            "<script src='" + scripts.Url("/closed.js") + "' crossorigin></script>"
-            "<script src='" + scripts.Url("/plain.js") + "'></script>"
+            "<script src='" +
+            scripts.Url("/good.js") + "' integrity='" + good_integrity +
+            "'></script>"
+            "<script src='" +
+            scripts.Url("/bad.js") + "' crossorigin integrity='" + wrong_integrity +
+            "'></script>"
+            "<script src='" +
+            scripts.Url("/closed.js") +
+            "' crossorigin></script>"
+            "<script src='" +
+            scripts.Url("/plain.js") +
+            "'></script>"
             "<script>report('ran ' + (globalThis.ran || []).join(','))</script>");
   ASSERT_TRUE(pages.Start());
   {

@@ -147,9 +147,7 @@ class InProcessFrame {
   // loader); without one, scripts go through the script fetcher and are typed by their URL.
   using ScriptResponseFetcher = std::function<void(
       const std::string& url, runtime_base::FetchCorsMode mode, ScriptResponseCallback done)>;
-  const ScriptResponseFetcher& script_response_fetcher() const {
-    return script_response_fetcher_;
-  }
+  const ScriptResponseFetcher& script_response_fetcher() const { return script_response_fetcher_; }
   void set_script_response_fetcher(ScriptResponseFetcher fetcher) {
     script_response_fetcher_ = std::move(fetcher);
   }

@@ -34,8 +34,8 @@ class StreamingPendingScript;
 using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)>;
 // The same, with the type the fetch layer gave the response: the document's own, another
 // origin's that CORS lets it read, or one it may only run.
-using ScriptResponseCallback = std::function<void(bool ok, const std::string& text,
-                                                  runtime_base::FetchResponseType type)>;
+using ScriptResponseCallback =
+    std::function<void(bool ok, const std::string& text, runtime_base::FetchResponseType type)>;
 
 class HtmlFrameHooks {
  public:

@@ -102,8 +102,9 @@ class PendingClassicScript final : public StreamingPendingScript {
   // The fetch ended: with `ok`, `text` holds the bytes, which must pass the integrity check of
   // this script's own metadata before they may run; `type` is the response's (only bytes the
   // document may read, its own or another origin's through CORS, can pass a check).
-  void NotifyFinished(bool ok, const std::string& text,
-                      runtime_base::FetchResponseType type = runtime_base::FetchResponseType::kBasic);
+  void NotifyFinished(
+      bool ok, const std::string& text,
+      runtime_base::FetchResponseType type = runtime_base::FetchResponseType::kBasic);
   // Drops the element and the client.
   void Dispose();
 

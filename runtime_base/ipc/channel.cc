@@ -537,8 +537,8 @@ bool Channel::Write(std::unique_ptr<HostMessage> message, bool sender_finishes) 
     }
   }
   if (!failure.empty()) {
-    io_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&Channel::CloseOnIo,
-                                                        base::RefPtr<Channel>(this), failure));
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), failure));
     return false;
   }
   // The socket is full: the I/O thread writes the rest once it is writable again.
@@ -853,7 +853,8 @@ bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop) {
           break;
         }
         CountWaiting(*message);
-        if (message->is_sync()) message->set_request_place(unanswered_->Take(message->request_id()));
+        if (message->is_sync())
+          message->set_request_place(unanswered_->Take(message->request_id()));
         listener_runner_->PostTask(
             KILN_FROM_HERE,
             base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));

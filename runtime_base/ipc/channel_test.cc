@@ -774,9 +774,9 @@ TEST_F(ChannelTest, TheListenersThreadStopsReadingAtTheBoundAndReadsOnOnceDraine
   };
   base::LoopRun run;
   Slow slow(&run);
-  base::RefPtr<Channel> channel = Channel::Create(pair_[0], &slow, GetHostThreadRunner(kHostThreadMain),
-                                                  "flooding peer", nullptr,
-                                                  Channel::ReadingThread::kListener);
+  base::RefPtr<Channel> channel =
+      Channel::Create(pair_[0], &slow, GetHostThreadRunner(kHostThreadMain), "flooding peer",
+                      nullptr, Channel::ReadingThread::kListener);
   slow.channel = channel.get();
   ASSERT_TRUE(channel->Start());
   const size_t total = 10 * Channel::kMaxWaitingMessages;

@@ -153,8 +153,8 @@ class SyncHostMessage : public HostMessage {
 };
 
 // Replies to a request that waits (same routing id and type, the request's id, kReplyFlag, the
-// request's place), to be sent back through the channel the request came on. The error reply carries no answer: the
-// sender's out-parameters stay as they were and its Send gives false.
+// request's place), to be sent back through the channel the request came on. The error reply
+// carries no answer: the sender's out-parameters stay as they were and its Send gives false.
 std::unique_ptr<HostMessage> MakeReply(const HostMessage& request);
 std::unique_ptr<HostMessage> MakeErrorReply(const HostMessage& request);
 std::unique_ptr<HostMessage> MakeInt32Reply(const HostMessage& request, int32_t value);

@@ -71,13 +71,14 @@ bool ClassifyFetchResponse(const ParsedUrl& document, const std::vector<ParsedUr
                            FetchCorsMode mode, const ResponseHeaders* headers,
                            FetchResponseType* type) {
   bool same_origin = !url_chain.empty();
-  for (const ParsedUrl& url : url_chain) same_origin = same_origin && IsSameOriginFetch(document, url);
+  for (const ParsedUrl& url : url_chain)
+    same_origin = same_origin && IsSameOriginFetch(document, url);
   if (same_origin) {
     *type = FetchResponseType::kBasic;
     return true;
   }
-  const bool http =
-      !url_chain.empty() && (url_chain.back().SchemeIs("http") || url_chain.back().SchemeIs("https"));
+  const bool http = !url_chain.empty() &&
+                    (url_chain.back().SchemeIs("http") || url_chain.back().SchemeIs("https"));
   if (mode == FetchCorsMode::kNoCors || !http || headers == nullptr) {
     *type = FetchResponseType::kOpaque;
     return true;

@@ -12,8 +12,8 @@
 
 #include "base/callback/bind.h"
 #include "base/files/file_operations.h"
-#include "base/process/random_bytes.h"
 #include "base/process/logging.h"
+#include "base/process/random_bytes.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/x509_certificate.h"
@@ -235,8 +235,7 @@ constexpr char kRemovePieces[] = "DELETE FROM body_pieces WHERE pieces_key = ?1"
 constexpr char kRemoveAllPieces[] = "DELETE FROM body_pieces";
 constexpr char kStorePiece[] =
     "INSERT INTO body_pieces (pieces_key, piece, bytes) VALUES (?1, ?2, ?3)";
-constexpr char kReadPiece[] =
-    "SELECT bytes FROM body_pieces WHERE pieces_key = ?1 AND piece = ?2";
+constexpr char kReadPiece[] = "SELECT bytes FROM body_pieces WHERE pieces_key = ?1 AND piece = ?2";
 constexpr char kTotals[] = "SELECT COALESCE(SUM(size), 0), COUNT(*) FROM entries";
 constexpr char kOldest[] = "SELECT key FROM entries ORDER BY last_used ASC LIMIT 1";
 constexpr char kMaxUse[] = "SELECT COALESCE(MAX(last_used), 0) FROM entries";
@@ -514,7 +513,8 @@ class PiecesBodyWriter final : public HttpCacheBodyWriter {
     total_ += static_cast<int64_t>(size);
     pending_.append(bytes, size);
     while (pending_.size() >= kPieceSize) {
-      if (!store_->StorePiece(pieces_key_, piece_++, std::string_view(pending_).substr(0, kPieceSize))) {
+      if (!store_->StorePiece(pieces_key_, piece_++,
+                              std::string_view(pending_).substr(0, kPieceSize))) {
         return Fail();
       }
       pending_.erase(0, kPieceSize);

@@ -182,7 +182,7 @@ TEST_P(HttpCacheTest, ABodyOfManyPiecesIsKeptAndReadBack) {
   EXPECT_EQ(net_.Fetch(url).body, body);
   const int64_t edge = 1024 * 1024;
   FetchResult part = net_.Fetch(url, WithHeaders({{"Range", "bytes=" + std::to_string(edge - 5) +
-                                                              "-" + std::to_string(edge + 4)}}));
+                                                                "-" + std::to_string(edge + 4)}}));
   EXPECT_EQ(part.headers.status_code(), 206);
   EXPECT_EQ(part.body, body.substr(edge - 5, 10));
   EXPECT_EQ(big_hits_, 1);

@@ -367,8 +367,7 @@ TEST(ProxyLoginTest, AProxysChallengeTakesTheLoginPath) {
                       "landing:" + r.Header("authorization") + r.Header("proxy-authorization"));
     });
     server->Route("/own-407", [](const TestHttpRequest&, TestHttpConnection& c) {
-      WriteTestAnswer(c, 407, "not a proxy",
-                      "Proxy-Authenticate: Basic realm=\"kiln proxy\"\r\n");
+      WriteTestAnswer(c, 407, "not a proxy", "Proxy-Authenticate: Basic realm=\"kiln proxy\"\r\n");
     });
   }
   ASSERT_TRUE(secure.EnableTls(root));
@@ -405,8 +404,8 @@ TEST(ProxyLoginTest, AProxysChallengeTakesTheLoginPath) {
        u"wrong", kNetOk, 200, "landing:", 1, 2},
       {"cancelled", true, true, "/landing", TestFactory::Answer::kCancel, nullptr, kNetAborted, 0,
        "", 1, 1},
-      {"no handler", false, true, "/landing", TestFactory::Answer::kNoHandler, nullptr, kNetOk,
-       407, "proxy login needed", 1, 1},
+      {"no handler", false, true, "/landing", TestFactory::Answer::kNoHandler, nullptr, kNetOk, 407,
+       "proxy login needed", 1, 1},
       {"a server's own 407", false, false, "/own-407", TestFactory::Answer::kCredentials, nullptr,
        kNetOk, 407, "not a proxy", 0, 0},
   };

@@ -33,8 +33,8 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/display_list.h"
-#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/ipc/message_codecs.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/engine_node.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/url/security_origin.h"
@@ -117,8 +117,7 @@ class EngineFrameClient {
   // The bytes of `url`, which the document names (a script, in the CORS mode its element asks
   // for), through the owner's loader, with the type the loader gave the response. `done` runs
   // once, possibly before FetchResource returns; the default fails the fetch.
-  using FetchDone =
-      std::function<void(bool loaded, std::string bytes, FetchResponseType type)>;
+  using FetchDone = std::function<void(bool loaded, std::string bytes, FetchResponseType type)>;
   virtual void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
     done(false, {}, FetchResponseType::kOpaque);
   }

@@ -693,8 +693,8 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
       may_fetch = false;
     } else {
       judged_by = &DocumentUrlOfFrame(parent->second);
-      may_fetch = may_fetch && frame_documents_.count(frame) == 0 &&
-                  MayFetchForFrame(parent->second, url);
+      may_fetch =
+          may_fetch && frame_documents_.count(frame) == 0 && MayFetchForFrame(parent->second, url);
     }
   } else {
     may_fetch = may_fetch && MayFetchForFrame(frame, url);

@@ -77,8 +77,7 @@ bool ConfinedPathOfFileUrl(const ParsedUrl& url, base::FilePath* out) {
   return true;
 }
 
-bool ProcessGrants::CanUseFileSystem(int32_t process_id,
-                                             const std::string& file_system_id) const {
+bool ProcessGrants::CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const {
   std::lock_guard<std::mutex> hold(lock_);
   return file_systems_.count({process_id, file_system_id}) != 0;
 }

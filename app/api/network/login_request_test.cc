@@ -132,8 +132,8 @@ class LoginRequestTest : public ::testing::Test {
       options.setup = [](runtime_base::UrlRequest* request) {
         request->set_resource_record({.child_process_id = 41, .frame_id = 7});
       };
-      fetch_ = runtime_base::StartFetch(
-          context_.get(), url, options, &result_, [this] {
+      fetch_ =
+          runtime_base::StartFetch(context_.get(), url, options, &result_, [this] {
             runtime_base::PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, base::BindOnce([this] {
                                              finished_ = true;
                                              if (finish_run_) finish_run_->Quit();
@@ -225,9 +225,10 @@ TEST_F(LoginRequestTest, CredentialsRetryAndTheSecondAnswerDoesNothing) {
 // credentials given go to the proxy, and the request goes through it.
 TEST_F(LoginRequestTest, AProxysChallengeRaisesTheLoginEvent) {
   runtime_base::LoopbackHttpServer open;
-  open.Route("/open", [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
-    runtime_base::WriteTestAnswer(c, 200, "opened");
-  });
+  open.Route("/open",
+             [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+               runtime_base::WriteTestAnswer(c, 200, "opened");
+             });
   ASSERT_TRUE(open.Start());
   runtime_base::LoopbackProxy proxy;
   proxy.RequireBasicAuth("kiln proxy", "user", "p\xc3\xa4ssword-123");

@@ -189,9 +189,9 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
   return false;
 }
 
-bool CheckIntegrityAttribute(std::string_view integrity, runtime_base::FetchResponseType response_type,
-                             const void* data, size_t size, std::string_view url,
-                             IntegrityMessages* messages) {
+bool CheckIntegrityAttribute(std::string_view integrity,
+                             runtime_base::FetchResponseType response_type, const void* data,
+                             size_t size, std::string_view url, IntegrityMessages* messages) {
   if (integrity.empty()) return true;
   IntegrityMetadataSet set;
   if (ParseIntegrityAttribute(integrity, &set, messages) == kIntegrityNoValidMetadata) return true;

@@ -12,7 +12,8 @@
 // Malformed metadata never blocks a resource on its own: unknown algorithms, tokens without an
 // algorithm and invalid digests are reported and skipped. Only a valid expression whose digest
 // does not match, or a response the document may not read (another origin's, unless CORS lets it
-// read them: a page cannot vouch for bytes it cannot see), blocks. Pure functions of their arguments; any thread.
+// read them: a page cannot vouch for bytes it cannot see), blocks. Pure functions of their
+// arguments; any thread.
 
 #ifndef ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
 #define ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
@@ -90,9 +91,9 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
 // with no valid expression, or for matching bytes; false for a mismatch, and for an opaque
 // response (another origin's that CORS did not let the document read) unless parsing gave
 // kIntegrityNoValidMetadata. `messages` may be null.
-bool CheckIntegrityAttribute(std::string_view integrity, runtime_base::FetchResponseType response_type,
-                             const void* data, size_t size, std::string_view url,
-                             IntegrityMessages* messages);
+bool CheckIntegrityAttribute(std::string_view integrity,
+                             runtime_base::FetchResponseType response_type, const void* data,
+                             size_t size, std::string_view url, IntegrityMessages* messages);
 
 }  // namespace engine
 

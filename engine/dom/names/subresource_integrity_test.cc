@@ -127,9 +127,8 @@ TEST(SubresourceIntegrityTest, TheCheckBlocksOnlyMismatchesAndUnreadableResponse
     EXPECT_EQ(CheckIntegrityAttribute(c.integrity, c.type, bytes.data(), bytes.size(),
                                       "https://b.example/x.js", &messages),
               c.passes);
-    const bool ineligible =
-        std::count(messages.features.begin(), messages.features.end(),
-                   kIntegrityIneligibleFeature) != 0;
+    const bool ineligible = std::count(messages.features.begin(), messages.features.end(),
+                                       kIntegrityIneligibleFeature) != 0;
     EXPECT_EQ(ineligible, c.type == FetchResponseType::kOpaque && !c.passes);
   }
 }

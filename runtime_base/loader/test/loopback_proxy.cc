@@ -178,9 +178,11 @@ bool LoopbackProxy::ServeHttp(int client, std::string block) {
   if (!authorization_.empty() && given != authorization_) {
     Record(method + " " + target + " refused");
     const std::string body = "proxy login needed";
-    WriteAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                     "realm=\"" + realm_ + "\"\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body);
+    WriteAll(client,
+             "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+             "realm=\"" +
+                 realm_ + "\"\r\nContent-Length: " + std::to_string(body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + body);
     return false;
   }
   std::string host;
