@@ -379,8 +379,12 @@ TEST(HostMessagesTest, APageFloodingFromAWorkerWhileItWaitsIsHeldAndSeesItsChann
     run.Run();
     EXPECT_EQ(main_side.exit_code, kSawTheChannelClose);
     ASSERT_GT(main_side.resident_when_the_page_ended, 0);
+    // Under the address checker freed memory stays resident in its quarantine, so there the
+    // resident set tells nothing about what the channel held.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(main_side.resident_when_the_page_ended - resident_before,
               static_cast<int64_t>(Channel::kMaxWaitingBytes) + (32 << 20));
+#endif
     // What waited was delivered once the thread ran again: about the bound's worth.
     EXPECT_GE(main_side.notes * (256 << 10), static_cast<int64_t>(Channel::kMaxWaitingBytes) / 2);
   }
