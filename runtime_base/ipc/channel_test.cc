@@ -32,9 +32,13 @@
 namespace runtime_base {
 namespace {
 
+// The errors logged while a test runs. Channels log from the I/O thread while the test reads on
+// the main thread, so both go through the lock.
+std::mutex g_errors_lock;
 std::vector<std::string>* g_errors = nullptr;
 
 bool CaptureErrors(int32_t severity, const char*, int32_t, size_t start, const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_errors_lock);
   if (severity == base::kLogError && g_errors != nullptr) g_errors->push_back(text.substr(start));
   return true;
 }
@@ -68,12 +72,26 @@ class ChannelTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(threads_.Start());
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_), 0);
-    g_errors = &errors_;
+    {
+      std::lock_guard<std::mutex> hold(g_errors_lock);
+      g_errors = &errors_;
+    }
     base::InstallLogHandler(&CaptureErrors);
   }
   void TearDown() override {
     base::InstallLogHandler(nullptr);
+    std::lock_guard<std::mutex> hold(g_errors_lock);
     g_errors = nullptr;
+  }
+
+  // A copy of the errors logged so far, and forgetting them.
+  std::vector<std::string> Errors() {
+    std::lock_guard<std::mutex> hold(g_errors_lock);
+    return errors_;
+  }
+  void ClearErrors() {
+    std::lock_guard<std::mutex> hold(g_errors_lock);
+    errors_.clear();
   }
 
   base::RefPtr<Channel> Open(int socket, Collector* collector, const char* name,
@@ -160,7 +178,7 @@ TEST_P(ChannelReadingTest, MessagesAndAttachmentsTravelBothWays) {
   EXPECT_EQ(right.closed, 1);
   EXPECT_EQ(left.closed, 0);  // closed by its owner: no callback
   EXPECT_FALSE(b->Send(std::make_unique<HostMessage>(1, 1)));
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // A burst of messages of mixed sizes, sent back to back: small ones between large ones, one
@@ -206,7 +224,7 @@ TEST_P(ChannelReadingTest, MixedSizesSentBackToBackArriveWholeAndInOrder) {
   EXPECT_EQ(got, 'x');
   a->Close();
   b->Close();
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // A peer that writes raw bytes: each broken rule closes the channel with one error line.
@@ -223,7 +241,7 @@ TEST_P(ChannelReadingTest, APeerThatBreaksTheFramingIsCutOff) {
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
-    errors_.clear();
+    ClearErrors();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     base::LoopRun run;
@@ -253,9 +271,9 @@ TEST_P(ChannelReadingTest, APeerThatBreaksTheFramingIsCutOff) {
     run.Run();
     EXPECT_EQ(collector.closed, 1);
     EXPECT_TRUE(collector.messages.empty());
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find("the channel to raw peer is closed"), std::string::npos);
-    EXPECT_NE(errors_[0].find(test.logged), std::string::npos) << errors_[0];
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("the channel to raw peer is closed"), std::string::npos);
+    EXPECT_NE(Errors()[0].find(test.logged), std::string::npos) << Errors()[0];
     // The channel closed its end and the descriptor it received: the pipe has no reader left,
     // and the peer sees its socket closed.
     pollfd no_reader = {extra[1], POLLOUT, 0};
@@ -449,7 +467,7 @@ TEST_P(ChannelReadingTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
 TEST_P(ChannelReadingTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
   for (const bool pump : {false, true}) {
     SCOPED_TRACE(pump ? "running the loop" : "only waiting");
-    errors_.clear();
+    ClearErrors();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     close(pair[1]);
@@ -466,8 +484,8 @@ TEST_P(ChannelReadingTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
     EXPECT_EQ(value, 7);
     run.Run();  // the failed write closes the channel, and the listener hears of it
     EXPECT_EQ(collector.closed, 1);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find("writing failed"), std::string::npos) << errors_[0];
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("writing failed"), std::string::npos) << Errors()[0];
     EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, 1)));
   }
 }
@@ -596,7 +614,7 @@ TEST_F(ChannelTest, AFloodingPeerIsHeldAtTheBoundAndTheListenersThreadStaysRespo
   }
   EXPECT_EQ(channel->waiting_messages(), 0u);
   EXPECT_FALSE(channel->reading_stopped());
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
   channel->Close();
   close(pair_[1]);
 }
@@ -650,12 +668,12 @@ TEST_F(ChannelTest, RequestsBeyondTheUnansweredBoundGetErrorRepliesAtOnce) {
   channel->Close();
   OnIo([] {});  // the close has run on the I/O thread
   close(peer);
-  ASSERT_EQ(errors_.size(), 2u);
-  EXPECT_NE(errors_[0].find("asking peer has 256 requests unanswered"), std::string::npos)
-      << errors_[0];
-  EXPECT_NE(errors_[1].find("the channel to asking peer: 4 more messages were refused"),
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_NE(Errors()[0].find("asking peer has 256 requests unanswered"), std::string::npos)
+      << Errors()[0];
+  EXPECT_NE(Errors()[1].find("the channel to asking peer: 4 more messages were refused"),
             std::string::npos)
-      << errors_[1];
+      << Errors()[1];
 }
 
 // A peer that takes one request and then floods small messages without ever answering, until the
@@ -699,7 +717,7 @@ class FloodingAnswerer {
 TEST_F(ChannelTest, AWaitingSenderClosesTheChannelWhenWhatWaitsReachesTheBound) {
   for (const bool on_listener_thread : {true, false}) {
     SCOPED_TRACE(on_listener_thread ? "the listener's thread waits" : "another thread waits");
-    errors_.clear();
+    ClearErrors();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     base::LoopRun run;
@@ -731,11 +749,11 @@ TEST_F(ChannelTest, AWaitingSenderClosesTheChannelWhenWhatWaitsReachesTheBound) 
     EXPECT_EQ(collector.closed, 1);
     EXPECT_LE(collector.messages.size(), Channel::kMaxWaitingMessages);
     EXPECT_GE(collector.messages.size(), Channel::kMaxWaitingMessages - 1);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find(std::string("the channel to flooding peer is closed: ") +
-                              Channel::kOverflowError),
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find(std::string("the channel to flooding peer is closed: ") +
+                               Channel::kOverflowError),
               std::string::npos)
-        << errors_[0];
+        << Errors()[0];
     peer.Join();
     close(pair[1]);
   }
@@ -790,7 +808,7 @@ TEST_F(ChannelTest, TheListenersThreadStopsReadingAtTheBoundAndReadsOnOnceDraine
   EXPECT_FALSE(slow.closed);
   // At most one read round beyond the bound.
   EXPECT_LE(slow.most_waiting, 2 * Channel::kMaxWaitingMessages);
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
   channel->Close();
   close(pair_[1]);
 }
@@ -823,11 +841,11 @@ TEST_F(ChannelTest, AChildsChannelClosesWhenMoreThanTheBoundWaitsToBeWritten) {
   EXPECT_LE(accepted * chunk.size(), Channel::kMaxWaitingBytes + (16u << 20));
   EXPECT_EQ(channel->unwritten_bytes(), 0u);
   EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, MakeMessageType(0x3b, 3))));
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_NE(errors_[0].find(std::string("the channel to silent parent is closed: ") +
-                            Channel::kOverflowError),
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find(std::string("the channel to silent parent is closed: ") +
+                             Channel::kOverflowError),
             std::string::npos)
-      << errors_[0];
+      << Errors()[0];
   close(pair_[1]);
 }
 
@@ -885,7 +903,7 @@ TEST_F(ChannelTest, ARequestDroppedUnansweredGivesItsPlaceBack) {
   collector.expected = bound + 4;
   again.Run();
   EXPECT_EQ(channel->unanswered_requests(), bound);
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
 
   // The close frees every place; the requests still held give nothing back twice.
   close(peer);
@@ -964,7 +982,7 @@ TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {
   closed.Run();
   close(pair[1]);
   close(pair_[1]);
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // A sender on the thread that reads the socket gets its reply, whether it waits on the socket or
