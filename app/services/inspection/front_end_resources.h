@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/services/inspection/frontend_page_kinds.h"
+#include "app/services/inspection/front_end_pages_factory.h"
 
 namespace app {
 
 // The request prefix of the front end's files (its pages are served from kFrontEndHost,
-// frontend_page_kinds.h).
+// front_end_pages_factory.h).
 inline constexpr char kFrontEndRequestPrefix[] = "inspect/";
 
 // The path as a URL path below the front end's base address, without the leading slash.

@@ -1,4 +1,4 @@
-#include "app/services/inspection/frontend_page_kinds.h"
+#include "app/services/inspection/front_end_pages_factory.h"
 
 #include <string_view>
 #include <utility>
