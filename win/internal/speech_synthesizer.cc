@@ -49,6 +49,9 @@ int OnSynthesis(short* samples, int count, espeak_EVENT* events) {
     // Positions count code points from 1.
     const std::size_t position = event->text_position > 0 ? event->text_position - 1 : 0;
     const std::size_t length = event->length > 0 ? static_cast<std::size_t>(event->length) : 0;
+    // After some earlier texts the library adds a word of no characters where a piece ends; it
+    // marks nothing a listener could show, so it is not a word boundary.
+    if (event->type == espeakEVENT_WORD && length == 0) continue;
     sink->OnBoundary(event->type == espeakEVENT_SENTENCE, position, length);
   }
   if (samples != nullptr && count > 0) {
