@@ -250,10 +250,13 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     }
     // On the virtual clock an idle thread does not sleep until its timer: the clock jumps there.
     if (next_timer >= 0 && JumpVirtualClockTo(next_timer)) continue;
-    if (next_timer < 0) {
+    std::int64_t wait = next_timer < 0 ? -1 : next_timer - now;
+    const std::int64_t real_wait = RealClockTimerWaitLocked(NowMilliseconds());
+    if (real_wait >= 0 && (wait < 0 || real_wait < wait)) wait = real_wait;
+    if (wait < 0) {
       changed_.wait(lock);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(next_timer - now));
+      changed_.wait_for(lock, std::chrono::milliseconds(wait));
     }
   }
 }
@@ -289,6 +292,8 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
     if (next_timer >= 0 && (wait < 0 || next_timer - timer_now < wait)) {
       wait = next_timer - timer_now;
     }
+    const std::int64_t real_wait = RealClockTimerWaitLocked(now);
+    if (real_wait >= 0 && (wait < 0 || real_wait < wait)) wait = real_wait;
     if (wait < 0) {
       changed_.wait(lock);
     } else {
@@ -327,6 +332,8 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       } else if (next_timer >= 0 && (wake < 0 || now + (next_timer - timer_now) < wake)) {
         wake = now + (next_timer - timer_now);
       }
+      const std::int64_t real_wait = RealClockTimerWaitLocked(now);
+      if (real_wait >= 0 && (wake < 0 || now + real_wait < wake)) wake = now + real_wait;
       if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (wake_fd_ < 0) return kWaitFailed;
       fd = wake_fd_;
@@ -351,18 +358,19 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
   }
 }
 
-void ThreadQueue::SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
+void ThreadQueue::SetTimer(HWND window, UINT_PTR id, UINT milliseconds, bool real_clock) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::int64_t period = std::max<std::int64_t>(milliseconds, kUserTimerMinimum);
-  const std::int64_t due = TimerNowMilliseconds() + period;
+  const std::int64_t due = (real_clock ? NowMilliseconds() : TimerNowMilliseconds()) + period;
   for (Timer& timer : timers_) {
     if (timer.window == window && timer.id == id) {
       timer.period = period;
       timer.due = due;
+      timer.real_clock = real_clock;
       return;
     }
   }
-  timers_.push_back(Timer{window, id, period, due});
+  timers_.push_back(Timer{window, id, period, due, real_clock});
 }
 
 bool ThreadQueue::KillTimer(HWND window, UINT_PTR id) {
@@ -415,35 +423,47 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
     return true;
   }
   if (!InRange(kWmTimer, first, last)) return false;
+  // The timer longest overdue, each on its own clock.
+  const std::int64_t real_now = NowMilliseconds();
   Timer* earliest = nullptr;
+  std::int64_t most_late = 0;
   for (Timer& timer : timers_) {
-    if (timer.due > now || !MatchesWindow(timer.window, filter)) continue;
-    if (earliest == nullptr || timer.due < earliest->due) earliest = &timer;
+    const std::int64_t late = (timer.real_clock ? real_now : now) - timer.due;
+    if (late < 0 || !MatchesWindow(timer.window, filter)) continue;
+    if (earliest == nullptr || late > most_late) {
+      earliest = &timer;
+      most_late = late;
+    }
   }
   if (earliest == nullptr) return false;
   *message = MSG{earliest->window, kWmTimer, earliest->id, 0, static_cast<DWORD>(now), {}};
-  if (remove) earliest->due = now + earliest->period;
+  if (remove) earliest->due = (earliest->real_clock ? real_now : now) + earliest->period;
   return true;
 }
 
 void ThreadQueue::LookLocked(std::int64_t now) {
   new_bits_ = 0;
   last_look_ = now;
+  last_real_look_ = NowMilliseconds();
 }
 
 UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
   UINT bits = (!posted_.empty() || quit_pending_) ? kPostedBits : 0;
   if (!sent_.empty()) bits |= kQsSendMessage;
+  const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
-    if (timer.due <= now) bits |= kQsTimer;
+    if (timer.due <= (timer.real_clock ? real_now : now)) bits |= kQsTimer;
   }
   return bits;
 }
 
 UINT ThreadQueue::NewBitsLocked(std::int64_t now) const {
   UINT bits = new_bits_;
+  const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
-    if (timer.due <= now && timer.due > last_look_) bits |= kQsTimer;
+    const std::int64_t clock_now = timer.real_clock ? real_now : now;
+    const std::int64_t looked = timer.real_clock ? last_real_look_ : last_look_;
+    if (timer.due <= clock_now && timer.due > looked) bits |= kQsTimer;
   }
   return bits;
 }
@@ -451,9 +471,20 @@ UINT ThreadQueue::NewBitsLocked(std::int64_t now) const {
 std::int64_t ThreadQueue::NextTimerAfterLocked(std::int64_t now) const {
   std::int64_t next = -1;
   for (const Timer& timer : timers_) {
+    if (timer.real_clock) continue;
     if (timer.due > now && (next < 0 || timer.due < next)) next = timer.due;
   }
   return next;
+}
+
+std::int64_t ThreadQueue::RealClockTimerWaitLocked(std::int64_t real_now) const {
+  std::int64_t wait = -1;
+  for (const Timer& timer : timers_) {
+    if (!timer.real_clock) continue;
+    const std::int64_t left = std::max<std::int64_t>(timer.due - real_now, 0);
+    if (wait < 0 || left < wait) wait = left;
+  }
+  return wait;
 }
 
 }  // namespace internal
@@ -561,6 +592,19 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
     return 0;
   }
   internal::CurrentThreadQueue().SetTimer(window, id, milliseconds);
+  return id;
+}
+
+UINT_PTR SetRealClockTimer(HWND window, UINT_PTR id, UINT milliseconds) {
+  if (id == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (!internal::IsWindowOfCurrentThread(window)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  internal::CurrentThreadQueue().SetTimer(window, id, milliseconds, /*real_clock=*/true);
   return id;
 }
 

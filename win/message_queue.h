@@ -127,6 +127,13 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
 // calling thread, the id is 0, or a timer procedure is given: not supported).
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure);
 
+// SetTimer for a timer that counts real time on either clock: the wake-up of work that is itself
+// timed in real time, such as a task loop's delayed tasks. The virtual clock never jumps to it
+// (a jump would bring the WM_TIMER before the work is due, over and over), and input another
+// thread has not read does not hold it. Killed with KillTimer; set again under its id, it is
+// replaced.
+UINT_PTR SetRealClockTimer(HWND window, UINT_PTR id, UINT milliseconds);
+
 // Stops a timer; messages of it that were not retrieved yet are not made any more. False when
 // there is no such timer.
 BOOL KillTimer(HWND window, UINT_PTR id);

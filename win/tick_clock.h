@@ -34,6 +34,7 @@ bool IsVirtualClock();
 // Moves the virtual clock forward by `milliseconds` (nothing on the real clock).
 void AdvanceVirtualClock(std::int64_t milliseconds);
 
+
 namespace internal {
 // The window-timer clock in milliseconds.
 std::int64_t TimerNowMilliseconds();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -55,6 +56,45 @@ TEST(TickClockTest, AnIdleThreadJumpsToItsNextTimerOnTheVirtualClock) {
   DestroyWindow(window);
   UseRealClock();
   EXPECT_FALSE(IsVirtualClock());
+}
+
+// A real-clock timer beside a virtual one: the clock jumps only to the virtual timer, and the
+// real one comes after its time has passed in real time, in every kind of wait, with the virtual
+// clock where the jumps left it.
+TEST(TickClockTest, ARealClockTimerIsNeverJumpedTo) {
+  UseVirtualClock(1000);
+  HWND window = MakeWindow();
+  ASSERT_EQ(SetRealClockTimer(nullptr, 7, 60), 0u) << "only a window of this thread";
+  ASSERT_NE(SetRealClockTimer(window, 7, 60), 0u);
+  ASSERT_NE(SetTimer(window, 1, 15, nullptr), 0u);
+  MSG message = {};
+  ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
+  EXPECT_EQ(message.wParam, 1u);
+  EXPECT_EQ(GetTickCount(), 1015u);
+  ASSERT_NE(KillTimer(window, 1), 0);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
+  EXPECT_EQ(message.wParam, 7u);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
+  EXPECT_EQ(GetTickCount(), 1015u) << "the virtual clock did not move for the real timer";
+
+  // Waits that end with the timer due: a plain wait and one that also waits on a handle.
+  HANDLE event = CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr);
+  for (const DWORD count : {0u, 1u}) {
+    ASSERT_NE(SetRealClockTimer(window, 7, 40), 0u);
+    const auto waited = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(count, count == 0 ? nullptr : &event, 5000, kQsAllInput,
+                                          kMwmoInputAvailable),
+              kWaitObject0 + count);
+    EXPECT_GE(std::chrono::steady_clock::now() - waited, std::chrono::milliseconds(40));
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_EQ(GetTickCount(), 1015u);
+  }
+  ASSERT_NE(KillTimer(window, 7), 0);
+  CloseHandle(event);
+  DestroyWindow(window);
+  UseRealClock();
 }
 
 // A key posted to another thread's window and not read there yet holds the clock: this thread,

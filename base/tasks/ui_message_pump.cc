@@ -95,7 +95,9 @@ void UiMessagePump::RescheduleTimer() {
     return;
   }
   const int32_t period = std::max(delay, kMinimumTimerDelayMs);
-  if (win::SetTimer(window_.hwnd(), TimerId(), static_cast<win::UINT>(period), nullptr) == 0) {
+  // Delayed tasks are timed in real time, so their wake-up is too, even on the headless
+  // desktop's virtual clock.
+  if (win::SetRealClockTimer(window_.hwnd(), TimerId(), static_cast<win::UINT>(period)) == 0) {
     RecordPumpError(PumpErrorEvent::kSetTimerFailed);
   }
 }

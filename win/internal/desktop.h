@@ -90,7 +90,8 @@ class ThreadQueue {
   // kWaitObject0 + count for input.
   DWORD WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds, DWORD wake_mask,
                         bool input_available);
-  void SetTimer(HWND window, UINT_PTR id, UINT milliseconds);
+  // `real_clock`: the timer counts real time even on the virtual clock (see SetRealClockTimer).
+  void SetTimer(HWND window, UINT_PTR id, UINT milliseconds, bool real_clock = false);
   bool KillTimer(HWND window, UINT_PTR id);
   // Drops the posted messages and timers of a window being destroyed.
   void ForgetWindow(HWND window);
@@ -102,7 +103,8 @@ class ThreadQueue {
     HWND window;
     UINT_PTR id;
     std::int64_t period;
-    std::int64_t due;
+    std::int64_t due;  // on the real clock when real_clock, else on the window-timer clock
+    bool real_clock;
   };
 
   // All of these require mutex_ to be held.
@@ -110,8 +112,10 @@ class ThreadQueue {
   void LookLocked(std::int64_t now);
   UINT CurrentBitsLocked(std::int64_t now) const;
   UINT NewBitsLocked(std::int64_t now) const;
-  // The earliest timer due after `now`, or -1.
+  // The earliest timer on the window-timer clock due after `now`, or -1.
   std::int64_t NextTimerAfterLocked(std::int64_t now) const;
+  // Milliseconds of real time until the next real-clock timer is due (0 when one is), or -1.
+  std::int64_t RealClockTimerWaitLocked(std::int64_t real_now) const;
 
   const DWORD thread_id_;
   std::mutex mutex_;
@@ -133,6 +137,7 @@ class ThreadQueue {
   // Kinds of input posted since the queue was last looked at, and when that was.
   UINT new_bits_ = 0;
   std::int64_t last_look_ = 0;
+  std::int64_t last_real_look_ = 0;
 };
 
 // The calling thread's queue, made on first use and closed when the thread ends (its windows are
