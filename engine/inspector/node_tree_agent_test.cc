@@ -498,9 +498,27 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
   EXPECT_EQ(sent[3], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
                          R"("},"id":3})");
+  std::string state = session->StateText();
   session.reset();
   Run("document.documentElement.lastChild.appendChild(document.createElement('aside'));");
   EXPECT_EQ(sent.size(), 4u);
+
+  // A session handed that state text finds the domain enabled: the page's changes reach it
+  // without an enable, and disabling succeeds at once. One with no state starts disabled.
+  auto restored = PageInspectionSession::Open(
+      frame_, [&sent](std::string text) { sent.push_back(text); }, state);
+  restored->DispatchMessage(R"({"id":1,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  Run("document.documentElement.lastChild.appendChild(document.createElement('nav'));");
+  restored->DispatchMessage(R"({"id":2,"method":"NodeTree.disable"})");
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_TRUE(Contains(sent[5], R"("localName":"nav")")) << sent[5];
+  EXPECT_EQ(sent[6], R"({"id":2,"result":{}})");
+  restored.reset();
+  auto fresh =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  fresh->DispatchMessage(R"({"id":1,"method":"NodeTree.disable"})");
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_TRUE(Contains(sent[7], R"("code":-32000)")) << sent[7];
 }
 }  // namespace
 }  // namespace engine

@@ -12,8 +12,8 @@
 // sees an insertion the page's script makes and the attribute it sets on the paragraph, has a
 // ping answered and a message in three frames taken whole; drops its socket, then closes the next
 // one with the close handshake, and each time sees the page take a new client with a connection
-// of its own; then lets the app load again: that load must fail as disconnected (-106), and the
-// network log must show both loads.
+// of its own that finds the domains as the last client left them; then lets the app load again:
+// that load must fail as disconnected (-106), and the network log must show both loads.
 // The WebSocket client (the opening handshake, masked frames, text, ping and close) is written
 // here over the runtime's net module. Every wait is bounded, so a server that never answers fails
 // the test instead of hanging it.
@@ -660,10 +660,15 @@ async function inspectPage(client, port, pagePath) {
 }
 
 // Opens the page's socket once more; the target must take the client, with a connection of its
-// own: node ids start again from 1 (within one connection they never repeat).
+// own: node ids start again from 1 (within one connection they never repeat). The domains are as
+// the last client left them: the style domain it enabled can be disabled at once.
 async function reopen(port, pagePath, after) {
   const { status, client } = await WebSocketClient.open(port, pagePath);
   if (!client) fail(`the page refused a client after ${after}: ${status}`);
+  const restored = await call(client, 3, 'Cascade.disable');
+  if (!isDeepStrictEqual(restored.reply, { id: 3, result: {} })) {
+    fail(`the session after ${after} did not keep the style domain on: ${show(restored.reply)}`);
+  }
   const enabled = await call(client, 1, 'NodeTree.enable');
   const { reply } = await call(client, 2, 'NodeTree.getRootNode', { depth: 1 });
   if (enabled.reply.result === undefined || reply.result?.root?.nodeId !== 1) {
