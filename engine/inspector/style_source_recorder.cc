@@ -223,7 +223,9 @@ bool IsValidRuleText(Document* document, const RefString& text) {
 }
 
 bool IsValidDeclarationText(Document* document, const RefString& text) {
-  return IsValidRuleText(document, Concatenate({"div {", RefStringToUtf8(text), "\n}"}));
+  // The block closes right after the text, as the text will be followed where it is put: a string
+  // it leaves open, or a final escape, swallows the brace and the probe with it.
+  return IsValidRuleText(document, Concatenate({"div {", RefStringToUtf8(text), "}"}));
 }
 
 bool IsValidKeyframeKeyText(Document* document, const RefString& text) {
