@@ -148,6 +148,10 @@ TEST(StyleSourceRecorderTest, Validators) {
       {IsValidKeyframeKeyText, "}x{", false},
       {IsValidMediaText, "\"", false},
       {IsValidMediaText, "screen /*", false},
+      {IsValidSelectorText, "a\\", false},
+      {IsValidRuleText, "p {} \\", false},
+      {IsValidKeyframeKeyText, "50%\\", false},
+      {IsValidMediaText, "screen\\", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
