@@ -183,7 +183,8 @@ CascadeAgent::CascadeAgent(NodeIdResolver* node_ids, InspectedFrames* frames,
       runner_(runner != nullptr              ? std::move(runner)
               : base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner()
                                              : nullptr),
-      self_(std::make_shared<CascadeAgent*>(this)) {}
+      self_(std::make_shared<CascadeAgent*>(this)),
+      edited_texts_(frames) {}
 
 CascadeAgent::~CascadeAgent() {
   *self_ = nullptr;
@@ -233,18 +234,28 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   auto it = tracked_.find(sheet);
   if (made != nullptr) *made = it == tracked_.end();
   if (it != tracked_.end()) return it->second.get();
-  Node* owner = sheet->owner_node();
-  auto tracked = std::make_unique<TrackedStyleSheet>(sheet, ClassifySheetOrigin(sheet));
-  // The text the client sees is the owner's source text, or for an imported sheet the text it was
-  // downloaded with.
-  if (owner != nullptr) {
-    tracked->InnerSetText(owner->TextContent());
-  } else if (!sheet->contents()->downloaded_text().IsNull()) {
-    tracked->InnerSetText(sheet->contents()->downloaded_text());
-  }
+  std::unique_ptr<TrackedStyleSheet> tracked =
+      TrackedStyleSheet::Create(this, sheet, ClassifySheetOrigin(sheet), &edited_texts_);
   TrackedStyleSheet* out = tracked.get();
   tracked_.emplace(sheet, std::move(tracked));
   return out;
+}
+
+void CascadeAgent::DocumentAdded(Document* document) {
+  if (InProcessFrame* frame = document->frame()) edited_texts_.FrameCommittedLoad(frame);
+}
+
+bool CascadeAgent::FetchResourceContent(Document* document, const RefString& url,
+                                        RefString* content, bool* base64) {
+  *base64 = false;
+  for (StyleSheet* sheet : SheetsOf(document)) {
+    const ParsedStyleSheet* contents = sheet->contents();
+    if (contents->url() == url && !contents->downloaded_text().IsNull()) {
+      *content = contents->downloaded_text();
+      return true;
+    }
+  }
+  return false;
 }
 
 void CascadeAgent::UpdateDocumentSheets() {

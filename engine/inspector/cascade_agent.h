@@ -22,8 +22,10 @@
 
 #include "base/tasks/task_runner.h"
 #include "engine/inspector/cascade_bindings.h"
+#include "engine/inspector/edited_text_store.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
+#include "engine/inspector/tracked_style_sheet.h"
 
 namespace engine {
 
@@ -31,7 +33,6 @@ class Document;
 class InspectedFrames;
 class Node;
 class StyleSheet;
-class TrackedStyleSheet;
 
 // The node ids of the node-tree agent: the node an id names (null when none) and the id of a
 // node (0 when it has none).
@@ -59,7 +60,10 @@ const char* ClassifySheetOrigin(StyleSheet* sheet);
 // style engine's kinds 1 to 15).
 bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
 
-class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public NodeTreeListener {
+class CascadeAgent final : public ProtocolAgent,
+                           public CascadeBackend,
+                           public NodeTreeListener,
+                           public SheetContentSource {
  public:
   // `frames` (may be null: no document to track) gives the inspected document. Sheets that
   // arrive later are announced from a task posted to `runner` (the current thread's when null).
@@ -71,6 +75,16 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public N
 
   // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
   void NodeRemoved(Node* node) override;
+  // A new document in the page's root frame drops the texts edits left.
+  void DocumentAdded(Document* document) override;
+
+  // The text one of the inspected document's sheets (or the sheets they import) was loaded with
+  // from `url`; never Base64.
+  bool FetchResourceContent(Document* document, const RefString& url, RefString* content,
+                            bool* base64) override;
+
+  // The texts edits gave the page's sheets.
+  EditedTextStore* edited_texts() { return &edited_texts_; }
 
   // A sheet imported into one of the document's sheets arrived: while enabled for that
   // document, the sheets are read again in a task of their own and the new ones announced.
@@ -166,6 +180,7 @@ class CascadeAgent final : public ProtocolAgent, public CascadeBackend, public N
   std::shared_ptr<CascadeAgent*> self_;
   bool refresh_posted_ = false;
   std::unique_ptr<CascadeNotifier> notifier_;
+  EditedTextStore edited_texts_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
   // The sheets announced to the client, in document order.

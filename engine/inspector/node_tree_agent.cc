@@ -5,6 +5,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/character_data.h"
@@ -13,6 +14,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -386,14 +388,13 @@ std::unique_ptr<std::vector<RefString>> NodeTreeAgent::ListAttributeTexts(Elemen
   return texts;
 }
 
-std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
-NodeTreeAgent::BuildAssignedNodeRecords(Element* slot) {
+namespace {
+
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>> StableNodeRecords(
+    const std::vector<Node*>& nodes) {
   auto records = std::make_unique<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>();
-  ShadowRoot* root = slot->IsInShadowTree() ? slot->ContainingShadowRoot() : nullptr;
-  ShadowSlotTable* table = root == nullptr ? nullptr : root->slot_table();
-  if (table == nullptr) return records;
-  for (Node* node : table->AssignedNodesOf(slot)) {
-    if (IsHiddenText(node)) continue;
+  for (Node* node : nodes) {
+    if (NodeTreeAgent::IsHiddenText(node)) continue;
     auto record = std::make_unique<NodeTreeStableNodeRecord>();
     record->node_type = node->nodeType();
     record->node_name = node->nodeName();
@@ -401,6 +402,44 @@ NodeTreeAgent::BuildAssignedNodeRecords(Element* slot) {
     records->push_back(std::move(record));
   }
   return records;
+}
+
+}  // namespace
+
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+NodeTreeAgent::BuildAssignedNodeRecords(Element* slot) {
+  ShadowRoot* root = slot->IsInShadowTree() ? slot->ContainingShadowRoot() : nullptr;
+  ShadowSlotTable* table = root == nullptr ? nullptr : root->slot_table();
+  if (table == nullptr) return StableNodeRecords({});
+  return StableNodeRecords(table->AssignedNodesOf(slot));
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+NodeTreeAgent::BuildDistributedNodeRecords(Element* insertion_point) {
+  InsertionPoint* point = InsertionPoint::From(insertion_point);
+  if (point == nullptr) return StableNodeRecords({});
+  return StableNodeRecords(point->distributed_nodes().nodes());
+}
+
+std::unique_ptr<NodeRecordList> NodeTreeAgent::BuildPseudoElementRecords(Element* element,
+                                                                         NodeIdMap* map) {
+  Element* before = element->GetPseudoElement(kPseudoBefore);
+  Element* after = element->GetPseudoElement(kPseudoAfter);
+  if (before == nullptr && after == nullptr) return nullptr;
+  auto records = std::make_unique<NodeRecordList>();
+  for (Element* pseudo : {before, after}) {
+    if (pseudo != nullptr) records->push_back(BuildNodeRecord(pseudo, 0, false, map, nullptr));
+  }
+  return records;
+}
+
+RefString NodeTreeAgent::DocumentBaseText(Document* document) {
+  const std::string& own = document->base_url().text();
+  if (!own.empty() && own != "about:blank") return Utf8Text(own);
+  InProcessFrame* frame = document->frame();
+  InProcessFrame* parent = frame != nullptr ? frame->parent() : nullptr;
+  Document* parent_document = parent != nullptr ? parent->document() : nullptr;
+  return Utf8Text(parent_document != nullptr ? parent_document->base_url().text() : own);
 }
 
 std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, int32_t depth,
@@ -439,28 +478,20 @@ std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, i
     }
     if (int32_t kind = element->PseudoElementKind(); kind != 0) {
       record->pseudo_type = MakeProtocolText(PseudoKindName(kind));
-    } else {
-      Element* before = element->GetPseudoElement(kPseudoBefore);
-      Element* after = element->GetPseudoElement(kPseudoAfter);
-      if (before != nullptr || after != nullptr) {
-        record->pseudo_elements = std::make_unique<NodeRecordList>();
-        if (before != nullptr) {
-          record->pseudo_elements->push_back(BuildNodeRecord(before, 0, false, map, nullptr));
-        }
-        if (after != nullptr) {
-          record->pseudo_elements->push_back(BuildNodeRecord(after, 0, false, map, nullptr));
-        }
-        special_children = true;
-      }
+    } else if ((record->pseudo_elements = BuildPseudoElementRecords(element, map))) {
+      special_children = true;
     }
-    if (element->IsHtmlElement() && element->localName().string().EqualsCString("slot")) {
+    if (element->HasFlag(kNodeIsInsertionPoint)) {
+      record->distributed_nodes = BuildDistributedNodeRecords(element);
+      special_children = true;
+    } else if (element->IsHtmlElement() && element->localName().string().EqualsCString("slot")) {
       record->distributed_nodes = BuildAssignedNodeRecords(element);
       special_children = true;
     }
   } else if (type == Node::kDocumentNode) {
     Document* document = static_cast<Document*>(node);
     record->document_url = Utf8Text(document->url());
-    record->base_url = Utf8Text(document->url());
+    record->base_url = DocumentBaseText(document);
     record->xml_version = MakeProtocolText("");
   } else if (type == Node::kDocumentTypeNode) {
     DocumentType* doctype = static_cast<DocumentType*>(node);

@@ -116,9 +116,18 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   std::unique_ptr<NodeRecordList> BuildChildRecords(Node* container, int32_t depth, bool pierce,
                                                     NodeIdMap* map, NodeRecordList* flat);
   static std::unique_ptr<std::vector<RefString>> ListAttributeTexts(Element* element);
-  // Names (without binding) the nodes a slot shows, in assigned order; hidden text is left out.
+  // Names (without binding) the nodes a slot shows, in assigned order, or an insertion point, in
+  // distribution order; hidden text is left out.
   static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
   BuildAssignedNodeRecords(Element* slot);
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
+  BuildDistributedNodeRecords(Element* insertion_point);
+  // The records of the element's before and after pseudo-elements, bound in `map`; null when it
+  // has neither.
+  std::unique_ptr<NodeRecordList> BuildPseudoElementRecords(Element* element, NodeIdMap* map);
+  // The text of the document's base address; for an empty or blank one, that of the document of
+  // its frame's parent (when the parent is in this process).
+  static RefString DocumentBaseText(Document* document);
   void SendChildrenOf(int32_t id, int32_t depth, bool pierce);
   // Appends those of `node` and its visible descendants down to `depth` levels (0 or 1: the node
   // alone; negative: all levels, as elsewhere in the agent) that `accept` takes (null takes none);

@@ -9,8 +9,14 @@
 
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_id_registry.h"
+#include "engine/dom/shadow/insertion_point.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -20,6 +26,7 @@
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"
 #include "engine/inspector/test/recording_channel.h"
+#include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -246,6 +253,34 @@ TEST_F(NodeTreeAgentTest, RecordFields) {
   ASSERT_EQ(cut.Length(), 10001u);
   EXPECT_EQ(cut[9999], u'y');
   EXPECT_EQ(cut[10000], u'\u2026');
+
+  // The document's base address follows a base element.
+  EXPECT_EQ(RefStringToUtf8(*root->base_url), "https://a.example/");
+  Document* document = frame_->document();
+  document->set_base_element_url(runtime_base::ParsedUrl("https://cdn.example/assets/"));
+  document->UpdateBaseUrl();
+  EXPECT_EQ(RefStringToUtf8(*Root(1)->base_url), "https://cdn.example/assets/");
+
+  // An insertion point of a legacy tree names the host children it shows, without hidden text.
+  BindingErrorState errors;
+  Element* host = document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+  Body()->AppendChild(host, &errors);
+  Node* shown = host->AppendChild(Text::Create(document, MakeProtocolText("shown")), &errors);
+  host->AppendChild(Text::Create(document, MakeProtocolText(" ")), &errors);
+  ShadowRoot* legacy = host->CreateLegacyShadowRoot(&errors);
+  Element* point = ContentInsertionPoint::Create(
+      *document, QualifiedNameRef::Adopt(HtmlTagName("content")).get());
+  legacy->AppendChild(point, &errors);
+  ASSERT_TRUE(point->HasFlag(kNodeIsInsertionPoint));
+  document->UpdateDistribution();
+  NodeIdMap points;
+  std::unique_ptr<NodeTreeNodeRecord> point_record =
+      agent_->BuildNodeRecord(point, 1, false, &points, nullptr);
+  ASSERT_NE(point_record->distributed_nodes, nullptr);
+  ASSERT_EQ(point_record->distributed_nodes->size(), 1u);
+  EXPECT_EQ(point_record->distributed_nodes->at(0)->backend_node_id,
+            static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(shown)));
+  EXPECT_EQ(RefStringToUtf8(point_record->distributed_nodes->at(0)->node_name), "#text");
 
   // At depth 0 a lone text child comes along, hidden or not.
   NodeIdMap map;
@@ -498,9 +533,27 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
   EXPECT_EQ(sent[3], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
                          R"("},"id":3})");
+  std::string state = session->StateText();
   session.reset();
   Run("document.documentElement.lastChild.appendChild(document.createElement('aside'));");
   EXPECT_EQ(sent.size(), 4u);
+
+  // A session handed that state text finds the domain enabled: the page's changes reach it
+  // without an enable, and disabling succeeds at once. One with no state starts disabled.
+  auto restored = PageInspectionSession::Open(
+      frame_, [&sent](std::string text) { sent.push_back(text); }, state);
+  restored->DispatchMessage(R"({"id":1,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  Run("document.documentElement.lastChild.appendChild(document.createElement('nav'));");
+  restored->DispatchMessage(R"({"id":2,"method":"NodeTree.disable"})");
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_TRUE(Contains(sent[5], R"("localName":"nav")")) << sent[5];
+  EXPECT_EQ(sent[6], R"({"id":2,"result":{}})");
+  restored.reset();
+  auto fresh =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  fresh->DispatchMessage(R"({"id":1,"method":"NodeTree.disable"})");
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_TRUE(Contains(sent[7], R"("code":-32000)")) << sent[7];
 }
 }  // namespace
 }  // namespace engine

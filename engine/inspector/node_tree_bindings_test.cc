@@ -47,6 +47,14 @@ class FakeNodeTreeBackend : public NodeTreeBackend {
     *out_root = std::move(root);
     return ResponseStatus::Success();
   }
+  ResponseStatus ListAllNodes(
+      std::optional<int32_t> depth, std::optional<bool> pierce,
+      std::unique_ptr<std::vector<std::unique_ptr<NodeTreeNodeRecord>>>* out_nodes) override {
+    seen_depth = depth;
+    seen_pierce = pierce;
+    *out_nodes = std::make_unique<std::vector<std::unique_ptr<NodeTreeNodeRecord>>>();
+    return ResponseStatus::Success();
+  }
   ResponseStatus HighlightQuadrilateral(std::unique_ptr<std::vector<double>> quad,
                                         std::unique_ptr<NodeTreeComponentRecord> color,
                                         std::unique_ptr<NodeTreeComponentRecord>) override {
@@ -124,6 +132,10 @@ TEST_F(NodeTreeBindingsTest, ParameterErrors) {
       {R"({"id":1,"method":"NodeTree.setAttribute","params":[1]})",
        std::string("nodeId: ") + kIntegerExpected + "; name: " + kStringExpected +
            "; value: " + kStringExpected},
+      // Two bad parameters given: both are named, in table order, and the good ones not.
+      {R"({"id":1,"method":"NodeTree.highlightRectangle",)"
+       R"("params":{"height":2,"width":1.5,"y":3,"x":"1"}})",
+       std::string("x: ") + kIntegerExpected + "; width: " + kIntegerExpected},
       // JSON null for an optional parameter is an error of its kind.
       {R"({"id":1,"method":"NodeTree.getRootNode","params":{"depth":null}})",
        std::string("depth: ") + kIntegerExpected},
@@ -165,6 +177,14 @@ TEST_F(NodeTreeBindingsTest, OptionalParametersAndResults) {
   Reply(R"({"id":4,"method":"NodeTree.getRootNode","params":{"depth":-1,"pierce":true}})");
   EXPECT_EQ(backend_.seen_depth, -1);
   EXPECT_EQ(backend_.seen_pierce, true);
+  // So does the other command with only optional parameters, whatever stands for its params.
+  for (const char* params : {"", R"(,"params":[2])", R"(,"params":"x")"}) {
+    EXPECT_EQ(Reply(std::string(R"({"id":4,"method":"NodeTree.listAllNodes")") + params + "}"),
+              R"({"id":4,"result":{"nodes":[]}})")
+        << params;
+    EXPECT_FALSE(backend_.seen_depth.has_value());
+    EXPECT_FALSE(backend_.seen_pierce.has_value());
+  }
   // Parameters sent to a command without any are ignored.
   EXPECT_EQ(Reply(R"({"id":5,"method":"NodeTree.enable","params":[1]})"),
             R"({"id":5,"result":{}})");
@@ -186,6 +206,21 @@ TEST_F(NodeTreeBindingsTest, RecordsReadFromParameters) {
   Reply(R"({"id":2,"method":"NodeTree.setPickMode","params":{"mode":"x","highlightConfig":{}}})");
   ASSERT_NE(backend_.seen_config, nullptr);
   EXPECT_EQ(RefStringToUtf8(backend_.seen_config->ToJsonText()), "{}");
+}
+
+// A router that lets unknown methods fall through answers nothing for one of this domain's names.
+TEST(NodeTreeFallThroughTest, UnknownCommandFallsThroughSilently) {
+  RecordingChannel channel;
+  FakeNodeTreeBackend backend;
+  ProtocolRouter router(&channel, /*fall_through=*/true);
+  WireNodeTreeDispatcher(&router, &backend);
+  EXPECT_EQ(router.Dispatch(ParseJsonValueFromText(R"({"id":1,"method":"NodeTree.noSuch"})")),
+            DispatchOutcome::kFallThrough);
+  EXPECT_TRUE(channel.replies.empty());
+  EXPECT_TRUE(channel.notifications.empty());
+  EXPECT_EQ(router.Dispatch(ParseJsonValueFromText(R"({"id":2,"method":"NodeTree.enable"})")),
+            DispatchOutcome::kSuccess);
+  EXPECT_EQ(backend.enables, 1);
 }
 
 // A backend operation that rewires the domain destroys the dispatcher running the command.
@@ -241,7 +276,41 @@ TEST(NodeTreeNotifierTest, Notifications) {
             R"({"method":"NodeTree.setChildren","params":{"parentId":4,"nodes":[]}})");
   EXPECT_EQ(channel.notifications[2], R"({"method":"NodeTree.attributeChanged","params":)"
                                       R"({"nodeId":2,"name":"id","value":"\u003Ca\u003E"}})");
+  // A first child is inserted after node 0; members come in the table's order.
+  auto inserted = std::make_unique<NodeTreeNodeRecord>();
+  inserted->node_id = 9;
+  inserted->node_name = MakeProtocolText("I");
+  inserted->local_name = MakeProtocolText("i");
+  inserted->node_value = MakeProtocolText("");
+  notifier.ChildInserted(4, 0, std::move(inserted));
+  EXPECT_EQ(channel.notifications.back(),
+            R"({"method":"NodeTree.childInserted","params":{"parentNodeId":4,"previousNodeId":0,)"
+            R"("node":{"nodeId":9,"backendNodeId":0,"nodeType":0,"nodeName":"I","localName":"i",)"
+            R"("nodeValue":""}}})");
+}
+
+// Without a channel every notification is dropped, with what it owns (the address checker's leak
+// report catches a record or vector kept alive).
+TEST(NodeTreeNotifierTest, NullChannelDropsWhatItWasGiven) {
+  auto record = [] {
+    auto node = std::make_unique<NodeTreeNodeRecord>();
+    node->node_name = MakeProtocolText("DIV");
+    node->children = std::make_unique<std::vector<std::unique_ptr<NodeTreeNodeRecord>>>();
+    node->children->push_back(std::make_unique<NodeTreeNodeRecord>());
+    return node;
+  };
   NodeTreeNotifier silent(nullptr);
+  auto nodes = std::make_unique<std::vector<std::unique_ptr<NodeTreeNodeRecord>>>();
+  nodes->push_back(record());
+  silent.SetChildren(1, std::move(nodes));
+  silent.InlineStylesInvalidated(
+      std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{1, 2}));
+  silent.ChildInserted(1, 0, record());
+  silent.ShadowRootAdded(1, record());
+  silent.PseudoElementAdded(1, record());
+  auto distributed = std::make_unique<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>();
+  distributed->push_back(std::make_unique<NodeTreeStableNodeRecord>());
+  silent.DistributionChanged(1, std::move(distributed));
   silent.NodeIndicated(1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <utility>
 
 #include "base/tasks/task_runner_handle.h"
@@ -40,11 +41,13 @@ class NodeTreeIds final : public NodeIdResolver {
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
-  FrameInspectionSession(InProcessFrame* frame, SendCallback send)
+  FrameInspectionSession(InProcessFrame* frame, SendCallback send, std::string_view saved_state)
       : frames_(frame),
         send_(std::move(send)),
+        state_text_(saved_state),
         connection_(this, &instrumenting_agents_, /*connection_id=*/1,
-                    ScriptInspectorWithoutDomains(), /*context_group_id=*/0, RefString(),
+                    ScriptInspectorWithoutDomains(), /*context_group_id=*/0,
+                    saved_state.empty() ? RefString() : MakeProtocolTextFromUtf8(saved_state),
                     base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         instrumentation_(frame, &instrumenting_agents_),
         node_tree_agent_(&frames_),
@@ -53,6 +56,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
+    if (!saved_state.empty()) connection_.RestoreAgents();
   }
 
   ~FrameInspectionSession() override {
@@ -65,14 +69,18 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.DispatchProtocolMessage(MakeProtocolTextFromUtf8(text));
   }
 
-  // The state text is kept by the connection; the client sees only the messages.
-  void SendMessage(int32_t, int32_t, const RefString& message, const RefString&) override {
+  // The client sees only the messages; the state text stays here for the host.
+  void SendMessage(int32_t, int32_t, const RefString& message, const RefString& state) override {
+    if (!state.IsNull()) state_text_ = RefStringToUtf8(state);
     send_(RefStringToUtf8(message));
   }
+
+  const std::string& StateText() const override { return state_text_; }
 
  private:
   InspectedFrames frames_;
   SendCallback send_;
+  std::string state_text_;
   InstrumentingAgents instrumenting_agents_;
   InspectionConnection connection_;
   ScopedPageInstrumentation instrumentation_;
@@ -84,8 +92,9 @@ class FrameInspectionSession final : public PageInspectionSession,
 }  // namespace
 
 std::unique_ptr<PageInspectionSession> PageInspectionSession::Open(InProcessFrame* frame,
-                                                                   SendCallback send) {
-  return std::make_unique<FrameInspectionSession>(frame, std::move(send));
+                                                                   SendCallback send,
+                                                                   std::string_view saved_state) {
+  return std::make_unique<FrameInspectionSession>(frame, std::move(send), saved_state);
 }
 
 }  // namespace engine

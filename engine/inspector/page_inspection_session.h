@@ -7,7 +7,9 @@
 //   session.reset();   // the client went: the connection is disposed and sends nothing more
 //
 // The host opens one session per connected client and relays its texts; destroying the session
-// ends the connection.
+// ends the connection. What the session's domains keep across clients (which are enabled, and
+// their settings) is its state text: a host that hands the last session's state text to the next
+// session of the frame has the next client find the domains as the last one left them.
 #ifndef ENGINE_INSPECTOR_PAGE_INSPECTION_SESSION_H_
 #define ENGINE_INSPECTOR_PAGE_INSPECTION_SESSION_H_
 
@@ -25,13 +27,18 @@ class PageInspectionSession {
   // Receives each text the session sends to its client.
   using SendCallback = std::function<void(std::string text)>;
 
-  // A session over `frame` (not null; it must outlive the session).
-  static std::unique_ptr<PageInspectionSession> Open(InProcessFrame* frame, SendCallback send);
+  // A session over `frame` (not null; it must outlive the session), restoring the domains from
+  // `saved_state`, the state text of an earlier session (empty: none; a text that is not a JSON
+  // object is ignored).
+  static std::unique_ptr<PageInspectionSession> Open(InProcessFrame* frame, SendCallback send,
+                                                     std::string_view saved_state = {});
 
   virtual ~PageInspectionSession() = default;
 
   // One message from the client (any text: a malformed one is answered as the protocol says).
   virtual void DispatchMessage(std::string_view text) = 0;
+  // The state text as of the last reply (the saved state until one was sent).
+  virtual const std::string& StateText() const = 0;
 };
 
 }  // namespace engine

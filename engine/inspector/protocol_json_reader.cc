@@ -38,6 +38,17 @@ int HexValue(char16_t unit) {
 
 bool IsDigit(char16_t unit) { return unit >= '0' && unit <= '9'; }
 
+// Copies a 16-bit number token into `out` (length + 1 bytes) as 8-bit text; false for a unit of 128
+// or more.
+bool ParseAsciiNumber16(const char16_t* units, size_t length, char* out) {
+  for (size_t i = 0; i < length; ++i) {
+    if (units[i] >= 128) return false;
+    out[i] = static_cast<char>(units[i]);
+  }
+  out[length] = 0;
+  return true;
+}
+
 // One reader per width: a cursor over [start, end) with one token of look-ahead.
 template <typename Unit>
 class JsonTextReader {
@@ -48,7 +59,7 @@ class JsonTextReader {
     if (depth > kProtocolJsonMaximumDepth) return nullptr;
     const Unit* token_start;
     const Unit* token_end;
-    JsonTokenKind kind = NextToken(position, &token_start, &token_end);
+    JsonTokenKind kind = NextJsonToken(position, &token_start, &token_end);
     std::unique_ptr<ProtocolValue> result;
     switch (kind) {
       case JsonTokenKind::kTrue:
@@ -63,12 +74,10 @@ class JsonTextReader {
       case JsonTokenKind::kNumber:
         result = MakeNumber(token_start, token_end);
         break;
-      case JsonTokenKind::kString: {
-        RefString text;
-        if (!DecodeString(token_start + 1, token_end - 1, &text)) return nullptr;
-        result = std::make_unique<ProtocolString>(std::move(text));
+      case JsonTokenKind::kString:
+        result = MakeJsonStringValue(token_start + 1, token_end - 1);
+        if (result == nullptr) return nullptr;
         break;
-      }
       case JsonTokenKind::kObjectBegin:
         result = ReadObject(token_end, &token_end, depth);
         break;
@@ -83,7 +92,7 @@ class JsonTextReader {
         return nullptr;
     }
     if (result == nullptr) return nullptr;
-    *stop = SkipBlanks(token_end);
+    *stop = SkipJsonBlanks(token_end);
     return result;
   }
 
@@ -94,7 +103,7 @@ class JsonTextReader {
     auto object = std::make_unique<ProtocolObject>();
     const Unit* token_start;
     const Unit* token_end;
-    JsonTokenKind kind = NextToken(position, &token_start, &token_end);
+    JsonTokenKind kind = NextJsonToken(position, &token_start, &token_end);
     if (kind == JsonTokenKind::kObjectEnd) {
       *after = token_end;
       return object;
@@ -102,22 +111,22 @@ class JsonTextReader {
     for (;;) {
       if (kind != JsonTokenKind::kString) return nullptr;
       RefString key;
-      if (!DecodeString(token_start + 1, token_end - 1, &key)) return nullptr;
-      if (NextToken(token_end, &token_start, &token_end) != JsonTokenKind::kPairSeparator) {
+      if (!DecodeJsonString(token_start + 1, token_end - 1, &key)) return nullptr;
+      if (NextJsonToken(token_end, &token_start, &token_end) != JsonTokenKind::kPairSeparator) {
         return nullptr;
       }
       const Unit* value_end;
       std::unique_ptr<ProtocolValue> value = ReadValue(token_end, &value_end, depth + 1);
       if (value == nullptr) return nullptr;
       object->Put(std::move(key), std::move(value));
-      kind = NextToken(value_end, &token_start, &token_end);
+      kind = NextJsonToken(value_end, &token_start, &token_end);
       if (kind == JsonTokenKind::kObjectEnd) {
         *after = token_end;
         return object;
       }
       if (kind != JsonTokenKind::kListSeparator) return nullptr;
       // A trailing comma fails here: the next token must be a key.
-      kind = NextToken(token_end, &token_start, &token_end);
+      kind = NextJsonToken(token_end, &token_start, &token_end);
     }
   }
 
@@ -127,7 +136,7 @@ class JsonTextReader {
     auto array = std::make_unique<ProtocolArray>();
     const Unit* token_start;
     const Unit* token_end;
-    if (NextToken(position, &token_start, &token_end) == JsonTokenKind::kArrayEnd) {
+    if (NextJsonToken(position, &token_start, &token_end) == JsonTokenKind::kArrayEnd) {
       *after = token_end;
       return array;
     }
@@ -136,7 +145,7 @@ class JsonTextReader {
       std::unique_ptr<ProtocolValue> value = ReadValue(position, &value_end, depth + 1);
       if (value == nullptr) return nullptr;
       array->Append(std::move(value));
-      JsonTokenKind kind = NextToken(value_end, &token_start, &token_end);
+      JsonTokenKind kind = NextJsonToken(value_end, &token_start, &token_end);
       if (kind == JsonTokenKind::kArrayEnd) {
         *after = token_end;
         return array;
@@ -145,12 +154,13 @@ class JsonTextReader {
       position = token_end;
       const Unit* peek_start;
       const Unit* peek_end;
-      if (NextToken(position, &peek_start, &peek_end) == JsonTokenKind::kArrayEnd) return nullptr;
+      if (NextJsonToken(position, &peek_start, &peek_end) == JsonTokenKind::kArrayEnd)
+        return nullptr;
     }
   }
 
   // Blanks and comments; an unterminated block comment or a lone '/' stops at its '/'.
-  const Unit* SkipBlanks(const Unit* p) const {
+  const Unit* SkipJsonBlanks(const Unit* p) const {
     for (;;) {
       while (p < end_ && ((*p >= 9 && *p <= 13) || *p == ' ')) ++p;
       if (p + 1 >= end_ || *p != '/') return p;
@@ -168,8 +178,9 @@ class JsonTextReader {
     }
   }
 
-  JsonTokenKind NextToken(const Unit* position, const Unit** token_start, const Unit** token_end) {
-    const Unit* p = SkipBlanks(position);
+  JsonTokenKind NextJsonToken(const Unit* position, const Unit** token_start,
+                              const Unit** token_end) {
+    const Unit* p = SkipJsonBlanks(position);
     *token_start = p;
     *token_end = p;
     if (p >= end_) return JsonTokenKind::kInvalid;
@@ -194,7 +205,7 @@ class JsonTextReader {
         kind = JsonTokenKind::kPairSeparator;
         break;
       case '"':
-        return ScanString(p + 1, token_end) ? JsonTokenKind::kString : JsonTokenKind::kInvalid;
+        return ScanJsonString(p + 1, token_end) ? JsonTokenKind::kString : JsonTokenKind::kInvalid;
       case 't':
         return ScanKeyword(p, "true", token_end) ? JsonTokenKind::kTrue : JsonTokenKind::kInvalid;
       case 'f':
@@ -203,7 +214,7 @@ class JsonTextReader {
         return ScanKeyword(p, "null", token_end) ? JsonTokenKind::kNull : JsonTokenKind::kInvalid;
       default:
         if (*p == '-' || IsDigit(*p)) {
-          return ScanNumber(p, token_end) ? JsonTokenKind::kNumber : JsonTokenKind::kInvalid;
+          return ScanJsonNumber(p, token_end) ? JsonTokenKind::kNumber : JsonTokenKind::kInvalid;
         }
         return JsonTokenKind::kInvalid;
     }
@@ -220,7 +231,7 @@ class JsonTextReader {
   }
 
   // From the unit after the opening quote; `*token_end` is the unit after the closing quote.
-  bool ScanString(const Unit* p, const Unit** token_end) const {
+  bool ScanJsonString(const Unit* p, const Unit** token_end) const {
     while (p < end_) {
       Unit unit = *p++;
       if (unit == '"') {
@@ -259,7 +270,7 @@ class JsonTextReader {
     return false;
   }
 
-  bool ScanNumber(const Unit* p, const Unit** token_end) const {
+  bool ScanJsonNumber(const Unit* p, const Unit** token_end) const {
     if (p < end_ && *p == '-') ++p;
     if (p >= end_ || !IsDigit(*p)) return false;
     if (*p == '0') {
@@ -283,8 +294,16 @@ class JsonTextReader {
     return true;
   }
 
+  // The string value of the units between the quotes of a scanned string token (null: the token
+  // holds an escape that is not JSON).
+  std::unique_ptr<ProtocolValue> MakeJsonStringValue(const Unit* p, const Unit* end) const {
+    RefString text;
+    if (!DecodeJsonString(p, end, &text)) return nullptr;
+    return std::make_unique<ProtocolString>(std::move(text));
+  }
+
   // Over the units between the quotes of a scanned string token.
-  bool DecodeString(const Unit* p, const Unit* end, RefString* out) const {
+  bool DecodeJsonString(const Unit* p, const Unit* end, RefString* out) const {
     if (p == end) {
       *out = MakeProtocolText("");
       return true;
@@ -369,8 +388,12 @@ class JsonTextReader {
       long_text.resize(length + 1);
       text = long_text.data();
     }
-    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(start[i]);
-    text[length] = 0;
+    if constexpr (sizeof(Unit) == 1) {
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(start[i]);
+      text[length] = 0;
+    } else if (!ParseAsciiNumber16(start, length, text)) {
+      return nullptr;
+    }
     int saved_errno = errno;
     errno = 0;
     const char* stop = nullptr;

@@ -52,6 +52,51 @@ constexpr bool IsPlain(char16_t unit) {
   return unit >= 32 && unit <= 126 && unit != '"' && unit != '\\' && unit != '<' && unit != '>';
 }
 
+// The two-character escape of backspace, tab, line feed, form feed, carriage return, '"' and
+// '\\'; false for any other unit.
+bool WriteJsonShortEscape(char16_t unit, StringAccumulator* out) {
+  char escape = 0;
+  switch (unit) {
+    case 8:
+      escape = 'b';
+      break;
+    case 9:
+      escape = 't';
+      break;
+    case 10:
+      escape = 'n';
+      break;
+    case 12:
+      escape = 'f';
+      break;
+    case 13:
+      escape = 'r';
+      break;
+    case '"':
+      escape = '"';
+      break;
+    case '\\':
+      escape = '\\';
+      break;
+    default:
+      return false;
+  }
+  out->AppendByte('\\');
+  out->AppendByte(static_cast<uint8_t>(escape));
+  return true;
+}
+
+// "\u" and the unit's four hexadecimal digits, most significant first.
+void WriteJsonUnicodeEscape(char16_t unit, StringAccumulator* out) {
+  char text[6] = {'\\',
+                  'u',
+                  kHexDigits[(unit >> 12) & 0xF],
+                  kHexDigits[(unit >> 8) & 0xF],
+                  kHexDigits[(unit >> 4) & 0xF],
+                  kHexDigits[unit & 0xF]};
+  AppendAscii(out, text, 6);
+}
+
 template <typename Unit>
 void WriteEscaped(const Unit* units, uint32_t length, StringAccumulator* out) {
   for (uint32_t i = 0; i < length; ++i) {
@@ -66,48 +111,12 @@ void WriteEscaped(const Unit* units, uint32_t length, StringAccumulator* out) {
       }
     }
     char16_t unit = units[i];
-    char escape = 0;
-    switch (unit) {
-      case 8:
-        escape = 'b';
-        break;
-      case 9:
-        escape = 't';
-        break;
-      case 10:
-        escape = 'n';
-        break;
-      case 12:
-        escape = 'f';
-        break;
-      case 13:
-        escape = 'r';
-        break;
-      case '"':
-        escape = '"';
-        break;
-      case '\\':
-        escape = '\\';
-        break;
-      default:
-        break;
-    }
-    if (escape != 0) {
-      out->AppendByte('\\');
-      out->AppendByte(static_cast<uint8_t>(escape));
-      continue;
-    }
+    if (WriteJsonShortEscape(unit, out)) continue;
     if (unit >= 32 && unit <= 126 && unit != '<' && unit != '>') {
       out->AppendByte(static_cast<uint8_t>(unit));
       continue;
     }
-    char text[6] = {'\\',
-                    'u',
-                    kHexDigits[(unit >> 12) & 0xF],
-                    kHexDigits[(unit >> 8) & 0xF],
-                    kHexDigits[(unit >> 4) & 0xF],
-                    kHexDigits[unit & 0xF]};
-    AppendAscii(out, text, 6);
+    WriteJsonUnicodeEscape(unit, out);
   }
 }
 

@@ -69,6 +69,25 @@ TEST(StyleSheetTextTest, LinesAndColumns) {
   }
 }
 
+// Only a line feed ends a line: the carriage return of a CR LF pair is the last character of its
+// line, so positions and offsets still map one to one.
+TEST(StyleSheetTextTest, CarriageReturnsBelongToTheirLine) {
+  LineEndTable lines(StyleText("a{}\r\nb{}\r\n"));
+  EXPECT_EQ(lines.ends(), (std::vector<uint32_t>{4, 9, 10}));
+  uint32_t offset = 99;
+  EXPECT_TRUE(lines.OffsetOfLineColumn(0, 4, &offset));
+  EXPECT_EQ(offset, 4u);
+  EXPECT_FALSE(lines.OffsetOfLineColumn(0, 5, &offset));
+  EXPECT_TRUE(lines.OffsetOfLineColumn(1, 1, &offset));
+  EXPECT_EQ(offset, 6u);
+  EXPECT_TRUE(lines.OffsetOfLineColumn(2, 0, &offset));
+  EXPECT_EQ(offset, 10u);
+  uint32_t line = 99, column = 99;
+  lines.LineColumnOfOffset(8, &line, &column);
+  EXPECT_EQ(line, 1u);
+  EXPECT_EQ(column, 3u);
+}
+
 std::vector<RefString> Texts(std::initializer_list<const char*> texts) {
   std::vector<RefString> out;
   for (const char* text : texts) out.push_back(StyleText(text));

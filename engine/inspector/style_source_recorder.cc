@@ -210,9 +210,11 @@ void FlattenRuleSourceRecords(const RuleSourceRecordList& list, RuleSourceRecord
   }
 }
 
+// Each wrapper goes on right after the text, as what follows it where the text is put may: a final
+// escape or an open string then swallows the wrapper.
 bool IsValidSelectorText(Document* document, const RefString& text) {
   RuleSourceRecordList list = RecordStyleSheetSource(
-      Concatenate({RefStringToUtf8(text), " {", kProbeName, kProbeTail}), document);
+      Concatenate({RefStringToUtf8(text), "{", kProbeName, kProbeTail}), document);
   return list.size() == 1 && list[0]->kind == kRuleTypeStyle && HoldsOnlyTheProbe(*list[0]);
 }
 
@@ -223,13 +225,13 @@ bool IsValidRuleText(Document* document, const RefString& text) {
 }
 
 bool IsValidDeclarationText(Document* document, const RefString& text) {
-  return IsValidRuleText(document, Concatenate({"div {", RefStringToUtf8(text), "\n}"}));
+  return IsValidRuleText(document, Concatenate({"div {", RefStringToUtf8(text), "}"}));
 }
 
 bool IsValidKeyframeKeyText(Document* document, const RefString& text) {
   RuleSourceRecordList list =
       RecordStyleSheetSource(Concatenate({"@keyframes inspection-probe { ", RefStringToUtf8(text),
-                                          " { ", kProbeName, ": none } }"}),
+                                          "{ ", kProbeName, ": none } }"}),
                              document);
   return list.size() == 2 && list[0]->kind == kRuleTypeKeyframes &&
          list[1]->kind == kRuleTypeKeyframe && list[1]->properties.size() == 1;
@@ -237,7 +239,7 @@ bool IsValidKeyframeKeyText(Document* document, const RefString& text) {
 
 bool IsValidMediaText(Document* document, const RefString& text) {
   RuleSourceRecordList list = RecordStyleSheetSource(
-      Concatenate({"@media ", RefStringToUtf8(text), " { div { ", kProbeName, ": none } }"}),
+      Concatenate({"@media ", RefStringToUtf8(text), "{ div { ", kProbeName, ": none } }"}),
       document);
   return list.size() == 1 && list[0]->kind == kRuleTypeMedia && list[0]->children.size() == 1 &&
          HoldsOnlyTheProbe(*list[0]->children[0]);

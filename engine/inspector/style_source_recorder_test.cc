@@ -133,6 +133,25 @@ TEST(StyleSourceRecorderTest, Validators) {
       {IsValidKeyframeKeyText, "50% { } 60%", false},
       {IsValidMediaText, "screen and (min-width: 100px)", true},
       {IsValidMediaText, "print { } @media screen", false},
+      // A text that closes the wrapper early, or opens a comment or a string that would swallow
+      // the rest of it, is refused by every validator.
+      {IsValidSelectorText, "a{}b", false},
+      {IsValidSelectorText, "a[title=\"", false},
+      {IsValidRuleText, "p {} }x{", false},
+      {IsValidRuleText, "p { content: \"", false},
+      {IsValidDeclarationText, "}x{", false},
+      {IsValidDeclarationText, "color: red /*", false},
+      {IsValidDeclarationText, "content: \"", false},
+      {IsValidDeclarationText, "color: red \\", false},
+      {IsValidDeclarationText, "content: \"a\"; color: red;", true},
+      {IsValidKeyframeKeyText, "/*", false},
+      {IsValidKeyframeKeyText, "}x{", false},
+      {IsValidMediaText, "\"", false},
+      {IsValidMediaText, "screen /*", false},
+      {IsValidSelectorText, "a\\", false},
+      {IsValidRuleText, "p {} \\", false},
+      {IsValidKeyframeKeyText, "50%\\", false},
+      {IsValidMediaText, "screen\\", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -13,10 +13,13 @@
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/edited_text_store.h"
 #include "engine/inspector/inspected_frames.h"
 #include "engine/inspector/style_rule_lists.h"
 #include "engine/inspector/tracked_declaration.h"
@@ -39,12 +42,58 @@ TrackedStyleSheet::TrackedStyleSheet(StyleSheet* sheet, const char* origin) : sh
   MakeRefString(&origin_, origin);
 }
 
+std::unique_ptr<TrackedStyleSheet> TrackedStyleSheet::Create(SheetContentSource* source,
+                                                             StyleSheet* sheet, const char* origin,
+                                                             EditedTextStore* store) {
+  auto tracked = std::make_unique<TrackedStyleSheet>(sheet, origin);
+  tracked->store_ = store;
+  RefString text;
+  Document* document = sheet != nullptr ? sheet->OwnerDocument() : nullptr;
+  if (tracked->origin_.EqualsCString(kInspectionSheetOrigin) && document != nullptr) {
+    if (store == nullptr ||
+        !store->TextForNodeId(NodeIdRegistry::Get().IdForNode(document), &text)) {
+      MakeRefString(&text, "");
+    }
+  } else if (Element* element = tracked->OwnerStyleElement()) {
+    if (store == nullptr ||
+        !store->TextForNodeId(NodeIdRegistry::Get().IdForNode(element), &text)) {
+      text = element->TextContent();
+    }
+  } else if (!tracked->FetchFromResources(source, &text)) {
+    // Reported without text: no ranges, no edits that need the text.
+    return tracked;
+  }
+  tracked->InnerSetText(text);
+  return tracked;
+}
+
+bool TrackedStyleSheet::FetchFromResources(SheetContentSource* source, RefString* out) const {
+  StyleSheet* sheet = sheet_.Get();
+  if (IsBuiltInOrigin() || sheet == nullptr) return false;
+  Document* document = sheet->OwnerDocument();
+  if (document == nullptr) return false;
+  const RefString& url = sheet->contents()->url();
+  if (url.IsNull() || url.IsEmpty()) return false;
+  if (store_ != nullptr && store_->TextForUrl(url, out)) return true;
+  bool base64 = false;
+  return source != nullptr && source->FetchResourceContent(document, url, out, &base64) && !base64;
+}
+
+Element* TrackedStyleSheet::OwnerStyleElement() const {
+  StyleSheet* sheet = sheet_.Get();
+  Node* owner = sheet != nullptr ? sheet->owner_node() : nullptr;
+  if (owner == nullptr || !owner->IsElementNode()) return nullptr;
+  auto* element = static_cast<Element*>(owner);
+  if (!element->IsHtmlElement() && !element->HasFlag(kNodeIsSecondKindElement)) return nullptr;
+  return element->localName().string().EqualsCString("style") ? element : nullptr;
+}
+
 bool TrackedStyleSheet::IsBuiltInOrigin() const {
   return origin_.EqualsCString(kOwnerlessSheetOrigin) ||
          origin_.EqualsCString(kDocumentOwnedSheetOrigin);
 }
 
-void TrackedStyleSheet::InnerSetText(const RefString& text) {
+void TrackedStyleSheet::InnerSetText(const RefString& text, bool store_as_edited) {
   StyleSheet* sheet = sheet_.Get();
   const StyleParserContext* context =
       sheet != nullptr ? sheet->contents()->context() : StyleParserContext::Default();
@@ -63,6 +112,17 @@ void TrackedStyleSheet::InnerSetText(const RefString& text) {
   records_.clear();
   FlattenRuleSourceRecords(list, &records_);
   SetText(text);
+  if (!store_as_edited || store_ == nullptr) return;
+  // Kept where the sheet's first text is read from: a sheet the agent made under its document
+  // (even when a style element holds it), a style element's under the element, others by URL.
+  Document* owner_document = sheet != nullptr ? sheet->OwnerDocument() : nullptr;
+  if (origin_.EqualsCString(kInspectionSheetOrigin) && owner_document != nullptr) {
+    store_->SetTextForNodeId(NodeIdRegistry::Get().IdForNode(owner_document), text);
+  } else if (Element* element = OwnerStyleElement()) {
+    store_->SetTextForNodeId(NodeIdRegistry::Get().IdForNode(element), text);
+  } else {
+    store_->SetTextForUrl(FinalUrl(), text);
+  }
 }
 
 void TrackedStyleSheet::EnsureRuleMapping() {

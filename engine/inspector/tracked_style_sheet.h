@@ -7,9 +7,9 @@
 //   tracked.InnerSetText(text);
 //   std::unique_ptr<CascadeRule> rule = tracked.BuildRuleObject(style_rule);
 //
-// The sheet and the sheet re-parsed from the text are held through root handles. The text comes
-// from whoever creates the tracked sheet (the document's own text for now; stored edits and the
-// traffic agent's copies of downloaded sheets replace that once they exist). Main thread.
+// The sheet and the sheet re-parsed from the text are held through root handles. Create takes the
+// first text from the page's store of edited texts, the owning style element or the loaded
+// resource (see SheetContentSource); a text set as edited goes back into that store. Main thread.
 
 #ifndef ENGINE_INSPECTOR_TRACKED_STYLE_SHEET_H_
 #define ENGINE_INSPECTOR_TRACKED_STYLE_SHEET_H_
@@ -31,9 +31,24 @@
 
 namespace engine {
 
+class Document;
+class EditedTextStore;
+class Element;
 class RuleWrapper;
 class KeyframeRuleWrapper;
 class StyleRuleWrapper;
+
+// Where the text of a loaded sheet is found by its URL. Stand-in: the style agent answers from the
+// text the document's own sheets were loaded with, until the traffic agent's copies of loaded
+// resources (a later issue) answer instead.
+class SheetContentSource {
+ public:
+  virtual ~SheetContentSource() = default;
+  // The content loaded for `url` in `document`; false when none is known. `*base64` tells that the
+  // content is binary data written as Base64.
+  virtual bool FetchResourceContent(Document* document, const RefString& url, RefString* content,
+                                    bool* base64) = 0;
+};
 
 // The origin words of reported sheets.
 inline constexpr char kRegularSheetOrigin[] = "regular";
@@ -44,13 +59,25 @@ inline constexpr char kDocumentOwnedSheetOrigin[] = "document";
 class TrackedStyleSheet final : public TrackedSheet {
  public:
   TrackedStyleSheet(StyleSheet* sheet, const char* origin);
+  // Tracks `sheet` and takes its first text: for a sheet of the inspection origin, the text stored
+  // for its document; for a style element's, the text stored for the element, else the element's
+  // text content; for any other, the text stored for the sheet's URL, else the content `source`
+  // (may be null) knows for it, unless that is Base64. Built-in origins and sheets without a
+  // document fetch nothing: they are tracked without text. `store` (may be null) is kept for the
+  // edits of the text.
+  static std::unique_ptr<TrackedStyleSheet> Create(SheetContentSource* source, StyleSheet* sheet,
+                                                   const char* origin, EditedTextStore* store);
 
   bool IsElementStyle() const override { return false; }
   const RefString& origin() const { return origin_; }
   StyleSheet* sheet() const { return sheet_.Get(); }
 
-  // Replaces the text and the records of its rules.
-  void InnerSetText(const RefString& text);
+  // Replaces the text and the records of its rules. With `store_as_edited` the text is also kept
+  // in the text store: under the style element's node id, the document's for a sheet of the
+  // inspection origin, else under the sheet's URL.
+  void InnerSetText(const RefString& text, bool store_as_edited = false);
+  // The sheet's owner when it is a style element (HTML or the second element kind), else null.
+  Element* OwnerStyleElement() const;
 
   // The source record of a live rule (null when the rule's text no longer matches).
   const RuleSourceRecord* RecordForLiveRule(RuleWrapper* rule);
@@ -76,10 +103,13 @@ class TrackedStyleSheet final : public TrackedSheet {
 
  private:
   bool IsBuiltInOrigin() const;
+  // The sheet's text as loaded for its URL (the store's edited text first); false when none.
+  bool FetchFromResources(SheetContentSource* source, RefString* out) const;
   void EnsureRuleMapping();
   void RebuildRuleMapping();
 
   RefString origin_;
+  EditedTextStore* store_ = nullptr;
   GcRootHandle<StyleSheet> sheet_;
   // The sheet made from the text, whose rules line up with the records.
   GcRootHandle<StyleSheet> parsed_sheet_;

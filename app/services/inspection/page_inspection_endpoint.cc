@@ -49,7 +49,7 @@ engine::PageInspectionSession* PageInspectionEndpoint::Open(uint64_t session) {
   if (page_frame == nullptr || page_frame->in_process_frame() == nullptr) return nullptr;
   auto opened = engine::PageInspectionSession::Open(
       page_frame->in_process_frame(),
-      [this, session](std::string text) { SendText(session, std::move(text)); });
+      [this, session](std::string text) { SendText(session, std::move(text)); }, saved_state_);
   engine::PageInspectionSession* raw = opened.get();
   sessions_[session] = std::move(opened);
   return raw;
@@ -81,6 +81,8 @@ void PageInspectionEndpoint::Close(uint64_t session) {
   if (found == sessions_.end()) return;
   closing = std::move(found->second);
   sessions_.erase(found);
+  // The next client of the frame finds the domains as this one left them.
+  saved_state_ = closing->StateText();
 }
 
 void PageInspectionEndpoint::SendText(uint64_t session, std::string text) {

@@ -6,8 +6,9 @@
 //
 //   frame->AttachObserver(std::make_unique<app::PageInspectionEndpoint>(frame));
 //
-// A message for a session not yet open opens it. A frame that shows no engine document answers
-// each command with an error. Main thread of the page process.
+// A message for a session not yet open opens it, with the state text the last closed session of
+// the frame left (so a client that reconnects finds its domains as it left them). A frame that
+// shows no engine document answers each command with an error. Main thread of the page process.
 
 #ifndef APP_SERVICES_INSPECTION_PAGE_INSPECTION_ENDPOINT_H_
 #define APP_SERVICES_INSPECTION_PAGE_INSPECTION_ENDPOINT_H_
@@ -45,6 +46,8 @@ class PageInspectionEndpoint final : public runtime_base::FrameObserver {
 
   runtime_base::DocumentFrame* const document_;
   std::map<uint64_t, std::unique_ptr<engine::PageInspectionSession>> sessions_;
+  // The state text of the last session that closed (empty: none yet).
+  std::string saved_state_;
 };
 
 }  // namespace app

@@ -97,7 +97,7 @@ Element* ShadowSlotTable::FirstSlotForName(const RefString& name) {
 
 void ShadowSlotTable::AddName(const RefString& name, Element* slot) {
   InternedString key = KeyOf(name);
-  auto [entry, added] = names_.try_emplace(RecordOf(key), NameEntry{slot, 1, key});
+  auto [entry, added] = names_.try_emplace(RecordOf(key), SlotNameMapEntry{slot, 1, key});
   if (added) return;
   entry->second.first = nullptr;
   ++entry->second.count;
@@ -178,9 +178,9 @@ bool ShadowSlotTable::HostHasChildWithSlotName(const RefString& name) const {
 void ShadowSlotTable::GatherSlots() {
   slots_.clear();
   slots_.reserve(slot_count());
-  for (Node* node = TreeTraversal::NextWithin(owner_, owner_); node != nullptr;
-       node = TreeTraversal::NextWithin(node, owner_)) {
-    if (IsSlotElement(node)) slots_.push_back(static_cast<Element*>(node));
+  for (Element* slot = FirstSlotInTree(owner_); slot != nullptr;
+       slot = NextSlotInTree(slot, owner_)) {
+    slots_.push_back(slot);
   }
   state_ &= ~1u;
 }
@@ -214,6 +214,16 @@ const std::vector<Node*>& ShadowSlotTable::AssignedNodesOf(Element* slot) const 
   auto found = assigned_.find(slot);
   return found != assigned_.end() ? found->second : *empty;
 }
+
+Element* NextSlotInTree(const Node* node, const Node* root) {
+  for (Node* next = TreeTraversal::NextWithin(node, root); next != nullptr;
+       next = TreeTraversal::NextWithin(next, root)) {
+    if (IsSlotElement(next)) return static_cast<Element*>(next);
+  }
+  return nullptr;
+}
+
+Element* FirstSlotInTree(const Node* root) { return NextSlotInTree(root, root); }
 
 bool IsSlotElement(const Node* node) {
   return node->IsElementNode() &&

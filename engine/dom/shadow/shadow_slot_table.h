@@ -62,25 +62,30 @@ class ShadowSlotTable {
   const std::vector<Node*>& AssignedNodesOf(Element* slot) const;
 
  private:
-  struct NameEntry {
+  // The slots of one name: the first in tree order (null: search again) and how many there are.
+  struct SlotNameMapEntry {
     Element* first = nullptr;
     uint32_t count = 0;
     // Keeps the record the map is keyed by.
     InternedString name;
   };
+  using SlotNameMap = std::unordered_map<RefStringRecord*, SlotNameMapEntry>;
   Element* host() const;
   Element* SearchFirstSlot(const RefString& name) const;
   void AddName(const RefString& name, Element* slot);
   void Signal(Element* slot);
 
   std::vector<Element*> slots_;
-  std::unordered_map<RefStringRecord*, NameEntry> names_;
+  SlotNameMap names_;
   std::unordered_map<Element*, std::vector<Node*>> assigned_;
   ShadowRoot* owner_;
   // Bit 0: the slot list must be gathered again; bits 1-31: the number of slots.
   uint32_t state_ = 0;
 };
 
+// The slots under `root` in pre-order: the first one (null: none), and the one after `node`.
+Element* FirstSlotInTree(const Node* root);
+Element* NextSlotInTree(const Node* node, const Node* root);
 // The slot a host child is assigned to: null for a node that is no slottable, whose parent is no
 // host of an open or closed root, or whose name selects no slot.
 Element* FindSlotForNode(const Node* node);

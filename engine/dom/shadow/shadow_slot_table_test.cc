@@ -8,6 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
@@ -158,6 +159,47 @@ TEST_F(ShadowSlotTableTest, RenamesSignalTheSlotsConcerned) {
   EXPECT_TRUE(log_.empty());
   document()->UpdateDistribution();
   EXPECT_EQ(Assigned(x), std::vector<Node*>({child}));
+}
+
+// A host child that no slot shows loses its box for a reattach, only while the document is
+// active and only once.
+TEST_F(ShadowSlotTableTest, ChildrenShownNowhereAreDetachedOnlyWhileTheDocumentIsActive) {
+  FakeLayoutEngine layout(&log_);
+  ScopedDomServices with_layout({.layout = &layout});
+  Element* shown = Child("b", "s");
+  Element* unshown = Child("u", nullptr);
+  Element* marked = Child("i", "none");
+  marked->DetachLayoutTree(LayoutAttachContext());
+  ASSERT_EQ(marked->StyleChangeType(), kNodeReattachStyleChange);
+  root_->AppendChild(Slot("s"), &errors_);
+  ShadowSlotTable* table = root_->slot_table();
+  FakeLayoutNode boxes[3];
+  const int32_t state = document()->lifecycle_state();
+  struct Case {
+    int32_t state;
+    bool detached;
+  } cases[] = {{kLifecycleConstructed, false},
+               {kLifecycleUpdatePending, true},
+               {kLifecyclePaintClean, true},
+               {kLifecycleTeardownRunning, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    shown->SetLayoutNode(boxes[0].handle());
+    unshown->SetLayoutNode(boxes[1].handle());
+    unshown->ClearFlag(kNodeStyleChangeMask);
+    marked->SetLayoutNode(boxes[2].handle());
+    document()->SetLifecycleState(c.state);
+    log_.clear();
+    table->Reassign();
+    EXPECT_EQ(table->AssignedNodesOf(table->slots()[0]), std::vector<Node*>({shown}));
+    EXPECT_EQ(shown->GetLayoutNode(), boxes[0].handle());
+    EXPECT_EQ(marked->GetLayoutNode(), boxes[2].handle());
+    EXPECT_EQ(unshown->GetLayoutNode() == nullptr, c.detached);
+    EXPECT_EQ(unshown->StyleChangeType() == kNodeReattachStyleChange, c.detached);
+    EXPECT_EQ(log_, c.detached ? DomLog({"layout: destroy node"}) : DomLog());
+  }
+  for (Element* child : {shown, unshown, marked}) child->SetLayoutNode(nullptr);
+  document()->SetLifecycleState(state);
 }
 
 TEST_F(ShadowSlotTableTest, LegacyBookkeepingBelongsToBuiltInAndLegacyHostsOnly) {

@@ -7,11 +7,13 @@
 // the address it prints, with its token, from standard error. Reads the target list under the
 // token and finds the page view by its URL and title; checks each refusal of the server over real
 // sockets; opens the page's socket, sets the page offline with the emulation command, asks the
-// capability query, reads the page's tree (html with head and body), a styled paragraph's matched
-// rules and an insertion the page's script makes, has a ping answered and a message in three
-// frames taken whole; drops its socket, then closes the next one with the close handshake, and
-// each time sees the page take a new client with a connection of its own; then lets the app load
-// again: that load must fail as disconnected (-106), and the network log must show both loads.
+// capability query, reads the page's tree (html with head and body), asks for the body's children,
+// reads a styled paragraph's matched rules with ranges that cut their own texts out of its sheet,
+// sees an insertion the page's script makes and the attribute it sets on the paragraph, has a
+// ping answered and a message in three frames taken whole; drops its socket, then closes the next
+// one with the close handshake, and each time sees the page take a new client with a connection
+// of its own that finds the domains as the last client left them; then lets the app load again:
+// that load must fail as disconnected (-106), and the network log must show both loads.
 // The WebSocket client (the opening handshake, masked frames, text, ping and close) is written
 // here over the runtime's net module. Every wait is bounded, so a server that never answers fails
 // the test instead of hanging it.
@@ -438,6 +440,20 @@ function findNode(node, test) {
   return undefined;
 }
 
+// The text a source range (lines and columns from 0, the end exclusive) covers, or null when the
+// range is not one of `text`.
+function cutRange(text, range) {
+  if (range === undefined) return null;
+  const lines = text.split('\n');
+  const offset = (line, column) => {
+    if (!(line < lines.length) || !(column <= lines[line].length)) return NaN;
+    return lines.slice(0, line).reduce((sum, each) => sum + each.length + 1, 0) + column;
+  };
+  const start = offset(range.startLine, range.startColumn);
+  const end = offset(range.endLine, range.endColumn);
+  return start <= end ? text.slice(start, end) : null;
+}
+
 // Each refusal of the server, and that it answers nothing else.
 async function checkRefusals(port, token, pagePath) {
   const host = `Host: 127.0.0.1:${port}\r\n`;
@@ -551,45 +567,108 @@ async function inspectPage(client, port, pagePath) {
   if (html.localName !== 'html' || !isDeepStrictEqual(names, ['head', 'body'])) {
     fail(`the page's tree: ${show(reply)}`);
   }
-  // The whole tree: the styled paragraph's id, then its matched rules from the page's sheet.
+  // The whole tree holds the styled paragraph. A new tree discards the bindings of the last one
+  // and binds its nodes anew, under ids that never repeat within the connection.
+  let notifications;
   ({ reply } = await call(client, 6, 'NodeTree.getRootNode', { depth: -1 }));
-  const styled = findNode(
-      reply.result?.root ?? {},
-      (node) => node.localName === 'p' && (node.attributes ?? []).includes('hi'));
-  if (styled === undefined) fail(`no styled paragraph in the tree: ${show(reply)}`);
-  ({ reply } = await call(client, 7, 'Cascade.enable'));
-  if (!isDeepStrictEqual(reply, { id: 7, result: {} })) {
+  const isStyled = (node) => node.localName === 'p' && (node.attributes ?? []).includes('hi');
+  const whole = reply.result?.root ?? {};
+  if (findNode(whole, isStyled) === undefined) {
+    fail(`no styled paragraph in the tree: ${show(reply)}`);
+  }
+  if (!(whole.nodeId > html.children[1].nodeId)) {
+    fail(`the new tree reused ids: ${show(whole.nodeId)} after ${show(html.children[1].nodeId)}`);
+  }
+  // Two levels again: the body comes without its children. Asked for them, the agent sends them in
+  // one set-children notification before its empty reply.
+  ({ reply } = await call(client, 7, 'NodeTree.getRootNode', { depth: 2 }));
+  const body = reply.result?.root?.children?.[0]?.children?.[1] ?? {};
+  if (body.localName !== 'body' || body.children !== undefined || !(body.childNodeCount > 0)) {
+    fail(`the body at depth 2: ${show(reply)}`);
+  }
+  ({ reply, notifications } = await call(client, 8, 'NodeTree.sendChildren', {
+    nodeId: body.nodeId,
+  }));
+  if (!isDeepStrictEqual(reply, { id: 8, result: {} })) fail(`sending children: ${show(reply)}`);
+  const sent = notifications.filter((message) => message.method === 'NodeTree.setChildren');
+  const styled = sent[0]?.params?.nodes?.find(isStyled);
+  if (sent.length !== 1 || sent[0].params.parentId !== body.nodeId || styled === undefined) {
+    fail(`the body's children: ${show(notifications)}`);
+  }
+  // From here on the client knows the paragraph: the page's script setting its attribute is
+  // reported, whichever command's reply the notification comes before.
+  const seen = [];
+  ({ reply, notifications } = await call(client, 9, 'Cascade.enable'));
+  seen.push(...notifications);
+  if (!isDeepStrictEqual(reply, { id: 9, result: {} })) {
     fail(`enabling the style domain: ${show(reply)}`);
   }
-  ({ reply } = await call(client, 8, 'Cascade.collectNodeMatches', { nodeId: styled.nodeId }));
+  ({ reply, notifications } =
+       await call(client, 10, 'Cascade.collectNodeMatches', { nodeId: styled.nodeId }));
+  seen.push(...notifications);
   // The page's one rule, matched by its one selector, with its declaration from the sheet.
   const matched = (reply.result?.matchedRules ??
                    []).filter((match) => match.rule?.selectorList?.text === 'p.hi');
-  const declared = matched[0]?.rule?.declaration?.properties ?? [];
+  const rule = matched[0]?.rule;
+  const declared = rule?.declaration?.properties ?? [];
+  const color = declared.find((property) => property.name === 'color' && property.value === 'red');
   if (matched.length !== 1 || !isDeepStrictEqual(matched[0].matchingSelectors, [0]) ||
-      !declared.some((property) => property.name === 'color' && property.value === 'red')) {
+      color === undefined || typeof rule.sheetId !== 'string') {
     fail(`the paragraph's matched rules: ${show(reply)}`);
   }
-  // The page's script inserts into the body, which the tree above sent: a notification follows.
-  let inserted = false;
-  for (let i = 0; i < 50 && !inserted; ++i) {
-    inserted = (await client.nextJson()).method === 'NodeTree.childInserted';
+  // The sheet was announced when the style domain was enabled: the style element's text, whose
+  // header gives its length and owner. The rule's ranges are places in that text: each cuts out
+  // the very text it describes.
+  const sheetText = 'p.hi { color: red }';
+  const header = seen.find((message) => message.method === 'Cascade.sheetAdded' &&
+      message.params?.header?.sheetId === rule.sheetId)?.params.header;
+  if (header?.origin !== 'regular' || header.length !== sheetText.length ||
+      !Number.isInteger(header.ownerNode)) {
+    fail(`the rule's sheet ${rule.sheetId} was not announced as the page's: ${show(seen)}`);
   }
-  if (!inserted) fail('no insertion was reported');
+  // (A property's range may take the white space after it up to the block's end.)
+  const ranged = [
+    ['the selector', rule.selectorList.selectors?.[0]?.range, 'p.hi', 'p.hi'],
+    ['the declaration', rule.declaration.range, ' color: red ', ' color: red '],
+    ['the property', color.range, 'color: red', 'color: red '],
+  ];
+  for (const [what, range, shortest, longest] of ranged) {
+    const cut = cutRange(sheetText, range);
+    if (cut !== shortest && cut !== longest) {
+      fail(`${what}'s range ${show(range)} cuts ${show(cut)}, not ${show(shortest)}`);
+    }
+  }
+  // The page's script inserts into the body, which the client was sent, and sets the paragraph's
+  // attribute: notifications of both follow.
+  const isInsertion = (message) => message.method === 'NodeTree.childInserted' &&
+      message.params?.parentNodeId === body.nodeId;
+  const isTick = (message) => message.method === 'NodeTree.attributeChanged' &&
+      message.params?.nodeId === styled.nodeId && message.params?.name === 'data-tick' &&
+      /^[0-9]+$/.test(message.params?.value);
+  for (let i = 0; i < 100 && !(seen.some(isInsertion) && seen.some(isTick)); ++i) {
+    seen.push(await client.nextJson());
+  }
+  if (!seen.some(isInsertion)) fail(`no insertion was reported: ${show(seen)}`);
+  if (!seen.some(isTick)) fail(`no attribute change was reported: ${show(seen)}`);
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
   // whole.
   const pad = 'x'.repeat(3 * 1024 * 1024);
-  ({ reply } = await call(client, 9, 'NodeTree.getRootNode', { pad }, 3));
-  if (reply.id !== 9) fail(`the large message: ${show(reply)}`);
+  ({ reply } = await call(client, 12, 'NodeTree.getRootNode', { pad }, 3));
+  if (reply.id !== 12) fail(`the large message: ${show(reply)}`);
 }
 
 // Opens the page's socket once more; the target must take the client, with a connection of its
-// own: node ids start again from 1 (within one connection they never repeat).
+// own: node ids start again from 1 (within one connection they never repeat). The domains are as
+// the last client left them: the style domain it enabled can be disabled at once.
 async function reopen(port, pagePath, after) {
   const { status, client } = await WebSocketClient.open(port, pagePath);
   if (!client) fail(`the page refused a client after ${after}: ${status}`);
+  const restored = await call(client, 3, 'Cascade.disable');
+  if (!isDeepStrictEqual(restored.reply, { id: 3, result: {} })) {
+    fail(`the session after ${after} did not keep the style domain on: ${show(restored.reply)}`);
+  }
   const enabled = await call(client, 1, 'NodeTree.enable');
   const { reply } = await call(client, 2, 'NodeTree.getRootNode', { depth: 1 });
   if (enabled.reply.result === undefined || reply.result?.root?.nodeId !== 1) {

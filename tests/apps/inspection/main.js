@@ -34,11 +34,14 @@ const server = http.createServer(async (request, response) => {
     return;
   }
   response.writeHead(200, { 'Content-Type': 'text/html' });
-  // A styled element for the style domain, and a script that keeps inserting into the body so
-  // that a client following the tree sees insertions.
+  // A styled element for the style domain, and a script that keeps inserting into the body and
+  // counting in an attribute of the styled element, so that a client following the tree sees
+  // insertions and attribute changes.
   response.end(`<title>${request.url}</title><style>p.hi { color: red }</style>` +
-               '<p class="hi">styled</p><script>setInterval(() => ' +
-               "document.body.appendChild(document.createElement('i')), 200);</script>");
+               '<p class="hi">styled</p><script>let tick = 0; setInterval(() => { ' +
+               "document.body.appendChild(document.createElement('i')); " +
+               "document.querySelector('p.hi').setAttribute('data-tick', String(++tick)); " +
+               '}, 200);</script>');
 });
 
 app.on('ready', () => {
