@@ -618,6 +618,26 @@ TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) 
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), kWidths), "40px 20px");
 }
 
+// The font shorthand resolves its relative size against the parent's font and sets the style,
+// the weight and the line height with it; scripts read the result as computed values.
+TEST_F(EnginePageTest, TheFontShorthandResolvesAgainstTheParentsFont) {
+  Commit(
+      "<style>html, body, div, span { display: block; margin: 0 } #p { font-size: 20px }"
+      " #c { font: italic bold 1.5em/2 serif } #k { font: smaller monospace }"
+      " #d { font: 1.2em serif }</style>"
+      "<div id=p><span id=c>text</span><span id=k>text</span></div><div id=d>text</div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kFont[] =
+      "['c', 'k', 'd'].map(function (id) {"
+      "  var s = getComputedStyle(document.getElementById(id));"
+      "  return [s.fontSize, s.fontWeight, s.fontStyle, s.lineHeight, s.fontFamily].join(' ');"
+      "}).join('; ')";
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kFont),
+            "30px bold italic 60px serif; 16.6667px normal normal normal monospace; "
+            "19.2px normal normal normal serif");
+}
+
 // A style resolved as though no sheet were pending follows the document's rules and inherits
 // from the element's parent; the document's own setting is left as it was.
 TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {

@@ -264,6 +264,8 @@ struct FontSelectionSpec {
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
   float size_adjust = -1;  // negative: none
+  // The computed size corrected by the size adjust (the computed size without one).
+  float adjusted_size = kDefaultFontSize;
   float letter_spacing = 0;
   float word_spacing = 0;
   uint32_t bits_a = 0;
@@ -278,8 +280,9 @@ struct FontSelectionSpec {
     return family_list == other.family_list && SameSettings(settings, other.settings) &&
            SameSettings(second_settings, other.second_settings) && aux.get() == other.aux.get() &&
            specified_size == other.specified_size && computed_size == other.computed_size &&
-           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
-           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
+           size_adjust == other.size_adjust && adjusted_size == other.adjusted_size &&
+           letter_spacing == other.letter_spacing && word_spacing == other.word_spacing &&
+           bits_a == other.bits_a && bits_b == other.bits_b;
   }
 
  private:
@@ -309,6 +312,8 @@ class FontData : public StyleDataGroup<FontData> {
   FontSelectionSpec font;
   uint32_t color = kBlackColor;
   uint32_t visited_color = kBlackColor;
+  // The text autosizer's factor for this style's text (1: not autosized).
+  float text_size_multiplier = 1;
   bool operator==(const FontData& other) const = default;
 };
 

@@ -184,6 +184,20 @@ const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
                                        const ComputedStyle& style);
 void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value);
 
+// property_appliers_fonts.cc: the font fields the font assembly merges.
+runtime_base::FontSettingListRef ConvertFeatureSettings(const StyleValue* value);
+runtime_base::FontSettingListRef ConvertVariationSettings(const StyleValue* value);
+// Keywords 33..38 (small-caps .. titling-caps) give 1..6, others 0.
+uint32_t MapKeywords33To38(int32_t keyword);
+// The four ligature pairs: two bits each, 2 the plain keyword, 1 its "no-" form.
+uint32_t ConvertVariantPairFlags(const StyleValue* value);
+// The numeric variant: three two-bit pairs, then ordinal (bit 6) and slashed zero (bit 7).
+uint32_t ConvertVariantBitFlags(const StyleValue* value);
+bool IsFontAssemblyProperty(int32_t id);
+void ApplyFontAssemblyInitial(int32_t id, StyleResolutionState& state);
+void ApplyFontAssemblyInherit(int32_t id, StyleResolutionState& state);
+void ApplyFontAssemblyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
+
 // property_appliers.cc
 void ApplyInitial(int32_t id, StyleResolutionState& state);
 void ApplyInherit(int32_t id, StyleResolutionState& state);

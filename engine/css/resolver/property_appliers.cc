@@ -13,6 +13,8 @@ enum class ApplierKind : uint8_t {
   kKeyword,
   kDirection,
   kWritingMode,
+  kTextOrientation,
+  kFontAssembly,  // feature and variation settings, size adjust, variants, locale
   kTextAlign,
   kColor,
   kBackgroundColor,
@@ -164,6 +166,38 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kCornerRadius;
   }
   for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
+  // Enumerations of text, vector graphics, boxes and user interaction.
+  // clang-format off
+  for (int32_t id :
+       {kPropertyFontKerning, kPropertyWebkitFontSmoothing, kPropertyTextRendering,
+        kPropertyWebkitUserModify, kPropertyClipRule, kPropertyFillRule,
+        kPropertyColorInterpolation, kPropertyColorInterpolationFilters, kPropertyColorRendering,
+        kPropertyShapeRendering, kPropertyStrokeLinecap, kPropertyStrokeLinejoin,
+        kPropertyTextAnchor, kPropertyTextCombineUpright, kPropertyWebkitTextCombine,
+        kPropertyWordWrap, kPropertyWebkitBoxDirection, kPropertyWebkitPrintColorAdjust,
+        kPropertySpeak, kPropertyUserSelect, kPropertyWebkitLineBreak, kPropertyWebkitRtlOrdering,
+        kPropertyWebkitRubyPosition, kPropertyWebkitTextEmphasisPosition,
+        kPropertyWebkitTextSecurity, kPropertyWebkitBoxAlign, kPropertyWebkitBoxOrient,
+        kPropertyAlignmentBaseline, kPropertyWebkitAppearance, kPropertyTransformStyle,
+        kPropertyDominantBaseline, kPropertyBufferedRendering, kPropertyOverflowAnchor,
+        kPropertyScrollBehavior, kPropertyMaskType, kPropertyScrollSnapType,
+        kPropertyTransformBox, kPropertyVectorEffect, kPropertyWebkitBoxDecorationBreak,
+        kPropertyWebkitAppRegion, kPropertyWebkitBoxLines, kPropertyWebkitBoxPack,
+        kPropertyWebkitMarginTopCollapse, kPropertyWebkitMarginBeforeCollapse,
+        kPropertyWebkitMarginBottomCollapse, kPropertyWebkitMarginAfterCollapse,
+        kPropertyWebkitUserDrag}) {
+    table[id] = ApplierKind::kKeyword;
+  }
+  // clang-format on
+  table[kPropertyWebkitWritingMode] = ApplierKind::kWritingMode;
+  for (int32_t id :
+       {kPropertyFontFeatureSettings, kPropertyFontVariationSettings, kPropertyFontSizeAdjust,
+        kPropertyFontVariantCaps, kPropertyFontVariantLigatures, kPropertyFontVariantNumeric,
+        kPropertyWebkitLocale}) {
+    table[id] = ApplierKind::kFontAssembly;
+  }
+  table[kPropertyTextOrientation] = ApplierKind::kTextOrientation;
+  table[kPropertyWebkitTextOrientation] = ApplierKind::kTextOrientation;
   return table;
 }
 
@@ -259,11 +293,26 @@ void ResetEffectiveZoom(StyleResolutionState& state) {
   zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
   if (S(state).EffectiveZoom() == zoom) return;
   S(state).MutableInheritedExtra()->effective_zoom = zoom;
-  state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+  state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
 }
 
 void ApplyZoomFactor(StyleResolutionState& state, float factor) {
-  if (SetZoom(state.style(), factor)) state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+  if (SetZoom(state.style(), factor)) state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
+}
+
+// Stores a keyword field; a changed writing mode or text orientation asks the font assembly to
+// recompute the font's orientation.
+void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint32_t stored) {
+  const KeywordField* field = KeywordFieldFor(id);
+  ComputedStyle& style = S(state);
+  uint32_t old = ReadKeywordField(*field, style);
+  if (old == stored) return;
+  WriteKeywordField(*field, &style, stored);
+  if (kDispatch[id] == ApplierKind::kWritingMode) {
+    state.font_assembler().RaiseFlag(FontAssembler::kWritingModeChanged);
+  } else if (kDispatch[id] == ApplierKind::kTextOrientation) {
+    state.font_assembler().RaiseFlag(FontAssembler::kOrientationChanged);
+  }
 }
 
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
@@ -271,18 +320,15 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyInitial(id, state);
     case ApplierKind::kKeyword:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
-    case ApplierKind::kTextAlign: {
-      const KeywordField* field = KeywordFieldFor(id);
-      uint32_t old = ReadKeywordField(*field, style);
-      WriteKeywordField(*field, &style, field->initial);
-      if (id == kPropertyWritingMode && old != field->initial) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
-      }
+    case ApplierKind::kTextOrientation:
+    case ApplierKind::kTextAlign:
+      WriteKeywordAndRaiseFontFlag(state, id, KeywordFieldFor(id)->initial);
       return;
-    }
     case ApplierKind::kColor:
       SetColorFor(state, runtime_base::kBlackColor);
       return;
@@ -317,11 +363,11 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kFontSize:
-      state.font_builder().SetSize(FontSizeValue{4, false, 0});
+      state.font_assembler().SetSize(FontSizeValue{4, false, 0});
       return;
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(kGenericFamilyStandard);
-      state.font_builder().SetFamilies(runtime_base::FontFamilyList());
+      state.font_assembler().SetGenericFamily(kGenericFamilyStandard);
+      state.font_assembler().SetFamilies(runtime_base::FontFamilyList());
       return;
     case ApplierKind::kFontWeight:
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
@@ -443,20 +489,16 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyInherit(id, state);
     case ApplierKind::kKeyword:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
+    case ApplierKind::kTextOrientation:
     case ApplierKind::kTextAlign:
-    case ApplierKind::kFontWeight: {
-      const KeywordField* field = KeywordFieldFor(id);
-      uint32_t old = ReadKeywordField(*field, style);
-      uint32_t stored = ReadKeywordField(*field, *parent);
-      WriteKeywordField(*field, &style, stored);
-      if (id == kPropertyWritingMode && old != stored) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
-      }
+    case ApplierKind::kFontWeight:
+      WriteKeywordAndRaiseFontFlag(state, id, ReadKeywordField(*KeywordFieldFor(id), *parent));
       return;
-    }
     case ApplierKind::kColor:
       SetColorFor(state, parent->font().color);
       return;
@@ -484,13 +526,13 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontSize: {
       const runtime_base::FontSelectionSpec& f = parent->font().font;
-      state.font_builder().SetSize(
+      state.font_assembler().SetSize(
           FontSizeValue{KeywordSizeOf(f), IsAbsoluteFontSize(f), f.specified_size});
       return;
     }
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
-      state.font_builder().SetFamilies(parent->font().font.family_list);
+      state.font_assembler().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      state.font_assembler().SetFamilies(parent->font().font.family_list);
       return;
     case ApplierKind::kVerticalAlign:
       SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
@@ -639,13 +681,13 @@ void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
   bool parent_absolute = parent != nullptr && IsAbsoluteFontSize(parent->font().font);
   int32_t keyword = KeywordOf(value);
   if (keyword >= kKeywordXxSmall && keyword <= kKeywordWebkitXxxLarge) {
-    state.font_builder().SetSize(
+    state.font_assembler().SetSize(
         FontSizeValue{static_cast<uint32_t>(keyword - kKeywordXxSmall + 1), false, 0});
     return;
   }
   if (keyword == kKeywordSmaller || keyword == kKeywordLarger) {
     float factor = keyword == kKeywordLarger ? 1.2f : 1 / 1.2f;
-    state.font_builder().SetSize(FontSizeValue{0, parent_absolute, parent_size * factor});
+    state.font_assembler().SetSize(FontSizeValue{0, parent_absolute, parent_size * factor});
     return;
   }
   const NumericStyleValue* numeric = NumericOf(value);
@@ -653,7 +695,7 @@ void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
   int32_t unit = numeric->UnitType();
   double number = numeric->DoubleValue();
   if (unit == kUnitPercentage) {
-    state.font_builder().SetSize(
+    state.font_assembler().SetSize(
         FontSizeValue{0, parent_absolute, Finite(parent_size * number / 100)});
     return;
   }
@@ -677,7 +719,7 @@ void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
     size = Finite(state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit)));
     if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
   }
-  state.font_builder().SetSize(FontSizeValue{0, absolute, std::max(size, 0.0f)});
+  state.font_assembler().SetSize(FontSizeValue{0, absolute, std::max(size, 0.0f)});
 }
 
 uint32_t GenericFamilyForKeyword(int32_t keyword) {
@@ -718,9 +760,9 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   } else {
     consider(value);
   }
-  state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
-                                                                     : family);
-  state.font_builder().SetFamilies(runtime_base::FontFamilyList::FromNames(names));
+  state.font_assembler().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
+                                                                       : family);
+  state.font_assembler().SetFamilies(runtime_base::FontFamilyList::FromNames(names));
 }
 
 void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {
@@ -749,9 +791,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyValue(id, state, value);
     case ApplierKind::kKeyword:
     case ApplierKind::kDirection:
-    case ApplierKind::kWritingMode: {
+    case ApplierKind::kWritingMode:
+    case ApplierKind::kTextOrientation: {
       const KeywordField* field = KeywordFieldFor(id);
       // FIXME: cursor images arrive with style images; a cursor list keeps its keyword.
       if (id == kPropertyCursor && value->IsA(StyleValueClass::kList)) {
@@ -761,11 +806,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       }
       uint32_t stored = 0;
       if (!field->StoredValueOf(KeywordOf(value), &stored)) return;
-      uint32_t old = ReadKeywordField(*field, style);
-      WriteKeywordField(*field, &style, stored);
-      if (id == kPropertyWritingMode && old != stored) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
-      }
+      WriteKeywordAndRaiseFontFlag(state, id, stored);
       return;
     }
     case ApplierKind::kTextAlign:
@@ -1170,6 +1211,9 @@ const uint32_t* InheritedWordBits() {
 
 bool HasPropertyApplier(int32_t property) {
   if (property == kPropertyVariable) return true;
+  if (property == kPropertyWebkitBackgroundClip || property == kPropertyWebkitBackgroundOrigin) {
+    return true;
+  }
   return property >= kFirstPropertyId && property <= kLastPropertyId &&
          kDispatch[property] != ApplierKind::kNone;
 }
@@ -1223,6 +1267,9 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   // writing mode are applied before them).
   property = ResolveDirectionAwareProperty(property, state.style()->IsRightToLeft() ? 1 : 0,
                                            state.style()->GetWritingMode());
+  // The prefixed layer boxes are the standard ones under their legacy names.
+  if (property == kPropertyWebkitBackgroundClip) property = kPropertyBackgroundClip;
+  if (property == kPropertyWebkitBackgroundOrigin) property = kPropertyBackgroundOrigin;
   if (!inherit && IsIndependentlyInheritedProperty(property)) {
     SetStyleFlag(state.style(), kOwnIndependentValueFlag, true);
   }

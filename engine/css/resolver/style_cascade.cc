@@ -275,7 +275,7 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   cascade.ApplyRange(list, defaults, Group::kHigh, true, inherited_only, false);
   if (info.entry != nullptr &&
       info.entry->style->EffectiveZoom() != state.style()->EffectiveZoom()) {
-    state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+    state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
     inherited_only = false;
   }
   state.UpdateFont();

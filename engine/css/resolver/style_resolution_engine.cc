@@ -79,7 +79,7 @@ ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
     ComputedStyle* style = CreateInitialStyle();
     SetDisplayKind(style, kDisplayNone);
     // The font comes from the initial values alone: no document's font selector takes part.
-    FontBuilder builder;
+    FontAssembler builder;
     builder.SetSize(FontSizeValue{4, false, 0});
     builder.CreateFont(style);
     g_placeholder_style = style;
@@ -90,7 +90,7 @@ ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
 
 ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
   ComputedStyle* style = CreateInitialStyle();
-  FontBuilder builder;
+  FontAssembler builder;
   builder.SetSize(FontSizeValue{4, false, 0});
   builder.CreateFont(style);
   return style;

@@ -22,7 +22,7 @@
 #include "engine/css/length_conversion.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/animation_update.h"
-#include "engine/css/resolver/font_builder.h"
+#include "engine/css/resolver/font_assembler.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -86,7 +86,7 @@ class StyleResolutionState {
   // The viewport the viewport units convert against (default 0 x 0).
   void SetViewport(const ViewportSizeForUnits& viewport);
 
-  FontBuilder& font_builder() { return font_builder_; }
+  FontAssembler& font_assembler() { return font_assembler_; }
   // Builds the font from the pending font values, then refreshes the em and root em sizes.
   void UpdateFont();
 
@@ -115,7 +115,7 @@ class StyleResolutionState {
   ComputedStyle* parent_style_ = nullptr;
   ComputedStyle* layout_parent_style_ = nullptr;
   AnimationUpdate animation_update_;
-  FontBuilder font_builder_;
+  FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;
   bool apply_to_regular_ = true;
   bool apply_to_visited_ = false;
