@@ -638,6 +638,44 @@ TEST_F(EnginePageTest, TheFontShorthandResolvesAgainstTheParentsFont) {
             "19.2px normal normal normal serif");
 }
 
+// The body's colour is the document's default text colour.
+TEST_F(EnginePageTest, TheBodysColourBecomesTheDocumentsTextColour) {
+  Commit("<style>body { color: rgb(1, 2, 3) }</style><p>text</p>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(MainInProcessFrame()->document()->text_color(), 0xFF010203u);
+}
+
+// Some HTML elements keep fixed layouts whatever their declarations say, and plain-text editing
+// keeps its white space.
+TEST_F(EnginePageTest, HtmlElementsKeepTheirFixedLayouts) {
+  Commit(
+      "<style>* { display: block }</style>"
+      "<table id=t style='text-align: -webkit-center'></table><legend id=l style='display: "
+      "inline'></legend><marquee id=m></marquee>"
+      "<textarea id=a style='overflow-y: hidden'></textarea>"
+      "<ruby><rt id=r style='float: left; position: absolute'>x</rt></ruby>"
+      "<div id=e style='-webkit-user-modify: read-write-plaintext-only; white-space: nowrap'>"
+      "</div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  struct Case {
+    const char* id;
+    const char* property;
+    const char* expected;
+  } cases[] = {
+      {"t", "textAlign", "start"}, {"l", "display", "block"},    {"m", "overflowX", "hidden"},
+      {"a", "overflowX", "auto"},  {"a", "overflowY", "hidden"}, {"r", "position", "static"},
+      {"r", "float", "none"},      {"e", "whiteSpace", "pre"},
+  };
+  for (const Case& c : cases) {
+    std::string script =
+        std::string("getComputedStyle(document.getElementById('") + c.id + "'))." + c.property;
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), script.c_str()), c.expected)
+        << c.id << " " << c.property;
+  }
+}
+
 // A style resolved as though no sheet were pending follows the document's rules and inherits
 // from the element's parent; the document's own setting is left as it was.
 TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {

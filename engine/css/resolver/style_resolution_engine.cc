@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/css/computed/computed_style_values.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
@@ -25,6 +27,52 @@ constexpr float kMaximumZoom = 1e6f;
 ComputedStyle* g_placeholder_style = nullptr;
 
 }  // namespace
+
+bool IsBodyLikeElement(const Element& element) {
+  static const InternedString* const kBody = new InternedString("body");
+  return element.HasHtmlTagName(*kBody);
+}
+
+const StyleValue* PropertyValueSnapshot::value() const {
+  return StyleValueForProperty(property_, *style_);
+}
+
+PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* element,
+                                                                   const ComputedStyle& base_style,
+                                                                   ComputedStyle* parent_style,
+                                                                   int32_t property,
+                                                                   const StyleValue* value) {
+  Document* document = element != nullptr ? element->document() : nullptr;
+  StyleResolutionState state(document, ElementStyleContext::ForElement(element, nullptr),
+                             parent_style, parent_style);
+  if (parent_style != nullptr) state.SetHasParentNode(true);
+  state.SetStyle(ComputedStyle::CreateCopy(base_style));
+  if (value != nullptr) {
+    ApplyProperty(property, state, value);
+    state.UpdateFont();
+  }
+  return PropertyValueSnapshot(property, state.TakeStyle());
+}
+
+void StyleResolutionEngine::ComputeFontStyle(ComputedStyle* style, const PropertySet& properties) {
+  static constexpr int32_t kFontIds[] = {
+      kPropertyFontFamily,      kPropertyFontSize,   kPropertyFontStretch, kPropertyFontStyle,
+      kPropertyFontVariantCaps, kPropertyFontWeight, kPropertyLineHeight};
+  StyleResolutionState state(document_, ElementStyleContext::ForDocument(nullptr), style, style);
+  state.SetHasParentNode(true);
+  style->Retain();
+  state.SetStyle(style);
+  state.SetViewport(viewport_);
+  for (int32_t id : kFontIds) {
+    // The line height measures the font the other six built.
+    if (id == kPropertyLineHeight) state.UpdateFont();
+    const StyleValue* value = properties.GetPropertyValue(id);
+    KILN_CHECK(value != nullptr, "the font style's set holds each of its properties");
+    ApplyProperty(id, state, value);
+  }
+  state.UpdateFont();
+  state.TakeStyle();  // the caller's reference stays with the caller
+}
 
 bool SetZoom(ComputedStyle* style, float zoom) {
   if (!(zoom == zoom)) zoom = 1;  // computed floats never hold NaN
@@ -172,6 +220,9 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     }
   }
   if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
+    element->document()->SetTextColor(style->font().color);
+  }
   return state.TakeStyle();
 }
 

@@ -378,6 +378,70 @@ TEST_F(StyleResolutionTest, KeywordAndFontFieldsReadBackAndInheritAsTheirPropert
             0u);
 }
 
+// A control's own border and background come from the default style sheets; the author's
+// changes of them are flagged, except a change of the repeat values alone.
+TEST_F(StyleResolutionTest, AuthorChangesToAControlsBorderAndBackgroundAreFlagged) {
+  const char kDefault[] =
+      "-webkit-appearance: button; border: 2px outset rgb(1, 1, 1);"
+      " background-color: rgb(9, 9, 9)";
+  struct Case {
+    const char* author;
+    bool background;
+    bool border;
+  } cases[] = {
+      {"color: red", false, false},
+      {"border-top-color: rgb(2, 2, 2)", false, true},
+      {"border-radius: 3px", false, true},
+      {"background-color: rgb(9, 9, 8)", true, false},
+      {"background-repeat: no-repeat", false, false},
+      {"background-position-x: 10px", true, false},
+      {"-webkit-appearance: none; border-top-color: rgb(2, 2, 2)", false, false},
+  };
+  for (const Case& c : cases) {
+    ListBuilder builder;
+    builder.Default(kDefault).StartAuthor().Author(c.author).CloseScope();
+    ComputedStyle* style = Resolve(builder.list);
+    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBackgroundFlag), c.background) << c.author;
+    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBorderFlag), c.border) << c.author;
+  }
+  // Without a native appearance no snapshot is taken and nothing is flagged.
+  ListBuilder plain;
+  plain.Default("border: 2px solid").StartAuthor().Author("border-top-color: red").CloseScope();
+  EXPECT_FALSE(HasExtraFlag(*Resolve(plain.list), kHasAuthorBorderFlag));
+}
+
+// The font style of a declaration block applies in place, the style being its own parent, and
+// the line height measures the font built from the other six.
+TEST_F(StyleResolutionTest, ComputeFontStyleAppliesTheFontLonghandsInPlace) {
+  ComputedStyle* style = ResolveText("font-size: 10px");
+  const PropertySet* font = Declarations("font: italic small-caps bold 2em/1.5 monospace");
+  engine_.ComputeFontStyle(style, *font);
+  EXPECT_EQ(style->FontSize(), 20);
+  EXPECT_EQ(Text(*style, kPropertyFontStyle), "italic");
+  EXPECT_EQ(Text(*style, kPropertyFontWeight), "bold");
+  EXPECT_EQ(Text(*style, kPropertyFontVariantCaps), "small-caps");
+  EXPECT_EQ(Text(*style, kPropertyFontFamily), "monospace");
+  EXPECT_EQ(Text(*style, kPropertyLineHeight), "30px");
+}
+
+// A snapshot applies one value to a copy of the base style: the base stays as it was, and
+// relative values measure the parent given.
+TEST_F(StyleResolutionTest, SnapshotsApplyOneValueToACopyOfTheBaseStyle) {
+  ComputedStyle* parent = ResolveText("font-size: 20px");
+  ComputedStyle* base = ResolveText("font-size: 12px; width: 5px", parent);
+  const PropertySet* set = Declarations("font-size: 2em; width: 3em");
+  PropertyValueSnapshot size = StyleResolutionEngine::SnapshotAfterApplying(
+      nullptr, *base, parent, kPropertyFontSize, set->GetPropertyValue(kPropertyFontSize));
+  EXPECT_EQ(StyleTextUtf8(size.value()->ToText()), "40px");
+  PropertyValueSnapshot width = StyleResolutionEngine::SnapshotAfterApplying(
+      nullptr, *base, parent, kPropertyWidth, set->GetPropertyValue(kPropertyWidth));
+  EXPECT_EQ(StyleTextUtf8(width.value()->ToText()), "36px");
+  PropertyValueSnapshot unchanged =
+      StyleResolutionEngine::SnapshotAfterApplying(nullptr, *base, parent, kPropertyWidth, nullptr);
+  EXPECT_EQ(StyleTextUtf8(unchanged.value()->ToText()), "5px");
+  EXPECT_EQ(base->FontSize(), 12);
+}
+
 TEST_F(StyleResolutionTest, CssWideKeywordsAndVariableUse) {
   ComputedStyle* parent = ResolveText("margin-top: 7px; color: rgb(0, 128, 0); text-align: center");
   // inherit without a parent is the initial value.
@@ -525,6 +589,11 @@ TEST_F(StyleResolutionTest, FontSizes) {
   EXPECT_EQ(left->FontSize(), 32);
   ComputedStyle* mono_absolute = ResolveText("font-family: monospace; font-size: 20px");
   EXPECT_EQ(ResolveText("font-family: serif", mono_absolute)->FontSize(), 20);
+  // The initial font is the standard family at the medium size, whatever the style held.
+  ComputedStyle* initial = ResolveText("font: 30px monospace");
+  FontAssembler().CreateInitialFont(initial);
+  EXPECT_EQ(initial->FontSize(), 16);
+  EXPECT_EQ(GenericFamilyOf(initial->FontDescription()), kGenericFamilyStandard);
   // Without a raised flag building the font changes nothing.
   FontAssembler builder;
   ComputedStyle* style = CreateInitialStyle();

@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/css/length_conversion.h"
@@ -101,6 +102,20 @@ class StyleResolutionState {
   bool auto_direction() const { return auto_direction_; }
   void SetAutoDirection() { auto_direction_ = true; }
 
+  // The border and background that the default style sheets gave a control with a native
+  // appearance, taken before the author's declarations apply (null: none taken).
+  struct DefaultBorderAndBackground {
+    runtime_base::EdgeSet border;
+    runtime_base::LayerRecord layers;
+    runtime_base::StyleColor background_color;
+  };
+  const DefaultBorderAndBackground* border_and_background_snapshot() const {
+    return snapshot_.get();
+  }
+  void SetBorderAndBackgroundSnapshot(std::unique_ptr<DefaultBorderAndBackground> snapshot) {
+    snapshot_ = std::move(snapshot);
+  }
+
   // Declaration blocks that named-set references (property id 1) apply, by custom property name.
   std::map<std::string, const PropertySet*>& named_property_sets() { return named_sets_; }
 
@@ -117,6 +132,7 @@ class StyleResolutionState {
   AnimationUpdate animation_update_;
   FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;
+  std::unique_ptr<DefaultBorderAndBackground> snapshot_;
   bool apply_to_regular_ = true;
   bool apply_to_visited_ = false;
   bool auto_direction_ = false;
