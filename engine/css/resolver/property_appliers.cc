@@ -14,6 +14,8 @@ enum class ApplierKind : uint8_t {
   kDirection,
   kWritingMode,
   kTextOrientation,
+  kCursor,
+  kResize,
   kFontAssembly,  // feature and variation settings, size adjust, variants, locale
   kTextAlign,
   kColor,
@@ -74,12 +76,13 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyBreakBefore, kPropertyImageRendering, kPropertyMixBlendMode, kPropertyObjectFit}) {
     table[id] = ApplierKind::kKeyword;
   }
-  for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
-                     kPropertyTextOverflow, kPropertyBackfaceVisibility, kPropertyPointerEvents,
-                     kPropertyWordBreak, kPropertyOverflowWrap}) {
+  for (int32_t id : {kPropertyListStyleType, kPropertyTextOverflow, kPropertyBackfaceVisibility,
+                     kPropertyPointerEvents, kPropertyWordBreak, kPropertyOverflowWrap}) {
     table[id] = ApplierKind::kKeyword;
   }
   table[kPropertyDirection] = ApplierKind::kDirection;
+  table[kPropertyCursor] = ApplierKind::kCursor;
+  table[kPropertyResize] = ApplierKind::kResize;
   table[kPropertyWritingMode] = ApplierKind::kWritingMode;
   table[kPropertyTextAlign] = ApplierKind::kTextAlign;
   table[kPropertyColor] = ApplierKind::kColor;
@@ -315,6 +318,116 @@ void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint3
   }
 }
 
+// --- The hand-written appliers of keyword and flag fields ---
+
+void ApplyInitialColor(StyleResolutionState& state) {
+  SetColorFor(state, runtime_base::kBlackColor);
+}
+
+// Both link modes take the parent's regular colour.
+void ApplyInheritColor(StyleResolutionState& state) {
+  SetColorFor(state, state.parent_style()->font().color);
+}
+
+void ApplyValueColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordCurrentcolor) {
+    if (state.parent_style() != nullptr) return ApplyInheritColor(state);
+    return ApplyInitialColor(state);
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (ResolveColor(value, S(state).font().color, &color, &current)) SetColorFor(state, color);
+}
+
+// Cursor kinds are the keyword field's stored values; the two legacy grab keywords store 32 and
+// 33 through its aliases.
+uint32_t CursorKindForKeyword(int32_t keyword) {
+  uint32_t stored = 0;
+  return KeywordFieldFor(kPropertyCursor)->StoredValueOf(keyword, &stored) ? stored : 0;
+}
+
+void ApplyInitialCursor(StyleResolutionState& state) {
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), 0);
+}
+
+void ApplyInheritCursor(StyleResolutionState& state) {
+  const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
+  WriteKeywordField(field, state.style(), ReadKeywordField(field, *state.parent_style()));
+}
+
+// A list of cursor images ends with a keyword; the keyword gives the kind. FIXME: the images
+// themselves are kept once style images are (until then a list keeps only its keyword).
+void ApplyValueCursor(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t kind = 0;
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (KeywordOf(list.item(i)) != 0) kind = CursorKindForKeyword(KeywordOf(list.item(i)));
+    }
+  } else {
+    kind = CursorKindForKeyword(KeywordOf(value));
+  }
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), kind);
+}
+
+// Right-to-left for "rtl", left-to-right for any other keyword.
+void ApplyValueInlineDirection(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == 0) return;
+  WriteKeywordAndRaiseFontFlag(state, kPropertyDirection, KeywordOf(value) == kKeywordRtl ? 1 : 0);
+}
+
+// "auto" resizes nothing unless settings ask elements to be resizable by default (no settings
+// ask it here).
+void ApplyValueResizeKind(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t stored = 0;
+  KeywordFieldFor(kPropertyResize)->StoredValueOf(KeywordOf(value), &stored);
+  WriteKeywordField(*KeywordFieldFor(kPropertyResize), state.style(), stored);
+}
+
+void ApplyValueWritingMode(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+void ApplyValueTextOrientation(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+// Vertical-align kinds: baseline .. text-bottom 0-5, 6 the other keywords (middle), bottom 7,
+// the legacy baseline-middle 8, and 9 for a length.
+uint32_t VerticalAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
+    return static_cast<uint32_t>(keyword - kKeywordBaseline);
+  }
+  if (keyword == kKeywordBottom) return 7;
+  if (keyword == kKeywordWebkitBaselineMiddle) return 8;
+  return 6;
+}
+
+void SetVerticalAlignLength(ComputedStyle* style, const Length& length) {
+  if (!(style->size().vertical_align == length)) style->MutableSize()->vertical_align = length;
+  SetVerticalAlignKind(style, 9);
+}
+
+void ApplyInheritVerticalAlign(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  if (VerticalAlignKindOf(parent) == 9) {
+    return SetVerticalAlignLength(state.style(), parent.size().vertical_align);
+  }
+  SetVerticalAlignKind(state.style(), VerticalAlignKindOf(parent));
+}
+
+void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* value) {
+  if (int32_t keyword = KeywordOf(value); keyword != 0) {
+    return SetVerticalAlignKind(state.style(), VerticalAlignKindForKeyword(keyword));
+  }
+  Length length;
+  if (ToLength(state, value, &length)) SetVerticalAlignLength(state.style(), length);
+}
+
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
   ComputedStyle& style = S(state);
   switch (kDispatch[id]) {
@@ -322,7 +435,10 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyInitial(id, state);
+    case ApplierKind::kCursor:
+      return ApplyInitialCursor(state);
     case ApplierKind::kKeyword:
+    case ApplierKind::kResize:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
     case ApplierKind::kTextOrientation:
@@ -330,8 +446,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       WriteKeywordAndRaiseFontFlag(state, id, KeywordFieldFor(id)->initial);
       return;
     case ApplierKind::kColor:
-      SetColorFor(state, runtime_base::kBlackColor);
-      return;
+      return ApplyInitialColor(state);
     case ApplierKind::kBackgroundColor:
       SetBackgroundColor(state, StyleColor::FromArgb(runtime_base::kTransparentColor));
       return;
@@ -373,8 +488,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
       return;
     case ApplierKind::kVerticalAlign:
-      SetVerticalAlignKind(&style, 0);
-      return;
+      return SetVerticalAlignKind(&style, 0);
     case ApplierKind::kOpacity:
       if (style.extra().opacity != 1) style.MutableExtra()->opacity = 1;
       return;
@@ -491,7 +605,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyInherit(id, state);
+    case ApplierKind::kCursor:
+      return ApplyInheritCursor(state);
     case ApplierKind::kKeyword:
+    case ApplierKind::kResize:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
     case ApplierKind::kTextOrientation:
@@ -500,8 +617,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       WriteKeywordAndRaiseFontFlag(state, id, ReadKeywordField(*KeywordFieldFor(id), *parent));
       return;
     case ApplierKind::kColor:
-      SetColorFor(state, parent->font().color);
-      return;
+      return ApplyInheritColor(state);
     case ApplierKind::kBackgroundColor:
       SetBackgroundColor(state, parent->layers().color);
       return;
@@ -535,11 +651,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       state.font_assembler().SetFamilies(parent->font().font.family_list);
       return;
     case ApplierKind::kVerticalAlign:
-      SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
-      if (VerticalAlignKindOf(*parent) == 9) {
-        style.MutableSize()->vertical_align = parent->size().vertical_align;
-      }
-      return;
+      return ApplyInheritVerticalAlign(state);
     case ApplierKind::kOpacity:
       style.MutableExtra()->opacity = parent->extra().opacity;
       return;
@@ -646,7 +758,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
   }
 }
 
-void ApplyTextAlign(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
   const ComputedStyle* parent = state.parent_style();
   uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
   bool parent_ltr = parent == nullptr || !parent->IsRightToLeft();
@@ -793,32 +905,25 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyValue(id, state, value);
-    case ApplierKind::kKeyword:
-    case ApplierKind::kDirection:
-    case ApplierKind::kWritingMode:
-    case ApplierKind::kTextOrientation: {
-      const KeywordField* field = KeywordFieldFor(id);
-      // FIXME: cursor images arrive with style images; a cursor list keeps its keyword.
-      if (id == kPropertyCursor && value->IsA(StyleValueClass::kList)) {
-        const auto& list = To<StyleValueList>(*value);
-        if (list.size() == 0) return;
-        value = list.item(list.size() - 1);
-      }
+    case ApplierKind::kKeyword: {
       uint32_t stored = 0;
-      if (!field->StoredValueOf(KeywordOf(value), &stored)) return;
-      WriteKeywordAndRaiseFontFlag(state, id, stored);
-      return;
+      if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+      return WriteKeywordAndRaiseFontFlag(state, id, stored);
     }
+    case ApplierKind::kCursor:
+      return ApplyValueCursor(state, value);
+    case ApplierKind::kResize:
+      return ApplyValueResizeKind(state, value);
+    case ApplierKind::kDirection:
+      return ApplyValueInlineDirection(state, value);
+    case ApplierKind::kWritingMode:
+      return ApplyValueWritingMode(state, id, value);
+    case ApplierKind::kTextOrientation:
+      return ApplyValueTextOrientation(state, id, value);
     case ApplierKind::kTextAlign:
-      ApplyTextAlign(state, value);
-      return;
-    case ApplierKind::kColor: {
-      if (KeywordOf(value) == kKeywordCurrentcolor) return ApplyInherit(id, state);
-      uint32_t color = 0;
-      bool current = false;
-      if (ResolveColor(value, style.font().color, &color, &current)) SetColorFor(state, color);
-      return;
-    }
+      return ApplyValueTextAlign(state, value);
+    case ApplierKind::kColor:
+      return ApplyValueColor(state, value);
     case ApplierKind::kBackgroundColor:
     case ApplierKind::kBorderColor: {
       uint32_t color = 0;
@@ -892,26 +997,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kFontWeight:
       ApplyFontWeight(state, value);
       return;
-    case ApplierKind::kVerticalAlign: {
-      int32_t keyword = KeywordOf(value);
-      if (keyword != 0) {
-        uint32_t kind = 6;
-        if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
-          kind = static_cast<uint32_t>(keyword - kKeywordBaseline);
-        } else if (keyword == kKeywordBottom) {
-          kind = 7;
-        } else if (keyword == kKeywordWebkitBaselineMiddle) {
-          kind = 8;
-        }
-        SetVerticalAlignKind(&style, kind);
-        return;
-      }
-      Length length;
-      if (!ToLength(state, value, &length)) return;
-      style.MutableSize()->vertical_align = length;
-      SetVerticalAlignKind(&style, 9);
-      return;
-    }
+    case ApplierKind::kVerticalAlign:
+      return ApplyValueVerticalAlign(state, value);
     case ApplierKind::kTransform:
       ApplyTransform(state, value);
       return;

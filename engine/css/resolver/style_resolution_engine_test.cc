@@ -345,6 +345,10 @@ TEST_F(StyleResolutionTest, KeywordAndFontFieldsReadBackAndInheritAsTheirPropert
       {"-webkit-line-break: after-white-space", kPropertyWebkitLineBreak, "after-white-space"},
       {"-webkit-user-drag: element", kPropertyWebkitUserDrag, "element"},
       {"-webkit-background-clip: content-box", kPropertyBackgroundClip, "content-box"},
+      {"direction: rtl", kPropertyDirection, "rtl"},
+      {"vertical-align: 2em", kPropertyVerticalAlign, "32px"},
+      {"vertical-align: -webkit-baseline-middle", kPropertyVerticalAlign,
+       "-webkit-baseline-middle"},
       // Inherited from the parent, or not.
       {"", kPropertyStrokeLinecap, "round"},
       {"", kPropertyUserSelect, "none"},
