@@ -721,6 +721,14 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   // Font sizes follow the effective zoom; the computed text divides it out again.
   EXPECT_EQ(child->FontSize(), 48);
   EXPECT_EQ(Text(*child, kPropertyFontSize), "16px");
+  // A pixel font size under a zoomed parent is zoomed once, by the font's computed size.
+  ComputedStyle* sized = ResolveText("font-size: 10px", child);
+  EXPECT_EQ(sized->FontDescription().specified_size, 10);
+  EXPECT_EQ(sized->FontSize(), 30);
+  ComputedStyle* relative = ResolveText("font-size: calc(50% + 2px)", sized);
+  EXPECT_EQ(relative->FontDescription().specified_size, 7);
+  EXPECT_FALSE(IsAbsoluteFontSize(ResolveText("font-size: 2em")->FontDescription()));
+  EXPECT_TRUE(IsAbsoluteFontSize(ResolveText("font-size: 2em", sized)->FontDescription()));
   // Zero only resets to the parent's effective zoom.
   ComputedStyle* zero = resolve_zoom(pool.CreateNumeric(0, kUnitNumber), parent);
   EXPECT_EQ(zero->EffectiveZoom(), 1.5f);
