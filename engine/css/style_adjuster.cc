@@ -170,6 +170,34 @@ void AdjustForHtmlElement(ComputedStyle* style, const Element& element) {
   }
 }
 
+bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element) {
+  uint32_t d = DisplayKindOf(style);
+  if (d == kDisplayInlineBlock || d == kDisplayInlineTable || d == kDisplayInlineBox) return true;
+  if (FloatKindOf(style) != 0) return true;
+  uint32_t position = PositionKindOf(style);
+  if (position == kPositionAbsolute || position == kPositionFixed) return true;
+  if (element == nullptr) return false;
+  // An element at the top of a shadow tree starts afresh, and so does ruby text.
+  Node* parent = element->parentNode();
+  if (parent != nullptr && parent->IsShadowRoot()) return true;
+  return element->IsHtmlElement() && IsHtmlTag(*element, kRt);
+}
+
+void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* parent_style,
+                                const Element* element) {
+  std::vector<runtime_base::AppliedTextDecoration> decorations;
+  if (parent_style != nullptr && !DoesNotInheritDecorations(*style, element)) {
+    decorations = parent_style->inherited_extra().propagated_decorations;
+  }
+  if (uint32_t lines = style->rect().decoration_lines; lines != 0) {
+    uint32_t line_style = (style->extra().bits_a >> 17) & 7;
+    uint32_t color = style->extra().text_decoration_color.Resolve(style->font().color);
+    decorations.push_back({lines, line_style, color});
+  }
+  if (decorations == style->inherited_extra().propagated_decorations) return;
+  style->MutableInheritedExtra()->propagated_decorations = std::move(decorations);
+}
+
 void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style) {
   if (EditabilityKindOf(*style) != 2) return;
   switch (WhiteSpaceKindOf(*style)) {
@@ -211,7 +239,6 @@ uint32_t BlockifiedDisplayKind(uint32_t display) {
 
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element) {
-  (void)parent_style;
   if (DisplayKindOf(*style) == kDisplayNone) {
     if (PseudoKindOf(*style) == kPseudoFirstLetter) {
       SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
@@ -249,6 +276,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     if (!auto_z && style->size().z_index != 0) style->MutableSize()->z_index = 0;
   }
   if (OverflowX(*style) != 0 || OverflowY(*style) != 0) AdjustOverflowPair(style);
+  ApplyPropagatedDecorations(style, parent_style, element);
   AdjustWhiteSpaceForPlainTextEditing(style);
   AdjustAlignmentFromParent(style, layout_parent_style);
 }

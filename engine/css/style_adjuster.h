@@ -32,6 +32,13 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
 // nowrap, tables with legacy alignment, frames and framesets, ruby text, legends, marquees and
 // text areas.
 void AdjustForHtmlElement(ComputedStyle* style, const Element& element);
+// Whether the element starts its text decorations afresh: inline-level atomic boxes, floats,
+// absolutely positioned boxes, shadow tree tops and ruby text.
+bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element);
+// The decorations on the element's text: the parent's (unless the element starts afresh), then
+// the element's own lines with its decoration style and colour.
+void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* parent_style,
+                                const Element* element);
 // Plain-text editing keeps white space: normal and pre-line become pre-wrap, nowrap pre.
 void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style);
 

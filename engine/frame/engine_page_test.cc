@@ -676,6 +676,25 @@ TEST_F(EnginePageTest, HtmlElementsKeepTheirFixedLayouts) {
   }
 }
 
+// Text decorations reach the text of descendants, except into inline blocks, floats and
+// absolutely positioned boxes, which start afresh.
+TEST_F(EnginePageTest, TextDecorationsPropagateToDescendantsThatInheritThem) {
+  Commit(
+      "<style>p, div { display: block } a { text-decoration: underline }"
+      " em { text-decoration: line-through }</style>"
+      "<p><a href=x><span id=s>a</span><em id=e>b</em>"
+      "<span id=b style='display: inline-block'>c</span>"
+      "<span id=f style='float: left'>d</span></a><span id=o>e</span></p>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kInEffect[] =
+      "['s', 'e', 'b', 'f', 'o'].map(function (id) {"
+      "  return getComputedStyle(document.getElementById(id)).webkitTextDecorationsInEffect;"
+      "}).join(', ')";
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kInEffect),
+            "underline, underline line-through, none, none, none");
+}
+
 // A style resolved as though no sheet were pending follows the document's rules and inherits
 // from the element's parent; the document's own setting is left as it was.
 TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {

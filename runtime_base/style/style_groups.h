@@ -201,6 +201,16 @@ class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
   bool operator==(const CustomPropertyTable& other) const = default;
 };
 
+// A text decoration in effect on an element's text: the lines (1 underline, 2 overline, 4
+// line-through, 8 blink), the line style (the text-decoration-style field) and the colour, as the
+// element that declared it resolved them.
+struct AppliedTextDecoration {
+  uint32_t lines = 0;
+  uint32_t style = 0;
+  uint32_t color = 0;
+  bool operator==(const AppliedTextDecoration& other) const = default;
+};
+
 // Inherited properties that most styles leave at their initial values.
 // FIXME: the list-style image, cursor list, quotes, emphasis and hyphenation strings
 // and the custom property table arrive with the computed values that read them.
@@ -231,6 +241,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   StyleGroupRef<CustomPropertyTable> custom_properties;
   // Null while the text has no shadow.
   StyleGroupRef<ShadowList> text_shadows;
+  // The decorations of this element and of the ancestors it takes them from, outermost first.
+  std::vector<AppliedTextDecoration> propagated_decorations;
   bool operator==(const InheritedExtraData& other) const = default;
 };
 

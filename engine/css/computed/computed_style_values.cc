@@ -1690,6 +1690,20 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return FontLigaturesValue(style);
     case kPropertyFontVariantNumeric:
       return FontNumericValue(style);
+    case kPropertyWebkitTextDecorationsInEffect: {
+      uint32_t lines = 0;
+      for (const auto& decoration : style.inherited_extra().propagated_decorations) {
+        lines |= decoration.lines;
+      }
+      if (lines == 0) return Keyword(kKeywordNone);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
+                                                  kKeywordLineThrough, kKeywordBlink};
+      for (int bit = 0; bit < 4; ++bit) {
+        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
+      }
+      return list;
+    }
     case kPropertyFontFeatureSettings:
       return FontSettingsValue(style.FontDescription().settings, false);
     case kPropertyFontVariationSettings:
