@@ -190,6 +190,14 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     SetStyleFlag(style, kIsLinkFlag, true);
     style->SetLinkState(static_cast<uint32_t>(context.link_state));
   }
+  // The text autosizer's multiplier outlives a restyle; a style carrying one is the element's
+  // alone.
+  if (const ComputedStyle* current = element != nullptr ? element->CurrentComputedStyle() : nullptr;
+      current != nullptr &&
+      current->font().text_size_multiplier != style->font().text_size_multiplier) {
+    style->MutableFont()->text_size_multiplier = current->font().text_size_multiplier;
+    SetStyleFlag(style, kUniqueStyleFlag, true);
+  }
   if (state.auto_direction()) SetStyleFlag(style, kAutoDirectionFlag, true);
   CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
   switch (use) {
