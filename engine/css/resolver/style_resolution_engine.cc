@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
@@ -145,10 +146,21 @@ ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
 }
 
 ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
-  ComputedStyle* style = CreateInitialElementStyle();
+  ComputedStyle* style = CreateInitialStyle();
   SetZoom(style, 1);
+  // The document's box is a stacking context (z-index 0, not auto) that scrolls what overflows.
+  runtime_base::SizeData* size = style->MutableSize();
+  size->z_index = 0;
+  size->flags &= static_cast<uint8_t>(~1u);
+  if (document_ != nullptr && document_->InDesignMode()) {
+    const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
+    WriteKeywordField(editability, style, 1);
+  }
   SetDisplayKind(style, kDisplayBlock);
   SetPositionKind(style, kPositionAbsolute);
+  style->SetBits(1, 25, 3, 3);
+  style->SetBits(1, 28, 3, 3);
+  FontAssembler().CreateInitialFont(style);
   return style;
 }
 

@@ -446,6 +446,20 @@ TEST_F(StyleResolutionTest, SnapshotsApplyOneValueToACopyOfTheBaseStyle) {
   EXPECT_EQ(base->FontSize(), 12);
 }
 
+// The document's own box: an absolutely positioned block that stacks its content and scrolls
+// what overflows, with the initial font.
+TEST_F(StyleResolutionTest, TheDocumentStyleStacksAndScrolls) {
+  ComputedStyle* style = engine_.CreateDocumentStyle();
+  styles_.push_back(style);
+  EXPECT_EQ(Text(*style, kPropertyDisplay), "block");
+  EXPECT_EQ(Text(*style, kPropertyPosition), "absolute");
+  EXPECT_EQ(Text(*style, kPropertyZIndex), "0");
+  EXPECT_EQ(Text(*style, kPropertyOverflowX), "auto");
+  EXPECT_EQ(Text(*style, kPropertyOverflowY), "auto");
+  EXPECT_EQ(Text(*style, kPropertyWebkitUserModify), "read-only");
+  EXPECT_EQ(style->FontSize(), 16);
+}
+
 TEST_F(StyleResolutionTest, CssWideKeywordsAndVariableUse) {
   ComputedStyle* parent = ResolveText("margin-top: 7px; color: rgb(0, 128, 0); text-align: center");
   // inherit without a parent is the initial value.
