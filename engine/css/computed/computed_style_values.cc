@@ -1690,6 +1690,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return FontLigaturesValue(style);
     case kPropertyFontVariantNumeric:
       return FontNumericValue(style);
+    case kPropertyWebkitBorderHorizontalSpacing:
+      return Pixels(style.font().horizontal_border_spacing, style);
+    case kPropertyWebkitBorderVerticalSpacing:
+      return Pixels(style.font().vertical_border_spacing, style);
+    case kPropertyWebkitTapHighlightColor:
+      return ColorValue(style.inherited_extra().tap_highlight_color);
     case kPropertyWebkitTextDecorationsInEffect: {
       uint32_t lines = 0;
       for (const auto& decoration : style.inherited_extra().propagated_decorations) {

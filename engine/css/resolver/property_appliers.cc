@@ -17,6 +17,8 @@ enum class ApplierKind : uint8_t {
   kTextOrientation,
   kCursor,
   kResize,
+  kBorderSpacing,  // the legacy horizontal and vertical table border spacings
+  kTapHighlightColor,
   kFontAssembly,  // feature and variation settings, size adjust, variants, locale
   kTextAlign,
   kColor,
@@ -83,6 +85,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyDirection] = ApplierKind::kDirection;
   table[kPropertyCursor] = ApplierKind::kCursor;
+  table[kPropertyWebkitBorderHorizontalSpacing] = ApplierKind::kBorderSpacing;
+  table[kPropertyWebkitBorderVerticalSpacing] = ApplierKind::kBorderSpacing;
+  table[kPropertyWebkitTapHighlightColor] = ApplierKind::kTapHighlightColor;
   table[kPropertyResize] = ApplierKind::kResize;
   table[kPropertyWritingMode] = ApplierKind::kWritingMode;
   table[kPropertyTextAlign] = ApplierKind::kTextAlign;
@@ -429,6 +434,27 @@ void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* valu
   if (ToLength(state, value, &length)) SetVerticalAlignLength(state.style(), length);
 }
 
+// The table border spacings in whole pixels, never negative.
+int16_t BorderSpacingOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyWebkitBorderHorizontalSpacing ? style.font().horizontal_border_spacing
+                                                      : style.font().vertical_border_spacing;
+}
+
+void SetBorderSpacing(StyleResolutionState& state, int32_t id, float pixels) {
+  auto spacing = static_cast<int16_t>(std::clamp(pixels, 0.0f, 32767.0f));
+  if (BorderSpacingOf(S(state), id) == spacing) return;
+  runtime_base::FontData* font = S(state).MutableFont();
+  (id == kPropertyWebkitBorderHorizontalSpacing ? font->horizontal_border_spacing
+                                                : font->vertical_border_spacing) = spacing;
+}
+
+constexpr uint32_t kDefaultTapHighlightColor = 0x66000000;
+
+void SetTapHighlightColor(StyleResolutionState& state, uint32_t color) {
+  if (S(state).inherited_extra().tap_highlight_color == color) return;
+  S(state).MutableInheritedExtra()->tap_highlight_color = color;
+}
+
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
   ComputedStyle& style = S(state);
   switch (kDispatch[id]) {
@@ -436,6 +462,10 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyInitial(id, state);
+    case ApplierKind::kBorderSpacing:
+      return SetBorderSpacing(state, id, 0);
+    case ApplierKind::kTapHighlightColor:
+      return SetTapHighlightColor(state, kDefaultTapHighlightColor);
     case ApplierKind::kCursor:
       return ApplyInitialCursor(state);
     case ApplierKind::kKeyword:
@@ -606,6 +636,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyInherit(id, state);
+    case ApplierKind::kBorderSpacing:
+      return SetBorderSpacing(state, id, BorderSpacingOf(*parent, id));
+    case ApplierKind::kTapHighlightColor:
+      return SetTapHighlightColor(state, parent->inherited_extra().tap_highlight_color);
     case ApplierKind::kCursor:
       return ApplyInheritCursor(state);
     case ApplierKind::kKeyword:
@@ -956,6 +990,22 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kFontAssembly:
       return ApplyFontAssemblyValue(id, state, value);
+    case ApplierKind::kBorderSpacing: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      float pixels = 0;
+      if (numeric != nullptr && ToPixels(state, *numeric, &pixels)) {
+        SetBorderSpacing(state, id, pixels);
+      }
+      return;
+    }
+    case ApplierKind::kTapHighlightColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (ResolveColor(value, style.font().color, &color, &current)) {
+        SetTapHighlightColor(state, current ? style.font().color : color);
+      }
+      return;
+    }
     case ApplierKind::kKeyword: {
       uint32_t stored = 0;
       if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;

@@ -345,6 +345,10 @@ TEST_F(StyleResolutionTest, KeywordAndFontFieldsReadBackAndInheritAsTheirPropert
       {"-webkit-line-break: after-white-space", kPropertyWebkitLineBreak, "after-white-space"},
       {"-webkit-user-drag: element", kPropertyWebkitUserDrag, "element"},
       {"-webkit-background-clip: content-box", kPropertyBackgroundClip, "content-box"},
+      {"border-spacing: 3px 1em", kPropertyWebkitBorderHorizontalSpacing, "3px"},
+      {"border-spacing: 3px 1em", kPropertyWebkitBorderVerticalSpacing, "16px"},
+      {"-webkit-tap-highlight-color: rgb(1, 9, 1)", kPropertyWebkitTapHighlightColor,
+       "rgb(1, 9, 1)"},
       {"direction: rtl", kPropertyDirection, "rtl"},
       {"vertical-align: 2em", kPropertyVerticalAlign, "32px"},
       {"vertical-align: -webkit-baseline-middle", kPropertyVerticalAlign,
@@ -798,8 +802,7 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
       155, 160,
       // Containment, touch and change hints, and the remaining list- and length-valued
       // properties.
-      117, 120, 168, 236, 288, 294, 296, 298, 328, 334, 338, 339, 341, 348, 349, 350, 352, 395, 397,
-      415,
+      117, 120, 168, 236, 288, 294, 296, 298, 338, 339, 341, 348, 349, 350, 352, 397, 415,
       // Baseline shift and the emphasis mark, which the parser does not accept alone.
       59, 401};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
