@@ -455,6 +455,23 @@ void SetTapHighlightColor(StyleResolutionState& state, uint32_t color) {
   S(state).MutableInheritedExtra()->tap_highlight_color = color;
 }
 
+// The caret colour as an auto colour: auto (kind 0), the current colour (1) or a colour (2),
+// stored per link mode.
+void ApplyInheritCaretColor(StyleResolutionState& state) {
+  WriteTextColor(state, kPropertyCaretColor,
+                 ReadTextColor(*state.parent_style(), kPropertyCaretColor));
+}
+
+void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordAuto) {
+    return WriteTextColor(state, kPropertyCaretColor, AutoColor{0, 0});
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (!ResolveColor(value, 0, &color, &current)) return;
+  WriteTextColor(state, kPropertyCaretColor, current ? AutoColor{1, 0} : AutoColor{2, color});
+}
+
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
   ComputedStyle& style = S(state);
   switch (kDispatch[id]) {
@@ -611,7 +628,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ResetBackgroundLayers(state, id, nullptr);
       return;
     case ApplierKind::kTextColor:
-      WriteTextColor(state, id, TextColor{id == kPropertyCaretColor ? 0u : 1u, 0});
+      WriteTextColor(state, id, AutoColor{id == kPropertyCaretColor ? 0u : 1u, 0});
       return;
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
@@ -777,6 +794,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       ResetBackgroundLayers(state, id, &parent->layers().first);
       return;
     case ApplierKind::kTextColor:
+      if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);
       WriteTextColor(state, id, ReadTextColor(*parent, id));
       return;
     case ApplierKind::kAlignment:
@@ -1302,14 +1320,11 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kTextColor: {
-      if (id == kPropertyCaretColor && KeywordOf(value) == kKeywordAuto) {
-        WriteTextColor(state, id, TextColor{0, 0});
-        return;
-      }
+      if (id == kPropertyCaretColor) return ApplyValueCaretColor(state, value);
       uint32_t color = 0;
       bool current = false;
       if (!ResolveColor(value, 0, &color, &current)) return;
-      WriteTextColor(state, id, current ? TextColor{1, 0} : TextColor{2, color});
+      WriteTextColor(state, id, current ? AutoColor{1, 0} : AutoColor{2, color});
       return;
     }
     case ApplierKind::kTextStrokeWidth: {
