@@ -21,6 +21,32 @@ bool IsFlexOrGridKind(uint32_t display) {
   return display >= kDisplayFlex && display <= kDisplayInlineGrid;
 }
 
+// White-space kinds: 0 normal, 1 pre, 2 pre-wrap, 3 pre-line, 4 nowrap, 5 the legacy nowrap.
+uint32_t WhiteSpaceKindOf(const ComputedStyle& s) { return s.Bits(2, 6, 3); }
+void SetWhiteSpaceKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 6, 3, v); }
+// Text-align kinds 4-6 are the legacy left, right and centre; 7 is start.
+constexpr uint32_t kTextAlignStart = 7;
+// Editability: 0 read-only, 1 read-write, 2 plain text only.
+uint32_t EditabilityKindOf(const ComputedStyle& s) {
+  return (s.inherited_extra().bits_a >> 12) & 3;
+}
+
+// The tags with fixed adjustments, interned once.
+enum AdjustedTag { kTd, kTh, kTable, kFrameset, kFrame, kRt, kLegend, kMarquee, kTextarea };
+const InternedString& AdjustedTagName(AdjustedTag tag) {
+  static const InternedString* const kNames[] = {
+      new InternedString("td"),      new InternedString("th"),
+      new InternedString("table"),   new InternedString("frameset"),
+      new InternedString("frame"),   new InternedString("rt"),
+      new InternedString("legend"),  new InternedString("marquee"),
+      new InternedString("textarea")};
+  return *kNames[tag];
+}
+
+bool IsHtmlTag(const Element& element, AdjustedTag tag) {
+  return element.HasHtmlTagName(AdjustedTagName(tag));
+}
+
 void Blockify(ComputedStyle* style) {
   SetDisplayKind(style, BlockifiedDisplayKind(DisplayKindOf(*style)));
 }
@@ -99,6 +125,94 @@ void AdjustAlignmentFromParent(ComputedStyle* style, const ComputedStyle* layout
 
 }  // namespace
 
+void AdjustForHtmlElement(ComputedStyle* style, const Element& element) {
+  if (IsHtmlTag(element, kTd) || IsHtmlTag(element, kTh)) {
+    // The legacy nowrap of table cells wraps again in a cell of a fixed width.
+    if (WhiteSpaceKindOf(*style) == 5) {
+      SetWhiteSpaceKind(style, style->size().width.IsFixed() ? 0 : 4);
+    }
+    return;
+  }
+  if (IsHtmlTag(element, kTable)) {
+    // Tables take no legacy alignment keywords.
+    uint32_t align = TextAlignKindOf(*style);
+    if (align >= 4 && align <= 6) SetTextAlignKind(style, kTextAlignStart);
+    return;
+  }
+  if (IsHtmlTag(element, kFrameset) || IsHtmlTag(element, kFrame)) {
+    // Frames are laid out by their frameset alone: never positioned, always blocks, no
+    // overflow of their own.
+    SetPositionKind(style, kPositionStatic);
+    SetDisplayKind(style, kDisplayBlock);
+    SetOverflowX(style, kOverflowVisible);
+    SetOverflowY(style, kOverflowVisible);
+    return;
+  }
+  if (IsHtmlTag(element, kRt)) {
+    // Ruby text sits above its base: never positioned or floated.
+    SetPositionKind(style, kPositionStatic);
+    SetFloatKind(style, 0);
+    return;
+  }
+  if (IsHtmlTag(element, kLegend)) {
+    SetDisplayKind(style, kDisplayBlock);
+    return;
+  }
+  if (IsHtmlTag(element, kMarquee)) {
+    SetOverflowX(style, kOverflowHidden);
+    SetOverflowY(style, kOverflowHidden);
+    return;
+  }
+  if (IsHtmlTag(element, kTextarea)) {
+    // A text area scrolls what does not fit.
+    if (OverflowX(*style) == kOverflowVisible) SetOverflowX(style, kOverflowAuto);
+    if (OverflowY(*style) == kOverflowVisible) SetOverflowY(style, kOverflowAuto);
+  }
+}
+
+bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element) {
+  uint32_t d = DisplayKindOf(style);
+  if (d == kDisplayInlineBlock || d == kDisplayInlineTable || d == kDisplayInlineBox) return true;
+  if (FloatKindOf(style) != 0) return true;
+  uint32_t position = PositionKindOf(style);
+  if (position == kPositionAbsolute || position == kPositionFixed) return true;
+  if (element == nullptr) return false;
+  // An element at the top of a shadow tree starts afresh, and so does ruby text.
+  Node* parent = element->parentNode();
+  if (parent != nullptr && parent->IsShadowRoot()) return true;
+  return element->IsHtmlElement() && IsHtmlTag(*element, kRt);
+}
+
+void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* parent_style,
+                                const Element* element) {
+  std::vector<runtime_base::AppliedTextDecoration> decorations;
+  if (parent_style != nullptr && !DoesNotInheritDecorations(*style, element)) {
+    decorations = parent_style->inherited_extra().propagated_decorations;
+  }
+  if (uint32_t lines = style->rect().decoration_lines; lines != 0) {
+    uint32_t line_style = (style->extra().bits_a >> 17) & 7;
+    uint32_t color = style->extra().text_decoration_color.Resolve(style->font().color);
+    decorations.push_back({lines, line_style, color});
+  }
+  if (decorations == style->inherited_extra().propagated_decorations) return;
+  style->MutableInheritedExtra()->propagated_decorations = std::move(decorations);
+}
+
+void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style) {
+  if (EditabilityKindOf(*style) != 2) return;
+  switch (WhiteSpaceKindOf(*style)) {
+    case 0:
+    case 3:
+      SetWhiteSpaceKind(style, 2);
+      return;
+    case 4:
+      SetWhiteSpaceKind(style, 1);
+      return;
+    default:
+      return;
+  }
+}
+
 uint32_t BlockifiedDisplayKind(uint32_t display) {
   switch (display) {
     case kDisplayBlock:
@@ -125,13 +239,18 @@ uint32_t BlockifiedDisplayKind(uint32_t display) {
 
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element) {
-  (void)parent_style;
   if (DisplayKindOf(*style) == kDisplayNone) {
     if (PseudoKindOf(*style) == kPseudoFirstLetter) {
       SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }
   } else {
+    if (element != nullptr && element->IsHtmlElement()) AdjustForHtmlElement(style, *element);
+    // A backdrop is laid out in the top layer: never in flow.
+    if (PseudoKindOf(*style) == kPseudoBackdrop && (PositionKindOf(*style) == kPositionStatic ||
+                                                    PositionKindOf(*style) == kPositionRelative)) {
+      SetPositionKind(style, kPositionAbsolute);
+    }
     if (DisplayKindOf(*style) != kDisplayContents &&
         (PositionKindOf(*style) == kPositionAbsolute || PositionKindOf(*style) == kPositionFixed ||
          FloatKindOf(*style) != 0)) {
@@ -157,6 +276,8 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     if (!auto_z && style->size().z_index != 0) style->MutableSize()->z_index = 0;
   }
   if (OverflowX(*style) != 0 || OverflowY(*style) != 0) AdjustOverflowPair(style);
+  ApplyPropagatedDecorations(style, parent_style, element);
+  AdjustWhiteSpaceForPlainTextEditing(style);
   AdjustAlignmentFromParent(style, layout_parent_style);
 }
 

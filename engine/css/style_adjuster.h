@@ -2,7 +2,8 @@
 // floated and root boxes become block-level, children of flexible and grid containers lose their
 // float and become block-level, z-index applies only to positioned boxes and flex or grid items
 // (which then form stacking contexts), a visible overflow paired with a non-visible one becomes
-// auto, and the pseudo-element styles of first letters are inline or floated blocks.
+// auto, the pseudo-element styles of first letters are inline or floated blocks, some HTML
+// elements keep fixed layouts, and plain-text editing keeps its white space.
 //
 //   AdjustComputedStyle(style, parent_style, layout_parent_style, element);
 //
@@ -20,11 +21,26 @@ namespace engine {
 class Element;
 using runtime_base::ComputedStyle;
 
-// The pseudo-element kind of a first letter.
+// The pseudo-element kinds of a first letter and of a backdrop.
 inline constexpr uint32_t kPseudoFirstLetter = 2;
+inline constexpr uint32_t kPseudoBackdrop = 5;
 
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element);
+
+// The fixes some HTML elements need whatever their declarations say: table cells with the legacy
+// nowrap, tables with legacy alignment, frames and framesets, ruby text, legends, marquees and
+// text areas.
+void AdjustForHtmlElement(ComputedStyle* style, const Element& element);
+// Whether the element starts its text decorations afresh: inline-level atomic boxes, floats,
+// absolutely positioned boxes, shadow tree tops and ruby text.
+bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element);
+// The decorations on the element's text: the parent's (unless the element starts afresh), then
+// the element's own lines with its decoration style and colour.
+void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* parent_style,
+                                const Element* element);
+// Plain-text editing keeps white space: normal and pre-line become pre-wrap, nowrap pre.
+void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style);
 
 // The block-level counterpart of a display kind (none and the block kinds keep theirs).
 uint32_t BlockifiedDisplayKind(uint32_t display);

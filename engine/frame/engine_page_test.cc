@@ -618,6 +618,83 @@ TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) 
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), kWidths), "40px 20px");
 }
 
+// The font shorthand resolves its relative size against the parent's font and sets the style,
+// the weight and the line height with it; scripts read the result as computed values.
+TEST_F(EnginePageTest, TheFontShorthandResolvesAgainstTheParentsFont) {
+  Commit(
+      "<style>html, body, div, span { display: block; margin: 0 } #p { font-size: 20px }"
+      " #c { font: italic bold 1.5em/2 serif } #k { font: smaller monospace }"
+      " #d { font: 1.2em serif }</style>"
+      "<div id=p><span id=c>text</span><span id=k>text</span></div><div id=d>text</div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kFont[] =
+      "['c', 'k', 'd'].map(function (id) {"
+      "  var s = getComputedStyle(document.getElementById(id));"
+      "  return [s.fontSize, s.fontWeight, s.fontStyle, s.lineHeight, s.fontFamily].join(' ');"
+      "}).join('; ')";
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kFont),
+            "30px bold italic 60px serif; 16.6667px normal normal normal monospace; "
+            "19.2px normal normal normal serif");
+}
+
+// The body's colour is the document's default text colour.
+TEST_F(EnginePageTest, TheBodysColourBecomesTheDocumentsTextColour) {
+  Commit("<style>body { color: rgb(1, 2, 3) }</style><p>text</p>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_EQ(MainInProcessFrame()->document()->text_color(), 0xFF010203u);
+}
+
+// Some HTML elements keep fixed layouts whatever their declarations say, and plain-text editing
+// keeps its white space.
+TEST_F(EnginePageTest, HtmlElementsKeepTheirFixedLayouts) {
+  Commit(
+      "<style>* { display: block }</style>"
+      "<table id=t style='text-align: -webkit-center'></table><legend id=l style='display: "
+      "inline'></legend><marquee id=m></marquee>"
+      "<textarea id=a style='overflow-y: hidden'></textarea>"
+      "<ruby><rt id=r style='float: left; position: absolute'>x</rt></ruby>"
+      "<div id=e style='-webkit-user-modify: read-write-plaintext-only; white-space: nowrap'>"
+      "</div>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  struct Case {
+    const char* id;
+    const char* property;
+    const char* expected;
+  } cases[] = {
+      {"t", "textAlign", "start"}, {"l", "display", "block"},    {"m", "overflowX", "hidden"},
+      {"a", "overflowX", "auto"},  {"a", "overflowY", "hidden"}, {"r", "position", "static"},
+      {"r", "float", "none"},      {"e", "whiteSpace", "pre"},
+  };
+  for (const Case& c : cases) {
+    std::string script =
+        std::string("getComputedStyle(document.getElementById('") + c.id + "'))." + c.property;
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), script.c_str()), c.expected)
+        << c.id << " " << c.property;
+  }
+}
+
+// Text decorations reach the text of descendants, except into inline blocks, floats and
+// absolutely positioned boxes, which start afresh.
+TEST_F(EnginePageTest, TextDecorationsPropagateToDescendantsThatInheritThem) {
+  Commit(
+      "<style>p, div { display: block } a { text-decoration: underline }"
+      " em { text-decoration: line-through }</style>"
+      "<p><a href=x><span id=s>a</span><em id=e>b</em>"
+      "<span id=b style='display: inline-block'>c</span>"
+      "<span id=f style='float: left'>d</span></a><span id=o>e</span></p>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  const char kInEffect[] =
+      "['s', 'e', 'b', 'f', 'o'].map(function (id) {"
+      "  return getComputedStyle(document.getElementById(id)).webkitTextDecorationsInEffect;"
+      "}).join(', ')";
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), kInEffect),
+            "underline, underline line-through, none, none, none");
+}
+
 // A style resolved as though no sheet were pending follows the document's rules and inherits
 // from the element's parent; the document's own setting is left as it was.
 TEST_F(EnginePageTest, AStyleIgnoringPendingSheetsFollowsTheRulesAndTheParent) {

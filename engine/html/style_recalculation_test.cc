@@ -491,6 +491,28 @@ TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
   EXPECT_FALSE(plain->MayShareStyle());
 }
 
+// Children of a parent whose children match by state, order or position never share: the
+// siblings' styles may differ though their tags and attributes agree.
+TEST_F(StyleRecalculationTest, ChildrenOfAParentWithChildDependentRulesDoNotShare) {
+  AddStyle(head_, "li:first-child { color: rgb(5, 5, 5) }");
+  Element* list = Add(body_, "ul");
+  Element* first = Add(list, "li");
+  Element* second = Add(list, "li");
+  Element* other = Add(body_, "div");
+  Element* plain = Add(other, "p");
+  Update();
+  EXPECT_TRUE(second->MayShareStyle());
+  for (uint32_t flag : {kExtraChildrenAffectedByFirstChildRules, kExtraChildrenAffectedByHover,
+                        kExtraChildrenAffectedByFocusWithin}) {
+    list->EnsureExtraData()->SetFlag(flag);
+    EXPECT_FALSE(second->MayShareStyle()) << flag;
+    list->EnsureExtraData()->ClearFlag(flag);
+  }
+  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_EQ(Computed(first, kPropertyColor), "rgb(5, 5, 5)");
+  EXPECT_NE(Computed(second, kPropertyColor), "rgb(5, 5, 5)");
+}
+
 TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   Element* div = Add(body_, "div");
   Update();

@@ -201,6 +201,16 @@ class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
   bool operator==(const CustomPropertyTable& other) const = default;
 };
 
+// A text decoration in effect on an element's text: the lines (1 underline, 2 overline, 4
+// line-through, 8 blink), the line style (the text-decoration-style field) and the colour, as the
+// element that declared it resolved them.
+struct AppliedTextDecoration {
+  uint32_t lines = 0;
+  uint32_t style = 0;
+  uint32_t color = 0;
+  bool operator==(const AppliedTextDecoration& other) const = default;
+};
+
 // Inherited properties that most styles leave at their initial values.
 // FIXME: the list-style image, cursor list, quotes, emphasis and hyphenation strings
 // and the custom property table arrive with the computed values that read them.
@@ -231,6 +241,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   StyleGroupRef<CustomPropertyTable> custom_properties;
   // Null while the text has no shadow.
   StyleGroupRef<ShadowList> text_shadows;
+  // The decorations of this element and of the ancestors it takes them from, outermost first.
+  std::vector<AppliedTextDecoration> propagated_decorations;
   bool operator==(const InheritedExtraData& other) const = default;
 };
 
@@ -264,6 +276,8 @@ struct FontSelectionSpec {
   float specified_size = kDefaultFontSize;
   float computed_size = kDefaultFontSize;
   float size_adjust = -1;  // negative: none
+  // The computed size corrected by the size adjust (the computed size without one).
+  float adjusted_size = kDefaultFontSize;
   float letter_spacing = 0;
   float word_spacing = 0;
   uint32_t bits_a = 0;
@@ -278,8 +292,9 @@ struct FontSelectionSpec {
     return family_list == other.family_list && SameSettings(settings, other.settings) &&
            SameSettings(second_settings, other.second_settings) && aux.get() == other.aux.get() &&
            specified_size == other.specified_size && computed_size == other.computed_size &&
-           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
-           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
+           size_adjust == other.size_adjust && adjusted_size == other.adjusted_size &&
+           letter_spacing == other.letter_spacing && word_spacing == other.word_spacing &&
+           bits_a == other.bits_a && bits_b == other.bits_b;
   }
 
  private:
@@ -309,6 +324,8 @@ class FontData : public StyleDataGroup<FontData> {
   FontSelectionSpec font;
   uint32_t color = kBlackColor;
   uint32_t visited_color = kBlackColor;
+  // The text autosizer's factor for this style's text (1: not autosized).
+  float text_size_multiplier = 1;
   bool operator==(const FontData& other) const = default;
 };
 

@@ -10,7 +10,7 @@
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
-#include "engine/css/resolver/font_builder.h"
+#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
@@ -1129,6 +1129,33 @@ const StyleValue* FontNumericValue(const ComputedStyle& style) {
   return list;
 }
 
+// Feature settings ("normal" without any) as tag and value pairs in their order; variation
+// settings likewise with number values.
+const StyleValue* FontSettingsValue(const runtime_base::FontSettingListRef& settings,
+                                    bool variations) {
+  if (!settings || settings->entries().empty()) return Keyword(kKeywordNormal);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::FontSetting& setting : settings->entries()) {
+    InternedString tag = InternedText(setting.tag);
+    if (variations) {
+      list->Append(MakeStyleValue<FontVariationValue>(tag, static_cast<float>(setting.value)));
+    } else {
+      list->Append(MakeStyleValue<FontFeatureValue>(tag, static_cast<int32_t>(setting.value)));
+    }
+  }
+  return list;
+}
+
+const StyleValue* FontLocaleValue(const ComputedStyle& style) {
+  if (!style.FontDescription().aux || style.FontDescription().aux->text().empty()) {
+    return Keyword(kKeywordAuto);
+  }
+  const std::string& locale = style.FontDescription().aux->text();
+  RefString text;
+  MakeRefStringFromUtf8(&text, locale.data(), locale.size());
+  return MakeStyleValue<StringStyleValue>(text);
+}
+
 bool IsKeywordValue(const StyleValue* value, int32_t keyword) {
   return value != nullptr && value->IsA(StyleValueClass::kIdentifier) &&
          To<IdentifierStyleValue>(*value).keyword() == keyword;
@@ -1663,6 +1690,36 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return FontLigaturesValue(style);
     case kPropertyFontVariantNumeric:
       return FontNumericValue(style);
+    case kPropertyWebkitBorderHorizontalSpacing:
+      return Pixels(style.font().horizontal_border_spacing, style);
+    case kPropertyWebkitBorderVerticalSpacing:
+      return Pixels(style.font().vertical_border_spacing, style);
+    case kPropertyWebkitTapHighlightColor:
+      return ColorValue(style.inherited_extra().tap_highlight_color);
+    case kPropertyWebkitTextDecorationsInEffect: {
+      uint32_t lines = 0;
+      for (const auto& decoration : style.inherited_extra().propagated_decorations) {
+        lines |= decoration.lines;
+      }
+      if (lines == 0) return Keyword(kKeywordNone);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
+                                                  kKeywordLineThrough, kKeywordBlink};
+      for (int bit = 0; bit < 4; ++bit) {
+        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
+      }
+      return list;
+    }
+    case kPropertyFontFeatureSettings:
+      return FontSettingsValue(style.FontDescription().settings, false);
+    case kPropertyFontVariationSettings:
+      return FontSettingsValue(style.FontDescription().second_settings, true);
+    case kPropertyFontSizeAdjust:
+      return style.FontDescription().size_adjust < 0
+                 ? Keyword(kKeywordNone)
+                 : Pool().CreateNumeric(style.FontDescription().size_adjust, kUnitNumber);
+    case kPropertyWebkitLocale:
+      return FontLocaleValue(style);
     // Shorthands.
     case kPropertyBorderColor:
     case kPropertyBorderStyle:

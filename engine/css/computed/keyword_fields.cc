@@ -69,6 +69,67 @@ constexpr int16_t kImageRendering[] = {261, 503, 539, 541, 540};
 constexpr int16_t kBlendMode[] = {47,  555, 556, 338, 557, 558, 559, 560,
                                   561, 562, 563, 564, 565, 566, 567, 568};
 constexpr int16_t kObjectFit[] = {494, 462, 463, 3, 569};
+// Text and font rendering choices.
+constexpr int16_t kFontKerning[] = {261, 47, 3};
+constexpr int16_t kFontSmoothing[] = {261, 3, 501, 502};
+constexpr int16_t kTextRendering[] = {261, 503, 504, 505};
+// Text orientation: 0 mixed, 1 upright, 2 sideways (both sideways spellings).
+constexpr int16_t kTextOrientation[] = {536, 533, 534};
+constexpr KeywordAlias kTextOrientationAliases[] = {{532, 0}, {535, 2}};
+constexpr int16_t kLegacyTextOrientation[] = {532, 533, 534};
+constexpr KeywordAlias kLegacyTextOrientationAliases[] = {{536, 0}, {535, 2}};
+constexpr int16_t kLegacyWritingMode[] = {514, 515, 516};
+// Vector graphics painting.
+constexpr int16_t kAlignmentBaseline[] = {261, 159, 160, 545, 821, 822,
+                                          823, 824, 825, 826, 827, 828};
+constexpr int16_t kDominantBaseline[] = {261, 545, 160, 823, 824, 825,
+                                         826, 827, 828, 829, 830, 831};
+constexpr int16_t kBufferedRendering[] = {261, 832, 348};
+constexpr int16_t kWindingRule[] = {542, 543};
+constexpr int16_t kColorInterpolation[] = {815, 261, 816};
+constexpr int16_t kColorInterpolationFilters[] = {816, 261, 815};
+constexpr int16_t kColorRendering[] = {261, 503, 539};
+constexpr int16_t kShapeRendering[] = {261, 503, 817, 505};
+constexpr int16_t kLineCap[] = {818, 454, 184};
+constexpr int16_t kLineJoin[] = {819, 454, 820};
+constexpr int16_t kTextAnchor[] = {355, 160, 356};
+constexpr int16_t kMaskType[] = {811, 812};
+constexpr int16_t kVectorEffect[] = {3, 833};
+// Boxes, scrolling and user interaction.
+constexpr int16_t kOverflowAnchor[] = {261, 3, 302};
+constexpr int16_t kScrollBehavior[] = {261, 597};
+constexpr int16_t kScrollSnapType[] = {3, 664, 665};
+constexpr int16_t kTransformBox[] = {456, 475, 476};
+constexpr int16_t kTransformStyle[] = {473, 474};
+constexpr int16_t kUserSelect[] = {261, 3, 289, 24};
+constexpr int16_t kUserDrag[] = {261, 3, 384};
+constexpr int16_t kUserModify[] = {381, 382, 383};
+constexpr int16_t kAppRegion[] = {3, 573, 574};
+// No appearance, then the native control kinds 405..452.
+constexpr int16_t kAppearance[] = {3,   405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416,
+                                   417, 418, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428, 429,
+                                   430, 431, 432, 433, 434, 435, 436, 437, 438, 439, 440, 441, 442,
+                                   443, 444, 445, 446, 447, 448, 449, 450, 451, 452};
+constexpr int16_t kSpeak[] = {47, 3, 497, 498, 499, 500};
+constexpr int16_t kTextCombine[] = {3, 24};
+constexpr KeywordAlias kTextCombineAliases[] = {{360, 1}};
+constexpr int16_t kLegacyTextCombine[] = {3, 360};
+constexpr KeywordAlias kLegacyTextCombineAliases[] = {{24, 1}};
+constexpr int16_t kLineBreak[] = {261, 401, 47, 402, 403};
+constexpr int16_t kPrintColorAdjust[] = {507, 506};
+constexpr int16_t kRtlOrdering[] = {464, 465};
+constexpr int16_t kRubyPosition[] = {517, 518};
+constexpr int16_t kEmphasisPosition[] = {519, 520};
+constexpr int16_t kTextSecurity[] = {3, 182, 183, 184};
+// The legacy flexible box.
+constexpr int16_t kBoxAlign[] = {354, 355, 356, 171, 159};
+constexpr int16_t kBoxDecorationBreak[] = {358, 357};
+constexpr int16_t kBoxDirection[] = {47, 359};
+constexpr int16_t kBoxLines[] = {364, 365};
+constexpr int16_t kBoxOrient[] = {360, 361};
+constexpr KeywordAlias kBoxOrientAliases[] = {{362, 0}, {363, 1}};
+constexpr int16_t kBoxPack[] = {355, 356, 171, 172};
+constexpr int16_t kMarginCollapse[] = {303, 346, 396};
 
 #define KW(table) table, static_cast<uint8_t>(sizeof(table) / sizeof(table[0]))
 #define NO_ALIASES nullptr, 0
@@ -131,6 +192,86 @@ constexpr KeywordField kFields[] = {
      NO_ALIASES},
     {kPropertyMixBlendMode, KeywordFieldHome::kExtraB, 0, 5, 0, KW(kBlendMode), NO_ALIASES},
     {kPropertyObjectFit, KeywordFieldHome::kExtraB, 11, 3, 0, KW(kObjectFit), NO_ALIASES},
+    // The font's rendering fields (the orientation takes bits 0-1 of the same word).
+    {kPropertyFontKerning, KeywordFieldHome::kFontA, 2, 2, 0, KW(kFontKerning), NO_ALIASES},
+    {kPropertyWebkitFontSmoothing, KeywordFieldHome::kFontA, 21, 2, 0, KW(kFontSmoothing),
+     NO_ALIASES},
+    {kPropertyTextRendering, KeywordFieldHome::kFontB, 4, 2, 0, KW(kTextRendering), NO_ALIASES},
+    // Inherited enumerations; the legacy spellings share the fields of their standard names.
+    {kPropertyTextOrientation, KeywordFieldHome::kInheritedA, 10, 2, 0, KW(kTextOrientation),
+     ALIASES(kTextOrientationAliases)},
+    {kPropertyWebkitTextOrientation, KeywordFieldHome::kInheritedA, 10, 2, 0,
+     KW(kLegacyTextOrientation), ALIASES(kLegacyTextOrientationAliases)},
+    {kPropertyWebkitWritingMode, KeywordFieldHome::kWord2, 27, 2, 0, KW(kLegacyWritingMode),
+     NO_ALIASES},
+    {kPropertyWebkitUserModify, KeywordFieldHome::kInheritedA, 12, 2, 0, KW(kUserModify),
+     NO_ALIASES},
+    {kPropertyClipRule, KeywordFieldHome::kInheritedA, 17, 1, 0, KW(kWindingRule), NO_ALIASES},
+    {kPropertyFillRule, KeywordFieldHome::kInheritedA, 18, 1, 0, KW(kWindingRule), NO_ALIASES},
+    {kPropertyColorInterpolation, KeywordFieldHome::kInheritedA, 19, 2, 0, KW(kColorInterpolation),
+     NO_ALIASES},
+    {kPropertyColorInterpolationFilters, KeywordFieldHome::kInheritedA, 21, 2, 0,
+     KW(kColorInterpolationFilters), NO_ALIASES},
+    {kPropertyColorRendering, KeywordFieldHome::kInheritedA, 23, 2, 0, KW(kColorRendering),
+     NO_ALIASES},
+    {kPropertyShapeRendering, KeywordFieldHome::kInheritedA, 27, 2, 0, KW(kShapeRendering),
+     NO_ALIASES},
+    {kPropertyStrokeLinecap, KeywordFieldHome::kInheritedA, 29, 2, 0, KW(kLineCap), NO_ALIASES},
+    {kPropertyTextCombineUpright, KeywordFieldHome::kInheritedA, 31, 1, 0, KW(kTextCombine),
+     ALIASES(kTextCombineAliases)},
+    {kPropertyWebkitTextCombine, KeywordFieldHome::kInheritedA, 31, 1, 0, KW(kLegacyTextCombine),
+     ALIASES(kLegacyTextCombineAliases)},
+    {kPropertyWordWrap, KeywordFieldHome::kInheritedA, 16, 1, 0, KW(kOverflowWrap), NO_ALIASES},
+    {kPropertyStrokeLinejoin, KeywordFieldHome::kInheritedB, 5, 2, 0, KW(kLineJoin), NO_ALIASES},
+    {kPropertyTextAnchor, KeywordFieldHome::kInheritedB, 7, 2, 0, KW(kTextAnchor), NO_ALIASES},
+    {kPropertyWebkitBoxDirection, KeywordFieldHome::kInheritedB, 9, 1, 0, KW(kBoxDirection),
+     NO_ALIASES},
+    {kPropertyWebkitPrintColorAdjust, KeywordFieldHome::kInheritedB, 13, 1, 0,
+     KW(kPrintColorAdjust), NO_ALIASES},
+    {kPropertySpeak, KeywordFieldHome::kInheritedB, 17, 3, 0, KW(kSpeak), NO_ALIASES},
+    {kPropertyUserSelect, KeywordFieldHome::kInheritedB, 20, 2, 0, KW(kUserSelect), NO_ALIASES},
+    {kPropertyWebkitLineBreak, KeywordFieldHome::kInheritedB, 22, 3, 0, KW(kLineBreak), NO_ALIASES},
+    {kPropertyWebkitRtlOrdering, KeywordFieldHome::kInheritedB, 25, 1, 0, KW(kRtlOrdering),
+     NO_ALIASES},
+    {kPropertyWebkitRubyPosition, KeywordFieldHome::kInheritedB, 26, 1, 0, KW(kRubyPosition),
+     NO_ALIASES},
+    {kPropertyWebkitTextEmphasisPosition, KeywordFieldHome::kInheritedB, 27, 1, 0,
+     KW(kEmphasisPosition), NO_ALIASES},
+    {kPropertyWebkitTextSecurity, KeywordFieldHome::kInheritedB, 28, 2, 0, KW(kTextSecurity),
+     NO_ALIASES},
+    // Non-inherited enumerations.
+    {kPropertyWebkitBoxAlign, KeywordFieldHome::kExtraA, 0, 3, 0, KW(kBoxAlign), NO_ALIASES},
+    {kPropertyWebkitBoxOrient, KeywordFieldHome::kExtraA, 4, 2, 0, KW(kBoxOrient),
+     ALIASES(kBoxOrientAliases)},
+    {kPropertyAlignmentBaseline, KeywordFieldHome::kExtraA, 7, 4, 0, KW(kAlignmentBaseline),
+     NO_ALIASES},
+    {kPropertyWebkitAppearance, KeywordFieldHome::kExtraA, 11, 6, 0, KW(kAppearance), NO_ALIASES},
+    {kPropertyTransformStyle, KeywordFieldHome::kExtraA, 20, 1, 0, KW(kTransformStyle), NO_ALIASES},
+    {kPropertyDominantBaseline, KeywordFieldHome::kExtraA, 22, 4, 0, KW(kDominantBaseline),
+     NO_ALIASES},
+    {kPropertyBufferedRendering, KeywordFieldHome::kExtraA, 26, 2, 0, KW(kBufferedRendering),
+     NO_ALIASES},
+    {kPropertyOverflowAnchor, KeywordFieldHome::kExtraA, 28, 2, 0, KW(kOverflowAnchor), NO_ALIASES},
+    {kPropertyScrollBehavior, KeywordFieldHome::kExtraA, 30, 1, 0, KW(kScrollBehavior), NO_ALIASES},
+    {kPropertyMaskType, KeywordFieldHome::kExtraA, 31, 1, 0, KW(kMaskType), NO_ALIASES},
+    {kPropertyScrollSnapType, KeywordFieldHome::kExtraB, 5, 2, 0, KW(kScrollSnapType), NO_ALIASES},
+    {kPropertyTransformBox, KeywordFieldHome::kExtraB, 7, 2, 0, KW(kTransformBox), NO_ALIASES},
+    {kPropertyVectorEffect, KeywordFieldHome::kExtraB, 9, 1, 0, KW(kVectorEffect), NO_ALIASES},
+    {kPropertyWebkitBoxDecorationBreak, KeywordFieldHome::kExtraB, 10, 1, 0,
+     KW(kBoxDecorationBreak), NO_ALIASES},
+    {kPropertyWebkitAppRegion, KeywordFieldHome::kExtraB, 15, 2, 0, KW(kAppRegion), NO_ALIASES},
+    {kPropertyWebkitBoxLines, KeywordFieldHome::kExtraB, 17, 1, 0, KW(kBoxLines), NO_ALIASES},
+    {kPropertyWebkitBoxPack, KeywordFieldHome::kExtraB, 18, 2, 0, KW(kBoxPack), NO_ALIASES},
+    // The block-start and block-end collapses are the top and bottom ones in horizontal text.
+    {kPropertyWebkitMarginTopCollapse, KeywordFieldHome::kExtraB, 20, 2, 0, KW(kMarginCollapse),
+     NO_ALIASES},
+    {kPropertyWebkitMarginBeforeCollapse, KeywordFieldHome::kExtraB, 20, 2, 0, KW(kMarginCollapse),
+     NO_ALIASES},
+    {kPropertyWebkitMarginBottomCollapse, KeywordFieldHome::kExtraB, 22, 2, 0, KW(kMarginCollapse),
+     NO_ALIASES},
+    {kPropertyWebkitMarginAfterCollapse, KeywordFieldHome::kExtraB, 22, 2, 0, KW(kMarginCollapse),
+     NO_ALIASES},
+    {kPropertyWebkitUserDrag, KeywordFieldHome::kExtraB, 27, 2, 0, KW(kUserDrag), NO_ALIASES},
 };
 
 #undef KW

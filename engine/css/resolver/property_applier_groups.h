@@ -61,7 +61,7 @@ inline constexpr uint32_t kColumnFillAuto = 8;
 // a current-colour flag in its bits_a: bit 0 the stroke colour, bit 1 the fill colour, bit 2 the
 // emphasis colour, bit 4 the caret colour (bit 3: the caret colour is auto). A colour value: kind 0
 // auto, 1 current colour, 2 explicit.
-struct TextColor {
+struct AutoColor {
   uint32_t kind = 1;
   uint32_t color = 0;
 };
@@ -158,8 +158,8 @@ void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue*
 // property_appliers_colors_and_layers.cc
 uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id);
 uint32_t TextColorCurrentBit(int32_t id);
-TextColor ReadTextColor(const ComputedStyle& style, int32_t id);
-void WriteTextColor(StyleResolutionState& state, int32_t id, const TextColor& color);
+AutoColor ReadTextColor(const ComputedStyle& style, int32_t id);
+void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& color);
 LayerBits LayerBitsOf(int32_t id);
 void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value);
 void InitializeLayer(runtime_base::LayerRecord* layer);
@@ -183,6 +183,20 @@ RefString TextOf(const std::string& utf8);
 const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
                                        const ComputedStyle& style);
 void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value);
+
+// property_appliers_fonts.cc: the font fields the font assembly merges.
+runtime_base::FontSettingListRef ConvertFeatureSettings(const StyleValue* value);
+runtime_base::FontSettingListRef ConvertVariationSettings(const StyleValue* value);
+// Keywords 33..38 (small-caps .. titling-caps) give 1..6, others 0.
+uint32_t MapKeywords33To38(int32_t keyword);
+// The four ligature pairs: two bits each, 2 the plain keyword, 1 its "no-" form.
+uint32_t ConvertVariantPairFlags(const StyleValue* value);
+// The numeric variant: three two-bit pairs, then ordinal (bit 6) and slashed zero (bit 7).
+uint32_t ConvertVariantBitFlags(const StyleValue* value);
+bool IsFontAssemblyProperty(int32_t id);
+void ApplyFontAssemblyInitial(int32_t id, StyleResolutionState& state);
+void ApplyFontAssemblyInherit(int32_t id, StyleResolutionState& state);
+void ApplyFontAssemblyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers.cc
 void ApplyInitial(int32_t id, StyleResolutionState& state);

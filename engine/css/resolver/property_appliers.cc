@@ -1,6 +1,7 @@
 #include "engine/css/resolver/property_appliers.h"
 
 #include "engine/css/resolver/property_applier_groups.h"
+#include "engine/css/values/calc_value.h"
 
 namespace engine {
 
@@ -13,6 +14,12 @@ enum class ApplierKind : uint8_t {
   kKeyword,
   kDirection,
   kWritingMode,
+  kTextOrientation,
+  kCursor,
+  kResize,
+  kBorderSpacing,  // the legacy horizontal and vertical table border spacings
+  kTapHighlightColor,
+  kFontAssembly,  // feature and variation settings, size adjust, variants, locale
   kTextAlign,
   kColor,
   kBackgroundColor,
@@ -72,12 +79,16 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyBreakBefore, kPropertyImageRendering, kPropertyMixBlendMode, kPropertyObjectFit}) {
     table[id] = ApplierKind::kKeyword;
   }
-  for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
-                     kPropertyTextOverflow, kPropertyBackfaceVisibility, kPropertyPointerEvents,
-                     kPropertyWordBreak, kPropertyOverflowWrap}) {
+  for (int32_t id : {kPropertyListStyleType, kPropertyTextOverflow, kPropertyBackfaceVisibility,
+                     kPropertyPointerEvents, kPropertyWordBreak, kPropertyOverflowWrap}) {
     table[id] = ApplierKind::kKeyword;
   }
   table[kPropertyDirection] = ApplierKind::kDirection;
+  table[kPropertyCursor] = ApplierKind::kCursor;
+  table[kPropertyWebkitBorderHorizontalSpacing] = ApplierKind::kBorderSpacing;
+  table[kPropertyWebkitBorderVerticalSpacing] = ApplierKind::kBorderSpacing;
+  table[kPropertyWebkitTapHighlightColor] = ApplierKind::kTapHighlightColor;
+  table[kPropertyResize] = ApplierKind::kResize;
   table[kPropertyWritingMode] = ApplierKind::kWritingMode;
   table[kPropertyTextAlign] = ApplierKind::kTextAlign;
   table[kPropertyColor] = ApplierKind::kColor;
@@ -164,6 +175,38 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kCornerRadius;
   }
   for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
+  // Enumerations of text, vector graphics, boxes and user interaction.
+  // clang-format off
+  for (int32_t id :
+       {kPropertyFontKerning, kPropertyWebkitFontSmoothing, kPropertyTextRendering,
+        kPropertyWebkitUserModify, kPropertyClipRule, kPropertyFillRule,
+        kPropertyColorInterpolation, kPropertyColorInterpolationFilters, kPropertyColorRendering,
+        kPropertyShapeRendering, kPropertyStrokeLinecap, kPropertyStrokeLinejoin,
+        kPropertyTextAnchor, kPropertyTextCombineUpright, kPropertyWebkitTextCombine,
+        kPropertyWordWrap, kPropertyWebkitBoxDirection, kPropertyWebkitPrintColorAdjust,
+        kPropertySpeak, kPropertyUserSelect, kPropertyWebkitLineBreak, kPropertyWebkitRtlOrdering,
+        kPropertyWebkitRubyPosition, kPropertyWebkitTextEmphasisPosition,
+        kPropertyWebkitTextSecurity, kPropertyWebkitBoxAlign, kPropertyWebkitBoxOrient,
+        kPropertyAlignmentBaseline, kPropertyWebkitAppearance, kPropertyTransformStyle,
+        kPropertyDominantBaseline, kPropertyBufferedRendering, kPropertyOverflowAnchor,
+        kPropertyScrollBehavior, kPropertyMaskType, kPropertyScrollSnapType,
+        kPropertyTransformBox, kPropertyVectorEffect, kPropertyWebkitBoxDecorationBreak,
+        kPropertyWebkitAppRegion, kPropertyWebkitBoxLines, kPropertyWebkitBoxPack,
+        kPropertyWebkitMarginTopCollapse, kPropertyWebkitMarginBeforeCollapse,
+        kPropertyWebkitMarginBottomCollapse, kPropertyWebkitMarginAfterCollapse,
+        kPropertyWebkitUserDrag}) {
+    table[id] = ApplierKind::kKeyword;
+  }
+  // clang-format on
+  table[kPropertyWebkitWritingMode] = ApplierKind::kWritingMode;
+  for (int32_t id :
+       {kPropertyFontFeatureSettings, kPropertyFontVariationSettings, kPropertyFontSizeAdjust,
+        kPropertyFontVariantCaps, kPropertyFontVariantLigatures, kPropertyFontVariantNumeric,
+        kPropertyWebkitLocale}) {
+    table[id] = ApplierKind::kFontAssembly;
+  }
+  table[kPropertyTextOrientation] = ApplierKind::kTextOrientation;
+  table[kPropertyWebkitTextOrientation] = ApplierKind::kTextOrientation;
   return table;
 }
 
@@ -259,11 +302,174 @@ void ResetEffectiveZoom(StyleResolutionState& state) {
   zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
   if (S(state).EffectiveZoom() == zoom) return;
   S(state).MutableInheritedExtra()->effective_zoom = zoom;
-  state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+  state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
 }
 
 void ApplyZoomFactor(StyleResolutionState& state, float factor) {
-  if (SetZoom(state.style(), factor)) state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+  if (SetZoom(state.style(), factor)) state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
+}
+
+// Stores a keyword field; a changed writing mode or text orientation asks the font assembly to
+// recompute the font's orientation.
+void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint32_t stored) {
+  const KeywordField* field = KeywordFieldFor(id);
+  ComputedStyle& style = S(state);
+  uint32_t old = ReadKeywordField(*field, style);
+  if (old == stored) return;
+  WriteKeywordField(*field, &style, stored);
+  if (kDispatch[id] == ApplierKind::kWritingMode) {
+    state.font_assembler().RaiseFlag(FontAssembler::kWritingModeChanged);
+  } else if (kDispatch[id] == ApplierKind::kTextOrientation) {
+    state.font_assembler().RaiseFlag(FontAssembler::kOrientationChanged);
+  }
+}
+
+// --- The hand-written appliers of keyword and flag fields ---
+
+void ApplyInitialColor(StyleResolutionState& state) {
+  SetColorFor(state, runtime_base::kBlackColor);
+}
+
+// Both link modes take the parent's regular colour.
+void ApplyInheritColor(StyleResolutionState& state) {
+  SetColorFor(state, state.parent_style()->font().color);
+}
+
+void ApplyValueColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordCurrentcolor) {
+    if (state.parent_style() != nullptr) return ApplyInheritColor(state);
+    return ApplyInitialColor(state);
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (ResolveColor(value, S(state).font().color, &color, &current)) SetColorFor(state, color);
+}
+
+// Cursor kinds are the keyword field's stored values; the two legacy grab keywords store 32 and
+// 33 through its aliases.
+uint32_t CursorKindForKeyword(int32_t keyword) {
+  uint32_t stored = 0;
+  return KeywordFieldFor(kPropertyCursor)->StoredValueOf(keyword, &stored) ? stored : 0;
+}
+
+void ApplyInitialCursor(StyleResolutionState& state) {
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), 0);
+}
+
+void ApplyInheritCursor(StyleResolutionState& state) {
+  const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
+  WriteKeywordField(field, state.style(), ReadKeywordField(field, *state.parent_style()));
+}
+
+// A list of cursor images ends with a keyword; the keyword gives the kind. FIXME: the images
+// themselves are kept once style images are (until then a list keeps only its keyword).
+void ApplyValueCursor(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t kind = 0;
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (KeywordOf(list.item(i)) != 0) kind = CursorKindForKeyword(KeywordOf(list.item(i)));
+    }
+  } else {
+    kind = CursorKindForKeyword(KeywordOf(value));
+  }
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), kind);
+}
+
+// Right-to-left for "rtl", left-to-right for any other keyword.
+void ApplyValueInlineDirection(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == 0) return;
+  WriteKeywordAndRaiseFontFlag(state, kPropertyDirection, KeywordOf(value) == kKeywordRtl ? 1 : 0);
+}
+
+// "auto" resizes nothing unless settings ask elements to be resizable by default (no settings
+// ask it here).
+void ApplyValueResizeKind(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t stored = 0;
+  KeywordFieldFor(kPropertyResize)->StoredValueOf(KeywordOf(value), &stored);
+  WriteKeywordField(*KeywordFieldFor(kPropertyResize), state.style(), stored);
+}
+
+void ApplyValueWritingMode(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+void ApplyValueTextOrientation(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+// Vertical-align kinds: baseline .. text-bottom 0-5, 6 the other keywords (middle), bottom 7,
+// the legacy baseline-middle 8, and 9 for a length.
+uint32_t VerticalAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
+    return static_cast<uint32_t>(keyword - kKeywordBaseline);
+  }
+  if (keyword == kKeywordBottom) return 7;
+  if (keyword == kKeywordWebkitBaselineMiddle) return 8;
+  return 6;
+}
+
+void SetVerticalAlignLength(ComputedStyle* style, const Length& length) {
+  if (!(style->size().vertical_align == length)) style->MutableSize()->vertical_align = length;
+  SetVerticalAlignKind(style, 9);
+}
+
+void ApplyInheritVerticalAlign(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  if (VerticalAlignKindOf(parent) == 9) {
+    return SetVerticalAlignLength(state.style(), parent.size().vertical_align);
+  }
+  SetVerticalAlignKind(state.style(), VerticalAlignKindOf(parent));
+}
+
+void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* value) {
+  if (int32_t keyword = KeywordOf(value); keyword != 0) {
+    return SetVerticalAlignKind(state.style(), VerticalAlignKindForKeyword(keyword));
+  }
+  Length length;
+  if (ToLength(state, value, &length)) SetVerticalAlignLength(state.style(), length);
+}
+
+// The table border spacings in whole pixels, never negative.
+int16_t BorderSpacingOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyWebkitBorderHorizontalSpacing ? style.font().horizontal_border_spacing
+                                                      : style.font().vertical_border_spacing;
+}
+
+void SetBorderSpacing(StyleResolutionState& state, int32_t id, float pixels) {
+  auto spacing = static_cast<int16_t>(std::clamp(pixels, 0.0f, 32767.0f));
+  if (BorderSpacingOf(S(state), id) == spacing) return;
+  runtime_base::FontData* font = S(state).MutableFont();
+  (id == kPropertyWebkitBorderHorizontalSpacing ? font->horizontal_border_spacing
+                                                : font->vertical_border_spacing) = spacing;
+}
+
+constexpr uint32_t kDefaultTapHighlightColor = 0x66000000;
+
+void SetTapHighlightColor(StyleResolutionState& state, uint32_t color) {
+  if (S(state).inherited_extra().tap_highlight_color == color) return;
+  S(state).MutableInheritedExtra()->tap_highlight_color = color;
+}
+
+// The caret colour as an auto colour: auto (kind 0), the current colour (1) or a colour (2),
+// stored per link mode.
+void ApplyInheritCaretColor(StyleResolutionState& state) {
+  WriteTextColor(state, kPropertyCaretColor,
+                 ReadTextColor(*state.parent_style(), kPropertyCaretColor));
+}
+
+void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordAuto) {
+    return WriteTextColor(state, kPropertyCaretColor, AutoColor{0, 0});
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (!ResolveColor(value, 0, &color, &current)) return;
+  WriteTextColor(state, kPropertyCaretColor, current ? AutoColor{1, 0} : AutoColor{2, color});
 }
 
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
@@ -271,21 +477,24 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyInitial(id, state);
+    case ApplierKind::kBorderSpacing:
+      return SetBorderSpacing(state, id, 0);
+    case ApplierKind::kTapHighlightColor:
+      return SetTapHighlightColor(state, kDefaultTapHighlightColor);
+    case ApplierKind::kCursor:
+      return ApplyInitialCursor(state);
     case ApplierKind::kKeyword:
+    case ApplierKind::kResize:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
-    case ApplierKind::kTextAlign: {
-      const KeywordField* field = KeywordFieldFor(id);
-      uint32_t old = ReadKeywordField(*field, style);
-      WriteKeywordField(*field, &style, field->initial);
-      if (id == kPropertyWritingMode && old != field->initial) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
-      }
+    case ApplierKind::kTextOrientation:
+    case ApplierKind::kTextAlign:
+      WriteKeywordAndRaiseFontFlag(state, id, KeywordFieldFor(id)->initial);
       return;
-    }
     case ApplierKind::kColor:
-      SetColorFor(state, runtime_base::kBlackColor);
-      return;
+      return ApplyInitialColor(state);
     case ApplierKind::kBackgroundColor:
       SetBackgroundColor(state, StyleColor::FromArgb(runtime_base::kTransparentColor));
       return;
@@ -317,18 +526,17 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kFontSize:
-      state.font_builder().SetSize(FontSizeValue{4, false, 0});
+      state.font_assembler().SetSize(FontSizeValue{4, false, 0});
       return;
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(kGenericFamilyStandard);
-      state.font_builder().SetFamilies(runtime_base::FontFamilyList());
+      state.font_assembler().SetGenericFamily(kGenericFamilyStandard);
+      state.font_assembler().SetFamilies(runtime_base::FontFamilyList());
       return;
     case ApplierKind::kFontWeight:
       WriteKeywordField(*KeywordFieldFor(id), &style, 3);
       return;
     case ApplierKind::kVerticalAlign:
-      SetVerticalAlignKind(&style, 0);
-      return;
+      return SetVerticalAlignKind(&style, 0);
     case ApplierKind::kOpacity:
       if (style.extra().opacity != 1) style.MutableExtra()->opacity = 1;
       return;
@@ -420,7 +628,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ResetBackgroundLayers(state, id, nullptr);
       return;
     case ApplierKind::kTextColor:
-      WriteTextColor(state, id, TextColor{id == kPropertyCaretColor ? 0u : 1u, 0});
+      WriteTextColor(state, id, AutoColor{id == kPropertyCaretColor ? 0u : 1u, 0});
       return;
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
@@ -443,23 +651,25 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyInherit(id, state);
+    case ApplierKind::kBorderSpacing:
+      return SetBorderSpacing(state, id, BorderSpacingOf(*parent, id));
+    case ApplierKind::kTapHighlightColor:
+      return SetTapHighlightColor(state, parent->inherited_extra().tap_highlight_color);
+    case ApplierKind::kCursor:
+      return ApplyInheritCursor(state);
     case ApplierKind::kKeyword:
+    case ApplierKind::kResize:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
+    case ApplierKind::kTextOrientation:
     case ApplierKind::kTextAlign:
-    case ApplierKind::kFontWeight: {
-      const KeywordField* field = KeywordFieldFor(id);
-      uint32_t old = ReadKeywordField(*field, style);
-      uint32_t stored = ReadKeywordField(*field, *parent);
-      WriteKeywordField(*field, &style, stored);
-      if (id == kPropertyWritingMode && old != stored) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
-      }
+    case ApplierKind::kFontWeight:
+      WriteKeywordAndRaiseFontFlag(state, id, ReadKeywordField(*KeywordFieldFor(id), *parent));
       return;
-    }
     case ApplierKind::kColor:
-      SetColorFor(state, parent->font().color);
-      return;
+      return ApplyInheritColor(state);
     case ApplierKind::kBackgroundColor:
       SetBackgroundColor(state, parent->layers().color);
       return;
@@ -484,20 +694,16 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFontSize: {
       const runtime_base::FontSelectionSpec& f = parent->font().font;
-      state.font_builder().SetSize(
+      state.font_assembler().SetSize(
           FontSizeValue{KeywordSizeOf(f), IsAbsoluteFontSize(f), f.specified_size});
       return;
     }
     case ApplierKind::kFontFamily:
-      state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
-      state.font_builder().SetFamilies(parent->font().font.family_list);
+      state.font_assembler().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      state.font_assembler().SetFamilies(parent->font().font.family_list);
       return;
     case ApplierKind::kVerticalAlign:
-      SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
-      if (VerticalAlignKindOf(*parent) == 9) {
-        style.MutableSize()->vertical_align = parent->size().vertical_align;
-      }
-      return;
+      return ApplyInheritVerticalAlign(state);
     case ApplierKind::kOpacity:
       style.MutableExtra()->opacity = parent->extra().opacity;
       return;
@@ -588,6 +794,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       ResetBackgroundLayers(state, id, &parent->layers().first);
       return;
     case ApplierKind::kTextColor:
+      if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);
       WriteTextColor(state, id, ReadTextColor(*parent, id));
       return;
     case ApplierKind::kAlignment:
@@ -604,7 +811,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
   }
 }
 
-void ApplyTextAlign(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
   const ComputedStyle* parent = state.parent_style();
   uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
   bool parent_ltr = parent == nullptr || !parent->IsRightToLeft();
@@ -632,54 +839,87 @@ void ApplyTextAlign(StyleResolutionState& state, const StyleValue* value) {
   SetTextAlignKind(state.style(), kind);
 }
 
-void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
+// Lengths of font-size measure the parent's font: em and ex against its specified size and
+// face, rem against the root's; absolute lengths are taken unzoomed (the font's computed size
+// applies the zoom once).
+LengthConversionData FontSizeConversionData(StyleResolutionState& state) {
   const ComputedStyle* parent = state.parent_style();
-  float parent_size =
+  const ComputedStyle* root = state.context().root_element_style;
+  LengthConversionData data;
+  data.style = state.style();
+  data.font_size =
       parent != nullptr ? parent->font().font.specified_size : runtime_base::kDefaultFontSize;
-  bool parent_absolute = parent != nullptr && IsAbsoluteFontSize(parent->font().font);
-  int32_t keyword = KeywordOf(value);
-  if (keyword >= kKeywordXxSmall && keyword <= kKeywordWebkitXxxLarge) {
-    state.font_builder().SetSize(
-        FontSizeValue{static_cast<uint32_t>(keyword - kKeywordXxSmall + 1), false, 0});
-    return;
-  }
-  if (keyword == kKeywordSmaller || keyword == kKeywordLarger) {
-    float factor = keyword == kKeywordLarger ? 1.2f : 1 / 1.2f;
-    state.font_builder().SetSize(FontSizeValue{0, parent_absolute, parent_size * factor});
-    return;
-  }
-  const NumericStyleValue* numeric = NumericOf(value);
-  if (numeric == nullptr) return;
-  int32_t unit = numeric->UnitType();
-  double number = numeric->DoubleValue();
-  if (unit == kUnitPercentage) {
-    state.font_builder().SetSize(
-        FontSizeValue{0, parent_absolute, Finite(parent_size * number / 100)});
-    return;
-  }
-  if (!IsLengthUnit(unit)) return;
-  // Font-relative units of font-size measure the parent's font.
-  float size = 0;
-  bool absolute = true;
-  if (unit == kUnitEms || unit == kUnitQuirkyEms) {
-    size = Finite(parent_size * number);
-    absolute = parent_absolute;
-  } else if (unit == kUnitExs || unit == kUnitChs) {
-    size = Finite(parent_size * number / 2);
-    absolute = parent_absolute;
-  } else if (unit == kUnitRems) {
-    const ComputedStyle* root = state.context().root_element_style;
-    size = Finite(
-        (root != nullptr ? root->font().font.specified_size : runtime_base::kDefaultFontSize) *
-        number);
-    state.style()->SetUsesRootFontUnits();
-  } else {
-    size = Finite(state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit)));
-    if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
-  }
-  state.font_builder().SetSize(FontSizeValue{0, absolute, std::max(size, 0.0f)});
+  data.root_font_size =
+      root != nullptr ? root->font().font.specified_size : runtime_base::kDefaultFontSize;
+  data.font = parent != nullptr ? &parent->font().font : &state.style()->font().font;
+  data.viewport_width = state.conversion_data().viewport_width;
+  data.viewport_height = state.conversion_data().viewport_height;
+  data.zoom = 1;
+  return data;
 }
 
+bool IsFontRelativeFontSizeUnit(int32_t unit) {
+  return unit == kUnitEms || unit == kUnitExs || unit == kUnitRems || unit == kUnitChs ||
+         unit == kUnitQuirkyEms;
+}
+
+// A length in pixels of the font-size conversion data; a length-percentage calculation takes
+// its percentage of the parent's size. Other values give 0.
+float ComputeFontSizeFromLength(StyleResolutionState& state, const NumericStyleValue& numeric,
+                                float parent_size) {
+  LengthConversionData data = FontSizeConversionData(state);
+  if (const CalcValue* calc = numeric.calc()) {
+    double pixels = 0;
+    double percent = 0;
+    calc->root()->AccumulatePixelsAndPercent(data, 1, &pixels, &percent);
+    double size = percent / 100 * parent_size + pixels;
+    if (calc->non_negative() && size < 0) size = 0;
+    return Finite(size);
+  }
+  int32_t unit = numeric.UnitType();
+  if (!IsLengthUnit(unit)) return 0;
+  if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
+  if (unit == kUnitRems) state.style()->SetUsesRootFontUnits();
+  return Finite(data.ToPixels(numeric.DoubleValue(), static_cast<uint32_t>(unit)));
+}
+
+// The keyword size, absolute flag and specified size a font-size value asks for.
+FontSizeValue ConvertFontSize(StyleResolutionState& state, const StyleValue* value) {
+  const ComputedStyle* parent = state.parent_style();
+  FontSizeValue size;
+  if (parent != nullptr) {
+    const FontSelectionSpec& f = parent->font().font;
+    size = FontSizeValue{KeywordSizeOf(f), IsAbsoluteFontSize(f), f.specified_size};
+  }
+  float parent_size = size.size;
+  if (int32_t keyword = KeywordOf(value); keyword != 0) {
+    if (keyword >= kKeywordXxSmall && keyword <= kKeywordWebkitXxxLarge) {
+      return FontSizeValue{static_cast<uint32_t>(keyword - kKeywordXxSmall + 1), false, 0};
+    }
+    if (keyword == kKeywordLarger || keyword == kKeywordSmaller) {
+      float factor = keyword == kKeywordLarger ? 1.2f : 1 / 1.2f;
+      return FontSizeValue{0, size.absolute, Finite(parent_size * factor)};
+    }
+    return FontSizeValue{4, false, 0};
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return size;
+  if (numeric->UnitType() == kUnitPercentage) {
+    return FontSizeValue{0, size.absolute, Finite(numeric->DoubleValue() * parent_size / 100)};
+  }
+  bool absolute = size.absolute || !IsFontRelativeFontSizeUnit(numeric->UnitType());
+  float pixels = ComputeFontSizeFromLength(state, *numeric, parent_size);
+  return FontSizeValue{0, absolute, std::max(pixels, 0.0f)};
+}
+
+void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (KeywordOf(value) == 0 && numeric == nullptr) return;
+  state.font_assembler().SetSize(ConvertFontSize(state, value));
+}
+
+// The generic kind of a family keyword: serif 2, sans-serif 3, cursive 5, fantasy 6, monospace
+// 4, the standard family 1, pictographs 7; 0 for other keywords.
 uint32_t GenericFamilyForKeyword(int32_t keyword) {
   switch (keyword) {
     case kKeywordSerif:
@@ -692,25 +932,38 @@ uint32_t GenericFamilyForKeyword(int32_t keyword) {
       return kGenericFamilyCursive;
     case kKeywordFantasy:
       return kGenericFamilyFantasy;
+    case kKeywordWebkitBody:
+      return kGenericFamilyStandard;
+    case kKeywordWebkitPictograph:
+      return kGenericFamilyPictograph;
     default:
       return kGenericFamilyNone;
   }
 }
 
-// Keeps the list's families in order, generic keywords by their names; the list's first generic
-// entry decides the font's kind.
-void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
+// One family item: a name with no generic kind, or a generic keyword with its kind and name.
+// The standard family is asked for by no name (the text layer's default face).
+std::pair<uint32_t, std::string> ConvertFamilyItem(const StyleValue* item) {
+  if (item == nullptr) return {kGenericFamilyNone, ""};
+  if (item->IsA(StyleValueClass::kFontFamily)) {
+    return {kGenericFamilyNone, StyleTextUtf8(To<FontFamilyValue>(*item).name())};
+  }
+  int32_t keyword = KeywordOf(item);
+  uint32_t kind = GenericFamilyForKeyword(keyword);
+  if (kind == kGenericFamilyNone || kind == kGenericFamilyStandard) return {kind, ""};
+  StyleNameText name = KeywordNameText(keyword);
+  return {kind, std::string(name.characters, name.length)};
+}
+
+// The families in order; the first generic item decides the kind (the standard family without
+// one).
+std::pair<uint32_t, runtime_base::FontFamilyList> ConvertFontFamily(const StyleValue* value) {
   uint32_t family = kGenericFamilyNone;
   std::vector<std::string> names;
   auto consider = [&](const StyleValue* item) {
-    if (item == nullptr) return;
-    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(KeywordOf(item));
-    if (item->IsA(StyleValueClass::kFontFamily)) {
-      names.push_back(StyleTextUtf8(To<FontFamilyValue>(*item).name()));
-    } else if (int32_t keyword = KeywordOf(item); keyword != 0) {
-      StyleNameText name = KeywordNameText(keyword);
-      names.emplace_back(name.characters, name.length);
-    }
+    auto [kind, name] = ConvertFamilyItem(item);
+    if (!name.empty()) names.push_back(std::move(name));
+    if (family == kGenericFamilyNone) family = kind;
   };
   if (value != nullptr && value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
@@ -718,9 +971,13 @@ void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
   } else {
     consider(value);
   }
-  state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
-                                                                     : family);
-  state.font_builder().SetFamilies(runtime_base::FontFamilyList::FromNames(names));
+  if (family == kGenericFamilyNone) family = kGenericFamilyStandard;
+  return {family, runtime_base::FontFamilyList::FromNames(names)};
+}
+
+void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
+  auto [family, list] = ConvertFontFamily(value);
+  state.font_assembler().SetFamilyDescription(family, std::move(list));
 }
 
 void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {
@@ -749,35 +1006,43 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
   switch (kDispatch[id]) {
     case ApplierKind::kNone:
       return;
-    case ApplierKind::kKeyword:
-    case ApplierKind::kDirection:
-    case ApplierKind::kWritingMode: {
-      const KeywordField* field = KeywordFieldFor(id);
-      // FIXME: cursor images arrive with style images; a cursor list keeps its keyword.
-      if (id == kPropertyCursor && value->IsA(StyleValueClass::kList)) {
-        const auto& list = To<StyleValueList>(*value);
-        if (list.size() == 0) return;
-        value = list.item(list.size() - 1);
-      }
-      uint32_t stored = 0;
-      if (!field->StoredValueOf(KeywordOf(value), &stored)) return;
-      uint32_t old = ReadKeywordField(*field, style);
-      WriteKeywordField(*field, &style, stored);
-      if (id == kPropertyWritingMode && old != stored) {
-        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
+    case ApplierKind::kFontAssembly:
+      return ApplyFontAssemblyValue(id, state, value);
+    case ApplierKind::kBorderSpacing: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      float pixels = 0;
+      if (numeric != nullptr && ToPixels(state, *numeric, &pixels)) {
+        SetBorderSpacing(state, id, pixels);
       }
       return;
     }
-    case ApplierKind::kTextAlign:
-      ApplyTextAlign(state, value);
-      return;
-    case ApplierKind::kColor: {
-      if (KeywordOf(value) == kKeywordCurrentcolor) return ApplyInherit(id, state);
+    case ApplierKind::kTapHighlightColor: {
       uint32_t color = 0;
       bool current = false;
-      if (ResolveColor(value, style.font().color, &color, &current)) SetColorFor(state, color);
+      if (ResolveColor(value, style.font().color, &color, &current)) {
+        SetTapHighlightColor(state, current ? style.font().color : color);
+      }
       return;
     }
+    case ApplierKind::kKeyword: {
+      uint32_t stored = 0;
+      if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+      return WriteKeywordAndRaiseFontFlag(state, id, stored);
+    }
+    case ApplierKind::kCursor:
+      return ApplyValueCursor(state, value);
+    case ApplierKind::kResize:
+      return ApplyValueResizeKind(state, value);
+    case ApplierKind::kDirection:
+      return ApplyValueInlineDirection(state, value);
+    case ApplierKind::kWritingMode:
+      return ApplyValueWritingMode(state, id, value);
+    case ApplierKind::kTextOrientation:
+      return ApplyValueTextOrientation(state, id, value);
+    case ApplierKind::kTextAlign:
+      return ApplyValueTextAlign(state, value);
+    case ApplierKind::kColor:
+      return ApplyValueColor(state, value);
     case ApplierKind::kBackgroundColor:
     case ApplierKind::kBorderColor: {
       uint32_t color = 0;
@@ -851,26 +1116,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kFontWeight:
       ApplyFontWeight(state, value);
       return;
-    case ApplierKind::kVerticalAlign: {
-      int32_t keyword = KeywordOf(value);
-      if (keyword != 0) {
-        uint32_t kind = 6;
-        if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
-          kind = static_cast<uint32_t>(keyword - kKeywordBaseline);
-        } else if (keyword == kKeywordBottom) {
-          kind = 7;
-        } else if (keyword == kKeywordWebkitBaselineMiddle) {
-          kind = 8;
-        }
-        SetVerticalAlignKind(&style, kind);
-        return;
-      }
-      Length length;
-      if (!ToLength(state, value, &length)) return;
-      style.MutableSize()->vertical_align = length;
-      SetVerticalAlignKind(&style, 9);
-      return;
-    }
+    case ApplierKind::kVerticalAlign:
+      return ApplyValueVerticalAlign(state, value);
     case ApplierKind::kTransform:
       ApplyTransform(state, value);
       return;
@@ -1073,14 +1320,11 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kTextColor: {
-      if (id == kPropertyCaretColor && KeywordOf(value) == kKeywordAuto) {
-        WriteTextColor(state, id, TextColor{0, 0});
-        return;
-      }
+      if (id == kPropertyCaretColor) return ApplyValueCaretColor(state, value);
       uint32_t color = 0;
       bool current = false;
       if (!ResolveColor(value, 0, &color, &current)) return;
-      WriteTextColor(state, id, current ? TextColor{1, 0} : TextColor{2, color});
+      WriteTextColor(state, id, current ? AutoColor{1, 0} : AutoColor{2, color});
       return;
     }
     case ApplierKind::kTextStrokeWidth: {
@@ -1170,6 +1414,9 @@ const uint32_t* InheritedWordBits() {
 
 bool HasPropertyApplier(int32_t property) {
   if (property == kPropertyVariable) return true;
+  if (property == kPropertyWebkitBackgroundClip || property == kPropertyWebkitBackgroundOrigin) {
+    return true;
+  }
   return property >= kFirstPropertyId && property <= kLastPropertyId &&
          kDispatch[property] != ApplierKind::kNone;
 }
@@ -1223,6 +1470,9 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   // writing mode are applied before them).
   property = ResolveDirectionAwareProperty(property, state.style()->IsRightToLeft() ? 1 : 0,
                                            state.style()->GetWritingMode());
+  // The prefixed layer boxes are the standard ones under their legacy names.
+  if (property == kPropertyWebkitBackgroundClip) property = kPropertyBackgroundClip;
+  if (property == kPropertyWebkitBackgroundOrigin) property = kPropertyBackgroundOrigin;
   if (!inherit && IsIndependentlyInheritedProperty(property)) {
     SetStyleFlag(state.style(), kOwnIndependentValueFlag, true);
   }

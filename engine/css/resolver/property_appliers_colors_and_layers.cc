@@ -33,9 +33,9 @@ uint32_t TextColorCurrentBit(int32_t id) {
   }
 }
 
-TextColor ReadTextColor(const ComputedStyle& style, int32_t id) {
+AutoColor ReadTextColor(const ComputedStyle& style, int32_t id) {
   const runtime_base::InheritedExtraData& data = style.inherited_extra();
-  TextColor color;
+  AutoColor color;
   if (id == kPropertyCaretColor && (data.bits_a & (1u << 3))) {
     color.kind = 0;
   } else if (data.bits_a & TextColorCurrentBit(id)) {
@@ -47,9 +47,9 @@ TextColor ReadTextColor(const ComputedStyle& style, int32_t id) {
   return color;
 }
 
-void WriteTextColor(StyleResolutionState& state, int32_t id, const TextColor& color) {
+void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& color) {
   if (!state.apply_to_regular()) return;
-  TextColor current = ReadTextColor(S(state), id);
+  AutoColor current = ReadTextColor(S(state), id);
   if (current.kind == color.kind && current.color == color.color) return;
   runtime_base::InheritedExtraData* data = S(state).MutableInheritedExtra();
   uint32_t current_bit = TextColorCurrentBit(id);

@@ -214,8 +214,8 @@ bool InheritedPartsEqual(const ComputedStyle& a, const ComputedStyle& b) {
          a.paint_ref() == b.paint_ref();
 }
 
-MatchedStyleCacheInfo LookUpCache(MatchedStyleCache* cache, StyleResolutionState& state,
-                                  const MatchedDeclarationList& list) {
+MatchedStyleCacheInfo LookUpMatchedStyleCache(MatchedStyleCache* cache, StyleResolutionState& state,
+                                              const MatchedDeclarationList& list) {
   MatchedStyleCacheInfo info;
   if (cache == nullptr || !list.is_cacheable()) return info;
   info.hash = list.Hash();
@@ -236,38 +236,31 @@ MatchedStyleCacheInfo LookUpCache(MatchedStyleCache* cache, StyleResolutionState
   return info;
 }
 
-}  // namespace
+// Custom properties over the author entries, normal then important, and once more when named
+// property sets brought further custom properties in.
+void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
+                               const MatchedDeclarationList& list, bool inherited_only) {
+  MatchedDeclarationRange author = list.AuthorRange();
+  cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
+  cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+  size_t before = state.named_property_sets().size();
+  CollectNamedPropertySets(state, list, author);
+  if (state.named_property_sets().size() != before) {
+    cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
+    cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+  }
+}
 
-CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResolutionState& state,
-                                         const MatchedDeclarationList& list) {
-  MatchedStyleCacheInfo info = LookUpCache(cache, state, list);
-  DeclaredFlags declared;
-  Cascade cascade(state, &declared);
+// The font and writing properties, the font, then every other property, with the default border
+// and background snapshot taken between the default origin's declarations and the author's.
+void ApplyPrioritizedDeclarations(Cascade& cascade, StyleResolutionState& state,
+                                  const MatchedDeclarationList& list,
+                                  const MatchedStyleCacheInfo& info) {
   bool inherited_only = info.hit && !info.full_hit;
   MatchedDeclarationRange all{0, list.size()};
   MatchedDeclarationRange defaults = list.DefaultRange();
   MatchedDeclarationRange author = list.AuthorRange();
-  if (!info.full_hit) {
-    cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
-    cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
-    // Named property sets may declare custom properties: collect them, then run the custom
-    // passes once more.
-    size_t before = state.named_property_sets().size();
-    CollectNamedPropertySets(state, list, author);
-    if (state.named_property_sets().size() != before) {
-      cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
-      cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
-    }
-    cascade.ApplyRange(list, all, Group::kFirst, false, inherited_only, true);
-    cascade.ApplyRange(list, all, Group::kFirst, true, inherited_only, false);
-  }
-  if (HasAnimationOrTransitionLists(*state.style())) {
-    EnterAnimationCode("style-driven animations are not built");
-  }
-  if (info.full_hit) return CascadeCacheUse::kFullHit;
-
   uint32_t scopes = list.AuthorScopeCount();
-  // Font and writing properties.
   cascade.ApplyRange(list, all, Group::kHigh, false, inherited_only, true);
   for (uint32_t s = scopes; s-- > 0;) {
     cascade.ApplyRange(list, list.AuthorScope(s), Group::kHigh, true, inherited_only, false);
@@ -275,7 +268,7 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   cascade.ApplyRange(list, defaults, Group::kHigh, true, inherited_only, false);
   if (info.entry != nullptr &&
       info.entry->style->EffectiveZoom() != state.style()->EffectiveZoom()) {
-    state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+    state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
     inherited_only = false;
   }
   state.UpdateFont();
@@ -283,14 +276,86 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
       !(info.entry->style->FontDescription() == state.style()->FontDescription())) {
     inherited_only = false;
   }
-  // Everything else.
   cascade.ApplyRange(list, defaults, Group::kLow, false, inherited_only, true);
+  SnapshotDefaultBorderAndBackground(state);
   cascade.ApplyRange(list, author, Group::kLow, false, inherited_only, true);
   for (uint32_t s = scopes; s-- > 0;) {
     cascade.ApplyRange(list, list.AuthorScope(s), Group::kLow, true, inherited_only, false);
   }
   cascade.ApplyRange(list, defaults, Group::kLow, true, inherited_only, false);
+  ComputedStyle* style = state.style();
+  if (AppearanceKindOf(*style) != 0 && !inherited_only) {
+    SetExtraFlag(style, kHasAuthorBackgroundFlag, BackgroundDiffersFromDefault(state));
+    const auto* snapshot = state.border_and_background_snapshot();
+    SetExtraFlag(style, kHasAuthorBorderFlag,
+                 snapshot != nullptr && !BorderDataEquals(snapshot->border, style->box().edges));
+  }
+}
 
+}  // namespace
+
+bool BorderRadiiEqual(const runtime_base::EdgeSet& a, const runtime_base::EdgeSet& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (!(a.corners[i] == b.corners[i])) return false;
+  }
+  return true;
+}
+
+bool BorderDataEquals(const runtime_base::EdgeSet& a, const runtime_base::EdgeSet& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a.edges[i].color != b.edges[i].color) return false;
+    if ((a.edges[i].word & 0x7FFFFFFF) != (b.edges[i].word & 0x7FFFFFFF)) return false;
+  }
+  if (a.image.get() != b.image.get()) {
+    if (!a.image || !b.image || !(*a.image == *b.image)) return false;
+  }
+  return BorderRadiiEqual(a, b);
+}
+
+runtime_base::EdgeSet CopyBorderData(const runtime_base::EdgeSet& border) { return border; }
+
+void SnapshotDefaultBorderAndBackground(StyleResolutionState& state) {
+  const ComputedStyle& style = *state.style();
+  if (AppearanceKindOf(style) == 0) return;
+  auto snapshot = std::unique_ptr<StyleResolutionState::DefaultBorderAndBackground>(
+      new StyleResolutionState::DefaultBorderAndBackground{
+          CopyBorderData(style.box().edges), runtime_base::LayerRecord(style.layers().first),
+          style.layers().color});
+  state.SetBorderAndBackgroundSnapshot(std::move(snapshot));
+}
+
+bool BackgroundDiffersFromDefault(const StyleResolutionState& state) {
+  const auto* snapshot = state.border_and_background_snapshot();
+  if (snapshot == nullptr) return false;
+  // The repeat values take no part: controls keep their own.
+  constexpr uint32_t kRepeatBits = 0x3Fu << 6;
+  runtime_base::LayerRecord before(snapshot->layers);
+  runtime_base::LayerRecord after(state.style()->layers().first);
+  before.bits = (before.bits & ~kRepeatBits) | (1u << 6) | (1u << 9);
+  after.bits = (after.bits & ~kRepeatBits) | (1u << 6) | (1u << 9);
+  if (!(before == after)) return true;
+  const runtime_base::StyleColor& a = snapshot->background_color;
+  const runtime_base::StyleColor& b = state.style()->layers().color;
+  return !(a == b);
+}
+
+CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResolutionState& state,
+                                         const MatchedDeclarationList& list) {
+  MatchedStyleCacheInfo info = LookUpMatchedStyleCache(cache, state, list);
+  DeclaredFlags declared;
+  Cascade cascade(state, &declared);
+  bool inherited_only = info.hit && !info.full_hit;
+  MatchedDeclarationRange all{0, list.size()};
+  if (!info.full_hit) {
+    ApplyCustomPropertyPasses(cascade, state, list, inherited_only);
+    cascade.ApplyRange(list, all, Group::kFirst, false, inherited_only, true);
+    cascade.ApplyRange(list, all, Group::kFirst, true, inherited_only, false);
+  }
+  if (HasAnimationOrTransitionLists(*state.style())) {
+    EnterAnimationCode("style-driven animations are not built");
+  }
+  if (info.full_hit) return CascadeCacheUse::kFullHit;
+  ApplyPrioritizedDeclarations(cascade, state, list, info);
   if (info.hit) return CascadeCacheUse::kInheritedOnly;
   if (cache != nullptr && info.entry == nullptr && info.hash != 0 &&
       MatchedStyleCache::IsCacheable(state)) {

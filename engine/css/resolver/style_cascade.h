@@ -40,6 +40,18 @@ enum class CascadeCacheUse : uint8_t { kNone, kStored, kInheritedOnly, kFullHit 
 CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResolutionState& state,
                                          const MatchedDeclarationList& list);
 
+// The border and background a control with a native appearance has from the default style
+// sheets, kept in the state before the author's declarations apply; nothing for other styles.
+void SnapshotDefaultBorderAndBackground(StyleResolutionState& state);
+// Whether the style's background differs from the snapshot's, its repeat values aside (false
+// without a snapshot).
+bool BackgroundDiffersFromDefault(const StyleResolutionState& state);
+// Equal edge colours, widths and styles, the same or equal border images and equal radii.
+bool BorderDataEquals(const runtime_base::EdgeSet& a, const runtime_base::EdgeSet& b);
+bool BorderRadiiEqual(const runtime_base::EdgeSet& a, const runtime_base::EdgeSet& b);
+// A copy that holds the image and the calculated lengths of `border` again.
+runtime_base::EdgeSet CopyBorderData(const runtime_base::EdgeSet& border);
+
 // The deepest nesting of named property sets applied inside one another.
 inline constexpr int kMaximumNamedSetDepth = 8;
 

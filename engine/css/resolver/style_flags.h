@@ -86,6 +86,21 @@ inline void SetTextAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 17, 4
 inline uint32_t VerticalAlignKindOf(const ComputedStyle& s) { return s.Bits(1, 21, 4); }
 inline void SetVerticalAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 21, 4, v); }
 
+// The native appearance of a control (ExtraData::bits_a bits 11-16; 0 none) and the two flags
+// beside it (bits_b bits 29 and 30): the author changed the background, respectively the border,
+// that the default style sheets give such a control.
+inline uint32_t AppearanceKindOf(const ComputedStyle& s) { return (s.extra().bits_a >> 11) & 0x3F; }
+inline constexpr uint32_t kHasAuthorBackgroundFlag = 1u << 29;
+inline constexpr uint32_t kHasAuthorBorderFlag = 1u << 30;
+inline bool HasExtraFlag(const ComputedStyle& s, uint32_t flag) {
+  return (s.extra().bits_b & flag) != 0;
+}
+inline void SetExtraFlag(ComputedStyle* s, uint32_t flag, bool on) {
+  if (HasExtraFlag(*s, flag) == on) return;
+  uint32_t& bits = s->MutableExtra()->bits_b;
+  bits = on ? bits | flag : bits & ~flag;
+}
+
 // z-index: SizeData flags bit 0 is "auto".
 inline bool ZIndexIsAuto(const ComputedStyle& s) { return (s.size().flags & 1) != 0; }
 

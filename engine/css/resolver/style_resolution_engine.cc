@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
@@ -25,6 +28,52 @@ constexpr float kMaximumZoom = 1e6f;
 ComputedStyle* g_placeholder_style = nullptr;
 
 }  // namespace
+
+bool IsBodyLikeElement(const Element& element) {
+  static const InternedString* const kBody = new InternedString("body");
+  return element.HasHtmlTagName(*kBody);
+}
+
+const StyleValue* PropertyValueSnapshot::value() const {
+  return StyleValueForProperty(property_, *style_);
+}
+
+PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* element,
+                                                                   const ComputedStyle& base_style,
+                                                                   ComputedStyle* parent_style,
+                                                                   int32_t property,
+                                                                   const StyleValue* value) {
+  Document* document = element != nullptr ? element->document() : nullptr;
+  StyleResolutionState state(document, ElementStyleContext::ForElement(element, nullptr),
+                             parent_style, parent_style);
+  if (parent_style != nullptr) state.SetHasParentNode(true);
+  state.SetStyle(ComputedStyle::CreateCopy(base_style));
+  if (value != nullptr) {
+    ApplyProperty(property, state, value);
+    state.UpdateFont();
+  }
+  return PropertyValueSnapshot(property, state.TakeStyle());
+}
+
+void StyleResolutionEngine::ComputeFontStyle(ComputedStyle* style, const PropertySet& properties) {
+  static constexpr int32_t kFontIds[] = {
+      kPropertyFontFamily,      kPropertyFontSize,   kPropertyFontStretch, kPropertyFontStyle,
+      kPropertyFontVariantCaps, kPropertyFontWeight, kPropertyLineHeight};
+  StyleResolutionState state(document_, ElementStyleContext::ForDocument(nullptr), style, style);
+  state.SetHasParentNode(true);
+  style->Retain();
+  state.SetStyle(style);
+  state.SetViewport(viewport_);
+  for (int32_t id : kFontIds) {
+    // The line height measures the font the other six built.
+    if (id == kPropertyLineHeight) state.UpdateFont();
+    const StyleValue* value = properties.GetPropertyValue(id);
+    KILN_CHECK(value != nullptr, "the font style's set holds each of its properties");
+    ApplyProperty(id, state, value);
+  }
+  state.UpdateFont();
+  state.TakeStyle();  // the caller's reference stays with the caller
+}
 
 bool SetZoom(ComputedStyle* style, float zoom) {
   if (!(zoom == zoom)) zoom = 1;  // computed floats never hold NaN
@@ -79,7 +128,7 @@ ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
     ComputedStyle* style = CreateInitialStyle();
     SetDisplayKind(style, kDisplayNone);
     // The font comes from the initial values alone: no document's font selector takes part.
-    FontBuilder builder;
+    FontAssembler builder;
     builder.SetSize(FontSizeValue{4, false, 0});
     builder.CreateFont(style);
     g_placeholder_style = style;
@@ -90,17 +139,28 @@ ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
 
 ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
   ComputedStyle* style = CreateInitialStyle();
-  FontBuilder builder;
+  FontAssembler builder;
   builder.SetSize(FontSizeValue{4, false, 0});
   builder.CreateFont(style);
   return style;
 }
 
 ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
-  ComputedStyle* style = CreateInitialElementStyle();
+  ComputedStyle* style = CreateInitialStyle();
   SetZoom(style, 1);
+  // The document's box is a stacking context (z-index 0, not auto) that scrolls what overflows.
+  runtime_base::SizeData* size = style->MutableSize();
+  size->z_index = 0;
+  size->flags &= static_cast<uint8_t>(~1u);
+  if (document_ != nullptr && document_->InDesignMode()) {
+    const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
+    WriteKeywordField(editability, style, 1);
+  }
   SetDisplayKind(style, kDisplayBlock);
   SetPositionKind(style, kPositionAbsolute);
+  style->SetBits(1, 25, 3, 3);
+  style->SetBits(1, 28, 3, 3);
+  FontAssembler().CreateInitialFont(style);
   return style;
 }
 
@@ -142,6 +202,14 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     SetStyleFlag(style, kIsLinkFlag, true);
     style->SetLinkState(static_cast<uint32_t>(context.link_state));
   }
+  // The text autosizer's multiplier outlives a restyle; a style carrying one is the element's
+  // alone.
+  if (const ComputedStyle* current = element != nullptr ? element->CurrentComputedStyle() : nullptr;
+      current != nullptr &&
+      current->font().text_size_multiplier != style->font().text_size_multiplier) {
+    style->MutableFont()->text_size_multiplier = current->font().text_size_multiplier;
+    SetStyleFlag(style, kUniqueStyleFlag, true);
+  }
   if (state.auto_direction()) SetStyleFlag(style, kAutoDirectionFlag, true);
   CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
   switch (use) {
@@ -172,6 +240,9 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     }
   }
   if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
+    element->document()->SetTextColor(style->font().color);
+  }
   return state.TakeStyle();
 }
 

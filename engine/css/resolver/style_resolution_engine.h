@@ -22,6 +22,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/css/length_conversion.h"
 #include "engine/css/matched_style_cache.h"
@@ -76,6 +77,32 @@ struct StyleResolutionStatistics {
   uint32_t full_applications = 0;
 };
 
+// The computed value of one property in a style built for it: the style is kept (one reference)
+// so the value can be read, compared or converted later.
+class PropertyValueSnapshot {
+ public:
+  PropertyValueSnapshot(int32_t property, ComputedStyle* style)
+      : property_(property), style_(style) {}
+  PropertyValueSnapshot(const PropertyValueSnapshot&) = delete;
+  PropertyValueSnapshot& operator=(const PropertyValueSnapshot&) = delete;
+  PropertyValueSnapshot(PropertyValueSnapshot&& other) noexcept
+      : property_(other.property_), style_(std::exchange(other.style_, nullptr)) {}
+  ~PropertyValueSnapshot() { ComputedStyle::Release(style_); }
+
+  int32_t property() const { return property_; }
+  const ComputedStyle& style() const { return *style_; }
+  // The property's computed value (null where it has none).
+  const StyleValue* value() const;
+
+ private:
+  int32_t property_;
+  ComputedStyle* style_;
+};
+
+// Whether `element` is the HTML body element, whose colour the document takes as its default
+// text colour (editing and the frame view ask it too).
+bool IsBodyLikeElement(const Element& element);
+
 class StyleResolutionEngine {
  public:
   explicit StyleResolutionEngine(Document* document);
@@ -119,6 +146,17 @@ class StyleResolutionEngine {
   ComputedStyle* CreateDocumentStyle();
   // The style of a text node: its parent's (one more reference), or the initial style.
   ComputedStyle* ResolveTextStyle(ComputedStyle* parent_style);
+
+  // Applies the font shorthand's longhands of `properties` (family, size, stretch, style, caps,
+  // weight, then line height against the built font) onto `style` in place; the style is its own
+  // parent. The set must hold a value for each of the seven.
+  void ComputeFontStyle(ComputedStyle* style, const PropertySet& properties);
+  // The computed value of `property` once `value` (null: none) is applied to a copy of
+  // `base_style` under `parent_style`.
+  static PropertyValueSnapshot SnapshotAfterApplying(Element* element,
+                                                     const ComputedStyle& base_style,
+                                                     ComputedStyle* parent_style, int32_t property,
+                                                     const StyleValue* value);
 
   // The one process-wide style of elements resolved before the document can render: display
   // none, the initial values and a font built without any document's font selector, so that it

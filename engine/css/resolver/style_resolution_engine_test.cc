@@ -1,12 +1,14 @@
 #include "engine/css/resolver/style_resolution_engine.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/animation_update.h"
-#include "engine/css/resolver/font_builder.h"
+#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
@@ -302,6 +304,166 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
   }
 }
 
+// The enumerations and font fields beyond the box model: each keyword reads back, legacy
+// spellings share their standard property's field, inherited ones pass to children and the
+// others do not.
+TEST_F(StyleResolutionTest, KeywordAndFontFieldsReadBackAndInheritAsTheirPropertiesSay) {
+  ComputedStyle* parent = ResolveText(
+      "font-size: 16px; stroke-linecap: round; user-select: none; -webkit-appearance: button;"
+      " font-feature-settings: 'liga' 0; -webkit-locale: 'tr'; font-variant: small-caps");
+  struct Case {
+    const char* declaration;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"font-kerning: none", kPropertyFontKerning, "none"},
+      {"-webkit-font-smoothing: antialiased", kPropertyWebkitFontSmoothing, "antialiased"},
+      {"text-rendering: geometricPrecision", kPropertyTextRendering, "geometricprecision"},
+      {"text-orientation: upright", kPropertyTextOrientation, "upright"},
+      {"text-orientation: sideways-right", kPropertyTextOrientation, "sideways"},
+      {"-webkit-text-orientation: vertical-right", kPropertyTextOrientation, "mixed"},
+      {"-webkit-writing-mode: vertical-lr", kPropertyWritingMode, "vertical-lr"},
+      {"word-wrap: break-word", kPropertyOverflowWrap, "break-word"},
+      {"-webkit-text-combine: horizontal", kPropertyTextCombineUpright, "all"},
+      {"-webkit-user-modify: read-write", kPropertyWebkitUserModify, "read-write"},
+      {"fill-rule: evenodd", kPropertyFillRule, "evenodd"},
+      {"clip-rule: evenodd", kPropertyFillRule, "nonzero"},
+      {"stroke-linejoin: bevel", kPropertyStrokeLinejoin, "bevel"},
+      {"text-anchor: middle", kPropertyTextAnchor, "middle"},
+      {"shape-rendering: crispEdges", kPropertyShapeRendering, "crispedges"},
+      {"color-interpolation-filters: srgb", kPropertyColorInterpolationFilters, "srgb"},
+      {"dominant-baseline: central", kPropertyDominantBaseline, "central"},
+      {"alignment-baseline: hanging", kPropertyAlignmentBaseline, "hanging"},
+      {"-webkit-appearance: textfield", kPropertyWebkitAppearance, "textfield"},
+      {"-webkit-box-orient: block-axis", kPropertyWebkitBoxOrient, "vertical"},
+      {"-webkit-box-pack: justify", kPropertyWebkitBoxPack, "justify"},
+      {"-webkit-margin-before-collapse: discard", kPropertyWebkitMarginTopCollapse, "discard"},
+      {"-webkit-margin-collapse: separate discard", kPropertyWebkitMarginBottomCollapse, "discard"},
+      {"transform-style: preserve-3d", kPropertyTransformStyle, "preserve-3d"},
+      {"scroll-behavior: smooth", kPropertyScrollBehavior, "smooth"},
+      {"-webkit-text-security: square", kPropertyWebkitTextSecurity, "square"},
+      {"-webkit-line-break: after-white-space", kPropertyWebkitLineBreak, "after-white-space"},
+      {"-webkit-user-drag: element", kPropertyWebkitUserDrag, "element"},
+      {"-webkit-background-clip: content-box", kPropertyBackgroundClip, "content-box"},
+      {"border-spacing: 3px 1em", kPropertyWebkitBorderHorizontalSpacing, "3px"},
+      {"border-spacing: 3px 1em", kPropertyWebkitBorderVerticalSpacing, "16px"},
+      {"-webkit-tap-highlight-color: rgb(1, 9, 1)", kPropertyWebkitTapHighlightColor,
+       "rgb(1, 9, 1)"},
+      {"direction: rtl", kPropertyDirection, "rtl"},
+      {"vertical-align: 2em", kPropertyVerticalAlign, "32px"},
+      {"vertical-align: -webkit-baseline-middle", kPropertyVerticalAlign,
+       "-webkit-baseline-middle"},
+      // Inherited from the parent, or not.
+      {"", kPropertyStrokeLinecap, "round"},
+      {"", kPropertyUserSelect, "none"},
+      {"", kPropertyWebkitAppearance, "none"},
+      {"", kPropertyFontFeatureSettings, "'liga' 0"},
+      {"", kPropertyWebkitLocale, "\"tr\""},
+      {"", kPropertyFontVariantCaps, "small-caps"},
+      // The font assembly's fields.
+      {"font-feature-settings: 'kern', 'smcp' 2", kPropertyFontFeatureSettings,
+       "'kern' 1, 'smcp' 2"},
+      {"font-feature-settings: normal", kPropertyFontFeatureSettings, "normal"},
+      {"font-size-adjust: 0.5", kPropertyFontSizeAdjust, "0.5"},
+      {"font-size-adjust: none", kPropertyFontSizeAdjust, "none"},
+      {"-webkit-locale: auto", kPropertyWebkitLocale, "auto"},
+      {"font-variant: no-common-ligatures contextual", kPropertyFontVariantLigatures,
+       "no-common-ligatures contextual"},
+      {"font-variant: none", kPropertyFontVariantLigatures, "none"},
+      {"font: small-caps 10px serif", kPropertyFontVariantCaps, "small-caps"},
+      {"font: 10px serif", kPropertyFontVariantCaps, "normal"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
+  }
+  // Vertical text orients its font by the text orientation; horizontal text never does.
+  EXPECT_EQ(
+      FontOrientationOf(
+          ResolveText("writing-mode: vertical-rl; text-orientation: upright")->FontDescription()),
+      3u);
+  EXPECT_EQ(FontOrientationOf(ResolveText("writing-mode: vertical-rl")->FontDescription()), 2u);
+  EXPECT_EQ(FontOrientationOf(ResolveText("text-orientation: sideways", parent)->FontDescription()),
+            0u);
+}
+
+// A control's own border and background come from the default style sheets; the author's
+// changes of them are flagged, except a change of the repeat values alone.
+TEST_F(StyleResolutionTest, AuthorChangesToAControlsBorderAndBackgroundAreFlagged) {
+  const char kDefault[] =
+      "-webkit-appearance: button; border: 2px outset rgb(1, 1, 1);"
+      " background-color: rgb(9, 9, 9)";
+  struct Case {
+    const char* author;
+    bool background;
+    bool border;
+  } cases[] = {
+      {"color: red", false, false},
+      {"border-top-color: rgb(2, 2, 2)", false, true},
+      {"border-radius: 3px", false, true},
+      {"background-color: rgb(9, 9, 8)", true, false},
+      {"background-repeat: no-repeat", false, false},
+      {"background-position-x: 10px", true, false},
+      {"-webkit-appearance: none; border-top-color: rgb(2, 2, 2)", false, false},
+  };
+  for (const Case& c : cases) {
+    ListBuilder builder;
+    builder.Default(kDefault).StartAuthor().Author(c.author).CloseScope();
+    ComputedStyle* style = Resolve(builder.list);
+    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBackgroundFlag), c.background) << c.author;
+    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBorderFlag), c.border) << c.author;
+  }
+  // Without a native appearance no snapshot is taken and nothing is flagged.
+  ListBuilder plain;
+  plain.Default("border: 2px solid").StartAuthor().Author("border-top-color: red").CloseScope();
+  EXPECT_FALSE(HasExtraFlag(*Resolve(plain.list), kHasAuthorBorderFlag));
+}
+
+// The font style of a declaration block applies in place, the style being its own parent, and
+// the line height measures the font built from the other six.
+TEST_F(StyleResolutionTest, ComputeFontStyleAppliesTheFontLonghandsInPlace) {
+  ComputedStyle* style = ResolveText("font-size: 10px");
+  const PropertySet* font = Declarations("font: italic small-caps bold 2em/1.5 monospace");
+  engine_.ComputeFontStyle(style, *font);
+  EXPECT_EQ(style->FontSize(), 20);
+  EXPECT_EQ(Text(*style, kPropertyFontStyle), "italic");
+  EXPECT_EQ(Text(*style, kPropertyFontWeight), "bold");
+  EXPECT_EQ(Text(*style, kPropertyFontVariantCaps), "small-caps");
+  EXPECT_EQ(Text(*style, kPropertyFontFamily), "monospace");
+  EXPECT_EQ(Text(*style, kPropertyLineHeight), "30px");
+}
+
+// A snapshot applies one value to a copy of the base style: the base stays as it was, and
+// relative values measure the parent given.
+TEST_F(StyleResolutionTest, SnapshotsApplyOneValueToACopyOfTheBaseStyle) {
+  ComputedStyle* parent = ResolveText("font-size: 20px");
+  ComputedStyle* base = ResolveText("font-size: 12px; width: 5px", parent);
+  const PropertySet* set = Declarations("font-size: 2em; width: 3em");
+  PropertyValueSnapshot size = StyleResolutionEngine::SnapshotAfterApplying(
+      nullptr, *base, parent, kPropertyFontSize, set->GetPropertyValue(kPropertyFontSize));
+  EXPECT_EQ(StyleTextUtf8(size.value()->ToText()), "40px");
+  PropertyValueSnapshot width = StyleResolutionEngine::SnapshotAfterApplying(
+      nullptr, *base, parent, kPropertyWidth, set->GetPropertyValue(kPropertyWidth));
+  EXPECT_EQ(StyleTextUtf8(width.value()->ToText()), "36px");
+  PropertyValueSnapshot unchanged =
+      StyleResolutionEngine::SnapshotAfterApplying(nullptr, *base, parent, kPropertyWidth, nullptr);
+  EXPECT_EQ(StyleTextUtf8(unchanged.value()->ToText()), "5px");
+  EXPECT_EQ(base->FontSize(), 12);
+}
+
+// The document's own box: an absolutely positioned block that stacks its content and scrolls
+// what overflows, with the initial font.
+TEST_F(StyleResolutionTest, TheDocumentStyleStacksAndScrolls) {
+  ComputedStyle* style = engine_.CreateDocumentStyle();
+  styles_.push_back(style);
+  EXPECT_EQ(Text(*style, kPropertyDisplay), "block");
+  EXPECT_EQ(Text(*style, kPropertyPosition), "absolute");
+  EXPECT_EQ(Text(*style, kPropertyZIndex), "0");
+  EXPECT_EQ(Text(*style, kPropertyOverflowX), "auto");
+  EXPECT_EQ(Text(*style, kPropertyOverflowY), "auto");
+  EXPECT_EQ(Text(*style, kPropertyWebkitUserModify), "read-only");
+  EXPECT_EQ(style->FontSize(), 16);
+}
+
 TEST_F(StyleResolutionTest, CssWideKeywordsAndVariableUse) {
   ComputedStyle* parent = ResolveText("margin-top: 7px; color: rgb(0, 128, 0); text-align: center");
   // inherit without a parent is the initial value.
@@ -449,8 +611,13 @@ TEST_F(StyleResolutionTest, FontSizes) {
   EXPECT_EQ(left->FontSize(), 32);
   ComputedStyle* mono_absolute = ResolveText("font-family: monospace; font-size: 20px");
   EXPECT_EQ(ResolveText("font-family: serif", mono_absolute)->FontSize(), 20);
+  // The initial font is the standard family at the medium size, whatever the style held.
+  ComputedStyle* initial = ResolveText("font: 30px monospace");
+  FontAssembler().CreateInitialFont(initial);
+  EXPECT_EQ(initial->FontSize(), 16);
+  EXPECT_EQ(GenericFamilyOf(initial->FontDescription()), kGenericFamilyStandard);
   // Without a raised flag building the font changes nothing.
-  FontBuilder builder;
+  FontAssembler builder;
   ComputedStyle* style = CreateInitialStyle();
   runtime_base::FontSelectionSpec before = style->FontDescription();
   builder.CreateFont(style);
@@ -572,6 +739,14 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   // Font sizes follow the effective zoom; the computed text divides it out again.
   EXPECT_EQ(child->FontSize(), 48);
   EXPECT_EQ(Text(*child, kPropertyFontSize), "16px");
+  // A pixel font size under a zoomed parent is zoomed once, by the font's computed size.
+  ComputedStyle* sized = ResolveText("font-size: 10px", child);
+  EXPECT_EQ(sized->FontDescription().specified_size, 10);
+  EXPECT_EQ(sized->FontSize(), 30);
+  ComputedStyle* relative = ResolveText("font-size: calc(50% + 2px)", sized);
+  EXPECT_EQ(relative->FontDescription().specified_size, 7);
+  EXPECT_FALSE(IsAbsoluteFontSize(ResolveText("font-size: 2em")->FontDescription()));
+  EXPECT_TRUE(IsAbsoluteFontSize(ResolveText("font-size: 2em", sized)->FontDescription()));
   // Zero only resets to the parent's effective zoom.
   ComputedStyle* zero = resolve_zoom(pool.CreateNumeric(0, kUnitNumber), parent);
   EXPECT_EQ(zero->EffectiveZoom(), 1.5f);
@@ -600,6 +775,43 @@ TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {
         << id;
   }
   ComputedStyle::Release(initial);
+}
+
+// Every longhand the parser may store has an applier (flow-relative ones through the physical
+// property they stand for), except the lists, images, origins, shapes and vector-graphics
+// properties whose values the resolver does not convert yet.
+TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes) {
+  static const std::set<int32_t> kNotYetConverted = {
+      // Animation and transition lists.
+      3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+      // `all` is expanded by the cascade itself.
+      41,
+      // Images, image borders, masks and fill layers that carry them.
+      47, 50, 71, 72, 73, 74, 75, 181, 194, 329, 344, 366, 367, 368, 369, 370, 371, 372, 373, 374,
+      376, 377, 379, 380, 381,
+      // Generated content, counters and quotes.
+      121, 122, 123, 248,
+      // Origins, positions, clips and motion paths.
+      104, 209, 211, 212, 213, 214, 242, 257, 258, 259, 260, 301, 390, 391, 407, 408, 409,
+      // Shapes and clip paths.
+      105, 262, 263, 264,
+      // Vector graphics paint, markers and geometry.
+      125, 126, 127, 131, 132, 143, 144, 177, 190, 191, 192, 193, 240, 249, 253, 254, 269, 270, 271,
+      272, 273, 276, 277, 278, 419, 420,
+      // Grid gaps under their legacy names.
+      155, 160,
+      // Containment, touch and change hints, and the remaining list- and length-valued
+      // properties.
+      117, 120, 168, 236, 288, 294, 296, 298, 338, 339, 341, 348, 349, 350, 352, 397, 415,
+      // Baseline shift and the emphasis mark, which the parser does not accept alone.
+      59, 401};
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
+    if (kNotYetConverted.count(id) != 0) continue;
+    int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);
+    StyleNameText name = PropertyNameText(id);
+    EXPECT_TRUE(HasPropertyApplier(physical)) << std::string(name.characters, name.length);
+  }
 }
 
 TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {

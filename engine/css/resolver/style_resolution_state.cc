@@ -94,7 +94,7 @@ void StyleResolutionState::RebuildConversionData() {
 
 void StyleResolutionState::UpdateFont() {
   if (style_ == nullptr) return;
-  font_builder_.CreateFont(style_);
+  font_assembler_.CreateFont(style_);
   conversion_.font_size = style_->FontSize();
   conversion_.root_font_size = context_.root_element_style != nullptr
                                    ? context_.root_element_style->FontSize()

@@ -17,12 +17,13 @@
 #include <stdint.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/css/length_conversion.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/animation_update.h"
-#include "engine/css/resolver/font_builder.h"
+#include "engine/css/resolver/font_assembler.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -86,7 +87,7 @@ class StyleResolutionState {
   // The viewport the viewport units convert against (default 0 x 0).
   void SetViewport(const ViewportSizeForUnits& viewport);
 
-  FontBuilder& font_builder() { return font_builder_; }
+  FontAssembler& font_assembler() { return font_assembler_; }
   // Builds the font from the pending font values, then refreshes the em and root em sizes.
   void UpdateFont();
 
@@ -100,6 +101,20 @@ class StyleResolutionState {
   }
   bool auto_direction() const { return auto_direction_; }
   void SetAutoDirection() { auto_direction_ = true; }
+
+  // The border and background that the default style sheets gave a control with a native
+  // appearance, taken before the author's declarations apply (null: none taken).
+  struct DefaultBorderAndBackground {
+    runtime_base::EdgeSet border;
+    runtime_base::LayerRecord layers;
+    runtime_base::StyleColor background_color;
+  };
+  const DefaultBorderAndBackground* border_and_background_snapshot() const {
+    return snapshot_.get();
+  }
+  void SetBorderAndBackgroundSnapshot(std::unique_ptr<DefaultBorderAndBackground> snapshot) {
+    snapshot_ = std::move(snapshot);
+  }
 
   // Declaration blocks that named-set references (property id 1) apply, by custom property name.
   std::map<std::string, const PropertySet*>& named_property_sets() { return named_sets_; }
@@ -115,8 +130,9 @@ class StyleResolutionState {
   ComputedStyle* parent_style_ = nullptr;
   ComputedStyle* layout_parent_style_ = nullptr;
   AnimationUpdate animation_update_;
-  FontBuilder font_builder_;
+  FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;
+  std::unique_ptr<DefaultBorderAndBackground> snapshot_;
   bool apply_to_regular_ = true;
   bool apply_to_visited_ = false;
   bool auto_direction_ = false;

@@ -577,7 +577,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void IncrementLoadEventDelayCount() { ++load_event_delay_count_; }
   void DecrementLoadEventDelayCount();
   int32_t load_event_delay_count() const { return load_event_delay_count_; }
+  // The default text colour: the body-like element's colour once it is styled.
   uint32_t text_color() const { return text_color_; }
+  void SetTextColor(uint32_t color) { text_color_ = color; }
   uint32_t link_color() const { return link_color_; }
   uint32_t visited_link_color() const { return visited_link_color_; }
   uint32_t active_link_color() const { return active_link_color_; }

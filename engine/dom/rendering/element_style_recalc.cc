@@ -178,6 +178,13 @@ bool Element::MayShareStyle() const {
   if (!IsHtmlElement()) return false;
   Node* parent = parentNode();
   if (parent == nullptr || !(parent->IsElementNode() || parent->IsShadowRoot())) return false;
+  // Children of a parent whose rules depend on its children's states, order or positions match
+  // by more than their own tag and attributes.
+  constexpr uint32_t kChildDependentFlags = 0x7FFC0000;
+  if (NodeExtraData* extra = parent->ExtraData();
+      extra != nullptr && (extra->flags() & kChildDependentFlags) != 0) {
+    return false;
+  }
   // A class with its own style, a user-action state (hover, focus, active) or an inline style
   // makes the element's style its own.
   if (HasFlag(kNodeHasOwnStyleHooks | kNodeHasStateMapEntry)) return false;
