@@ -86,6 +86,17 @@ Element* NodeScope::FindAnchor(const RefString& name) const {
   return nullptr;
 }
 
+Element* NodeScope::AdjustedFocusedElement() const {
+  Element* focused = document_ != nullptr ? document_->focused_element() : nullptr;
+  // Up through the hosts of the shadow trees around the focused element, to this scope's tree.
+  while (focused != nullptr && focused->scope() != this) {
+    NodeScope* scope = focused->scope();
+    if (scope == nullptr || !scope->root_node()->IsShadowRoot()) return nullptr;
+    focused = static_cast<ShadowRoot*>(scope->root_node())->host();
+  }
+  return focused;
+}
+
 NodeScope* NodeScope::CommonAncestorScope(NodeScope* a, NodeScope* b) {
   InlineVector<NodeScope*, 16> chain_a;
   InlineVector<NodeScope*, 16> chain_b;
