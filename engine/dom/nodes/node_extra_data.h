@@ -113,6 +113,8 @@ class NodeListCaches {
   void InvalidateCaches(const class QualifiedName* name);
   // The node moved between documents: the collections move their registrations.
   void AdoptDocument(Document* old_document, Document* new_document);
+  // The node moved to another scope of its document: the collections drop what they found.
+  void AdoptScope();
 
  private:
   struct KeyedEntry {
