@@ -23,6 +23,16 @@ void Document::ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_
   SetFocusedElement(nullptr, FocusRequest{2, 0});
 }
 
+Node* Document::DefaultEventTargetNode() const {
+  if (focused_element_ != nullptr) return focused_element_;
+  // FIXME: a viewer document for embedded content answers its content node here once such
+  // documents exist.
+  if (IsHtmlDocument()) {
+    if (Element* body = Body()) return body;
+  }
+  return document_element_;
+}
+
 bool Document::ClearFocusedElement() { return SetFocusedElement(nullptr, FocusRequest{2, 0}); }
 
 bool Document::SetFocusedElement(Element* element, const FocusRequest& request) {

@@ -328,6 +328,17 @@ TEST_F(ElementFocusTest, BlurActsOnTheScopesAdjustedFocusedElement) {
   EXPECT_EQ(document()->focused_element(), other);
 }
 
+TEST_F(ElementFocusTest, EventsWithoutATargetGoToTheFocusElseTheBody) {
+  EXPECT_EQ(document()->DefaultEventTargetNode(), body_);
+  Element* a = Focusable("div");
+  body_->AppendChild(a, &errors_);
+  a->Focus();
+  EXPECT_EQ(document()->DefaultEventTargetNode(), a);
+  a->Blur();
+  document()->documentElement()->RemoveChild(body_, &errors_);
+  EXPECT_EQ(document()->DefaultEventTargetNode(), document()->documentElement());
+}
+
 TEST_F(ElementFocusTest, TheFocusTypePredicateAnswersItsCodes) {
   Element* element = Focusable("div");
   std::string answers;
