@@ -42,6 +42,19 @@ class LoggingObserver final : public runtime_base::DocumentObserver {
   void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
     Log("release", frame);
   }
+  void DidCreateIsolatedWorldContext(DocumentFrame* frame, v8::Local<v8::Context> context,
+                                     int32_t world_id) override {
+    v8::Isolate* isolate = context->GetIsolate();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "installed"),
+              v8::Integer::New(isolate, world_id))
+        .Check();
+    Log(("world " + std::to_string(world_id)).c_str(), frame);
+  }
+  void WillReleaseIsolatedWorldContext(DocumentFrame* frame, v8::Local<v8::Context>,
+                                       int32_t world_id) override {
+    Log(("release world " + std::to_string(world_id)).c_str(), frame);
+  }
 
  private:
   void Log(const char* what, DocumentFrame* frame) {
@@ -144,6 +157,42 @@ TEST_F(EnginePagesTest, ANewDocumentReleasesTheOldContextAndFramesFirst) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"loaded 1 https://b.example/"}));
   EXPECT_EQ(main_->engine_frame()->first_child(), nullptr);
   EXPECT_EQ(main_->text_frame()->text(), "second");
+}
+
+// Script run in an isolated world gets a context of its own for the document, made once, told to
+// the observers first and released before the document's own context.
+TEST_F(EnginePagesTest, AnIsolatedWorldGetsAContextOfItsOwnPerDocument) {
+  Commit("https://a.example/", "<script>var page = 'page';</script>");
+  observer_.log.clear();
+  runtime_base::FrameCallRecorder* calls = main_->calls();
+  calls->SetIsolatedWorldSecurityOrigin(999, "https://a.example");
+  calls->ExecuteScriptInIsolatedWorld(
+      999, {u"document.title = typeof page + ' ' + installed; var world = 'own';"});
+  calls->ExecuteScriptInIsolatedWorld(999, {u"document.title += ' ' + world;"});
+  EXPECT_EQ(observer_.log, (std::vector<std::string>{"world 999 1"}));
+  {
+    v8::HandleScope handles(engine_->isolate());
+    EXPECT_FALSE(main_->GetIsolatedWorldContext(999).IsEmpty());
+    EXPECT_TRUE(main_->GetIsolatedWorldContext(7).IsEmpty());
+    v8::Local<v8::Context> context = main_->GetScriptContext();
+    v8::Context::Scope scope(context);
+    v8::Local<v8::Value> title =
+        v8::Script::Compile(context, v8::String::NewFromUtf8Literal(engine_->isolate(),
+                                                                    "document.title + ' ' + "
+                                                                    "typeof world"))
+            .ToLocalChecked()
+            ->Run(context)
+            .ToLocalChecked();
+    // The document is shared, the script globals are not.
+    EXPECT_EQ(*v8::String::Utf8Value(engine_->isolate(), title),
+              std::string("undefined 999 own undefined"));
+  }
+  Commit("https://b.example/", "<p>second</p>");
+  EXPECT_EQ(observer_.log,
+            (std::vector<std::string>{"world 999 1", "release world 999 1", "release 1",
+                                      "context 1", "start 1", "finish 1"}));
+  v8::HandleScope handles(engine_->isolate());
+  EXPECT_TRUE(main_->GetIsolatedWorldContext(999).IsEmpty());
 }
 
 TEST_F(EnginePagesTest, TheResponsesTypeAndCharsetDecideHowTheBytesRead) {

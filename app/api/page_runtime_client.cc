@@ -333,11 +333,24 @@ void PageRuntimeClient::EmitOnLoopEnvironment(const char* name) {
 void PageRuntimeClient::WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
                                                  v8::Local<v8::Context> context) {
   auto found = world_observers_.find(frame);
-  // The stand-in's contexts are all of the main world (0).
   if (found != world_observers_.end() && found->second->OnContextReleased(context, 0)) return;
-  // Not forwarded: the main frame's main-world context of an isolated page, which took the
-  // application's environment when world 999 was set up.
+  // Not forwarded: the main frame's main-world context of an isolated page, which holds an
+  // environment only when its frame had no engine to make world 999's context.
   ReleaseScriptEnvironment(context, frame);
+}
+
+void PageRuntimeClient::DidCreateIsolatedWorldContext(runtime_base::DocumentFrame* frame,
+                                                      v8::Local<v8::Context> context,
+                                                      int32_t world_id) {
+  auto found = world_observers_.find(frame);
+  if (found != world_observers_.end()) found->second->OnContextCreated(context, world_id);
+}
+
+void PageRuntimeClient::WillReleaseIsolatedWorldContext(runtime_base::DocumentFrame* frame,
+                                                        v8::Local<v8::Context> context,
+                                                        int32_t world_id) {
+  auto found = world_observers_.find(frame);
+  if (found != world_observers_.end()) (void)found->second->OnContextReleased(context, world_id);
 }
 
 void PageRuntimeClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
@@ -376,10 +389,13 @@ bool PageRuntimeClient::WillReleaseScriptContext(runtime_base::FrameCallRecorder
 }
 
 void PageRuntimeClient::DidSetUpIsolatedWorld(v8::Local<v8::Context> context) {
-  // No world-999 context comes from the stand-in: the main world's context takes the
-  // application's environment, as it would without isolation. Its frame is the one whose
-  // context the observer is being told of.
-  if (context_frame_ != nullptr) DidCreateScriptContext(context_frame_->calls(), context);
+  // World 999's context took the application's environment while it was set up (the engine
+  // reported it). A frame without an engine showing its documents has no worlds: its main
+  // world's context takes the environment, as it would without isolation.
+  runtime_base::DocumentFrame* frame = context_frame_;
+  if (frame == nullptr) return;
+  if (frame->engine_frame() != nullptr && frame->engine_frame()->ShowsDocuments()) return;
+  DidCreateScriptContext(frame->calls(), context);
 }
 
 void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {

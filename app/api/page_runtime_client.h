@@ -16,11 +16,12 @@
 // (app/api/page/isolated_world_frame_observer.h), with this client as its delegate: without the
 // isolated-world switch a frame's main-world context gets its environment and bootstrap; with it,
 // a main frame's main-world context sets up world 999 (name, origin, start script) instead, while
-// a child frame's main-world context is handled as without the switch. The page stand-in of
-// runtime_base/page makes no world-999 contexts yet (every document has one context, of world 0),
-// so once world 999 is set up the application's environment and bootstrap go into the main
-// frame's main-world context, as they did before; a main-world context the observer does not
-// forward is released here too.
+// a child frame's main-world context is handled as without the switch. The engine makes world
+// 999's context of the document while the world is set up and reports it; that context gets the
+// application's environment and bootstrap, out of reach of the page's own scripts, and is
+// released before the document's main-world context. Only a frame without an engine showing its
+// documents (which has no worlds) gives its main-world context the environment instead; a
+// main-world context the observer does not forward is released here too.
 //
 //   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
 //   // the main routine calls client->OnProcessStarted(thread); pages then come and go
@@ -114,6 +115,11 @@ class PageRuntimeClient : public PageProcessClient, private FrameScriptDelegate 
                               v8::Local<v8::Context> context) override;
   void WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
                                 v8::Local<v8::Context> context) override;
+  // World 999's contexts of isolated main frames take the application's environment.
+  void DidCreateIsolatedWorldContext(runtime_base::DocumentFrame* frame,
+                                     v8::Local<v8::Context> context, int32_t world_id) override;
+  void WillReleaseIsolatedWorldContext(runtime_base::DocumentFrame* frame,
+                                       v8::Local<v8::Context> context, int32_t world_id) override;
   void DidStartDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationA(); }
   void DidFinishDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationB(); }
   void DidCreateWorkerContext(v8::Local<v8::Context> context) override {

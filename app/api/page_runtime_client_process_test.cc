@@ -414,14 +414,19 @@ TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
   contents.reset();
 }
 
-// With the isolated-world switch or without it, the main frame's context gets the application's
-// environment and a child frame's the bootstrap only, before any of their scripts runs; a
-// replaced document's environment hears its release.
+// Without the isolated-world switch the main frame's context gets the application's environment;
+// with it world 999's context does, and the page's own scripts see neither the process object nor
+// the channel. A child frame's context gets the bootstrap only, either way, before any of their
+// scripts runs; a replaced document's environment hears its release.
 TEST_F(PageRuntimeProcessTest, ContextsGetTheirEnvironmentWithAndWithoutAnIsolatedWorld) {
+  // The main frame's scripts say what they see in the title, which the main side hears.
   const std::string page =
       "data:text/html,<script>"
-      "process.on('drop', () => pageChannel.post('drop'));"
-      "pageChannel.post('main', typeof process, typeof pageChannel);"
+      "var title = document.createElement('title');"
+      "title.textContent = typeof process + ' ' + typeof pageChannel;"
+      "document.documentElement.appendChild(title);"
+      "if (typeof process === 'object') process.on('drop', () => pageChannel.post('drop'));"
+      "if (typeof pageChannel === 'object') pageChannel.post('main');"
       "</script>"
       "<iframe srcdoc=\"<script>pageChannel.post('child', typeof process, typeof pageChannel)"
       "</script>\"></iframe>";
@@ -437,9 +442,13 @@ TEST_F(PageRuntimeProcessTest, ContextsGetTheirEnvironmentWithAndWithoutAnIsolat
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(page), {}));
       recorder.RunUntil("finish data");
       std::vector<std::string> expected;
-      if (round == 1) expected.push_back("drop []");
-      expected.insert(expected.end(), {R"(main ["object","object"])",
-                                       R"(child ["undefined","object"])", "finish data"});
+      if (isolated) {
+        expected = {R"(child ["undefined","object"])", "title undefined undefined", "finish data"};
+      } else {
+        if (round == 1) expected.push_back("drop []");
+        expected.insert(expected.end(), {"main []", R"(child ["undefined","object"])",
+                                         "title object object", "finish data"});
+      }
       EXPECT_EQ(recorder.Take(), expected);
     }
     contents->RemoveLoadObserver(&recorder);

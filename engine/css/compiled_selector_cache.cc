@@ -67,17 +67,14 @@ bool RootOrAncestorHasClass(const Node& root, const InternedString& name) {
 }
 
 // The tag test of the tag fast path, the same as the matcher's type selector test for a selector
-// of any namespace: in an HTML document names compare without regard to ASCII case (the parser
-// lower-cased the selector's), elsewhere exactly.
-bool TagNameMatchesForQuery(QualifiedName& tag, const Element& element) {
+// of any namespace: HTML elements compare with the (in an HTML document lower-cased) name, the
+// elements of other namespaces with the name as written.
+bool TagNameMatchesForQuery(const Selector& selector, const Element& element) {
+  QualifiedName& tag = *selector.TagName();
   if (&tag == QualifiedName::AnyName()) return true;
   if (tag.local_name().string().EqualsCString("*")) return true;
-  if (element.localName() == tag.local_name()) return true;
-  Document* document = element.document();
-  if (document == nullptr || !document->IsHtmlDocument()) return false;
-  QualifiedName& own = *element.TagQName();
-  return runtime_base::StringSpansEqual(RefStringSpan::FromRefString(own.LocalNameUpper()),
-                                        RefStringSpan::FromRefString(tag.LocalNameUpper()));
+  if (element.IsHtmlElement()) return element.localName() == tag.local_name();
+  return element.localName() == selector.WrittenTagName()->local_name();
 }
 
 Element* FirstElementBelow(const Node& root) {
@@ -102,11 +99,11 @@ void GatherByClassName(Node& root, const InternedString& name, const Selector* s
   }
 }
 
-void GatherByTagName(Node& root, QualifiedName& tag, BufferVector<Element*>* output,
+void GatherByTagName(Node& root, const Selector& selector, BufferVector<Element*>* output,
                      bool first_only) {
   for (Element* e = FirstElementBelow(root); e != nullptr;
        e = TreeTraversal::NextElementWithin(e, &root)) {
-    if (TagNameMatchesForQuery(tag, *e) && Take(e, output, first_only)) return;
+    if (TagNameMatchesForQuery(selector, *e) && Take(e, output, first_only)) return;
   }
 }
 
@@ -267,7 +264,7 @@ void CompiledSelectorQuery::Execute(Node& root, BufferVector<Element*>* output,
     }
     QualifiedName* tag = subject->match() == kMatchTag ? subject->TagName() : nullptr;
     if (tag != nullptr && tag->namespace_uri() == StyleNamespaceMap::Universal()) {
-      GatherByTagName(root, *tag, output, first_only);
+      GatherByTagName(root, *subject, output, first_only);
       return;
     }
   }

@@ -176,16 +176,22 @@ TEST_F(CompiledSelectorCacheTest, FastPathsAgreeWithThePlainWalk) {
   };
   Element* html = Add(document(), "html");
   RandomTree(html, 7, 120);
-  // Mixed-case names of another namespace, found by the lower-cased type selectors too.
+  // Mixed-case names of another namespace match type selectors as written, case-sensitively;
+  // HTML elements match whatever the case.
   RefString svg_namespace = Str("http://www.w3.org/2000/svg");
   Element* svg = document()->CreateElementNS(svg_namespace, Str("svg"), &errors_);
   html->AppendChild(svg, &errors_);
   svg->AppendChild(document()->CreateElementNS(svg_namespace, Str("foreignObject"), &errors_),
                    &errors_);
-  {
+  for (auto [text, count] : {std::pair<const char*, uint32_t>{"foreignObject", 1},
+                             {"svg > foreignObject", 1},
+                             {"foreignobject", 0},
+                             {"svg > FOREIGNOBJECT", 0},
+                             {"HTML", 1}}) {
+    SCOPED_TRACE(text);
     BufferVector<Element*> found;
-    Parse("foreignobject")->QueryAll(*document(), &found);
-    EXPECT_EQ(found.size(), 1u);
+    Parse(text)->QueryAll(*document(), &found);
+    EXPECT_EQ(found.size(), count);
   }
   std::vector<Node*> roots = {document(), html};
   for (Element* e = TreeTraversal::FirstElementWithin(html); e != nullptr;

@@ -29,17 +29,14 @@ bool NamespaceMatches(const InternedString& selector_uri, const InternedString& 
   return selector_uri == StyleNamespaceMap::Universal() || selector_uri == uri;
 }
 
-bool TagMatches(const QualifiedName& name, const Element& element) {
+// In an HTML document the parser lower-cases type selectors for the HTML elements; elements of
+// other namespaces (an SVG foreignObject) match the name as the sheet wrote it, case-sensitively.
+bool TagMatches(const Selector& selector, const Element& element) {
+  const QualifiedName& name = *selector.TagName();
   if (!NamespaceMatches(name.namespace_uri(), element.namespaceURI())) return false;
-  const RefString& local = name.local_name().string();
-  if (local.EqualsCString("*")) return true;
-  if (name.local_name() == element.localName()) return true;
-  // In an HTML document type selectors are lower-cased by the parser, so elements of other
-  // namespaces (an SVG foreignObject) compare without regard to ASCII case too, or mixed-case
-  // names could never match.
-  Document* document = element.document();
-  if (document == nullptr || !document->IsHtmlDocument()) return false;
-  return EqualIgnoringCase(local, element.localName().string());
+  if (name.local_name().string().EqualsCString("*")) return true;
+  if (element.IsHtmlElement()) return name.local_name() == element.localName();
+  return selector.WrittenTagName()->local_name() == element.localName();
 }
 
 // The text of an attribute value matched by the operator of `selector`.
@@ -360,7 +357,7 @@ bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) 
 bool SelectorMatcher::MatchesSimple(const Selector& selector, const Element& element) {
   switch (selector.match()) {
     case kMatchTag:
-      return selector.TagName() != nullptr && TagMatches(*selector.TagName(), element);
+      return selector.TagName() != nullptr && TagMatches(selector, element);
     case kMatchId: {
       ElementAttributeStore* store = element.attribute_store();
       return store != nullptr && !store->style_id().IsEmpty() &&

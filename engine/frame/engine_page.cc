@@ -9,6 +9,7 @@
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/nodes/character_data.h"
@@ -19,6 +20,7 @@
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/markup/html_element_factory.h"
@@ -232,6 +234,10 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
   frame_->client().main_world_context_created = [this](v8::Local<v8::Context> context) {
     if (client_ != nullptr) client_->DidCreateDocumentContext(context);
   };
+  frame_->client().isolated_world_context_created = [this](v8::Local<v8::Context> context,
+                                                           int32_t world_id) {
+    if (client_ != nullptr) client_->DidCreateIsolatedWorldContext(context, world_id);
+  };
   std::weak_ptr<bool> alive = alive_;
   frame_->set_script_response_fetcher([this, alive](const std::string& url,
                                                     runtime_base::FetchCorsMode mode,
@@ -273,6 +279,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_view_.reset();
   frame_->set_window_embedder(nullptr);
   frame_->client().main_world_context_created = nullptr;
+  frame_->client().isolated_world_context_created = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
   frame_->Detach();
@@ -489,6 +496,32 @@ void EnginePageFrame::DidRefuseFullScreen() {
   if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
     record->OnRefusedFullScreen();
   }
+}
+
+void EnginePageFrame::SetIsolatedWorldName(int32_t world_id, const std::u16string& name) {
+  SetIsolatedWorldHumanReadableName(
+      world_id, MakeRefString16(name.data(), static_cast<uint32_t>(name.size())));
+}
+
+void EnginePageFrame::SetIsolatedWorldSecurityOrigin(int32_t world_id, const std::string& origin) {
+  // An origin that is no URL's (or "null") gives the world an opaque origin of its own.
+  runtime_base::ParsedUrl url(origin);
+  SetIsolatedWorldOrigin(world_id, url.is_valid() ? runtime_base::SecurityOrigin::ForUrl(url)
+                                                  : runtime_base::SecurityOrigin::CreateUnique());
+}
+
+void EnginePageFrame::ExecuteScriptInIsolatedWorld(int32_t world_id,
+                                                   const std::vector<std::u16string>& sources) {
+  // World 0 is the page's own; negative ids name no world.
+  if (world_id <= 0 || frame_->document() == nullptr) return;
+  std::vector<ScriptSourceText> texts;
+  texts.reserve(sources.size());
+  for (const std::u16string& source : sources) {
+    texts.emplace_back(MakeRefString16(source.data(), static_cast<uint32_t>(source.size())),
+                       std::string());
+  }
+  v8::HandleScope handles(frame_->isolate());
+  frame_->script().ExecuteScriptInIsolatedWorld(world_id, texts, nullptr);
 }
 
 void EnginePageFrame::ReportTitle() {

@@ -160,6 +160,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void DidEnterFullScreen() override;
   void DidLeaveFullScreen() override;
   void DidRefuseFullScreen() override;
+  void SetIsolatedWorldName(int32_t world_id, const std::u16string& name) override;
+  void SetIsolatedWorldSecurityOrigin(int32_t world_id, const std::string& origin) override;
+  void ExecuteScriptInIsolatedWorld(int32_t world_id,
+                                    const std::vector<std::u16string>& sources) override;
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
   std::string DocumentText() const override;
   void WatchSelectors(const std::vector<std::string>& texts) override;

@@ -67,6 +67,8 @@ struct FrameClientRecord {
   int32_t view_focus_count = 0;
   // Told when the main world's context of a document is made, before any script runs in it.
   std::function<void(v8::Local<v8::Context>)> main_world_context_created;
+  // Told when an isolated world's context of a document is made, before a script runs in it.
+  std::function<void(v8::Local<v8::Context>, int32_t world_id)> isolated_world_context_created;
 };
 
 class InProcessFrame {

@@ -166,6 +166,8 @@ void WindowProxy::InitializeContext() {
     if (frame_->client().main_world_context_created) {
       frame_->client().main_world_context_created(context);
     }
+  } else if (frame_->client().isolated_world_context_created) {
+    frame_->client().isolated_world_context_created(context, world_->id());
   }
 }
 

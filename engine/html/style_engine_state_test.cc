@@ -351,6 +351,7 @@ TEST_F(StyleEngineStateTest, MarksScheduleOnlyInTheStatesThatAllowIt) {
       {kLifecycleStyleClean, true},     {kLifecyclePreLayoutStyleRunning, false},
       {kLifecycleLayoutClean, true},    {kLifecycleTeardownRunning, false},
   };
+  AddBody();  // layout is scheduled once there is a body to show
   for (const Case& c : cases) {
     state()->UpdateActiveStyle();
     document()->SetLifecycleState(c.lifecycle);

@@ -336,8 +336,13 @@ TEST_F(GeometryFrameTest, ClientRectanglesFollowTheLines) {
   Load("<div style='width:50px; margin-left:7px'>xxx<span id=s>aa b</span></div>");
   Run(kValues);
   Run("var s = document.getElementById('s')");
-  EXPECT_EQ(Run("s.getClientRects().map(r => values(r.x, r.y, r.width, r.height)).join(' | ')"),
+  EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => values(r.x, r.y, r.width, r.height))"
+                ".join(' | ')"),
             "37 0 20 10 | 7 10 10 10");
+  // A fixed list of its own, not an array.
+  EXPECT_EQ(Run("var l = s.getClientRects(); [Array.isArray(l), l.length, l.item(1) === l[1],"
+                " l.item(2), l[2], l === s.getClientRects()].join()"),
+            "false,2,true,,,false");
   EXPECT_EQ(Run("var r = s.getBoundingClientRect(); values(r.x, r.y, r.width, r.height)"),
             "7 0 50 20");
 }

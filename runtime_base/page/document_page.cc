@@ -74,6 +74,7 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
   } else if (parent_->engine_frame_ != nullptr) {
     engine_frame_ = parent_->engine_frame_->AppendChild(this);
   }
+  calls_.set_engine_frame(engine_frame_);
   // The page's input arrives at its main frame and goes to the page's view.
   if (parent_ == nullptr) {
     observers_.push_back(std::make_unique<PageInputRouter>(&page_frame_, page_->engine_view()));
@@ -129,9 +130,19 @@ void DocumentFrame::ReleaseDocument() {
   if (context_.IsEmpty()) return;
   v8::Isolate* isolate = context_isolate_;
   v8::HandleScope scope(isolate);
-  v8::Local<v8::Context> context = context_.Get(isolate);
   // A copy: an observer may remove itself.
   std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  // The isolated worlds' contexts of the document go first.
+  std::vector<std::pair<int32_t, v8::Global<v8::Context>>> isolated = std::move(isolated_contexts_);
+  isolated_contexts_.clear();
+  for (auto& [world_id, held] : isolated) {
+    v8::Local<v8::Context> world_context = held.Get(isolate);
+    for (DocumentObserver* observer : observers) {
+      observer->WillReleaseIsolatedWorldContext(this, world_context, world_id);
+    }
+    world_context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
+  }
+  v8::Local<v8::Context> context = context_.Get(isolate);
   for (DocumentObserver* observer : observers) observer->WillReleaseScriptContext(this, context);
   context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
   context_.Reset();
@@ -174,6 +185,28 @@ void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
 void DocumentFrame::DidCreateDocumentContext(v8::Local<v8::Context> context) {
   v8::HandleScope scope(context->GetIsolate());
   AdoptScriptContext(context);
+}
+
+void DocumentFrame::DidCreateIsolatedWorldContext(v8::Local<v8::Context> context,
+                                                  int32_t world_id) {
+  // Only a document's worlds: the context goes with the document that has a main context.
+  if (context_.IsEmpty()) return;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope scope(isolate);
+  context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+  isolated_contexts_.emplace_back(world_id, v8::Global<v8::Context>(isolate, context));
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) {
+    observer->DidCreateIsolatedWorldContext(this, context, world_id);
+  }
+  page_frame_.NotifyScriptContextCreated(world_id);
+}
+
+v8::Local<v8::Context> DocumentFrame::GetIsolatedWorldContext(int32_t world_id) const {
+  for (const auto& [id, held] : isolated_contexts_) {
+    if (id == world_id) return held.Get(context_isolate_);
+  }
+  return v8::Local<v8::Context>();
 }
 
 void DocumentFrame::DidStopLoading() {

@@ -14,7 +14,10 @@
 // children and its old context (observers hear WillReleaseScriptContext first) and hands the
 // bytes to the engine frame, which decodes, parses and runs them and reports back: the new
 // context (observers hear DidCreateScriptContext before any script runs; then the context gets
-// the page console, runtime_base/page/page_console.h, and observers hear DidStartDocument), the
+// the page console, runtime_base/page/page_console.h, and observers hear DidStartDocument), a
+// context for each isolated world script first runs in through the frame's call recorder
+// (observers hear DidCreateIsolatedWorldContext, and WillReleaseIsolatedWorldContext before the
+// document's own context goes), the
 // title once its element is parsed (sent to the main process for the main frame), the resources
 // its scripts name (fetched through the main process; one that fails is logged and the document
 // goes on), its console messages and uncaught script errors (sent as the frame's console
@@ -37,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <v8.h>
@@ -74,6 +78,12 @@ class DocumentObserver {
   virtual void DidFinishDocument(DocumentFrame* frame) {}
   // The context is about to go (its document is replaced or its frame goes).
   virtual void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
+  // The document got a context in the isolated world `world_id` (when script first ran there),
+  // and that context is about to go (before the document's own context).
+  virtual void DidCreateIsolatedWorldContext(DocumentFrame* frame, v8::Local<v8::Context> context,
+                                             int32_t world_id) {}
+  virtual void WillReleaseIsolatedWorldContext(DocumentFrame* frame, v8::Local<v8::Context> context,
+                                               int32_t world_id) {}
   // The engine is about to start a navigation of `frame` to `url` with the request method
   // `method` (`initial`: the frame's first navigation; `redirect`: one the server redirected):
   // true hands it to the main side, which decides its process, instead of loading it here.
@@ -142,6 +152,9 @@ class DocumentFrame final : private EngineFrameClient {
   // The document's context; empty before the first commit. Requires a handle scope.
   v8::Local<v8::Context> GetScriptContext() const;
   bool has_script_context() const { return !context_.IsEmpty(); }
+  // The document's context in the isolated world `world_id`; empty while there is none. Requires
+  // a handle scope.
+  v8::Local<v8::Context> GetIsolatedWorldContext(int32_t world_id) const;
 
  private:
   // Drops the children and the context of the current document.
@@ -162,6 +175,7 @@ class DocumentFrame final : private EngineFrameClient {
   // EngineFrameClient: the engine's frame reports on the document it shows.
   void DidStopLoading() override;
   void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
+  void DidCreateIsolatedWorldContext(v8::Local<v8::Context> context, int32_t world_id) override;
   void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
   void DidChangeTitle(const std::u16string& title) override;
@@ -183,6 +197,8 @@ class DocumentFrame final : private EngineFrameClient {
   std::u16string title_;
   v8::Global<v8::Context> context_;
   v8::Isolate* context_isolate_ = nullptr;
+  // The current document's isolated worlds' contexts, by world id, in the order made.
+  std::vector<std::pair<int32_t, v8::Global<v8::Context>>> isolated_contexts_;
   // While the engine takes a refusal or a leave: the exit it asks for then is its answer's echo,
   // which the main process, already out of full-screen mode, does not hear.
   bool taking_full_screen_leave_ = false;

@@ -114,6 +114,9 @@ class EngineFrameClient {
 
   // The document being committed has its main-world context; none of its scripts ran yet.
   virtual void DidCreateDocumentContext(v8::Local<v8::Context> context) {}
+  // The document has a context in the isolated world `world_id` (made when script first runs in
+  // that world for the document).
+  virtual void DidCreateIsolatedWorldContext(v8::Local<v8::Context> context, int32_t world_id) {}
   // The bytes of `url`, which the document names (a script, in the CORS mode its element asks
   // for), through the owner's loader, with the type the loader gave the response. `done` runs
   // once, possibly before FetchResource returns; the default fails the fetch.
@@ -303,6 +306,14 @@ class EngineFrame {
   // element. Texts that are no selector list are skipped. Nothing for a frame that shows no
   // documents.
   virtual void WatchSelectors(const std::vector<std::string>& texts) {}
+  // The isolated script worlds of the frame's documents (ids above 0): a world's name for
+  // debuggers, the origin its scripts act as, and running `sources` in order in the world's
+  // context of the current document, which is made (and reported to the frame client) first when
+  // it does not exist yet. Nothing for a frame that shows no documents.
+  virtual void SetIsolatedWorldName(int32_t world_id, const std::u16string& name) {}
+  virtual void SetIsolatedWorldSecurityOrigin(int32_t world_id, const std::string& origin) {}
+  virtual void ExecuteScriptInIsolatedWorld(int32_t world_id,
+                                            const std::vector<std::u16string>& sources) {}
 
  protected:
   virtual ~EngineFrame() = default;

@@ -6,6 +6,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/page/engine_view.h"
 
 namespace runtime_base {
 
@@ -96,10 +97,12 @@ void FrameCallRecorder::DetachGuest(int32_t instance_id) {
 
 void FrameCallRecorder::SetIsolatedWorldName(int32_t world_id, std::u16string name) {
   world_calls_.push_back(std::to_string(world_id) + " name " + base::ConvertWideToUtf8(name));
+  if (engine_frame_ != nullptr) engine_frame_->SetIsolatedWorldName(world_id, name);
 }
 
 void FrameCallRecorder::SetIsolatedWorldSecurityOrigin(int32_t world_id, std::string origin) {
   world_calls_.push_back(std::to_string(world_id) + " origin " + origin);
+  if (engine_frame_ != nullptr) engine_frame_->SetIsolatedWorldSecurityOrigin(world_id, origin);
 }
 
 void FrameCallRecorder::ExecuteScriptInIsolatedWorld(int32_t world_id,
@@ -107,6 +110,7 @@ void FrameCallRecorder::ExecuteScriptInIsolatedWorld(int32_t world_id,
   for (const std::u16string& source : sources) {
     world_calls_.push_back(std::to_string(world_id) + " run " + base::ConvertWideToUtf8(source));
   }
+  if (engine_frame_ != nullptr) engine_frame_->ExecuteScriptInIsolatedWorld(world_id, sources);
 }
 
 }  // namespace runtime_base

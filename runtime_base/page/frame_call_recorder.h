@@ -32,6 +32,8 @@
 
 namespace runtime_base {
 
+class EngineFrame;
+
 // Told the completion values of one script run: one value per source, an empty handle for a
 // source that gave none (it threw). The engine deletes it after telling it.
 class ScriptRunCompletionClient {
@@ -81,10 +83,13 @@ class FrameCallRecorder {
   void DetachGuest(int32_t instance_id);
   void SetTextCheckClient(TextCheckClient* client) { text_check_client_ = client; }
   void SetSpellCheckClient(ViewSpellCheckClient* client) { spell_check_client_ = client; }
+  // The isolated worlds: recorded, and passed on to the engine's frame when there is one (which
+  // makes the world's context of the current document for the first run and tells the frame).
   void SetIsolatedWorldName(int32_t world_id, std::u16string name);
   void SetIsolatedWorldSecurityOrigin(int32_t world_id, std::string origin);
-  // Records the run of `sources` in `world_id` (the world's contexts are the engine's).
   void ExecuteScriptInIsolatedWorld(int32_t world_id, std::vector<std::u16string> sources);
+  // The engine's frame the world operations go to (null: recorded only). Not owned.
+  void set_engine_frame(EngineFrame* frame) { engine_frame_ = frame; }
 
   FrameCallRecorder* main_frame() { return main_frame_ != nullptr ? main_frame_ : this; }
   bool is_main_frame() const { return main_frame_ == nullptr; }
@@ -128,6 +133,7 @@ class FrameCallRecorder {
   TextCheckClient* text_check_client_ = nullptr;
   ViewSpellCheckClient* spell_check_client_ = nullptr;
   std::vector<std::string> world_calls_;
+  EngineFrame* engine_frame_ = nullptr;
   std::string security_origin_;
   base::WeakLinkIssuerFor<FrameCallRecorder> weak_links_{this};
 };

@@ -19,6 +19,9 @@ namespace app {
 
 namespace {
 
+// The isolated world of the application's page scripts (the frame observers' world 999).
+constexpr int32_t kApplicationWorldId = 999;
+
 // The private key of the emitter on a context's global object.
 constexpr char kEmitterKey[] = "kch";
 
@@ -178,12 +181,19 @@ void PageChannelObserver::OnNoPayloadRequest() {
 void PageChannelObserver::EmitChannelMessage(runtime_base::DocumentFrame* frame,
                                              const std::u16string& channel,
                                              const base::ValueList& arguments) {
-  if (isolated_world_ || !frame->has_script_context()) return;
+  if (!frame->has_script_context()) return;
   runtime_base::PageScriptEngine* engine = runtime_base::PageScriptEngine::Get();
   if (engine == nullptr) return;
   v8::Isolate* isolate = engine->isolate();
   v8::HandleScope handles(isolate);
+  // The world whose context holds the application's environment: world 999 of an isolated page's
+  // main frame, the main world otherwise (and for a frame without an engine, which has no worlds).
   v8::Local<v8::Context> context = frame->GetScriptContext();
+  if (isolated_world_ && frame->is_main_frame() && frame->engine_frame() != nullptr &&
+      frame->engine_frame()->ShowsDocuments()) {
+    context = frame->GetIsolatedWorldContext(kApplicationWorldId);
+    if (context.IsEmpty()) return;
+  }
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Object> emitter = GetChannelEmitter(context);
   if (emitter.IsEmpty()) return;

@@ -66,8 +66,8 @@ std::u16string SendChannelMessageSync(v8::Isolate* isolate, const std::u16string
 
 class PageChannelObserver final : public runtime_base::FrameObserver {
  public:
-  // `isolated_world`: deliver into the frame's isolated world's context (none exists in the
-  // page stand-in, so nothing is delivered then).
+  // `isolated_world`: deliver into world 999's context of a main frame (where the application's
+  // environment is), and into the main world's of child frames.
   PageChannelObserver(runtime_base::DocumentFrame* frame, bool isolated_world);
 
   bool OnMessageReceived(const runtime_base::HostMessage& message) override;

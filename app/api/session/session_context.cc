@@ -51,6 +51,7 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
   settings.keep_responses = keep_responses;
   settings.user_agent = std::move(user_agent);
   settings.switches = RequestContextSwitches::FromCommandLine(base::CommandLine::OfThisProcess());
+  std::vector<std::string> priority_domains = settings.switches.priority_domains;
   // Every transaction of the session can run under emulated conditions.
   settings.conditions = std::move(conditions);
   settings.job_factory_maker = base::BindOnce(
@@ -66,7 +67,11 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
       [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CookieRecord& cookie,
          bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
       std::move(relay)));
-  if (RequestHookDelegate* delegate = hooks.get()) context->set_network_delegate(delegate);
+  if (RequestHookDelegate* delegate = hooks.get()) {
+    // The switch's domains get the highest priority and no connection limits.
+    delegate->set_unlimited_connection_domains(std::move(priority_domains));
+    context->set_network_delegate(delegate);
+  }
   NetworkFileLog::Get()->StartLogging(context.get());
   return context;
 }

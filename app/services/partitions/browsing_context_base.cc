@@ -1,10 +1,13 @@
 #include "app/services/partitions/browsing_context_base.h"
 
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/files/directory_walker.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 #include "base/process/logging.h"
@@ -38,6 +41,28 @@ class MemoryCacheBackendFactory : public CacheBackendFactory {
   Kind kind() const override { return Kind::kMemory; }
 };
 
+// Earlier runs kept the default partition's files in a folder of its own under the partitions
+// folder; they move up into the data directory once. An entry whose name the data directory
+// holds already stays where it was (nothing is replaced or lost), and so does its folder.
+void MoveEarlierDefaultPartitionData(const base::FilePath& root) {
+  base::FilePath earlier = root.AddAsciiComponent(BrowsingContextBase::kPartitionsFolder)
+                               .AddAsciiComponent(BrowsingContextBase::EscapeFolderName(""));
+  std::vector<base::FilePath> entries;
+  base::DirectoryWalker walker(earlier, /*recursive=*/false,
+                               base::DirectoryWalker::kFiles | base::DirectoryWalker::kDirectories);
+  for (base::FilePath path = walker.Next(); !path.empty(); path = walker.Next()) {
+    entries.push_back(path);
+  }
+  for (const base::FilePath& entry : entries) {
+    if (!base::MovePathWithoutReplacing(entry, root.AddComponent(entry.LastComponent()))) {
+      KILN_LOG(base::kLogWarning)
+          << "kept an earlier file of the default session in its old folder";
+    }
+  }
+  // Only an emptied folder goes.
+  (void)base::DeletePath(earlier, /*recursive=*/false);
+}
+
 }  // namespace
 
 BrowsingContextBase::BrowsingContextBase(std::string name, bool in_memory)
@@ -62,8 +87,14 @@ BrowsingContextBase::~BrowsingContextBase() {
 void BrowsingContextBase::Initialize() {
   base::FilePath root;
   if (!in_memory_ && base::GetPathForKey(kUserDataPathKey, &root)) {
-    data_path_ =
-        root.AddAsciiComponent(kPartitionsFolder).AddAsciiComponent(EscapeFolderName(name_));
+    // The default partition (the empty name) lives in the data directory itself.
+    if (name_.empty()) {
+      MoveEarlierDefaultPartitionData(root);
+      data_path_ = root;
+    } else {
+      data_path_ =
+          root.AddAsciiComponent(kPartitionsFolder).AddAsciiComponent(EscapeFolderName(name_));
+    }
     base::FileError error;
     // Cookies, storage and preferences live here: no other user may look in.
     if (!base::CreatePrivateDirectoryTree(data_path_, &error)) {

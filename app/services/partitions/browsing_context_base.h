@@ -13,11 +13,13 @@
 //
 // A context is destroyed (through its virtual destructor) when its last use goes; the table
 // holds weak links only, so a later lookup with the same pair finds nothing and a fresh context
-// can be made. A persistent context keeps its files in a folder of its own under the
-// application's data directory (path key 11000): "Partitions/" and the name, with every byte
-// that is not a lower-case letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside
-// that folder ('.', separators and NUL are escaped) and names differing only in case keep
-// separate folders where the file system ignores case. An in-memory context has no folder and
+// can be made. A persistent context keeps its files under the application's data directory
+// (path key 11000): the default one (the empty name) in that directory itself, where the files an
+// earlier run kept in "Partitions/%" move once (none replaced); every other in a folder of its
+// own, "Partitions/" and the name, with every byte that is not a lower-case letter, digit, '-' or
+// '_' escaped as "%XX", so no name reaches outside that folder ('.', separators and NUL are
+// escaped) and names differing only in case keep separate folders where the file system ignores
+// case. An in-memory context has no folder and
 // writes nothing.
 //
 // A context's preferences are made by InitializePreferences: one store on the folder's
@@ -26,8 +28,8 @@
 // AddPreferenceRegistrationFunction and last by the subclass's RegisterPreferences.
 //
 // The cache backend factory only says where a session's responses would be kept (or that none
-// are); the request-context builder makes the cache itself on the network thread. Main thread only (the getter is
-// counted and may be handed to the network thread).
+// are); the request-context builder makes the cache itself on the network thread. Main thread only
+// (the getter is counted and may be handed to the network thread).
 
 #ifndef APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_
 #define APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <cctype>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/files/file_operations.h"
@@ -77,6 +79,44 @@ TEST_F(BrowsingContextBaseTest, SamePairSharesALiveContextAndAFreshOneAfter) {
   BrowsingContextUse<CountedContext> fresh = GetOrCreate("main", false, &destroyed);
   EXPECT_EQ(fresh->use_count(), 1);
   EXPECT_EQ(memory->use_count(), 1);
+}
+
+void WriteText(const base::FilePath& path, const std::string& text) {
+  std::ofstream(path.ToUtf8Text(), std::ios::binary) << text;
+}
+
+std::string ReadText(const base::FilePath& path) {
+  std::ifstream in(path.ToUtf8Text(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The default partition keeps its files in the data directory itself; what an earlier run kept
+// in its old folder moves up once, and nothing already there is replaced.
+TEST_F(BrowsingContextBaseTest, TheDefaultPartitionLivesInTheDataDirectory) {
+  base::FilePath earlier = root_.AddAsciiComponent("Partitions").AddAsciiComponent("%");
+  base::FileError error;
+  ASSERT_TRUE(base::CreateDirectoryTree(earlier.AddAsciiComponent("Local Storage"), &error));
+  WriteText(earlier.AddAsciiComponent("Preferences"), "earlier preferences");
+  WriteText(earlier.AddAsciiComponent("Local Storage").AddAsciiComponent("a.db"), "stored");
+  WriteText(earlier.AddAsciiComponent("Cookies"), "earlier cookies");
+  WriteText(root_.AddAsciiComponent("Cookies"), "newer cookies");
+
+  int destroyed = 0;
+  BrowsingContextUse<CountedContext> first = GetOrCreate("", false, &destroyed);
+  EXPECT_EQ(first->data_path(), root_);
+  EXPECT_EQ(ReadText(root_.AddAsciiComponent("Preferences")), "earlier preferences");
+  EXPECT_EQ(ReadText(root_.AddAsciiComponent("Local Storage").AddAsciiComponent("a.db")), "stored");
+  // A name taken in the data directory keeps both files.
+  EXPECT_EQ(ReadText(root_.AddAsciiComponent("Cookies")), "newer cookies");
+  EXPECT_EQ(ReadText(earlier.AddAsciiComponent("Cookies")), "earlier cookies");
+  first.reset();
+
+  // Once the old folder is empty it goes.
+  ASSERT_TRUE(base::DeletePath(earlier.AddAsciiComponent("Cookies"), false));
+  BrowsingContextUse<CountedContext> again = GetOrCreate("", false, &destroyed);
+  EXPECT_EQ(again->data_path(), root_);
+  EXPECT_FALSE(IsDirectory(earlier));
+  EXPECT_EQ(ReadText(root_.AddAsciiComponent("Preferences")), "earlier preferences");
 }
 
 TEST_F(BrowsingContextBaseTest, PersistentContextsKeepAFolderAndInMemoryOnesNothing) {

@@ -7,6 +7,7 @@
 #include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
+#include "base/text/split_text.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/http_cache.h"
 #include "runtime_base/loader/request_context_getter.h"
@@ -59,6 +60,13 @@ RequestContextSwitches RequestContextSwitches::FromCommandLine(
   switches.auth_servers = SwitchOf(command_line, kAuthServers);
   switches.auth_delegates = SwitchOf(command_line, kAuthDelegates);
   switches.cache_size = ParseCacheSizeSwitch(SwitchOf(command_line, kCacheSize).value_or(""));
+  std::string domains = SwitchOf(command_line, kPriorityDomains).value_or("");
+  bool ascii = true;
+  for (char c : domains) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    switches.priority_domains = base::SplitStringByChar(
+        domains, ',', base::PieceTrimming::kTrimWhitespace, base::EmptyPieces::kDrop);
+  }
   return switches;
 }
 

@@ -50,6 +50,8 @@ struct RequestContextSwitches {
   static constexpr char kAuthServers[] = "auth-server-allowlist";
   static constexpr char kAuthDelegates[] = "auth-negotiate-delegate-allowlist";
   static constexpr char kCacheSize[] = "disk-cache-size";
+  // Comma-separated domains whose requests go first, without connection limits.
+  static constexpr char kPriorityDomains[] = "priority-request-domains";
 
   // The switches of `command_line` (null: none).
   static RequestContextSwitches FromCommandLine(const base::CommandLine* command_line);
@@ -63,6 +65,9 @@ struct RequestContextSwitches {
   std::optional<std::string> auth_delegates;
   // The cache's size limit in bytes; 0: the default size.
   int32_t cache_size = 0;
+  // The priority domains: the switch's pieces, trimmed, without empty ones (none when its value
+  // is not ASCII).
+  std::vector<std::string> priority_domains;
 };
 
 // The cache-size switch's value as a number: its leading digits (with an optional sign), 0 when

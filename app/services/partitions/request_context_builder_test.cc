@@ -12,6 +12,8 @@
 
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
+#include "base/process/command_line.h"
+#include "base/text/utf_conversion.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
@@ -218,6 +220,23 @@ TEST(RequestContextSwitchesTest, TheCacheSizeIsTheLeadingNumberOrZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseCacheSizeSwitch(c.text), c.size);
+  }
+}
+
+TEST(RequestContextSwitchesTest, ThePriorityDomainsAreTheSwitchsTrimmedPieces) {
+  struct Case {
+    const char16_t* argument;
+    std::vector<std::string> domains;
+  } cases[] = {
+      {u"--other", {}},
+      {u"--priority-request-domains= a.test , ,b.test,", {"a.test", "b.test"}},
+      {u"--priority-request-domains=caf\u00e9.test,a.test", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::ConvertWideToUtf8(c.argument));
+    base::CommandLine line;
+    line.LoadFromArgumentList({u"kiln", c.argument});
+    EXPECT_EQ(RequestContextSwitches::FromCommandLine(&line).priority_domains, c.domains);
   }
 }
 

@@ -437,6 +437,7 @@ void SelectorExtraData::Release(SelectorExtraData* data) {
     runtime_base::PartitionedAllocator::Free(data->nested_);
   }
   QualifiedName::Release(data->attribute_);
+  if (data->written_tag_ != nullptr) QualifiedName::Release(data->written_tag_);
   data->~SelectorExtraData();
   runtime_base::PartitionedAllocator::Free(data);
 }
@@ -454,8 +455,15 @@ void Selector::Release() {
 }
 
 QualifiedName* Selector::TagName() const {
-  KILN_CHECK(match() == kMatchTag && !HasExtraData(), "selector record is not a type selector");
+  KILN_CHECK(match() == kMatchTag, "selector record is not a type selector");
+  if (HasExtraData()) return extra_data()->attribute();
   return static_cast<QualifiedName*>(value_);
+}
+
+QualifiedName* Selector::WrittenTagName() const {
+  KILN_CHECK(match() == kMatchTag, "selector record is not a type selector");
+  if (HasExtraData() && extra_data()->written_tag() != nullptr) return extra_data()->written_tag();
+  return TagName();
 }
 
 RefString Selector::SerializingValue() const {
@@ -474,11 +482,22 @@ const SelectorList* Selector::NestedList() const {
   return HasExtraData() ? extra_data()->nested_list() : nullptr;
 }
 
-void Selector::InitTag(QualifiedName* name, bool implicit) {
+void Selector::InitTag(QualifiedName* name, bool implicit, QualifiedName* written) {
   Release();
+  bits_ &= ~kHasExtraData;
   SetMatch(kMatchTag);
   QualifiedName::AddReference(name);
-  value_ = name;
+  if (written != nullptr && written != name) {
+    SelectorExtraData* data = SelectorExtraData::Create(RefString());
+    QualifiedName::Release(data->attribute_);
+    data->attribute_ = name;
+    QualifiedName::AddReference(written);
+    data->written_tag_ = written;
+    value_ = data;
+    bits_ |= kHasExtraData;
+  } else {
+    value_ = name;
+  }
   SetFlag(kImplicitTag, implicit);
 }
 

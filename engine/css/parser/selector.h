@@ -188,6 +188,8 @@ class SelectorExtraData {
   int32_t nth_b() const { return nth_.b; }
   int32_t attribute_flag() const { return nth_.a; }
   QualifiedName* attribute() const { return attribute_; }
+  // A type selector's name as written, when that differs from its matching (lower-cased) name.
+  QualifiedName* written_tag() const { return written_tag_; }
   const RefString& argument() const { return argument_; }
   const SelectorList* nested_list() const { return nested_; }
 
@@ -207,7 +209,8 @@ class SelectorExtraData {
     int32_t a = 0;  // the attribute flag for attribute kinds
     int32_t b = 0;
   } nth_;
-  QualifiedName* attribute_ = nullptr;  // counted; the any-name until set
+  QualifiedName* attribute_ = nullptr;    // counted; the any-name until set; a type selector's name
+  QualifiedName* written_tag_ = nullptr;  // counted; null unless a type selector's case differs
   RefString argument_;
   SelectorList* nested_ = nullptr;  // owned
 };
@@ -245,8 +248,10 @@ class Selector {
   void SetPseudoType(uint32_t type) { bits_ = (bits_ & ~0xFF00u) | ((type & 0xFF) << 8); }
   void SetFlag(uint32_t flag, bool on) { bits_ = on ? (bits_ | flag) : (bits_ & ~flag); }
 
-  // Type selectors: the name (borrowed).
+  // Type selectors: the name (borrowed), lower-cased in an HTML document; and the name as
+  // written, which elements of other namespaces than HTML match case-sensitively.
   QualifiedName* TagName() const;
+  QualifiedName* WrittenTagName() const;
   // The value (id, class or pseudo name) as written; the matching value when it differs.
   RefString SerializingValue() const;
   RefString MatchingValue() const;
@@ -256,8 +261,9 @@ class Selector {
   // The nested selector list of the record, or null.
   const SelectorList* NestedList() const;
 
-  // A type selector of `name` (a reference is added); `implicit` sets bit 20.
-  void InitTag(QualifiedName* name, bool implicit);
+  // A type selector of `name` (a reference is added); `implicit` sets bit 20. A `written` name
+  // other than `name` (the same name before it was lower-cased) is kept in extra data beside it.
+  void InitTag(QualifiedName* name, bool implicit, QualifiedName* written = nullptr);
   // Stores `value` (interned). With `lower_case_matching` and an upper-case ASCII letter in the
   // value the record gets extra data whose matching value is the lower-cased text.
   void StoreValue(const RefString& value, bool lower_case_matching);
@@ -272,7 +278,8 @@ class Selector {
 
   // The chain's `node` becomes a type selector of `name`, followed by the node's old record in
   // the same compound (relation 0) and the node's old successors (selector_builder.cc).
-  static void PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit);
+  static void PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit,
+                         QualifiedName* written = nullptr);
 
   // Copies bits 0..21 and the value, adding one reference.
   void CopyFrom(const Selector& source);

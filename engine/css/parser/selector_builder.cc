@@ -83,18 +83,20 @@ SelectorChain NewSelectorBuilderNode() {
   return SelectorChain(node);
 }
 
-SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit) {
+SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit,
+                                        QualifiedName* written) {
   SelectorChain node = NewSelectorBuilderNode();
-  node->selector->InitTag(name, implicit);
+  node->selector->InitTag(name, implicit, written);
   return node;
 }
 
-void Selector::PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit) {
+void Selector::PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit,
+                          QualifiedName* written) {
   SelectorBuilderNode* moved = NewNode();
   moved->selector = node->selector;
   moved->next = node->next;
   node->selector = NewRecord();
-  node->selector->InitTag(name, implicit);
+  node->selector->InitTag(name, implicit, written);
   node->next = moved;
 }
 

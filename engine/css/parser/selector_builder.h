@@ -53,7 +53,9 @@ using SelectorChain = std::unique_ptr<SelectorBuilderNode, SelectorChainDeleter>
 // A node with a fresh record.
 SelectorChain NewSelectorBuilderNode();
 // A node with a type-selector record of `name` (a reference is added).
-SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit);
+// `written`: the name before it was lower-cased, when it differs (see Selector::InitTag).
+SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit,
+                                        QualifiedName* written = nullptr);
 
 // Chains to be packed into one array.
 class SelectorBuilderNodeVector {

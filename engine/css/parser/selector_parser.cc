@@ -295,6 +295,9 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
       pseudo_element = compound->selector->pseudo_type();
     }
   }
+  // Matched lower-cased against HTML elements, as written against the elements of other
+  // namespaces.
+  RefString written_name = name;
   if (context_.is_html_document() && !name.IsNull()) name = AsciiLowerCase(name);
 
   SelectorBuilderNode* last = compound.get();
@@ -327,16 +330,18 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
     }
     if (uri == DefaultNamespace()) prefix = RefString();
     QualifiedNameRef qualified = MakeName(prefix, name, uri);
-    return NewTagSelectorBuilderNode(qualified.get(), false);
+    QualifiedNameRef written = MakeName(prefix, written_name, uri);
+    return NewTagSelectorBuilderNode(qualified.get(), false, written.get());
   }
-  compound = AddTypeSelectorToCompound(prefix, name, std::move(compound));
+  compound = AddTypeSelectorToCompound(prefix, name, std::move(compound), written_name);
   if (compound == nullptr) return nullptr;
   return SplitAtImplicitRelation(std::move(compound));
 }
 
 SelectorChain SelectorParser::AddTypeSelectorToCompound(const RefString& prefix,
                                                         const RefString& name,
-                                                        SelectorChain compound) {
+                                                        SelectorChain compound,
+                                                        const RefString& written_name) {
   uint32_t first_type = compound->selector->pseudo_type();
   bool implicit_relation = TakesImplicitRelation(first_type);
   if (name.IsNull() && DefaultNamespace() == StyleNamespaceMap::Universal() && !implicit_relation) {
@@ -356,7 +361,10 @@ SelectorChain SelectorParser::AddTypeSelectorToCompound(const RefString& prefix,
     return compound;
   }
   bool implicit = written_prefix.IsNull() && element_name.EqualsCString("*") && !explicit_type;
-  Selector::PrependTag(compound.get(), qualified.get(), implicit);
+  QualifiedNameRef written;
+  if (!written_name.IsNull() && written_name != name)
+    written = MakeName(written_prefix, written_name, uri);
+  Selector::PrependTag(compound.get(), qualified.get(), implicit, written.get());
   return compound;
 }
 

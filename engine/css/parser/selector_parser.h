@@ -61,8 +61,9 @@ class SelectorParser {
   SelectorChain ParsePseudo(StyleTokenRange& range);
   uint32_t ParseCombinator(StyleTokenRange& range);
   bool ResolveNamespace(const RefString& prefix, InternedString* uri) const;
+  // `written_name`: the name before it was lower-cased (kept for other namespaces than HTML).
   SelectorChain AddTypeSelectorToCompound(const RefString& prefix, const RefString& name,
-                                          SelectorChain compound);
+                                          SelectorChain compound, const RefString& written_name);
   SelectorList ParseList(StyleTokenRange& range, bool compounds);
   const InternedString& DefaultNamespace() const;
 

@@ -1,5 +1,8 @@
 #include "engine/css/values/grid_template_areas_value.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -98,20 +101,31 @@ bool GridTemplateAreasValue::AddRow(const RefString& text) {
 }
 
 void GridTemplateAreasValue::AppendText(StringAccumulator* out) const {
+  // One pass over the areas names the cells, one pass over the cells writes them, so a large
+  // template costs its cells and its areas, not their product.
+  uint64_t cell_count = row_count_ * column_count_;
+  std::vector<const RefStringRecord*> cells(static_cast<size_t>(cell_count), nullptr);
+  auto clamp = [](int64_t value, uint64_t limit) {
+    return static_cast<uint64_t>(std::clamp<int64_t>(value, 0, static_cast<int64_t>(limit)));
+  };
+  areas_.ForEach([&](const RefStringRecord* name, const GridCellRect& area) {
+    uint64_t row_end = clamp(area.rows.end, row_count_);
+    uint64_t column_end = clamp(area.columns.end, column_count_);
+    for (uint64_t row = clamp(area.rows.start, row_count_); row < row_end; ++row) {
+      for (uint64_t column = clamp(area.columns.start, column_count_); column < column_end;
+           ++column) {
+        // Where areas overlap the first one visited names the cell.
+        const RefStringRecord*& cell = cells[row * column_count_ + column];
+        if (cell == nullptr) cell = name;
+      }
+    }
+  });
   for (uint64_t row = 0; row < row_count_; ++row) {
     if (row != 0) out->AppendByte(' ');
     StringAccumulator line;
     for (uint64_t column = 0; column < column_count_; ++column) {
       if (column != 0) line.AppendByte(' ');
-      const RefStringRecord* found = nullptr;
-      areas_.ForEach([&](const RefStringRecord* name, const GridCellRect& area) {
-        if (found == nullptr && static_cast<int64_t>(row) >= area.rows.start &&
-            static_cast<int64_t>(row) < area.rows.end &&
-            static_cast<int64_t>(column) >= area.columns.start &&
-            static_cast<int64_t>(column) < area.columns.end) {
-          found = name;
-        }
-      });
+      const RefStringRecord* found = cells[row * column_count_ + column];
       if (found == nullptr) {
         line.AppendByte('.');
       } else {

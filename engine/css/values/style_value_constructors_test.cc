@@ -113,6 +113,30 @@ TEST(StyleValueConstructorsTest, AreasValueCopiesItsMap) {
   EXPECT_FALSE(StyleValue::Equals(*copy, *CreateAreasValue(parsed->areas(), 3, 3)));
 }
 
+// The text of a template with as many areas as cells, and areas reaching past the template.
+TEST(StyleValueConstructorsTest, AreasTextOfALargeTemplateAndOfAreasPastItsEdge) {
+  constexpr int kSide = 400;  // 160,000 one-cell areas
+  auto* large = MakeStyleValue<GridTemplateAreasValue>();
+  std::string first_row;
+  for (int row = 0; row < kSide; ++row) {
+    std::string text;
+    for (int column = 0; column < kSide; ++column) {
+      if (column != 0) text += ' ';
+      text += "n" + std::to_string(row) + "_" + std::to_string(column);
+    }
+    if (row == 0) first_row = text;
+    ASSERT_TRUE(large->AddRow(L(text.c_str())));
+  }
+  std::string text = Text(large);
+  EXPECT_EQ(text.substr(0, first_row.size() + 2), "\"" + first_row + "\"");
+  EXPECT_EQ(text.substr(text.size() - 10), " n399_399\"");
+
+  NamedGridAreaMap map;
+  map.Add(L("wide"), GridCellRect{GridSpan{0, 5}, GridSpan{0, 3}});
+  map.Add(L("gone"), GridCellRect{GridSpan{7, 9}, GridSpan{0, 1}});
+  EXPECT_EQ(Text(CreateAreasValue(map, 2, 3)), "\"wide wide wide\" \"wide wide wide\"");
+}
+
 // Copy, membership, removal and equality of item lists.
 TEST(StyleValueListTest, ListOperations) {
   StyleValuePool& pool = StyleValuePool::Instance();

@@ -50,6 +50,11 @@ void NodeListCaches::InvalidateCaches(const QualifiedName* name) {
   for (auto& [qualified, list] : tag_collections_) list->InvalidateCacheForAttribute(name);
 }
 
+void NodeListCaches::AdoptScope() {
+  for (auto& [key, entry] : collections_) entry.list->InvalidateCacheForAttribute(nullptr);
+  for (auto& [qualified, list] : tag_collections_) list->InvalidateCacheForAttribute(nullptr);
+}
+
 void NodeListCaches::AdoptDocument(Document* old_document, Document* new_document) {
   for (auto& [key, entry] : collections_) entry.list->DidMoveToDocument(old_document, new_document);
   for (auto& [qualified, list] : tag_collections_) {

@@ -23,6 +23,16 @@ void Document::ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_
   SetFocusedElement(nullptr, FocusRequest{2, 0});
 }
 
+Node* Document::DefaultEventTargetNode() const {
+  if (focused_element_ != nullptr) return focused_element_;
+  // FIXME: a viewer document for embedded content answers its content node here once such
+  // documents exist.
+  if (IsHtmlDocument()) {
+    if (Element* body = Body()) return body;
+  }
+  return document_element_;
+}
+
 bool Document::ClearFocusedElement() { return SetFocusedElement(nullptr, FocusRequest{2, 0}); }
 
 bool Document::SetFocusedElement(Element* element, const FocusRequest& request) {
@@ -39,14 +49,15 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   if (old_element != nullptr) {
     old_element->SetFocusedState(false, request.focus_type);
     if (PageIsFocused()) {
-      old_element->FireBlurEvent(new_element);
+      old_element->FireBlurEvent(new_element, request.source_capabilities);
       if (focused_element_ != nullptr) {
         // A blur handler moved the focus: the focus-out events name no new element.
         blocked = true;
         new_element = nullptr;
       }
-      old_element->FireFocusTransitionEvent("focusout", new_element);
-      old_element->FireFocusTransitionEvent("DOMFocusOut", new_element);
+      old_element->FireFocusTransitionEvent("focusout", new_element, request.source_capabilities);
+      old_element->FireFocusTransitionEvent("DOMFocusOut", new_element,
+                                            request.source_capabilities);
       if (focused_element_ != nullptr) blocked = true;
     }
   }
@@ -58,17 +69,19 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
       SetSequentialFocusNavigationStartingPoint(new_element);
       new_element->SetFocusedState(true, request.focus_type);
       blocked = focused_element_ != new_element;
-      // FIXME: the focus appearance (selection or scrolling into view) is shown here once
-      // editing and layout geometry exist.
+      // FIXME: the pending focus-appearance update is stopped here once document timers exist.
+      if (!blocked) new_element->ShowFocusAfterFocusing(request.selection_behavior);
       if (!blocked && PageIsFocused()) {
-        new_element->FireFocusEvent(old_element);
+        new_element->FireFocusEvent(old_element, request.source_capabilities);
         blocked = focused_element_ != new_element;
         if (!blocked) {
-          new_element->FireFocusTransitionEvent("focusin", old_element);
+          new_element->FireFocusTransitionEvent("focusin", old_element,
+                                                request.source_capabilities);
           blocked = focused_element_ != new_element;
         }
         if (!blocked) {
-          new_element->FireFocusTransitionEvent("DOMFocusIn", old_element);
+          new_element->FireFocusTransitionEvent("DOMFocusIn", old_element,
+                                                request.source_capabilities);
           blocked = focused_element_ != new_element;
         }
       }

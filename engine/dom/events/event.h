@@ -95,6 +95,9 @@ class Event : public WrappableObject {
   virtual EventDispatchRecord* CreateDispatchRecord();
   // Told after listeners ran at the current target.
   virtual void DoneFiringAtCurrentTarget() {}
+  // Given, for events with a related target, the related target the scope of the next listeners
+  // sees (after the path adjusted it); the base has none.
+  virtual void SetRelatedTargetForScope(EventTarget* target) {}
   virtual bool IsMouseEvent() const { return false; }
   virtual bool IsFocusEvent() const { return false; }
   // Whether the event is a UIEvent (or of a class derived from it).

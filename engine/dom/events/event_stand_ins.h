@@ -1,15 +1,16 @@
 // The event classes that event creation by interface name makes before their own interfaces are
 // built: each is the bare Event record with the name of its interface, made empty.
 //
-//   engine::Event* event = engine::MakeGarbageCollected<engine::FocusEvent>();
-//   event->InterfaceName();   // "FocusEvent"
+//   engine::Event* event = engine::MakeGarbageCollected<engine::TouchEvent>();
+//   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (FocusEvent, TouchEvent, WheelEvent, InputEvent,
-// CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the document and
+// interface events (TouchEvent, WheelEvent, InputEvent, CompositionEvent, TextEvent, DragEvent)
+// by the input handling of frames; the document and
 // window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent) by the window object
 // and the loaders; the animation and transition events by the animation engine. MutationEvent,
-// MessageEvent, UIEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
+// MessageEvent, UIEvent, FocusEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of
+// their own.
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
 // and source position) until the console's error events replace it; the thrown value travels on
 // its wrapper (error_event_creation.h). Objects live on the collected heap of their thread.
@@ -24,6 +25,7 @@
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/focus_event.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/events/mouse_event.h"
@@ -43,7 +45,6 @@ inline constexpr char kAnimationEventName[] = "AnimationEvent";
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
-inline constexpr char kFocusEventName[] = "FocusEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
@@ -56,7 +57,6 @@ using AnimationEvent = EventStandIn<kAnimationEventName>;
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
-using FocusEvent = EventStandIn<kFocusEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using TextEvent = EventStandIn<kTextEventName>;

@@ -339,7 +339,9 @@ Node* Document::Clone(bool deep) {
     clone = Create(init);
   }
   if (!clone->compatibility_mode_locked_) clone->SetCompatibilityMode(compatibility_mode_);
+  clone->SetEncodingData(encoding_data_);
   clone->origin_ = origin_;
+  clone->set_explicit_mime_type(ContentType());
   if (deep) CloneChildNodes(clone);
   return clone;
 }

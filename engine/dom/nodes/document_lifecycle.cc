@@ -239,9 +239,7 @@ bool Document::HaveScriptBlockingSheetsLoaded() const {
 
 bool Document::ShouldScheduleLayout() const {
   if (!IsActive()) return false;
-  // FIXME: the body element (the document element's body child) comes with the document's
-  // properties; until then the document element stands for it.
-  if (HaveScriptBlockingSheetsLoaded() && document_element_ != nullptr) return true;
+  if (HaveScriptBlockingSheetsLoaded() && Body() != nullptr) return true;
   return document_element_ != nullptr && !document_element_->HasHtmlTagName(InternedString("html"));
 }
 

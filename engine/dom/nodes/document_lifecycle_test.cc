@@ -70,6 +70,28 @@ TEST_F(DocumentLifecycleTest, TheEndOfParsingUpdatesStylesOnlyAfterARealLoad) {
   EXPECT_EQ(probes.frames[0], document->frame());
 }
 
+// Layout is scheduled once an HTML document has its body (or for a document whose root is not
+// the HTML root element), not while only the root element is there.
+TEST_F(DocumentLifecycleTest, LayoutWaitsForTheBodyOfAnHtmlDocument) {
+  BindingErrorState errors;
+  Document* document = AttachedFrame("a")->document;
+  EXPECT_FALSE(document->ShouldScheduleLayout());
+  Element* html = document->CreateElement(InternedString("html").string(), &errors);
+  document->AppendChild(html, &errors);
+  EXPECT_FALSE(document->ShouldScheduleLayout());
+  html->AppendChild(document->CreateElement(InternedString("head").string(), &errors), &errors);
+  EXPECT_FALSE(document->ShouldScheduleLayout());
+  html->AppendChild(document->CreateElement(InternedString("body").string(), &errors), &errors);
+  EXPECT_TRUE(document->ShouldScheduleLayout());
+
+  Document* other = AttachedFrame("b")->document;
+  RefString svg_namespace = InternedString("http://www.w3.org/2000/svg").string();
+  other->AppendChild(other->CreateElementNS(svg_namespace, InternedString("svg").string(), &errors),
+                     &errors);
+  EXPECT_TRUE(other->ShouldScheduleLayout());
+  ASSERT_FALSE(errors.HadError());
+}
+
 TEST_F(DocumentLifecycleTest, AttachingMakesTheLayoutViewAndTellsFrameAndView) {
   TestFrame* frame = frames_.NewFrame("a");
   EXPECT_EQ(frame->document->lifecycle_state(), kLifecycleConstructed);

@@ -42,6 +42,7 @@ class ResizeObserverMap;
 class ScrollState;
 class ScrollStateCallback;
 class IntersectionNodeRecords;
+class InputDeviceCapabilities;
 class AccessibleElementProperties;
 class DocumentLocale;
 class ElementExtraData;
@@ -60,6 +61,8 @@ inline constexpr int32_t kFocusTypeForward = 1;
 struct FocusRequest {
   int32_t selection_behavior = 0;
   int32_t focus_type = 0;
+  // What the input behind the change can do; null when no device caused it.
+  InputDeviceCapabilities* source_capabilities = nullptr;
 };
 
 // Why an attribute changed.
@@ -461,8 +464,13 @@ class Element : public ParentNode {
   // The base of SupportsFocus: an explicit tab index, or an author root that delegates focus.
   bool IsFocusable() const;
   virtual bool SupportsFocus() const { return IsFocusable(); }
-  // Whether the element's box allows focus (the base: it has a layout node).
+  // Whether the element's box allows focus (the base: BoxAllowsFocus).
   virtual bool LayoutNodeIsFocusable() const;
+  // In canvas fallback content the nearest canvas (the element itself when it is one) decides,
+  // otherwise the element: whether that one has a layout node whose style is visible.
+  bool BoxAllowsFocus() const;
+  // True for the focus-type codes 1, 3, 4, 7 and 8; element classes may answer otherwise.
+  virtual bool IsFocusTypePredicate(int32_t code) const;
   virtual int32_t TabIndex() const;
   // Connected, supports focus, not inert and its box focusable.
   bool CanReceiveFocus() const;
@@ -471,7 +479,12 @@ class Element : public ParentNode {
   // inside), when it is connected in an active document and can receive focus.
   virtual void Focus(const FocusRequest& request);
   void Focus();
+  // Clears the focus when the element is its scope's adjusted focused element (so a host blurs
+  // while the focus is inside its shadow tree).
   virtual void Blur();
+  // Shows a new focus: nothing for selection behaviour 2 (none); an element with a layout node
+  // scrolls its bounding box into view, centred where it is not fully shown.
+  virtual void ShowFocusAfterFocusing(int32_t selection_behavior);
   // The focused bit of the state map (8), with the hosts and flat-tree ancestors following.
   bool FocusStateFlag() const;
   // User-action states, kept in the document's ElementStateMap. Each setter changes the bit (and
@@ -489,10 +502,12 @@ class Element : public ParentNode {
   virtual void SetFocusedState(bool received, int32_t focus_type);
   virtual void SetFocusWithinState(bool received);
   // The focus events of a focus change (not bubbling) and the focus-transition ones (bubbling,
-  // dispatched as scoped events).
-  virtual void FireFocusEvent(Element* related);
-  virtual void FireBlurEvent(Element* related);
-  void FireFocusTransitionEvent(const char* type, Element* related);
+  // dispatched as scoped events): focus events whose view is the document's window, whose
+  // related target is `related` and whose source is `capabilities` (null for none).
+  virtual void FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
+  virtual void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
+  void FireFocusTransitionEvent(const char* type, Element* related,
+                                InputDeviceCapabilities* capabilities = nullptr);
 
   // Markup insertion (element_markup_insertion.cc). The position keywords beforebegin,
   // afterbegin, beforeend and afterend are matched ignoring ASCII case; any other gives code 10.

@@ -94,6 +94,12 @@ void ScopeEventContext::set_target(EventTarget* target) {
   HeapWriteBarrier(this, target);
 }
 
+void ScopeEventContext::set_related_target(EventTarget* target) {
+  related_target_ = target;
+  has_related_target_ = true;
+  HeapWriteBarrier(this, target);
+}
+
 int32_t ScopeEventContext::Number(int32_t number, ScopeEventContext* containing_closed) {
   pre_order_ = number;
   containing_closed_ = IsClosedScope(scope_) ? this : containing_closed;
@@ -123,8 +129,10 @@ void ScopeEventContext::Trace(GcTracer* tracer) const {
 // EventPathEntry. -------------------------------------------------------------------------------
 
 void EventPathEntry::HandleLocalEvents(Event* event) const {
-  // FIXME: related targets and touch lists of the scope reach the event once focus, mouse and
-  // touch events exist.
+  // FIXME: touch lists of the scope reach the event once touch events exist.
+  if (scope_context != nullptr && scope_context->has_related_target()) {
+    event->SetRelatedTargetForScope(scope_context->related_target());
+  }
   event->SetTarget(scope_context != nullptr ? scope_context->target() : nullptr);
   event->SetCurrentTarget(current_target);
   node->HandleLocalEvents(event);
@@ -225,6 +233,63 @@ void EventPath::EnsureWindowContext() {
   window_target_ = last().scope_context != nullptr ? last().scope_context->target() : nullptr;
   HeapWriteBarrier(this, window_);
   HeapWriteBarrier(this, window_target_);
+}
+
+void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
+  if (related == nullptr) return;
+  Node* related_node = related->ToNode();
+  if (related_node == nullptr || related_node->document() != target->document()) return;
+  // What each scope on the related node's own path sees of it.
+  struct Seen {
+    NodeScope* scope;
+    EventTarget* target;
+  };
+  InlineVector<Seen, 8> map;
+  {
+    EventPath related_path(related_node, nullptr);
+    related_path.Initialize();
+    for (ScopeEventContext* context : related_path.scope_contexts())
+      map.Append(Seen{context->scope(), context->target()});
+  }
+  auto find = [&map](const NodeScope* scope) -> Seen* {
+    for (Seen& seen : map) {
+      if (seen.scope == scope) return &seen;
+    }
+    return nullptr;
+  };
+  for (ScopeEventContext* context : scope_contexts_) {
+    // The nearest scope up the chain that the related node's path saw answers; every scope
+    // visited on the way is remembered with the answer.
+    InlineVector<NodeScope*, 8> visited;
+    EventTarget* answer = nullptr;
+    for (NodeScope* scope = context->scope(); scope != nullptr; scope = ParentInScopeChain(scope)) {
+      Seen* seen = find(scope);
+      if (seen != nullptr && seen->target != nullptr) {
+        answer = seen->target;
+        break;
+      }
+      visited.Append(scope);
+    }
+    for (NodeScope* scope : visited) {
+      if (Seen* seen = find(scope)) {
+        seen->target = answer;
+      } else {
+        map.Append(Seen{scope, answer});
+      }
+    }
+    context->set_related_target(answer);
+  }
+  // The event stops short of the scopes where it would reach its own related target.
+  bool trusted = event_ != nullptr && event_->IsTrusted();
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    ScopeEventContext* context = entries_[i].scope_context;
+    if (context == nullptr || context->target() != context->related_target()) continue;
+    const Node* seen = context->target() != nullptr ? context->target()->ToNode() : nullptr;
+    if (trusted || (seen != nullptr && seen->scope() != target->scope())) {
+      entries_.Resize(i);
+      return;
+    }
+  }
 }
 
 void EventPath::Trace(GcTracer* tracer) const {

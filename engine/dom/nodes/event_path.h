@@ -16,9 +16,12 @@
 // load events and for paths that do not end at a document.
 //
 // FIXME: slots, insertion points and pseudo-elements take their place in the path once the
-// slot assignment, distribution and pseudo-element nodes exist; related targets (focus and mouse
-// events) and touch lists (each scope's, made on first use) are adjusted once those event
-// classes exist.
+// slot assignment, distribution and pseudo-element nodes exist; touch lists (each scope's, made
+// on first use) are adjusted once touch events exist.
+//
+// An event with a related target (focus events) has it adjusted per scope: AdjustForRelatedTarget
+// gives each scope context the related target as that scope sees it, and cuts the path where the
+// related target would see the event reach itself.
 //
 // Paths live on the collected heap, kept by their event; main thread only.
 
@@ -54,6 +57,9 @@ class ScopeEventContext {
   EventTarget* target() const { return target_; }
   void set_target(EventTarget* target);
   EventTarget* related_target() const { return related_target_; }
+  // Whether the path adjusted a related target for this scope (it may be null then).
+  bool has_related_target() const { return has_related_target_; }
+  void set_related_target(EventTarget* target);
   // The scope's touch lists of a touch event, made on first use.
   TouchListsRecord* EnsureTouchLists();
   TouchListsRecord* touch_lists() const { return touch_lists_; }
@@ -80,6 +86,7 @@ class ScopeEventContext {
   BufferVector<ScopeEventContext*> children_;
   int32_t pre_order_ = -1;
   int32_t post_order_ = -1;
+  bool has_related_target_ = false;
 };
 
 struct EventPathEntry {
@@ -109,6 +116,11 @@ class EventPath {
   void Reset(Node* node, Event* event);
   // Makes the window context once (for a path with entries).
   void EnsureWindowContext();
+  // Gives every scope context the related target its scope sees of `related` (nothing when it
+  // is null, not a node or in another document than `target`), then removes the entries from
+  // the first one whose scope sees the related target as its own target on, when the event is
+  // trusted or that target is a node of another scope than `target`.
+  void AdjustForRelatedTarget(Node* target, EventTarget* related);
 
   Node* node() const { return node_; }
   uint32_t size() const { return entries_.size(); }

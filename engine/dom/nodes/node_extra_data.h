@@ -62,6 +62,7 @@ KILN_DECLARE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords);
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
+inline constexpr uint32_t kExtraInCanvasFallbackContent = 0x1000;
 // Restyle flags, set by style resolution on a parent: its children (or their siblings) are
 // affected by focus, hover, active, drag or focus within; its children match first-child,
 // last-child, adjacent-sibling or positional rules; and, on a child, that it is affected by
@@ -112,6 +113,8 @@ class NodeListCaches {
   void InvalidateCaches(const class QualifiedName* name);
   // The node moved between documents: the collections move their registrations.
   void AdoptDocument(Document* old_document, Document* new_document);
+  // The node moved to another scope of its document: the collections drop what they found.
+  void AdoptScope();
 
  private:
   struct KeyedEntry {

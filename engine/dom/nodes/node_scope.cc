@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -86,6 +87,17 @@ Element* NodeScope::FindAnchor(const RefString& name) const {
   return nullptr;
 }
 
+Element* NodeScope::AdjustedFocusedElement() const {
+  Element* focused = document_ != nullptr ? document_->focused_element() : nullptr;
+  // Up through the hosts of the shadow trees around the focused element, to this scope's tree.
+  while (focused != nullptr && focused->scope() != this) {
+    NodeScope* scope = focused->scope();
+    if (scope == nullptr || !scope->root_node()->IsShadowRoot()) return nullptr;
+    focused = static_cast<ShadowRoot*>(scope->root_node())->host();
+  }
+  return focused;
+}
+
 NodeScope* NodeScope::CommonAncestorScope(NodeScope* a, NodeScope* b) {
   InlineVector<NodeScope*, 16> chain_a;
   InlineVector<NodeScope*, 16> chain_b;
@@ -143,12 +155,29 @@ ScopeAdopter::ScopeAdopter(Node* root, NodeScope* new_scope, NodeScope* old_scop
       old_document_(old_scope != nullptr ? old_scope->document() : nullptr),
       new_document_(new_scope != nullptr ? new_scope->document() : nullptr) {}
 
+namespace {
+
+// The attribute nodes an element handed out (a copy: moving them changes no list).
+std::vector<Attr*> AttributeNodesOf(Node* node) {
+  if (!node->IsElementNode()) return {};
+  const ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra();
+  return extra != nullptr ? extra->attr_nodes() : std::vector<Attr*>();
+}
+
+}  // namespace
+
 void ScopeAdopter::MoveTreeToNewScope(Node* root) {
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     node->scope_ = new_scope_;
-    if (old_document_ != new_document_) MoveNodeToNewDocument(node, old_document_, new_document_);
+    if (old_document_ != new_document_) {
+      MoveNodeToNewDocument(node, old_document_, new_document_);
+    } else if (NodeExtraData* extra = node->ExtraData();
+               extra != nullptr && extra->node_lists() != nullptr) {
+      extra->node_lists()->AdoptScope();
+    }
+    // The element's attribute nodes move with it, each the root of a tree of its own.
+    for (Attr* attr : AttributeNodesOf(node)) MoveTreeToNewScope(attr);
     MoveHostedShadowRoots(node);
-    // FIXME: an element's attribute nodes follow once elements hand out attribute nodes.
   }
 }
 
@@ -178,6 +207,8 @@ void ScopeAdopter::MoveShadowTreeToNewDocument(ShadowRoot* root) {
   // The scopes inside the shadow tree stay; only the document changes.
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     MoveNodeToNewDocument(node, old_document_, new_document_);
+    for (Attr* attr : AttributeNodesOf(node))
+      MoveNodeToNewDocument(attr, old_document_, new_document_);
     for (ShadowRoot* nested : HostedShadowRoots(node)) MoveShadowTreeToNewDocument(nested);
   }
 }

@@ -55,6 +55,11 @@ class NodeScope {
   // that id; null for an empty name.
   Element* FindAnchor(const RefString& name) const;
 
+  // The document's focused element as this scope sees it: that element when it is in this
+  // scope, else the host in this scope of the shadow tree holding it; null when the focus is
+  // outside the scope (or nothing is focused).
+  Element* AdjustedFocusedElement() const;
+
   // The nearest scope both are in, or null when their outermost scopes differ.
   static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -92,6 +93,43 @@ TEST_F(ScopeAdopterTest, ScopeMovesWithinADocumentCallNoDocumentHooks) {
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(host->scope(), static_cast<NodeScope*>(outer));
   EXPECT_EQ(shadow->parent_scope(), static_cast<NodeScope*>(outer));
+}
+
+// Attribute nodes handed out by elements of the subtree, and by elements of a shadow tree it
+// hosts, follow their elements to the new scope and document.
+TEST_F(ScopeAdopterTest, AttributeNodesFollowTheirElements) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* host = NewElement("div");
+  html->AppendChild(host, &errors_);
+  host->SetAttribute(GetDomNames().id_attr, Str("h"));
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner = NewElement("span");
+  shadow->AppendChild(inner, &errors_);
+  inner->SetAttribute(GetDomNames().id_attr, Str("i"));
+  Attr* host_attr = host->GetAttributeNodeByName(Str("id"));
+  Attr* inner_attr = inner->GetAttributeNodeByName(Str("id"));
+  ASSERT_NE(host_attr, nullptr);
+  ASSERT_NE(inner_attr, nullptr);
+  EXPECT_EQ(inner_attr->scope(), static_cast<NodeScope*>(shadow));
+
+  // Within the document: into another shadow tree.
+  Element* outer_host = NewElement("div");
+  html->AppendChild(outer_host, &errors_);
+  ShadowRoot* outer = outer_host->AttachShadow(Str("open"), false, false, &errors_);
+  outer->AppendChild(host, &errors_);
+  EXPECT_EQ(host_attr->scope(), static_cast<NodeScope*>(outer));
+  EXPECT_EQ(inner_attr->scope(), static_cast<NodeScope*>(shadow));
+
+  // To another document.
+  GcRootHandle<Document> other(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  other->AdoptNode(host, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(host_attr->scope(), static_cast<NodeScope*>(other.Get()));
+  EXPECT_EQ(host_attr->document(), other.Get());
+  EXPECT_EQ(inner_attr->document(), other.Get());
+  EXPECT_EQ(inner_attr->scope(), static_cast<NodeScope*>(shadow));
+  EXPECT_EQ(host->GetAttributeNodeByName(Str("id")), host_attr);
 }
 
 }  // namespace

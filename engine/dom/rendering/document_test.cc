@@ -60,9 +60,18 @@ TEST_F(DocumentTest, AFramelessDocumentStaysConstructed) {
 TEST_F(DocumentTest, CloningKeepsTheKindAndUrl) {
   GcRootHandle<Document> xhtml(
       XmlDocument::Create(DocumentInit::Create("https://x.test/", nullptr), 0x42));
+  DocumentEncodingData encoding;
+  encoding.encoding = runtime_base::Latin1Encoding();
+  encoding.detected_from_content = true;
+  xhtml->SetEncodingData(encoding);
+  xhtml->set_explicit_mime_type(InternedString("application/xhtml+xml").string());
   auto* clone = static_cast<Document*>(xhtml->Clone(false));
   EXPECT_EQ(clone->class_flags(), 0x42);
   EXPECT_EQ(clone->url(), "https://x.test/");
+  // The encoding and the content type go with the clone.
+  EXPECT_TRUE(clone->encoding_data().encoding == runtime_base::Latin1Encoding());
+  EXPECT_TRUE(clone->encoding_data().detected_from_content);
+  EXPECT_EQ(Utf8(clone->ContentType()), "application/xhtml+xml");
   document()->AppendChild(NewElement("html"), &errors_);
   auto* plain = static_cast<Document*>(document()->Document::Clone(true));
   EXPECT_EQ(plain->class_flags(), 0);

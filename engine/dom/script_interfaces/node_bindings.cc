@@ -41,6 +41,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
+#include "engine/dom/script_interfaces/client_rect_list.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/dom/script_interfaces/scroll_state_bindings.h"
@@ -777,17 +778,16 @@ void GetBoundingClientRectMethod(const v8::FunctionCallbackInfo<v8::Value>& info
 
 // FIXME: the rectangles come back as an array until a rectangle list interface exists.
 void GetClientRectsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
   std::vector<FloatRect> rects = HolderElement(info)->GetClientRects();
-  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(rects.size()));
-  for (uint32_t i = 0; i < rects.size(); ++i) {
-    const FloatRect& r = rects[i];
-    v8::Local<v8::Value> wrapper =
-        WrapNative(DomRectReadOnly::Create(r.x, r.y, r.width, r.height), info.Holder(), isolate);
-    if (wrapper.IsEmpty() || list->Set(context, i, wrapper).IsNothing()) return;
+  std::vector<FloatQuad> quads;
+  quads.reserve(rects.size());
+  for (const FloatRect& r : rects) {
+    quads.push_back(FloatQuad{
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
   }
-  info.GetReturnValue().Set(list);
+  v8::Local<v8::Value> list =
+      WrapNative(ClientRectList::Construct(quads), info.Holder(), info.GetIsolate());
+  if (!list.IsEmpty()) info.GetReturnValue().Set(list);
 }
 
 // The arguments of scroll, scrollTo and scrollBy: (x, y) or an optional options dictionary

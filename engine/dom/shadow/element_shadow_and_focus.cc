@@ -6,6 +6,9 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/focus_event.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -202,7 +205,30 @@ bool Element::IsFocusable() const {
   return root != nullptr && root->delegates_focus();
 }
 
-bool Element::LayoutNodeIsFocusable() const { return GetLayoutNode() != nullptr; }
+bool Element::LayoutNodeIsFocusable() const { return BoxAllowsFocus(); }
+
+bool Element::BoxAllowsFocus() const {
+  const Element* decider = this;
+  NodeExtraData* extra = ExtraData();
+  if (extra != nullptr && extra->HasFlag(kExtraInCanvasFallbackContent)) {
+    // Fallback content takes focus as its canvas does.
+    static const InternedString* const kCanvas = new InternedString("canvas");
+    for (Node* node = const_cast<Element*>(this); node != nullptr; node = node->parentNode()) {
+      if (node->IsElementNode() && static_cast<Element*>(node)->HasHtmlTagName(*kCanvas)) {
+        decider = static_cast<Element*>(node);
+        break;
+      }
+    }
+  }
+  LayoutNode* layout_node = decider->GetLayoutNode();
+  if (layout_node == nullptr) return false;
+  const ComputedStyle* style = DomServices::Current().layout->StyleOfLayoutNode(layout_node);
+  return style == nullptr || DomServices::Current().style->VisibilityOf(style) == 0;
+}
+
+bool Element::IsFocusTypePredicate(int32_t code) const {
+  return code == 1 || code == 3 || code == 4 || code == 7 || code == 8;
+}
 
 int32_t Element::TabIndex() const {
   NodeExtraData* extra = ExtraData();
@@ -263,9 +289,20 @@ void Element::Focus(const FocusRequest& request) {
 
 void Element::Blur() {
   Document* document = this->document();
-  if (document == nullptr || !IsInTreeScope() || document->focused_element() != this) return;
-  // FIXME: the pending focus-appearance update is cancelled here once document timers exist.
+  if (document == nullptr) return;
+  // FIXME: the pending focus-appearance update is cancelled here, when this is the focused
+  // element, once document timers exist.
+  if (!IsInTreeScope() || scope() == nullptr || scope()->AdjustedFocusedElement() != this) return;
+  // Note: without a page's focus controller the document drops its focus itself.
   document->SetFocusedElement(nullptr, FocusRequest{2, 0});
+}
+
+void Element::ShowFocusAfterFocusing(int32_t selection_behavior) {
+  if (selection_behavior == 2) return;
+  // FIXME: an editing host places the caret at its first position instead, once editing tells
+  // elements which of them are editing hosts.
+  if (GetLayoutNode() == nullptr) return;
+  ScrollIntoViewIfNeeded(/*center=*/true);
 }
 
 bool Element::FocusStateFlag() const {
@@ -318,19 +355,34 @@ void Element::SetFocusWithinState(bool received) {
   FocusWithinStateChanged();
 }
 
-void Element::FireFocusEvent(Element* related) {
-  (void)related;  // FIXME: focus events carry the related element once FocusEvent exists.
-  (void)DispatchTrustedEvent(Event::CreateWithCurrentTime(EventTypeName("focus"), false, false));
+namespace {
+
+// The window of the element's document, the view of its focus events (null without one).
+EventTarget* FocusEventView(const Element& element) {
+  Document* document = element.document();
+  return document != nullptr ? DomServices::Current().html->WindowOf(*document) : nullptr;
 }
 
-void Element::FireBlurEvent(Element* related) {
-  (void)related;
-  (void)DispatchTrustedEvent(Event::CreateWithCurrentTime(EventTypeName("blur"), false, false));
+}  // namespace
+
+void Element::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
+  FocusEvent* event = FocusEvent::Create(EventTypeName("focus"), /*bubbles=*/false,
+                                         FocusEventView(*this), related, capabilities);
+  event->SetTrusted();
+  (void)DispatchTrustedEvent(event);
 }
 
-void Element::FireFocusTransitionEvent(const char* type, Element* related) {
-  (void)related;
-  DispatchScopedEvent(Event::CreateWithCurrentTime(EventTypeName(type), true, false));
+void Element::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+  FocusEvent* event = FocusEvent::Create(EventTypeName("blur"), /*bubbles=*/false,
+                                         FocusEventView(*this), related, capabilities);
+  event->SetTrusted();
+  (void)DispatchTrustedEvent(event);
+}
+
+void Element::FireFocusTransitionEvent(const char* type, Element* related,
+                                       InputDeviceCapabilities* capabilities) {
+  DispatchScopedEvent(FocusEvent::Create(EventTypeName(type), /*bubbles=*/true,
+                                         FocusEventView(*this), related, capabilities));
 }
 
 }  // namespace engine

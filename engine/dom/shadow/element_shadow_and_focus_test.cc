@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/dom/events/focus_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -226,6 +227,124 @@ TEST_F(ElementFocusTest, SequentialNavigationStartsFromTheLastFocusedPlace) {
   EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(2), full);
   document()->SetSequentialFocusNavigationStartingPoint(nullptr);
   EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), nullptr);
+}
+
+// What one listener saw of a focus event.
+struct SeenFocusEvent {
+  std::string type;
+  Node* at = nullptr;
+  EventTarget* related = nullptr;
+  bool is_focus_event = false;
+  bool composed = false;
+  bool cancelable = true;
+  bool trusted = false;
+};
+
+std::vector<SeenFocusEvent>* RecordFocusEvents(EventTarget* target, DomLog* log,
+                                               std::vector<SeenFocusEvent>* seen) {
+  RecordingEventListener* listener =
+      RecordEvents(target, log, {"focus", "blur", "focusin", "focusout"});
+  listener->on_event = [seen](Node* at, Event* event) {
+    SeenFocusEvent entry{Utf8(event->type()), at};
+    entry.is_focus_event = event->IsFocusEvent();
+    if (entry.is_focus_event) entry.related = static_cast<FocusEvent*>(event)->related_target();
+    entry.composed = event->composed();
+    entry.cancelable = event->cancelable();
+    entry.trusted = event->IsTrusted();
+    seen->push_back(entry);
+  };
+  return seen;
+}
+
+TEST_F(ElementFocusTest, FocusEventsNameTheOtherElementAsTheirTreeSeesIt) {
+  Element* a = Focusable("div");
+  Element* host = Focusable("div", /*with_tab_index=*/false);
+  body_->AppendChild(a, &errors_);
+  body_->AppendChild(host, &errors_);
+  ShadowRoot* root = host->AttachShadow(Str("open"), true, false, &errors_);
+  Element* inner = Focusable("span");
+  Element* inner2 = Focusable("span");
+  root->AppendChild(inner, &errors_);
+  root->AppendChild(inner2, &errors_);
+
+  a->Focus();
+  std::vector<SeenFocusEvent> outside, inside;
+  RecordFocusEvents(document(), &log_, &outside);
+  RecordFocusEvents(root, &log_, &inside);
+  inner->Focus();
+  // The document's tree sees the host where the shadow tree sees the inner element.
+  ASSERT_EQ(outside.size(), 4u);
+  for (const SeenFocusEvent& seen : outside) {
+    SCOPED_TRACE(seen.type);
+    EXPECT_TRUE(seen.is_focus_event);
+    EXPECT_TRUE(seen.composed);
+    EXPECT_FALSE(seen.cancelable);
+    EXPECT_TRUE(seen.trusted);
+  }
+  EXPECT_EQ(outside[0].type, "blur");
+  EXPECT_EQ(outside[0].related, host);
+  EXPECT_EQ(outside[1].type, "focusout");
+  EXPECT_EQ(outside[1].related, host);
+  EXPECT_EQ(outside[2].type, "focus");
+  EXPECT_EQ(outside[2].related, a);
+  ASSERT_EQ(inside.size(), 2u);  // the focus and focusin that reached into the shadow tree
+  EXPECT_EQ(inside[0].type, "focus");
+  EXPECT_EQ(inside[0].related, a);
+
+  // A move inside the shadow tree: the document's tree would see the host lose and get the
+  // focus back from itself, so the events stop at the shadow root.
+  outside.clear();
+  inside.clear();
+  inner2->Focus();
+  EXPECT_TRUE(outside.empty());
+  ASSERT_EQ(inside.size(), 4u);
+  EXPECT_EQ(inside[0].type, "blur");
+  EXPECT_EQ(inside[0].related, inner2);
+  EXPECT_EQ(inside[2].type, "focus");
+  EXPECT_EQ(inside[2].related, inner);
+}
+
+TEST_F(ElementFocusTest, BlurActsOnTheScopesAdjustedFocusedElement) {
+  Element* other = Focusable("div");
+  Element* host = Focusable("div", /*with_tab_index=*/false);
+  body_->AppendChild(other, &errors_);
+  body_->AppendChild(host, &errors_);
+  ShadowRoot* root = host->AttachShadow(Str("open"), true, false, &errors_);
+  Element* inner = Focusable("span");
+  root->AppendChild(inner, &errors_);
+
+  inner->Focus();
+  ASSERT_EQ(document()->focused_element(), inner);
+  EXPECT_EQ(document()->scope()->AdjustedFocusedElement(), host);
+  EXPECT_EQ(root->scope()->AdjustedFocusedElement(), inner);
+  other->Blur();  // not focused in any sense: nothing changes
+  EXPECT_EQ(document()->focused_element(), inner);
+  host->Blur();  // the focus is inside its shadow tree
+  EXPECT_EQ(document()->focused_element(), nullptr);
+
+  other->Focus();
+  EXPECT_EQ(root->scope()->AdjustedFocusedElement(), nullptr);
+  inner->Blur();
+  EXPECT_EQ(document()->focused_element(), other);
+}
+
+TEST_F(ElementFocusTest, EventsWithoutATargetGoToTheFocusElseTheBody) {
+  EXPECT_EQ(document()->DefaultEventTargetNode(), body_);
+  Element* a = Focusable("div");
+  body_->AppendChild(a, &errors_);
+  a->Focus();
+  EXPECT_EQ(document()->DefaultEventTargetNode(), a);
+  a->Blur();
+  document()->documentElement()->RemoveChild(body_, &errors_);
+  EXPECT_EQ(document()->DefaultEventTargetNode(), document()->documentElement());
+}
+
+TEST_F(ElementFocusTest, TheFocusTypePredicateAnswersItsCodes) {
+  Element* element = Focusable("div");
+  std::string answers;
+  for (int32_t code = 0; code <= 9; ++code)
+    answers += element->IsFocusTypePredicate(code) ? '1' : '0';
+  EXPECT_EQ(answers, "0101100110");
 }
 
 }  // namespace

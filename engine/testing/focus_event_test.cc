@@ -1,0 +1,72 @@
+// Focus events as scripts make and see them, and which laid-out elements may take the focus.
+
+#include "engine/dom/events/focus_event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class FocusEventTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    frame_ = NewFrame("https", "a.example");
+    ShowPage("<!doctype html>" + markup);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    v8::Local<v8::Context> context = MainContextOf(frame_);
+    v8::Context::Scope scope(context);
+    context->Global()
+        ->Set(context, EngineStringFromText(isolate(), "FocusEvent"),
+              CreateInterfaceObject(isolate(), &FocusEvent::kWrapperTypeRecord))
+        .Check();
+  }
+  Element* ById(const char* id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id));
+    EXPECT_NE(element, nullptr) << id;
+    return element;
+  }
+};
+
+TEST_F(FocusEventTest, TheConstructorReadsTheRelatedTarget) {
+  Load("<div id=a></div>");
+  EXPECT_EQ(Run("var e = new FocusEvent('focus', {relatedTarget: a, detail: 3, bubbles: true});"
+                "[e.type, e.relatedTarget === a, e.detail, e.bubbles, e.cancelable,"
+                " e.view === null].join()"),
+            "focus,true,3,true,false,true");
+  EXPECT_EQ(Run("new FocusEvent('blur').relatedTarget"), "null");
+  EXPECT_EQ(Run("try { new FocusEvent('x', {relatedTarget: {}}); 'no' } catch (e) { e.name }"),
+            "TypeError");
+  EXPECT_EQ(Run("try { new FocusEvent(); 'no' } catch (e) { e.name }"), "TypeError");
+}
+
+TEST_F(FocusEventTest, OnlyAVisibleBoxTakesTheFocus) {
+  Load(
+      "<div id=shown tabindex=0>x</div>"
+      "<div id=hidden tabindex=0 style='visibility: hidden'>x</div>"
+      "<div id=gone tabindex=0 style='display: none'>x</div>"
+      "<canvas id=c style='visibility: hidden'>"
+      "<div id=fallback tabindex=0 style='visibility: visible'>x</div></canvas>");
+  EXPECT_TRUE(ById("shown")->CanReceiveFocus());
+  EXPECT_FALSE(ById("hidden")->CanReceiveFocus());
+  EXPECT_FALSE(ById("gone")->CanReceiveFocus());
+  // In canvas fallback content the canvas decides.
+  Element* fallback = ById("fallback");
+  EXPECT_TRUE(fallback->CanReceiveFocus());
+  fallback->EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
+  EXPECT_FALSE(fallback->CanReceiveFocus());
+  ById("hidden")->Focus();
+  EXPECT_EQ(frame_->document()->focused_element(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
