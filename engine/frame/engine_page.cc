@@ -504,14 +504,16 @@ void EnginePageFrame::ReportTitle() {
   }
 }
 
-void EnginePageFrame::DidAddConsoleMessage(const ConsoleMessage& message) {
+void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const std::string& text,
+                                          int32_t line, const std::string& url,
+                                          const std::string* stack) {
   if (client_ == nullptr) return;
-  std::string source = message.url;
-  if (source.empty() && frame_->document() != nullptr) source = frame_->document()->url();
-  client_->DidAddConsoleMessage(std::clamp(message.level, kConsoleLevelVerbose, kConsoleLevelError),
-                                base::ConvertUtf8ToWide(message.text),
-                                message.line >= 0 ? message.line + 1 : 0,
-                                base::ConvertUtf8ToWide(source));
+  std::string place = url;
+  if (place.empty() && frame_->document() != nullptr) place = frame_->document()->url();
+  client_->DidAddConsoleMessage(std::clamp(level, kConsoleLevelVerbose, kConsoleLevelError),
+                                base::ConvertUtf8ToWide(text), line >= 0 ? line + 1 : 0,
+                                base::ConvertUtf8ToWide(place),
+                                stack != nullptr ? base::ConvertUtf8ToWide(*stack) : u"");
 }
 
 void EnginePageFrame::DidDispatchLoadEvent() {

@@ -87,7 +87,7 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     selector_reports.push_back(std::move(changes));
   }
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
-                            const std::u16string& source) override {
+                            const std::u16string& source, const std::u16string& stack) override {
     Log("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
         base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
   }
