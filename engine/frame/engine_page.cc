@@ -237,9 +237,15 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                                     runtime_base::FetchCorsMode mode,
                                                     ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
-    auto answer = [this, alive, serial, done = std::move(done)](
+    uint32_t request_identifier = ++last_request_identifier_;
+    auto answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
                       bool loaded, std::string bytes,
                       runtime_base::FetchResponseType type) mutable {
+      // A failed load is kept in the page's console for its inspectors; the page's client hears
+      // of it from whoever asked for the resource, if at all.
+      if (!loaded && !alive.expired() && frame_->window() != nullptr) {
+        frame_->window()->console().ReportLoadFailure(request_identifier, false, {}, url);
+      }
       // Always on a task of its own: the parser is not re-entered from inside its fetch.
       base::GetCurrentTaskRunner()->PostTask(
           KILN_FROM_HERE,

@@ -205,6 +205,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
 
   EnginePageView* const view_;
   EnginePageFrame* const parent_;
+  // The last identifier given to a resource load of the frame's documents.
+  uint32_t last_request_identifier_ = 0;
   runtime_base::EngineFrameClient* const client_;
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;

@@ -5,8 +5,8 @@
 // passive listener tried; the fifth of five nested zero-delay timers waiting the clamp; the title
 // the button's click handler set, once the scenario clicked the button (the window's caption
 // becomes the page's title once its first frame is shown, so the click waits for it). The page's
-// missing script fails to load, which no event reports. Quits once the title and the timers were
-// reported.
+// missing script fails to load: the page's console keeps that for its inspectors, but no event
+// reports it. Quits once the title and the timers were reported.
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
