@@ -151,10 +151,19 @@ TEST_F(PageViewDelegateCallsTest, EachOperationRaisesItsEventAndAnswersInBothMod
       {"a logged message",
        "[]",
        [&](PageViewObject* view, HostedPageContents* contents) {
-         return boolean(view->OnPageMessageReport(contents, 2, u"boom \u00e9", 7, u"app.js"));
+         return boolean(
+             view->OnPageMessageReport(contents, 2, u"boom \u00e9", 7, u"app.js", nullptr));
        },
-       {R"([["page-log-report",2,"boom é",7,"app.js"]])", "true", {}},
-       {R"([["page-log-report",2,"boom é",7,"app.js"]])", "true", {}}},
+       {R"([["page-log-report",2,"boom é",7,"app.js",null]])", "true", {}},
+       {R"([["page-log-report",2,"boom é",7,"app.js",null]])", "true", {}}},
+      {"a logged message with its stack",
+       "[]",
+       [&](PageViewObject* view, HostedPageContents* contents) {
+         const std::u16string stack = u"    at app.js:7:3";
+         return boolean(view->OnPageMessageReport(contents, 3, u"bad", 7, u"app.js", &stack));
+       },
+       {R"([["page-log-report",3,"bad",7,"app.js","    at app.js:7:3"]])", "true", {}},
+       {R"([["page-log-report",3,"bad",7,"app.js","    at app.js:7:3"]])", "true", {}}},
       {"a new window",
        "[]",
        [&](PageViewObject* view, HostedPageContents* contents) {
@@ -400,7 +409,7 @@ TEST_F(PageViewDelegateCallsTest, AnOffscreenViewKeepsItsMessagesAndAsksItsWindo
   ASSERT_NE(offscreen, nullptr);
   ASSERT_EQ(offscreen->mode(), kPageViewOffscreen);
   HostedPageContents* contents = offscreen->contents();
-  EXPECT_FALSE(offscreen->OnPageMessageReport(contents, 1, u"hidden", 1, u"x.js"));
+  EXPECT_FALSE(offscreen->OnPageMessageReport(contents, 1, u"hidden", 1, u"x.js", nullptr));
   EXPECT_EQ(Heard(), "[]");
   EXPECT_FALSE(offscreen->IsDefaultMode(contents));
   EXPECT_EQ(offscreen->GetOffscreenWindowInfo(contents), 0) << "no window yet";

@@ -243,9 +243,15 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                                     runtime_base::FetchCorsMode mode,
                                                     ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
-    auto answer = [this, alive, serial, done = std::move(done)](
+    uint32_t request_identifier = ++last_request_identifier_;
+    auto answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
                       bool loaded, std::string bytes,
                       runtime_base::FetchResponseType type) mutable {
+      // A failed load is kept in the page's console for its inspectors; the page's client hears
+      // of it from whoever asked for the resource, if at all.
+      if (!loaded && !alive.expired() && frame_->window() != nullptr) {
+        frame_->window()->console().ReportLoadFailure(request_identifier, false, {}, url);
+      }
       // Always on a task of its own: the parser is not re-entered from inside its fetch.
       base::GetCurrentTaskRunner()->PostTask(
           KILN_FROM_HERE,
@@ -537,14 +543,16 @@ void EnginePageFrame::ReportTitle() {
   }
 }
 
-void EnginePageFrame::DidAddConsoleMessage(const ConsoleMessage& message) {
+void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const std::string& text,
+                                          int32_t line, const std::string& url,
+                                          const std::string* stack) {
   if (client_ == nullptr) return;
-  std::string source = message.url;
-  if (source.empty() && frame_->document() != nullptr) source = frame_->document()->url();
-  client_->DidAddConsoleMessage(std::clamp(message.level, kConsoleLevelVerbose, kConsoleLevelError),
-                                base::ConvertUtf8ToWide(message.text),
-                                message.line >= 0 ? message.line + 1 : 0,
-                                base::ConvertUtf8ToWide(source));
+  std::string place = url;
+  if (place.empty() && frame_->document() != nullptr) place = frame_->document()->url();
+  client_->DidAddConsoleMessage(std::clamp(level, kConsoleLevelVerbose, kConsoleLevelError),
+                                base::ConvertUtf8ToWide(text), line >= 0 ? line + 1 : 0,
+                                base::ConvertUtf8ToWide(place),
+                                stack != nullptr ? base::ConvertUtf8ToWide(*stack) : u"");
 }
 
 void EnginePageFrame::DidDispatchLoadEvent() {

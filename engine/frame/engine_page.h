@@ -85,6 +85,8 @@ class EnginePageView final : public runtime_base::EngineView {
   v8::Isolate* isolate() const { return isolate_; }
   runtime_base::EngineViewClient* client() const { return client_; }
   EnginePageFrame* main_frame() const { return main_frame_.get(); }
+  // The console messages of the page's frames.
+  PageConsoleRing& console_ring() { return console_ring_; }
 
  private:
   ~EnginePageView() override;
@@ -92,6 +94,7 @@ class EnginePageView final : public runtime_base::EngineView {
   v8::Isolate* const isolate_;
   runtime_base::EngineViewClient* client_;
   std::unique_ptr<EnginePageFrame> main_frame_;
+  PageConsoleRing console_ring_;
   std::function<void()> frame_wanted_;
   int32_t width_ = 800;
   int32_t height_ = 600;
@@ -101,6 +104,7 @@ class EnginePageView final : public runtime_base::EngineView {
 
 class EnginePageFrame final : public runtime_base::EngineFrame,
                               private WindowEmbedder,
+                              private ConsolePageClient,
                               private PageClient {
  public:
   EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
@@ -182,8 +186,13 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ServiceAnimationFrames();
 
  private:
-  // WindowEmbedder.
-  void DidAddConsoleMessage(const ConsoleMessage& message) override;
+  // WindowEmbedder: the page's ring, and this frame as the console's page client.
+  PageConsoleRing* ConsoleRing() override { return &view_->console_ring(); }
+  ConsolePageClient* ConsoleClient() override { return this; }
+  // ConsolePageClient: every message goes to the frame's client, with its stack when it has one.
+  bool ShouldReportDetailedMessage(const std::string& url) override { return true; }
+  void AddMessageToConsole(int32_t source, int32_t level, const std::string& text, int32_t line,
+                           const std::string& url, const std::string* stack) override;
   void DidDispatchLoadEvent() override;
   // PageClient: the frame's document wants an update, so the page wants a frame.
   void ScheduleVisualUpdate(FrameView* view) override { view_->NotifyFrameWanted(); }
@@ -200,6 +209,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
 
   EnginePageView* const view_;
   EnginePageFrame* const parent_;
+  // The last identifier given to a resource load of the frame's documents.
+  uint32_t last_request_identifier_ = 0;
   runtime_base::EngineFrameClient* const client_;
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;

@@ -87,7 +87,7 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     selector_reports.push_back(std::move(changes));
   }
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
-                            const std::u16string& source) override {
+                            const std::u16string& source, const std::u16string& stack) override {
     Log("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
         base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
   }
@@ -180,6 +180,13 @@ TEST_F(EnginePageTest, ScriptErrorsAndFailedFetchesNeverFailTheLoad) {
   EXPECT_EQ(log_[2], "main: fetch https://a.example/gone.js");
   EXPECT_EQ(log_[3], "main: stopped");
   EXPECT_EQ(Body(), "on");
+  // The failed fetch is kept in the page's console, after the error, but never told (above).
+  const std::deque<ConsoleMessage>& kept =
+      static_cast<EnginePageView*>(view_)->console_ring().messages();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].source, kConsoleSourceNetwork);
+  EXPECT_EQ(kept[1].url, "https://a.example/gone.js");
+  EXPECT_NE(kept[1].request_identifier, 0u);
 }
 
 TEST_F(EnginePageTest, BytesAreDecodedByTheResponseCharsetThenTheDocumentsThenUtf8) {

@@ -333,9 +333,14 @@ EventTarget* WindowTargetOfDocument(Document* document) {
 
 InProcessFrame* ParentFrameOf(InProcessFrame* frame) { return frame->parent(); }
 
+void AddWindowConsoleError(EventTarget* window, const char* text) {
+  if (window->IsWindow()) static_cast<WindowObject*>(window)->AddConsoleError(text);
+}
+
 void InstallFrameHtmlHooks() {
   static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
-                                         .parent_frame_of = &ParentFrameOf};
+                                         .parent_frame_of = &ParentFrameOf,
+                                         .add_window_console_error = &AddWindowConsoleError};
   SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);

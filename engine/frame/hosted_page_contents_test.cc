@@ -62,7 +62,8 @@ void ConsoleOfLevel(const v8::FunctionCallbackInfo<v8::Value>& info) {
   DocumentFrame* frame = DocumentFrame::Current(info.GetIsolate());
   if (frame == nullptr) return;
   const int32_t level = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, u"odd", 1, u"x"));
+  frame->Send(
+      std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, u"odd", 1, u"x", u""));
 }
 
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -165,7 +166,8 @@ class Recorder final : public PageLoadObserver,
   // Console messages, when asked to answer the page's requests.
   PageContentsRequests* GetRequests() override { return answer_requests ? this : nullptr; }
   bool OnPageMessageReport(HostedPageContents* source, int32_t level, const std::u16string& text,
-                           int32_t line, const std::u16string& source_name) override {
+                           int32_t line, const std::u16string& source_name,
+                           const std::u16string* stack) override {
     // A long text is noted by its length, and whether it ends in the cut's ellipsis.
     const std::string shown = text.size() <= 80 ? base::ConvertWideToUtf8(text)
                                                 : std::to_string(text.size()) + " units" +

@@ -1,10 +1,11 @@
-// The page-client slot every frame console forwards its messages to (the embedder; tests record
-// there). The message record itself is the node tree's (engine/dom/names/console_message.h).
+// The process-wide slot every window tells of each console message it is given, before its
+// frame console keeps and reports it (tests record there). The message record itself is the node
+// tree's (engine/dom/names/console_message.h).
 //
 //   window->AddConsoleMessage({engine::kConsoleSourceSecurity, engine::kConsoleLevelError, text});
 //   engine::SetConsoleMessageClient([](const engine::ConsoleMessage& m) { ... });
 //
-// The window keeps the last kConsoleRingSize of its messages. Main thread only.
+// Main thread only.
 
 #ifndef ENGINE_HTML_CONSOLE_MESSAGE_CLIENT_H_
 #define ENGINE_HTML_CONSOLE_MESSAGE_CLIENT_H_

@@ -225,10 +225,27 @@ void WindowObject::AddConsoleMessage(ConsoleMessage message) {
             (base::WallTime::Now() - base::WallTime::UnixEpoch()).ToMicroseconds()) /
         1000.0;
   }
-  if (console_.size() == kConsoleRingSize) console_.pop_front();
-  console_.push_back(std::move(message));
-  if (g_console_client != nullptr) g_console_client(console_.back());
-  if (embedder_ != nullptr) embedder_->DidAddConsoleMessage(console_.back());
+  if (g_console_client != nullptr) g_console_client(message);
+  console_.AddMessage(std::move(message));
+}
+
+const std::deque<ConsoleMessage>& WindowObject::console_messages() const {
+  PageConsoleRing* ring = embedder_ != nullptr ? embedder_->ConsoleRing() : nullptr;
+  return (ring != nullptr ? *ring : own_console_ring_).messages();
+}
+
+PageConsoleRing* WindowObject::ConsoleLinks::PageConsoleStorage() {
+  PageConsoleRing* ring =
+      window_->embedder_ != nullptr ? window_->embedder_->ConsoleRing() : nullptr;
+  return ring != nullptr ? ring : &window_->own_console_ring_;
+}
+
+ConsolePageClient* WindowObject::ConsoleLinks::PageClient() {
+  return window_->embedder_ != nullptr ? window_->embedder_->ConsoleClient() : nullptr;
+}
+
+ExecutionContext* WindowObject::ConsoleLinks::ConsoleDocumentContext() {
+  return window_->GetExecutionContext();
 }
 
 void WindowObject::AddConsoleError(std::string message) {
@@ -237,7 +254,7 @@ void WindowObject::AddConsoleError(std::string message) {
 
 std::vector<std::string> WindowObject::console_errors() const {
   std::vector<std::string> errors;
-  for (const ConsoleMessage& message : console_) {
+  for (const ConsoleMessage& message : console_messages()) {
     if (message.level == kConsoleLevelError) errors.push_back(message.text);
   }
   return errors;

@@ -41,6 +41,8 @@
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
+#include "engine/html/console/frame_message_console.h"
+#include "engine/html/console/page_console_ring.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
@@ -61,11 +63,15 @@ class ScriptWorld;
 inline constexpr int32_t kDomManipulationTaskType = 0;
 inline constexpr int32_t kPostedMessageTaskType = 11;
 
-// What a window tells the owner of its frame (the page's embedder): every console message it
-// keeps and the dispatch of its load event. Not owned; it must outlive the windows it serves.
+// What a window asks of and tells the owner of its frame (the page's embedder): the page's
+// console ring and client, and the dispatch of its load event. Not owned; it must outlive the
+// windows it serves.
 class WindowEmbedder {
  public:
-  virtual void DidAddConsoleMessage(const ConsoleMessage& message) {}
+  // The page's console ring and client; null for either: the window keeps its messages in a
+  // ring of its own and tells no client.
+  virtual PageConsoleRing* ConsoleRing() { return nullptr; }
+  virtual ConsolePageClient* ConsoleClient() { return nullptr; }
   // The window's load event was dispatched (its listeners ran).
   virtual void DidDispatchLoadEvent() {}
 
@@ -142,9 +148,12 @@ class WindowObject : public EventTargetWithStore {
   void Focus(const Document* incumbent);
   bool closing() const { return closing_; }
 
-  // The console: the last kConsoleRingSize messages, each also told to the page client.
+  // The console: messages go to the frame's console, which keeps them in the page's ring (the
+  // window's own without an embedder's) and tells the page client of all but the network's.
   void AddConsoleMessage(ConsoleMessage message);
-  const std::deque<ConsoleMessage>& console_messages() const { return console_; }
+  FrameMessageConsole& console() { return console_; }
+  // The messages of the ring the console keeps them in.
+  const std::deque<ConsoleMessage>& console_messages() const;
   // A console error of script (source 1, level 3).
   void AddConsoleError(std::string message);
   // The texts of the console's errors, in order.
@@ -191,7 +200,20 @@ class WindowObject : public EventTargetWithStore {
   History* history_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
-  std::deque<ConsoleMessage> console_;
+  // What the console reaches: the embedder's ring and client, the document.
+  class ConsoleLinks final : public FrameConsoleLinks {
+   public:
+    explicit ConsoleLinks(WindowObject* window) : window_(window) {}
+    PageConsoleRing* PageConsoleStorage() override;
+    ConsolePageClient* PageClient() override;
+    ExecutionContext* ConsoleDocumentContext() override;
+
+   private:
+    WindowObject* window_;
+  };
+  PageConsoleRing own_console_ring_;
+  ConsoleLinks console_links_{this};
+  FrameMessageConsole console_{&console_links_};
   WindowEmbedder* embedder_ = nullptr;
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;

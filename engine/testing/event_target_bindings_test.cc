@@ -9,9 +9,11 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -147,6 +149,28 @@ TEST_F(EventScriptTest, ARegisteredListenerOutlivesItsOnlyScriptReference) {
       v8::Isolate::kFullGarbageCollection,
       v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
   EXPECT_EQ(Run("p.dispatchEvent(new Event('g')); hits"), "1");
+}
+
+// A passive listener cannot cancel: each preventDefault it calls leaves the event uncancelled and
+// adds one console error to the window; a listener that is not passive cancels silently.
+TEST_F(EventScriptTest, CancellingInsideAPassiveListenerIsRefusedOnTheConsole) {
+  // A page's hooks end event paths at the window.
+  InstallFrameHtmlHooks();
+  WindowObject* window = frame_->window();
+  size_t before = window->console_errors().size();
+  EXPECT_EQ(Run(R"(
+    p.addEventListener('w', e => { e.preventDefault(); e.preventDefault(); }, {passive: true});
+    var passive = new Event('w', {cancelable: true, bubbles: true});
+    p.dispatchEvent(passive);
+    var plain = new Event('v', {cancelable: true});
+    p.addEventListener('v', e => e.preventDefault());
+    p.dispatchEvent(plain);
+    passive.defaultPrevented + ' ' + plain.defaultPrevented)"),
+            "false true");
+  std::vector<std::string> errors = window->console_errors();
+  UninstallFrameHtmlHooks();
+  ASSERT_EQ(errors.size(), before + 2);
+  EXPECT_NE(errors.back().find("passive event listener"), std::string::npos);
 }
 
 }  // namespace

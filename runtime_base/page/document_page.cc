@@ -260,11 +260,12 @@ void DocumentFrame::DidChangeTitle(const std::u16string& title) {
 }
 
 void DocumentFrame::DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
-                                         const std::u16string& source) {
+                                         const std::u16string& source,
+                                         const std::u16string& stack) {
   if (level == kConsoleError) {
     KILN_LOG(base::kLogError) << "in " << url_.text() << ": " << base::ConvertWideToUtf8(text);
   }
-  SendConsoleMessage(this, level, text, line, source);
+  SendConsoleMessage(this, level, text, line, source, stack);
 }
 
 void DocumentFrame::RequestFullScreen() {

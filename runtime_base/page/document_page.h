@@ -180,7 +180,7 @@ class DocumentFrame final : private EngineFrameClient {
   void DidReachFrameElement(const EngineFrameElement& element) override;
   void DidChangeTitle(const std::u16string& title) override;
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
-                            const std::u16string& source) override;
+                            const std::u16string& source, const std::u16string& stack) override;
   void RequestFullScreen() override;
   void ExitFullScreen() override;
 

@@ -129,9 +129,10 @@ class EngineFrameClient {
   virtual void DidReachFrameElement(const EngineFrameElement& element) {}
   // The document's title: the first title element's text, its white space collapsed.
   virtual void DidChangeTitle(const std::u16string& title) {}
-  // A message of the document's console (levels 0 verbose to 3 error); `line` from 1, 0 unknown.
+  // A message of the document's console (levels 0 verbose to 3 error); `line` from 1, 0 unknown;
+  // `stack` the stack it came from as text, empty when it has none.
   virtual void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
-                                    const std::u16string& source) {}
+                                    const std::u16string& source, const std::u16string& stack) {}
   // Watched selectors (texts, UTF-8) that gained their first matching element in the document
   // (`added`) or lost their last (`removed`), once the document's changes settled.
   virtual void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,

@@ -912,7 +912,7 @@ void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
     KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable console message";
     return;
   }
-  const auto& [level, text, line, source] = fields;
+  const auto& [level, text, line, source, stack] = fields;
   // The log names the page and the place, as the page's console would show it.
   const int32_t severity = level == kConsoleError     ? base::kLogError
                            : level == kConsoleWarning ? base::kLogWarning
@@ -922,7 +922,8 @@ void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
         << "console of " << url_.text() << ": \"" << base::ConvertWideToUtf8(text)
         << "\", source: " << base::ConvertWideToUtf8(source) << " (" << line << ")";
   }
-  RequestsOf(this).OnPageMessageReport(this, level, text, line, source);
+  RequestsOf(this).OnPageMessageReport(this, level, text, line, source,
+                                       stack.empty() ? nullptr : &stack);
 }
 
 void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {

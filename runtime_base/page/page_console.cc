@@ -93,11 +93,12 @@ void CutToLimit(std::u16string* text) {
 }  // namespace
 
 void SendConsoleMessage(DocumentFrame* frame, int32_t level, std::u16string text, int32_t line,
-                        std::u16string source) {
+                        std::u16string source, std::u16string stack) {
   CutToLimit(&text);
   CutToLimit(&source);
-  frame->Send(
-      std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, text, line, source));
+  CutToLimit(&stack);
+  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, text, line, source,
+                                                     stack));
 }
 
 std::u16string FormatConsoleArguments(const v8::FunctionCallbackInfo<v8::Value>& info, int first) {

@@ -37,9 +37,9 @@ inline constexpr size_t kMaximumConsoleText = 65536;
 void InstallPageConsole(v8::Local<v8::Context> context);
 
 // Sends the console message to the main process from `frame` (a DocumentFrame of this process),
-// its text and source cut to kMaximumConsoleText.
+// its text, source and stack text (empty: none) cut to kMaximumConsoleText.
 void SendConsoleMessage(DocumentFrame* frame, int32_t level, std::u16string text, int32_t line,
-                        std::u16string source);
+                        std::u16string source, std::u16string stack = {});
 
 // The text of a console call's arguments from `first` on, as described above. Requires the
 // call's context to be entered.

@@ -65,10 +65,11 @@ struct PageRecordRequest {
 
 class PageContentsRequests {
  public:
-  // A message the page logged: (level, text, line, source). True when the owner took it.
+  // A message the page logged: (level, text, line, source, stack text or null). True when the
+  // owner took it.
   virtual bool OnPageMessageReport(HostedPageContents* source, int32_t level,
                                    const std::u16string& text, int32_t line,
-                                   const std::u16string& source_name) {
+                                   const std::u16string& source_name, const std::u16string* stack) {
     return false;
   }
   // The page asks for a new window at `url` named `name`, with its feature texts and the entries

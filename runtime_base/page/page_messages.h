@@ -65,9 +65,10 @@ KILN_HOST_MESSAGE(TitleChangedMessage, MakeMessageType(kPageMessageClass, 5), st
 KILN_HOST_MESSAGE(DocumentLoadedMessage, MakeMessageType(kPageMessageClass, 6), std::string);
 // Page to main, routed to the frame: a message of its console (a console call of its scripts, or
 // an uncaught error of a script): the level (kConsoleVerbose to kConsoleError), the text, and the
-// line and source (the script's address) it came from; line 0 when unknown.
+// line and source (the script's address) it came from, line 0 when unknown, and the stack it came
+// from as text (empty when it has none).
 KILN_HOST_MESSAGE(ConsoleMessageReport, MakeMessageType(kPageMessageClass, 7), int32_t,
-                  std::u16string, int32_t, std::u16string);
+                  std::u16string, int32_t, std::u16string, std::u16string);
 
 // Main to page, routed to the main frame: a begin-frame signal (its sequence number) and the size
 // the page's view has on the main side, which the page's view takes first: the page may answer

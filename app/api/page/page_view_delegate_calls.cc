@@ -94,13 +94,15 @@ bool PageViewObject::IsWatchedNewContents(runtime_base::HostedPageContents* cont
 
 bool PageViewObject::OnPageMessageReport(runtime_base::HostedPageContents* source, int32_t level,
                                          const std::u16string& text, int32_t line,
-                                         const std::u16string& source_name) {
+                                         const std::u16string& source_name,
+                                         const std::u16string* stack) {
   // An off-screen view's page keeps its messages to itself.
   if (mode_ == kPageViewOffscreen) return false;
   EmitWithPayload(this, kLogReportEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
     return EventPayload{EventPayloadToScript(isolate, level), WideTextToScript(isolate, text),
-                        EventPayloadToScript(isolate, line),
-                        WideTextToScript(isolate, source_name)};
+                        EventPayloadToScript(isolate, line), WideTextToScript(isolate, source_name),
+                        stack != nullptr ? WideTextToScript(isolate, *stack)
+                                         : v8::Local<v8::Value>(v8::Null(isolate))};
   });
   return true;
 }

@@ -203,7 +203,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // runtime_base::PageContentsRequests.
   bool OnPageMessageReport(runtime_base::HostedPageContents* source, int32_t level,
                            const std::u16string& text, int32_t line,
-                           const std::u16string& source_name) override;
+                           const std::u16string& source_name, const std::u16string* stack) override;
   void OnNewWindowRequest(runtime_base::HostedPageContents* source,
                           const runtime_base::ParsedUrl& url, const std::string& name,
                           int32_t disposition, const std::vector<std::string>& features,

@@ -75,14 +75,16 @@ void LifecycleNotifier::DetachObservers() {
 }
 
 void LifecycleNotifier::SetPaused(bool paused) {
-  bool resumed = paused_ && !paused;
+  if (paused_ == paused) return;
   paused_ = paused;
-  if (!resumed) return;
   std::vector<LifecycleObserver*> observers = observers_;
   iteration_state_ = kLifecycleNotifierNotifying;
   for (LifecycleObserver* observer : observers) {
     // One told earlier in this loop may have removed a later one.
-    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
+    if (paused) {
+      observer->OnContextPaused();
+    } else {
       observer->OnContextResumed();
     }
   }

@@ -51,6 +51,7 @@ class LifecycleObserver {
   LifecycleNotifier* notifier() const { return notifier_; }
 
   virtual void OnContextDestroyed() {}
+  virtual void OnContextPaused() {}
   virtual void OnContextResumed() {}
 
  private:
@@ -79,7 +80,7 @@ class LifecycleNotifier {
   // a context that is collected without having been destroyed, whose observers (themselves
   // perhaps dying in the same collection) may not be called.
   void DetachObservers();
-  // Pausing tells nobody; resuming tells every observer.
+  // Pausing and resuming tell every observer (nothing when the state stays).
   void SetPaused(bool paused);
 
   bool destroyed() const { return destroyed_; }

@@ -49,6 +49,7 @@ class ScriptStackTrace {
 
   bool IsEmpty() const { return frames_.empty(); }
   size_t frame_count() const { return frames_.size(); }
+  const Frame& frame(size_t index) const { return frames_[index]; }
   // The top frame's fields; null strings and 0 for an empty trace.
   RefString TopSourceUrl() const { return IsEmpty() ? RefString() : frames_[0].source_url; }
   int32_t TopLineNumber() const { return IsEmpty() ? 0 : frames_[0].line; }

@@ -60,6 +60,8 @@ CustomElementReactionsStack::CustomElementReactionsStack(MicrotaskQueuer queue_m
 
 void CustomElementReactionsStack::Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
                                           std::unique_ptr<CustomElementReaction> reaction) {
+  KILN_DCHECK(std::this_thread::get_id() == owner_thread_,
+              "custom element reactions are enqueued on their stack's own thread only");
   if (!slot) slot = std::make_unique<ElementQueue>();
   slot->Append(element);
   std::shared_ptr<CustomElementReactionQueue>& queue = reactions_[element];

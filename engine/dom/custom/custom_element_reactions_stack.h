@@ -10,7 +10,8 @@
 //
 // Every element has at most one reaction queue at a time, kept in the stack's map; an element
 // stands in an element queue once per enqueued reaction, and all of its reactions run at its first
-// position. Engine thread only.
+// position. Only the thread that made the stack (the main thread, for the process's) may enqueue:
+// a debug build traps on any other.
 
 #ifndef ENGINE_DOM_CUSTOM_CUSTOM_ELEMENT_REACTIONS_STACK_H_
 #define ENGINE_DOM_CUSTOM_CUSTOM_ELEMENT_REACTIONS_STACK_H_
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,6 +112,8 @@ class CustomElementReactionsStack {
   std::unordered_map<Element*, std::shared_ptr<CustomElementReactionQueue>> reactions_;
   std::vector<std::unique_ptr<ElementQueue>> frames_;
   std::unique_ptr<ElementQueue> backup_;
+  // The thread the stack belongs to.
+  std::thread::id owner_thread_ = std::this_thread::get_id();
 };
 
 // A script-visible operation that may cause custom element reactions: the first enqueue pushes a

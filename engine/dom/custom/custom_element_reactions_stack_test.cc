@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/check/check.h"
 #include "engine/dom/names/custom_element_name.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -114,6 +116,19 @@ TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReactio
   EXPECT_EQ(log_, (std::vector<std::string>{"outer", "inner", "late"}));
   EXPECT_FALSE(stack_.HasReactionQueue(a));
 }
+
+#if KILN_DCHECK_IS_ON
+// Reactions belong to the stack's own thread: a debug build traps an enqueue from another one.
+TEST_F(CustomElementReactionsStackTest, AnEnqueueFromAnotherThreadTraps) {
+  Element* a = NewElement("div");
+  EXPECT_DEATH(
+      {
+        std::thread other([&] { stack_.EnqueueOnBackupElementQueue(a, Log("elsewhere")); });
+        other.join();
+      },
+      "own thread");
+}
+#endif
 
 TEST(CustomElementNameTest, ValidityTable) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/node_target_queries.h"
 #include "engine/heap/gc_allocation.h"
@@ -313,9 +314,14 @@ void Event::PreventDefault() {
     flags_ |= cancelable() ? kEventCanceled : kEventCancelAttemptFailed;
     return;
   }
-  // FIXME: mode 2 reports the refused cancellation on the console of the path's window, once
-  // windows are event targets with a console.
   flags_ |= kEventCancelInPassiveListener;
+  // Only a listener that asked to be passive itself hears of the refused cancellation, on the
+  // console of the window its event path ends at.
+  if (passive_mode_ != kPassiveModeWarning) return;
+  EventTarget* window = WindowOfPath();
+  void (*add_error)(EventTarget*, const char*) = CurrentEventHooks().add_window_console_error;
+  if (window == nullptr || add_error == nullptr) return;
+  add_error(window, "Unable to preventDefault inside passive event listener invocation.");
 }
 
 void Event::SetReturnValue(bool value) {

@@ -137,6 +137,8 @@ class Event : public WrappableObject {
   // builds it.
   EventPath* ResetEventPath(Node* node);
   EventPath* event_path() const { return event_path_; }
+  // The window of the path's window context; null without a path or a window.
+  EventTarget* WindowOfPath() const;
   // The DOM Standard composedPath: the path's targets from the current target's point of view;
   // after a dispatch only when `keep_after_dispatch`.
   BufferVector<EventTarget*> ComposedPath(bool keep_after_dispatch) const;

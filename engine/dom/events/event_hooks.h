@@ -43,6 +43,9 @@ struct EventHooks {
   // Hands a violation to the performance monitor of `context`.
   void (*report_performance_violation)(ExecutionContext* context, int32_t kind,
                                        const RefString& message, double seconds) = nullptr;
+  // Adds a console error of script (`text`) through `window`, the window target that ends an
+  // event path.
+  void (*add_window_console_error)(EventTarget* window, const char* text) = nullptr;
   // Listeners of touchstart and touchmove at a document, its element, its body or a window are
   // made passive unless they say otherwise.
   bool passive_document_listeners_forced = false;

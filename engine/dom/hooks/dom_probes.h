@@ -20,6 +20,8 @@ namespace engine {
 class CharacterData;
 class Document;
 class Element;
+class ExecutionContext;
+struct ConsoleMessage;
 class InProcessFrame;
 class Node;
 class ShadowRoot;
@@ -61,6 +63,9 @@ class DomProbes {
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}
+  // A page's console kept a message of `context` (null for none).
+  virtual void DidAddConsoleMessage(ExecutionContext* /*context*/,
+                                    const ConsoleMessage& /*message*/) {}
 };
 
 }  // namespace engine

@@ -46,7 +46,18 @@ struct ConsoleMessage {
   int32_t column = -1;
   // Milliseconds of the wall clock at creation (filled in by the console when 0).
   double timestamp = 0;
+  // The stack the message came from, as text (one "    at ..." line a frame); empty for none.
+  std::string stack = {};
+  // The load a network message reports (0 for every other message).
+  uint32_t request_identifier = 0;
+  // The worker a forwarded message came from; empty for the page's own.
+  std::string worker_id = {};
 };
+
+// Whether the message says where it came from (a URL or a line past the first).
+inline bool HasConsoleLocation(const ConsoleMessage& message) {
+  return !message.url.empty() || message.line > 0;
+}
 
 }  // namespace engine
 

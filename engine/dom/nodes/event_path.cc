@@ -321,6 +321,10 @@ EventPath* Event::ResetEventPath(Node* node) {
   return event_path_;
 }
 
+EventTarget* Event::WindowOfPath() const {
+  return event_path_ != nullptr ? event_path_->window() : nullptr;
+}
+
 BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
   BufferVector<EventTarget*> result;
   const EventPath* path = event_path_;

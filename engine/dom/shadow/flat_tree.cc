@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/check/check.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -19,6 +20,10 @@
 namespace engine {
 
 namespace {
+
+// A chain of slots assigned to slots is no longer than the number of shadow trees nested around
+// its node; a longer one in a debug build means the assignments form a cycle.
+[[maybe_unused]] constexpr uint32_t kMaxSlotChainSteps = uint32_t{1} << 20;
 
 bool IsInInsertionPointModelTree(const Node* node) {
   if (node->scope() == nullptr) return false;
@@ -171,7 +176,11 @@ Element* FlatContainerOf(const Node* node, bool* hidden) {
     }
     Element* slot = static_cast<Element*>(parent);
     // Nested fallback: the outermost slot showing this one.
-    while (Element* outer = FinalAssignedSlot(slot)) slot = outer;
+    [[maybe_unused]] uint32_t steps = 0;
+    while (Element* outer = FinalAssignedSlot(slot)) {
+      KILN_DCHECK(++steps < kMaxSlotChainSteps, "slot fallbacks nest in a cycle");
+      slot = outer;
+    }
     return slot;
   }
   return nullptr;
@@ -320,7 +329,11 @@ Element* FinalAssignedSlot(const Node* node) {
   Element* slot = FindSlotForNode(node);
   if (slot == nullptr) return nullptr;
   // A slot assigned to a slot of its own host's tree passes its nodes on.
-  while (Element* outer = FindSlotForNode(slot)) slot = outer;
+  [[maybe_unused]] uint32_t steps = 0;
+  while (Element* outer = FindSlotForNode(slot)) {
+    KILN_DCHECK(++steps < kMaxSlotChainSteps, "slot assignments form a cycle");
+    slot = outer;
+  }
   return slot;
 }
 
