@@ -23,8 +23,10 @@
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/events/promise_rejection_event.h"
 #include "engine/dom/events/reason_error_event.h"
 #include "engine/dom/names/history.h"
 #include "engine/dom/nodes/document.h"
@@ -45,6 +47,7 @@
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_error_handlers.h"
 #include "engine/html/window_object.h"
 #include "engine/html/window_style_bindings.h"
 #include "runtime_base/url/parsed_url.h"
@@ -748,6 +751,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
        &InterfaceObjectGetter<&IntersectionObserverEntry::kWrapperTypeRecord>},
       {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
       {"ReasonErrorEvent", &InterfaceObjectGetter<&ReasonErrorEvent::kWrapperTypeRecord>},
+      {"ErrorEvent", &InterfaceObjectGetter<&ErrorEvent::kWrapperTypeRecord>},
+      {"PromiseRejectionEvent", &InterfaceObjectGetter<&PromiseRejectionEvent::kWrapperTypeRecord>},
   };
   for (const auto& [name, getter] : interfaces) {
     t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);
@@ -756,6 +761,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
+  InstallWindowErrorHandlers(isolate, t);
 }
 
 }  // namespace
