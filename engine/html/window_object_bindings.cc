@@ -48,6 +48,7 @@
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_animation_frames.h"
 #include "engine/html/window_error_handlers.h"
 #include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
@@ -754,6 +755,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
   InstallWindowErrorHandlers(isolate, t);
+  InstallWindowAnimationFrames(isolate, t);
 }
 
 }  // namespace
