@@ -112,6 +112,22 @@ CASES = [
                   'README.md:7: a scenario block that no sample follows',
                   '4 documentation problems'],
     ),
+    Case(
+        name='a section link must name a heading of its page, as its title makes the anchor',
+        files={
+            'README.md': '# Kiln\n\n## Page questions (the `frame`\'s)\n\n## Notes\n\n## Notes\n\n'
+                         'Good: [a](docs/a.md#page-questions), [b](#page-questions-the-frames),\n'
+                         '[c](#notes-1), [d](docs/a.md#the-code_name).\n'
+                         'Dead: [e](docs/a.md#page-question), [f](#notes-2), [g](docs/a.md#hidden).\n',
+            'docs/a.md': '# A\n\n## Page questions\n\n### The `code_name`\n\n'
+                         + block('text', '# hidden'),
+        },
+        exit_code=1,
+        expected=['README.md:11: the link docs/a.md#page-question names no section of a.md',
+                  'README.md:11: the link #notes-2 names no section of README.md',
+                  'README.md:11: the link docs/a.md#hidden names no section of a.md',
+                  '3 documentation problems'],
+    ),
 ]
 
 

@@ -63,10 +63,10 @@ v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
 
 namespace {
 
-// The listener of the runtime's uncaught-exception monitor in a page's environment: an error no
-// script caught (a callback's, or a rejection no handler took) reaches the main process as an
-// error of the frame's console, with the place the error was made, before the runtime ends the
-// page's process.
+// The listener of the runtime's uncaught exceptions in a page's environment (the few the runtime
+// raises itself rather than through the engine's message listeners): the error reaches the main
+// process as an error of the frame's console, with the place the error was made, and, the runtime
+// having a listener, the page's process goes on.
 void ReportUncaughtError(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::HandleScope scope(isolate);
@@ -106,8 +106,7 @@ void MonitorUncaughtErrors(v8::Local<v8::Context> context, v8::Local<v8::Object>
       !v8::Function::New(context, &ReportUncaughtError).ToLocal(&listener)) {
     return;
   }
-  v8::Local<v8::Value> arguments[] = {MakeScriptString(isolate, "uncaughtExceptionMonitor"),
-                                      listener};
+  v8::Local<v8::Value> arguments[] = {MakeScriptString(isolate, "uncaughtException"), listener};
   // The answer is the process object itself.
   on.As<v8::Function>()->Call(context, process, 2, arguments).IsEmpty();
 }
@@ -212,9 +211,18 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     runtime_initialized_ = true;
     std::string error;
     KILN_CHECK(InitializeScriptRuntime(&error), error.c_str());
-    // The document engine's instance was not made by the runtime: it gets the runtime's message,
-    // error and promise callbacks now, so that errors no script catches reach the runtime.
-    if (frame->page()->pages()->engine()->adopted()) node::SetIsolateUpForNode(isolate);
+    // The document engine's instance was not made by the runtime: it gets the runtime's own
+    // callbacks now, but for the promise-rejection hook. A page keeps the document engine's: an
+    // error no script catches is an error event at its window and a report on its console (the
+    // engine's message listener comes first), and a rejection no handler took an
+    // unhandledrejection event there. The runtime's own message listener still hears each error,
+    // so that it unwinds its callback state; the page's uncaught-exception listener (below) keeps
+    // it from ending the page's process, as its rule for the main script would.
+    if (frame->page()->pages()->engine()->adopted()) {
+      node::IsolateSettings settings;
+      settings.flags |= node::SHOULD_NOT_SET_PROMISE_REJECTION_CALLBACK;
+      node::SetIsolateUpForNode(isolate, settings);
+    }
     names_ = node::CreateIsolateData(isolate, bridge_->loop(), runtime_base::GetEnginePlatform(),
                                      runtime_base::GetSharedArrayBufferAllocator());
     process_module_state_.Construct(bridge_->loop());

@@ -1,8 +1,9 @@
 // PageRuntimeClient: the client of a page process whose pages may use the script runtime. A
 // qualifying context (see Qualifies) gets an environment of the script runtime, whose process
 // object carries the process type and whose uncaught errors (a callback's, a rejection no handler
-// took) reach the main process as errors of the frame's console (runtime_base/page/page_console.h)
-// before the runtime ends the page's process for them; the runtime's loop runs on the page's main
+// took) are error and unhandledrejection events at the page's window and errors of the frame's
+// console (runtime_base/page/page_console.h), after which the page's process goes on; the
+// runtime's loop runs on the page's main
 // thread for the first environment until it is released. That environment's process object also
 // hears every document's start and finish, the main frame's and its children's alike (the events
 // kDocumentStartEventName and kDocumentEndEventName; its own document's start comes before its

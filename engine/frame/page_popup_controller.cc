@@ -39,8 +39,13 @@ void ControllerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Va
 }  // namespace
 
 const WrapperTypeRecord PagePopupController::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &PagePopupControllerTemplate, nullptr, nullptr, nullptr,
-    "PagePopupController",  kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &PagePopupControllerTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "PagePopupController",
+    (kWrapperClassIdOther << 1) | kWrapperNotExposedOnWindow};
 
 void InstallPopupHostAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> window_object) {
   auto* frame =

@@ -6,9 +6,15 @@
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/events/error_event_creation.h"
+#include "engine/dom/events/promise_rejection_event.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/internal/window_script_message.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_concatenation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -19,14 +25,67 @@ v8::Global<v8::Value>& LastReported() {
   return *value;
 }
 
-void ReportErrorEvent(ExecutionContext* owner, ScriptContextState*, UncaughtErrorReport* report) {
+// The window of a document's execution context, or null.
+WindowObject* WindowOfOwner(ExecutionContext* owner) {
+  if (owner == nullptr || !owner->IsDocument()) return nullptr;
+  return WindowOfDocument(*static_cast<Document*>(owner));
+}
+
+// Whether `file` is the address of the document itself: its inline scripts and handler
+// attributes are never another origin's, even where its origin can request nothing (a file's),
+// so their errors keep their details.
+bool IsDocumentsOwnScript(ExecutionContext* owner, const RefString& file) {
+  return owner != nullptr && owner->IsDocument() && file.Length() != 0 &&
+         RefStringToUtf8(file) == static_cast<Document*>(owner)->url();
+}
+
+// True while an error event is being dispatched at a window: an error thrown by one of its
+// listeners goes to the console at once, never to another error event.
+bool g_in_error_dispatch = false;
+
+// Dispatches the error event of `report` at the owner's window; true when a listener canceled it
+// (a handler answered true, or called preventDefault). Errors of scripts whose details the owner
+// must not see make the sanitised event.
+bool DispatchErrorEventAtWindow(ExecutionContext* owner, ScriptContextState* state,
+                                UncaughtErrorReport* report) {
+  WindowObject* window = WindowOfOwner(owner);
+  if (window == nullptr || state == nullptr || g_in_error_dispatch) return false;
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = state->GetContext();
+  if (context.IsEmpty()) return false;
+  v8::Context::Scope enter(context);
+  RefString file = report->location != nullptr ? report->location->url() : RefString();
+  ErrorEvent* event;
+  if (!IsDocumentsOwnScript(owner, file) &&
+      owner->MustHideScriptErrorDetails(file, report->status)) {
+    event = CreateSanitizedErrorEvent(report->world);
+  } else {
+    event = CreateErrorEvent(report->message,
+                             report->location != nullptr ? report->location->Clone() : nullptr,
+                             report->world);
+    AttachExceptionToEventWrapper(isolate, event, context->Global(), report->exception);
+  }
+  g_in_error_dispatch = true;
+  window->DispatchTrustedEvent(event);
+  g_in_error_dispatch = false;
+  return (event->flags() & kEventCanceled) != 0;
+}
+
+void ReportErrorEvent(ExecutionContext* owner, ScriptContextState* state,
+                      UncaughtErrorReport* report) {
+  // The window hears it first; a listener that cancels the event keeps it off the console.
+  bool canceled = DispatchErrorEventAtWindow(owner, state, report);
+  if (!report->exception.IsEmpty()) {
+    LastReported().Reset(v8::Isolate::GetCurrent(), report->exception);
+  }
+  if (canceled) return;
   // A DOM exception's console text names the exception; any other keeps the engine's text, which
   // already says it was uncaught.
   const RefString& text =
       report->console_message.Length() != 0 ? report->console_message : report->message;
-  if (!AddWindowScriptMessage(owner, kConsoleError, text, report->location.get())) return;
-  if (!report->exception.IsEmpty()) {
-    LastReported().Reset(v8::Isolate::GetCurrent(), report->exception);
+  if (!AddWindowScriptMessage(owner, kConsoleError, text, report->location.get())) {
+    LastReported().Reset();
   }
 }
 
@@ -35,17 +94,28 @@ void AddScriptConsoleMessage(ExecutionContext* owner, int32_t, int32_t level, co
   (void)AddWindowScriptMessage(owner, level, text, location.get());
 }
 
-// A rejection still unhandled when the tracker looks at it goes on the console as "Uncaught (in
-// promise) " and the reason, with the place the reason was made.
-// FIXME: no rejection event is dispatched yet, so no listener can cancel the report.
-int32_t ReportRejection(ExecutionContext* owner, ScriptContextState*, const char* type,
-                        v8::Local<v8::Promise>, v8::Local<v8::Value> reason, bool cancelable) {
-  // Only the first report of a rejection is told; a handler added later withdraws nothing.
-  if (!cancelable) return kRejectionEventNoTarget;
+// A rejection still unhandled when the tracker looks at it is an "unhandledrejection" event at
+// the window; unless a listener canceled it, it goes on the console as "Uncaught (in promise) "
+// and the reason, with the place the reason was made. A handler added after that is a
+// "rejectionhandled" event there.
+int32_t ReportRejection(ExecutionContext* owner, ScriptContextState* state, const char* type,
+                        v8::Local<v8::Promise> promise, v8::Local<v8::Value> reason,
+                        bool cancelable) {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::HandleScope scope(isolate);
-  v8::TryCatch try_catch(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  int32_t answer = kRejectionEventNoTarget;
+  if (WindowObject* window = WindowOfOwner(owner); window != nullptr && !context.IsEmpty()) {
+    if (PromiseRejectionEvent* event =
+            CreatePromiseRejectionEvent(context, type, promise, reason, cancelable)) {
+      window->DispatchTrustedEvent(event);
+      answer = (event->flags() & kEventCanceled) != 0 ? kRejectionEventCancelled
+                                                      : kRejectionEventNotCancelled;
+    }
+  }
+  // Only the first report of a rejection is told; a handler added later withdraws nothing.
+  if (!cancelable || answer == kRejectionEventCancelled) return answer;
+  v8::TryCatch try_catch(isolate);
   v8::Local<v8::String> detail;
   RefString reason_text;
   if (!reason.IsEmpty() && reason->ToDetailString(context).ToLocal(&detail)) {
@@ -72,7 +142,8 @@ int32_t ReportRejection(ExecutionContext* owner, ScriptContextState*, const char
 
 bool HidesRejectionDetails(ExecutionContext* owner, const RefString& resource_name,
                            int32_t access_status) {
-  return owner->MustHideScriptErrorDetails(resource_name, access_status);
+  return !IsDocumentsOwnScript(owner, resource_name) &&
+         owner->MustHideScriptErrorDetails(resource_name, access_status);
 }
 
 const ScriptMessageHooks kHooks = {&ReportErrorEvent, &AddScriptConsoleMessage};

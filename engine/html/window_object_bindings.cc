@@ -5,6 +5,7 @@
 #include <v8.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,10 @@
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/events/promise_rejection_event.h"
 #include "engine/dom/events/reason_error_event.h"
 #include "engine/dom/names/history.h"
 #include "engine/dom/nodes/document.h"
@@ -45,6 +48,9 @@
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_animation_frames.h"
+#include "engine/html/window_error_handlers.h"
+#include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
 #include "engine/html/window_style_bindings.h"
 #include "runtime_base/url/parsed_url.h"
@@ -264,14 +270,15 @@ void CustomElementsGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
-// Interface objects the window exposes, each made once per context, in the window's own.
-template <const WrapperTypeRecord* kRecord>
-void InterfaceObjectGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+// The interface object of the record in the data, made once per context, in the window's own.
+void RecordInterfaceObjectGetter(v8::Local<v8::Name>,
+                                 const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context;
   if (!info.Holder()->GetCreationContext().ToLocal(&context)) return;
   v8::Context::Scope in_context(context);
-  v8::Local<v8::Function> object = CreateInterfaceObject(isolate, kRecord);
+  auto* record = static_cast<const WrapperTypeRecord*>(info.Data().As<v8::External>()->Value());
+  v8::Local<v8::Function> object = CreateInterfaceObject(isolate, record);
   if (!object.IsEmpty()) info.GetReturnValue().Set(object);
 }
 
@@ -727,35 +734,28 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   html_element->SetClassName(MemberName(isolate, "HTMLElement"));
   html_element->Inherit(Element::kWrapperTypeRecord.template_getter(isolate, world));
   t->InstanceTemplate()->Set(MemberName(isolate, "HTMLElement"), html_element, v8::DontEnum);
-  const std::pair<const char*, v8::AccessorNameGetterCallback> interfaces[] = {
-      {"EventTarget", &InterfaceObjectGetter<&EventTarget::kWrapperTypeRecord>},
-      {"Event", &InterfaceObjectGetter<&Event::kWrapperTypeRecord>},
-      {"CustomEvent", &InterfaceObjectGetter<&CustomEvent::kWrapperTypeRecord>},
-      {"NodeFilter", &InterfaceObjectGetter<&kNodeFilterInterfaceRecord>},
-      {"MutationObserver", &InterfaceObjectGetter<&MutationObserver::kWrapperTypeRecord>},
-      {"MutationRecord", &InterfaceObjectGetter<&MutationRecord::kWrapperTypeRecord>},
-      {"MessageChannel", &InterfaceObjectGetter<&MessageChannel::kWrapperTypeRecord>},
-      {"MessagePort", &InterfaceObjectGetter<&MessagePort::kWrapperTypeRecord>},
-      {"PopStateEvent", &InterfaceObjectGetter<&PopStateEvent::kWrapperTypeRecord>},
-      {"History", &InterfaceObjectGetter<&History::kWrapperTypeRecord>},
-      {"Performance", &InterfaceObjectGetter<&Performance::kWrapperTypeRecord>},
-      {"PerformanceObserver", &InterfaceObjectGetter<&PerformanceObserver::kWrapperTypeRecord>},
-      {"ResizeObserver", &InterfaceObjectGetter<&ResizeObserver::kWrapperTypeRecord>},
-      {"ResizeObserverEntry", &InterfaceObjectGetter<&ResizeObserverEntry::kWrapperTypeRecord>},
-      {"ScrollState", &InterfaceObjectGetter<&ScrollState::kWrapperTypeRecord>},
-      {"IntersectionObserver", &InterfaceObjectGetter<&IntersectionObserver::kWrapperTypeRecord>},
-      {"IntersectionObserverEntry",
-       &InterfaceObjectGetter<&IntersectionObserverEntry::kWrapperTypeRecord>},
-      {"DOMRectReadOnly", &InterfaceObjectGetter<&DomRectReadOnly::kWrapperTypeRecord>},
-      {"ReasonErrorEvent", &InterfaceObjectGetter<&ReasonErrorEvent::kWrapperTypeRecord>},
-  };
-  for (const auto& [name, getter] : interfaces) {
-    t->InstanceTemplate()->SetLazyDataProperty(MemberName(isolate, name), getter, {}, v8::DontEnum);
+  // The interface object of every engine interface, each made on first use: the list comes from
+  // the records themselves. Records without a template (classes whose wrappers the script
+  // engine's own objects stand for) and the engine's own kinds are left out, and a name is taken
+  // once (HTMLElement is the custom elements' constructor above).
+  std::set<std::string> taken = {"HTMLElement"};
+  for (size_t i = 0; i < kEngineInterfaceRecordCount; ++i) {
+    const WrapperTypeRecord* record = kEngineInterfaceRecords[i];
+    if (record->template_getter == nullptr || record->interface_name == nullptr ||
+        (record->flags & kWrapperNotExposedOnWindow) != 0 ||
+        !taken.insert(record->interface_name).second) {
+      continue;
+    }
+    t->InstanceTemplate()->SetLazyDataProperty(
+        MemberName(isolate, record->interface_name), &RecordInterfaceObjectGetter,
+        v8::External::New(isolate, const_cast<WrapperTypeRecord*>(record)), v8::DontEnum);
   }
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildWindowGetter));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
+  InstallWindowErrorHandlers(isolate, t);
+  InstallWindowAnimationFrames(isolate, t);
 }
 
 }  // namespace

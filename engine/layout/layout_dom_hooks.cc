@@ -217,12 +217,15 @@ runtime_base::SubpixelPoint LayoutDomHooks::BoxPaddingOrigin(LayoutNode* box) {
 
 bool LayoutDomHooks::BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
   if (box == nullptr || !box->IsBox()) return false;
-  // A box's frame rectangle is placed in its parent box; the layout view's sits at the origin.
+  // A box's frame rectangle is placed in its parent box; the layout view's sits at the origin. A
+  // scrolled ancestor moves its contents by its scroll offset, so the box is where the scroll put
+  // it.
   *rect = static_cast<BoxLayoutNode*>(box)->FrameRect();
   for (LayoutNode* node = box->Parent(); node != nullptr && !node->IsLayoutView();
        node = node->Parent()) {
-    if (node->IsBox())
-      rect->location = rect->location + static_cast<BoxLayoutNode*>(node)->FrameRect().location;
+    if (!node->IsBox()) continue;
+    auto* ancestor = static_cast<BoxLayoutNode*>(node);
+    rect->location = rect->location + ancestor->FrameRect().location - ancestor->ScrollOffset();
   }
   return true;
 }

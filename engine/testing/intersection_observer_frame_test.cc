@@ -114,6 +114,22 @@ TEST_F(IntersectionObserverFrameTest, ElementRootWithMarginsAndRemoval) {
   EXPECT_EQ(Log(), "t 1 in target=100,0,200x100 hit=100,0,200x100 root=0,-10,300x110");
 }
 
+TEST_F(IntersectionObserverFrameTest, ATargetInAScrolledBoxIsMeasuredWhereTheScrollPutIt) {
+  Load(
+      "<div id=root style='width:200px; height:100px; overflow:scroll'>"
+      "<div style='height:150px'></div><div id=t style='height:50px'></div></div>");
+  Run(kLogEntries);
+  Run("var io = new IntersectionObserver(list => log.push(entries(list)),"
+      "    {root: document.getElementById('root')});"
+      "io.observe(document.getElementById('t'))");
+  Update();
+  EXPECT_EQ(Log(), "t 0 out target=0,150,200x50 hit=0,0,0x0 root=0,0,200x100");
+  // Scrolled down by 100: the target's top is at 50 in the root, wholly inside it.
+  Run("document.getElementById('root').scrollTop = 100");
+  Update();
+  EXPECT_EQ(Log(), "t 1 in target=0,50,200x50 hit=0,50,200x50 root=0,0,200x100");
+}
+
 TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {
   Load("<div id=a></div>");
   struct Case {

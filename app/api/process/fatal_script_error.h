@@ -2,8 +2,9 @@
 //
 //   isolate->SetFatalErrorHandler(&app::HandleFatalScriptError);
 //
-// Logs the engine's location and message once (severity error, when the minimum log level allows
-// it) and then crashes the process with an access violation, so that a crash dump is written.
+// Prints the engine's location and message on standard error, with or without logging switches
+// (and logs them too when the log goes to a file), then crashes the process with an access
+// violation, so that a crash dump is written.
 // Any thread the engine calls it on.
 
 #ifndef APP_API_PROCESS_FATAL_SCRIPT_ERROR_H_

@@ -67,6 +67,14 @@ template <typename MakeArguments>
 bool ScriptCallbackFunction::InvokeWith(MakeArguments make_arguments,
                                         v8::Local<v8::Value>* result) {
   v8::Isolate* isolate = state_->isolate();
+  // A caller that wants no result may call from a task that holds no handle scope of its own (an
+  // idle or animation-frame callback): the call then gets a scope of its own here. A caller that
+  // wants the result holds a scope for it, which the escapable scope below escapes into.
+  if (result == nullptr) {
+    v8::HandleScope outer(isolate);
+    v8::Local<v8::Value> ignored;
+    return InvokeWith(make_arguments, &ignored);
+  }
   v8::EscapableHandleScope scope(isolate);
   v8::Local<v8::Context> context;
   if (!CanCall(&context)) return false;
@@ -76,7 +84,7 @@ bool ScriptCallbackFunction::InvokeWith(MakeArguments make_arguments,
   int argc = make_arguments(context, &receiver, argv);
   v8::Local<v8::Value> returned;
   if (!Call(context, receiver, argc, argv, &returned)) return false;
-  if (result != nullptr) *result = scope.Escape(returned);
+  *result = scope.Escape(returned);
   return true;
 }
 

@@ -22,8 +22,13 @@ v8::Local<v8::FunctionTemplate> WrappedScriptObjectTemplate(v8::Isolate* isolate
 }  // namespace
 
 const WrapperTypeRecord WrappedScriptObject::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &WrappedScriptObjectTemplate, nullptr, nullptr, nullptr,
-    "WrappedScriptObject",  kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &WrappedScriptObjectTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "WrappedScriptObject",
+    (kWrapperClassIdOther << 1) | kWrapperNotExposedOnWindow};
 
 void AttachScriptObjectHolder(ScriptObjectHolder* holder, v8::Isolate* isolate,
                               v8::Local<v8::Object> wrapper, v8::Local<v8::Value> script_object,

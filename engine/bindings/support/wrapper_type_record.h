@@ -42,6 +42,9 @@ inline constexpr uint32_t kWrapperPrototypeInheritsFromError = 1u << 0;
 inline constexpr uint32_t kWrapperClassIdMask = 0x6;
 inline constexpr uint32_t kWrapperMayHavePendingActivity = 1u << 3;
 inline constexpr uint32_t kWrapperIndependentHandle = 1u << 4;
+// The interface is the engine's own (a proxy, a holder, another kind of global): the window does
+// not expose its interface object.
+inline constexpr uint32_t kWrapperNotExposedOnWindow = 1u << 5;
 
 // The interface template of one interface for a world class: (engine instance, world).
 using InterfaceTemplateGetter = v8::Local<v8::FunctionTemplate> (*)(v8::Isolate*,

@@ -12,6 +12,8 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -117,6 +119,19 @@ void StyleResolutionEngine::AddSharingCandidate(Element* element) {
 
 StyleResolutionEngine::~StyleResolutionEngine() = default;
 
+void StyleResolutionEngine::FollowFramesViewport() {
+  // A document shown in a frame converts viewport units against its view's size, as its frame
+  // answers it; without a view (or an answer) the viewport last set stays.
+  if (document_ == nullptr || document_->frame() == nullptr) return;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  if (frames == nullptr) return;
+  FrameView* view = frames->ViewOf(document_->frame());
+  double width = 0;
+  double height = 0;
+  if (view == nullptr || !frames->ViewportSize(view, &width, &height)) return;
+  SetViewport(ViewportSizeForUnits{static_cast<float>(width), static_cast<float>(height)});
+}
+
 void StyleResolutionEngine::SetViewport(const ViewportSizeForUnits& viewport) {
   bool changed = viewport.width != viewport_.width || viewport.height != viewport_.height;
   viewport_ = viewport;
@@ -184,6 +199,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
+  FollowFramesViewport();
   state.SetViewport(viewport_);
   if (options.auto_direction) state.SetAutoDirection();
   if (state.parent_style() != nullptr) {

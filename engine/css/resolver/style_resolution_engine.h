@@ -114,8 +114,10 @@ class StyleResolutionEngine {
   MatchedStyleCache& matched_style_cache() { return cache_; }
   const StyleResolutionStatistics& statistics() const { return statistics_; }
 
-  // The viewport viewport units convert against (0 x 0 without a view).
+  // The viewport viewport units convert against (0 x 0 without a view). Each element's
+  // resolution first takes the size of the document's view from its frame when it has one.
   void SetViewport(const ViewportSizeForUnits& viewport);
+  void FollowFramesViewport();
   const ViewportSizeForUnits& viewport() const { return viewport_; }
 
   // The element's style from `list` (one new reference). `parent_style` may be null (the root).

@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "base/time/time_values.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/support/plain_counted.h"
@@ -35,7 +41,152 @@ v8::Local<v8::Private> ExceptionKey(v8::Isolate* isolate) {
                                                        kErrorEventExceptionKeyName);
 }
 
+// The members of an ErrorEventInit past the EventInit ones, read in their order; absent ones
+// keep the defaults (an empty message and file name, line and column 0, no error).
+struct ErrorEventInit : EventInit {
+  RefString message;
+  RefString filename;
+  uint32_t lineno = 0;
+  uint32_t colno = 0;
+  v8::Local<v8::Value> error;
+};
+
+bool ReadErrorEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, ErrorEventInit* init,
+                        BindingErrorState& errors) {
+  v8::Local<v8::Object> object;
+  if (!ReadEventInit(isolate, value, "ErrorEventInit", init, errors, &object)) return false;
+  if (object.IsEmpty()) return true;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::TryCatch try_catch(isolate);
+  auto member = [&](const char* name, v8::Local<v8::Value>* out) {
+    if (object->Get(context, EngineStringFromText(isolate, name)).ToLocal(out)) return true;
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  };
+  // Dictionary members in code-point order: colno, error, filename, lineno, message.
+  v8::Local<v8::Value> colno;
+  v8::Local<v8::Value> error;
+  v8::Local<v8::Value> filename;
+  v8::Local<v8::Value> lineno;
+  v8::Local<v8::Value> message;
+  if (!member("colno", &colno)) return false;
+  if (!colno->IsUndefined()) {
+    init->colno = ConvertToUnsigned32(isolate, colno, kWrapConversion, errors);
+    if (errors.HadError()) return false;
+  }
+  if (!member("error", &error)) return false;
+  init->error = error;
+  if (!member("filename", &filename)) return false;
+  if (!filename->IsUndefined()) {
+    init->filename = ConvertToRefString(isolate, filename, errors);
+    if (errors.HadError()) return false;
+  }
+  if (!member("lineno", &lineno)) return false;
+  if (!lineno->IsUndefined()) {
+    init->lineno = ConvertToUnsigned32(isolate, lineno, kWrapConversion, errors);
+    if (errors.HadError()) return false;
+  }
+  if (!member("message", &message)) return false;
+  if (!message->IsUndefined()) {
+    init->message = ConvertToRefString(isolate, message, errors);
+    if (errors.HadError()) return false;
+  }
+  return true;
+}
+
+void ErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "ErrorEvent", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  ErrorEventInit init;
+  if (!ReadErrorEventInit(isolate, info[1], &init, errors)) return;
+  ErrorEvent::SourcePosition position;
+  position.file_name = init.filename;
+  position.line = init.lineno;
+  position.column = init.colno;
+  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
+  auto* event = MakeGarbageCollected<ErrorEvent>(
+      PlainCountedPtr<ScriptWorld>(state != nullptr ? &state->world() : nullptr), type, init,
+      base::MonotonicTime::Now().ToMicroseconds(), init.message, position);
+  v8::Local<v8::Object> wrapper =
+      AssociateWrapperWithNative(isolate, event, &ErrorEvent::kWrapperTypeRecord, info.This());
+  if (!IsUndefinedOrNull(init.error)) {
+    (void)wrapper->SetPrivate(isolate->GetCurrentContext(), ExceptionKey(isolate), init.error);
+  }
+  info.GetReturnValue().Set(wrapper);
+}
+
+ErrorEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ErrorEvent*>(NativeOfWrapper(info.Holder()));
+}
+
+void MessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(), RefStringSpan::FromRefString(HolderEvent(info)->message())));
+}
+
+void FilenameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(), RefStringSpan::FromRefString(HolderEvent(info)->position().file_name)));
+}
+
+void LinenoGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderEvent(info)->position().line);
+}
+
+void ColnoGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderEvent(info)->position().column);
+}
+
+// The error value of the event in this world; null when it has none.
+void ErrorGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Private> key = ExceptionKey(isolate);
+  v8::Local<v8::Value> value;
+  if (info.Holder()->HasPrivate(context, key).FromMaybe(false) &&
+      info.Holder()->GetPrivate(context, key).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
+    return;
+  }
+  info.GetReturnValue().SetNull();
+}
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kErrorEventAccessors[] = {
+    {"message", &MessageGetter, nullptr, nullptr, nullptr, kReader},
+    {"filename", &FilenameGetter, nullptr, nullptr, nullptr, kReader},
+    {"lineno", &LinenoGetter, nullptr, nullptr, nullptr, kReader},
+    {"colno", &ColnoGetter, nullptr, nullptr, nullptr, kReader},
+    {"error", &ErrorGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallErrorEvent(v8::Isolate* isolate, const ScriptWorld& world,
+                       v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "ErrorEvent", EventTemplate(isolate, world), 2);
+  t->SetCallHandler(&ErrorEventConstructor);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kErrorEventAccessors, std::size(kErrorEventAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> ErrorEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &ErrorEvent::kWrapperTypeRecord,
+                                       &InstallErrorEvent);
+}
+
 }  // namespace
+
+const WrapperTypeRecord ErrorEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &ErrorEventTemplate,      nullptr, nullptr, nullptr,
+    "ErrorEvent",           kWrapperClassIdOther << 1};
 
 ErrorEvent* CreateErrorEvent(const RefString& message,
                              std::unique_ptr<ScriptSourceLocation> location, ScriptWorld* world) {

@@ -12,8 +12,9 @@
 // MessageEvent, UIEvent, FocusEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of
 // their own.
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
-// and source position) until the console's error events replace it; the thrown value travels on
-// its wrapper (error_event_creation.h). Objects live on the collected heap of their thread.
+// and source position); the thrown value travels on its wrapper (error_event_creation.h), and its
+// script interface (message, filename, lineno, colno, error and the constructor) is in
+// error_event_creation.cc. Objects live on the collected heap of their thread.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
 #define ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
@@ -67,6 +68,8 @@ using InputEvent = EventStandIn<kInputEventName>;
 
 class ErrorEvent final : public Event {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
   // Where the error arose; all zero and empty until an error fills it.
   struct SourcePosition {
     RefString file_name;
@@ -84,6 +87,16 @@ class ErrorEvent final : public Event {
         position_(std::make_unique<SourcePosition>(position)),
         message_(message) {}
 
+  // The event a script makes from a type and an init record: `message` and `position` from its
+  // members, recording the script's `world`.
+  ErrorEvent(PlainCountedPtr<ScriptWorld> world, const RefString& type, const EventInit& init,
+             int64_t time_stamp, const RefString& message, const SourcePosition& position)
+      : Event(type, init.bubbles, init.cancelable, init.composed, time_stamp),
+        world_(std::move(world)),
+        position_(std::make_unique<SourcePosition>(position)),
+        message_(message) {}
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "ErrorEvent"; }
   ScriptWorld* world() const { return world_.get(); }
   const SourcePosition& position() const { return *position_; }

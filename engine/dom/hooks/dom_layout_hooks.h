@@ -136,7 +136,8 @@ class DomLayoutHooks {
   }
   virtual bool IsBlockLevelLayoutNode(LayoutNode* layout_node) { return false; }
   // What intersection observation reads of a box layout node: its border box in the coordinates
-  // of its document's layout view (the frame rectangles summed up the containing boxes). False
+  // of its document's layout view (the frame rectangles summed up the containing boxes, less the
+  // scroll offsets of those that scroll). False
   // for anything that is not a box; the base has none.
   virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
     return false;

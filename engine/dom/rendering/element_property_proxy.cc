@@ -80,8 +80,13 @@ v8::Local<v8::FunctionTemplate> ProxyTemplate(v8::Isolate* isolate, const Script
 }  // namespace
 
 const WrapperTypeRecord ElementPropertyProxy::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ProxyTemplate,           nullptr, nullptr, nullptr,
-    "ElementPropertyProxy", kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &ProxyTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "ElementPropertyProxy",
+    (kWrapperClassIdOther << 1) | kWrapperNotExposedOnWindow};
 
 uint32_t ProxiedPropertyBitsForName(const RefString& name) {
   for (const NamedBit& entry : kProxiedPropertyNames) {

@@ -12,7 +12,8 @@
 // the count is back at 0 with work waiting. Dispatch marks an event as the engine's own (0x200)
 // and sends it through its target's dispatch.
 //
-// Stand-in: the frame callbacks of scripts come with the page's frame scheduling (a later issue).
+// Scripts' frame callbacks (requestAnimationFrame) run as one task of it per frame
+// (engine/html/window_animation_frames.h).
 // Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_

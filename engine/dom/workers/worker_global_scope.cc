@@ -22,14 +22,15 @@ v8::Local<v8::FunctionTemplate> WorkerGlobalScopeTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord WorkerGlobalScope::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                                 &WorkerGlobalScopeTemplate,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 "WorkerGlobalScope",
-                                                                 kWrapperClassIdOther << 1,
-                                                                 &EventTarget::kWrapperTypeRecord};
+const WrapperTypeRecord WorkerGlobalScope::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &WorkerGlobalScopeTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "WorkerGlobalScope",
+    (kWrapperClassIdOther << 1) | kWrapperNotExposedOnWindow,
+    &EventTarget::kWrapperTypeRecord};
 
 WorkerGlobalScope* WorkerGlobalScope::Create(v8::Isolate* isolate, const std::string& url,
                                              WorkerGlobalScopeKind kind,

@@ -3,10 +3,10 @@
 // on, printed as JSON lines.
 //
 // The first page runs with the runtime: an inline script's error, after which the document goes
-// on, and a load listener's, thrown once the page loaded, which ends the page's process after it
-// was reported, as every error the runtime sees uncaught does. Its scripts make events with the
-// window's Event and CustomEvent, which the document dispatches, while the runtime's process
-// object stays reachable.
+// on, and a load listener's, thrown once the page loaded, after which the next load listener
+// still runs and the page's process lives on: only the main process's scripts end at an error
+// nothing caught. Its scripts make events with the window's Event and CustomEvent, which the
+// document dispatches, while the runtime's process object stays reachable.
 //
 // The second page has no runtime: a listener's error, a handler attribute's (its line is the
 // document's, where the attribute spans lines) and a timer's are reported and its process lives
@@ -19,20 +19,21 @@ const print = (record) => console.log(JSON.stringify(record));
 const withRuntime = [
   '<title>errors</title>',
   '<script>',
-  "window.addEventListener('load', () => {",
-  "  throw new TypeError('from a listener');",
+  'window.addEventListener(\'load\', () => {',
+  '  throw new TypeError(\'from a listener\');',
   '});',
-  "notDefined();",
+  'window.addEventListener(\'load\', () => setTimeout(() => pageChannel.post(\'after\', \'lives on\')));',
+  'notDefined();',
   '</script>',
   '<p id="kept">still here</p>',
-  "<script>pageChannel.post('alive', document.getElementById('kept').textContent);</script>",
+  '<script>pageChannel.post(\'alive\', document.getElementById(\'kept\').textContent);</script>',
   '<script>',
   'const heard = [];',
-  "document.addEventListener('x', (event) => heard.push(event.type));",
-  "document.dispatchEvent(new Event('x'));",
-  "document.addEventListener('y', (event) => heard.push(event.detail));",
-  "document.dispatchEvent(new CustomEvent('y', { detail: 1 }));",
-  "pageChannel.post('events', heard, typeof process.pid);",
+  'document.addEventListener(\'x\', (event) => heard.push(event.type));',
+  'document.dispatchEvent(new Event(\'x\'));',
+  'document.addEventListener(\'y\', (event) => heard.push(event.detail));',
+  'document.dispatchEvent(new CustomEvent(\'y\', { detail: 1 }));',
+  'pageChannel.post(\'events\', heard, typeof process.pid);',
   '</script>',
 ].join('\n');
 
@@ -71,8 +72,16 @@ const open = (options, page, onText) => {
 
 app.on('ready', () => {
   const first = open({}, withRuntime);
+  let after = false;
+  // A page process that ends before its next listener answered fails the run here.
   first.once('page-process-closed', (event, code) => {
+    if (after) return;
     print({ gone: code });
+    app.quit();
+  });
+  first.once('after', (event, text) => {
+    after = true;
+    print({after: text});
     let done = false;
     const second = open({ sandbox: true }, withoutRuntime, (text) => {
       if (!text.startsWith('Uncaught (in promise)')) return;

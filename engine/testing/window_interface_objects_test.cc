@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/window_interface_records.h"
+
+namespace engine {
+namespace {
+
+class WindowInterfaceObjectsTest : public FrameTest {};
+
+TEST_F(WindowInterfaceObjectsTest, EveryExposedRecordHasItsInterfaceObjectOnTheWindow) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  ASSERT_GT(kEngineInterfaceRecordCount, 0u);
+  for (size_t i = 0; i < kEngineInterfaceRecordCount; ++i) {
+    const WrapperTypeRecord* record = kEngineInterfaceRecords[i];
+    if (record->template_getter == nullptr || (record->flags & kWrapperNotExposedOnWindow) != 0) {
+      continue;
+    }
+    std::string name = record->interface_name;
+    SCOPED_TRACE(name);
+    // Own, not enumerable, a function named for its interface.
+    EXPECT_EQ(RunInFrame(frame, ("var d = Object.getOwnPropertyDescriptor(window, '" + name +
+                                 "'); [typeof d.value, d.enumerable, d.value.name].join()")
+                                    .c_str()),
+              "function,false," + name);
+  }
+  // The engine's own kinds stay off the window.
+  EXPECT_EQ(RunInFrame(frame, "typeof ElementPropertyProxy + typeof WorkerGlobalScope"),
+            "undefinedundefined");
+  // The script engine's own classes of a name are kept.
+  EXPECT_EQ(
+      RunInFrame(frame,
+                 "new ArrayBuffer(2).byteLength + new DataView(new ArrayBuffer(1)).byteLength"),
+      "3");
+}
+
+TEST_F(WindowInterfaceObjectsTest, NodesEventsAndErrorsAreInstancesOfTheWindowsInterfaces) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document instanceof Document && document instanceof Node", "true"},
+      {"document.createElement('div') instanceof Element", "true"},
+      {"document.createTextNode('x') instanceof Text", "true"},
+      {"document.createTextNode('x') instanceof CharacterData", "true"},
+      {"document.createAttribute('a') instanceof Attr", "true"},
+      {"typeof Node.ELEMENT_NODE + Node.ELEMENT_NODE", "number1"},
+      {"try { document.createElement('1') } catch (e) { [e instanceof DOMException,"
+       " e instanceof Error, e.name].join() }",
+       "true,true,InvalidCharacterError"},
+      {"document.createEvent('MouseEvent') instanceof MouseEvent", "true"},
+      {"document.createEvent('MouseEvent') instanceof UIEvent", "true"},
+      {"new MessageChannel().port1 instanceof MessagePort", "true"},
+      // Interfaces without a constructor refuse both forms of call.
+      {"try { new Node() } catch (e) { e.constructor === TypeError }", "true"},
+      {"try { Node() } catch (e) { e.constructor === TypeError }", "true"},
+      {"try { new Element() } catch (e) { e.constructor === TypeError }", "true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame, c.script), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace engine

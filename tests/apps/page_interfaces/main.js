@@ -1,0 +1,41 @@
+// A running page, with the script runtime and without it, checks the window's interfaces: each
+// check prints its name and answer, so a failing one shows which.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { create } = process._linkedBinding('page_view');
+
+const page = `<body><script>
+const checks = {
+  element: () => document.body instanceof HTMLElement || document.body instanceof Element,
+  document: () => document instanceof Document,
+  text: () => document.createTextNode('x') instanceof Text,
+  nodeConstant: () => typeof Node.ELEMENT_NODE === 'number',
+  engineError: () => {
+    try { document.createElement('1'); } catch (e) {
+      return e instanceof DOMException && e.name === 'InvalidCharacterError';
+    }
+    return false;
+  },
+  newNode: () => { try { new Node(); } catch (e) { return e instanceof TypeError; } return false; },
+};
+const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
+console.log(answers.join(' '));
+</script>`;
+
+const views = [{ name: 'runtime', options: {} }, { name: 'sandboxed', options: { sandbox: true } }];
+const kept = [];
+const next = () => {
+  const entry = views.shift();
+  if (!entry) {
+    app.quit();
+    return;
+  }
+  const view = create(entry.options);
+  kept.push(view);
+  view.once('page-log-report', (event, level, text) => {
+    console.log(entry.name + ' ' + text);
+    next();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(page));
+};
+app.on('ready', next);
