@@ -40,6 +40,8 @@ struct TextItem {
   int32_t start = 0;  // in the block's text
   int32_t length = 0;
   VerticalExtent extent;
+  // A forced break (a line-break node): one newline in the block's text.
+  bool line_break = false;
 };
 
 // A directional run shaped once.
@@ -60,6 +62,7 @@ class LineBuilder {
 
  private:
   void CollectText();
+  void AddLineBreak(LayoutNodeBase* node);
   void MakeRuns();
   // The advance of [start, end) of the block's text.
   SubpixelLength WidthOf(int32_t start, int32_t end) const;
@@ -96,6 +99,12 @@ void LineBuilder::CollectText() {
   bool end_of_inline = false;
   for (LayoutNodeBase* node = InlineWalkerInit(&block_, nullptr); node != nullptr;
        node = NextInlineNode(&block_, node, nullptr, false, &end_of_inline)) {
+    if (node->IsLineBreak()) {
+      AddLineBreak(node);
+      // Spaces at the start of the next line collapse away.
+      after_collapsible_space = true;
+      continue;
+    }
     LayoutTextRecord* record = node->layout_text();
     if (record == nullptr || node->style() == nullptr) continue;
     const ComputedStyle& style = *node->style();
@@ -117,6 +126,22 @@ void LineBuilder::CollectText() {
     text_ += collapsed;
     items_.push_back(std::move(item));
   }
+}
+
+void LineBuilder::AddLineBreak(LayoutNodeBase* node) {
+  if (node->style() == nullptr) return;
+  std::shared_ptr<const Font> font = FontForStyle(*node->style());
+  if (font == nullptr) return;
+  TextItem item;
+  item.node = node;
+  item.white_space = WhiteSpace::kPreLine;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  item.extent = ExtentFor(*node->style(), font->metrics());
+  item.font = std::move(font);
+  item.line_break = true;
+  text_ += u'\n';
+  items_.push_back(std::move(item));
 }
 
 // The first strong direction class of `text` (numbers count), or ON when it has none.
@@ -164,6 +189,13 @@ void LineBuilder::MakeRuns() {
     if (next_item >= items_.size()) break;
     if (items_[next_item].node != node) continue;
     const TextItem& item = items_[next_item];
+    if (item.line_break) {
+      UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
+      explicit_levels[item.start] = level;
+      walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
+      ++next_item;
+      continue;
+    }
     const std::u16string& text = node->layout_text()->collapsed().text();
     resolver.CommitExplicitEmbedding();
     resolver.set_current_direction(FirstStrongDirection(text));
@@ -190,7 +222,9 @@ void LineBuilder::MakeRuns() {
   }
   for (const WalkedRun& run : walked) {
     const TextItem& item = items_[run.item];
-    const std::u16string_view text(item.node->layout_text()->collapsed().text());
+    const std::u16string_view text =
+        item.line_break ? std::u16string_view(u"\n")
+                        : std::u16string_view(item.node->layout_text()->collapsed().text());
     int32_t start = run.start;
     while (start < run.stop) {
       // Without resolved levels (ICU failed) the run keeps the level it was made with.
