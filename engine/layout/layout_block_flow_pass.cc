@@ -149,9 +149,86 @@ void BlockFlowBox::PrepareForContentPass() {
                          0);
 }
 
+namespace {
+
+// The baseline of an atomic inline-level box in its border box: its last line's when it shows
+// one and does not clip its overflow, else none.
+bool LastLineBaseline(const BoxLayoutNode& box, SubpixelLength* baseline) {
+  if (box.ClipsOverflow()) return false;
+  const runtime_base::LineBoxSequence* lines = box.line_boxes();
+  if (lines != nullptr && !lines->empty()) {
+    *baseline = lines->lines().back().baseline;
+    return true;
+  }
+  for (const LayoutNode* child = box.LastChild(); child != nullptr;
+       child = child->PreviousSibling()) {
+    if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    const auto& inner = static_cast<const BoxLayoutNode&>(*child);
+    SubpixelLength inner_baseline;
+    if (LastLineBaseline(inner, &inner_baseline)) {
+      *baseline = inner.LogicalTop() + inner_baseline;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Lays out the atomic inline-level boxes (inline-blocks and the like) of a block's lines and
+// moves them where their line puts them.
+class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
+ public:
+  Metrics LayOut(runtime_base::LayoutNodeBase& node) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    BoxLayoutNode::ComputeChildBlockMargins(&box);
+    // Lines are always laid out again, and so is what sits on them.
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    ShrinkToWidestLine(box);
+    Metrics metrics;
+    metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
+    metrics.height = box.MarginBefore() + box.LogicalHeight() + box.MarginAfter();
+    SubpixelLength baseline;
+    // Without a line of its own, the box sits on the baseline with its bottom margin edge.
+    metrics.baseline =
+        LastLineBaseline(box, &baseline) ? box.MarginBefore() + baseline : metrics.height;
+    return metrics;
+  }
+  // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
+  // again as wide as its widest line when that is narrower. (Content that is not all lines keeps
+  // the width it may fill.)
+  static void ShrinkToWidestLine(BoxLayoutNode& box) {
+    if (box.style() == nullptr || !box.StyleLogicalWidth().IsAuto() || !box.IsBlockFlow() ||
+        !box.ChildrenInline() || box.line_boxes() == nullptr) {
+      return;
+    }
+    SubpixelLength widest;
+    for (const runtime_base::RootLineBox& line : box.line_boxes()->lines()) {
+      widest = std::max(widest, line.rect.width());
+    }
+    const SubpixelLength fill = box.LogicalWidth() - box.BorderAndPaddingLogicalWidth();
+    if (widest >= fill) return;
+    BoxExtraData& extra = box.EnsureRareData();
+    const SubpixelLength previous = extra.override_content_logical_width;
+    extra.override_content_logical_width = widest;
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    box.EnsureRareData().override_content_logical_width = previous;
+  }
+
+  void Place(runtime_base::LayoutNodeBase& node, runtime_base::SubpixelPair location) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    box.SetLogicalLeft(location.first + box.MarginStart());
+    box.SetLogicalTop(location.second + box.MarginBefore());
+  }
+};
+
+}  // namespace
+
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
+  AtomicInlineBoxes atomic_inlines;
   runtime_base::InlineLayoutInput input;
+  input.atomic_inlines = &atomic_inlines;
   // No floats narrow the lines yet: they fill the content width, the first one less the text
   // indent.
   input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());

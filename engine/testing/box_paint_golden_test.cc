@@ -194,6 +194,35 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
              120, 120);
 }
 
+TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
+  // The box's last line sits on the line's baseline; a box without lines sits on it with its
+  // bottom margin edge; a button between words shows its box and text, as wide as its text.
+  ExpectPage("inline_block_between_words",
+             std::string(kPage) +
+                 "<div>before <span id=b style='display:inline-block;width:40px;padding:2px;"
+                 "border:2px solid #840;background:#fc0'>in</span> after</div>"
+                 "<div>go <span style='display:inline-block;width:12px;height:24px;"
+                 "margin:0 3px;background:#09c'></span> up</div>"
+                 "<div>press <button id=k>ok</button> now</div>",
+             200, 80);
+  Element* span = frame_->document()->GetElementById(InternedString("b"));
+  ASSERT_NE(span, nullptr);
+  auto* box = static_cast<BoxLayoutNode*>(span->GetLayoutBox());
+  ASSERT_NE(box, nullptr);
+  // After "before " (seven 10 px squares); the line is as tall as the box, whose text's
+  // baseline (8 px below its top in the test font, plus border and padding) is the line's.
+  EXPECT_EQ(box->FrameRect().x().Round(), 70);
+  EXPECT_EQ(box->FrameRect().y().Round(), 0);
+  EXPECT_EQ(box->FrameRect().width().Round(), 48);
+  EXPECT_EQ(box->FrameRect().height().Round(), 18);
+  // The button shrinks to its text: "ok", its padding and its borders.
+  Element* button = frame_->document()->GetElementById(InternedString("k"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->GetLayoutBox(), nullptr);
+  EXPECT_EQ(static_cast<BoxLayoutNode*>(button->GetLayoutBox())->FrameRect().width().Round(),
+            20 + 12 + 4);
+}
+
 // A replaced box of this test alone: the decoded image it shows.
 class TestImageBox final : public runtime_base::LayoutNodeBase {
  public:

@@ -42,6 +42,10 @@ struct TextItem {
   VerticalExtent extent;
   // A forced break (a line-break node): one newline in the block's text.
   bool line_break = false;
+  // An atomic inline-level box: one object character as wide as its margin box.
+  bool atomic = false;
+  SubpixelLength atomic_width;
+  SubpixelLength atomic_baseline;  // from its margin box's top
 };
 
 // A directional run shaped once.
@@ -63,6 +67,7 @@ class LineBuilder {
  private:
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
+  bool AddAtomicInline(LayoutNodeBase* node);
   void MakeRuns();
   // The advance of [start, end) of the block's text.
   SubpixelLength WidthOf(int32_t start, int32_t end) const;
@@ -105,6 +110,10 @@ void LineBuilder::CollectText() {
       after_collapsible_space = true;
       continue;
     }
+    if (node->HasFlagA(LayoutNodeBase::kAtomicInlineLevel) && node->IsBox()) {
+      if (AddAtomicInline(node)) after_collapsible_space = false;
+      continue;
+    }
     LayoutTextRecord* record = node->layout_text();
     if (record == nullptr || node->style() == nullptr) continue;
     const ComputedStyle& style = *node->style();
@@ -142,6 +151,27 @@ void LineBuilder::AddLineBreak(LayoutNodeBase* node) {
   item.line_break = true;
   text_ += u'\n';
   items_.push_back(std::move(item));
+}
+
+bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
+  if (input_.atomic_inlines == nullptr) return false;
+  const AtomicInlineLayout::Metrics metrics = input_.atomic_inlines->LayOut(*node);
+  TextItem item;
+  item.node = node;
+  // Wrapping around the box follows the text it sits in.
+  const LayoutNodeBase* parent = node->parent();
+  const ComputedStyle* around =
+      parent != nullptr && parent->style() != nullptr ? parent->style() : node->style();
+  item.white_space = around != nullptr ? WhiteSpaceOf(*around) : WhiteSpace::kNormal;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  item.extent = {metrics.baseline, metrics.height - metrics.baseline};
+  item.atomic = true;
+  item.atomic_width = metrics.width;
+  item.atomic_baseline = metrics.baseline;
+  text_ += u'\uFFFC';
+  items_.push_back(std::move(item));
+  return true;
 }
 
 // The first strong direction class of `text` (numbers count), or ON when it has none.
@@ -189,7 +219,7 @@ void LineBuilder::MakeRuns() {
     if (next_item >= items_.size()) break;
     if (items_[next_item].node != node) continue;
     const TextItem& item = items_[next_item];
-    if (item.line_break) {
+    if (item.line_break || item.atomic) {
       UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
       explicit_levels[item.start] = level;
       walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
@@ -224,6 +254,7 @@ void LineBuilder::MakeRuns() {
     const TextItem& item = items_[run.item];
     const std::u16string_view text =
         item.line_break ? std::u16string_view(u"\n")
+        : item.atomic   ? std::u16string_view(u"\uFFFC")
                         : std::u16string_view(item.node->layout_text()->collapsed().text());
     int32_t start = run.start;
     while (start < run.stop) {
@@ -238,8 +269,9 @@ void LineBuilder::MakeRuns() {
       slice.end = item.start + stop;
       slice.node_start = start;
       slice.level = level;
-      slice.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
-                                       (level & 1) != 0);
+      slice.shaped = item.atomic ? ShapedText::Object(item.atomic_width)
+                                 : ShapedText::Shape(*item.font, text.substr(start, stop - start),
+                                                     (level & 1) != 0);
       runs_.push_back(std::move(slice));
       start = stop;
     }
@@ -415,10 +447,17 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   }
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
+  // The atomic boxes on the line and where their margin boxes start.
+  std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   for (int32_t index : order) {
     const Slice& slice = slices[index];
     const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
+    if (item.atomic) {
+      atomics.emplace_back(&item, x);
+      x += item.atomic_width;
+      continue;
+    }
     TextBox box;
     box.node = item.node;
     box.start = run.node_start + (slice.start - run.start);
@@ -446,6 +485,9 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
+  for (const auto& [item, left] : atomics) {
+    input_.atomic_inlines->Place(*item->node, {left + shift, line.baseline - item->atomic_baseline});
+  }
   y_ = top + height;
   lines_.push_back(std::move(line));
 }

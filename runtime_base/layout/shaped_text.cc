@@ -18,6 +18,12 @@ ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool ri
   return result;
 }
 
+ShapedText ShapedText::Object(SubpixelLength width) {
+  ShapedText result;
+  result.offsets_.push_back(width.Raw());
+  return result;
+}
+
 SubpixelLength ShapedText::WidthOf(int32_t start, int32_t end) const {
   start = std::clamp(start, 0, length());
   end = std::clamp(end, 0, length());

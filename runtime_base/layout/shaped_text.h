@@ -26,6 +26,8 @@ class ShapedText {
  public:
   ShapedText() = default;
   static ShapedText Shape(const Font& font, std::u16string_view text, bool right_to_left = false);
+  // One unit of `width` without glyphs: the place an object takes in a line.
+  static ShapedText Object(SubpixelLength width);
 
   // In visual order.
   const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }
