@@ -223,6 +223,24 @@ TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
             20 + 12 + 4);
 }
 
+TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
+  // Each gradient is made for the padding box and fills the border box under the borders; the
+  // first layer lies over the second; the colour lies under both.
+  ExpectPage("gradient_backgrounds",
+             std::string(kPage) +
+                 "<style>div{height:30px;width:100px;margin:4px}</style>"
+                 "<div style='background-image:linear-gradient(to right, #f00, #00f)'></div>"
+                 "<div style='background-image:linear-gradient(45deg, #ff0 25%, #0a0 75%);"
+                 "border:4px dashed #000'></div>"
+                 "<div style='background-image:radial-gradient(circle, #fff, #c0c 60%, #000)'>"
+                 "</div>"
+                 "<div style='background-image:conic-gradient(#f00, #ff0, #0f0, #0ff, #00f, "
+                 "#f0f, #f00)'></div>"
+                 "<div style='background:linear-gradient(to bottom, transparent, #080), "
+                 "linear-gradient(to right, #fff, #000) #f80'></div>",
+             120, 180);
+}
+
 // A replaced box of this test alone: the decoded image it shows.
 class TestImageBox final : public runtime_base::LayoutNodeBase {
  public:

@@ -190,13 +190,41 @@ void BorderSides(const ComputedStyle& style, const gfx2d::IntRect& rect, SidePai
   sides[kRightSide].width = std::min(sides[kRightSide].width, rect.width - sides[kLeftSide].width);
 }
 
-// Draws the box's background colour (over the border box) and its four borders.
+LayerImagePainter g_layer_image_painter = nullptr;
+
+bool HasLayerImage(const ComputedStyle& style) {
+  for (const LayerRecord* layer = &style.layers().first; layer != nullptr; layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
+}
+
+// Draws the box's background colour (over the border box), its layers' images (the last layer
+// lowest) and its four borders.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, bool background,
                         gfx2d::Canvas* canvas) {
   const ComputedStyle& style = *box.style();
   if (background) {
     const uint32_t color = BackgroundColorOf(box);
     if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
+  }
+  if (background && g_layer_image_painter != nullptr && HasLayerImage(style)) {
+    std::vector<const LayerRecord*> layers;
+    for (const LayerRecord* layer = &style.layers().first; layer != nullptr;
+         layer = layer->next()) {
+      layers.push_back(layer);
+    }
+    const EdgeSet& edges = style.box().edges;
+    const gfx2d::Rect border_box = ToRect(rect);
+    const gfx2d::Rect padding_box = gfx2d::Rect::MakeLTRB(
+        border_box.left + static_cast<float>(PixelWidth(edges.edges[kLeftSide].UsedWidth())),
+        border_box.top + static_cast<float>(PixelWidth(edges.edges[kTopSide].UsedWidth())),
+        border_box.right - static_cast<float>(PixelWidth(edges.edges[kRightSide].UsedWidth())),
+        border_box.bottom - static_cast<float>(PixelWidth(edges.edges[kBottomSide].UsedWidth())));
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      if ((*it)->image == nullptr || padding_box.IsEmpty()) continue;
+      g_layer_image_painter(box, (*it)->image, padding_box, border_box, canvas);
+    }
   }
   SidePaint sides[4];
   BorderSides(style, rect, sides);
@@ -206,6 +234,7 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
   const ComputedStyle* style = box.style();
   if (style == nullptr) return false;
   if (background && !IsTransparent(BackgroundColorOf(box))) return true;
+  if (background && g_layer_image_painter != nullptr && HasLayerImage(*style)) return true;
   for (const EdgeRecord& edge : style->box().edges.edges) {
     if (edge.UsedWidth() > 0) return true;
   }
@@ -213,6 +242,8 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
 }
 
 }  // namespace
+
+void SetLayerImagePainter(LayerImagePainter painter) { g_layer_image_painter = painter; }
 
 gfx2d::Font GlyphRunFont(const Font& font, base::RefPtr<gfx2d::Typeface> typeface) {
   gfx2d::Font run_font;

@@ -1,7 +1,8 @@
 // PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list. First
 // the canvas (the root box's background, or the body's when the root's is transparent, else
 // white); then the tree's in-flow boxes: each block box's background colour, borders (in their
-// line styles: solid, double, dashed, dotted, groove, ridge, inset, outset) and replaced image in
+// line styles: solid, double, dashed, dotted, groove, ridge, inset, outset), background layer
+// images (bottom layer first, through the installed LayerImagePainter) and replaced image in
 // tree order, then each block's inline content (inline boxes' backgrounds, padding and borders,
 // the text at its baseline in its style's colour with the underlines, overlines and
 // line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
@@ -53,6 +54,15 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 // unfinalized, so callers may add to it.
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list);
+
+// Draws one background layer's image of `box`: `image` (its layer's image, from the box's style)
+// sized and placed for `positioning_area` (the padding box), drawn within `paint_area` (the
+// border box). The engine installs the painter of its image values at start-up; without one,
+// layer images draw nothing.
+using LayerImagePainter = void (*)(const LayoutNodeBase& box, const StyleImage* image,
+                                   const gfx2d::Rect& positioning_area,
+                                   const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);
+void SetLayerImagePainter(LayerImagePainter painter);
 
 // The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
 inline constexpr float kSyntheticItalicSkew = -0.25f;
