@@ -241,6 +241,39 @@ TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
              120, 180);
 }
 
+TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
+  // The test font has Latin letters only: the CJK characters and the emoji fall back, through
+  // the style's families, to the system's faces that have them.
+  ExpectPage("latin_cjk_emoji",
+             std::string(kPage) +
+                 "<div id=t style='font-size:20px'>Kiln \xE6\xBC\xA2\xE5\xAD\x97 "
+                 "\xF0\x9F\x98\x80 ok</div>",
+             280, 40);
+  Element* block = frame_->document()->GetElementById(InternedString("t"));
+  ASSERT_NE(block, nullptr);
+  auto* box = static_cast<BoxLayoutNode*>(block->GetLayoutBox());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->line_boxes(), nullptr);
+  ASSERT_EQ(box->line_boxes()->lines().size(), 1u);
+  const struct {
+    const char* what;
+    uint32_t code_point;
+  } cases[] = {{"Latin", 'K'}, {"CJK", 0x6F22}, {"emoji", 0x1F600}};
+  std::vector<std::string> families;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const runtime_base::Font* found = nullptr;
+    for (const runtime_base::TextBox& text : box->line_boxes()->lines()[0].text_boxes) {
+      if (text.font != nullptr && text.font->HasGlyphFor(c.code_point)) found = text.font.get();
+    }
+    ASSERT_NE(found, nullptr) << "no box's face has the character";
+    families.push_back(found->family());
+  }
+  EXPECT_EQ(families[0], "Kiln Test Squares");
+  EXPECT_NE(families[1], families[0]);
+  EXPECT_NE(families[2], families[0]);
+}
+
 // A replaced box of this test alone: the decoded image it shows.
 class TestImageBox final : public runtime_base::LayoutNodeBase {
  public:

@@ -56,7 +56,22 @@ struct ShapedStretch {
   int32_t node_start = 0;  // in the node's collapsed text
   uint8_t level = 0;
   ShapedText shaped;
+  // The face the stretch is shaped with (its item's, or a fallback face for characters that one
+  // lacks) and how far the stretch reaches about the baseline with it.
+  std::shared_ptr<const Font> font;
+  VerticalExtent extent;
 };
+
+// Characters that take the face of the character before them: marks, joiners, variation
+// selectors, tags and emoji modifiers, so that a cluster is never split between faces.
+bool JoinsPreviousCharacter(UChar32 c) {
+  if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+      (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0xE0020 && c <= 0xE007F)) {
+    return true;
+  }
+  const int8_t type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
 
 class LineBuilder {
  public:
@@ -67,6 +82,9 @@ class LineBuilder {
  private:
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
+  // Shapes [start, stop) of an item's text at one level, one stretch per face that draws it.
+  void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
+                   uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
   void MakeRuns();
   // The advance of [start, end) of the block's text.
@@ -263,20 +281,67 @@ void LineBuilder::MakeRuns() {
       int32_t stop = start + 1;
       while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
       if (levels == nullptr) stop = run.stop;
-      ShapedStretch slice;
-      slice.item = run.item;
-      slice.start = item.start + start;
-      slice.end = item.start + stop;
-      slice.node_start = start;
-      slice.level = level;
-      slice.shaped = item.atomic ? ShapedText::Object(item.atomic_width)
-                                 : ShapedText::Shape(*item.font, text.substr(start, stop - start),
-                                                     (level & 1) != 0);
-      runs_.push_back(std::move(slice));
+      ShapeByFace(run.item, text, start, stop, level);
       start = stop;
     }
   }
   if (bidi != nullptr) ubidi_close(bidi);
+}
+
+void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
+                              int32_t stop, uint8_t level) {
+  const TextItem& item = items_[item_index];
+  auto add = [&](int32_t from, int32_t to, std::shared_ptr<const Font> font) {
+    ShapedStretch slice;
+    slice.item = item_index;
+    slice.start = item.start + from;
+    slice.end = item.start + to;
+    slice.node_start = from;
+    slice.level = level;
+    if (item.atomic) {
+      slice.shaped = ShapedText::Object(item.atomic_width);
+    } else {
+      slice.shaped = ShapedText::Shape(*font, text.substr(from, to - from), (level & 1) != 0);
+    }
+    slice.extent = font == item.font || item.node->style() == nullptr
+                       ? item.extent
+                       : ExtentFor(*item.node->style(), font->metrics());
+    slice.font = std::move(font);
+    runs_.push_back(std::move(slice));
+  };
+  if (item.atomic || item.line_break || item.node->style() == nullptr) {
+    add(start, stop, item.font);
+    return;
+  }
+  // Runs of one face: each character takes the item's face when it has the character, else the
+  // face the style's families or the system fall back to.
+  const ComputedStyle& style = *item.node->style();
+  std::shared_ptr<const Font> current;
+  int32_t segment_start = start;
+  for (int32_t i = start; i < stop;) {
+    UChar32 c = text[i];
+    int32_t next = i + 1;
+    if (U16_IS_LEAD(c) && next < stop && U16_IS_TRAIL(text[next])) {
+      c = U16_GET_SUPPLEMENTARY(c, text[next]);
+      ++next;
+    }
+    std::shared_ptr<const Font> font;
+    // A space keeps the face in use when that face has it, so words of one face stay one run.
+    if (current != nullptr && (JoinsPreviousCharacter(c) ||
+                               (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
+      font = current;
+    } else {
+      font = FontForCharacter(style, item.font, static_cast<uint32_t>(c));
+    }
+    if (current != nullptr && font != current) {
+      add(segment_start, i, std::move(current));
+      segment_start = i;
+    }
+    current = std::move(font);
+    i = next;
+  }
+  if (current == nullptr) current = item.font;
+  add(segment_start, stop, std::move(current));
 }
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
@@ -431,7 +496,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   }
   VerticalExtent extent = strut_;
   for (const Slice& slice : slices) {
-    const VerticalExtent& e = items_[slice.run->item].extent;
+    const VerticalExtent& e = slice.run->extent;
     extent.above = std::max(extent.above, e.above);
     extent.below = std::max(extent.below, e.below);
   }
@@ -463,11 +528,11 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     box.start = run.node_start + (slice.start - run.start);
     box.length = static_cast<uint16_t>(slice.end - slice.start);
     box.bidi_level = run.level;
-    box.font = item.font;
+    box.font = run.font;
     const int32_t local_start = slice.start - run.start;
     const int32_t local_end = slice.end - run.start;
     const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
-    const FontMetrics& metrics = item.font->metrics();
+    const FontMetrics& metrics = run.font->metrics();
     box.baseline = line.baseline;
     box.rect = {{x, line.baseline - SubpixelLength::FromInt(metrics.ascent)},
                 {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};

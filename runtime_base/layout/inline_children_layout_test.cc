@@ -285,6 +285,8 @@ TEST_F(InlineChildrenLayoutTest, WidthsPastTheLargestLengthSaturate) {
 }
 
 TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
+  // The test font has no Hebrew letters: a fallback face draws and measures them, so boxes of
+  // Hebrew text are placed by their own widths.
   {
     // Within one text node: left-to-right, right-to-left, left-to-right.
     Block* block = MakeBlock();
@@ -297,7 +299,7 @@ TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
     EXPECT_EQ(line.text_boxes[1].bidi_level, 1);
     EXPECT_EQ(line.text_boxes[1].length, 4);
     EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(30));
-    EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(70));
+    EXPECT_EQ(line.text_boxes[2].rect.x(), line.text_boxes[1].rect.MaxX());
   }
   {
     // Two right-to-left texts in a row: the second one's box stands to the left.
@@ -310,7 +312,7 @@ TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
     EXPECT_EQ(line.text_boxes[0].node, second);
     EXPECT_EQ(line.text_boxes[0].rect.x(), SubpixelLength());
     EXPECT_EQ(line.text_boxes[1].node, first);
-    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(20));
+    EXPECT_EQ(line.text_boxes[1].rect.x(), line.text_boxes[0].rect.MaxX());
   }
   {
     // An inline box overriding to right-to-left reverses even Latin letters.

@@ -137,6 +137,46 @@ std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
   return font;
 }
 
+std::shared_ptr<const Font> FontForCharacter(const ComputedStyle& style,
+                                             const std::shared_ptr<const Font>& primary,
+                                             uint32_t code_point) {
+  if (primary == nullptr || primary->HasGlyphFor(code_point)) return primary;
+  static FontCache cache;
+  const uint64_t configuration = win::FontConfigurationGeneration();
+  if (cache.configuration_generation != configuration ||
+      cache.family_generation != g_family_generation || cache.fonts.size() > 4096) {
+    cache.fonts.clear();
+    cache.configuration_generation = configuration;
+    cache.family_generation = g_family_generation;
+  }
+  const FontDescription description = FontDescriptionFor(style);
+  std::string key = KeyFor(description) + '\n' + primary->face().path() + ' ' +
+                    std::to_string(primary->face().index()) + ' ' + std::to_string(code_point);
+  auto found = cache.fonts.find(key);
+  if (found != cache.fonts.end()) return found->second != nullptr ? found->second : primary;
+  std::shared_ptr<const Font> chosen;
+  // The style's own families first, face by face (the document's faces among them), ...
+  DocumentFontSource* source = g_document_font_source;
+  for (const std::string& name : style.FontDescription().family_list.Names()) {
+    std::shared_ptr<const Font> font;
+    if (source != nullptr && source->HasFaces()) font = source->FontForFamily(description, name);
+    if (font == nullptr) {
+      FontDescription single = description;
+      const uint32_t generic = GenericFamilyNamed(name);
+      single.families = {generic != kGenericFamilyNoneKind ? GenericFontFamily(generic) : name};
+      font = Font::ForDescription(single);
+    }
+    if (font != nullptr && font != primary && font->HasGlyphFor(code_point)) {
+      chosen = std::move(font);
+      break;
+    }
+  }
+  // ... then the system's fallback faces.
+  if (chosen == nullptr) chosen = Font::FallbackFor(description, code_point);
+  cache.fonts.emplace(std::move(key), chosen);
+  return chosen != nullptr ? chosen : primary;
+}
+
 SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics) {
   const Length& line_height = style.font().line_height;
   if (line_height.IsPercent()) {
