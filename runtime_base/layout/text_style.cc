@@ -76,8 +76,9 @@ WhiteSpace WhiteSpaceOf(const ComputedStyle& style) {
   return static_cast<WhiteSpace>(stored);
 }
 
-FontDescription FontDescriptionFor(const ComputedStyle& style) {
-  const FontSelectionSpec& spec = style.FontDescription();
+namespace {
+
+FontDescription DescriptionForSpec(const FontSelectionSpec& spec) {
   FontDescription description;
   // The list's families in order, generic names through their settings, then the style's own
   // generic family (the list's first generic one, else the standard family), so that a list of
@@ -102,6 +103,30 @@ FontDescription FontDescriptionFor(const ComputedStyle& style) {
   description.weight = static_cast<int>(weight <= 8 ? (weight + 1) * 100 : 400);
   description.italic = ((spec.bits_a >> 4) & 3) != 0;
   return description;
+}
+
+// The primary face's x-height and zero advance, for the ex and ch units: the face the
+// description's families give (the installed fonts; a document's faces are not consulted while
+// styles convert lengths).
+bool PrimaryMetricsOf(const FontSelectionSpec& spec, PrimaryFaceMetrics* out) {
+  std::shared_ptr<const Font> font = Font::ForDescription(DescriptionForSpec(spec));
+  if (font == nullptr) return false;
+  const FontMetrics& metrics = font->metrics();
+  out->has_x_height = metrics.x_height > 0;
+  out->x_height = metrics.x_height;
+  out->zero_width = metrics.zero_advance;
+  return true;
+}
+
+// The text layer reports its faces' metrics to length conversion from the start.
+const bool g_primary_metrics_installed =
+    (SetPrimaryFontMetricsProvider(&PrimaryMetricsOf), true);
+
+}  // namespace
+
+FontDescription FontDescriptionFor(const ComputedStyle& style) {
+  (void)g_primary_metrics_installed;
+  return DescriptionForSpec(style.FontDescription());
 }
 
 std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
