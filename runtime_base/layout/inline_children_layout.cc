@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +83,9 @@ class LineBuilder {
  private:
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
+  void TransformText(const ComputedStyle& style, int32_t start, int32_t length);
+  // The font small capitals of `font` show in: its description at 70% of the size.
+  std::shared_ptr<const Font> SmallCapsFont(const std::shared_ptr<const Font>& font);
   // Shapes [start, stop) of an item's text at one level, one stretch per face that draws it.
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
@@ -109,6 +113,9 @@ class LineBuilder {
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
   std::u16string text_;
+  // Per unit of text_: shown as a smaller capital (small-caps).
+  std::vector<bool> small_caps_;
+  std::map<const Font*, std::shared_ptr<const Font>> small_caps_fonts_;
   std::vector<TextItem> items_;
   std::vector<ShapedStretch> runs_;
   VerticalExtent strut_;
@@ -151,7 +158,56 @@ void LineBuilder::CollectText() {
     item.extent = ExtentFor(style, font->metrics());
     item.font = std::move(font);
     text_ += collapsed;
+    TransformText(style, item.start, item.length);
     items_.push_back(std::move(item));
+  }
+}
+
+void LineBuilder::TransformText(const ComputedStyle& style, int32_t start, int32_t length) {
+  small_caps_.resize(text_.size(), false);
+  // text-transform (word 2 bits 21-22: capitalize, uppercase, lowercase, none) maps each
+  // character to one of the same length, so offsets stay those of the collapsed text.
+  const uint32_t transform = style.Bits(2, 21, 2);
+  // font-variant-caps (the font's bits 6-8): small-caps shows lowercase letters as smaller
+  // capitals.
+  const bool small_caps = ((style.FontDescription().bits_a >> 6) & 7) == 1;
+  if (transform == 3 && !small_caps) return;
+  for (int32_t i = start; i < start + length;) {
+    UChar32 c = text_[i];
+    int32_t units = 1;
+    if (U16_IS_LEAD(c) && i + 1 < start + length && U16_IS_TRAIL(text_[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(c, text_[i + 1]);
+      units = 2;
+    }
+    UChar32 mapped = c;
+    if (transform == 1) {
+      mapped = u_toupper(c);
+    } else if (transform == 2) {
+      mapped = u_tolower(c);
+    } else if (transform == 0) {
+      // A letter after anything but a letter, a digit or an apostrophe starts a word.
+      UChar32 before = 0;
+      if (i > 0) {
+        int32_t at = i;
+        U16_PREV(text_.data(), 0, at, before);
+      }
+      if (i == 0 || !(u_isalnum(before) || before == u'\'' || before == 0x2019)) {
+        mapped = u_totitle(c);
+      }
+    }
+    if (small_caps && u_islower(mapped) && u_toupper(mapped) != mapped) {
+      mapped = u_toupper(mapped);
+      for (int32_t k = 0; k < units; ++k) small_caps_[i + k] = true;
+    }
+    if (mapped != c && U16_LENGTH(mapped) == units) {
+      if (units == 1) {
+        text_[i] = static_cast<char16_t>(mapped);
+      } else {
+        text_[i] = U16_LEAD(mapped);
+        text_[i + 1] = U16_TRAIL(mapped);
+      }
+    }
+    i += units;
   }
 }
 
@@ -270,10 +326,11 @@ void LineBuilder::MakeRuns() {
   }
   for (const WalkedRun& run : walked) {
     const TextItem& item = items_[run.item];
+    // The block's text: the node's collapsed text as text-transform shows it.
     const std::u16string_view text =
         item.line_break ? std::u16string_view(u"\n")
         : item.atomic   ? std::u16string_view(u"\uFFFC")
-                        : std::u16string_view(item.node->layout_text()->collapsed().text());
+                        : std::u16string_view(text_).substr(item.start, item.length);
     int32_t start = run.start;
     while (start < run.stop) {
       // Without resolved levels (ICU failed) the run keeps the level it was made with.
@@ -302,6 +359,12 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       slice.shaped = ShapedText::Object(item.atomic_width);
     } else {
       slice.shaped = ShapedText::Shape(*font, text.substr(from, to - from), (level & 1) != 0);
+      const FontSelectionSpec& spec = item.node->style()->FontDescription();
+      if (spec.letter_spacing != 0 || spec.word_spacing != 0) {
+        slice.shaped.AddSpacing(text.substr(from, to - from),
+                                SubpixelLength::FromFloat(spec.letter_spacing),
+                                SubpixelLength::FromFloat(spec.word_spacing));
+      }
     }
     slice.extent = font == item.font || item.node->style() == nullptr
                        ? item.extent
@@ -326,9 +389,13 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       ++next;
     }
     std::shared_ptr<const Font> font;
+    const bool small = small_caps_.size() > static_cast<size_t>(item.start + i) &&
+                       small_caps_[static_cast<size_t>(item.start + i)];
     // A space keeps the face in use when that face has it, so words of one face stay one run.
-    if (current != nullptr && (JoinsPreviousCharacter(c) ||
-                               (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
+    if (small) {
+      font = FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c));
+    } else if (current != nullptr &&
+               (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
       font = current;
     } else {
       font = FontForCharacter(style, item.font, static_cast<uint32_t>(c));
@@ -342,6 +409,17 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
   }
   if (current == nullptr) current = item.font;
   add(segment_start, stop, std::move(current));
+}
+
+std::shared_ptr<const Font> LineBuilder::SmallCapsFont(const std::shared_ptr<const Font>& font) {
+  auto found = small_caps_fonts_.find(font.get());
+  if (found != small_caps_fonts_.end()) return found->second;
+  FontDescription description = font->description();
+  description.size *= 0.7f;
+  std::shared_ptr<const Font> small = Font::ForDescription(description);
+  if (small == nullptr) small = font;
+  small_caps_fonts_.emplace(font.get(), small);
+  return small;
 }
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
@@ -551,7 +629,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   }
   line.rect = {{line_start + shift, top}, {width, height}};
   for (const auto& [item, left] : atomics) {
-    input_.atomic_inlines->Place(*item->node, {left + shift, line.baseline - item->atomic_baseline});
+    input_.atomic_inlines->Place(*item->node,
+                                 {left + shift, line.baseline - item->atomic_baseline});
   }
   y_ = top + height;
   lines_.push_back(std::move(line));

@@ -346,5 +346,61 @@ TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
   EXPECT_EQ(line.rect.width().Raw(), sum);
 }
 
+TEST_F(InlineChildrenLayoutTest, TransformsSpacingAndSmallCapsShapeTheText) {
+  // The test font's glyphs are 10 px squares at 10 px; small capitals take 70% of the size.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    uint32_t transform;  // capitalize, uppercase, lowercase, none
+    float letter_spacing;
+    float word_spacing;
+    bool small_caps;
+    std::u16string shows;  // the glyphs are those of this text without any of it
+    int32_t width;
+  };
+  const Case cases[] = {
+      {"none", u"ab cd", 3, 0, 0, false, u"ab cd", 50},
+      {"uppercase", u"ab cd", 1, 0, 0, false, u"AB CD", 50},
+      {"lowercase", u"AB Cd", 2, 0, 0, false, u"ab cd", 50},
+      {"capitalize", u"ab cd", 0, 0, 0, false, u"Ab Cd", 50},
+      {"letter-spacing after every character", u"ab cd", 3, 2, 0, false, u"ab cd", 50 + 5 * 2},
+      {"word-spacing after each space", u"ab cd", 3, 0, 5, false, u"ab cd", 55},
+      {"negative letter-spacing", u"abc", 3, -1, 0, false, u"abc", 27},
+      {"small capitals", u"aB", 3, 0, 0, true, u"AB", 7 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto style_for = [&](bool plain) {
+      ComputedStyle* style = Style();
+      style->SetBits(2, 21, 2, plain ? 3 : c.transform);
+      if (!plain) {
+        style->MutableFont()->font.letter_spacing = c.letter_spacing;
+        style->MutableFont()->font.word_spacing = c.word_spacing;
+        if (c.small_caps) style->MutableFont()->font.bits_a |= 1u << 6;
+      }
+      return style;
+    };
+    Block* block = MakeBlock();
+    Add<Text>(block, style_for(false), c.text);
+    Layout(block, 1000);
+    Block* expected = MakeBlock();
+    Add<Text>(expected, style_for(true), c.shows);
+    Layout(expected, 1000);
+    ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    EXPECT_EQ(line.rect.width(), SubpixelFromInt(c.width));
+    std::vector<uint16_t> glyphs, expected_glyphs;
+    for (const TextBox& box : line.text_boxes) {
+      for (const ShapedGlyph& glyph : box.glyphs) glyphs.push_back(glyph.glyph);
+    }
+    for (const TextBox& box : expected->line_boxes()->lines()[0].text_boxes) {
+      for (const ShapedGlyph& glyph : box.glyphs) expected_glyphs.push_back(glyph.glyph);
+    }
+    EXPECT_EQ(glyphs, expected_glyphs);
+    // The boxes still show the node's own text (what selection and copying read).
+    EXPECT_EQ(LineTexts(block), std::vector<std::u16string>{c.text});
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

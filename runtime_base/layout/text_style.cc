@@ -119,8 +119,7 @@ bool PrimaryMetricsOf(const FontSelectionSpec& spec, PrimaryFaceMetrics* out) {
 }
 
 // The text layer reports its faces' metrics to length conversion from the start.
-const bool g_primary_metrics_installed =
-    (SetPrimaryFontMetricsProvider(&PrimaryMetricsOf), true);
+const bool g_primary_metrics_installed = (SetPrimaryFontMetricsProvider(&PrimaryMetricsOf), true);
 
 }  // namespace
 
