@@ -47,7 +47,81 @@ struct TextItem {
   bool atomic = false;
   SubpixelLength atomic_width;
   SubpixelLength atomic_baseline;  // from its margin box's top
+  // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
+  SubpixelLength raise;
 };
+
+// vertical-align kinds (word 1 bits 21-24).
+enum : uint32_t {
+  kAlignBaseline = 0,
+  kAlignMiddle = 1,
+  kAlignSub = 2,
+  kAlignSuper = 3,
+  kAlignTextTop = 4,
+  kAlignTextBottom = 5,
+  kAlignLength = 9,
+};
+
+// How far the boxes from `node` up to `block` (exclusive) raise a baseline with their
+// vertical-align, each against its parent's font: sub and super by a fifth and a third of the
+// parent's size, a length by itself and a percentage of the box's line height; middle, text-top
+// and text-bottom place `extent` (the item's reach about its own baseline) against the parent's
+// x-height or its font's ascent and descent. Top and bottom, which need the whole line, align
+// with the baseline.
+SubpixelLength RaiseFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
+                        const VerticalExtent& extent) {
+  SubpixelLength raise;
+  bool innermost = true;
+  for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
+    const ComputedStyle* style = n->style();
+    const LayoutNodeBase* parent = n->parent();
+    const ComputedStyle* parent_style = parent != nullptr ? parent->style() : nullptr;
+    if (style == nullptr || parent_style == nullptr || n->IsTextNode()) continue;
+    const uint32_t kind = style->Bits(1, 21, 4);
+    const float parent_size = parent_style->FontSize();
+    switch (kind) {
+      case kAlignSub:
+        raise -= SubpixelLength::FromFloat(parent_size / 5);
+        break;
+      case kAlignSuper:
+        raise += SubpixelLength::FromFloat(parent_size / 3);
+        break;
+      case kAlignLength: {
+        const Length& length = style->size().vertical_align;
+        if (length.IsFixed()) {
+          raise += SubpixelLength::FromFloat(length.Value());
+        } else if (length.IsPercent()) {
+          if (std::shared_ptr<const Font> font = FontForStyle(*style)) {
+            raise += SubpixelLength::FromFloat(LineHeightFor(*style, font->metrics()).ToFloat() *
+                                               length.Value() / 100);
+          }
+        }
+        break;
+      }
+      case kAlignMiddle:
+      case kAlignTextTop:
+      case kAlignTextBottom: {
+        if (!innermost) break;
+        std::shared_ptr<const Font> font = FontForStyle(*parent_style);
+        if (font == nullptr) break;
+        const FontMetrics& metrics = font->metrics();
+        if (kind == kAlignMiddle) {
+          const float x_height = metrics.x_height > 0 ? metrics.x_height : parent_size / 2;
+          raise += SubpixelLength::FromFloat(x_height / 2) - (extent.above - extent.below).Half();
+        } else if (kind == kAlignTextTop) {
+          raise += SubpixelLength::FromInt(metrics.ascent) - extent.above;
+        } else {
+          raise += extent.below - SubpixelLength::FromInt(metrics.descent);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    innermost = false;
+  }
+  return raise;
+}
 
 // A directional run shaped once.
 struct ShapedStretch {
@@ -156,6 +230,7 @@ void LineBuilder::CollectText() {
     item.start = static_cast<int32_t>(text_.size());
     item.length = static_cast<int32_t>(collapsed.size());
     item.extent = ExtentFor(style, font->metrics());
+    item.raise = RaiseFor(node->parent(), block_, item.extent);
     item.font = std::move(font);
     text_ += collapsed;
     TransformText(style, item.start, item.length);
@@ -240,6 +315,7 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   item.start = static_cast<int32_t>(text_.size());
   item.length = 1;
   item.extent = {metrics.baseline, metrics.height - metrics.baseline};
+  item.raise = RaiseFor(node, block_, item.extent);
   item.atomic = true;
   item.atomic_width = metrics.width;
   item.atomic_baseline = metrics.baseline;
@@ -575,8 +651,9 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   VerticalExtent extent = strut_;
   for (const Slice& slice : slices) {
     const VerticalExtent& e = slice.run->extent;
-    extent.above = std::max(extent.above, e.above);
-    extent.below = std::max(extent.below, e.below);
+    const SubpixelLength raise = items_[slice.run->item].raise;
+    extent.above = std::max(extent.above, e.above + raise);
+    extent.below = std::max(extent.below, e.below - raise);
   }
   const SubpixelLength top = y_;
   line.baseline = top + extent.above;
@@ -611,8 +688,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     const int32_t local_end = slice.end - run.start;
     const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
     const FontMetrics& metrics = run.font->metrics();
-    box.baseline = line.baseline;
-    box.rect = {{x, line.baseline - SubpixelLength::FromInt(metrics.ascent)},
+    box.baseline = line.baseline - item.raise;
+    box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
                 {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
     for (const ShapedGlyph& glyph : run.shaped.glyphs()) {
       const int32_t cluster = static_cast<int32_t>(glyph.cluster);
@@ -630,7 +707,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   line.rect = {{line_start + shift, top}, {width, height}};
   for (const auto& [item, left] : atomics) {
     input_.atomic_inlines->Place(*item->node,
-                                 {left + shift, line.baseline - item->atomic_baseline});
+                                 {left + shift, line.baseline - item->raise - item->atomic_baseline});
   }
   y_ = top + height;
   lines_.push_back(std::move(line));

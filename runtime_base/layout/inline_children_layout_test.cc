@@ -1,5 +1,6 @@
 #include "runtime_base/layout/inline_children_layout.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +402,43 @@ TEST_F(InlineChildrenLayoutTest, TransformsSpacingAndSmallCapsShapeTheText) {
     EXPECT_EQ(LineTexts(block), std::vector<std::u16string>{c.text});
   }
 }
+
+TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
+  // The parent's font is 10 px: sub lowers by a fifth of it, super raises by a third; a length
+  // raises by itself (a negative one lowers). The line grows to hold what moved.
+  const struct {
+    const char* what;
+    uint32_t kind;
+    float length;
+    float raise;
+  } cases[] = {
+      {"baseline", 0, 0, 0},
+      {"sub", 2, 0, -2},
+      {"super", 3, 0, 10.0f / 3},
+      {"a length", 9, 4, 4},
+      {"a negative length", 9, -3, -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Block* block = MakeBlock();
+    Text* plain = Add<Text>(block, Style(), u"a ");
+    ComputedStyle* span_style = Style();
+    span_style->SetBits(1, 21, 4, c.kind);
+    if (c.kind == 9) span_style->MutableSize()->vertical_align = Length::Fixed(c.length);
+    InlineBox* span = Add<InlineBox>(block, span_style);
+    Text* raised = Add<Text>(span, Style(), u"b");
+    const InlineLayoutResult result = Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 2u);
+    ASSERT_EQ(line.text_boxes[0].node, plain);
+    ASSERT_EQ(line.text_boxes[1].node, raised);
+    EXPECT_EQ(line.text_boxes[0].baseline, line.baseline);
+    EXPECT_EQ(line.text_boxes[0].baseline - line.text_boxes[1].baseline,
+              SubpixelLength::FromFloat(c.raise));
+    EXPECT_EQ(result.height, SubpixelFromInt(10) + SubpixelLength::FromFloat(std::abs(c.raise)));
+  }
+}
+
 
 }  // namespace
 }  // namespace runtime_base
