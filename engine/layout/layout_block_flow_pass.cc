@@ -151,28 +151,6 @@ void BlockFlowBox::PrepareForContentPass() {
 
 namespace {
 
-// The baseline of an atomic inline-level box in its border box: its last line's when it shows
-// one and does not clip its overflow, else none.
-bool LastLineBaseline(const BoxLayoutNode& box, SubpixelLength* baseline) {
-  if (box.ClipsOverflow()) return false;
-  const runtime_base::LineBoxSequence* lines = box.line_boxes();
-  if (lines != nullptr && !lines->empty()) {
-    *baseline = lines->lines().back().baseline;
-    return true;
-  }
-  for (const LayoutNode* child = box.LastChild(); child != nullptr;
-       child = child->PreviousSibling()) {
-    if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
-    const auto& inner = static_cast<const BoxLayoutNode&>(*child);
-    SubpixelLength inner_baseline;
-    if (LastLineBaseline(inner, &inner_baseline)) {
-      *baseline = inner.LogicalTop() + inner_baseline;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Lays out the atomic inline-level boxes (inline-blocks and the like) of a block's lines and
 // moves them where their line puts them.
 class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
@@ -186,11 +164,12 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     ShrinkToWidestLine(box);
     Metrics metrics;
     metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
-    metrics.height = box.MarginBefore() + box.LogicalHeight() + box.MarginAfter();
-    SubpixelLength baseline;
-    // Without a line of its own, the box sits on the baseline with its bottom margin edge.
-    metrics.baseline =
-        LastLineBaseline(box, &baseline) ? box.MarginBefore() + baseline : metrics.height;
+    metrics.height = box.LineHeightForLine(false, BoxLayoutNode::kHorizontalLines,
+                                           BoxLayoutNode::kPositionOnContainingLine);
+    // Its last line's baseline, else its bottom margin edge, on the line's baseline.
+    metrics.baseline = SubpixelLength::FromInt(box.BaselineForLine(
+        BoxLayoutNode::kAlphabeticBaseline, false, BoxLayoutNode::kHorizontalLines,
+        BoxLayoutNode::kPositionOnContainingLine));
     return metrics;
   }
   // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
@@ -223,6 +202,17 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
 };
 
 }  // namespace
+
+int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
+  if (!ChildrenInline()) return BlockContainerBox::InlineLevelBaseline(direction);
+  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
+  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+    return BlockContainerBox::InlineLevelBaseline(direction);
+  }
+  if (!line_boxes_.empty()) return line_boxes_.lines().back().baseline.Raw() / 64;
+  if (!KeepsLineWhenEmpty()) return -1;
+  return EmptyLineBaseline(*this, direction);
+}
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again

@@ -51,5 +51,34 @@ TEST_F(LineLayoutFrameTest, ExAndChTakeTheFacesXHeightAndZeroWidth) {
   EXPECT_NEAR(Width("ch"), 3 * metrics.zero_advance, 1.0f / 64);
 }
 
+TEST_F(LineLayoutFrameTest, AnInlineBlocksBaselineIsItsLastLinesElseItsBottomMarginEdge) {
+  Show(
+      "<div>a <span id=text style='display:inline-block;margin-top:5px;line-height:18px'>x"
+      "<br>y</span> <span id=clipped style='display:inline-block;margin:5px 0 3px;"
+      "overflow:hidden;height:20px'>z</span> <span id=empty style='display:inline-block;"
+      "width:10px;height:6px;margin-bottom:2px'></span></div>");
+  BoxLayoutNode* text = BoxOf("text");
+  BoxLayoutNode* clipped = BoxOf("clipped");
+  BoxLayoutNode* empty = BoxOf("empty");
+  ASSERT_TRUE(text != nullptr && clipped != nullptr && empty != nullptr);
+  auto baseline = [](const BoxLayoutNode& box) {
+    return box.BaselineForLine(BoxLayoutNode::kAlphabeticBaseline, false,
+                               BoxLayoutNode::kHorizontalLines,
+                               BoxLayoutNode::kPositionOnContainingLine);
+  };
+  // The last of its two lines (18 px each), the test font's 8 px ascent and 4 px of half
+  // leading below its top: 18 + 12, with the 5 px margin above it.
+  ASSERT_NE(text->line_boxes(), nullptr);
+  ASSERT_EQ(text->line_boxes()->lines().size(), 2u);
+  EXPECT_EQ(baseline(*text), 18 + 12 + 5);
+  // A box that clips its overflow, and one without lines, sit on their bottom margin edge.
+  EXPECT_EQ(baseline(*clipped), 5 + 20 + 3);
+  EXPECT_EQ(baseline(*empty), 6 + 2);
+  // On the line they share, the three baselines are one.
+  const float line_baseline = text->FrameRect().y().ToFloat() - 5 + 35;
+  EXPECT_EQ(clipped->FrameRect().y().ToFloat() - 5 + 28, line_baseline);
+  EXPECT_EQ(empty->FrameRect().y().ToFloat() + 8, line_baseline);
+}
+
 }  // namespace
 }  // namespace engine
