@@ -180,6 +180,57 @@ bool MatchFont(const FontQuery& query, FontMatch* out) {
   return ok;
 }
 
+bool MatchFallbackFont(const FontQuery& query, uint32_t code_point, FontMatch* out) {
+  std::lock_guard<std::mutex> hold(EngineLock());
+  FcConfig* config = Configuration();
+  if (!config || code_point == 0 || code_point > 0x10FFFF) return false;
+  FcPattern* pattern = FcPatternCreate();
+  const std::string family = query.family.empty() ? "sans-serif" : query.family;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
+  FcPatternAddInteger(pattern, FC_SLANT, query.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, code_point);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  FcPatternDestroy(pattern);
+  if (!sorted) return false;
+  bool found = false;
+  for (int i = 0; i < sorted->nfont && !found; ++i) {
+    FcPattern* font = sorted->fonts[i];
+    FcCharSet* charset = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+        !FcCharSetHasChar(charset, code_point)) {
+      continue;
+    }
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+    FcChar8* file = nullptr;
+    FcChar8* found_family = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetString(font, FC_FAMILY, 0, &found_family) != FcResultMatch) {
+      continue;
+    }
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    out->path = reinterpret_cast<const char*>(file);
+    out->family = reinterpret_cast<const char*>(found_family);
+    out->index = index;
+    out->weight = WeightFromConfig(weight);
+    out->italic = slant != FC_SLANT_ROMAN;
+    found = true;
+  }
+  FcFontSetDestroy(sorted);
+  return found;
+}
+
 struct FontFace::Handle {
   FT_Face face = nullptr;
   // The font's bytes for a face opened from memory: the engine reads them for the face's life.

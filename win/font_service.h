@@ -55,6 +55,11 @@ uint64_t FontConfigurationGeneration();
 // "serif", "sans-serif", "monospace", "cursive" and "fantasy" match whatever they resolve to).
 bool MatchFont(const FontQuery& query, FontMatch* out);
 
+// The system's fallback face for a character: of the installed fonts in the configuration's
+// order of preference for `query` (its family, weight and slant), the first whose character map
+// holds `code_point`. False when no installed font has it.
+bool MatchFallbackFont(const FontQuery& query, uint32_t code_point, FontMatch* out);
+
 // The transform a glyph is rendered under, in device pixels with y down: a glyph point (x, y) of
 // a 1-pixel em goes to (xx * x + xy * y, yx * x + yy * y). A plain 16-pixel font is
 // {16, 0, 0, 16}. `x_offset` shifts the glyph right by a fraction of a pixel before it is

@@ -15,17 +15,20 @@ using runtime_base::PrimaryFaceMetrics;
 class LengthConversionTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Without a provider, fonts report no metrics; the text layer's one is put back at the end.
+    previous_provider_ = runtime_base::SetPrimaryFontMetricsProvider(nullptr);
     style_ = ComputedStyle::Create();
     style_->MutableFont()->font.computed_size = 16;
     root_ = ComputedStyle::Create();
     root_->MutableFont()->font.computed_size = 20;
   }
   void TearDown() override {
-    runtime_base::SetPrimaryFontMetricsProvider(nullptr);
+    runtime_base::SetPrimaryFontMetricsProvider(previous_provider_);
     ComputedStyle::Release(root_);
     ComputedStyle::Release(style_);
   }
 
+  runtime_base::PrimaryFontMetricsProvider previous_provider_ = nullptr;
   ComputedStyle* style_ = nullptr;
   ComputedStyle* root_ = nullptr;
 };

@@ -1,11 +1,19 @@
 #include "engine/frame/frame_paint_controller.h"
 
+#include <math.h>
+
+#include <cmath>
 #include <utility>
 
+#include "engine/css/values/gradient_image.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_node.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/image.h"
+#include "gfx2d/raster_canvas.h"
 #include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
@@ -29,6 +37,110 @@ runtime_base::CanvasRoots CanvasRootsOf(const LayoutNode& layout_view) {
   return roots;
 }
 
+// The view being painted, for the viewport units of the images painted in it.
+const FrameView* g_painting_view = nullptr;
+
+// The client a gradient is drawn for: the box's document and style.
+class LayerImageClient final : public GeneratedImageClient {
+ public:
+  LayerImageClient(Document& document, runtime_base::ComputedStyle* style)
+      : document_(document), style_(style) {}
+  Document& ClientDocument() const override { return document_; }
+  runtime_base::ComputedStyle* ClientStyle() const override { return style_; }
+  void GeneratedImageChanged(const StyleValue&) override {}
+  bool WillRenderGeneratedImage() override { return true; }
+
+ private:
+  Document& document_;
+  runtime_base::ComputedStyle* style_;
+};
+
+// A conic gradient's sweep starts upwards, the library's rightwards: it is turned a quarter
+// back about its centre. It is drawn into pixels of its own first and placed as an image, as the
+// library's conic fill is made in device space.
+void PaintConicLayer(base::RefPtr<gfx2d::Shader> shader, const gfx2d::Rect& positioning_area,
+                     const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas) {
+  const int32_t width = static_cast<int32_t>(std::ceil(paint_area.width()));
+  const int32_t height = static_cast<int32_t>(std::ceil(paint_area.height()));
+  gfx2d::Bitmap pixels;
+  if (width <= 0 || height <= 0 ||
+      !pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height))) {
+    return;
+  }
+  const gfx2d::Point centre = shader->point0();
+  {
+    gfx2d::RasterCanvas offscreen(&pixels);
+    offscreen.Clear(0);
+    offscreen.Translate(positioning_area.left - paint_area.left + centre.x,
+                        positioning_area.top - paint_area.top + centre.y);
+    offscreen.Rotate(-90);
+    offscreen.Translate(-centre.x, -centre.y);
+    gfx2d::Paint paint;
+    paint.SetShader(std::move(shader));
+    // Large enough to cover the paint area whichever way it is turned.
+    const float reach =
+        paint_area.width() + paint_area.height() + std::abs(centre.x) + std::abs(centre.y);
+    offscreen.DrawRect(gfx2d::Rect::MakeLTRB(-reach, -reach, reach, reach), paint);
+  }
+  base::RefPtr<gfx2d::Image> image = gfx2d::Image::MakeFromBitmap(pixels);
+  if (image == nullptr) return;
+  canvas->DrawImageRect(
+      image.get(),
+      gfx2d::Rect::MakeXYWH(paint_area.left, paint_area.top, static_cast<float>(width),
+                            static_cast<float>(height)),
+      nullptr);
+}
+
+// Draws a gradient layer: the gradient made for the positioning area, filling the paint area.
+void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base::StyleImage* image,
+                     const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                     gfx2d::Canvas* canvas) {
+  const LayoutNode& node = static_cast<const LayoutNode&>(box);
+  Document* document = node.GetDocument();
+  runtime_base::ComputedStyle* style = node.style();
+  if (document == nullptr || style == nullptr || image == nullptr) return;
+  GradientStyleValue& gradient = *GradientOfLayerImage(image);
+  const gfx2d::ISize size{static_cast<int32_t>(positioning_area.width()),
+                          static_cast<int32_t>(positioning_area.height())};
+  if (IsEmptySize(size)) return;
+  const runtime_base::ComputedStyle* root_style = nullptr;
+  if (document->documentElement() != nullptr) {
+    root_style = document->documentElement()->CurrentComputedStyle();
+  }
+  ViewportSizeForUnits viewport;
+  if (g_painting_view != nullptr) {
+    viewport.width = static_cast<float>(g_painting_view->size().width);
+    viewport.height = static_cast<float>(g_painting_view->size().height);
+  }
+  const LengthConversionData conversion = LengthConversionData::Init(
+      style, root_style, g_painting_view != nullptr ? &viewport : nullptr, style->EffectiveZoom());
+  const LayerImageClient client(*document, style);
+  base::RefPtr<gfx2d::Shader> shader;
+  if (gradient.IsA(StyleValueClass::kLinearGradient)) {
+    shader = CreateLinearGradient(gradient, conversion, size, client);
+  } else if (gradient.IsA(StyleValueClass::kRadialGradient)) {
+    shader = CreateRadialGradient(gradient, conversion, size, client);
+  } else if (gradient.IsA(StyleValueClass::kConicGradient)) {
+    shader = CreateConicGradient(gradient, conversion, size, client);
+  }
+  if (shader == nullptr) return;
+  if (shader->kind() == gfx2d::Shader::Kind::kConic) {
+    PaintConicLayer(std::move(shader), positioning_area, paint_area, canvas);
+    return;
+  }
+  // The shader's space is the positioning area's, its top-left at the origin.
+  canvas->Save();
+  canvas->Translate(positioning_area.left, positioning_area.top);
+  gfx2d::Paint paint;
+  paint.SetShader(std::move(shader));
+  canvas->DrawRect(gfx2d::Rect::MakeLTRB(paint_area.left - positioning_area.left,
+                                         paint_area.top - positioning_area.top,
+                                         paint_area.right - positioning_area.left,
+                                         paint_area.bottom - positioning_area.top),
+                   paint);
+  canvas->Restore();
+}
+
 }  // namespace
 
 void FramePaintController::CommitDisplayList(base::RefPtr<gfx2d::DisplayList> list) {
@@ -41,10 +153,13 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
   const gfx2d::IntRect canvas{0, 0, view.size().width, view.size().height};
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
+  runtime_base::SetLayerImagePainter(&PaintLayerImage);
+  g_painting_view = &view;
   runtime_base::PaintLayoutTree(
       layout_view,
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
       list.get());
+  g_painting_view = nullptr;
   list->Finalize();
   return list;
 }

@@ -157,7 +157,7 @@ TEST_F(FramePaintTest, BoxesShowTheirBackgroundsAndEachBorderSideItsColour) {
       {"inner centre", i.x + i.width / 2, i.y + i.height / 2, 0xFFFFCC00},
       {"outer inside its padding", o.x + 6, o.y + o.height / 2, 0xFF3366CC},
       {"outer below the inner box", o.x + o.width / 2, i.y + i.height + 5, 0xFF3366CC},
-      {"top side (dashed draws solid)", o.x + o.width / 2, o.y + 2, 0xFFAA0000},
+      {"top side (dashed: a dash at the middle)", o.x + o.width / 2, o.y + 2, 0xFFAA0000},
       {"right side", o.x + o.width - 2, o.y + o.height / 2, 0xFFAA0000},
       {"bottom side", o.x + o.width / 2, o.y + o.height - 2, 0xFF0000AA},
       {"left side", o.x + 2, o.y + o.height / 2, 0xFF00AA00},

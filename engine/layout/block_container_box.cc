@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
@@ -243,6 +244,122 @@ void BlockContainerBox::PrepareChildDirtyBits(bool relayout_children, BoxLayoutN
                !child->IsHorizontal());
   if (!mark) return;
   child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
+}
+
+// --- Line height and baselines ---
+
+namespace {
+
+// Whole pixels of a length, rounded, saturating at the largest value.
+int32_t RoundedPixels(SubpixelLength length) {
+  const int64_t raw = int64_t{length.Raw()} + 32;
+  return static_cast<int32_t>(std::min<int64_t>(raw >> 6, INT32_MAX));
+}
+
+// Whether `box` lies across the lines of its parent the same way (no writing-mode root).
+bool SameOrientationAsParent(const BoxLayoutNode& box) {
+  const LayoutNode* parent = box.Parent();
+  return parent != nullptr && parent->IsBox() &&
+         static_cast<const BoxLayoutNode*>(parent)->IsHorizontal() == box.IsHorizontal();
+}
+
+}  // namespace
+
+SubpixelLength BoxLayoutNode::LineHeightForLine(bool first_line, int32_t direction,
+                                                int32_t mode) const {
+  if (!HasFlagA(kAtomicInlineLevel)) return SubpixelLength();
+  const runtime_base::BoxOutsets& margins = geometry().margins;
+  if (direction == kHorizontalLines) return margins.top + FrameRect().height() + margins.bottom;
+  return margins.right + FrameRect().width() + margins.left;
+}
+
+int32_t BoxLayoutNode::BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
+                                       int32_t mode) const {
+  if (!HasFlagA(kAtomicInlineLevel)) return 0;
+  const int32_t extent = RoundedPixels(LineHeightForLine(first_line, direction, mode));
+  return baseline_type == kIdeographicBaseline ? extent - extent / 2 : extent;
+}
+
+SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t direction,
+                                                    int32_t mode) const {
+  if (HasFlagA(kAtomicInlineLevel) && mode == kPositionOnContainingLine) {
+    return BoxLayoutNode::LineHeightForLine(first_line, direction, mode);
+  }
+  if (style() == nullptr) return SubpixelLength();
+  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*style());
+  if (font == nullptr) return SubpixelLength();
+  return SubpixelLength::FromInt(runtime_base::LineHeightFor(*style(), font->metrics()).Round());
+}
+
+int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
+                                           int32_t direction, int32_t mode) const {
+  if (IsInlineLevel() && mode == kPositionOnContainingLine) {
+    const int32_t baseline = SameOrientationAsParent(*this) ? InlineLevelBaseline(direction) : -1;
+    if (baseline == -1) {
+      return BoxLayoutNode::BaselineForLine(baseline_type, first_line, direction, mode);
+    }
+    return baseline + LeadingMarginAcrossLine(direction);
+  }
+  if (style() == nullptr) return -1;
+  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*style());
+  if (font == nullptr) return -1;
+  const runtime_base::FontMetrics& metrics = font->metrics();
+  const SubpixelLength line_height = LineHeightForLine(first_line, direction, mode);
+  const SubpixelLength ascent = SubpixelLength::FromInt(metrics.AscentFor(baseline_type));
+  const SubpixelLength height = SubpixelLength::FromInt(metrics.Height());
+  return (ascent + SubpixelLength::FromRaw((line_height - height).Raw() / 2)).Raw() / 64;
+}
+
+int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
+  const bool horizontal = direction == kHorizontalLines;
+  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
+  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+    const runtime_base::BoxOutsets& margins = geometry().margins;
+    return horizontal ? (FrameRect().height() + margins.bottom).Raw() / 64
+                      : (FrameRect().width() + margins.left).Raw() / 64;
+  }
+  if (!SameOrientationAsParent(*this)) return -1;
+  bool saw_in_flow_child = false;
+  for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
+    if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    saw_in_flow_child = true;
+    if (!child->IsBlockContainer()) continue;
+    const auto& block = static_cast<const BlockContainerBox&>(*child);
+    const int32_t baseline = block.InlineLevelBaseline(direction);
+    if (baseline != -1) {
+      return (block.LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
+    }
+  }
+  if (saw_in_flow_child || !KeepsLineWhenEmpty()) return -1;
+  return EmptyLineBaseline(*this, direction);
+}
+
+bool BlockContainerBox::KeepsLineWhenEmpty() const {
+  // Editing hosts keep their line once editing marks them; anonymous blocks never do.
+  return false;
+}
+
+int32_t BlockContainerBox::LeadingMarginAcrossLine(int32_t direction) const {
+  const runtime_base::BoxOutsets& margins = geometry().margins;
+  return (direction == kHorizontalLines ? margins.top : margins.right).Raw() / 64;
+}
+
+int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction) {
+  if (block.style() == nullptr) return -1;
+  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*block.style());
+  if (font == nullptr) return -1;
+  const runtime_base::FontMetrics& metrics = font->metrics();
+  const SubpixelLength line_height =
+      block.LineHeightForLine(true, direction, BoxLayoutNode::kPositionOfInteriorLineBoxes);
+  const SubpixelLength before = direction == BoxLayoutNode::kHorizontalLines
+                                    ? block.BorderTop() + block.PaddingTop()
+                                    : block.BorderRight() + block.PaddingRight();
+  return (SubpixelLength::FromInt(metrics.ascent) +
+          SubpixelLength::FromRaw((line_height - SubpixelLength::FromInt(metrics.Height())).Raw() /
+                                  2) +
+          before)
+             .Raw() /
+         64;
 }
 
 }  // namespace engine

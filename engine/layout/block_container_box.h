@@ -65,6 +65,20 @@ class BlockContainerBox : public BoxLayoutNode {
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
 
+  // --- Line height and baselines (pixels; -1: no baseline) ---
+  // `direction`: kHorizontalLines or kVerticalLines; `mode`: kPositionOnContainingLine or
+  // kPositionOfInteriorLineBoxes.
+  SubpixelLength LineHeightForLine(bool first_line, int32_t direction, int32_t mode) const override;
+  int32_t BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
+                          int32_t mode) const override;
+  // The baseline of the block's last line box in normal flow, as an inline block's; -1 without
+  // one (the caller then takes the bottom margin edge).
+  virtual int32_t InlineLevelBaseline(int32_t direction) const;
+  // Whether an empty block still gets a line (an editing host does).
+  bool KeepsLineWhenEmpty() const;
+  // The top margin (horizontal lines) or right margin (vertical lines), in whole pixels.
+  int32_t LeadingMarginAcrossLine(int32_t direction) const;
+
  protected:
   bool height_availability_changed() const { return height_availability_changed_; }
   void clear_height_availability_changed() { height_availability_changed_ = false; }
@@ -73,6 +87,10 @@ class BlockContainerBox : public BoxLayoutNode {
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
 };
+
+// The empty line's baseline of `block` with its font: ascent and half the leading below its
+// border and padding before; -1 without a font.
+int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction);
 
 // Whether `node` is the box of the document element, or of an HTML body element.
 bool IsDocumentElementBox(const LayoutNode& node);

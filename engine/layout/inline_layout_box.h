@@ -4,7 +4,8 @@
 //
 //   auto* span = new engine::InlineLayoutBox(element);
 //
-// Main thread.
+// LineBreakLayoutBox stands for a line-break element: line layout ends its line there. Main
+// thread.
 
 #ifndef ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
 #define ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
@@ -20,6 +21,17 @@ class InlineLayoutBox final : public LayoutNode {
   const char* Name() const override { return "InlineLayoutBox"; }
   bool IsInlineBox() const override { return true; }
   bool CanHaveChildren() const override { return true; }
+};
+
+// The layout node of a line-break element: an empty inline that ends its line.
+class LineBreakLayoutBox final : public LayoutNode {
+ public:
+  explicit LineBreakLayoutBox(Node* node) : LayoutNode(node) { SetFlagA(kInlineLevel); }
+
+  const char* Name() const override { return "LineBreakLayoutBox"; }
+  bool IsInlineBox() const override { return true; }
+  bool CanHaveChildren() const override { return false; }
+  bool IsLineBreak() const override { return true; }
 };
 
 }  // namespace engine

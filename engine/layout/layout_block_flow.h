@@ -68,6 +68,9 @@ class BlockFlowBox : public BlockContainerBox {
 
   // The lines of its inline children, as the last line layout left them.
   runtime_base::LineBoxSequence* line_boxes() override { return &line_boxes_; }
+  // With inline children: the baseline of the last line box (or of an empty line the block
+  // keeps); else as a block container's.
+  int32_t InlineLevelBaseline(int32_t direction) const override;
 
   // --- Line offsets (no floats narrow the lines yet) ---
   // The content edges a line at `position` (a logical top, `height` tall) may use, with the text

@@ -149,9 +149,76 @@ void BlockFlowBox::PrepareForContentPass() {
                          0);
 }
 
+namespace {
+
+// Lays out the atomic inline-level boxes (inline-blocks and the like) of a block's lines and
+// moves them where their line puts them.
+class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
+ public:
+  Metrics LayOut(runtime_base::LayoutNodeBase& node) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    BoxLayoutNode::ComputeChildBlockMargins(&box);
+    // Lines are always laid out again, and so is what sits on them.
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    ShrinkToWidestLine(box);
+    Metrics metrics;
+    metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
+    metrics.height = box.LineHeightForLine(false, BoxLayoutNode::kHorizontalLines,
+                                           BoxLayoutNode::kPositionOnContainingLine);
+    // Its last line's baseline, else its bottom margin edge, on the line's baseline.
+    metrics.baseline = SubpixelLength::FromInt(box.BaselineForLine(
+        BoxLayoutNode::kAlphabeticBaseline, false, BoxLayoutNode::kHorizontalLines,
+        BoxLayoutNode::kPositionOnContainingLine));
+    return metrics;
+  }
+  // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
+  // again as wide as its widest line when that is narrower. (Content that is not all lines keeps
+  // the width it may fill.)
+  static void ShrinkToWidestLine(BoxLayoutNode& box) {
+    if (box.style() == nullptr || !box.StyleLogicalWidth().IsAuto() || !box.IsBlockFlow() ||
+        !box.ChildrenInline() || box.line_boxes() == nullptr) {
+      return;
+    }
+    SubpixelLength widest;
+    for (const runtime_base::RootLineBox& line : box.line_boxes()->lines()) {
+      widest = std::max(widest, line.rect.width());
+    }
+    const SubpixelLength fill = box.LogicalWidth() - box.BorderAndPaddingLogicalWidth();
+    if (widest >= fill) return;
+    BoxExtraData& extra = box.EnsureRareData();
+    const SubpixelLength previous = extra.override_content_logical_width;
+    extra.override_content_logical_width = widest;
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    box.EnsureRareData().override_content_logical_width = previous;
+  }
+
+  void Place(runtime_base::LayoutNodeBase& node, runtime_base::SubpixelPair location) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    box.SetLogicalLeft(location.first + box.MarginStart());
+    box.SetLogicalTop(location.second + box.MarginBefore());
+  }
+};
+
+}  // namespace
+
+int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
+  if (!ChildrenInline()) return BlockContainerBox::InlineLevelBaseline(direction);
+  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
+  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+    return BlockContainerBox::InlineLevelBaseline(direction);
+  }
+  if (!line_boxes_.empty()) return line_boxes_.lines().back().baseline.Raw() / 64;
+  if (!KeepsLineWhenEmpty()) return -1;
+  return EmptyLineBaseline(*this, direction);
+}
+
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
+  AtomicInlineBoxes atomic_inlines;
   runtime_base::InlineLayoutInput input;
+  input.atomic_inlines = &atomic_inlines;
   // No floats narrow the lines yet: they fill the content width, the first one less the text
   // indent.
   input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/html/html_names.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -81,7 +82,12 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
 LayoutNode* NewBoxFor(Element& element, uint32_t display) {
-  if (display == kDisplayInline) return new InlineLayoutBox(&element);
+  if (display == kDisplayInline) {
+    if (element.HasHtmlTagName(GetHtmlNames().br_tag->local_name())) {
+      return new LineBreakLayoutBox(&element);
+    }
+    return new InlineLayoutBox(&element);
+  }
   return new BlockFlowBox(&element);
 }
 

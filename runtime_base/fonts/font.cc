@@ -153,7 +153,29 @@ std::shared_ptr<const Font> Font::ForDescription(const FontDescription& descript
     }
   }
   if (!found) return nullptr;
+  return ForMatch(description, match);
+}
 
+std::shared_ptr<const Font> Font::FallbackFor(const FontDescription& description,
+                                              uint32_t code_point) {
+  const std::string family =
+      description.families.empty() ? std::string() : description.families.front();
+  win::FontMatch match;
+  if (!win::MatchFallbackFont({family, description.weight, description.italic}, code_point,
+                              &match)) {
+    return nullptr;
+  }
+  FontDescription fallback = description;
+  fallback.families = {match.family};
+  return ForMatch(fallback, match);
+}
+
+bool Font::HasGlyphFor(uint32_t code_point) const {
+  return face_->GlyphForCodePoint(code_point) != 0;
+}
+
+std::shared_ptr<const Font> Font::ForMatch(const FontDescription& description,
+                                           const win::FontMatch& match) {
   FontCache& cache = Cache();
   base::HeldLock held(&cache.lock);
   auto& entries = cache.fonts[{match.path + '\n' + std::to_string(match.index),

@@ -9,8 +9,10 @@
 //   int32_t width = run.width;                           // 1/64 px
 //   int32_t line_height = font->metrics().LineSpacing(); // whole pixels
 //
-// The face is the first family of the description that the font configuration matches; there is
-// no fallback between faces for characters a face lacks (they shape to its missing glyph).
+// The face is the first family of the description that the font configuration matches; a font
+// shapes every character with that face (those it lacks shape to its missing glyph). Text layout
+// falls back between faces itself, character by character: HasGlyphFor tells what a face holds
+// and FallbackFor finds the system's face for a character.
 // Fonts are immutable and shared: ForDescription gives the same object for equal descriptions
 // while any owner holds it. Every function may be called from any thread, except that a loading
 // fallback's ShouldSkipDrawing (and its last release) belong to the thread of the document that
@@ -100,6 +102,11 @@ class Font {
   // The font for the description: the first of its families that the font configuration
   // matches. Null when none is installed (or the matched file cannot be opened).
   static std::shared_ptr<const Font> ForDescription(const FontDescription& description);
+  // The system's fallback font for a character this description's faces lack: the first
+  // installed face, in the font configuration's order for the description's first family, that
+  // has `code_point`, at the description's size, weight and style. Null when none has it.
+  static std::shared_ptr<const Font> FallbackFor(const FontDescription& description,
+                                                 uint32_t code_point);
   // The font of an opened face (one from a file or from font data in memory) at the
   // description's size; the description's families are only recorded. Null for a null face.
   static std::shared_ptr<const Font> ForFace(const FontDescription& description,
@@ -125,6 +132,9 @@ class Font {
   // says so).
   bool ShouldSkipDrawing() const { return gate_ != nullptr && gate_->ShouldSkipDrawing(); }
 
+  // Whether the face has a glyph of its own for `code_point` (not its missing glyph).
+  bool HasGlyphFor(uint32_t code_point) const;
+
   // Shapes `text` as one run, left to right unless `right_to_left`; the script is guessed from
   // the text. Without the shaping library the glyphs are the face's for each code point, placed
   // by their advances.
@@ -133,6 +143,9 @@ class Font {
  private:
   Font(const FontDescription& description, std::shared_ptr<win::FontFace> face);
   ShapedRun ShapeByAdvances(std::u16string_view text) const;
+  // The shared font of a matched face for `description`, opened once while any owner holds it.
+  static std::shared_ptr<const Font> ForMatch(const FontDescription& description,
+                                              const win::FontMatch& match);
 
   FontDescription description_;
   std::shared_ptr<win::FontFace> face_;

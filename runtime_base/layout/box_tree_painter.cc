@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <math.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "base/values/json_writer.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "gfx2d/image.h"
 #include "gfx2d/paint.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/text_blob.h"
@@ -40,8 +43,164 @@ SubpixelRect BorderBoxAt(const LayoutBoxGeometry& geometry, SubpixelPair contain
 
 gfx2d::Rect ToRect(const gfx2d::IntRect& r) { return r.ToRect(); }
 
-// Draws the box's background colour (over the border box) and its four borders. The top and
-// bottom borders span the whole width; the left and right ones fill the height between them.
+// One side of a frame of four sides to draw: its width in whole pixels, line style and colour.
+struct SidePaint {
+  int32_t width = 0;
+  uint32_t style = kEdgeStyleNone;
+  uint32_t color = 0;
+};
+
+// The shade of `argb` that a sunken or raised edge draws its dark half with: each channel
+// halved, the alpha kept.
+uint32_t DarkerShade(uint32_t argb) {
+  const uint32_t r = ((argb >> 16) & 0xFF) / 2;
+  const uint32_t g = ((argb >> 8) & 0xFF) / 2;
+  const uint32_t b = (argb & 0xFF) / 2;
+  return (argb & 0xFF000000u) | (r << 16) | (g << 8) | b;
+}
+
+// The rectangle of side `side` between the fractions `from` and `to` of the frame's widths
+// (0 the outer edge, 1 the inner edge), reaching the corners at that depth.
+gfx2d::Rect SideBand(const gfx2d::IntRect& rect, const SidePaint (&sides)[4], int side, float from,
+                     float to) {
+  const float left = static_cast<float>(rect.x);
+  const float top = static_cast<float>(rect.y);
+  const float right = static_cast<float>(rect.right());
+  const float bottom = static_cast<float>(rect.bottom());
+  auto depth = [&](int s, float f) { return std::round(sides[s].width * f); };
+  switch (side) {
+    case kTopSide:
+      return gfx2d::Rect::MakeLTRB(left + depth(kLeftSide, from), top + depth(kTopSide, from),
+                                   right - depth(kRightSide, from), top + depth(kTopSide, to));
+    case kBottomSide:
+      return gfx2d::Rect::MakeLTRB(left + depth(kLeftSide, from), bottom - depth(kBottomSide, to),
+                                   right - depth(kRightSide, from),
+                                   bottom - depth(kBottomSide, from));
+    case kLeftSide:
+      return gfx2d::Rect::MakeLTRB(left + depth(kLeftSide, from), top + depth(kTopSide, from),
+                                   left + depth(kLeftSide, to), bottom - depth(kBottomSide, from));
+    default:
+      return gfx2d::Rect::MakeLTRB(right - depth(kRightSide, to), top + depth(kTopSide, from),
+                                   right - depth(kRightSide, from),
+                                   bottom - depth(kBottomSide, from));
+  }
+}
+
+void FillBand(const gfx2d::Rect& band, uint32_t color, gfx2d::Canvas* canvas) {
+  if (band.IsEmpty() || IsTransparent(color)) return;
+  canvas->DrawRect(band, gfx2d::Paint(color));
+}
+
+// Dashes or dots along a side's band: marks `width` thick, each `mark` long with `gap` between,
+// spread so that the side starts and ends with a mark.
+void DrawBroken(const gfx2d::Rect& band, bool horizontal, float thickness, bool dots,
+                uint32_t color, gfx2d::Canvas* canvas) {
+  if (band.IsEmpty() || IsTransparent(color) || thickness <= 0) return;
+  const float length = horizontal ? band.width() : band.height();
+  const float mark = dots ? thickness : thickness * 2;
+  const float gap = thickness;
+  if (length <= mark) {
+    FillBand(band, color, canvas);
+    return;
+  }
+  // n marks and n - 1 gaps; the gaps stretch to take what is left.
+  const int32_t count = std::max<int32_t>(2, static_cast<int32_t>((length + gap) / (mark + gap)));
+  const float step = (length - mark) / static_cast<float>(count - 1);
+  gfx2d::Paint paint(color);
+  if (dots && thickness >= 3) paint.SetAntiAlias(true);
+  for (int32_t i = 0; i < count; ++i) {
+    const float at = std::round(static_cast<float>(i) * step);
+    gfx2d::Rect piece = horizontal
+                            ? gfx2d::Rect::MakeXYWH(band.left + at, band.top, mark, thickness)
+                            : gfx2d::Rect::MakeXYWH(band.left, band.top + at, thickness, mark);
+    if (dots && thickness >= 3) {
+      canvas->DrawOval(piece, paint);
+    } else {
+      canvas->DrawRect(piece, paint);
+    }
+  }
+}
+
+// Draws a frame of four sides inside `rect`, each in its own line style: solid, double (two
+// lines a third of the width each), dashed and dotted marks, and the shaded styles (inset and
+// outset darken the top-left or bottom-right sides; groove and ridge split the width in two
+// halves shaded oppositely).
+void DrawFrame(const gfx2d::IntRect& rect, const SidePaint (&sides)[4], gfx2d::Canvas* canvas) {
+  for (int side : {kTopSide, kBottomSide, kLeftSide, kRightSide}) {
+    const SidePaint& paint = sides[side];
+    if (paint.width <= 0 || paint.style <= kEdgeStyleHidden || IsTransparent(paint.color)) {
+      continue;
+    }
+    const bool top_left = side == kTopSide || side == kLeftSide;
+    const bool horizontal = side == kTopSide || side == kBottomSide;
+    const uint32_t dark = DarkerShade(paint.color);
+    switch (paint.style) {
+      case kEdgeStyleDouble:
+        if (paint.width >= 3) {
+          FillBand(SideBand(rect, sides, side, 0, 1.0f / 3), paint.color, canvas);
+          FillBand(SideBand(rect, sides, side, 2.0f / 3, 1), paint.color, canvas);
+        } else {
+          FillBand(SideBand(rect, sides, side, 0, 1), paint.color, canvas);
+        }
+        break;
+      case kEdgeStyleDashed:
+      case kEdgeStyleDotted:
+        DrawBroken(SideBand(rect, sides, side, 0, 1), horizontal, static_cast<float>(paint.width),
+                   paint.style == kEdgeStyleDotted, paint.color, canvas);
+        break;
+      case kEdgeStyleInset:
+        FillBand(SideBand(rect, sides, side, 0, 1), top_left ? dark : paint.color, canvas);
+        break;
+      case kEdgeStyleOutset:
+        FillBand(SideBand(rect, sides, side, 0, 1), top_left ? paint.color : dark, canvas);
+        break;
+      case kEdgeStyleGroove:
+      case kEdgeStyleRidge: {
+        const bool groove = paint.style == kEdgeStyleGroove;
+        const uint32_t outer = (top_left == groove) ? dark : paint.color;
+        const uint32_t inner = (top_left == groove) ? paint.color : dark;
+        FillBand(SideBand(rect, sides, side, 0, 0.5f), outer, canvas);
+        FillBand(SideBand(rect, sides, side, 0.5f, 1), inner, canvas);
+        break;
+      }
+      default:
+        FillBand(SideBand(rect, sides, side, 0, 1), paint.color, canvas);
+        break;
+    }
+  }
+}
+
+int32_t PixelWidth(float used) {
+  return used <= 0 ? 0 : std::max<int32_t>(1, static_cast<int32_t>(used + 0.5f));
+}
+
+// The four border sides of a style, their widths limited to what the box has room for.
+void BorderSides(const ComputedStyle& style, const gfx2d::IntRect& rect, SidePaint (&sides)[4]) {
+  const EdgeSet& edges = style.box().edges;
+  for (int side = 0; side < 4; ++side) {
+    const EdgeRecord& edge = edges.edges[side];
+    sides[side].width = PixelWidth(edge.UsedWidth());
+    sides[side].style = edge.LineStyle();
+    sides[side].color = edge.IsCurrentColor() ? style.font().color : edge.color;
+  }
+  sides[kTopSide].width = std::min(sides[kTopSide].width, rect.height);
+  sides[kBottomSide].width =
+      std::min(sides[kBottomSide].width, rect.height - sides[kTopSide].width);
+  sides[kLeftSide].width = std::min(sides[kLeftSide].width, rect.width);
+  sides[kRightSide].width = std::min(sides[kRightSide].width, rect.width - sides[kLeftSide].width);
+}
+
+LayerImagePainter g_layer_image_painter = nullptr;
+
+bool HasLayerImage(const ComputedStyle& style) {
+  for (const LayerRecord* layer = &style.layers().first; layer != nullptr; layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
+}
+
+// Draws the box's background colour (over the border box), its layers' images (the last layer
+// lowest) and its four borders.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, bool background,
                         gfx2d::Canvas* canvas) {
   const ComputedStyle& style = *box.style();
@@ -49,38 +208,33 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, b
     const uint32_t color = BackgroundColorOf(box);
     if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
   }
-  const EdgeSet& edges = style.box().edges;
-  auto width_of = [&](int side) {
-    const float used = edges.edges[side].UsedWidth();
-    return used <= 0 ? 0 : std::max<int32_t>(1, static_cast<int32_t>(used + 0.5f));
-  };
-  const int32_t top = std::min(width_of(kTopSide), rect.height);
-  const int32_t bottom = std::min(width_of(kBottomSide), rect.height - top);
-  const int32_t left = std::min(width_of(kLeftSide), rect.width);
-  const int32_t right = std::min(width_of(kRightSide), rect.width - left);
-  const int32_t middle = rect.height - top - bottom;
-  const struct {
-    int side;
-    gfx2d::IntRect area;
-  } sides[] = {
-      {kTopSide, {rect.x, rect.y, rect.width, top}},
-      {kBottomSide, {rect.x, rect.y + rect.height - bottom, rect.width, bottom}},
-      {kLeftSide, {rect.x, rect.y + top, left, middle}},
-      {kRightSide, {rect.x + rect.width - right, rect.y + top, right, middle}},
-  };
-  for (const auto& side : sides) {
-    if (side.area.IsEmpty()) continue;
-    const EdgeRecord& edge = edges.edges[side.side];
-    const uint32_t color = edge.IsCurrentColor() ? style.font().color : edge.color;
-    if (IsTransparent(color)) continue;
-    canvas->DrawRect(ToRect(side.area), gfx2d::Paint(color));
+  if (background && g_layer_image_painter != nullptr && HasLayerImage(style)) {
+    std::vector<const LayerRecord*> layers;
+    for (const LayerRecord* layer = &style.layers().first; layer != nullptr;
+         layer = layer->next()) {
+      layers.push_back(layer);
+    }
+    const EdgeSet& edges = style.box().edges;
+    const gfx2d::Rect border_box = ToRect(rect);
+    const gfx2d::Rect padding_box = gfx2d::Rect::MakeLTRB(
+        border_box.left + static_cast<float>(PixelWidth(edges.edges[kLeftSide].UsedWidth())),
+        border_box.top + static_cast<float>(PixelWidth(edges.edges[kTopSide].UsedWidth())),
+        border_box.right - static_cast<float>(PixelWidth(edges.edges[kRightSide].UsedWidth())),
+        border_box.bottom - static_cast<float>(PixelWidth(edges.edges[kBottomSide].UsedWidth())));
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      if ((*it)->image == nullptr || padding_box.IsEmpty()) continue;
+      g_layer_image_painter(box, (*it)->image, padding_box, border_box, canvas);
+    }
   }
+  SidePaint sides[4];
+  BorderSides(style, rect, sides);
+  DrawFrame(rect, sides, canvas);
 }
-
 bool HasDecorations(const LayoutNodeBase& box, bool background) {
   const ComputedStyle* style = box.style();
   if (style == nullptr) return false;
   if (background && !IsTransparent(BackgroundColorOf(box))) return true;
+  if (background && g_layer_image_painter != nullptr && HasLayerImage(*style)) return true;
   for (const EdgeRecord& edge : style->box().edges.edges) {
     if (edge.UsedWidth() > 0) return true;
   }
@@ -88,6 +242,8 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
 }
 
 }  // namespace
+
+void SetLayerImagePainter(LayerImagePainter painter) { g_layer_image_painter = painter; }
 
 gfx2d::Font GlyphRunFont(const Font& font, base::RefPtr<gfx2d::Typeface> typeface) {
   gfx2d::Font run_font;
@@ -155,30 +311,208 @@ base::RefPtr<gfx2d::TextBlob> TextBoxBlob(const TextBox& box, SubpixelPair block
 
 namespace {
 
-// Records the text of one block's lines as one drawing.
+// Style readers of the paint walk: visibility (word 2 bits 25-26: visible, hidden, collapse),
+// position (word 2 bits 0-2: static, relative, absolute, fixed, sticky) and z-index.
+bool IsVisible(const ComputedStyle* style) {
+  return style == nullptr || style->Bits(2, 25, 2) == 0;
+}
+bool IsPositioned(const ComputedStyle* style) {
+  return style != nullptr && style->Bits(2, 0, 3) != 0;
+}
+int32_t ZIndexOf(const ComputedStyle& style) {
+  return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
+}
+
+// A fixed length in pixels; other lengths count as 0 here (the painter has no containing block
+// to resolve percentages against).
+float FixedPixels(const Length& length) { return length.IsFixed() ? length.Value() : 0; }
+
+// The text decorations a text box draws: each decorating box's lines with its colour.
+struct Decoration {
+  uint32_t lines = 0;  // bit 0 underline, bit 1 overline, bit 2 line-through
+  uint32_t color = 0;
+};
+
+// Decorations reach text from every box it sits in, up to a box that starts its own painting
+// (positioned, floating or an atomic inline).
+std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node) {
+  std::vector<Decoration> found;
+  for (const LayoutNodeBase* n = node; n != nullptr; n = n->parent()) {
+    const ComputedStyle* style = n->style();
+    if (style != nullptr) {
+      const uint32_t lines = style->rect().decoration_lines & 7u;
+      if (lines != 0) {
+        found.push_back({lines, style->extra().text_decoration_color.Resolve(style->font().color)});
+      }
+    }
+    if (n != node && (IsPositioned(style) || n->IsFloating() ||
+                      n->HasFlagA(LayoutNodeBase::kAtomicInlineLevel))) {
+      break;
+    }
+  }
+  return found;
+}
+
+// Draws the decoration lines of `box` that sit on one side of the glyphs: under them (underline
+// and overline, drawn first) or over them (line-through, drawn after).
+void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
+                     const std::vector<Decoration>& decorations, bool over_text,
+                     gfx2d::Canvas* canvas) {
+  if (decorations.empty() || box.font == nullptr) return;
+  const FontMetrics& metrics = box.font->metrics();
+  const float size = box.font->description().size;
+  const float thickness = std::max(1.0f, std::round(size / 16));
+  const float left = static_cast<float>((box.rect.x() + block_offset.first).Round());
+  const float right =
+      static_cast<float>((box.rect.x() + box.rect.width() + block_offset.first).Round());
+  const float baseline = static_cast<float>((box.baseline + block_offset.second).Round());
+  if (right <= left) return;
+  for (const Decoration& decoration : decorations) {
+    auto line_at = [&](float top) {
+      canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness),
+                       gfx2d::Paint(decoration.color));
+    };
+    if (!over_text) {
+      if (decoration.lines & 1) {
+        line_at(baseline + std::max(1.0f, std::round(metrics.descent / 3.0f)));
+      }
+      if (decoration.lines & 2) line_at(baseline - static_cast<float>(metrics.ascent));
+    } else if (decoration.lines & 4) {
+      const float half_x = metrics.x_height > 0 ? metrics.x_height / 2 : metrics.ascent * 0.3f;
+      line_at(std::round(baseline - half_x - thickness / 2));
+    }
+  }
+}
+
+// An inline box's part of one line: the text boxes under it, together.
+struct InlineFragment {
+  const LayoutNodeBase* box = nullptr;
+  size_t line = 0;
+  SubpixelRect rect;
+};
+
+// The backgrounds, vertical padding and borders of the inline boxes on a block's lines: each
+// box's fragment on a line covers its text there, grown by its padding and borders above and
+// below, and at its start and end by those of the first and last fragment.
+void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
+                              gfx2d::Canvas* canvas) {
+  std::vector<InlineFragment> fragments;
+  std::map<const LayoutNodeBase*, std::pair<size_t, size_t>> span;  // first and last line
+  std::map<const LayoutNodeBase*, int32_t> depth;
+  const std::vector<RootLineBox>& lines = block.line_boxes()->lines();
+  for (size_t index = 0; index < lines.size(); ++index) {
+    for (const TextBox& text : lines[index].text_boxes) {
+      if (text.node == nullptr) continue;
+      int32_t level = 0;
+      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
+           n = n->parent()) {
+        if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
+        ++level;
+        auto it = std::find_if(fragments.begin(), fragments.end(), [&](const InlineFragment& f) {
+          return f.box == n && f.line == index;
+        });
+        if (it == fragments.end()) {
+          fragments.push_back({n, index, text.rect});
+        } else {
+          it->rect.Unite(text.rect);
+        }
+        auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
+        if (!fresh) entry->second.second = index;
+      }
+      // Outer boxes paint first: the depth counts from the block down.
+      int32_t d = level;
+      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block && d > 0;
+           n = n->parent(), --d) {
+        depth[n] = d;
+      }
+    }
+  }
+  std::stable_sort(fragments.begin(), fragments.end(),
+                   [&](const InlineFragment& a, const InlineFragment& b) {
+                     return depth[a.box] < depth[b.box];
+                   });
+  for (const InlineFragment& fragment : fragments) {
+    const ComputedStyle& style = *fragment.box->style();
+    if (!IsVisible(&style) || !HasDecorations(*fragment.box, true)) continue;
+    const bool first = span[fragment.box].first == fragment.line;
+    const bool last = span[fragment.box].second == fragment.line;
+    const EdgeSet& edges = style.box().edges;
+    auto grow = [&](int side) {
+      return PixelWidth(edges.edges[side].UsedWidth()) +
+             static_cast<int32_t>(FixedPixels(style.box().paddings[side]) + 0.5f);
+    };
+    SubpixelRect area = fragment.rect;
+    area.location.first = area.location.first + block_offset.first;
+    area.location.second = area.location.second + block_offset.second;
+    gfx2d::IntRect rect = PixelSnappedRect(area);
+    const int32_t top = grow(kTopSide), bottom = grow(kBottomSide);
+    const int32_t left = first ? grow(kLeftSide) : 0, right = last ? grow(kRightSide) : 0;
+    rect = {rect.x - left, rect.y - top, rect.width + left + right, rect.height + top + bottom};
+    if (rect.IsEmpty()) continue;
+    const uint32_t color = BackgroundColorOf(*fragment.box);
+    if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
+    SidePaint sides[4];
+    BorderSides(style, rect, sides);
+    if (!first) sides[kLeftSide].width = 0;
+    if (!last) sides[kRightSide].width = 0;
+    DrawFrame(rect, sides, canvas);
+  }
+}
+
+// Records one block's inline content as one drawing: its inline boxes' decorations, then the
+// text of its lines with the text's decorations.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
                 gfx2d::DisplayList* list) {
   const LineBoxSequence* lines = block.line_boxes();
   if (lines == nullptr || lines->empty()) return;
-  std::vector<std::pair<base::RefPtr<gfx2d::TextBlob>, uint32_t>> blobs;
-  gfx2d::IntRect visual;
+  struct TextPaint {
+    const TextBox* box;
+    base::RefPtr<gfx2d::TextBlob> blob;
+    uint32_t color;
+    std::vector<Decoration> decorations;
+  };
+  std::vector<TextPaint> texts;
+  SubpixelRect covered;
+  bool any = false;
   for (const RootLineBox& line : lines->lines()) {
+    SubpixelRect line_rect = line.rect;
+    for (const TextBox& box : line.text_boxes) line_rect.Unite(box.rect);
+    if (!any) {
+      covered = line_rect;
+      any = true;
+    } else {
+      covered.Unite(line_rect);
+    }
     for (const TextBox& box : line.text_boxes) {
-      base::RefPtr<gfx2d::TextBlob> blob = BlobFor(box, block_offset, faces);
-      if (blob == nullptr) continue;
-      gfx2d::IntRect bounds = gfx2d::IntRect::Enclosing(blob->bounds());
-      bounds.Outset(1);
-      visual.Union(bounds);
-      blobs.emplace_back(std::move(blob), TextColorOf(box, block));
+      const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
+      if (!IsVisible(node->style())) continue;
+      texts.push_back(
+          {&box, BlobFor(box, block_offset, faces), TextColorOf(box, block), DecorationsFor(node)});
     }
   }
-  if (blobs.empty()) return;
+  if (!any) return;
+  covered.location.first = covered.location.first + block_offset.first;
+  covered.location.second = covered.location.second + block_offset.second;
+  gfx2d::IntRect visual = PixelSnappedRect(covered);
+  // Room for decorations, inline box padding and borders and glyphs reaching past their boxes.
+  visual.Outset(std::max<int32_t>(16, visual.height));
+  for (const TextPaint& text : texts) {
+    if (text.blob == nullptr) continue;
+    gfx2d::IntRect bounds = gfx2d::IntRect::Enclosing(text.blob->bounds());
+    bounds.Outset(1);
+    visual.Union(bounds);
+  }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
-  for (const auto& [blob, color] : blobs) {
-    gfx2d::Paint paint(color);
-    paint.SetAntiAlias(true);
-    canvas->DrawTextBlob(blob.get(), 0, 0, paint);
+  DrawInlineBoxDecorations(block, block_offset, canvas);
+  for (const TextPaint& text : texts) {
+    DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);
+    if (text.blob != nullptr) {
+      gfx2d::Paint paint(text.color);
+      paint.SetAntiAlias(true);
+      canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+    }
+    DrawDecorations(*text.box, block_offset, text.decorations, true, canvas);
   }
   list->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
 }
@@ -236,6 +570,167 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots) {
   return kWhiteColor;
 }
 
+namespace {
+
+// What one painting layer holds: the boxes of a subtree in tree order, without the positioned
+// boxes under its root, which paint after it (their own layers, by z-index).
+struct PaintLayer {
+  struct Placed {
+    const LayoutNodeBase* node;
+    SubpixelRect border_box;  // in tree coordinates
+  };
+  struct Positioned {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+    int32_t z_index;
+  };
+  std::vector<Placed> boxes;
+  std::vector<Positioned> positioned;
+};
+
+struct PaintContext {
+  const LayoutNodeBase* tree_root;
+  const CanvasRoots* roots;
+  const LayoutNodeBase* propagated_body;
+  TypefaceTable faces;
+  gfx2d::DisplayList* list;
+};
+
+// Gathers the layer that `start` (placed in a container at `container_offset`) begins.
+PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
+                       const LayoutNodeBase* tree_root) {
+  PaintLayer layer;
+  struct Pending {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+  };
+  std::vector<Pending> stack;
+  stack.push_back({&start, container_offset});
+  while (!stack.empty()) {
+    const Pending pending = stack.back();
+    stack.pop_back();
+    const LayoutNodeBase& node = *pending.node;
+    if (&node != &start && node.IsBox() && IsPositioned(node.style())) {
+      layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      continue;
+    }
+    SubpixelPair children_offset = pending.container_offset;
+    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      const SubpixelRect border_box = &node == tree_root
+                                          ? SubpixelRect{SubpixelPair(), geometry->frame_rect.size}
+                                          : BorderBoxAt(*geometry, pending.container_offset);
+      children_offset = border_box.location;
+      layer.boxes.push_back({&node, border_box});
+    }
+    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      stack.push_back({child, children_offset});
+    }
+  }
+  // Positioned boxes paint in z-index order, tree order among equals.
+  std::stable_sort(layer.positioned.begin(), layer.positioned.end(),
+                   [](const PaintLayer::Positioned& a, const PaintLayer::Positioned& b) {
+                     return a.z_index < b.z_index;
+                   });
+  return layer;
+}
+
+// The content box of a border box: its borders and fixed paddings taken off.
+gfx2d::Rect ContentRect(const ComputedStyle& style, const gfx2d::IntRect& border_box) {
+  const EdgeSet& edges = style.box().edges;
+  auto inset = [&](int side) {
+    return static_cast<float>(PixelWidth(edges.edges[side].UsedWidth())) +
+           FixedPixels(style.box().paddings[side]);
+  };
+  gfx2d::Rect rect = border_box.ToRect();
+  return gfx2d::Rect::MakeLTRB(rect.left + inset(kLeftSide), rect.top + inset(kTopSide),
+                               rect.right - inset(kRightSide), rect.bottom - inset(kBottomSide));
+}
+
+void AppendPicture(gfx2d::PictureRecorder* recorder, const gfx2d::IntRect& rect,
+                   gfx2d::DisplayList* list) {
+  list->AppendDrawing(recorder->FinishRecordingAsPicture(), rect);
+}
+
+// The outline of a visible box: a frame of the outline's width and style around its border box,
+// `outline-offset` away from it.
+void PaintOutline(const LayoutNodeBase& node, const gfx2d::IntRect& border_box,
+                  gfx2d::DisplayList* list) {
+  const ComputedStyle& style = *node.style();
+  const OutlineRecord& outline = style.extra().outline;
+  const int32_t width = PixelWidth(outline.edge.UsedWidth());
+  if (width <= 0) return;
+  const uint32_t color = outline.edge.IsCurrentColor() ? style.font().color : outline.color;
+  if (IsTransparent(color)) return;
+  gfx2d::IntRect rect = border_box;
+  rect.Outset(width + static_cast<int32_t>(std::round(outline.offset)));
+  if (rect.IsEmpty()) return;
+  SidePaint sides[4];
+  for (SidePaint& side : sides) side = {width, outline.edge.LineStyle(), color};
+  gfx2d::PictureRecorder recorder;
+  DrawFrame(rect, sides, recorder.BeginRecording(rect.ToRect()));
+  AppendPicture(&recorder, rect, list);
+}
+
+void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
+                    PaintContext* context);
+
+void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
+  for (const PaintLayer::Positioned& positioned : layer.positioned) {
+    if ((positioned.z_index < 0) != negative) continue;
+    PaintLayerTree(*positioned.node, positioned.container_offset, context);
+  }
+}
+
+// Paints one layer: positioned boxes with a negative z-index, then the in-flow boxes'
+// backgrounds and borders (and replaced content) in tree order, their inline content block by
+// block, their outlines, then the other positioned boxes by z-index.
+void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
+                    PaintContext* context) {
+  const PaintLayer layer = GatherLayer(start, container_offset, context->tree_root);
+  PaintPositioned(layer, true, context);
+  for (const PaintLayer::Placed& placed : layer.boxes) {
+    const LayoutNodeBase& node = *placed.node;
+    // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
+    if (&node == context->tree_root || (node.IsInlineLevel() && !node.IsBox())) continue;
+    if (node.style() == nullptr || !IsVisible(node.style())) continue;
+    const bool paints_background =
+        &node != context->roots->root_box && &node != context->propagated_body;
+    const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);
+    if (rect.IsEmpty()) continue;
+    const gfx2d::Image* image = node.replaced_image();
+    if (!HasDecorations(node, paints_background) && image == nullptr) continue;
+    gfx2d::PictureRecorder recorder;
+    gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
+    DrawBoxDecorations(node, rect, paints_background, canvas);
+    if (image != nullptr) {
+      const gfx2d::Rect content = ContentRect(*node.style(), rect);
+      if (!content.IsEmpty()) {
+        gfx2d::Paint paint;
+        paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
+        canvas->DrawImageRect(image, content, &paint);
+      }
+    }
+    AppendPicture(&recorder, rect, context->list);
+  }
+  for (const PaintLayer::Placed& placed : layer.boxes) {
+    const LayoutNodeBase& node = *placed.node;
+    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
+      PaintLines(node, placed.border_box.location, &context->faces, context->list);
+    }
+  }
+  for (const PaintLayer::Placed& placed : layer.boxes) {
+    const LayoutNodeBase& node = *placed.node;
+    if (&node == context->tree_root || node.style() == nullptr || !IsVisible(node.style())) {
+      continue;
+    }
+    PaintOutline(node, PixelSnappedRect(placed.border_box), context->list);
+  }
+  PaintPositioned(layer, false, context);
+}
+
+}  // namespace
+
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list) {
   // The canvas: white under the colour it takes, so a translucent root colour shows over white
@@ -251,29 +746,8 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   }
   if (tree_root == nullptr) return;
   // The box whose background became the canvas's does not paint it again.
-  const LayoutNodeBase* propagated_body = PropagatedBody(roots);
-
-  // Backgrounds and borders in tree order; the blocks with lines are kept for the text pass.
-  std::vector<std::pair<const LayoutNodeBase*, SubpixelPair>> line_blocks;
-  ForEachBox(*tree_root, [&](const LayoutNodeBase& node, const SubpixelRect& border_box) {
-    const bool paints_background = &node != roots.root_box && &node != propagated_body;
-    // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
-    if (&node != tree_root && !node.IsInlineLevel() && HasDecorations(node, paints_background)) {
-      const gfx2d::IntRect rect = PixelSnappedRect(border_box);
-      if (!rect.IsEmpty()) {
-        gfx2d::PictureRecorder recorder;
-        DrawBoxDecorations(node, rect, paints_background, recorder.BeginRecording(rect.ToRect()));
-        list->AppendDrawing(recorder.FinishRecordingAsPicture(), rect);
-      }
-    }
-    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
-      line_blocks.emplace_back(&node, border_box.location);
-    }
-  });
-
-  // Text, block by block in tree order, above every background and border.
-  TypefaceTable faces;
-  for (const auto& [block, offset] : line_blocks) PaintLines(*block, offset, &faces, list);
+  PaintContext context{tree_root, &roots, PropagatedBody(roots), TypefaceTable(), list};
+  PaintLayerTree(*tree_root, SubpixelPair(), &context);
 }
 
 }  // namespace runtime_base

@@ -1,8 +1,14 @@
-// PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list, in the
-// painting order of a single stacking context: first the canvas (the root box's background, or
-// the body's when the root's is transparent, else white), then each block box's background
-// colour and borders in tree order, then the text of every line at its baseline in its style's
-// colour.
+// PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list. First
+// the canvas (the root box's background, or the body's when the root's is transparent, else
+// white); then the tree's in-flow boxes: each block box's background colour, borders (in their
+// line styles: solid, double, dashed, dotted, groove, ridge, inset, outset), background layer
+// images (bottom layer first, through the installed LayerImagePainter) and replaced image in
+// tree order, then each block's inline content (inline boxes' backgrounds, padding and borders,
+// the text at its baseline in its style's colour with the underlines, overlines and
+// line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
+// paint apart: those with a negative z-index before the in-flow boxes, the others after them, in
+// z-index order (tree order among equals), each subtree painted the same way. Boxes whose
+// visibility is hidden paint nothing of their own; their visible descendants still paint.
 //
 //   runtime_base::CanvasRoots roots{root_element_box, body_box};
 //   base::RefPtr<gfx2d::DisplayList> list = base::MakeRefCounted<gfx2d::DisplayList>();
@@ -11,9 +17,10 @@
 //   list->Play(&raster_canvas, nullptr);
 //
 // Positions are in the coordinates of `tree_root` (its frame rectangle's location is not added),
-// snapped to whole pixels. Every border style that draws is painted solid; boxes that are not
-// block boxes (inline boxes) paint no decoration of their own, their text paints with its line.
-// The walk keeps its own stack, so deep trees do not deepen the call stack. Main thread.
+// snapped to whole pixels. An inline box's decorations cover the text it holds on each line, grown
+// by its vertical padding and borders (and by its start and end ones on its first and last line).
+// The box walks keep their own stacks, so deep trees do not deepen the call stack (only nested
+// positioned boxes recurse). Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_BOX_TREE_PAINTER_H_
 #define RUNTIME_BASE_LAYOUT_BOX_TREE_PAINTER_H_
@@ -47,6 +54,15 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 // unfinalized, so callers may add to it.
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list);
+
+// Draws one background layer's image of `box`: `image` (its layer's image, from the box's style)
+// sized and placed for `positioning_area` (the padding box), drawn within `paint_area` (the
+// border box). The engine installs the painter of its image values at start-up; without one,
+// layer images draw nothing.
+using LayerImagePainter = void (*)(const LayoutNodeBase& box, const StyleImage* image,
+                                   const gfx2d::Rect& positioning_area,
+                                   const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);
+void SetLayerImagePainter(LayerImagePainter painter);
 
 // The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
 inline constexpr float kSyntheticItalicSkew = -0.25f;

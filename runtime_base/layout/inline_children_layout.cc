@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,7 +41,87 @@ struct TextItem {
   int32_t start = 0;  // in the block's text
   int32_t length = 0;
   VerticalExtent extent;
+  // A forced break (a line-break node): one newline in the block's text.
+  bool line_break = false;
+  // An atomic inline-level box: one object character as wide as its margin box.
+  bool atomic = false;
+  SubpixelLength atomic_width;
+  SubpixelLength atomic_baseline;  // from its margin box's top
+  // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
+  SubpixelLength raise;
 };
+
+// vertical-align kinds (word 1 bits 21-24).
+enum : uint32_t {
+  kAlignBaseline = 0,
+  kAlignMiddle = 1,
+  kAlignSub = 2,
+  kAlignSuper = 3,
+  kAlignTextTop = 4,
+  kAlignTextBottom = 5,
+  kAlignLength = 9,
+};
+
+// How far the boxes from `node` up to `block` (exclusive) raise a baseline with their
+// vertical-align, each against its parent's font: sub and super by a fifth and a third of the
+// parent's size, a length by itself and a percentage of the box's line height; middle, text-top
+// and text-bottom place `extent` (the item's reach about its own baseline) against the parent's
+// x-height or its font's ascent and descent. Top and bottom, which need the whole line, align
+// with the baseline.
+SubpixelLength RaiseFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
+                        const VerticalExtent& extent) {
+  SubpixelLength raise;
+  bool innermost = true;
+  for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
+    const ComputedStyle* style = n->style();
+    const LayoutNodeBase* parent = n->parent();
+    const ComputedStyle* parent_style = parent != nullptr ? parent->style() : nullptr;
+    if (style == nullptr || parent_style == nullptr || n->IsTextNode()) continue;
+    const uint32_t kind = style->Bits(1, 21, 4);
+    const float parent_size = parent_style->FontSize();
+    switch (kind) {
+      case kAlignSub:
+        raise -= SubpixelLength::FromFloat(parent_size / 5);
+        break;
+      case kAlignSuper:
+        raise += SubpixelLength::FromFloat(parent_size / 3);
+        break;
+      case kAlignLength: {
+        const Length& length = style->size().vertical_align;
+        if (length.IsFixed()) {
+          raise += SubpixelLength::FromFloat(length.Value());
+        } else if (length.IsPercent()) {
+          if (std::shared_ptr<const Font> font = FontForStyle(*style)) {
+            raise += SubpixelLength::FromFloat(LineHeightFor(*style, font->metrics()).ToFloat() *
+                                               length.Value() / 100);
+          }
+        }
+        break;
+      }
+      case kAlignMiddle:
+      case kAlignTextTop:
+      case kAlignTextBottom: {
+        if (!innermost) break;
+        std::shared_ptr<const Font> font = FontForStyle(*parent_style);
+        if (font == nullptr) break;
+        const FontMetrics& metrics = font->metrics();
+        if (kind == kAlignMiddle) {
+          const float x_height = metrics.x_height > 0 ? metrics.x_height : parent_size / 2;
+          raise += SubpixelLength::FromFloat(x_height / 2) - (extent.above - extent.below).Half();
+        } else if (kind == kAlignTextTop) {
+          raise += SubpixelLength::FromInt(metrics.ascent) - extent.above;
+        } else {
+          raise += extent.below - SubpixelLength::FromInt(metrics.descent);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    innermost = false;
+  }
+  return raise;
+}
 
 // A directional run shaped once.
 struct ShapedStretch {
@@ -50,7 +131,22 @@ struct ShapedStretch {
   int32_t node_start = 0;  // in the node's collapsed text
   uint8_t level = 0;
   ShapedText shaped;
+  // The face the stretch is shaped with (its item's, or a fallback face for characters that one
+  // lacks) and how far the stretch reaches about the baseline with it.
+  std::shared_ptr<const Font> font;
+  VerticalExtent extent;
 };
+
+// Characters that take the face of the character before them: marks, joiners, variation
+// selectors, tags and emoji modifiers, so that a cluster is never split between faces.
+bool JoinsPreviousCharacter(UChar32 c) {
+  if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+      (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0xE0020 && c <= 0xE007F)) {
+    return true;
+  }
+  const int8_t type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
 
 class LineBuilder {
  public:
@@ -60,6 +156,14 @@ class LineBuilder {
 
  private:
   void CollectText();
+  void AddLineBreak(LayoutNodeBase* node);
+  void TransformText(const ComputedStyle& style, int32_t start, int32_t length);
+  // The font small capitals of `font` show in: its description at 70% of the size.
+  std::shared_ptr<const Font> SmallCapsFont(const std::shared_ptr<const Font>& font);
+  // Shapes [start, stop) of an item's text at one level, one stretch per face that draws it.
+  void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
+                   uint8_t level);
+  bool AddAtomicInline(LayoutNodeBase* node);
   void MakeRuns();
   // The advance of [start, end) of the block's text.
   SubpixelLength WidthOf(int32_t start, int32_t end) const;
@@ -83,6 +187,9 @@ class LineBuilder {
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
   std::u16string text_;
+  // Per unit of text_: shown as a smaller capital (small-caps).
+  std::vector<bool> small_caps_;
+  std::map<const Font*, std::shared_ptr<const Font>> small_caps_fonts_;
   std::vector<TextItem> items_;
   std::vector<ShapedStretch> runs_;
   VerticalExtent strut_;
@@ -96,6 +203,16 @@ void LineBuilder::CollectText() {
   bool end_of_inline = false;
   for (LayoutNodeBase* node = InlineWalkerInit(&block_, nullptr); node != nullptr;
        node = NextInlineNode(&block_, node, nullptr, false, &end_of_inline)) {
+    if (node->IsLineBreak()) {
+      AddLineBreak(node);
+      // Spaces at the start of the next line collapse away.
+      after_collapsible_space = true;
+      continue;
+    }
+    if (node->HasFlagA(LayoutNodeBase::kAtomicInlineLevel) && node->IsBox()) {
+      if (AddAtomicInline(node)) after_collapsible_space = false;
+      continue;
+    }
     LayoutTextRecord* record = node->layout_text();
     if (record == nullptr || node->style() == nullptr) continue;
     const ComputedStyle& style = *node->style();
@@ -113,10 +230,98 @@ void LineBuilder::CollectText() {
     item.start = static_cast<int32_t>(text_.size());
     item.length = static_cast<int32_t>(collapsed.size());
     item.extent = ExtentFor(style, font->metrics());
+    item.raise = RaiseFor(node->parent(), block_, item.extent);
     item.font = std::move(font);
     text_ += collapsed;
+    TransformText(style, item.start, item.length);
     items_.push_back(std::move(item));
   }
+}
+
+void LineBuilder::TransformText(const ComputedStyle& style, int32_t start, int32_t length) {
+  small_caps_.resize(text_.size(), false);
+  // text-transform (word 2 bits 21-22: capitalize, uppercase, lowercase, none) maps each
+  // character to one of the same length, so offsets stay those of the collapsed text.
+  const uint32_t transform = style.Bits(2, 21, 2);
+  // font-variant-caps (the font's bits 6-8): small-caps shows lowercase letters as smaller
+  // capitals.
+  const bool small_caps = ((style.FontDescription().bits_a >> 6) & 7) == 1;
+  if (transform == 3 && !small_caps) return;
+  for (int32_t i = start; i < start + length;) {
+    UChar32 c = text_[i];
+    int32_t units = 1;
+    if (U16_IS_LEAD(c) && i + 1 < start + length && U16_IS_TRAIL(text_[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(c, text_[i + 1]);
+      units = 2;
+    }
+    UChar32 mapped = c;
+    if (transform == 1) {
+      mapped = u_toupper(c);
+    } else if (transform == 2) {
+      mapped = u_tolower(c);
+    } else if (transform == 0) {
+      // A letter after anything but a letter, a digit or an apostrophe starts a word.
+      UChar32 before = 0;
+      if (i > 0) {
+        int32_t at = i;
+        U16_PREV(text_.data(), 0, at, before);
+      }
+      if (i == 0 || !(u_isalnum(before) || before == u'\'' || before == 0x2019)) {
+        mapped = u_totitle(c);
+      }
+    }
+    if (small_caps && u_islower(mapped) && u_toupper(mapped) != mapped) {
+      mapped = u_toupper(mapped);
+      for (int32_t k = 0; k < units; ++k) small_caps_[i + k] = true;
+    }
+    if (mapped != c && U16_LENGTH(mapped) == units) {
+      if (units == 1) {
+        text_[i] = static_cast<char16_t>(mapped);
+      } else {
+        text_[i] = U16_LEAD(mapped);
+        text_[i + 1] = U16_TRAIL(mapped);
+      }
+    }
+    i += units;
+  }
+}
+
+void LineBuilder::AddLineBreak(LayoutNodeBase* node) {
+  if (node->style() == nullptr) return;
+  std::shared_ptr<const Font> font = FontForStyle(*node->style());
+  if (font == nullptr) return;
+  TextItem item;
+  item.node = node;
+  item.white_space = WhiteSpace::kPreLine;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  item.extent = ExtentFor(*node->style(), font->metrics());
+  item.font = std::move(font);
+  item.line_break = true;
+  text_ += u'\n';
+  items_.push_back(std::move(item));
+}
+
+bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
+  if (input_.atomic_inlines == nullptr) return false;
+  const AtomicInlineLayout::Metrics metrics = input_.atomic_inlines->LayOut(*node);
+  TextItem item;
+  item.node = node;
+  // Wrapping around the box follows the text it sits in.
+  const LayoutNodeBase* parent = node->parent();
+  const ComputedStyle* around =
+      parent != nullptr && parent->style() != nullptr ? parent->style() : node->style();
+  item.white_space = around != nullptr ? WhiteSpaceOf(*around) : WhiteSpace::kNormal;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  item.extent = {metrics.baseline, metrics.height - metrics.baseline};
+  item.raise = RaiseFor(node, block_, item.extent);
+  item.atomic = true;
+  item.atomic_width = metrics.width;
+  item.atomic_baseline = metrics.baseline;
+  text_ += u'\uFFFC';
+  items_.push_back(std::move(item));
+  return true;
 }
 
 // The first strong direction class of `text` (numbers count), or ON when it has none.
@@ -164,6 +369,13 @@ void LineBuilder::MakeRuns() {
     if (next_item >= items_.size()) break;
     if (items_[next_item].node != node) continue;
     const TextItem& item = items_[next_item];
+    if (item.line_break || item.atomic) {
+      UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
+      explicit_levels[item.start] = level;
+      walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
+      ++next_item;
+      continue;
+    }
     const std::u16string& text = node->layout_text()->collapsed().text();
     resolver.CommitExplicitEmbedding();
     resolver.set_current_direction(FirstStrongDirection(text));
@@ -190,7 +402,11 @@ void LineBuilder::MakeRuns() {
   }
   for (const WalkedRun& run : walked) {
     const TextItem& item = items_[run.item];
-    const std::u16string_view text(item.node->layout_text()->collapsed().text());
+    // The block's text: the node's collapsed text as text-transform shows it.
+    const std::u16string_view text =
+        item.line_break ? std::u16string_view(u"\n")
+        : item.atomic   ? std::u16string_view(u"\uFFFC")
+                        : std::u16string_view(text_).substr(item.start, item.length);
     int32_t start = run.start;
     while (start < run.stop) {
       // Without resolved levels (ICU failed) the run keeps the level it was made with.
@@ -198,19 +414,88 @@ void LineBuilder::MakeRuns() {
       int32_t stop = start + 1;
       while (stop < run.stop && levels != nullptr && levels[item.start + stop] == level) ++stop;
       if (levels == nullptr) stop = run.stop;
-      ShapedStretch slice;
-      slice.item = run.item;
-      slice.start = item.start + start;
-      slice.end = item.start + stop;
-      slice.node_start = start;
-      slice.level = level;
-      slice.shaped = ShapedText::Shape(*item.font, text.substr(start, stop - start),
-                                       (level & 1) != 0);
-      runs_.push_back(std::move(slice));
+      ShapeByFace(run.item, text, start, stop, level);
       start = stop;
     }
   }
   if (bidi != nullptr) ubidi_close(bidi);
+}
+
+void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
+                              int32_t stop, uint8_t level) {
+  const TextItem& item = items_[item_index];
+  auto add = [&](int32_t from, int32_t to, std::shared_ptr<const Font> font) {
+    ShapedStretch slice;
+    slice.item = item_index;
+    slice.start = item.start + from;
+    slice.end = item.start + to;
+    slice.node_start = from;
+    slice.level = level;
+    if (item.atomic) {
+      slice.shaped = ShapedText::Object(item.atomic_width);
+    } else {
+      slice.shaped = ShapedText::Shape(*font, text.substr(from, to - from), (level & 1) != 0);
+      const FontSelectionSpec& spec = item.node->style()->FontDescription();
+      if (spec.letter_spacing != 0 || spec.word_spacing != 0) {
+        slice.shaped.AddSpacing(text.substr(from, to - from),
+                                SubpixelLength::FromFloat(spec.letter_spacing),
+                                SubpixelLength::FromFloat(spec.word_spacing));
+      }
+    }
+    slice.extent = font == item.font || item.node->style() == nullptr
+                       ? item.extent
+                       : ExtentFor(*item.node->style(), font->metrics());
+    slice.font = std::move(font);
+    runs_.push_back(std::move(slice));
+  };
+  if (item.atomic || item.line_break || item.node->style() == nullptr) {
+    add(start, stop, item.font);
+    return;
+  }
+  // Runs of one face: each character takes the item's face when it has the character, else the
+  // face the style's families or the system fall back to.
+  const ComputedStyle& style = *item.node->style();
+  std::shared_ptr<const Font> current;
+  int32_t segment_start = start;
+  for (int32_t i = start; i < stop;) {
+    UChar32 c = text[i];
+    int32_t next = i + 1;
+    if (U16_IS_LEAD(c) && next < stop && U16_IS_TRAIL(text[next])) {
+      c = U16_GET_SUPPLEMENTARY(c, text[next]);
+      ++next;
+    }
+    std::shared_ptr<const Font> font;
+    const bool small = small_caps_.size() > static_cast<size_t>(item.start + i) &&
+                       small_caps_[static_cast<size_t>(item.start + i)];
+    // A space keeps the face in use when that face has it, so words of one face stay one run.
+    if (small) {
+      font = FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c));
+    } else if (current != nullptr &&
+               (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
+      font = current;
+    } else {
+      font = FontForCharacter(style, item.font, static_cast<uint32_t>(c));
+    }
+    if (current != nullptr && font != current) {
+      add(segment_start, i, std::move(current));
+      segment_start = i;
+    }
+    current = std::move(font);
+    i = next;
+  }
+  if (current == nullptr) current = item.font;
+  add(segment_start, stop, std::move(current));
+}
+
+std::shared_ptr<const Font> LineBuilder::SmallCapsFont(const std::shared_ptr<const Font>& font) {
+  auto found = small_caps_fonts_.find(font.get());
+  if (found != small_caps_fonts_.end()) return found->second;
+  FontDescription description = font->description();
+  description.size *= 0.7f;
+  std::shared_ptr<const Font> small = Font::ForDescription(description);
+  if (small == nullptr) small = font;
+  small_caps_fonts_.emplace(font.get(), small);
+  return small;
 }
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
@@ -365,9 +650,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   }
   VerticalExtent extent = strut_;
   for (const Slice& slice : slices) {
-    const VerticalExtent& e = items_[slice.run->item].extent;
-    extent.above = std::max(extent.above, e.above);
-    extent.below = std::max(extent.below, e.below);
+    const VerticalExtent& e = slice.run->extent;
+    const SubpixelLength raise = items_[slice.run->item].raise;
+    extent.above = std::max(extent.above, e.above + raise);
+    extent.below = std::max(extent.below, e.below - raise);
   }
   const SubpixelLength top = y_;
   line.baseline = top + extent.above;
@@ -381,22 +667,29 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   }
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
+  // The atomic boxes on the line and where their margin boxes start.
+  std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   for (int32_t index : order) {
     const Slice& slice = slices[index];
     const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
+    if (item.atomic) {
+      atomics.emplace_back(&item, x);
+      x += item.atomic_width;
+      continue;
+    }
     TextBox box;
     box.node = item.node;
     box.start = run.node_start + (slice.start - run.start);
     box.length = static_cast<uint16_t>(slice.end - slice.start);
     box.bidi_level = run.level;
-    box.font = item.font;
+    box.font = run.font;
     const int32_t local_start = slice.start - run.start;
     const int32_t local_end = slice.end - run.start;
     const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
-    const FontMetrics& metrics = item.font->metrics();
-    box.baseline = line.baseline;
-    box.rect = {{x, line.baseline - SubpixelLength::FromInt(metrics.ascent)},
+    const FontMetrics& metrics = run.font->metrics();
+    box.baseline = line.baseline - item.raise;
+    box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
                 {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
     for (const ShapedGlyph& glyph : run.shaped.glyphs()) {
       const int32_t cluster = static_cast<int32_t>(glyph.cluster);
@@ -412,6 +705,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
+  for (const auto& [item, left] : atomics) {
+    input_.atomic_inlines->Place(*item->node,
+                                 {left + shift, line.baseline - item->raise - item->atomic_baseline});
+  }
   y_ = top + height;
   lines_.push_back(std::move(line));
 }

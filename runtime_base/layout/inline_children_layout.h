@@ -10,7 +10,9 @@
 //   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*block, input);
 //   SetLogicalHeight(input.content_top + lines.height + padding_bottom + border_bottom);
 //
-// Text that does not fit overflows its line: a word wider than the line sits alone on it, and an
+// An atomic inline-level box sits on its line like one character as wide as its margin box, its
+// baseline on the line's baseline, and may wrap before and after it like an image. Text that
+// does not fit overflows its line: a word wider than the line sits alone on it, and an
 // over-wide line never fails. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_
@@ -24,6 +26,24 @@
 
 namespace runtime_base {
 
+// What line layout asks of a block's owner for each atomic inline-level box on its lines (an
+// inline-block, a replaced box): to lay it out, and to place it once its line is known.
+class AtomicInlineLayout {
+ public:
+  // The box's margin box, and its baseline measured down from the margin box's top.
+  struct Metrics {
+    SubpixelLength width;
+    SubpixelLength height;
+    SubpixelLength baseline;
+  };
+  virtual Metrics LayOut(LayoutNodeBase& box) = 0;
+  // Puts the top-left of the box's margin box at `location` in the block's space.
+  virtual void Place(LayoutNodeBase& box, SubpixelPair location) = 0;
+
+ protected:
+  ~AtomicInlineLayout() = default;
+};
+
 // What a block passes to the line layout of its inline children.
 struct InlineLayoutInput {
   // The width lines may fill (the block's content width).
@@ -35,6 +55,8 @@ struct InlineLayoutInput {
   // How far the first line is indented from the start side (text-indent; negative outdents):
   // it starts that much later and has that much less width.
   SubpixelLength first_line_indent;
+  // Lays out and places the atomic inline-level boxes; without it they take no room.
+  AtomicInlineLayout* atomic_inlines = nullptr;
 };
 
 struct InlineLayoutResult {

@@ -1,5 +1,6 @@
 #include "runtime_base/layout/inline_children_layout.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,8 @@ TEST_F(InlineChildrenLayoutTest, WidthsPastTheLargestLengthSaturate) {
 }
 
 TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
+  // The test font has no Hebrew letters: a fallback face draws and measures them, so boxes of
+  // Hebrew text are placed by their own widths.
   {
     // Within one text node: left-to-right, right-to-left, left-to-right.
     Block* block = MakeBlock();
@@ -297,7 +300,7 @@ TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
     EXPECT_EQ(line.text_boxes[1].bidi_level, 1);
     EXPECT_EQ(line.text_boxes[1].length, 4);
     EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(30));
-    EXPECT_EQ(line.text_boxes[2].rect.x(), SubpixelFromInt(70));
+    EXPECT_EQ(line.text_boxes[2].rect.x(), line.text_boxes[1].rect.MaxX());
   }
   {
     // Two right-to-left texts in a row: the second one's box stands to the left.
@@ -310,7 +313,7 @@ TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
     EXPECT_EQ(line.text_boxes[0].node, second);
     EXPECT_EQ(line.text_boxes[0].rect.x(), SubpixelLength());
     EXPECT_EQ(line.text_boxes[1].node, first);
-    EXPECT_EQ(line.text_boxes[1].rect.x(), SubpixelFromInt(20));
+    EXPECT_EQ(line.text_boxes[1].rect.x(), line.text_boxes[0].rect.MaxX());
   }
   {
     // An inline box overriding to right-to-left reverses even Latin letters.
@@ -343,6 +346,99 @@ TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
   for (const ShapedGlyph& glyph : glyphs) sum += glyph.x_advance;
   EXPECT_EQ(line.rect.width().Raw(), sum);
 }
+
+TEST_F(InlineChildrenLayoutTest, TransformsSpacingAndSmallCapsShapeTheText) {
+  // The test font's glyphs are 10 px squares at 10 px; small capitals take 70% of the size.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    uint32_t transform;  // capitalize, uppercase, lowercase, none
+    float letter_spacing;
+    float word_spacing;
+    bool small_caps;
+    std::u16string shows;  // the glyphs are those of this text without any of it
+    int32_t width;
+  };
+  const Case cases[] = {
+      {"none", u"ab cd", 3, 0, 0, false, u"ab cd", 50},
+      {"uppercase", u"ab cd", 1, 0, 0, false, u"AB CD", 50},
+      {"lowercase", u"AB Cd", 2, 0, 0, false, u"ab cd", 50},
+      {"capitalize", u"ab cd", 0, 0, 0, false, u"Ab Cd", 50},
+      {"letter-spacing after every character", u"ab cd", 3, 2, 0, false, u"ab cd", 50 + 5 * 2},
+      {"word-spacing after each space", u"ab cd", 3, 0, 5, false, u"ab cd", 55},
+      {"negative letter-spacing", u"abc", 3, -1, 0, false, u"abc", 27},
+      {"small capitals", u"aB", 3, 0, 0, true, u"AB", 7 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto style_for = [&](bool plain) {
+      ComputedStyle* style = Style();
+      style->SetBits(2, 21, 2, plain ? 3 : c.transform);
+      if (!plain) {
+        style->MutableFont()->font.letter_spacing = c.letter_spacing;
+        style->MutableFont()->font.word_spacing = c.word_spacing;
+        if (c.small_caps) style->MutableFont()->font.bits_a |= 1u << 6;
+      }
+      return style;
+    };
+    Block* block = MakeBlock();
+    Add<Text>(block, style_for(false), c.text);
+    Layout(block, 1000);
+    Block* expected = MakeBlock();
+    Add<Text>(expected, style_for(true), c.shows);
+    Layout(expected, 1000);
+    ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    EXPECT_EQ(line.rect.width(), SubpixelFromInt(c.width));
+    std::vector<uint16_t> glyphs, expected_glyphs;
+    for (const TextBox& box : line.text_boxes) {
+      for (const ShapedGlyph& glyph : box.glyphs) glyphs.push_back(glyph.glyph);
+    }
+    for (const TextBox& box : expected->line_boxes()->lines()[0].text_boxes) {
+      for (const ShapedGlyph& glyph : box.glyphs) expected_glyphs.push_back(glyph.glyph);
+    }
+    EXPECT_EQ(glyphs, expected_glyphs);
+    // The boxes still show the node's own text (what selection and copying read).
+    EXPECT_EQ(LineTexts(block), std::vector<std::u16string>{c.text});
+  }
+}
+
+TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
+  // The parent's font is 10 px: sub lowers by a fifth of it, super raises by a third; a length
+  // raises by itself (a negative one lowers). The line grows to hold what moved.
+  const struct {
+    const char* what;
+    uint32_t kind;
+    float length;
+    float raise;
+  } cases[] = {
+      {"baseline", 0, 0, 0},
+      {"sub", 2, 0, -2},
+      {"super", 3, 0, 10.0f / 3},
+      {"a length", 9, 4, 4},
+      {"a negative length", 9, -3, -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Block* block = MakeBlock();
+    Text* plain = Add<Text>(block, Style(), u"a ");
+    ComputedStyle* span_style = Style();
+    span_style->SetBits(1, 21, 4, c.kind);
+    if (c.kind == 9) span_style->MutableSize()->vertical_align = Length::Fixed(c.length);
+    InlineBox* span = Add<InlineBox>(block, span_style);
+    Text* raised = Add<Text>(span, Style(), u"b");
+    const InlineLayoutResult result = Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_EQ(line.text_boxes.size(), 2u);
+    ASSERT_EQ(line.text_boxes[0].node, plain);
+    ASSERT_EQ(line.text_boxes[1].node, raised);
+    EXPECT_EQ(line.text_boxes[0].baseline, line.baseline);
+    EXPECT_EQ(line.text_boxes[0].baseline - line.text_boxes[1].baseline,
+              SubpixelLength::FromFloat(c.raise));
+    EXPECT_EQ(result.height, SubpixelFromInt(10) + SubpixelLength::FromFloat(std::abs(c.raise)));
+  }
+}
+
 
 }  // namespace
 }  // namespace runtime_base

@@ -22,6 +22,10 @@
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"
 
+namespace gfx2d {
+class Image;
+}
+
 namespace runtime_base {
 
 // The geometry a box keeps (the base layer's line layout and paint read it): its margins, its
@@ -176,6 +180,11 @@ class LayoutNodeBase {
   const LineBoxSequence* line_boxes() const {
     return const_cast<LayoutNodeBase*>(this)->line_boxes();
   }
+  // The decoded image a replaced box shows, drawn scaled into its content box (null for other
+  // nodes, and while a replaced box has nothing to show).
+  virtual const gfx2d::Image* replaced_image() const { return nullptr; }
+  // Whether the node stands for a forced line break in its line (a line-break element).
+  virtual bool IsLineBreak() const { return false; }
 
  private:
   void SetFieldB(int shift, int width, uint32_t value) {

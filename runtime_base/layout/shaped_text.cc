@@ -18,6 +18,45 @@ ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool ri
   return result;
 }
 
+ShapedText ShapedText::Object(SubpixelLength width) {
+  ShapedText result;
+  result.offsets_.push_back(width.Raw());
+  return result;
+}
+
+void ShapedText::AddSpacing(std::u16string_view text, SubpixelLength letter, SubpixelLength word) {
+  const int32_t count = std::min<int32_t>(length(), static_cast<int32_t>(text.size()));
+  std::vector<int64_t> extra(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count; ++i) {
+    // The second unit of a surrogate pair belongs to the character before it.
+    const char16_t unit = text[static_cast<size_t>(i)];
+    if (unit >= 0xDC00 && unit <= 0xDFFF && i > 0) continue;
+    int64_t spacing = letter.Raw();
+    if (unit == u' ' || unit == 0xA0) spacing += word.Raw();
+    extra[static_cast<size_t>(i)] = spacing;
+  }
+  int64_t added = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    added += extra[static_cast<size_t>(i)];
+    offsets_[static_cast<size_t>(i) + 1] += added;
+  }
+  // Each character's spacing goes to the last glyph of the cluster that holds it.
+  for (int32_t i = 0; i < count; ++i) {
+    if (extra[static_cast<size_t>(i)] == 0) continue;
+    ShapedGlyph* holder = nullptr;
+    for (ShapedGlyph& glyph : glyphs_) {
+      if (static_cast<int32_t>(glyph.cluster) <= i &&
+          (holder == nullptr || glyph.cluster >= holder->cluster)) {
+        holder = &glyph;
+      }
+    }
+    if (holder != nullptr) {
+      holder->x_advance = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{holder->x_advance} + extra[static_cast<size_t>(i)], INT32_MIN, INT32_MAX));
+    }
+  }
+}
+
 SubpixelLength ShapedText::WidthOf(int32_t start, int32_t end) const {
   start = std::clamp(start, 0, length());
   end = std::clamp(end, 0, length());

@@ -26,6 +26,13 @@ class ShapedText {
  public:
   ShapedText() = default;
   static ShapedText Shape(const Font& font, std::u16string_view text, bool right_to_left = false);
+  // One unit of `width` without glyphs: the place an object takes in a line.
+  static ShapedText Object(SubpixelLength width);
+
+  // Adds `letter` after every character of `text` (the text it was shaped from) and `word` more
+  // after each space, to the characters' advances and to their glyphs' (the last glyph of the
+  // cluster a character belongs to).
+  void AddSpacing(std::u16string_view text, SubpixelLength letter, SubpixelLength word);
 
   // In visual order.
   const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }

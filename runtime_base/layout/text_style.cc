@@ -76,8 +76,9 @@ WhiteSpace WhiteSpaceOf(const ComputedStyle& style) {
   return static_cast<WhiteSpace>(stored);
 }
 
-FontDescription FontDescriptionFor(const ComputedStyle& style) {
-  const FontSelectionSpec& spec = style.FontDescription();
+namespace {
+
+FontDescription DescriptionForSpec(const FontSelectionSpec& spec) {
   FontDescription description;
   // The list's families in order, generic names through their settings, then the style's own
   // generic family (the list's first generic one, else the standard family), so that a list of
@@ -102,6 +103,29 @@ FontDescription FontDescriptionFor(const ComputedStyle& style) {
   description.weight = static_cast<int>(weight <= 8 ? (weight + 1) * 100 : 400);
   description.italic = ((spec.bits_a >> 4) & 3) != 0;
   return description;
+}
+
+// The primary face's x-height and zero advance, for the ex and ch units: the face the
+// description's families give (the installed fonts; a document's faces are not consulted while
+// styles convert lengths).
+bool PrimaryMetricsOf(const FontSelectionSpec& spec, PrimaryFaceMetrics* out) {
+  std::shared_ptr<const Font> font = Font::ForDescription(DescriptionForSpec(spec));
+  if (font == nullptr) return false;
+  const FontMetrics& metrics = font->metrics();
+  out->has_x_height = metrics.x_height > 0;
+  out->x_height = metrics.x_height;
+  out->zero_width = metrics.zero_advance;
+  return true;
+}
+
+// The text layer reports its faces' metrics to length conversion from the start.
+const bool g_primary_metrics_installed = (SetPrimaryFontMetricsProvider(&PrimaryMetricsOf), true);
+
+}  // namespace
+
+FontDescription FontDescriptionFor(const ComputedStyle& style) {
+  (void)g_primary_metrics_installed;
+  return DescriptionForSpec(style.FontDescription());
 }
 
 std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
@@ -135,6 +159,46 @@ std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
   std::shared_ptr<const Font> font = Font::ForDescription(description);
   cache.fonts.emplace(std::move(key), font);
   return font;
+}
+
+std::shared_ptr<const Font> FontForCharacter(const ComputedStyle& style,
+                                             const std::shared_ptr<const Font>& primary,
+                                             uint32_t code_point) {
+  if (primary == nullptr || primary->HasGlyphFor(code_point)) return primary;
+  static FontCache cache;
+  const uint64_t configuration = win::FontConfigurationGeneration();
+  if (cache.configuration_generation != configuration ||
+      cache.family_generation != g_family_generation || cache.fonts.size() > 4096) {
+    cache.fonts.clear();
+    cache.configuration_generation = configuration;
+    cache.family_generation = g_family_generation;
+  }
+  const FontDescription description = FontDescriptionFor(style);
+  std::string key = KeyFor(description) + '\n' + primary->face().path() + ' ' +
+                    std::to_string(primary->face().index()) + ' ' + std::to_string(code_point);
+  auto found = cache.fonts.find(key);
+  if (found != cache.fonts.end()) return found->second != nullptr ? found->second : primary;
+  std::shared_ptr<const Font> chosen;
+  // The style's own families first, face by face (the document's faces among them), ...
+  DocumentFontSource* source = g_document_font_source;
+  for (const std::string& name : style.FontDescription().family_list.Names()) {
+    std::shared_ptr<const Font> font;
+    if (source != nullptr && source->HasFaces()) font = source->FontForFamily(description, name);
+    if (font == nullptr) {
+      FontDescription single = description;
+      const uint32_t generic = GenericFamilyNamed(name);
+      single.families = {generic != kGenericFamilyNoneKind ? GenericFontFamily(generic) : name};
+      font = Font::ForDescription(single);
+    }
+    if (font != nullptr && font != primary && font->HasGlyphFor(code_point)) {
+      chosen = std::move(font);
+      break;
+    }
+  }
+  // ... then the system's fallback faces.
+  if (chosen == nullptr) chosen = Font::FallbackFor(description, code_point);
+  cache.fonts.emplace(std::move(key), chosen);
+  return chosen != nullptr ? chosen : primary;
 }
 
 SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics) {

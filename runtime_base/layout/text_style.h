@@ -83,6 +83,13 @@ FontDescription FontDescriptionFor(const ComputedStyle& style);
 // Answers are kept until the font configuration or a generic family's setting changes, so that
 // laying out many texts of one style matches fonts once.
 std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style);
+// The font that draws `code_point` in text of `style` whose first font is `primary`: `primary`
+// when its face has the character, else the first face of the style's families (a document's
+// own faces among them) that has it, else the system's fallback face for it; `primary` again
+// when no face has it. Answers are kept like FontForStyle's.
+std::shared_ptr<const Font> FontForCharacter(const ComputedStyle& style,
+                                             const std::shared_ptr<const Font>& primary,
+                                             uint32_t code_point);
 // The computed line height: normal gives the font's line spacing, a number (kept as a
 // percentage) multiplies the font size, a length is taken as it is.
 SubpixelLength LineHeightFor(const ComputedStyle& style, const FontMetrics& metrics);

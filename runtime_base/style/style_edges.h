@@ -32,7 +32,14 @@ class StyleImage;
 // Line styles of an edge (the 4-bit field); styles 0 (none) and 1 (hidden) draw nothing.
 inline constexpr uint32_t kEdgeStyleNone = 0;
 inline constexpr uint32_t kEdgeStyleHidden = 1;
+inline constexpr uint32_t kEdgeStyleInset = 2;
+inline constexpr uint32_t kEdgeStyleGroove = 3;
+inline constexpr uint32_t kEdgeStyleOutset = 4;
+inline constexpr uint32_t kEdgeStyleRidge = 5;
+inline constexpr uint32_t kEdgeStyleDotted = 6;
+inline constexpr uint32_t kEdgeStyleDashed = 7;
 inline constexpr uint32_t kEdgeStyleSolid = 8;
+inline constexpr uint32_t kEdgeStyleDouble = 9;
 
 struct EdgeRecord {
   uint32_t color = 0;

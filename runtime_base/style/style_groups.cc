@@ -10,8 +10,8 @@ std::atomic<PrimaryFontMetricsProvider> g_metrics_provider{nullptr};
 
 }  // namespace
 
-void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider) {
-  g_metrics_provider.store(provider, std::memory_order_release);
+PrimaryFontMetricsProvider SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider) {
+  return g_metrics_provider.exchange(provider, std::memory_order_acq_rel);
 }
 
 const PrimaryFaceMetrics* FontSelectionSpec::PrimaryFontMetrics() const {

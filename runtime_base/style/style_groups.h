@@ -259,7 +259,8 @@ struct FontSelectionSpec;
 // fonts report no metrics.
 using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec,
                                             PrimaryFaceMetrics* metrics);
-void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
+// Returns the provider it replaces (for tests that put it back).
+PrimaryFontMetricsProvider SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
 
 // The font description of a style, the fields computed styles read.
 // Its shared parts (family list, setting lists, auxiliary record) are released in reverse

@@ -167,7 +167,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t id :
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
-        kPropertyBackgroundRepeatY, kPropertyBackgroundSize}) {
+        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,

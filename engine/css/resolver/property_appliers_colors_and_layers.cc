@@ -1,6 +1,7 @@
 // The text colours (caret, emphasis, fill, stroke) and the background layers.
 
 #include "engine/css/resolver/property_applier_groups.h"
+#include "engine/css/values/gradient_image.h"
 
 namespace engine {
 namespace style_appliers {
@@ -99,6 +100,9 @@ void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
     case kPropertyBackgroundPositionY:
       to->y_position = from.y_position;
       return;
+    case kPropertyBackgroundImage:
+      to->image = from.image;
+      return;
     case kPropertyBackgroundSize:
       to->width = from.width;
       to->height = from.height;
@@ -134,6 +138,16 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   };
   uint32_t stored = 0;
   switch (id) {
+    case kPropertyBackgroundImage:
+      // Gradients are kept as their values, which the painter draws for the box; an image named
+      // by URL waits for its loading.
+      if (keyword == kKeywordNone) {
+        layer->image = nullptr;
+        return true;
+      }
+      if (!IsGradientValue(*item)) return false;
+      layer->image = GradientLayerImage(static_cast<const GradientStyleValue*>(item));
+      return true;
     case kPropertyBackgroundAttachment:
       if (!keyword_index({kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) return false;
       SetLayerBits(layer, LayerBitsOf(id), stored);

@@ -1,0 +1,336 @@
+// What the box painter draws of laid-out pages, compared pixel for pixel with PNG goldens in
+// tests/engine/paint/ (the fixed test font draws every glyph as a full square). A mismatch writes
+// the picture that was drawn beside the test binary (paint-actual/NAME.png); KILN_REBASELINE=1
+// rewrites the goldens.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/display_list.h"
+#include "gfx2d/image.h"
+#include "gfx2d/png_codec.h"
+#include "gfx2d/raster_canvas.h"
+#include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/layout_node_base.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_groups.h"
+
+namespace engine {
+namespace {
+
+std::string SourceRoot() {
+  std::string here = __FILE__;
+  const std::string suffix = "engine/testing/box_paint_golden_test.cc";
+  std::string root = here.substr(0, here.size() - suffix.size());
+  if (!root.empty() && root[0] == '/') return root;
+  // A relative source path: the tree is the parent of the build folder holding the binary.
+  char executable[4096];
+  const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+  const std::string exe = length > 0 ? std::string(executable, static_cast<size_t>(length)) : "";
+  const std::string build = exe.substr(0, exe.rfind('/'));
+  return build.substr(0, build.rfind('/') + 1);
+}
+
+std::string BuildFolder() {
+  char executable[4096];
+  const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+  const std::string exe = length > 0 ? std::string(executable, static_cast<size_t>(length)) : ".";
+  return exe.substr(0, exe.rfind('/'));
+}
+
+bool WritePng(const gfx2d::Bitmap& bitmap, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!gfx2d::EncodePng(bitmap, &bytes)) return false;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return file.good();
+}
+
+// Compares `actual` with tests/engine/paint/NAME.png.
+void ExpectMatchesGolden(const std::string& name, const gfx2d::Bitmap& actual) {
+  const std::string path = SourceRoot() + "tests/engine/paint/" + name + ".png";
+  if (std::getenv("KILN_REBASELINE") != nullptr) {
+    ASSERT_TRUE(WritePng(actual, path)) << path;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file.good()) << "no golden at " << path;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  gfx2d::Bitmap expected;
+  ASSERT_TRUE(gfx2d::DecodePng(bytes.data(), bytes.size(), &expected)) << path;
+  int64_t differing = 0;
+  if (expected.width() == actual.width() && expected.height() == actual.height()) {
+    for (int32_t y = 0; y < actual.height(); ++y) {
+      for (int32_t x = 0; x < actual.width(); ++x) {
+        differing += expected.GetRow32(y)[x] != actual.GetRow32(y)[x];
+      }
+    }
+  } else {
+    differing = -1;
+  }
+  if (differing != 0) {
+    const std::string folder = BuildFolder() + "/paint-actual";
+    (void)system(("mkdir -p '" + folder + "'").c_str());
+    WritePng(actual, folder + "/" + name + ".png");
+    ADD_FAILURE() << name << ": " << (differing < 0 ? "the size differs" : "pixels differ: ")
+                  << (differing < 0 ? "" : std::to_string(differing)) << "; drawn into " << folder
+                  << "/" << name << ".png";
+  }
+}
+
+gfx2d::Bitmap Raster(const gfx2d::DisplayList& list, int32_t width, int32_t height) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF00FF00);  // a colour no golden shows: whatever the list leaves shows
+  list.Play(&canvas, nullptr);
+  return bitmap;
+}
+
+class BoxPaintGoldenTest : public RenderedFrameTest {
+ protected:
+  // Shows `html` in a view of `width` x `height`, paints it and compares the picture.
+  void ExpectPage(const std::string& name, const std::string& html, int32_t width, int32_t height) {
+    ShowPage(html);
+    view_->Resize({width, height});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    ASSERT_NE(list, nullptr);
+    ExpectMatchesGolden(name, Raster(*list, width, height));
+  }
+};
+
+constexpr char kPage[] =
+    "<!doctype html><style>body{margin:4px;font-size:10px;color:#223344}</style>";
+
+TEST_F(BoxPaintGoldenTest, ALineBreakElementSplitsTheLine) {
+  ExpectPage(
+      "two_lines_split_by_br",
+      std::string(kPage) + "<div id=d style='background:#eef'>first <br>  second<br><br>x</div>",
+      120, 60);
+  // The break ends its line: four lines (one of them empty), each as tall as the text.
+  Element* block = frame_->document()->GetElementById(InternedString("d"));
+  ASSERT_NE(block, nullptr);
+  auto* box = static_cast<BoxLayoutNode*>(block->GetLayoutBox());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->FrameRect().height().Round(), 40);
+  ASSERT_NE(box->line_boxes(), nullptr);
+  EXPECT_EQ(box->line_boxes()->lines().size(), 4u);
+}
+
+TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
+  std::string html = kPage;
+  html +=
+      "<style>div{display:block;height:14px;margin:4px;border:6px #3060c0;"
+      "background:#f0f0f0}</style>";
+  for (const char* style :
+       {"dashed", "double", "dotted", "groove", "ridge", "inset", "outset", "solid"}) {
+    html += "<div style='border-style:" + std::string(style) + "'></div>";
+  }
+  // Mixed styles and colours on one box, and a dashed side shorter than one dash.
+  html +=
+      "<div style='border-style:dashed double dotted solid;border-color:#c00 #0a0 #00c #888'>"
+      "</div><div style='width:8px;border-style:dashed'></div>";
+  ExpectPage("border_styles", html, 120, 300);
+}
+
+TEST_F(BoxPaintGoldenTest, LinksAreUnderlinedAndDecorationsReachNestedText) {
+  ExpectPage("text_decorations",
+             std::string(kPage) +
+                 "<style>a{color:#0000ee;text-decoration:underline}</style>"
+                 "<div style='line-height:16px'><a href='x'>a link</a> plain</div>"
+                 "<div style='line-height:16px;text-decoration:overline;"
+                 "text-decoration-color:#c00'>over <span style='text-decoration:line-through;"
+                 "color:#080'>struck out</span></div>",
+             180, 40);
+}
+
+TEST_F(BoxPaintGoldenTest, PositionedBoxesPaintAfterInFlowContentByZIndex) {
+  // The first box comes first in the tree but paints over the second (z-index 2); the third,
+  // with a negative z-index, paints under the in-flow box it overlaps; an in-flow box's text
+  // stays under a positioned box.
+  ExpectPage("positioned_z_order",
+             std::string(kPage) +
+                 "<div style='position:relative;z-index:2;height:20px;width:60px;"
+                 "background:#c03030;margin-bottom:-10px'></div>"
+                 "<div style='height:20px;width:80px;background:#3030c0;margin-bottom:-10px'>"
+                 "text</div>"
+                 "<div style='position:relative;z-index:-1;height:20px;width:100px;"
+                 "background:#30a030'></div>"
+                 "<div style='position:relative;height:12px;width:30px;margin-top:-30px;"
+                 "background:#e0c020'></div>",
+             120, 60);
+}
+
+TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
+  // (The test font's glyphs fill their boxes, so only what lies outside them shows.) An inline
+  // box shows its background, padding and border around its text on each line it
+  // spans (the start border on its first line, the end one on its last); a hidden box draws
+  // nothing of its own while its visible child does; outlines go outside the border box.
+  ExpectPage("inline_boxes_outlines_hidden",
+             std::string(kPage) +
+                 "<div style='width:90px;line-height:20px'>a <span style='background:#fc0;"
+                 "padding:3px 2px;border:2px solid #840'>spans two lines</span> b</div>"
+                 "<div style='visibility:hidden;background:#f00;height:30px;border:2px solid'>"
+                 "hidden <span style='visibility:visible;background:#0c0;padding:2px'>shown</span>"
+                 "</div>"
+                 "<div style='margin:8px;height:10px;width:40px;background:#ccc;"
+                 "outline:3px dashed #06c;outline-offset:2px'></div>",
+             120, 120);
+}
+
+TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
+  // The box's last line sits on the line's baseline; a box without lines sits on it with its
+  // bottom margin edge; a button between words shows its box and text, as wide as its text.
+  ExpectPage("inline_block_between_words",
+             std::string(kPage) +
+                 "<div>before <span id=b style='display:inline-block;width:40px;padding:2px;"
+                 "border:2px solid #840;background:#fc0'>in</span> after</div>"
+                 "<div>go <span style='display:inline-block;width:12px;height:24px;"
+                 "margin:0 3px;background:#09c'></span> up</div>"
+                 "<div>press <button id=k>ok</button> now</div>",
+             200, 80);
+  Element* span = frame_->document()->GetElementById(InternedString("b"));
+  ASSERT_NE(span, nullptr);
+  auto* box = static_cast<BoxLayoutNode*>(span->GetLayoutBox());
+  ASSERT_NE(box, nullptr);
+  // After "before " (seven 10 px squares); the line is as tall as the box, whose text's
+  // baseline (8 px below its top in the test font, plus border and padding) is the line's.
+  EXPECT_EQ(box->FrameRect().x().Round(), 70);
+  EXPECT_EQ(box->FrameRect().y().Round(), 0);
+  EXPECT_EQ(box->FrameRect().width().Round(), 48);
+  EXPECT_EQ(box->FrameRect().height().Round(), 18);
+  // The button shrinks to its text: "ok", its padding and its borders.
+  Element* button = frame_->document()->GetElementById(InternedString("k"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->GetLayoutBox(), nullptr);
+  EXPECT_EQ(static_cast<BoxLayoutNode*>(button->GetLayoutBox())->FrameRect().width().Round(),
+            20 + 12 + 4);
+}
+
+TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
+  // Each gradient is made for the padding box and fills the border box under the borders; the
+  // first layer lies over the second; the colour lies under both.
+  ExpectPage("gradient_backgrounds",
+             std::string(kPage) +
+                 "<style>div{height:30px;width:100px;margin:4px}</style>"
+                 "<div style='background-image:linear-gradient(to right, #f00, #00f)'></div>"
+                 "<div style='background-image:linear-gradient(45deg, #ff0 25%, #0a0 75%);"
+                 "border:4px dashed #000'></div>"
+                 "<div style='background-image:radial-gradient(circle, #fff, #c0c 60%, #000)'>"
+                 "</div>"
+                 "<div style='background-image:conic-gradient(#f00, #ff0, #0f0, #0ff, #00f, "
+                 "#f0f, #f00)'></div>"
+                 "<div style='background:linear-gradient(to bottom, transparent, #080), "
+                 "linear-gradient(to right, #fff, #000) #f80'></div>",
+             120, 180);
+}
+
+TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
+  // The test font has Latin letters only: the CJK characters and the emoji fall back, through
+  // the style's families, to the system's faces that have them.
+  ExpectPage("latin_cjk_emoji",
+             std::string(kPage) +
+                 "<div id=t style='font-size:20px'>Kiln \xE6\xBC\xA2\xE5\xAD\x97 "
+                 "\xF0\x9F\x98\x80 ok</div>",
+             280, 40);
+  Element* block = frame_->document()->GetElementById(InternedString("t"));
+  ASSERT_NE(block, nullptr);
+  auto* box = static_cast<BoxLayoutNode*>(block->GetLayoutBox());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->line_boxes(), nullptr);
+  ASSERT_EQ(box->line_boxes()->lines().size(), 1u);
+  const struct {
+    const char* what;
+    uint32_t code_point;
+  } cases[] = {{"Latin", 'K'}, {"CJK", 0x6F22}, {"emoji", 0x1F600}};
+  std::vector<std::string> families;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const runtime_base::Font* found = nullptr;
+    for (const runtime_base::TextBox& text : box->line_boxes()->lines()[0].text_boxes) {
+      if (text.font != nullptr && text.font->HasGlyphFor(c.code_point)) found = text.font.get();
+    }
+    ASSERT_NE(found, nullptr) << "no box's face has the character";
+    families.push_back(found->family());
+  }
+  EXPECT_EQ(families[0], "Kiln Test Squares");
+  EXPECT_NE(families[1], families[0]);
+  EXPECT_NE(families[2], families[0]);
+}
+
+// A replaced box of this test alone: the decoded image it shows.
+class TestImageBox final : public runtime_base::LayoutNodeBase {
+ public:
+  TestImageBox() : LayoutNodeBase(nullptr) { SetFlagA(kIsBox); }
+  runtime_base::LayoutBoxGeometry* box_geometry() override { return &geometry_; }
+  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  void set_image(base::RefPtr<gfx2d::Image> image) { image_ = std::move(image); }
+
+ private:
+  runtime_base::LayoutBoxGeometry geometry_;
+  base::RefPtr<gfx2d::Image> image_;
+};
+
+TEST(BoxPaintImageGoldenTest, ADecodedImageIsScaledIntoTheContentBox) {
+  // A 4 x 2 picture of four colours, written as PNG and decoded again.
+  gfx2d::Bitmap source;
+  ASSERT_TRUE(source.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 2)));
+  const uint32_t colors[2][4] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+                                 {0xFF000000, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF}};
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 4; ++x) source.GetRow32(y)[x] = colors[y][x];
+  }
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(gfx2d::EncodePng(source, &png));
+  gfx2d::Bitmap decoded;
+  ASSERT_TRUE(gfx2d::DecodePng(png.data(), png.size(), &decoded));
+
+  runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+  runtime_base::BoxData* box = style->MutableBox();
+  for (int side = 0; side < 4; ++side) {
+    box->paddings[side] = runtime_base::Length::Fixed(side == runtime_base::kLeftSide ? 6 : 3);
+    box->edges.edges[side].SetWidthUnits(2 * 64);
+    box->edges.edges[side].SetLineStyle(runtime_base::kEdgeStyleSolid);
+    box->edges.edges[side].SetCurrentColor(false);
+    box->edges.edges[side].color = 0xFF404040;
+  }
+  style->MutableLayers()->color = runtime_base::StyleColor::FromArgb(0xFFDDDDDD);
+
+  TestImageBox root;
+  root.box_geometry()->frame_rect = {
+      {}, {runtime_base::SubpixelLength::FromInt(100), runtime_base::SubpixelLength::FromInt(50)}};
+  TestImageBox image;
+  image.SetStyleReference(style);
+  runtime_base::ComputedStyle::Release(style);
+  image.set_image(gfx2d::Image::MakeFromBitmap(decoded));
+  // A 40 x 16 content box (2 px borders, 6 px padding at the left, 3 px elsewhere).
+  image.box_geometry()->frame_rect = {
+      {runtime_base::SubpixelLength::FromInt(10), runtime_base::SubpixelLength::FromInt(8)},
+      {runtime_base::SubpixelLength::FromInt(53), runtime_base::SubpixelLength::FromInt(26)}};
+  root.ChildListInsert(&image, nullptr);
+
+  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+  runtime_base::PaintLayoutTree(&root, {}, {0, 0, 100, 50}, list.get());
+  list->Finalize();
+  ExpectMatchesGolden("image_scaled_into_content_box", Raster(*list, 100, 50));
+  root.ChildListRemove(&image);
+}
+
+}  // namespace
+}  // namespace engine
