@@ -408,7 +408,12 @@ void Channel::OnReadable(int /*descriptor*/) {
   std::string reason;
   const bool open = ReadRoundLocked(&reason, /*may_stop=*/true);
   hold.unlock();
-  if (open) return;
+  if (open) {
+    // A round that filled the queue stops the watch here, so that the drain starts reading again
+    // (whole messages may wait in the framer with nothing more to come on the socket).
+    StopListenerReadingWhileFull();
+    return;
+  }
   StopReadingOnListener();
   io_runner_->PostTask(KILN_FROM_HERE,
                        base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
@@ -706,7 +711,13 @@ void Channel::ReadAvailable() {
   std::string reason;
   const bool open = ReadRoundLocked(&reason, /*may_stop=*/true);
   hold.unlock();
-  if (!open) CloseOnIo(reason);
+  if (!open) {
+    CloseOnIo(reason);
+    return;
+  }
+  // A round that filled the queue pauses reading now, so that the drain resumes it (whole
+  // messages may wait in the framer with nothing more to come on the socket).
+  if (StopReadingWhileFull()) UpdateWatch();
 }
 
 void Channel::ReadUntilAnswered(PendingReply* pending) {
@@ -789,6 +800,7 @@ bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
     read_ended_ = true;
     return false;
   }
+  if (may_stop && DeliveriesAbove(1)) return true;
   const int socket = static_cast<int>(socket_.Get());
   for (int round = 0; round < kReadsPerReport; ++round) {
     std::vector<int> descriptors;
@@ -815,7 +827,9 @@ bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
     if (got == kEndOfStream) {
       CloseAll(descriptors);
       read_ended_ = true;
-      if (!DeliverFramedLocked(reason, may_stop)) return false;
+      // The peer is gone: what it sent is delivered whole, past the bound if need be (it is
+      // no more than the reads already held).
+      if (!DeliverFramedLocked(reason, may_stop, /*past_the_bound=*/true)) return false;
       *reason = framer_->Finish() ? std::string() : framer_->error();
       return false;
     }
@@ -824,6 +838,8 @@ bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
       read_ended_ = true;
       return false;
     }
+    // Full: nothing more is read until the listener has drained what waits.
+    if (may_stop && DeliveriesAbove(1)) return true;
     // Optimization: a read that did not fill its room found the socket empty; the watch reports
     // what comes later, so no further read is spent to learn that nothing is there now. The read
     // that ends a large message has room for what follows it too, so it shows this as well.
@@ -832,8 +848,11 @@ bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
   return true;
 }
 
-bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop) {
+bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop, bool past_the_bound) {
   for (;;) {
+    // A reader that may stop leaves whole messages in the framer once what waits reaches the
+    // bound: the bound holds exactly, however much one read brought.
+    if (may_stop && !past_the_bound && DeliveriesAbove(1)) return true;
     std::unique_ptr<HostMessage> message;
     switch (framer_->Next(&message)) {
       case MessageFramer::kMessage:

@@ -212,9 +212,11 @@ class Channel final : public base::RefCountedObject,
   // Under read_lock_, on the reading thread: reads what the socket holds (a bounded number of
   // reads) and hands on the whole messages; false when the stream ended or broke, or when a
   // reader that may not stop (`may_stop` false) took more than the bounds let wait, with the
-  // reason to close for (empty for a plain end).
+  // reason to close for (empty for a plain end). A reader that may stop stops reading, and
+  // leaves whole messages in the framer, once what waits reaches the bounds; the drain reads on.
   bool ReadRoundLocked(std::string* reason, bool may_stop);
-  bool DeliverFramedLocked(std::string* reason, bool may_stop);
+  // `past_the_bound`: every whole message is handed on (the stream has ended).
+  bool DeliverFramedLocked(std::string* reason, bool may_stop, bool past_the_bound = false);
 
   // Any thread: whether the waiting messages or bytes are above their bounds (`share` 1), or
   // above half of them (`share` 2).

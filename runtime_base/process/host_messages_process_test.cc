@@ -385,8 +385,11 @@ TEST(HostMessagesTest, APageFloodingFromAWorkerWhileItWaitsIsHeldAndSeesItsChann
     EXPECT_LT(main_side.resident_when_the_page_ended - resident_before,
               static_cast<int64_t>(Channel::kMaxWaitingBytes) + (32 << 20));
 #endif
-    // What waited was delivered once the thread ran again: about the bound's worth.
-    EXPECT_GE(main_side.notes * (256 << 10), static_cast<int64_t>(Channel::kMaxWaitingBytes) / 2);
+    // What waited was delivered once the thread ran again, none of it past the bound. How much
+    // that is depends on how fast the main side read before the page's own queue overflowed.
+    EXPECT_GT(main_side.notes, 0);
+    EXPECT_LE(main_side.notes * (256 << 10),
+              static_cast<int64_t>(Channel::kMaxWaitingBytes) + (256 << 10));
   }
   SetMainProcessClient(nullptr);
   unsetenv(kFloodChildVariable);
