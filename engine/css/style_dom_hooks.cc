@@ -205,7 +205,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   // A style matched by more than the element's tag, attributes and ancestors is never handed to
   // a sibling (the flag is only ever set, so a style shared through the matched style cache
   // stays correct for every holder).
-  if (style != nullptr && context_dependent && style != StyleResolutionEngine::PlaceholderStyle())
+  if (style != nullptr && context_dependent && !StyleResolutionEngine::IsPlaceholderStyle(style))
     SetStyleFlag(style, kContextDependentMatchFlag, true);
   return style;
 }
@@ -214,7 +214,7 @@ ComputedStyle* StyleDomHooks::PropagateIndependentInherited(Document& document,
                                                             const ComputedStyle& old_style,
                                                             const ComputedStyle& parent_style) {
   if (HasStyleFlag(old_style, kOwnIndependentValueFlag)) return nullptr;
-  if (&old_style == StyleResolutionEngine::PlaceholderStyle()) return nullptr;
+  if (StyleResolutionEngine::IsPlaceholderStyle(&old_style)) return nullptr;
   ComputedStyle* style = ComputedStyle::CreateCopy(old_style);
   CopyIndependentInheritedValues(parent_style, style);
   if (StyleEngineState* state = document.style_engine()) ++state->styles_propagated;

@@ -152,6 +152,10 @@ ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
   return g_placeholder_style;
 }
 
+bool StyleResolutionEngine::IsPlaceholderStyle(const ComputedStyle* style) {
+  return style != nullptr && style == g_placeholder_style;
+}
+
 ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
   ComputedStyle* style = CreateInitialStyle();
   FontAssembler builder;

@@ -164,6 +164,8 @@ class StyleResolutionEngine {
   // none, the initial values and a font built without any document's font selector, so that it
   // never ties documents together. Never freed; the caller gets one reference.
   static ComputedStyle* PlaceholderStyle();
+  // Whether `style` is that style; takes no reference.
+  static bool IsPlaceholderStyle(const ComputedStyle* style);
   bool has_placeholder_styles() const { return has_placeholder_styles_; }
   bool has_viewport_units() const { return has_viewport_units_; }
   bool uses_root_font_units() const { return uses_root_font_units_; }

@@ -548,6 +548,11 @@ TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
   ComputedStyle* c = other.ResolveElementStyle(nullptr, list, nullptr, not_ready);
   styles_.push_back(c);
   EXPECT_EQ(a, c);
+  // Asking whether a style is the placeholder takes no reference.
+  const int32_t count = a->count();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(StyleResolutionEngine::IsPlaceholderStyle(a));
+  EXPECT_FALSE(StyleResolutionEngine::IsPlaceholderStyle(nullptr));
+  EXPECT_EQ(a->count(), count);
   ComputedStyle* initial = engine_.CreateInitialElementStyle();
   EXPECT_TRUE(a->FontDescription() == initial->FontDescription());
   ComputedStyle::Release(initial);

@@ -41,7 +41,7 @@ bool CanShareWith(Element& element, Element& candidate) {
   if (candidate.StyleChangeType() != 0 || !candidate.MayShareStyle()) return false;
   if (!SameTag(element, candidate) || !HaveSameAttributes(element, candidate)) return false;
   const ComputedStyle* style = candidate.CurrentComputedStyle();
-  if (style == nullptr || style == StyleResolutionEngine::PlaceholderStyle()) return false;
+  if (style == nullptr || StyleResolutionEngine::IsPlaceholderStyle(style)) return false;
   return !HasStyleFlag(*style, kContextDependentMatchFlag) &&
          !HasStyleFlag(*style, kUniqueStyleFlag);
 }
