@@ -65,28 +65,30 @@ TEST(TickClockTest, ARealClockTimerIsNeverJumpedTo) {
   UseVirtualClock(1000);
   HWND window = MakeWindow();
   ASSERT_EQ(SetRealClockTimer(nullptr, 7, 60), 0u) << "only a window of this thread";
-  ASSERT_NE(SetRealClockTimer(window, 7, 60), 0u);
+  // Long enough that it cannot fall due before the virtual timer is taken, however loaded the
+  // machine. (Due times count whole milliseconds, so a timer may come up to one early.)
+  const auto set_at = std::chrono::steady_clock::now();
+  ASSERT_NE(SetRealClockTimer(window, 7, 400), 0u);
   ASSERT_NE(SetTimer(window, 1, 15, nullptr), 0u);
   MSG message = {};
   ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
   EXPECT_EQ(message.wParam, 1u);
   EXPECT_EQ(GetTickCount(), 1015u);
   ASSERT_NE(KillTimer(window, 1), 0);
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
   EXPECT_EQ(message.wParam, 7u);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
+  EXPECT_GE(std::chrono::steady_clock::now() - set_at, std::chrono::milliseconds(399));
   EXPECT_EQ(GetTickCount(), 1015u) << "the virtual clock did not move for the real timer";
 
   // Waits that end with the timer due: a plain wait and one that also waits on a handle.
   HANDLE event = CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr);
   for (const DWORD count : {0u, 1u}) {
-    ASSERT_NE(SetRealClockTimer(window, 7, 40), 0u);
     const auto waited = std::chrono::steady_clock::now();
+    ASSERT_NE(SetRealClockTimer(window, 7, 40), 0u);
     EXPECT_EQ(MsgWaitForMultipleObjectsEx(count, count == 0 ? nullptr : &event, 5000, kQsAllInput,
                                           kMwmoInputAvailable),
               kWaitObject0 + count);
-    EXPECT_GE(std::chrono::steady_clock::now() - waited, std::chrono::milliseconds(40));
+    EXPECT_GE(std::chrono::steady_clock::now() - waited, std::chrono::milliseconds(39));
     ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
     EXPECT_EQ(message.wParam, 7u);
     EXPECT_EQ(GetTickCount(), 1015u);
