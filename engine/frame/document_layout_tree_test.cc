@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
@@ -379,6 +380,71 @@ TEST_F(DocumentLayoutTreeTest, PreferredWidthsDirtiedDuringLayoutCauseOneSecondP
   EXPECT_EQ(block->passes, 2);
   EXPECT_EQ(block->nested_passes, 1);
   EXPECT_EQ(BlockFlowBox::NestedRelayoutCount(), 0);
+}
+
+// A block that notes the layout states around its content passes.
+class StateReadingBlock final : public BlockFlowBox {
+ public:
+  explicit StateReadingBlock(Document* document) : BlockFlowBox(nullptr) {
+    SetAnonymousDocument(document);
+  }
+  struct Seen {
+    const BoxLayoutNode* box;
+    bool width_changed;
+    const BoxLayoutNode* outer_box;
+  };
+  std::vector<Seen> seen;
+
+ protected:
+  void LayOutContent(bool relayout_children) override {
+    const auto* view = static_cast<const LayoutView*>(GetDocument()->layout_view());
+    const LayoutPassState* state = view->current_layout_pass_state();
+    seen.push_back({state->box, state->logical_width_changed,
+                    state->previous != nullptr ? state->previous->box : nullptr});
+    BlockFlowBox::LayOutContent(relayout_children);
+  }
+};
+
+TEST_F(DocumentLayoutTreeTest, EachContentPassRunsInsideAStateOfItsBlock) {
+  Lay();
+  auto* block = new StateReadingBlock(document());
+  ComputedStyle* style = ComputedStyle::CreateCopy(*Box(body_)->style());
+  block->SetStyle(style);
+  ComputedStyle::Release(style);
+  Box(body_)->AddChild(block);
+  Lay();
+  // The first layout gives the block its width; the state around covers the body's pass.
+  ASSERT_EQ(block->seen.size(), 1u);
+  EXPECT_EQ(block->seen[0].box, block);
+  EXPECT_TRUE(block->seen[0].width_changed);
+  EXPECT_EQ(block->seen[0].outer_box, Box(body_));
+  // A layout at the same width reports no change, and no state outlives the layout.
+  block->MarkNeedsLayout();
+  Lay();
+  ASSERT_EQ(block->seen.size(), 2u);
+  EXPECT_FALSE(block->seen[1].width_changed);
+  auto* view = static_cast<LayoutView*>(document()->layout_view());
+  EXPECT_EQ(view->current_layout_pass_state(), nullptr);
+
+  // A nested state keeps the pagination of the one it covers; a box with no view pushes nothing.
+  LayoutPassState outer;
+  outer.flags = LayoutPassState::kPaginated;
+  EnterLayoutPassState(&outer, *view, false);
+  LayoutPassState inner;
+  EnterLayoutPassState(&inner, *Box(body_), true);
+  EXPECT_EQ(view->current_layout_pass_state(), &inner);
+  EXPECT_EQ(inner.previous, &outer);
+  EXPECT_NE(inner.flags & LayoutPassState::kPaginated, 0);
+  BlockFlowBox detached(nullptr);
+  LayoutPassState alone;
+  EnterLayoutPassState(&alone, detached, false);
+  EXPECT_EQ(alone.previous, nullptr);
+  EXPECT_EQ(view->current_layout_pass_state(), &inner);
+  LeaveLayoutPassState(&alone, detached);
+  EXPECT_DEATH(LeaveLayoutPassState(&outer, *view), "reverse order");
+  LeaveLayoutPassState(&inner, *Box(body_));
+  LeaveLayoutPassState(&outer, *view);
+  EXPECT_EQ(view->current_layout_pass_state(), nullptr);
 }
 
 TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {

@@ -248,6 +248,14 @@ class BoxLayoutNode : public LayoutNode {
   virtual bool KeepsClearOfFloats() const;
   bool TreatAsReplaced() const;
   bool NarrowsBesideFloats() const;
+  // An atomic inline-level box that is not a block container or table: replaced content.
+  bool IsAtomicInlineButNotBlock() const {
+    return HasFlagA(kAtomicInlineLevel) && !IsInlineBlockOrTable();
+  }
+  // A block-level, in-flow, non-floating child of a flexible box; the second also counts a child
+  // of the older flexible box.
+  bool IsFlexItem() const;
+  bool IsAnyFlexItem() const;
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

@@ -184,7 +184,7 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
       LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
   const Length& end_length =
       LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-  if (IsInlineLevel() && !HasFlagA(kAtomicInlineLevel)) {
+  if (IsInlineLevel() && !IsInlineBlockOrTable()) {
     values->margin_start = LengthMinimumValue(start_length, container_width);
     values->margin_end = LengthMinimumValue(end_length, container_width);
     return;
@@ -528,6 +528,16 @@ bool BoxLayoutNode::KeepsClearOfFloats() const {
 bool BoxLayoutNode::NarrowsBesideFloats() const {
   if (IsInlineLevel() || !KeepsClearOfFloats() || IsFloating()) return false;
   return style() != nullptr && style()->size().width.IsAuto();
+}
+
+bool BoxLayoutNode::IsFlexItem() const {
+  return !IsInlineLevel() && !IsFloating() && !IsOutOfFlowPositioned() && Parent() != nullptr &&
+         Parent()->IsFlexibleBox();
+}
+
+bool BoxLayoutNode::IsAnyFlexItem() const {
+  return !IsInlineLevel() && !IsFloating() && !IsOutOfFlowPositioned() && Parent() != nullptr &&
+         (Parent()->IsFlexibleBox() || Parent()->IsLegacyFlexibleBox());
 }
 
 void BoxLayoutNode::Layout() { MarkLaidOut(); }

@@ -93,7 +93,8 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   SubpixelLength old_left = LogicalLeft();
   (void)old_height;
   (void)old_left;
-  if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+  bool width_changed = UpdateLogicalWidthReportingChange();
+  if (width_changed) relayout_children = true;
 
   // A widow adjustment asks for one more content pass, breaking before the line it chose. The
   // line is cleared before that pass, and there is only one: a line the pass never reaches (the
@@ -101,6 +102,10 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   bool widow_retry_done = false;
   bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
   while (true) {
+    // Each content pass runs inside a state of its own, so the boxes it lays out see this block
+    // and whether its width changed.
+    LayoutPassState state;
+    EnterLayoutPassState(&state, *this, width_changed);
     LayOutContent(relayout_children);
     // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
     // box's content) may change its width: one more pass at the new width.
@@ -110,6 +115,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
       LayOutContent(relayout_children);
       --g_nested_relayout_count;
     }
+    LeaveLayoutPassState(&state, *this);
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
       ClearWidowBreakLine();
@@ -119,10 +125,14 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   }
   ClearWidowBreakLine();
 
+  // The block sizes itself inside a final state, popped once it is clean.
+  LayoutPassState final_state;
+  EnterLayoutPassState(&final_state, *this, width_changed);
   UpdateLogicalHeight();
   SetSelfCollapsing(false);
   MarkLaidOut();
   SetSelfCollapsing(ComputeSelfCollapsing());
+  LeaveLayoutPassState(&final_state, *this);
   KILN_CHECK(!NeedsLayout(), "a block still needs layout after its layout");
 }
 

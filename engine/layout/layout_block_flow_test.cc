@@ -149,6 +149,32 @@ TEST_F(BlockFlowBoxTest, InlineBoxesHoldTheirChildrenAsTheyCome) {
   EXPECT_EQ(span->FirstChild()->Parent(), span);
 }
 
+TEST_F(BlockFlowBoxTest, KindTestsForWidthsTellInlineBlocksFromInlinesAndFlexItems) {
+  auto* span = Styled(new InlineLayoutBox(nullptr), kDisplayInline);
+  BlockFlowBox* inline_block = Block(kDisplayInlineBlock);
+  BlockFlowBox* inline_table = Block(kDisplayInlineTable);
+  BlockFlowBox* block = Block(kDisplayBlock);
+  BlockFlowBox* floating = Float();
+  root_->AddChild(span);
+  root_->AddChild(inline_block);
+  root_->AddChild(inline_table);
+  root_->AddChild(block);
+  root_->AddChild(floating);
+  EXPECT_FALSE(span->IsInlineBlockOrTable());
+  EXPECT_TRUE(inline_block->IsInlineBlockOrTable());
+  EXPECT_TRUE(inline_table->IsInlineBlockOrTable());
+  EXPECT_FALSE(block->IsInlineBlockOrTable());  // block-level
+  EXPECT_FALSE(inline_block->IsAtomicInlineButNotBlock());
+  EXPECT_FALSE(block->IsAtomicInlineButNotBlock());
+  // Children of a block are never flex items, whatever their display.
+  for (BoxLayoutNode* box : {static_cast<BoxLayoutNode*>(inline_block),
+                             static_cast<BoxLayoutNode*>(block),
+                             static_cast<BoxLayoutNode*>(floating)}) {
+    EXPECT_FALSE(box->IsFlexItem());
+    EXPECT_FALSE(box->IsAnyFlexItem());
+  }
+}
+
 TEST_F(BlockFlowBoxTest, InsertingInsideAChildThatIsNotAnonymousTraps) {
   BlockFlowBox* child = Block();
   root_->AddChild(child);

@@ -70,11 +70,20 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual bool IsBlockFlow() const { return false; }
   virtual bool IsInlineBox() const { return false; }
   virtual bool IsFlexibleBox() const { return false; }
+  // The older flexible box of display box and inline-box (none is built as its own kind yet).
+  virtual bool IsLegacyFlexibleBox() const { return false; }
   virtual bool IsFragmentationFlow() const { return false; }
   bool IsLayoutView() const { return IsOfKind(kLayoutKindView); }
   // An anonymous block container of display block or the legacy box, not a pseudo-element's,
   // not a fragmentation flow and not of kinds 12, 20, 21 or 26.
   bool IsAnonymousBlock() const;
+  // An inline-level box laid out inside as a block container or a table (inline-block,
+  // inline-table and the other atomic inline containers), as against inline boxes and replaced
+  // content on a line.
+  bool IsInlineBlockOrTable() const {
+    return IsInlineLevel() && HasFlagA(kAtomicInlineLevel) &&
+           (IsBlockContainer() || IsOfKind(kLayoutKindTable));
+  }
   // The display value of the node's style (block when it has none).
   uint32_t Display() const;
 

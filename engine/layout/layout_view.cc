@@ -1,8 +1,42 @@
 #include "engine/layout/layout_view.h"
 
+#include "base/check/check.h"
 #include "engine/dom/nodes/document.h"
 
 namespace engine {
+
+namespace {
+
+LayoutView* ViewOf(const BoxLayoutNode& box) {
+  if (box.IsLayoutView()) return static_cast<LayoutView*>(const_cast<BoxLayoutNode*>(&box));
+  Document* document = box.GetDocument();
+  LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
+  return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view) : nullptr;
+}
+
+}  // namespace
+
+void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
+                          bool logical_width_changed) {
+  state->box = &box;
+  state->logical_width_changed = logical_width_changed;
+  state->previous = nullptr;
+  LayoutView* view = ViewOf(box);
+  if (view == nullptr) return;
+  state->previous = view->current_layout_pass_state_;
+  if (state->previous != nullptr) {
+    state->flags |= state->previous->flags & LayoutPassState::kPaginated;
+  }
+  view->current_layout_pass_state_ = state;
+}
+
+void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box) {
+  LayoutView* view = ViewOf(box);
+  if (view == nullptr) return;
+  KILN_CHECK(view->current_layout_pass_state_ == state,
+             "layout states are left in the reverse order they were entered");
+  view->current_layout_pass_state_ = state->previous;
+}
 
 LayoutView::LayoutView(Document* document) : BlockFlowBox(document), document_(document) {
   SetFlagA(kCanContainFixedPosition);

@@ -16,6 +16,28 @@
 
 namespace engine {
 
+// The state of one block's content pass, pushed onto the view of the block's document while the
+// block lays out its content and popped after; each points to the state it covers, so code deep
+// in a subtree reads what the blocks around it are doing.
+struct LayoutPassState {
+  // The content is being fragmented (paginated); a nested state keeps its outer state's bit.
+  static constexpr uint8_t kPaginated = 1u << 0;
+  // The block's pagination changed since its last layout.
+  static constexpr uint8_t kPaginationChanged = 1u << 2;
+
+  const BoxLayoutNode* box = nullptr;
+  bool logical_width_changed = false;
+  uint8_t flags = 0;
+  LayoutPassState* previous = nullptr;
+};
+
+// Pushes `state` for `box` onto the view of the box's document and makes it the current one;
+// pops it again. A box outside a document with a view pushes nothing (its state keeps a null
+// previous) and pops nothing. States are popped in the reverse order of their pushes.
+void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
+                          bool logical_width_changed);
+void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box);
+
 class LayoutView final : public BlockFlowBox {
  public:
   explicit LayoutView(Document* document);
@@ -33,7 +55,14 @@ class LayoutView final : public BlockFlowBox {
   void UpdateLogicalWidth() override;
   void UpdateLogicalHeight() override;
 
+  // The state of the innermost content pass running in this view; null outside layout.
+  const LayoutPassState* current_layout_pass_state() const { return current_layout_pass_state_; }
+
  private:
+  friend void EnterLayoutPassState(LayoutPassState*, const BoxLayoutNode&, bool);
+  friend void LeaveLayoutPassState(LayoutPassState*, const BoxLayoutNode&);
+
+  LayoutPassState* current_layout_pass_state_ = nullptr;
   Document* document_;
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;

@@ -46,6 +46,22 @@ inline SubpixelLength ResolveLength(const Length& length, SubpixelLength base) {
   }
 }
 
+// The value of `length` in floating-point pixels, for uses that keep fractions finer than 1/64 px:
+// fixed lengths as they are, percentages and calculations against `base`; auto and the
+// keywords give 0.
+inline float LengthToFloat(const Length& length, float base) {
+  switch (length.type()) {
+    case LengthType::kFixed:
+      return length.Value();
+    case LengthType::kPercent:
+      return base * length.Value() / 100.0f;
+    case LengthType::kCalculated:
+      return length.Calculation().Evaluate(base);
+    default:
+      return 0.0f;
+  }
+}
+
 inline bool IsPercentOrCalculated(const Length& length) {
   return length.IsPercent() || length.IsCalculated();
 }

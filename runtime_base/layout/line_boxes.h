@@ -70,6 +70,16 @@ class LineBoxSequence {
   std::vector<RootLineBox> lines_;
 };
 
+// Leaf navigation over the boxes of a line, in visual order, for caret and selection movement.
+// The leaves of a line are its text boxes. A box that is not on the given line has no neighbours
+// there, and the answers are null at either end of the line.
+const TextBox* InlineBoxFirstLeaf(const RootLineBox& line);
+const TextBox* InlineBoxLastLeaf(const RootLineBox& line);
+const TextBox* InlineBoxNextLeaf(const RootLineBox& line, const TextBox* box);
+const TextBox* InlineBoxPreviousLeaf(const RootLineBox& line, const TextBox* box);
+// The line of `lines` that holds `box`; null when none does.
+const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextBox* box);
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LAYOUT_LINE_BOXES_H_

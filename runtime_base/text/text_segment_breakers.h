@@ -1,0 +1,76 @@
+// Word and sentence break iterators and the small text helpers the editing code asks of the base
+// layer: word and sentence movement, expansion of a selection to whole units, and the
+// regional-indicator test of grapheme handling.
+//
+//   runtime_base::TextSegmentBreaker* words = runtime_base::AcquireWordBreaker(chars, length);
+//   if (words != nullptr && words->IsBoundary(3)) ...
+//   int32_t end = words->Following(0);   // TextSegmentBreaker::kDone past the last boundary
+//
+// A breaker keeps its own copy of the text. Each thread keeps one word breaker and one sentence
+// breaker that every acquire of that kind sets to the new text, so a breaker stays valid until
+// the next acquire of its kind on the same thread; callers never free it.
+
+#ifndef RUNTIME_BASE_TEXT_TEXT_SEGMENT_BREAKERS_H_
+#define RUNTIME_BASE_TEXT_TEXT_SEGMENT_BREAKERS_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+struct UBreakIterator;
+
+namespace runtime_base {
+
+class TextSegmentBreaker {
+ public:
+  // What the moves answer when no boundary is left in their direction.
+  static constexpr int32_t kDone = -1;
+
+  enum Kind { kWords, kSentences };
+  explicit TextSegmentBreaker(Kind kind) : kind_(kind) {}
+  TextSegmentBreaker(const TextSegmentBreaker&) = delete;
+  TextSegmentBreaker& operator=(const TextSegmentBreaker&) = delete;
+  ~TextSegmentBreaker();
+
+  // Takes a copy of `text` and moves to its start; false when the iterator cannot be opened.
+  bool SetText(std::u16string_view text);
+
+  // The Unicode text-segmentation answers (UAX #29) over the text, in code units: the first
+  // boundary (0), the one after the current, the first after / last before `offset`, and whether
+  // `offset` is one (which also moves there). Offsets outside the text are clamped to it.
+  int32_t First();
+  int32_t Next();
+  int32_t Following(int32_t offset);
+  int32_t Preceding(int32_t offset);
+  bool IsBoundary(int32_t offset);
+  int32_t length() const { return static_cast<int32_t>(text_.size()); }
+
+ private:
+  int32_t Clamp(int32_t offset) const;
+
+  Kind kind_;
+  UBreakIterator* iterator_ = nullptr;
+  std::u16string text_;
+};
+
+// The thread's word breaker set to `length` characters at `characters` (none when `length` is
+// negative or `characters` is null with a length); null when it cannot be opened.
+TextSegmentBreaker* AcquireWordBreaker(const char16_t* characters, int32_t length);
+// The thread's word breaker over `length` code units of `text` from `start`, the slice clamped to
+// the text.
+TextSegmentBreaker* AcquireWordBreakerForText(std::u16string_view text, int32_t start,
+                                              int32_t length);
+// The thread's sentence breaker set to `length` characters at `characters`.
+TextSegmentBreaker* AcquireSentenceBreaker(const char16_t* characters, int32_t length);
+
+// A regional indicator symbol (U+1F1E6 to U+1F1FF), two of which make a flag.
+inline bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// `length` code units of `text` from `start`, both clamped to the text (a negative length or a
+// start past the end gives the empty text).
+std::u16string TextSubstring(std::u16string_view text, int32_t start, int32_t length);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_TEXT_TEXT_SEGMENT_BREAKERS_H_
