@@ -139,10 +139,11 @@ class Node : public EventTarget {
   // it, 2 when a default handler handled it, else 0.
   int32_t DispatchDOMActivateEvent(int32_t detail, Event* underlying);
   // A mouse event from the platform: for mouse move, down and up the pointer event first, then
-  // the mouse event of `type`; answers the mouse event's dispatch result.
+  // the mouse event of `type`, carrying the canvas hit region `region` (null: none); answers
+  // the mouse event's dispatch result.
   DispatchResult DispatchMouseEvent(const struct PlatformMouseEvent& input,
                                     const InternedString& type, int32_t detail,
-                                    Node* related_target);
+                                    Node* related_target, const RefString& region = RefString());
   // The pointer event for a mouse move, down or up of `type` (nothing for other types), with
   // `window` as its view.
   void CreateAndDispatchPointerEvent(const InternedString& type,

@@ -124,10 +124,11 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
 }
 
 DispatchResult Node::DispatchMouseEvent(const PlatformMouseEvent& input, const InternedString& type,
-                                        int32_t detail, Node* related_target) {
+                                        int32_t detail, Node* related_target,
+                                        const RefString& region) {
   CreateAndDispatchPointerEvent(type, input, WindowOfDocument(document()));
   MouseEvent* mouse = MouseEvent::Create(type.string(), WindowOfDocument(document()), input, detail,
-                                         RefString(), related_target);
+                                         region, related_target);
   mouse->SetTrusted();
   return DispatchTrustedEvent(mouse);
 }

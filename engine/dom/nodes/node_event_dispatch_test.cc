@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/events/ui_event.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -103,6 +104,20 @@ TEST_F(NodeEventDispatchTest, PointerEventsPrecedeOnlyMoveDownAndUp) {
   EXPECT_EQ(last_pointer->client_x, 10);
   EXPECT_EQ(last_pointer->client_y, -3);
   EXPECT_TRUE(last_pointer->HasFlag(kEventTrusted | kEventComposed));
+}
+
+// The canvas hit region under the pointer travels with the mouse event.
+TEST_F(NodeEventDispatchTest, MouseEventsCarryTheirCanvasRegion) {
+  RecordingEventListener* listener = RecordEvents(child_, &log_, {"mousedown", "click"});
+  std::vector<std::string> regions;
+  listener->on_event = [&](Node*, Event* event) {
+    const RefString& region = static_cast<MouseEvent*>(event)->region();
+    regions.push_back(region.IsNull() ? "(none)" : Utf8(region));
+  };
+  PlatformMouseEvent input;
+  child_->DispatchMouseEvent(input, InternedString("mousedown"), 1, nullptr, Str("left"));
+  child_->DispatchMouseEvent(input, InternedString("click"), 1, nullptr);
+  EXPECT_EQ(regions, (std::vector<std::string>{"left", "(none)"}));
 }
 
 TEST_F(NodeEventDispatchTest, RespondsToInputItListensFor) {

@@ -43,6 +43,15 @@ TEST_F(NodeListenerTest, TheDocumentRemembersWhichTypesAreListenedFor) {
   frames.Clear();
 }
 
+TEST_F(NodeListenerTest, PointerEventListenersAreACountedFeature) {
+  Element* div = NewElement("div");
+  div->AddListenerWithOptions(InternedString("click"), Listener(), false);
+  EXPECT_EQ(document()->FeatureUseCount(1347), 0);
+  div->AddListenerWithOptions(InternedString("pointerdown"), Listener(), false);
+  div->AddListenerWithOptions(InternedString("lostpointercapture"), Listener(), false);
+  EXPECT_EQ(document()->FeatureUseCount(1347), 2);
+}
+
 TEST_F(NodeListenerTest, AMovedNodeTellsItsNewDocumentWhatItListensFor) {
   GcRootHandle<Document> other(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
   Element* root = other->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("html")).get());

@@ -106,7 +106,9 @@ void MouseInputHandler::HandleMousePressBookkeeping(const runtime_base::NativeMo
     InvalidateClick();
     return;
   }
-  // FIXME: the view's root-frame conversion and scroll offset apply once views keep them.
+  // The press point stays in root-frame coordinates: nothing reads it until drags can start,
+  // which come with editing and take it into the view's content coordinates (its scroll offset)
+  // then.
   mouse_down_x_ = last_known_x_;
   mouse_down_y_ = last_known_y_;
 }
@@ -134,10 +136,8 @@ InputEventResult MouseInputHandler::DispatchMouseEvent(EventTarget* target, cons
   bool counts_clicks = interned == names.mousedown || interned == names.mouseup ||
                        interned == names.click || interned == names.auxclick ||
                        interned == names.dblclick;
-  // FIXME: a canvas's hit region id travels with the event once canvases keep hit regions.
-  (void)region;
-  DispatchResult result =
-      node->DispatchMouseEvent(event, interned, counts_clicks ? click_count_ : 0, related_target);
+  DispatchResult result = node->DispatchMouseEvent(
+      event, interned, counts_clicks ? click_count_ : 0, related_target, region);
   return InputEventResultOfDispatch(result);
 }
 

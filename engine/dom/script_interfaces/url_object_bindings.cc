@@ -1,0 +1,321 @@
+// The script interfaces of URL objects: URL (its constructor, the readers of every part, the
+// href, hostname, search and hash writers, searchParams, toString and toJSON) and
+// URLSearchParams (its constructor from a query text, append, delete, get, getAll, has, set,
+// sort and toString).
+
+#include <v8.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/script_interfaces/url_object.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::ParsedUrl;
+
+constexpr char kUrlInterface[] = "URL";
+constexpr char kParamsInterface[] = "URLSearchParams";
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+
+template <typename T, typename Info>
+T* Holder(const Info& info) {
+  return static_cast<T*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnText(v8::Isolate* isolate, v8::ReturnValue<v8::Value> result, const RefString& text) {
+  if (text.IsNull()) {
+    result.SetEmptyString();
+    return;
+  }
+  result.Set(RefStringToEngineString(isolate, RefStringSpan::FromRefString(text)));
+}
+
+void ReturnUtf8(v8::Isolate* isolate, v8::ReturnValue<v8::Value> result, const std::string& text) {
+  RefString made;
+  MakeRefStringFromUtf8(&made, text.data(), text.size());
+  ReturnText(isolate, result, made);
+}
+
+// The first `count` arguments as strings; false with the error recorded.
+bool StringArguments(const v8::FunctionCallbackInfo<v8::Value>& info, int count,
+                     BindingErrorState& errors, RefString* out) {
+  if (info.Length() < count) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(count, info.Length()));
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    out[i] = ConvertToRefString(info.GetIsolate(), info[i], errors);
+    if (errors.HadError()) return false;
+  }
+  return true;
+}
+
+// --- URL ---
+
+void ConstructUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, kUrlInterface, nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  RefString text;
+  if (!StringArguments(info, 1, errors, &text)) return;
+  // Without a base, one that no relative text resolves against.
+  ParsedUrl base("about:blank");
+  if (info.Length() > 1 && !info[1]->IsUndefined()) {
+    RefString base_text = ConvertToRefString(isolate, info[1], errors);
+    if (errors.HadError()) return;
+    base = ParsedUrl(RefStringToUtf8(base_text));
+  }
+  UrlObject* url = UrlObject::Create();
+  url->Construct(text, base, &errors);
+  if (errors.HadError()) return;
+  v8::Local<v8::Object> bound =
+      AssociateWrapperWithNative(isolate, url, &UrlObject::kWrapperTypeRecord, info.This());
+  info.GetReturnValue().Set(bound);
+}
+
+void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info.GetIsolate(), info.GetReturnValue(), Holder<UrlObject>(info)->Href());
+}
+
+// The origin's serialisation: scheme, host and a port other than the default for the special
+// schemes other than file; "null" for the rest.
+void OriginGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ParsedUrl url = Holder<UrlObject>(info)->Url();
+  std::string origin = "null";
+  if (url.is_valid() && url.IsSpecial() && !url.SchemeIs("file")) {
+    origin = url.scheme() + "://" + RefStringToUtf8(UrlComponents::Host(url));
+  }
+  ReturnUtf8(info.GetIsolate(), info.GetReturnValue(), origin);
+}
+
+template <int kPart>
+void PartGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ParsedUrl url = Holder<UrlObject>(info)->Url();
+  v8::Isolate* isolate = info.GetIsolate();
+  switch (kPart) {
+    case 0:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.is_valid() ? url.scheme() + ":" : "");
+      return;
+    case 1:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.username());
+      return;
+    case 2:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.password());
+      return;
+    case 3:
+      ReturnText(isolate, info.GetReturnValue(), UrlComponents::Host(url));
+      return;
+    case 4:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.host());
+      return;
+    case 5:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.port());
+      return;
+    case 6:
+      ReturnUtf8(isolate, info.GetReturnValue(), url.path());
+      return;
+    case 7:
+      ReturnText(isolate, info.GetReturnValue(), UrlComponents::Search(url));
+      return;
+    default:
+      ReturnText(isolate, info.GetReturnValue(), UrlComponents::Hash(url));
+      return;
+  }
+}
+
+// The writers: 0 href, 1 hostname, 2 search, 3 hash.
+template <int kPart>
+void PartSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  static constexpr const char* kNames[] = {"href", "hostname", "search", "hash"};
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kUrlInterface, kNames[kPart]);
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  UrlObject* url = Holder<UrlObject>(info);
+  switch (kPart) {
+    case 0:
+      url->SetHref(value);
+      return;
+    case 1:
+      UrlComponents::SetHostname(url, value);
+      return;
+    case 2:
+      url->SetSearch(value);
+      return;
+    default: {
+      ParsedUrl current = url->Url();
+      if (!current.is_empty()) UrlComponents::SetHash(url, value, current);
+      return;
+    }
+  }
+}
+
+void SearchParamsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  UrlSearchParams* params = Holder<UrlObject>(info)->SearchParams();
+  v8::Local<v8::Value> wrapper = WrapNative(params, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void UrlToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnText(info.GetIsolate(), info.GetReturnValue(), Holder<UrlObject>(info)->Href());
+}
+
+const MemberEntry kUrlAccessors[] = {
+    {"href", &HrefGetter, &PartSetter<0>, nullptr, nullptr, kReader},
+    {"origin", &OriginGetter, nullptr, nullptr, nullptr, kReader},
+    {"protocol", &PartGetter<0>, nullptr, nullptr, nullptr, kReader},
+    {"username", &PartGetter<1>, nullptr, nullptr, nullptr, kReader},
+    {"password", &PartGetter<2>, nullptr, nullptr, nullptr, kReader},
+    {"host", &PartGetter<3>, nullptr, nullptr, nullptr, kReader},
+    {"hostname", &PartGetter<4>, &PartSetter<1>, nullptr, nullptr, kReader},
+    {"port", &PartGetter<5>, nullptr, nullptr, nullptr, kReader},
+    {"pathname", &PartGetter<6>, nullptr, nullptr, nullptr, kReader},
+    {"search", &PartGetter<7>, &PartSetter<2>, nullptr, nullptr, kReader},
+    {"hash", &PartGetter<8>, &PartSetter<3>, nullptr, nullptr, kReader},
+    {"searchParams", &SearchParamsGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kUrlMethods[] = {
+    {"toString", &UrlToStringMethod, 0, kMethod},
+    {"toJSON", &UrlToStringMethod, 0, kMethod},
+};
+
+void InstallUrl(v8::Isolate* isolate, const ScriptWorld& world,
+                v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kUrlInterface, {}, 2);
+  t->SetCallHandler(&ConstructUrl);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kUrlAccessors, std::size(kUrlAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kUrlMethods, std::size(kUrlMethods));
+}
+
+v8::Local<v8::FunctionTemplate> UrlTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &UrlObject::kWrapperTypeRecord,
+                                       &InstallUrl);
+}
+
+// --- URLSearchParams ---
+
+void ConstructParams(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, kParamsInterface, nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  std::string query;
+  if (info.Length() > 0 && !info[0]->IsUndefined()) {
+    RefString init = ConvertToRefString(isolate, info[0], errors);
+    if (errors.HadError()) return;
+    query = RefStringToUtf8(init);
+    if (!query.empty() && query.front() == '?') query.erase(0, 1);
+  }
+  UrlSearchParams* params = UrlSearchParams::Create(query, nullptr);
+  v8::Local<v8::Object> bound = AssociateWrapperWithNative(
+      isolate, params, &UrlSearchParams::kWrapperTypeRecord, info.This());
+  info.GetReturnValue().Set(bound);
+}
+
+template <int kOperation>
+void ParamsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // 0 append, 1 delete, 2 get, 3 getAll, 4 has, 5 set.
+  static constexpr const char* kNames[] = {"append", "delete", "get", "getAll", "has", "set"};
+  static constexpr int kArguments[] = {2, 1, 1, 1, 1, 2};
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kParamsInterface, kNames[kOperation]);
+  RefString args[2];
+  if (!StringArguments(info, kArguments[kOperation], errors, args)) return;
+  UrlSearchParams* params = Holder<UrlSearchParams>(info);
+  switch (kOperation) {
+    case 0:
+      params->Append(args[0], args[1]);
+      return;
+    case 1:
+      params->Delete(args[0]);
+      return;
+    case 2: {
+      RefString value = params->Get(args[0]);
+      if (value.IsNull()) {
+        info.GetReturnValue().SetNull();
+      } else {
+        ReturnText(isolate, info.GetReturnValue(), value);
+      }
+      return;
+    }
+    case 3: {
+      std::vector<RefString> values = params->GetAll(args[0]);
+      v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(values.size()));
+      v8::Local<v8::Context> context = isolate->GetCurrentContext();
+      for (uint32_t i = 0; i < values.size(); ++i) {
+        v8::Local<v8::Value> text =
+            RefStringToEngineString(isolate, RefStringSpan::FromRefString(values[i]));
+        if (!array->Set(context, i, text).FromMaybe(false)) return;
+      }
+      info.GetReturnValue().Set(array);
+      return;
+    }
+    case 4:
+      info.GetReturnValue().Set(params->Has(args[0]));
+      return;
+    default:
+      params->Set(args[0], args[1]);
+      return;
+  }
+}
+
+void SortMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Holder<UrlSearchParams>(info)->Sort();
+}
+
+void ParamsToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnUtf8(info.GetIsolate(), info.GetReturnValue(), Holder<UrlSearchParams>(info)->ToString());
+}
+
+void SizeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(static_cast<uint32_t>(Holder<UrlSearchParams>(info)->pairs().size()));
+}
+
+const MemberEntry kParamsAccessors[] = {
+    {"size", &SizeGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kParamsMethods[] = {
+    {"append", &ParamsMethod<0>, 2, kMethod}, {"delete", &ParamsMethod<1>, 1, kMethod},
+    {"get", &ParamsMethod<2>, 1, kMethod},    {"getAll", &ParamsMethod<3>, 1, kMethod},
+    {"has", &ParamsMethod<4>, 1, kMethod},    {"set", &ParamsMethod<5>, 2, kMethod},
+    {"sort", &SortMethod, 0, kMethod},        {"toString", &ParamsToStringMethod, 0, kMethod},
+};
+
+void InstallParams(v8::Isolate* isolate, const ScriptWorld& world,
+                   v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kParamsInterface, {}, 2);
+  t->SetCallHandler(&ConstructParams);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kParamsAccessors, std::size(kParamsAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kParamsMethods, std::size(kParamsMethods));
+}
+
+v8::Local<v8::FunctionTemplate> ParamsTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &UrlSearchParams::kWrapperTypeRecord,
+                                       &InstallParams);
+}
+
+}  // namespace
+
+const WrapperTypeRecord UrlObject::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &UrlTemplate, nullptr, nullptr, nullptr, kUrlInterface,
+    kWrapperClassIdOther << 1};
+const WrapperTypeRecord UrlSearchParams::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &ParamsTemplate, nullptr, nullptr, nullptr, kParamsInterface,
+    kWrapperClassIdOther << 1};
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "engine/dom/script_interfaces/url_object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::ParsedUrl;
+class UrlObjectTest : public DomTest {
+ protected:
+  static UrlObject* MakeUrl(const char* text) {
+    UrlObject* url = UrlObject::Create();
+    NonThrowingErrorState errors;
+    url->Construct(Str(text), ParsedUrl("about:blank"), &errors);
+    EXPECT_FALSE(errors.HadError()) << text;
+    return url;
+  }
+};
+
+TEST_F(UrlObjectTest, ConstructionRefusesAnInvalidBaseOrResult) {
+  UrlObject* url = UrlObject::Create();
+  NonThrowingErrorState bad_base;
+  url->Construct(Str("a/b"), ParsedUrl("no base"), &bad_base);
+  EXPECT_TRUE(bad_base.HadError());
+  EXPECT_TRUE(url->Url().is_empty());
+  NonThrowingErrorState relative;
+  url->Construct(Str("a/b"), ParsedUrl("about:blank"), &relative);
+  EXPECT_TRUE(relative.HadError());
+  NonThrowingErrorState resolved;
+  url->Construct(Str("../c?x#y"), ParsedUrl("https://h.test/a/b/"), &resolved);
+  EXPECT_FALSE(resolved.HadError());
+  EXPECT_EQ(Utf8(url->Href()), "https://h.test/a/c?x#y");
+}
+
+TEST_F(UrlObjectTest, ComponentGettersAndSetters) {
+  // A port equal to the scheme's default is left out of the host.
+  EXPECT_EQ(Utf8(UrlComponents::Host(ParsedUrl("https://h.test:443/"))), "h.test");
+  EXPECT_EQ(Utf8(UrlComponents::Host(ParsedUrl("https://h.test:8443/"))), "h.test:8443");
+  EXPECT_EQ(Utf8(UrlComponents::Search(ParsedUrl("https://h.test/?"))), "");
+  EXPECT_EQ(Utf8(UrlComponents::Hash(ParsedUrl("https://h.test/#"))), "");
+
+  const struct {
+    int part;  // 0 hostname, 1 search, 2 hash
+    const char* value;
+    const char* href;
+  } cases[] = {
+      {0, "///", "https://h.test/p?q#f"},          // only slashes: unchanged
+      {0, "", "https://h.test/p?q#f"},
+      {0, "//other.test:99/x", "https://other.test/p?q#f"},
+      {1, "?", "https://h.test/p#f"},              // the lone '?' removes the query
+      {1, "", "https://h.test/p#f"},
+      {1, "?a=1#b", "https://h.test/p?a=1%23b#f"},
+      {2, "#", "https://h.test/p?q"},              // the lone '#' removes the fragment
+      {2, "#top", "https://h.test/p?q#top"},
+      {2, "top", "https://h.test/p?q#top"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    UrlObject* url = MakeUrl("https://h.test/p?q#f");
+    if (c.part == 0) UrlComponents::SetHostname(url, Str(c.value));
+    if (c.part == 1) url->SetSearch(Str(c.value));
+    if (c.part == 2) UrlComponents::SetHash(url, Str(c.value), url->Url());
+    EXPECT_EQ(Utf8(url->Href()), c.href);
+  }
+  // A URL with an opaque path takes no host.
+  UrlObject* mail = MakeUrl("mailto:a@b.test");
+  UrlComponents::SetHostname(mail, Str("c.test"));
+  EXPECT_EQ(Utf8(mail->Href()), "mailto:a@b.test");
+}
+
+TEST_F(UrlObjectTest, HrefKeepsUnparsableTextAndSearchParamsFollowTheQuery) {
+  GcRootHandle<UrlObject> url(MakeUrl("https://h.test/?a=1&b=x+y"));
+  // Neither href nor search changes make search parameters that were never asked for.
+  url->SetSearch(Str("c=3"));
+  url->SetHref(Str("https://h.test/?d=4"));
+  EXPECT_EQ(url->search_params_if_made(), nullptr);
+
+  url->SetHref(Str("not a url"));
+  EXPECT_EQ(Utf8(url->Href()), "not a url");
+  EXPECT_TRUE(url->Url().is_empty());
+
+  url->SetHref(Str("https://h.test/?a=1&b=x+y"));
+  UrlSearchParams* params = url->SearchParams();
+  EXPECT_EQ(url->SearchParams(), params);
+  EXPECT_EQ(Utf8(params->Get(Str("b"))), "x y");
+  params->Append(Str("c"), Str("&=?"));
+  EXPECT_EQ(Utf8(url->Href()), "https://h.test/?a=1&b=x+y&c=%26%3D%3F");
+  params->Set(Str("a"), Str("2"));
+  params->Delete(Str("b"));
+  EXPECT_EQ(Utf8(url->Href()), "https://h.test/?a=2&c=%26%3D%3F");
+  // The URL's own changes reach the parameters, without writing back into the URL.
+  url->SetSearch(Str("?z=9"));
+  EXPECT_EQ(params->ToString(), "z=9");
+  url->SetHref(Str("https://h.test/?y=8#f"));
+  EXPECT_EQ(params->ToString(), "y=8");
+  EXPECT_EQ(Utf8(url->Href()), "https://h.test/?y=8#f");
+  // Deleting the last pair leaves no query behind.
+  params->Delete(Str("y"));
+  EXPECT_EQ(Utf8(url->Href()), "https://h.test/#f");
+}
+
+TEST_F(UrlObjectTest, PublicUrlsStandForTheirObjectsInTheirContext) {
+  GcRootHandle<UrlObject> object(MakeUrl("https://h.test/"));
+  RefString first = CreatePublicUrl(document(), object.Get(), Str("id-1"));
+  RefString second = CreatePublicUrl(document(), object.Get(), Str("id-2"));
+  std::string text = Utf8(first);
+  EXPECT_EQ(text.rfind("blob:", 0), 0u);
+  EXPECT_NE(text, Utf8(second));
+  const PublicUrlRegistry::Entry* entry = PublicUrlRegistry::FromIfExists(document())->Find(text);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->object, object.Get());
+  EXPECT_EQ(Utf8(entry->identifier), "id-1");
+}
+
+}  // namespace
+}  // namespace engine
