@@ -149,6 +149,8 @@ void Receive(const HostMessage& message) {
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);
+  DispatchWaiting<runtime_base::DocumentCookiesMessage>(message);
+  DispatchWaiting<runtime_base::SetDocumentCookieMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
   DispatchWaiting<SetZoomLevelRequest>(message);
   DispatchWaiting<GetZoomLevelRequest>(message);

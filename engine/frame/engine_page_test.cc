@@ -91,6 +91,10 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     Log("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
         base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
   }
+  // Cookie reads answer `cookies`; writes are logged.
+  std::string cookies;
+  std::string DocumentCookies() override { return cookies; }
+  void SetDocumentCookie(const std::string& line) override { Log("cookie " + line); }
   // Full-screen requests are logged and, when `answers_full_screen`, granted at once.
   bool answers_full_screen = false;
   void RequestFullScreen() override {
@@ -169,6 +173,27 @@ TEST_F(EnginePageTest, ScriptsRunInOrderInTheContextTheClientSetUpAndTheLoadEnds
                                       "main: fetch https://a.example/lib.js", "main: stopped"}));
   EXPECT_EQ(main_.frame->DocumentText(), "text");
   EXPECT_FALSE(main_.frame->IsLoading());
+}
+
+TEST_F(EnginePageTest, DocumentCookiesGoThroughTheClientOfTheFrameShowingTheDocument) {
+  main_.cookies = "kept=1";
+  Commit("<iframe srcdoc='<p>inner</p>'></iframe>");
+  log_.clear();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.cookie = 'id=42; Path=/';"
+                       "const made = document.implementation.createHTMLDocument('');"
+                       "made.cookie = 'lost=1'; [document.cookie, made.cookie].join()"),
+            "kept=1,");
+  ASSERT_EQ(main_.children.size(), 1u);
+  main_.children[0]->frame->CommitDocument({"https://b.example/", "text/html", "", "<p>b</p>"});
+  runner_->RunUntilIdle();
+  log_.erase(log_.begin() + 1, log_.end());  // the child's load lines
+  InProcessFrame* inner =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_EQ(RunInFrame(inner, "document.cookie = 'c=2'; document.cookie"), "");
+  // The child frame's write goes to its own client; the frameless document's goes nowhere.
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"main: cookie id=42; Path=/", "main.child: cookie c=2"}));
 }
 
 TEST_F(EnginePageTest, ScriptErrorsAndFailedFetchesNeverFailTheLoad) {

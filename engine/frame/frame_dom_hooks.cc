@@ -52,6 +52,17 @@ class FrameDomHooks final : public DomFrameHooks {
     if (page_frame == nullptr || page_frame->client() == nullptr) return;
     page_frame->client()->DidChangeWatchedSelectorMatches(Utf8Texts(added), Utf8Texts(removed));
   }
+  // Cookies are the page frame's client's: it keeps them for the document it committed.
+  std::string DocumentCookies(InProcessFrame* frame, const Document&) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr || page_frame->client() == nullptr) return std::string();
+    return page_frame->client()->DocumentCookies();
+  }
+  void SetDocumentCookie(InProcessFrame* frame, const Document&, const std::string& line) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr || page_frame->client() == nullptr) return;
+    page_frame->client()->SetDocumentCookie(line);
+  }
   bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
   void DidUpdateLayout(FrameView*) override {}

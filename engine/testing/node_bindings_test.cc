@@ -2,7 +2,6 @@
 
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/dom/documents/document_cookie_jar.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
@@ -295,14 +294,13 @@ TEST_F(NodeBindingsTest, ScriptMakesDocumentsThroughTheImplementation) {
   }
 }
 
-TEST_F(NodeBindingsTest, ScriptReadsAndWritesCookiesOfItsDocumentOnly) {
-  DocumentCookieJar::ClearForTesting();
+TEST_F(NodeBindingsTest, CookiesNeedAFrameOfAPage) {
   struct Case {
     const char* script;
     const char* result;
   } cases[] = {
-      {"document.cookie = 'a=1'; document.cookie = 'b=2; path=/'; document.cookie", "a=1; b=2"},
-      {"document.cookie = 'h=3; HttpOnly'; document.cookie.includes('h=')", "false"},
+      // A frame outside a page has no owner to keep cookies.
+      {"document.cookie = 'a=1'; document.cookie", ""},
       // A document without a frame has no cookies.
       {"const made = document.implementation.createHTMLDocument('');"
        "made.cookie = 'c=1'; made.cookie === '' && !document.cookie.includes('c=')",

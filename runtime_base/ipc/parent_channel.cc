@@ -60,6 +60,8 @@ int AcceptParentChannel(const base::CommandLine& line, int32_t* parent_id, std::
     return Refuse(error, "the channel's peer cannot be told");
   }
   if (peer.pid != getppid() || peer.uid != getuid()) {
+    // Told even so: the caller may see that the peer has ended since it made the pair.
+    *parent_id = peer.pid;
     return Refuse(error, "the channel's peer is not this process's parent");
   }
   fcntl(socket, F_SETFD, FD_CLOEXEC);

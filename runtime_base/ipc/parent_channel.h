@@ -25,7 +25,7 @@
 namespace runtime_base {
 
 // The socket, with the parent's process id in `*parent_id`; -1 with `*error` saying what is
-// wrong.
+// wrong (and, when the peer is not this process's parent, the peer's process id in `*parent_id`).
 int AcceptParentChannel(const base::CommandLine& line, int32_t* parent_id, std::string* error);
 
 }  // namespace runtime_base

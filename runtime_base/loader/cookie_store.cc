@@ -380,4 +380,16 @@ bool CookieStore::Flush() {
   return true;
 }
 
+std::string CookieStore::GetCookieLineForScript(const ParsedUrl& url) {
+  std::string line;
+  if (!url.is_valid()) return line;
+  for (const CookieRecord& cookie : GetCookiesForUrl(url)) {
+    if (cookie.http_only) continue;
+    if (!line.empty()) line += "; ";
+    if (!cookie.name.empty()) line += cookie.name + "=";
+    line += cookie.value;
+  }
+  return line;
+}
+
 }  // namespace runtime_base

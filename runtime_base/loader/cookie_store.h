@@ -131,6 +131,9 @@ class CookieStore {
   // Marks the cookies sent as used.
   std::string GetCookieLineForUrl(const ParsedUrl& url,
                                   SameSiteContext context = SameSiteContext::kSameSite);
+  // The cookie line a page's script at `url` reads: the header's cookies without the HttpOnly
+  // ones ("name=value; ...", a nameless cookie as its value alone); empty when none.
+  std::string GetCookieLineForScript(const ParsedUrl& url);
   // The cookies a request to `url` would carry, in header order.
   std::vector<CookieRecord> GetCookiesForUrl(const ParsedUrl& url);
   // Every live cookie, by domain and then in header order.

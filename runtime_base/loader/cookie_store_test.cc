@@ -200,6 +200,10 @@ TEST_F(CookieStoreTest, HttpOnlyCookiesStayOutOfReachOfOtherSetters) {
   ASSERT_TRUE(store.SetCookieFromLine(url, "h=1; HttpOnly"));
   EXPECT_FALSE(store.SetCookieFromLine(url, "h=2", /*from_http=*/false));
   EXPECT_EQ(store.GetCookieLineForUrl(url), "h=1");
+  // Scripts read the other cookies only.
+  ASSERT_TRUE(store.SetCookieFromLine(url, "s=2", /*from_http=*/false));
+  EXPECT_EQ(store.GetCookieLineForScript(url), "s=2");
+  EXPECT_EQ(store.GetCookieLineForScript(ParsedUrl()), "");
 }
 
 TEST_F(CookieStoreTest, FullDomainsEvictTheirLeastRecentlyUsedCookie) {

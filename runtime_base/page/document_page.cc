@@ -277,6 +277,17 @@ void DocumentFrame::ExitFullScreen() {
   Send(std::make_unique<ExitFullScreenMessage>(routing_id()));
 }
 
+std::string DocumentFrame::DocumentCookies() {
+  std::string line;
+  if (!Send(std::make_unique<DocumentCookiesMessage>(routing_id(), &line))) return std::string();
+  return line;
+}
+
+void DocumentFrame::SetDocumentCookie(const std::string& line) {
+  bool stored = false;
+  (void)Send(std::make_unique<SetDocumentCookieMessage>(routing_id(), line, &stored));
+}
+
 bool DocumentFrame::OnFullScreenAnswer(int32_t answer) {
   if (answer != kFullScreenEntered && answer != kFullScreenRefused && answer != kFullScreenLeft) {
     return false;

@@ -183,6 +183,8 @@ class DocumentFrame final : private EngineFrameClient {
                             const std::u16string& source, const std::u16string& stack) override;
   void RequestFullScreen() override;
   void ExitFullScreen() override;
+  std::string DocumentCookies() override;
+  void SetDocumentCookie(const std::string& line) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;

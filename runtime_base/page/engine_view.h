@@ -143,6 +143,11 @@ class EngineFrameClient {
   // default it never does, so the document stays as it is shown.
   virtual void RequestFullScreen() {}
   virtual void ExitFullScreen() {}
+  // The cookies of the frame's document as its scripts see them ("name=value; ..."), and one
+  // cookie line its scripts set, kept by the owner's cookie store for the document's URL. By
+  // default the frame has no cookies and keeps none.
+  virtual std::string DocumentCookies() { return std::string(); }
+  virtual void SetDocumentCookie(const std::string& line) {}
 
  protected:
   virtual ~EngineFrameClient() = default;

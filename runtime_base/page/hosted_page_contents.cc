@@ -8,6 +8,7 @@
 #include "base/process/logging.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/page/internal_page_support.h"
@@ -583,6 +584,10 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnFetchResource(message);
     case FetchFrameDocumentMessage::kType:
       return OnFetchFrameDocument(message);
+    case DocumentCookiesMessage::kType:
+      return OnDocumentCookies(message, false);
+    case SetDocumentCookieMessage::kType:
+      return OnDocumentCookies(message, true);
     case TitleChangedMessage::kType:
       return OnTitleChanged(message);
     case DocumentLoadedMessage::kType:
@@ -653,6 +658,66 @@ void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
     return;
   }
   StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), true);
+}
+
+void HostedPageContents::OnDocumentCookies(const HostMessage& message, bool write) {
+  std::string line;
+  bool readable = message.is_sync();
+  if (readable && write) {
+    SetDocumentCookieMessage::Params fields;
+    readable = SetDocumentCookieMessage::Read(message, &fields);
+    if (readable) line = std::move(std::get<0>(fields));
+  } else if (readable) {
+    DocumentCookiesMessage::Params fields;
+    readable = DocumentCookiesMessage::Read(message, &fields);
+  }
+  if (!readable) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable cookie request";
+    if (message.is_sync()) Send(MakeErrorReply(message));
+    return;
+  }
+  // The URL is the one the frame's document committed with, whatever the page may claim.
+  const int32_t frame = message.routing_id();
+  const ParsedUrl url = DocumentUrlOfFrame(frame);
+  const bool has_cookies = retiring_frames_.count(frame) == 0 && url.is_valid() &&
+                           (url.SchemeIs("http") || url.SchemeIs("https"));
+  auto reply = MakeReply(message);
+  base::RefPtr<base::TaskRunner> network =
+      has_cookies && getter_ ? getter_->GetNetworkTaskRunner() : base::RefPtr<base::TaskRunner>();
+  if (!network) {
+    if (write) {
+      SetDocumentCookieMessage::WriteReply(reply.get(), false);
+    } else {
+      DocumentCookiesMessage::WriteReply(reply.get(), std::string());
+    }
+    Send(std::move(reply));
+    return;
+  }
+  const bool posted = network->PostTask(
+      KILN_FROM_HERE, base::BindOnce(&HostedPageContents::AccessCookiesOnNetworkThread, getter_,
+                                     url, std::move(line), write, base::GetCurrentTaskRunner(),
+                                     weak_links_.GetWeakLink(), std::move(reply)));
+  // The page waits for its answer: a network thread that takes no tasks any more refuses it.
+  if (!posted) Send(MakeErrorReply(message));
+}
+
+void HostedPageContents::AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter,
+                                                      ParsedUrl url, std::string line, bool write,
+                                                      base::RefPtr<base::TaskRunner> origin,
+                                                      base::WeakLink<HostedPageContents> contents,
+                                                      std::unique_ptr<HostMessage> reply) {
+  RequestContext* context = getter->GetContext();
+  CookieStore* store = context != nullptr ? context->cookie_store() : nullptr;
+  if (write) {
+    const bool stored =
+        store != nullptr && store->SetCookieFromLine(url, line, /*from_http=*/false);
+    SetDocumentCookieMessage::WriteReply(reply.get(), stored);
+  } else {
+    DocumentCookiesMessage::WriteReply(
+        reply.get(), store != nullptr ? store->GetCookieLineForScript(url) : std::string());
+  }
+  origin->PostTask(KILN_FROM_HERE, base::BindOnce(&HostedPageContents::SendCookieReply, contents,
+                                                  std::move(reply)));
 }
 
 const ParsedUrl& HostedPageContents::DocumentUrlOfFrame(int32_t routing_id) const {

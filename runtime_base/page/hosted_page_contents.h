@@ -20,22 +20,23 @@
 // a file granted to the page's process (ProcessGrants::CanReadFileUrl): a request for
 // anything else is answered as not loaded without a fetch. A child frame's document is judged by
 // its parent's, and the child frame's requests by the document it fetched (a child without one,
-// such as about:blank or a srcdoc text, is its parent's). Of the resources loaded,
-// the contents keeps the bodies (for saving the page) up to kMaxKeptResources bodies and
-// kMaxKeptResourceBytes bytes per document; later ones are answered but not kept. The frames'
-// console messages are logged (severity by level, the file text kConsoleLogFile and the message's
-// line, with the page's address and the message's source) and told to the owner's requests.
-// Messages of the page process that the contents does not handle itself go to the delegate. A
-// page process that ends is reported to the load observers; the contents stays, without a
-// process. Once a document has committed, each main-frame navigation the main side starts (a
-// load, a reload or a history move) asks the main process's client which process it uses
-// (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
-// contents starts that instance's page process at once (the page is made there and granted the
-// main frame) and the document commits there; the old process is asked to end once the new
-// document has committed, and its end is reported to the process-wide child observers only; only
-// the current process's messages are handled (another's waiting requests get error replies). From
-// the commit on, process(), the process host the page's records see and the site process group are
-// the new process's; the child frames and resource loads of the old document go with it. Until
+// such as about:blank or a srcdoc text, is its parent's). The frames' scripts read and set cookies
+// in the cookie store of the same request context, for the URL of the document the frame committed.
+// Of the resources loaded, the contents keeps the bodies (for saving the page) up to
+// kMaxKeptResources bodies and kMaxKeptResourceBytes bytes per document; later ones are answered
+// but not kept. The frames' console messages are logged (severity by level, the file text
+// kConsoleLogFile and the message's line, with the page's address and the message's source) and
+// told to the owner's requests. Messages of the page process that the contents does not handle
+// itself go to the delegate. A page process that ends is reported to the load observers; the
+// contents stays, without a process. Once a document has committed, each main-frame navigation the
+// main side starts (a load, a reload or a history move) asks the main process's client which
+// process it uses (MainProcessClientInterface::DecideNavigationInstance). When it names a new
+// instance, the contents starts that instance's page process at once (the page is made there and
+// granted the main frame) and the document commits there; the old process is asked to end once the
+// new document has committed, and its end is reported to the process-wide child observers only;
+// only the current process's messages are handled (another's waiting requests get error replies).
+// From the commit on, process(), the process host the page's records see and the site process group
+// are the new process's; the child frames and resource loads of the old document go with it. Until
 // the commit the page stays in its old process: a load that fails or is stopped, or is replaced
 // by a newer load, ends the new process and leaves the page showing its old document in its old
 // process; a new process that cannot start or ends before the commit leaves the load to the old
@@ -480,6 +481,17 @@ class HostedPageContents final : public PageContents,
   void OnCreateChildFrame(const HostMessage& message);
   void OnFetchResource(const HostMessage& message);
   void OnFetchFrameDocument(const HostMessage& message);
+  // A frame's script reads its document's cookies, or (`write`) sets one: answered from the
+  // cookie store of the page's request context on the network thread, for the URL of the
+  // document the frame committed (never one the page names); a document without a network
+  // address, or of a frame being replaced, has none.
+  void OnDocumentCookies(const HostMessage& message, bool write);
+  static void AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter, ParsedUrl url,
+                                           std::string line, bool write,
+                                           base::RefPtr<base::TaskRunner> origin,
+                                           base::WeakLink<HostedPageContents> contents,
+                                           std::unique_ptr<HostMessage> reply);
+  void SendCookieReply(std::unique_ptr<HostMessage> reply) { Send(std::move(reply)); }
   // The URL the document of the frame `routing_id` has, which its requests are judged by.
   const ParsedUrl& DocumentUrlOfFrame(int32_t routing_id) const;
   // Whether the frame's document may have `url` fetched for it (MayFetchForDocument), or the

@@ -59,6 +59,14 @@ KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 
 // parent's document and, from then on, the child frame's requests by the document it fetched.
 KILN_SYNC_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 17),
                        ReplyFields<bool, std::string>, std::string);
+// Page to main, routed to the frame, waits: the cookies its document's scripts see (the
+// "name=value; ..." line, HttpOnly ones left out), and one cookie line its scripts set (the reply
+// says whether it was stored). The main process takes the URL from the document the frame
+// committed, never from the page.
+KILN_SYNC_HOST_MESSAGE(DocumentCookiesMessage, MakeMessageType(kPageMessageClass, 18),
+                       ReplyFields<std::string>);
+KILN_SYNC_HOST_MESSAGE(SetDocumentCookieMessage, MakeMessageType(kPageMessageClass, 19),
+                       ReplyFields<bool>, std::string);
 // Page to main, routed to the main frame: the document's title.
 KILN_HOST_MESSAGE(TitleChangedMessage, MakeMessageType(kPageMessageClass, 5), std::u16string);
 // Page to main, routed to the frame: its document (of this URL) is loaded and its scripts ran.

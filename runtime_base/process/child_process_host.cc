@@ -141,6 +141,12 @@ bool ChildProcessHost::Launch() {
   std::vector<win::HANDLE> inherited = {child_end};
   base::ProcessStartOptions options;
   options.handles_to_inherit = &inherited;
+  // The child writes to this process's standard streams, so its own text (a fatal error's
+  // message among it) reaches the terminal, even once the embedded runtime has marked them
+  // close-on-exec here.
+  options.standard_input = 0;
+  options.standard_output = 1;
+  options.standard_error = 2;
   process_ = base::StartChildProcessFromCommandLine(line, options);
   const win::DWORD start_error = win::GetLastError();
   close(child_end);

@@ -9,7 +9,8 @@
 //   ...observer.OnChildExited(&page, 0)
 //
 // The child's command line is the executable, the type switch and the channel switch naming the
-// child's end of the socket pair (the only descriptor it inherits), then the switches the main
+// child's end of the socket pair (the only descriptor it inherits beside this process's standard
+// streams, which it writes to), then the switches the main
 // process's client adds (MainProcessClientInterface::AppendChildSwitches); once the child runs,
 // that client adds its message filters (PrepareChildProcess) before the observer hears of the
 // launch. The trials this

@@ -2,6 +2,8 @@
 // parent, load the shared trials, make the client, greet the parent and run until the parent
 // shuts the process down or goes away.
 
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/prctl.h>
@@ -34,6 +36,26 @@ constexpr base::Duration kGreetingTimeout = base::Duration::FromSeconds(10);
 int Refuse(const std::string& type, const std::string& why) {
   fprintf(stderr, "kiln: the %s process cannot start: %s\n", type.c_str(), why.c_str());
   return kStartFailedExitCode;
+}
+
+// Whether the process `pid` has ended (gone, or ended and not yet waited for).
+bool ProcessHasEnded(int32_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  char path[64];
+  snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
+  FILE* file = fopen(path, "r");
+  if (file == nullptr) return false;
+  char state = 0;
+  const bool read = fscanf(file, "%*d (%*[^)]) %c", &state) == 1;
+  fclose(file);
+  return read && (state == 'Z' || state == 'X');
+}
+
+// Whether the other end of the stream socket `channel` has closed.
+bool PeerClosed(int channel) {
+  pollfd entry = {channel, POLLIN | POLLRDHUP, 0};
+  if (poll(&entry, 1, 0) != 1) return false;
+  return (entry.revents & (POLLHUP | POLLRDHUP)) != 0;
 }
 
 // The trials and feature overrides of the parent: from the segment its greeting carries, else
@@ -75,10 +97,17 @@ int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
   std::string error;
   int32_t parent_id = 0;
   const int socket = AcceptParentChannel(line, &parent_id, &error);
-  if (socket < 0) return Refuse(type, error);
+  // A parent that ended, or let go of this process, before it joined (the application quit
+  // meanwhile) has nobody to hear of it: this process ends without a word.
+  const auto parent_left = [&parent_id](int channel) {
+    return (parent_id > 0 && ProcessHasEnded(parent_id)) || (channel >= 0 && PeerClosed(channel));
+  };
+  if (socket < 0) return parent_left(-1) ? kStartFailedExitCode : Refuse(type, error);
   // End with the parent; a parent that is gone already left this process to another.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent_id) return Refuse(type, "the parent process has ended");
+  if (getppid() != parent_id) {
+    return parent_left(-1) ? kStartFailedExitCode : Refuse(type, "the parent process has ended");
+  }
 
   auto framer = std::make_unique<MessageFramer>();
   std::unique_ptr<HostMessage> greeting =
@@ -117,7 +146,10 @@ int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
                                  },
                                  &run, &exit_code));
     if (auxiliary) thread.AddObserver(auxiliary.get());
-    if (!thread.Start()) return Refuse(type, "the channel cannot be read");
+    if (!thread.Start()) {
+      return parent_left(socket) ? kStartFailedExitCode
+                                 : Refuse(type, "the channel cannot be read");
+    }
     KILN_LOG(base::kLogInfo) << type << " process " << getpid() << " joined its parent "
                              << parent_id;
     if (page_client != nullptr) page_client->OnProcessStarted(&thread);

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/dom/documents/document_cookie_jar.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -210,14 +209,21 @@ bool MayUseCookies(const Document& document, BindingErrorState* errors) {
 
 }  // namespace
 
+// Cookies go through the frame showing the document; a document no frame shows has none.
 RefString Document::Cookie(BindingErrorState* errors) const {
   if (!MayUseCookies(*this, errors)) return RefString();
-  return Utf8ToRefString(DocumentCookieJar::CookiesFor(cookie_url_));
+  InProcessFrame* frame = this->frame();
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  if (frame == nullptr || frames.DocumentOfFrame(frame) != this) return Utf8ToRefString("");
+  return Utf8ToRefString(frames.DocumentCookies(frame, *this));
 }
 
 void Document::SetCookie(const RefString& value, BindingErrorState* errors) {
   if (!MayUseCookies(*this, errors)) return;
-  DocumentCookieJar::SetCookieFor(cookie_url_, RefStringToUtf8(value));
+  InProcessFrame* frame = this->frame();
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  if (frame == nullptr || frames.DocumentOfFrame(frame) != this) return;
+  frames.SetDocumentCookie(frame, *this, RefStringToUtf8(value));
 }
 
 void Document::InitDnsPrefetch() {

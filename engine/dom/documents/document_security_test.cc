@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/dom/documents/document_cookie_jar.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
@@ -46,7 +45,6 @@ class DocumentSecurityTest : public testing::Test {
 
   void TearDown() override {
     frames_.Clear();
-    DocumentCookieJar::ClearForTesting();
     CollectGarbageNow();
   }
 
@@ -168,7 +166,10 @@ TEST_F(DocumentSecurityTest, CookiesOfASandboxedOrDataDocumentRaiseSecurityError
     document->SetCookie(Str("a=1"), &write_errors);
     EXPECT_EQ(write_errors.code(), kSecurityErrorCode);
   }
-  EXPECT_EQ(DocumentCookieJar::CookiesFor(runtime_base::ParsedUrl("https://s.test/")), "");
+  // Neither write reached the frame's store.
+  Document* plain =
+      Frame("plain", nullptr, [](DocumentInit* init) { init->url = "https://s.test/"; })->document;
+  EXPECT_EQ(RefStringToUtf8(plain->Cookie(&errors_)), "");
 }
 
 TEST_F(DocumentSecurityTest, ScriptCookiesAreSharedBySameSiteDocumentsAndSkipHttpOnly) {

@@ -97,6 +97,15 @@ class DomFrameHooks {
                                  const std::string& name, std::string* value) {
     return false;
   }
+  // The cookies `document` (shown in `frame`) reads through script, as a "name=value; ..."
+  // line, and one cookie line its script writes: kept by the cookie store of the frame's owner
+  // for the document's URL, HttpOnly cookies neither listed nor set. The base keeps none: it
+  // answers an empty line and drops the write.
+  virtual std::string DocumentCookies(InProcessFrame* frame, const Document& document) {
+    return std::string();
+  }
+  virtual void SetDocumentCookie(InProcessFrame* frame, const Document& document,
+                                 const std::string& line) {}
   // The frame's navigation scheduler redirects to `url` after `delay_seconds`; nothing in the
   // base.
   virtual void ScheduleRedirect(InProcessFrame* frame, double delay_seconds,

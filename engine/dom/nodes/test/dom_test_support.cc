@@ -192,6 +192,17 @@ bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height
   return true;
 }
 
+std::string TestFrameHooks::DocumentCookies(InProcessFrame*, const Document& document) {
+  return cookies_.GetCookieLineForScript(document.cookie_url());
+}
+
+void TestFrameHooks::SetDocumentCookie(InProcessFrame*, const Document& document,
+                                       const std::string& line) {
+  if (document.cookie_url().is_valid()) {
+    (void)cookies_.SetCookieFromLine(document.cookie_url(), line, /*from_http=*/false);
+  }
+}
+
 void TestFrameHooks::ViewScrollOffset(FrameView* view, float* x, float* y) {
   TestFrame* record = RecordOfView(view);
   KILN_CHECK(record != nullptr, "a view of no test frame");

@@ -39,6 +39,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
+#include "runtime_base/loader/cookie_store.h"
 
 namespace engine {
 
@@ -120,6 +121,10 @@ class TestFrameHooks final : public DomFrameHooks {
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
   bool ViewportSize(FrameView* view, double* width, double* height) override;
+  // Cookies of the documents' cookie URLs, kept in one in-memory store of the hooks.
+  std::string DocumentCookies(InProcessFrame* frame, const Document& document) override;
+  void SetDocumentCookie(InProcessFrame* frame, const Document& document,
+                         const std::string& line) override;
   // Every point hits `hit_node` (null: nothing); the last point asked is kept.
   Node* hit_node = nullptr;
   double hit_x = 0, hit_y = 0;
@@ -184,6 +189,7 @@ class TestFrameHooks final : public DomFrameHooks {
   void Log(TestFrame* record, const std::string& what);
 
   DomLog* log_;
+  runtime_base::CookieStore cookies_;
   std::vector<std::unique_ptr<TestFrame>> records_;
 };
 
