@@ -226,6 +226,9 @@ class EngineView {
   // result: 0 not handled, 1 handled and suppressed, 2 handled by script, 3 handled by the engine.
   // A view without input handling (the text page) takes in nothing and answers 0.
   virtual int32_t HandleMouseInput(const NativeMouseInput& input) { return 0; }
+  // The same for one key record, which goes to the focused element of the main frame's document
+  // (else its body, else its root element).
+  virtual int32_t HandleKeyInput(const KeyEventRecord& input) { return 0; }
 
   // Runs `wanted` (may be empty: nothing) whenever what the view shows may have changed since its
   // last PaintContents: a new document, a change of its style, layout or tree. Its host asks for

@@ -103,11 +103,15 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   frames_.insert(routing_id_);
   process_->GrantFrame(routing_id_);
   ContentsByAgentSerial()[agent_entry()->serial()] = this;
-  // The view's mouse records go to the page once its process has the page; earlier ones reach
-  // no page, as input to a page that is not there yet.
+  // The view's mouse and key records go to the page once its process has the page; earlier ones
+  // reach no page, as input to a page that is not there yet.
   view_.set_mouse_sink([this](const MouseEventRecord& record) {
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
     (void)Send(std::make_unique<MouseInputMessage>(routing_id_, record));
+  });
+  view_.set_key_sink([this](const KeyEventRecord& record) {
+    if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    (void)Send(std::make_unique<KeyInputMessage>(routing_id_, record));
   });
   if (before_launch) before_launch.RunOnce(this);
   process_->Launch();  // a failure is logged; loads then fail to commit
@@ -128,6 +132,7 @@ HostedPageContents::~HostedPageContents() {
   being_destroyed_ = true;
   ContentsByAgentSerial().erase(agent_entry()->serial());
   view_.set_mouse_sink({});
+  view_.set_key_sink({});
   weak_links_.Invalidate();
   // The internal pages go first (each controller before its router), then the observers left
   // hear that the contents goes.

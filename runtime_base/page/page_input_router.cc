@@ -11,6 +11,10 @@ PageInputRouter::PageInputRouter(PageFrame* frame, EngineView* view)
     : FrameObserver(frame), view_(view) {}
 
 bool PageInputRouter::OnMessageReceived(const HostMessage& message) {
+  if (message.type() == KeyInputMessage::kType) {
+    KILN_DISPATCH_HOST_MESSAGE(KeyInputMessage, message, this, &PageInputRouter::OnKeyInput);
+    return true;
+  }
   if (message.type() != MouseInputMessage::kType) return false;
   KILN_DISPATCH_HOST_MESSAGE(MouseInputMessage, message, this, &PageInputRouter::OnMouseInput);
   return true;
@@ -19,6 +23,10 @@ bool PageInputRouter::OnMessageReceived(const HostMessage& message) {
 void PageInputRouter::OnMouseInput(const MouseEventRecord& record) {
   int32_t result = view_->HandleMouseInput(record);
   (void)Send(std::make_unique<MouseInputHandledMessage>(routing_id(), record.header.kind, result));
+}
+
+void PageInputRouter::OnKeyInput(const KeyEventRecord& record) {
+  (void)view_->HandleKeyInput(record);
 }
 
 }  // namespace runtime_base

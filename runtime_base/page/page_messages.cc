@@ -37,4 +37,43 @@ bool FieldCodec<MouseEventRecord>::Read(base::MessageReader* reader, const HostM
   return true;
 }
 
+void FieldCodec<KeyEventRecord>::Write(HostMessage* message, const KeyEventRecord& value) {
+  FieldCodec<int32_t>::Write(message, value.header.kind);
+  FieldCodec<int32_t>::Write(message, value.header.modifiers);
+  FieldCodec<double>::Write(message, value.header.time_stamp);
+  FieldCodec<int32_t>::Write(message, value.key_code);
+  FieldCodec<int32_t>::Write(message, value.native_key_code);
+  FieldCodec<uint32_t>::Write(message, value.physical_key);
+  FieldCodec<int32_t>::Write(message, value.key_value);
+  FieldCodec<bool>::Write(message, value.system_key);
+  FieldCodec<bool>::Write(message, value.shortcut);
+  for (char16_t unit : value.text) FieldCodec<int32_t>::Write(message, unit);
+  for (char16_t unit : value.unmodified_text) FieldCodec<int32_t>::Write(message, unit);
+}
+
+bool FieldCodec<KeyEventRecord>::Read(base::MessageReader* reader, const HostMessage& message,
+                                      KeyEventRecord* value) {
+  KeyEventRecord record = MakeKeyEventRecord();
+  bool ok = FieldCodec<int32_t>::Read(reader, message, &record.header.kind) &&
+            FieldCodec<int32_t>::Read(reader, message, &record.header.modifiers) &&
+            FieldCodec<double>::Read(reader, message, &record.header.time_stamp) &&
+            FieldCodec<int32_t>::Read(reader, message, &record.key_code) &&
+            FieldCodec<int32_t>::Read(reader, message, &record.native_key_code) &&
+            FieldCodec<uint32_t>::Read(reader, message, &record.physical_key) &&
+            FieldCodec<int32_t>::Read(reader, message, &record.key_value) &&
+            FieldCodec<bool>::Read(reader, message, &record.system_key) &&
+            FieldCodec<bool>::Read(reader, message, &record.shortcut);
+  // Each text unit must be one UTF-16 unit; a wider value is a record that does not read.
+  for (char16_t* units : {record.text, record.unmodified_text}) {
+    for (size_t i = 0; ok && i < 4; ++i) {
+      int32_t unit = 0;
+      ok = FieldCodec<int32_t>::Read(reader, message, &unit) && unit >= 0 && unit <= 0xFFFF;
+      units[i] = static_cast<char16_t>(unit);
+    }
+  }
+  if (!ok) return false;
+  *value = record;
+  return true;
+}
+
 }  // namespace runtime_base

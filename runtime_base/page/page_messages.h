@@ -39,6 +39,17 @@ struct FieldCodec<MouseEventRecord> {
                    MouseEventRecord* value);
 };
 
+// A key record travels as kind, modifiers, time stamp, key code, native key code, physical key,
+// key value, the system-key and shortcut flags and its text and unmodified text (four UTF-16
+// units each, one 32-bit field a unit); the host-side fields (the native event, skip-in-window)
+// stay behind.
+template <>
+struct FieldCodec<KeyEventRecord> {
+  static constexpr size_t kMinimumWireSize = 16 * 4 + 8;  // sixteen 32-bit fields and a double
+  static void Write(HostMessage* message, const KeyEventRecord& value);
+  static bool Read(base::MessageReader* reader, const HostMessage& message, KeyEventRecord* value);
+};
+
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
 // Main to page, routed to the frame: its new document (URL, bytes, and the response's MIME type
@@ -99,6 +110,9 @@ KILN_HOST_MESSAGE(PageFrameWantedMessage, MakeMessageType(kPageMessageClass, 13)
 // Main to page, routed to the main frame: a mouse record for the page's view (the routing of
 // runtime_base/page/page_input_router.h).
 KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), MouseEventRecord);
+// Main to page, routed to the main frame: a key record for the page's view, which hands it to
+// the focused element (the same routing; nothing answers it).
+KILN_HOST_MESSAGE(KeyInputMessage, MakeMessageType(kPageMessageClass, 40), KeyEventRecord);
 // Page to main, routed to the main frame: what the view answered for a mouse record of this
 // kind (an input result, 0 to 3).
 KILN_HOST_MESSAGE(MouseInputHandledMessage, MakeMessageType(kPageMessageClass, 12), int32_t,

@@ -19,6 +19,7 @@ void RecordedPageInput::RouteKeyboardEvent(const KeyEventRecord& record) {
   Event& event = Append();
   event.route = kKey;
   event.key = record;
+  if (key_sink_) key_sink_(record);
 }
 
 RecordedPageInput::Event& RecordedPageInput::Append() {

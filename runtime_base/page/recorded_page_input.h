@@ -6,9 +6,9 @@
 //   input->events().back().kind == runtime_base::RecordedPageInput::kMouse;
 //
 // A stand-in for the page widget's input routing: the routing of the engine's page view
-// (overlays, popups, then the page's widget) replaces it. Mouse records also go to the mouse
-// sink when one is set (a hosted page's contents sends them to its page process, whose engine
-// view takes them in); wheel and key records reach no page yet. The most recent kMaxKeptEvents
+// (overlays, popups, then the page's widget) replaces it. Mouse and key records also go to the
+// mouse or key sink when one is set (a hosted page's contents sends them to its page process,
+// whose engine view takes them in); wheel records reach no page yet. The most recent kMaxKeptEvents
 // records are kept, so a page's owner can see what reached it without a long run growing without
 // end. Main thread only.
 
@@ -45,6 +45,9 @@ class RecordedPageInput {
   void set_mouse_sink(MouseSink sink) { mouse_sink_ = std::move(sink); }
   void RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord& latency);
   void RouteKeyboardEvent(const KeyEventRecord& record);
+  // Where key records go once kept; empty: nowhere.
+  using KeySink = std::function<void(const KeyEventRecord&)>;
+  void set_key_sink(KeySink sink) { key_sink_ = std::move(sink); }
 
   static constexpr size_t kMaxKeptEvents = 1024;
 
@@ -56,6 +59,7 @@ class RecordedPageInput {
 
   std::vector<Event> events_;
   MouseSink mouse_sink_;
+  KeySink key_sink_;
 };
 
 }  // namespace runtime_base

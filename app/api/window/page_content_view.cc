@@ -13,6 +13,8 @@
 #include "gfx2d/canvas.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/ui/input_event_records.h"
+#include "runtime_base/ui/key_codes.h"
+#include "win/input.h"
 
 namespace app {
 
@@ -221,6 +223,38 @@ void PageContentView::OnMouseReleased(const runtime_base::UiPoint& point, int32_
   if ((button_flags & kRightMouseButton) != 0) button = runtime_base::kMouseButtonRight;
   pressed_ = false;
   RouteMouse(runtime_base::kInputButtonUp, point, button, 0, /*click_count=*/1);
+}
+
+bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {
+  if (contents_ == nullptr) return false;
+  runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+  int32_t modifiers = 0;
+  if ((win::GetKeyState(win::kVkShift) & 0x8000) != 0) modifiers |= runtime_base::kModifierShift;
+  if ((win::GetKeyState(win::kVkControl) & 0x8000) != 0) {
+    modifiers |= runtime_base::kModifierControl;
+  }
+  if ((win::GetKeyState(win::kVkMenu) & 0x8000) != 0) modifiers |= runtime_base::kModifierAlt;
+  record.header.modifiers = modifiers;
+  if (message == win::kWmChar) {
+    // A character: its UTF-16 unit is the text.
+    record.header.kind = runtime_base::kInputCharacter;
+    record.text[0] = static_cast<char16_t>(key & 0xFFFF);
+    record.unmodified_text[0] = record.text[0];
+  } else {
+    record.header.kind =
+        message == win::kWmKeyUp ? runtime_base::kInputKeyRelease : runtime_base::kInputRawKeyPress;
+    const uint16_t key_code = static_cast<uint16_t>(key & 0xFFFF);
+    record.key_code = key_code;
+    record.native_key_code = key_code;
+    record.physical_key = runtime_base::PhysicalKeyFromKeyCode(key_code);
+    int32_t value = 0;
+    if (runtime_base::KeyValueFromPhysicalKey(
+            record.physical_key, runtime_base::ModifiersToNativeFlags(modifiers), &value)) {
+      record.key_value = value;
+    }
+  }
+  contents_->view()->RouteKeyboardEvent(record);
+  return true;
 }
 
 void PageContentView::RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,

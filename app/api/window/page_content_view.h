@@ -3,7 +3,8 @@
 // page's background bitmap until then. It schedules its paint again at each new frame of either,
 // and routes the mouse presses, moves and releases it receives to the page's view as mouse
 // records (positions relative to the view, which are the page's), the way a script's
-// pushInputEvent routes them.
+// pushInputEvent routes them; once pressed, the window's key messages go to the page's view as
+// key records too.
 //
 //   app::PageContentView view(holder->contents());
 //   root_view->AddChildView(&view);        // view.set_owned_by_client() is set by the constructor
@@ -70,6 +71,8 @@ class PageContentView final : public runtime_base::View,
   bool OnMousePressed(const runtime_base::UiPoint& point) override;
   void OnMouseMoved(const runtime_base::UiPoint& point) override;
   void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) override;
+  // Key downs, key ups and characters become key records for the page's view.
+  bool OnKeyMessage(uint32_t message, uint64_t key) override;
 
  private:
   // SizedPageView::FrameObserver.

@@ -1,12 +1,13 @@
-// The page process's end of a page's mouse input: a record sent to the main frame reaches the
-// page's view whole, the view's answer goes back to the main side, and a record that does not
-// read reaches no view.
+// The page process's end of a page's mouse and key input: a record sent to the main frame reaches
+// the page's view whole, the view's answer to a mouse record goes back to the main side, and a
+// record that does not read reaches no view.
 
 #include "runtime_base/page/page_input_router.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/host/test/page_side_fixture.h"
@@ -39,7 +40,13 @@ class AnsweringView final : public runtime_base::EngineView {
     return 3;
   }
 
+  int32_t HandleKeyInput(const runtime_base::KeyEventRecord& input) override {
+    keys.push_back(input);
+    return 2;
+  }
+
   std::vector<MouseEventRecord> received;
+  std::vector<runtime_base::KeyEventRecord> keys;
 
  private:
   runtime_base::EnginePreferences preferences_;
@@ -105,6 +112,58 @@ TEST_F(PageInputRouterTest, ARecordThatDoesNotReadReachesNoView) {
   EXPECT_TRUE(truncated.dispatch_error());
   EXPECT_TRUE(view_.received.empty());
   EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
+  runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
+  key.header.kind = runtime_base::kInputRawKeyPress;
+  key.header.modifiers = runtime_base::kModifierShift;
+  key.header.time_stamp = 7.25;
+  key.key_code = 0x41;
+  key.native_key_code = 0x1E;
+  key.physical_key = 0x070004;
+  key.key_value = 'A';
+  key.shortcut = true;
+  key.text[0] = u'A';
+  key.text[1] = u'\xE9';
+  key.unmodified_text[0] = u'a';
+  key.native_event = &key;  // the host-side fields stay behind
+  key.skip_in_window = true;
+  EXPECT_TRUE(frame_->OnMessageReceived(runtime_base::KeyInputMessage(7, key)));
+
+  ASSERT_EQ(view_.keys.size(), 1u);
+  const runtime_base::KeyEventRecord& got = view_.keys[0];
+  EXPECT_EQ(got.header.kind, runtime_base::kInputRawKeyPress);
+  EXPECT_EQ(got.header.modifiers, runtime_base::kModifierShift);
+  const double time_stamp = got.header.time_stamp;
+  EXPECT_EQ(time_stamp, 7.25);
+  EXPECT_EQ(got.key_code, 0x41);
+  EXPECT_EQ(got.native_key_code, 0x1E);
+  EXPECT_EQ(got.physical_key, 0x070004u);
+  EXPECT_EQ(got.key_value, 'A');
+  EXPECT_FALSE(got.system_key);
+  EXPECT_TRUE(got.shortcut);
+  EXPECT_EQ(std::u16string(got.text), u"A\xE9");
+  EXPECT_EQ(std::u16string(got.unmodified_text), u"a");
+  EXPECT_EQ(got.native_event, nullptr);
+  EXPECT_FALSE(got.skip_in_window);
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(PageInputRouterTest, AKeyRecordWithATextUnitOutOfRangeReachesNoView) {
+  // A key record's fields with the first text unit wider than sixteen bits.
+  runtime_base::HostMessage wide(7, runtime_base::KeyInputMessage::kType);
+  wide.WriteInt32(runtime_base::kInputRawKeyPress);
+  wide.WriteInt32(0);
+  runtime_base::WriteDouble(&wide, 1.0);
+  for (int i = 0; i < 4; ++i) wide.WriteInt32(0);
+  wide.WriteInt32(0);
+  wide.WriteInt32(0);
+  wide.WriteInt32(0x10041);
+  for (int i = 0; i < 7; ++i) wide.WriteInt32(0);
+  EXPECT_TRUE(frame_->OnMessageReceived(wide));
+  EXPECT_TRUE(wide.dispatch_error());
+  EXPECT_TRUE(view_.keys.empty());
 }
 
 }  // namespace

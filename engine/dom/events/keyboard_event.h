@@ -7,9 +7,9 @@
 //   event->code();    // "KeyA"
 //   event->Which();   // the Windows key code of a key down or up
 //
-// An event made by script (document.createEvent) has no native record: its `which` is 0.
-// Its script object shows the UIEvent interface until its own is built. Collected; main thread
-// only.
+// An event made by script (document.createEvent or the KeyboardEvent constructor, whose
+// dictionary gives the key, the code, the location, repeat, composing and the modifiers) has no
+// native record: its `which` is 0. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_KEYBOARD_EVENT_H_
 #define ENGINE_DOM_EVENTS_KEYBOARD_EVENT_H_
@@ -32,6 +32,8 @@ inline constexpr int32_t kKeyLocationNumpad = 3;
 
 class KeyboardEvent final : public KeyStateUIEvent {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
   // The empty event of document.createEvent.
   KeyboardEvent() = default;
   // From the native record: key release gives keyup, character keypress, anything else keydown;
@@ -39,13 +41,17 @@ class KeyboardEvent final : public KeyStateUIEvent {
   static KeyboardEvent* CreateFromNative(EventTarget* view,
                                          const runtime_base::KeyEventRecord& native);
   KeyboardEvent(const RefString& type, EventTarget* view, int64_t time_stamp);
+  // The script constructor's event: the dictionary's flags, view and detail.
+  KeyboardEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp);
 
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "KeyboardEvent"; }
 
   const std::string& code() const { return code_; }
   const std::string& key() const { return key_; }
   int32_t location() const { return location_; }
   bool is_composing() const { return is_composing_; }
+  bool repeat() const { return repeat_; }
   const runtime_base::KeyEventRecord* native_event() const { return native_.get(); }
   // The Windows key code for keydown and keyup, the character for keypress; 0 otherwise and for
   // events made by script.
@@ -58,7 +64,13 @@ class KeyboardEvent final : public KeyStateUIEvent {
   std::string key_;
   int32_t location_ = kKeyLocationStandard;
   bool is_composing_ = false;
+  bool repeat_ = false;
+
+  friend void ConstructKeyboardEvent(const v8::FunctionCallbackInfo<v8::Value>& info);
 };
+
+v8::Local<v8::FunctionTemplate> KeyboardEventTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world);
 
 }  // namespace engine
 

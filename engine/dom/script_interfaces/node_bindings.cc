@@ -914,8 +914,19 @@ void ComputedStyleMapMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// Focus and blur, of every element until the HTML element's own interface holds them.
+void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (Element* element = HolderElement(info)) element->Focus();
+}
+
+void BlurMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (Element* element = HolderElement(info)) element->Blur();
+}
+
 const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
+    {"focus", &FocusMethod, 0, kMethod},
+    {"blur", &BlurMethod, 0, kMethod},
     {"computedStyleMap", &ComputedStyleMapMethod, 0, kMethod},
     {"insertAdjacentElement", &InsertAdjacentElementMethod, 2, kMethod},
     {"insertAdjacentText", &InsertAdjacentTextMethod, 2, kMethod},

@@ -1,13 +1,16 @@
 #include "engine/frame/input/frame_event_handler.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/user_activation_scope.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -56,6 +59,18 @@ InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeM
     default:
       return kInputNotHandled;
   }
+}
+
+InputEventResult FrameEventHandler::HandleKeyInput(const runtime_base::KeyEventRecord& event) {
+  Document* document = frame_->document();
+  if (document == nullptr) return kInputNotHandled;
+  Node* target = document->DefaultEventTargetNode();
+  if (target == nullptr) return kInputNotHandled;
+  const bool gesture = event.header.kind != runtime_base::kInputKeyRelease;
+  std::optional<UserActivationScope> activation;
+  if (gesture) activation.emplace();
+  KeyboardEvent* key = KeyboardEvent::CreateFromNative(frame_->window(), event);
+  return InputEventResultOfDispatch(target->DispatchTrustedEvent(key));
 }
 
 InputEventResult FrameEventHandler::HandleMousePressEvent(

@@ -9,6 +9,9 @@
 //       runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp());
 //   frame->event_handler().HandleMouseInput(press);     // mousedown at the box under (40, 30)
 //
+// A key record (HandleKeyInput) is dispatched as a KeyboardEvent at the document's default event
+// target: the focused element, else the body, else the document element.
+//
 // Owned by its InProcessFrame, which traces it. Moves, hover, drags, scrollbars, child frames,
 // focus on press and selection come with their own input paths; until then a move only remembers
 // the position. Main thread only.
@@ -40,6 +43,12 @@ class FrameEventHandler {
   InputEventResult HandleMouseInput(const runtime_base::NativeMouseInput& event);
   InputEventResult HandleMousePressEvent(const runtime_base::NativeMouseInput& event);
   InputEventResult HandleMouseReleaseEvent(const runtime_base::NativeMouseInput& event);
+
+  // One key record: a key down, a key up or a character becomes keydown, keyup or keypress at
+  // the default event target; handled by script (2) when a listener cancelled it, else not
+  // handled (0, also without a document or a target). A key down or a character is a user
+  // gesture.
+  InputEventResult HandleKeyInput(const runtime_base::KeyEventRecord& event);
 
   MouseInputHandler& mouse() { return mouse_; }
   Node* capture_node() const { return capture_node_; }

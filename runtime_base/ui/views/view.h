@@ -124,6 +124,10 @@ class View {
   virtual void OnMouseReleased(const UiPoint& point, int32_t button_flags) {}
   // The pointer left the view; nothing by default.
   virtual void OnMouseExited() {}
+  // A key message of the window (key down, key up or character: its native message and key or
+  // character) while this view is the one that took the last press; true when the view took it.
+  // The default takes nothing.
+  virtual bool OnKeyMessage(uint32_t message, uint64_t key) { return false; }
   // `point`, relative to this view's root, relative to this view.
   UiPoint ConvertPointFromRoot(const UiPoint& point) const;
 

@@ -648,6 +648,11 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
     case win::kWmKeyDown:
     case win::kWmSysKeyDown:
       if (HandleKeyDown(wparam)) return 0;
+      if (DeliverKeyMessage(message, wparam)) return 0;
+      break;
+    case win::kWmKeyUp:
+    case win::kWmChar:
+      if (DeliverKeyMessage(message, wparam)) return 0;
       break;
     case win::kWmLButtonDown: {
       // The point's halves are signed 16-bit client coordinates.
@@ -656,6 +661,7 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       mouse_handler_ = root_view_ != nullptr
                            ? root_view_->DeliverMousePressTo(ScreenToDipPoint(window, pixels))
                            : nullptr;
+      if (mouse_handler_ != nullptr) key_view_ = mouse_handler_;
       if (mouse_handler_ != nullptr) return 0;
       break;
     }
@@ -734,6 +740,11 @@ bool IsInTree(const View* root, const View* view) {
 View* Widget::LiveView(View* view) const {
   return view != nullptr && root_view_ != nullptr && IsInTree(root_view_.get(), view) ? view
                                                                                       : nullptr;
+}
+
+bool Widget::DeliverKeyMessage(win::UINT message, win::WPARAM key) {
+  View* target = LiveView(key_view_);
+  return target != nullptr && target->OnKeyMessage(message, static_cast<uint64_t>(key));
 }
 
 void Widget::HandleMouseMove(const UiPoint& point) {

@@ -265,6 +265,8 @@ class Widget {
   void HandleMinMaxInfo(win::LPARAM lparam);
   void HandleSizing(win::WPARAM edge, win::LPARAM lparam);
   bool HandleKeyDown(win::WPARAM key);
+  // Hands a key message to the view that took the last press; true when it took it.
+  bool DeliverKeyMessage(win::UINT message, win::WPARAM key);
   void OnWindowDestroyed();
   void NotifyBoundsChanged();
   // The pointer's moves, releases and leaving, in DIP of the root view.
@@ -288,6 +290,9 @@ class Widget {
   // Both are only compared against the tree before use: either may have gone meanwhile.
   View* mouse_handler_ = nullptr;
   View* hovered_view_ = nullptr;
+  // The view that took the last press: the window's key messages go to it (compared the same
+  // way).
+  View* key_view_ = nullptr;
   std::vector<WidgetObserver*> observers_;
   win::HWND hwnd_ = nullptr;
   bool framed_ = false;

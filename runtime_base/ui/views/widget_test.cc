@@ -343,6 +343,10 @@ class PointerLogView final : public View {
         point);
   }
   void OnMouseExited() override { log_->push_back(name_ + " exit"); }
+  bool OnKeyMessage(uint32_t message, uint64_t key) override {
+    log_->push_back(name_ + " key " + std::to_string(message) + " " + std::to_string(key));
+    return true;
+  }
 
  private:
   void Log(const char* what, const UiPoint& point) {
@@ -391,6 +395,41 @@ TEST_F(WidgetTest, PointerMovesAndReleasesReachTheirViews) {
   send(win::kWmMouseMove, 20, 20);
   win::SendMessageW(native, 0x02A3, 0, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"first move 20,20", "first exit"}));
+}
+
+// Key messages go to the view that took the last press, and to none before any press or once
+// that view went.
+TEST_F(WidgetTest, KeyMessagesReachTheViewThatTookTheLastPress) {
+  std::vector<std::string> log;
+  TestDelegate delegate;
+  auto* first = new PointerLogView("first", &log, /*takes_presses=*/true);
+  auto* second = new PointerLogView("second", &log, /*takes_presses=*/false);
+  delegate.GetContentsView()->AddChildView(first);
+  delegate.GetContentsView()->AddChildView(second);
+  auto widget = MakeWidget(&delegate, {0, 0, 100, 50}, /*frameless=*/true);
+  first->SetBoundsRect({0, 0, 50, 50});
+  second->SetBoundsRect({50, 0, 50, 50});
+  const win::HWND native = widget->GetNativeView();
+  win::SendMessageW(native, win::kWmKeyDown, 0x41, 0);
+  EXPECT_TRUE(log.empty());
+  // A press the second view does not take leaves the keys with no view.
+  win::SendMessageW(native, win::kWmLButtonDown, 0, win::MakeLparam(60, 5));
+  win::SendMessageW(native, win::kWmKeyDown, 0x41, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"second press 10,5"}));
+  log.clear();
+  win::SendMessageW(native, win::kWmLButtonDown, 0, win::MakeLparam(5, 5));
+  win::SendMessageW(native, win::kWmLButtonUp, 0, win::MakeLparam(5, 5));
+  win::SendMessageW(native, win::kWmKeyDown, 0x41, 0);
+  win::SendMessageW(native, win::kWmChar, 'a', 0);
+  win::SendMessageW(native, win::kWmKeyUp, 0x41, 0);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"first press 5,5", "first left-up 5,5", "first key 256 65",
+                                      "first key 258 97", "first key 257 65"}));
+  log.clear();
+  delegate.GetContentsView()->RemoveChildView(first);
+  delete first;
+  win::SendMessageW(native, win::kWmKeyDown, 0x41, 0);
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(WidgetTest, AlwaysOnTopAcceptsKnownLevelsAndReportsUnknownOnes) {
