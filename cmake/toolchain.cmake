@@ -44,9 +44,10 @@ if(KILN_SANITIZE)
   endif()
   if(KILN_SANITIZE MATCHES "address")
     # Every registered test runs with the suppressions of leaks inside the uninstrumented font
-    # configuration library.
+    # configuration library, and without the list of suppressions used that each process would
+    # print at its end (child processes write to the test's standard error too).
     set(KILN_TEST_ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt")
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt:print_suppressions=0")
   endif()
   if(KILN_SANITIZE MATCHES "undefined")
     # The script engine is built without run-time type information, which the vptr check needs

@@ -145,7 +145,8 @@ TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
   EXPECT_TRUE(got.shortcut);
   EXPECT_EQ(std::u16string(got.text), u"A\xE9");
   EXPECT_EQ(std::u16string(got.unmodified_text), u"a");
-  EXPECT_EQ(got.native_event, nullptr);
+  const void* const native_event = got.native_event;  // a packed record's member: read by copy
+  EXPECT_EQ(native_event, nullptr);
   EXPECT_FALSE(got.skip_in_window);
   EXPECT_TRUE(TakeSent().empty());
 }
