@@ -199,7 +199,12 @@ if(EXPECT_FILE)
   endif()
 endif()
 
-if(DEFINED FORBID_STDERR AND err MATCHES "${FORBID_STDERR}")
+# The leak checker's note that a thread ended while it stopped the process for its check is the
+# checker's own, not the program's: it is not held against the run.
+set(err_of_the_program "${err}")
+string(REGEX REPLACE "\n*==[0-9]+==Unable to get registers from thread [0-9]+\\.\n*" ""
+       err_of_the_program "${err_of_the_program}")
+if(DEFINED FORBID_STDERR AND err_of_the_program MATCHES "${FORBID_STDERR}")
   string(APPEND failures "standard error matches what it must not: ${FORBID_STDERR}\n")
 endif()
 if(DEFINED EXPECT_ENDED)
