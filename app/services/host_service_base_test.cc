@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/services/base_layer_delegates.h"
-#include "app/services/inspection/front_end_pages_factory.h"
 #include "app/services/inspection/front_end_request_handler.h"
 #include "app/services/inspection/inspection_front_end_settings.h"
+#include "app/services/inspection/inspection_tool_pages.h"
 #include "app/services/partitions/preference_registry.h"
 #include "runtime_base/loader/request_handler.h"
 #include "runtime_base/page/inspection_target_host.h"
