@@ -11,7 +11,9 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 
 namespace engine {
@@ -117,24 +119,25 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
   AllWorldsInCurrentThread(&worlds);
   // Groups by root, in the order roots were first met among the wrapped nodes; a node wrapped in
   // several worlds is in its group once per wrapper.
-  std::map<const void*, std::vector<NodeWrapper>> groups;
-  std::vector<const void*> order;
+  std::map<engine::Node*, std::vector<NodeWrapper>> groups;
+  std::vector<engine::Node*> order;
   for (engine::Node* node : WrappedNodes(isolate, worlds)) {
     for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
       v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate, *world, node);
       if (wrapper.IsEmpty()) continue;
-      const void* root = OpaqueRootForCollection(node);
+      engine::Node* root = OpaqueRootForCollection(node);
       auto [it, inserted] = groups.try_emplace(root);
       if (inserted) order.push_back(root);
       it->second.push_back({node, world.get(), wrapper});
     }
   }
-  for (const void* root : order) {
+  for (engine::Node* root : order) {
     std::vector<NodeWrapper>& members = groups[root];
-    engine::Node* first = members.front().node;
-    uint32_t count = NodeElementCount(first->TreeRoot());
+    // The group counts its root's tree, whichever member was met first (a member inside a shadow
+    // tree or an attribute counts the same tree as the others).
+    uint32_t count = NodeElementCount(root);
     v8::EmbedderGraph::Node* group = graph->AddNode(std::make_unique<NodeGroupNode>(
-        first->IsConnected() ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel, count, "nodes"));
+        root->IsConnected() ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel, count, "nodes"));
     for (const NodeWrapper& member : members) {
       v8::EmbedderGraph::Node* wrapper = graph->V8Node(member.wrapper.As<v8::Value>());
       graph->AddEdge(group, wrapper);
@@ -166,10 +169,17 @@ uint32_t NodeElementCount(engine::Node* start) {
   return count;
 }
 
-const void* OpaqueRootForCollection(engine::Node* node) {
+engine::Node* OpaqueRootForCollection(engine::Node* node) {
   if (node->IsConnected() && node->document() != nullptr) return node->document();
-  if (node->IsDocumentNode()) return node;
-  return node->TreeRoot();
+  // An attribute belongs with its element; one without an element is a tree of its own.
+  if (node->IsAttributeNode()) {
+    engine::Element* owner = static_cast<engine::Attr*>(node)->owner_element();
+    if (owner == nullptr) return node;
+    node = owner;
+  }
+  // Climb through parents, and from a shadow root to its host, to the topmost node.
+  while (engine::Node* up = node->ParentOrShadowHostNode()) node = up;
+  return node;
 }
 
 void InstallNodeHeapSnapshotGroups(v8::Isolate* isolate) {

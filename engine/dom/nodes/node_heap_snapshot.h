@@ -31,8 +31,9 @@ inline constexpr char kPendingActivityGroupLabel[] = "Pending activities";
 uint32_t NodeElementCount(Node* node);
 
 // The root that groups `node`: the tree's document for a connected tree, else the topmost node
-// (as an opaque pointer).
-const void* OpaqueRootForCollection(Node* node);
+// reached through parents and from shadow roots to their hosts; an attribute goes by its owner
+// element (one without an owner is its own root).
+Node* OpaqueRootForCollection(Node* node);
 
 // Adds the node groups to the snapshots of `isolate`; RemoveNodeHeapSnapshotGroups undoes it.
 void InstallNodeHeapSnapshotGroups(v8::Isolate* isolate);

@@ -16,10 +16,13 @@
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/test/gc_test_wrappables.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 
@@ -54,6 +57,48 @@ TEST_F(NodeHeapSnapshotTest, ElementCountsCoverTheSubtreeOnly) {
   EXPECT_EQ(NodeElementCount(element), 4u);
   EXPECT_EQ(NodeElementCount(inner), 2u);  // its parent's other child is not counted
   EXPECT_EQ(NodeElementCount(parent), 8u);
+}
+
+class OpaqueRootTest : public DomTest {};
+
+// Attributes go by their element and shadow trees by their host, so one group holds a whole
+// detached tree whatever its member nodes are.
+TEST_F(OpaqueRootTest, RootsCrossAttributesAndShadowRoots) {
+  Element* top = NewElement("div");
+  Element* host = NewElement("span");
+  top->AppendChild(host, &errors_);
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  Element* inside = NewElement("b");
+  shadow->AppendChild(inside, &errors_);
+  host->SetAttributeByName(Str("title"), Str("x"), &errors_);
+  Attr* owned = host->GetAttributeNodeByName(Str("title"));
+  ASSERT_NE(owned, nullptr);
+  Attr* lone = document()->CreateAttribute(Str("lone"), &errors_);
+  ASSERT_NE(lone, nullptr);
+  Element* connected = NewElement("p");
+  document()->AppendChild(connected, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+
+  struct Case {
+    const char* what;
+    Node* node;
+    Node* root;
+  } cases[] = {
+      {"the top itself", top, top},
+      {"a child", host, top},
+      {"a shadow root", shadow, top},
+      {"a node in a shadow tree", inside, top},
+      {"an owned attribute", owned, top},
+      {"an attribute without an element", lone, lone},
+      {"a connected node", connected, document()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OpaqueRootForCollection(c.node), c.root);
+  }
+  // The tree of the group is counted from its root: shadow trees are left out.
+  EXPECT_EQ(NodeElementCount(OpaqueRootForCollection(inside)), 2u);
 }
 
 struct GroupRecord {
