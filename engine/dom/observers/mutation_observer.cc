@@ -354,7 +354,7 @@ void InterestedObservers::EnqueueRecord(MutationRecord* record) {
     }
     if (without_old_value == nullptr) {
       without_old_value =
-          record->old_value().IsNull() ? record : MutationRecord::CreateWithoutOldValue(record);
+          record->old_value().IsNull() ? record : MutationRecord::WrapWithNullOldValue(record);
     }
     observer->EnqueueRecord(without_old_value);
   }
@@ -365,13 +365,13 @@ void InterestedObservers::EnqueueChildListRecord(Node* target, const GcHeapVecto
                                                  Node* previous_sibling, Node* next_sibling) {
   std::vector<Node*> added_nodes(added.begin(), added.end());
   std::vector<Node*> removed_nodes(removed.begin(), removed.end());
-  EnqueueRecord(MutationRecord::CreateChildList(
+  EnqueueRecord(MutationRecord::MakeChildListRecord(
       target, std::move(added_nodes), std::move(removed_nodes), previous_sibling, next_sibling));
 }
 
 void InterestedObservers::EnqueueAttributeRecord(Element* element, const QualifiedName* name,
                                                  const RefString& old_value) {
-  EnqueueRecord(MutationRecord::CreateAttributes(element, name, old_value));
+  EnqueueRecord(MutationRecord::MakeAttributesRecord(element, name, old_value));
 }
 
 // The mutation sites' finders. -----------------------------------------------------------------
@@ -392,7 +392,7 @@ void QueueCharacterDataRecord(Node* node, const RefString& old_value) {
   InterestedObservers* observers = InterestedObservers::Collect(
       node, kObserveCharacterData, kObserveCharacterDataOldValue, nullptr);
   if (observers == nullptr) return;
-  observers->EnqueueRecord(MutationRecord::CreateCharacterData(node, old_value));
+  observers->EnqueueRecord(MutationRecord::MakeCharacterDataRecord(node, old_value));
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_record.h"
 #include "engine/heap/gc_allocation.h"
@@ -23,8 +24,8 @@ std::string Describe(const MutationRecord* record) {
   if (record->type_code() == MutationRecord::kAttributes)
     out += " " + Narrow(record->attribute_name());
   if (record->type_code() == MutationRecord::kChildList) {
-    out += " +" + std::to_string(record->added_nodes().size()) + " -" +
-           std::to_string(record->removed_nodes().size());
+    out += " +" + std::to_string(record->AddedNodeList()->Length()) + " -" +
+           std::to_string(record->RemovedNodeList()->Length());
   }
   out += record->old_value().IsNull() ? " old=null" : " old=" + Narrow(record->old_value());
   return out;
@@ -272,10 +273,10 @@ TEST_F(MutationObserverTest, EachKindOfChangeQueuesItsRecord) {
                           "[characterData old=abc]"}));
   ASSERT_EQ(delegate->last.size(), 5u);
   EXPECT_EQ(delegate->last[0]->target(), target_);
-  EXPECT_EQ(delegate->last[0]->added_nodes()[0], text);
+  EXPECT_EQ(delegate->last[0]->AddedNodeList()->Item(0), text);
   EXPECT_EQ(delegate->last[1]->target(), text);
   EXPECT_EQ(Narrow(delegate->last[2]->attribute_namespace()), "urn:x");
-  EXPECT_EQ(delegate->last[3]->removed_nodes()[0], text);
+  EXPECT_EQ(delegate->last[3]->RemovedNodeList()->Item(0), text);
   text->AppendData(Str("e"));
   EXPECT_EQ(RunMicrotasks(), 0);
 }

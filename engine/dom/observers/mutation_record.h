@@ -2,11 +2,15 @@
 // target, the children it added and removed with the siblings around them, the attribute it
 // touched and the value from before the change.
 //
-//   MutationRecord* record = MutationRecord::CreateAttributes(element, name, old_value);
-//   MutationRecord* plain = MutationRecord::CreateWithoutOldValue(record);
+//   MutationRecord* record = MutationRecord::MakeAttributesRecord(element, name, old_value);
+//   MutationRecord* plain = MutationRecord::WrapWithNullOldValue(record);
 //
-// A record is immutable once made; one record may be shared by several observers. Collected
-// heap; main thread only.
+// There is one record class per kind of change (made by the Make* functions), and a wrapper
+// that answers everything from the record it wraps except the old value, which it answers null
+// (for observers that did not ask for old values). The node lists a record hands out are made
+// once, so every read of addedNodes or removedNodes gives the same list object; the wrapper hands
+// out the wrapped record's lists. A record is immutable once made; one record may be shared by
+// several observers. Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_OBSERVERS_MUTATION_RECORD_H_
 #define ENGINE_DOM_OBSERVERS_MUTATION_RECORD_H_
@@ -25,7 +29,7 @@ class Node;
 class QualifiedName;
 class StaticNodeList;
 
-class MutationRecord final : public WrappableObject {
+class MutationRecord : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -35,49 +39,33 @@ class MutationRecord final : public WrappableObject {
   static constexpr uint32_t kAttributes = 0x2;
   static constexpr uint32_t kCharacterData = 0x4;
 
-  static MutationRecord* CreateChildList(Node* target, std::vector<Node*> added,
-                                         std::vector<Node*> removed, Node* previous_sibling,
-                                         Node* next_sibling);
-  // `old_value` is the null string when the attribute was added.
-  static MutationRecord* CreateAttributes(Node* target, const QualifiedName* name,
-                                          const RefString& old_value);
-  static MutationRecord* CreateCharacterData(Node* target, const RefString& old_value);
-  // The same change with a null old value (for observers that did not ask for it).
-  static MutationRecord* CreateWithoutOldValue(const MutationRecord* record);
+  static MutationRecord* MakeChildListRecord(Node* target, std::vector<Node*> added,
+                                             std::vector<Node*> removed, Node* previous_sibling,
+                                             Node* next_sibling);
+  // Keeps the name's local name and namespace. `old_value` is the null string when the
+  // attribute was added.
+  static MutationRecord* MakeAttributesRecord(Node* target, const QualifiedName* name,
+                                              const RefString& old_value);
+  static MutationRecord* MakeCharacterDataRecord(Node* target, const RefString& old_value);
+  // The same change with a null old value; everything else is read from `record`.
+  static MutationRecord* WrapWithNullOldValue(MutationRecord* record);
 
-  void Trace(runtime_base::GcTracer* tracer) const override;
-
-  uint32_t type_code() const { return type_; }
+  virtual uint32_t type_code() const = 0;
   // "childList", "attributes" or "characterData".
   const char* type() const;
-  Node* target() const { return target_; }
-  const std::vector<Node*>& added_nodes() const { return added_; }
-  const std::vector<Node*>& removed_nodes() const { return removed_; }
-  // The script's node lists of the added and removed nodes: made on the first request and the
-  // same object on every later one.
-  StaticNodeList* AddedNodeList() const;
-  StaticNodeList* RemovedNodeList() const;
-  Node* previous_sibling() const { return previous_sibling_; }
-  Node* next_sibling() const { return next_sibling_; }
+  virtual Node* target() const = 0;
+  // The script's node lists of the added and removed nodes (empty for attribute and
+  // character-data records): the same object on every request.
+  virtual StaticNodeList* AddedNodeList() const = 0;
+  virtual StaticNodeList* RemovedNodeList() const = 0;
+  // Null unless the record is of a child list.
+  virtual Node* previous_sibling() const { return nullptr; }
+  virtual Node* next_sibling() const { return nullptr; }
   // Null strings unless the record is of an attribute (the namespace: of a namespaced one).
-  const RefString& attribute_name() const { return attribute_name_; }
-  const RefString& attribute_namespace() const { return attribute_namespace_; }
-  const RefString& old_value() const { return old_value_; }
-
-  MutationRecord(uint32_t type, Node* target) : type_(type), target_(target) {}
-
- private:
-  uint32_t type_;
-  Node* target_;
-  std::vector<Node*> added_;
-  std::vector<Node*> removed_;
-  Node* previous_sibling_ = nullptr;
-  Node* next_sibling_ = nullptr;
-  RefString attribute_name_;
-  RefString attribute_namespace_;
-  RefString old_value_;
-  mutable StaticNodeList* added_list_ = nullptr;
-  mutable StaticNodeList* removed_list_ = nullptr;
+  virtual const RefString& attribute_name() const;
+  virtual const RefString& attribute_namespace() const;
+  // Null for a child-list record and for a record wrapped with a null old value.
+  virtual const RefString& old_value() const;
 };
 
 }  // namespace engine
