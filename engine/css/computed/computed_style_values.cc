@@ -212,9 +212,10 @@ const StyleValue* FontFamilyListValue(const runtime_base::FontFamilyList& famili
   static constexpr struct {
     const char* name;
     int32_t keyword;
-  } kWellKnown[] = {{"cursive", kKeywordCursive},   {"fantasy", kKeywordFantasy},
-                    {"monospace", kKeywordMonospace}, {"-webkit-pictograph", kKeywordWebkitPictograph},
-                    {"sans-serif", kKeywordSansSerif}, {"serif", kKeywordSerif}};
+  } kWellKnown[] = {
+      {"cursive", kKeywordCursive},      {"fantasy", kKeywordFantasy},
+      {"monospace", kKeywordMonospace},  {"-webkit-pictograph", kKeywordWebkitPictograph},
+      {"sans-serif", kKeywordSansSerif}, {"serif", kKeywordSerif}};
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   for (const std::string& name : families.Names()) {
     const StyleValue* member = nullptr;
@@ -1060,11 +1061,38 @@ const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
                                 Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
 }
 
+// The initial edge images: no image, stretched; slices of 100%, widths of 1 and outsets of 0
+// for a border image; slices of 0 with fill, automatic widths and outsets of 0 for a mask box
+// image.
+runtime_base::EdgeImageData* MakeInitialEdgeImage(bool mask) {
+  auto* image = new runtime_base::EdgeImageData();
+  runtime_base::ImageLength zero;
+  zero.kind = 1;
+  runtime_base::ImageLength one = zero;
+  one.number = 1;
+  for (int side = 0; side < 4; ++side) {
+    image->slices[side] = mask ? Length::Fixed(0) : Length::Percent(100);
+    image->widths[side] = mask ? runtime_base::ImageLength() : one;
+    image->outsets[side] = zero;
+  }
+  if (mask) image->flags |= 1;
+  return image;
+}
+
 // A style without an edge image record reads as the initial edge image.
 const runtime_base::EdgeImageData& EdgeImageRecord(
-    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image) {
-  static const runtime_base::EdgeImageData* const initial = new runtime_base::EdgeImageData();
-  return image ? *image : *initial;
+    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image, bool mask) {
+  static const runtime_base::EdgeImageData* const initial_border = MakeInitialEdgeImage(false);
+  static const runtime_base::EdgeImageData* const initial_mask = MakeInitialEdgeImage(true);
+  return image ? *image : mask ? *initial_mask : *initial_border;
+}
+
+// The whole edge image: none without an image.
+const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image) {
+  if (image.image() == nullptr) return Keyword(kKeywordNone);
+  // FIXME: an edge image with an image reads once images have values of their own in computed
+  // styles.
+  return nullptr;
 }
 
 // Parts of an edge image; `part` names the border-image longhand.
@@ -1796,7 +1824,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyBorderImageSlice:
     case kPropertyBorderImageSource:
     case kPropertyBorderImageWidth:
-      return EdgeImagePartValue(property, EdgeImageRecord(style.box().edges.image), style);
+      return EdgeImagePartValue(property, EdgeImageRecord(style.box().edges.image, false), style);
+    case kPropertyBorderImage:
+    case kPropertyWebkitBorderImage:
+      return EdgeImageValue(EdgeImageRecord(style.box().edges.image, false));
+    case kPropertyWebkitMaskBoxImage:
+      return EdgeImageValue(EdgeImageRecord(style.extra().mask_image, true));
     case kPropertyWebkitMaskBoxImageOutset:
     case kPropertyWebkitMaskBoxImageRepeat:
     case kPropertyWebkitMaskBoxImageSlice:
@@ -1805,7 +1838,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       // The mask's parts sit five ids above the border image's.
       return EdgeImagePartValue(
           property - (kPropertyWebkitMaskBoxImageOutset - kPropertyBorderImageOutset),
-          EdgeImageRecord(style.extra().mask_image), style);
+          EdgeImageRecord(style.extra().mask_image, true), style);
     case kPropertyBackgroundImage:
       return PerLayerList(property, style.layers().first, style);
     case kPropertyWebkitBackgroundClip:

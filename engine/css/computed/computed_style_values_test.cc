@@ -196,6 +196,29 @@ TEST_F(ComputedValuesTest, EdgeImageBoxesShareTheValuesTheyRepeat) {
   EXPECT_EQ(Text(kPropertyWebkitMaskBoxImageRepeat, *style), "stretch");
 }
 
+// A style without edge image records reads the initial values of each part, and the whole edge
+// image reads as none.
+TEST_F(ComputedValuesTest, WithoutRecordsEdgeImagesReadTheirInitialValues) {
+  ComputedStyle* style = Resolve("");
+  const TextCase cases[] = {
+      {kPropertyBorderImage, "", "none"},
+      {kPropertyWebkitBorderImage, "", "none"},
+      {kPropertyBorderImageSource, "", "none"},
+      {kPropertyBorderImageSlice, "", "100%"},
+      {kPropertyBorderImageWidth, "", "1"},
+      {kPropertyBorderImageOutset, "", "0"},
+      {kPropertyBorderImageRepeat, "", "stretch"},
+      {kPropertyWebkitMaskBoxImage, "", "none"},
+      {kPropertyWebkitMaskBoxImageSlice, "", "0 fill"},
+      {kPropertyWebkitMaskBoxImageWidth, "", "auto"},
+      {kPropertyWebkitMaskBoxImageOutset, "", "0"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.property);
+    EXPECT_EQ(Text(c.property, *style), c.text);
+  }
+}
+
 TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
   using runtime_base::StyleTimingFunction;
   ComputedStyle* style = Resolve("");
