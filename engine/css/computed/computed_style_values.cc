@@ -1113,6 +1113,30 @@ const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImage
   }
 }
 
+// --- Paints ---
+
+// A fill or stroke paint: none or a colour.
+const StyleValue* PaintValue(const runtime_base::PaintRecord& paint) {
+  switch (paint.kind) {
+    case 0:
+      return Keyword(kKeywordNone);
+    case 1:
+      return ColorValue(paint.color);
+    default:
+      // FIXME: the current colour and paint server references read once paints record them.
+      return nullptr;
+  }
+}
+
+// A length that zoom does not scale (it applies in the drawing's own units): a fixed length as
+// pixels as stored.
+const StyleValue* UnzoomedLengthValue(const Length& length, const ComputedStyle& style) {
+  if (length.type() == LengthType::kFixed) {
+    return Pool().CreateNumeric(length.Value(), kUnitPixels);
+  }
+  return LengthValue(length, style);
+}
+
 // --- Fonts ---
 
 const StyleValue* FontCapsValue(const ComputedStyle& style) {
@@ -1712,6 +1736,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return ShadowListValue(style.extra().box_shadows, true, style);
     case kPropertyTextShadow:
       return ShadowListValue(style.inherited_extra().text_shadows, false, style);
+    case kPropertyFill:
+      return PaintValue(style.paint().fill->paint);
+    case kPropertyStroke:
+      return PaintValue(style.paint().stroke->paint);
+    case kPropertyStrokeWidth:
+      return UnzoomedLengthValue(style.paint().stroke->width, style);
     case kPropertyFontVariantCaps:
       return FontCapsValue(style);
     case kPropertyFontVariantLigatures:

@@ -219,6 +219,28 @@ TEST_F(ComputedValuesTest, WithoutRecordsEdgeImagesReadTheirInitialValues) {
   }
 }
 
+// Paints read as none or their colour; a stroke width is not scaled by zoom, unlike other
+// lengths.
+TEST_F(ComputedValuesTest, PaintsAndStrokeWidths) {
+  ComputedStyle* initial = Resolve("");
+  EXPECT_EQ(Text(kPropertyFill, *initial), "rgb(0, 0, 0)");
+  EXPECT_EQ(Text(kPropertyStroke, *initial), "none");
+  EXPECT_EQ(Text(kPropertyStrokeWidth, *initial), "1px");
+
+  ComputedStyle* style = Resolve("");
+  runtime_base::PaintData* paint = style->MutablePaint();
+  runtime_base::FillData::MutableAccess(&paint->fill)->paint = {0, 0, 0, 0};
+  runtime_base::StrokeData* stroke = runtime_base::StrokeData::MutableAccess(&paint->stroke);
+  stroke->paint = {1, 0xff00ff00u, 1, 0xff00ff00u};
+  stroke->width = runtime_base::Length::Fixed(4);
+  style->MutableInheritedExtra()->effective_zoom = 2;
+  EXPECT_EQ(Text(kPropertyFill, *style), "none");
+  EXPECT_EQ(Text(kPropertyStroke, *style), "rgb(0, 255, 0)");
+  EXPECT_EQ(Text(kPropertyStrokeWidth, *style), "4px");
+  stroke->width = runtime_base::Length::Percent(5);
+  EXPECT_EQ(Text(kPropertyStrokeWidth, *style), "5%");
+}
+
 TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
   using runtime_base::StyleTimingFunction;
   ComputedStyle* style = Resolve("");
