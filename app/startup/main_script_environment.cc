@@ -17,7 +17,7 @@
 #include "app/api/menu/menu_object.h"
 #include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/blocker_request_set.h"
-#include "app/api/modules/capture_source_lister.h"
+#include "app/api/modules/capture_source_lister_object.h"
 #include "app/api/modules/clipboard_module.h"
 #include "app/api/modules/desktop_notification_module.h"
 #include "app/api/modules/dialog_module.h"

@@ -1,4 +1,4 @@
-#include "app/api/modules/desktop_source_list.h"
+#include "app/api/modules/capture_source_list.h"
 
 #include <libyuv/scale_argb.h>
 
@@ -132,9 +132,9 @@ gfx2d::Bitmap CreateSourceThumbnail(const CapturedFrame& frame, int32_t box_widt
 
 // ---------------------------------------------------------------------------------------------
 
-class DesktopSourceList::Worker {
+class CaptureSourceList::Worker {
  public:
-  Worker(base::WeakLink<DesktopSourceList> list, base::RefPtr<base::TaskRunner> list_runner,
+  Worker(base::WeakLink<CaptureSourceList> list, base::RefPtr<base::TaskRunner> list_runner,
          std::unique_ptr<DesktopSourceCapturer> screens,
          std::unique_ptr<DesktopSourceCapturer> windows)
       : list_(std::move(list)),
@@ -168,7 +168,7 @@ class DesktopSourceList::Worker {
       }
     }
     list_runner_->PostTask(
-        KILN_FROM_HERE, base::BindOnce(&DesktopSourceList::UpdateSourcesList, list_, descriptions));
+        KILN_FROM_HERE, base::BindOnce(&CaptureSourceList::UpdateSourcesList, list_, descriptions));
 
     std::map<DesktopSourceId, uint32_t> hashes;
     for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -189,30 +189,30 @@ class DesktopSourceList::Worker {
       if (old != hashes_.end() && old->second == hash) continue;
       gfx2d::Bitmap thumbnail = CreateSourceThumbnail(*frame, box_width, box_height);
       list_runner_->PostTask(KILN_FROM_HERE,
-                             base::BindOnce(&DesktopSourceList::UpdateSourceThumbnail, list_,
+                             base::BindOnce(&CaptureSourceList::UpdateSourceThumbnail, list_,
                                             static_cast<int32_t>(i), thumbnail));
     }
     hashes_ = std::move(hashes);
-    list_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&DesktopSourceList::RefreshDone, list_));
+    list_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&CaptureSourceList::RefreshDone, list_));
     // The capturers stay: the list may refresh again.
   }
 
  private:
-  base::WeakLink<DesktopSourceList> list_;
+  base::WeakLink<CaptureSourceList> list_;
   base::RefPtr<base::TaskRunner> list_runner_;
   std::unique_ptr<DesktopSourceCapturer> screens_;
   std::unique_ptr<DesktopSourceCapturer> windows_;
   std::map<DesktopSourceId, uint32_t> hashes_;
 };
 
-DesktopSourceList::DesktopSourceList(std::unique_ptr<DesktopSourceCapturer> screens,
+CaptureSourceList::CaptureSourceList(std::unique_ptr<DesktopSourceCapturer> screens,
                                      std::unique_ptr<DesktopSourceCapturer> windows,
                                      base::RefPtr<base::TaskRunner> capture_runner)
     : screens_(std::move(screens)),
       windows_(std::move(windows)),
       capture_runner_(std::move(capture_runner)) {}
 
-DesktopSourceList::~DesktopSourceList() {
+CaptureSourceList::~CaptureSourceList() {
   weak_links_.Invalidate();
   if (worker_ != nullptr) {
     // The task owns the worker: when the capture runner has already stopped (the process is
@@ -224,12 +224,12 @@ DesktopSourceList::~DesktopSourceList() {
   }
 }
 
-void DesktopSourceList::SetThumbnailSize(int32_t width, int32_t height) {
+void CaptureSourceList::SetThumbnailSize(int32_t width, int32_t height) {
   thumbnail_width_ = width;
   thumbnail_height_ = height;
 }
 
-void DesktopSourceList::StartUpdating(DesktopSourceListObserver* observer) {
+void CaptureSourceList::StartUpdating(CaptureSourceListObserver* observer) {
   if (worker_ != nullptr) return;
   observer_ = observer;
   own_runner_ = base::GetCurrentTaskRunner();
@@ -238,7 +238,7 @@ void DesktopSourceList::StartUpdating(DesktopSourceListObserver* observer) {
   Refresh();
 }
 
-void DesktopSourceList::Refresh() {
+void CaptureSourceList::Refresh() {
   Worker* worker = worker_;
   capture_runner_->PostTask(
       KILN_FROM_HERE,
@@ -247,7 +247,7 @@ void DesktopSourceList::Refresh() {
                      worker, thumbnail_width_, thumbnail_height_, excluded_window_id_));
 }
 
-void DesktopSourceList::UpdateSourcesList(std::vector<DesktopSourceDescription> descriptions) {
+void CaptureSourceList::UpdateSourcesList(std::vector<DesktopSourceDescription> descriptions) {
   std::set<DesktopSourceId> wanted;
   for (const DesktopSourceDescription& description : descriptions) wanted.insert(description.id);
   for (size_t i = 0; i < sources_.size();) {
@@ -260,10 +260,10 @@ void DesktopSourceList::UpdateSourcesList(std::vector<DesktopSourceDescription> 
   }
   if (sources_.size() < descriptions.size()) {
     std::set<DesktopSourceId> present;
-    for (const DesktopSource& source : sources_) present.insert(source.id);
+    for (const CaptureSource& source : sources_) present.insert(source.id);
     for (size_t i = 0; i < descriptions.size(); ++i) {
       if (present.count(descriptions[i].id) != 0) continue;
-      DesktopSource source;
+      CaptureSource source;
       source.id = descriptions[i].id;
       source.name = descriptions[i].name;
       sources_.insert(sources_.begin() + static_cast<ptrdiff_t>(std::min(i, sources_.size())),
@@ -275,7 +275,7 @@ void DesktopSourceList::UpdateSourcesList(std::vector<DesktopSourceDescription> 
     if (!(sources_[i].id == descriptions[i].id)) {
       for (size_t j = i + 1; j < sources_.size(); ++j) {
         if (sources_[j].id == descriptions[i].id) {
-          DesktopSource moved = std::move(sources_[j]);
+          CaptureSource moved = std::move(sources_[j]);
           sources_.erase(sources_.begin() + static_cast<ptrdiff_t>(j));
           sources_.insert(sources_.begin() + static_cast<ptrdiff_t>(i), std::move(moved));
           observer_->SourceMoved(static_cast<int32_t>(j), static_cast<int32_t>(i));
@@ -290,16 +290,16 @@ void DesktopSourceList::UpdateSourcesList(std::vector<DesktopSourceDescription> 
   }
 }
 
-void DesktopSourceList::UpdateSourceThumbnail(int32_t index, gfx2d::Bitmap thumbnail) {
+void CaptureSourceList::UpdateSourceThumbnail(int32_t index, gfx2d::Bitmap thumbnail) {
   if (index < 0 || static_cast<size_t>(index) >= sources_.size()) return;
   sources_[static_cast<size_t>(index)].thumbnail = std::move(thumbnail);
   observer_->ThumbnailChanged(index);
 }
 
-void DesktopSourceList::RefreshDone() {
+void CaptureSourceList::RefreshDone() {
   if (!observer_->RefreshDone()) return;
   own_runner_->PostTaskAfter(KILN_FROM_HERE,
-                             base::BindOnce(&DesktopSourceList::Refresh, weak_links_.GetWeakLink()),
+                             base::BindOnce(&CaptureSourceList::Refresh, weak_links_.GetWeakLink()),
                              update_period_);
 }
 

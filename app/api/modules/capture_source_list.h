@@ -1,7 +1,7 @@
-// DesktopSourceList: the screens and windows that could be captured, each with a name and a
+// CaptureSourceList: the screens and windows that could be captured, each with a name and a
 // thumbnail, kept up to date by refreshes on a capture runner and reported to an observer.
 //
-//   app::DesktopSourceList list(app::MakeHeadlessScreenCapturer(),
+//   app::CaptureSourceList list(app::MakeHeadlessScreenCapturer(),
 //                               app::MakeHeadlessWindowCapturer(), capture_runner);
 //   list.SetThumbnailSize(150, 150);
 //   list.StartUpdating(&observer);   // observer calls on this thread, after each refresh
@@ -18,8 +18,8 @@
 // capture runner, which runs one task at a time. Results that arrive after the list is gone are
 // dropped.
 
-#ifndef APP_API_MODULES_DESKTOP_SOURCE_LIST_H_
-#define APP_API_MODULES_DESKTOP_SOURCE_LIST_H_
+#ifndef APP_API_MODULES_CAPTURE_SOURCE_LIST_H_
+#define APP_API_MODULES_CAPTURE_SOURCE_LIST_H_
 
 #include <stdint.h>
 
@@ -63,7 +63,7 @@ struct DesktopSourceDescription {
   std::u16string name;
 };
 
-struct DesktopSource {
+struct CaptureSource {
   DesktopSourceId id;
   std::u16string name;
   gfx2d::Bitmap thumbnail;  // null until a thumbnail arrives
@@ -97,9 +97,9 @@ class DesktopSourceCapturer {
 std::unique_ptr<DesktopSourceCapturer> MakeHeadlessScreenCapturer();
 std::unique_ptr<DesktopSourceCapturer> MakeHeadlessWindowCapturer();
 
-class DesktopSourceListObserver {
+class CaptureSourceListObserver {
  public:
-  virtual ~DesktopSourceListObserver() = default;
+  virtual ~CaptureSourceListObserver() = default;
   virtual void SourceAdded(int32_t index) = 0;
   virtual void SourceRemoved(int32_t index) = 0;
   virtual void SourceMoved(int32_t old_index, int32_t new_index) = 0;
@@ -116,20 +116,20 @@ void FitSizeWithin(int32_t box_width, int32_t box_height, int32_t source_width,
 gfx2d::Bitmap CreateSourceThumbnail(const CapturedFrame& frame, int32_t box_width,
                                     int32_t box_height);
 
-class DesktopSourceList {
+class CaptureSourceList {
  public:
-  DesktopSourceList(std::unique_ptr<DesktopSourceCapturer> screens,
+  CaptureSourceList(std::unique_ptr<DesktopSourceCapturer> screens,
                     std::unique_ptr<DesktopSourceCapturer> windows,
                     base::RefPtr<base::TaskRunner> capture_runner);
-  DesktopSourceList(const DesktopSourceList&) = delete;
-  DesktopSourceList& operator=(const DesktopSourceList&) = delete;
-  ~DesktopSourceList();
+  CaptureSourceList(const CaptureSourceList&) = delete;
+  CaptureSourceList& operator=(const CaptureSourceList&) = delete;
+  ~CaptureSourceList();
 
   void SetUpdatePeriod(base::Duration period) { update_period_ = period; }
   void SetThumbnailSize(int32_t width, int32_t height);
   void SetExcludedWindowId(int64_t id) { excluded_window_id_ = id; }
-  void StartUpdating(DesktopSourceListObserver* observer);
-  std::vector<DesktopSource> GetSources() const { return sources_; }
+  void StartUpdating(CaptureSourceListObserver* observer);
+  std::vector<CaptureSource> GetSources() const { return sources_; }
 
   // Results of the worker, on this list's thread.
   void UpdateSourcesList(std::vector<DesktopSourceDescription> descriptions);
@@ -146,14 +146,14 @@ class DesktopSourceList {
   int32_t thumbnail_width_ = 100;
   int32_t thumbnail_height_ = 100;
   int64_t excluded_window_id_ = -1;
-  DesktopSourceListObserver* observer_ = nullptr;
+  CaptureSourceListObserver* observer_ = nullptr;
   base::RefPtr<base::TaskRunner> capture_runner_;
   base::RefPtr<base::TaskRunner> own_runner_;
   Worker* worker_ = nullptr;  // deleted on the capture runner
-  std::vector<DesktopSource> sources_;
-  base::WeakLinkIssuerFor<DesktopSourceList> weak_links_{this};
+  std::vector<CaptureSource> sources_;
+  base::WeakLinkIssuerFor<CaptureSourceList> weak_links_{this};
 };
 
 }  // namespace app
 
-#endif  // APP_API_MODULES_DESKTOP_SOURCE_LIST_H_
+#endif  // APP_API_MODULES_CAPTURE_SOURCE_LIST_H_

@@ -12,8 +12,8 @@
 // the current listing is left alone. On the headless desktop the sources are its monitors and
 // its visible titled windows. Script thread only; the listing captures on a pool sequence.
 
-#ifndef APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_
-#define APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_
+#ifndef APP_API_MODULES_CAPTURE_SOURCE_LISTER_OBJECT_H_
+#define APP_API_MODULES_CAPTURE_SOURCE_LISTER_OBJECT_H_
 
 #include <memory>
 
@@ -23,7 +23,7 @@
 #include <v8-value.h>
 
 #include "app/api/binding/script_exposed_object.h"
-#include "app/api/modules/desktop_source_list.h"
+#include "app/api/modules/capture_source_list.h"
 #include "base/tasks/task_runner.h"
 
 namespace app {
@@ -32,12 +32,13 @@ class ArgumentCursor;
 
 inline constexpr char kCaptureSourceModuleName[] = "capture_sources";
 
-class CaptureSourceLister final : public ScriptExposedObject, public DesktopSourceListObserver {
+class CaptureSourceListerObject final : public ScriptExposedObject,
+                                        public CaptureSourceListObserver {
  public:
   static const ScriptClassTag kScriptClass;
 
-  CaptureSourceLister();
-  ~CaptureSourceLister() override;
+  CaptureSourceListerObject();
+  ~CaptureSourceListerObject() override;
 
   void ListSources(bool windows, bool screens, ArgumentCursor* cursor);
 
@@ -53,7 +54,7 @@ class CaptureSourceLister final : public ScriptExposedObject, public DesktopSour
   bool RefreshDone() override;
 
  private:
-  std::unique_ptr<DesktopSourceList> list_;
+  std::unique_ptr<CaptureSourceList> list_;
 };
 
 void RegisterCaptureSourceModule();
@@ -62,4 +63,4 @@ void InstallCaptureSourceModule(v8::Local<v8::Object> exports, v8::Local<v8::Val
 
 }  // namespace app
 
-#endif  // APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_
+#endif  // APP_API_MODULES_CAPTURE_SOURCE_LISTER_OBJECT_H_

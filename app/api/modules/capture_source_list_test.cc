@@ -1,4 +1,4 @@
-#include "app/api/modules/desktop_source_list.h"
+#include "app/api/modules/capture_source_list.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wpa
   return win::DefWindowProcW(window, message, wparam, lparam);
 }
 
-class RecordingObserver final : public DesktopSourceListObserver {
+class RecordingObserver final : public CaptureSourceListObserver {
  public:
   void SourceAdded(int32_t index) override { Add("added " + std::to_string(index)); }
   void SourceRemoved(int32_t index) override { Add("removed " + std::to_string(index)); }
@@ -51,7 +51,7 @@ DesktopSourceDescription Window(int64_t id, const std::u16string& name) {
   return description;
 }
 
-class DesktopSourceListTest : public testing::Test {
+class CaptureSourceListTest : public testing::Test {
  protected:
   void TearDown() override {
     for (win::HWND window : windows_) win::DestroyWindow(window);
@@ -65,7 +65,7 @@ class DesktopSourceListTest : public testing::Test {
       win::WNDCLASSEXW window_class = {};
       window_class.cbSize = sizeof(window_class);
       window_class.lpfnWndProc = &PlainProcedure;
-      window_class.lpszClassName = u"DesktopSourceListTest";
+      window_class.lpszClassName = u"CaptureSourceListTest";
       return win::RegisterClassExW(&window_class);
     }();
     win::HWND window =
@@ -75,7 +75,7 @@ class DesktopSourceListTest : public testing::Test {
     return window;
   }
   // Runs refreshes until the observer has seen `count` of them.
-  void RunRefreshes(DesktopSourceList* list, RecordingObserver* observer, int count) {
+  void RunRefreshes(CaptureSourceList* list, RecordingObserver* observer, int count) {
     base::LoopRun run;
     observer->run = &run;
     observer->wanted = count;
@@ -84,9 +84,9 @@ class DesktopSourceListTest : public testing::Test {
     run.Run();
     observer->run = nullptr;
   }
-  static std::vector<std::u16string> Names(const DesktopSourceList& list) {
+  static std::vector<std::u16string> Names(const CaptureSourceList& list) {
     std::vector<std::u16string> names;
-    for (const DesktopSource& source : list.GetSources()) names.push_back(source.name);
+    for (const CaptureSource& source : list.GetSources()) names.push_back(source.name);
     return names;
   }
 
@@ -95,7 +95,7 @@ class DesktopSourceListTest : public testing::Test {
   std::vector<win::HWND> windows_;
 };
 
-TEST_F(DesktopSourceListTest, ScreensAreNamedByTheirNumber) {
+TEST_F(CaptureSourceListTest, ScreensAreNamedByTheirNumber) {
   std::vector<win::MonitorDescription> two = win::DefaultMonitors();
   win::MonitorDescription second = two[0];
   second.bounds = {1920, 0, 3200, 1024};
@@ -105,12 +105,12 @@ TEST_F(DesktopSourceListTest, ScreensAreNamedByTheirNumber) {
        {std::pair{win::DefaultMonitors(), std::vector<std::u16string>{u"Entire screen"}},
         std::pair{two, std::vector<std::u16string>{u"Screen 1", u"Screen 2"}}}) {
     ASSERT_TRUE(win::SetDesktopMonitors(monitors));
-    DesktopSourceList list(MakeHeadlessScreenCapturer(), nullptr, capture_thread_.Runner());
+    CaptureSourceList list(MakeHeadlessScreenCapturer(), nullptr, capture_thread_.Runner());
     RecordingObserver observer;
     RunRefreshes(&list, &observer, 1);
     EXPECT_EQ(Names(list), names);
     EXPECT_EQ(std::u16string(u"Entire screen").size(), 13u);
-    for (const DesktopSource& source : list.GetSources()) {
+    for (const CaptureSource& source : list.GetSources()) {
       ASSERT_FALSE(source.thumbnail.IsNull());
       EXPECT_LE(source.thumbnail.width(), 100);
       EXPECT_LE(source.thumbnail.height(), 100);
@@ -121,10 +121,10 @@ TEST_F(DesktopSourceListTest, ScreensAreNamedByTheirNumber) {
 
 // Windows are listed by title without the excluded one; later refreshes keep every source and
 // post no thumbnail for an unchanged frame.
-TEST_F(DesktopSourceListTest, RefreshesKeepTheSourcesAndSkipUnchangedFrames) {
+TEST_F(CaptureSourceListTest, RefreshesKeepTheSourcesAndSkipUnchangedFrames) {
   win::HWND alpha = MakeWindow(u"Alpha source", 10);
   MakeWindow(u"Beta source", 300);
-  DesktopSourceList list(nullptr, MakeHeadlessWindowCapturer(), capture_thread_.Runner());
+  CaptureSourceList list(nullptr, MakeHeadlessWindowCapturer(), capture_thread_.Runner());
   list.SetExcludedWindowId(static_cast<int64_t>(reinterpret_cast<intptr_t>(alpha)));
   RecordingObserver observer;
   RunRefreshes(&list, &observer, 3);
@@ -138,11 +138,11 @@ TEST_F(DesktopSourceListTest, RefreshesKeepTheSourcesAndSkipUnchangedFrames) {
   for (size_t i = 0; i < count; ++i) expected.push_back("thumbnail " + std::to_string(i));
   expected.insert(expected.end(), {"done", "done", "done"});
   EXPECT_EQ(observer.events, expected);
-  for (const DesktopSource& source : list.GetSources()) EXPECT_FALSE(source.thumbnail.IsNull());
+  for (const CaptureSource& source : list.GetSources()) EXPECT_FALSE(source.thumbnail.IsNull());
 }
 
-TEST_F(DesktopSourceListTest, ReorderingMovesSourcesWithTheirThumbnails) {
-  DesktopSourceList list(nullptr, nullptr, capture_thread_.Runner());
+TEST_F(CaptureSourceListTest, ReorderingMovesSourcesWithTheirThumbnails) {
+  CaptureSourceList list(nullptr, nullptr, capture_thread_.Runner());
   RecordingObserver observer;
   list.StartUpdating(&observer);
   list.UpdateSourcesList({Window(1, u"a"), Window(2, u"b"), Window(3, u"c")});
@@ -155,7 +155,7 @@ TEST_F(DesktopSourceListTest, ReorderingMovesSourcesWithTheirThumbnails) {
   list.UpdateSourcesList({Window(3, u"c"), Window(1, u"A"), Window(4, u"d")});
   EXPECT_EQ(observer.events,
             (std::vector<std::string>{"removed 1", "added 2", "moved 1 0", "renamed 1"}));
-  std::vector<DesktopSource> sources = list.GetSources();
+  std::vector<CaptureSource> sources = list.GetSources();
   ASSERT_EQ(sources.size(), 3u);
   EXPECT_EQ(sources[0].id.id, 3);
   EXPECT_EQ(sources[1].id.id, 1);
@@ -164,7 +164,7 @@ TEST_F(DesktopSourceListTest, ReorderingMovesSourcesWithTheirThumbnails) {
   EXPECT_TRUE(sources[0].thumbnail.IsNull());
 }
 
-TEST(DesktopSourceThumbnailTest, FitsTheBoxKeepingTheAspect) {
+TEST(CaptureSourceThumbnailTest, FitsTheBoxKeepingTheAspect) {
   CapturedFrame frame;
   frame.width = 400;
   frame.height = 100;

@@ -1,4 +1,4 @@
-#include "app/api/modules/capture_source_lister.h"
+#include "app/api/modules/capture_source_lister_object.h"
 
 #include <v8-container.h>
 #include <v8-function.h>
@@ -23,7 +23,7 @@
 
 namespace app {
 
-const ScriptClassTag CaptureSourceLister::kScriptClass = {"CaptureSourceLister", nullptr};
+const ScriptClassTag CaptureSourceListerObject::kScriptClass = {"CaptureSourceLister", nullptr};
 
 namespace {
 
@@ -42,12 +42,12 @@ v8::Local<v8::FunctionTemplate> GetListerTemplate(v8::Isolate* isolate) {
     tmpl->SetClassName(MakeScriptString(isolate, "CaptureSourceLister"));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
     InstallCheckedMethod(isolate, tmpl->PrototypeTemplate(), "listSources",
-                         &CaptureSourceLister::ListSources);
+                         &CaptureSourceListerObject::ListSources);
     return tmpl;
   });
 }
 
-v8::Local<v8::Value> SourceToScript(v8::Isolate* isolate, const DesktopSource& source) {
+v8::Local<v8::Value> CaptureSourceToScript(v8::Isolate* isolate, const CaptureSource& source) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> object = v8::Object::New(isolate);
   v8::Local<v8::Value> preview =
@@ -69,15 +69,15 @@ v8::Local<v8::Value> SourceToScript(v8::Isolate* isolate, const DesktopSource& s
 
 }  // namespace
 
-CaptureSourceLister::CaptureSourceLister() : ScriptExposedObject(&kScriptClass) {}
+CaptureSourceListerObject::CaptureSourceListerObject() : ScriptExposedObject(&kScriptClass) {}
 
-CaptureSourceLister::~CaptureSourceLister() = default;
+CaptureSourceListerObject::~CaptureSourceListerObject() = default;
 
-void CaptureSourceLister::SetCaptureRunnerForTesting(base::RefPtr<base::TaskRunner> runner) {
+void CaptureSourceListerObject::SetCaptureRunnerForTesting(base::RefPtr<base::TaskRunner> runner) {
   TestCaptureRunner() = std::move(runner);
 }
 
-void CaptureSourceLister::ListSources(bool windows, bool screens, ArgumentCursor* cursor) {
+void CaptureSourceListerObject::ListSources(bool windows, bool screens, ArgumentCursor* cursor) {
   GeometrySize size;
   if (!cursor->HasNext() || !ScriptObjectToSize(cursor->isolate(), cursor->PeekNext(), &size)) {
     if (!cursor->HasNext()) cursor->SetInsufficient();
@@ -90,20 +90,20 @@ void CaptureSourceLister::ListSources(bool windows, bool screens, ArgumentCursor
     runner = base::CreatePoolSequencedTaskRunner(base::TaskTraits().MayBlock());
   }
   list_.reset();  // a listing still running is dropped without an event
-  list_ = std::make_unique<DesktopSourceList>(screens ? MakeHeadlessScreenCapturer() : nullptr,
+  list_ = std::make_unique<CaptureSourceList>(screens ? MakeHeadlessScreenCapturer() : nullptr,
                                               windows ? MakeHeadlessWindowCapturer() : nullptr,
                                               std::move(runner));
   list_->SetThumbnailSize(size.width, size.height);
   list_->StartUpdating(this);
 }
 
-bool CaptureSourceLister::RefreshDone() {
-  std::vector<DesktopSource> sources = list_->GetSources();
+bool CaptureSourceListerObject::RefreshDone() {
+  std::vector<CaptureSource> sources = list_->GetSources();
   WithWrapperScope(this, [&](v8::Isolate* isolate) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(sources.size()));
     for (size_t i = 0; i < sources.size(); ++i) {
-      v8::Local<v8::Value> object = SourceToScript(isolate, sources[i]);
+      v8::Local<v8::Value> object = CaptureSourceToScript(isolate, sources[i]);
       if (object.IsEmpty() || array->Set(context, static_cast<uint32_t>(i), object).IsNothing()) {
         return false;
       }
@@ -121,7 +121,7 @@ void InstallCaptureSourceModule(v8::Local<v8::Object> exports, v8::Local<v8::Val
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> wrapper;
   if (GetListerTemplate(isolate)->InstanceTemplate()->NewInstance(context).ToLocal(&wrapper)) {
-    (new CaptureSourceLister())->AttachWrapper(isolate, wrapper);
+    (new CaptureSourceListerObject())->AttachWrapper(isolate, wrapper);
     exports->Set(context, MakeScriptString(isolate, "captureSources"), wrapper).Check();
   }
 }

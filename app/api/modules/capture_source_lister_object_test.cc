@@ -1,4 +1,4 @@
-#include "app/api/modules/capture_source_lister.h"
+#include "app/api/modules/capture_source_lister_object.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class CaptureSourceModuleTest : public ScriptEngineTest {
   void SetUp() override {
     ScriptEngineTest::SetUp();
     ASSERT_TRUE(capture_thread_.Launch());
-    CaptureSourceLister::SetCaptureRunnerForTesting(capture_thread_.Runner());
+    CaptureSourceListerObject::SetCaptureRunnerForTesting(capture_thread_.Runner());
     v8::HandleScope scope(isolate());
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
     InstallCaptureSourceModule(exports, v8::Undefined(isolate()), context());
@@ -32,7 +32,7 @@ class CaptureSourceModuleTest : public ScriptEngineTest {
                      .IsEmpty());
   }
   void TearDown() override {
-    CaptureSourceLister::SetCaptureRunnerForTesting(nullptr);
+    CaptureSourceListerObject::SetCaptureRunnerForTesting(nullptr);
     ScriptEngineTest::TearDown();
     capture_thread_.Shutdown();
   }
