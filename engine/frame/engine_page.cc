@@ -398,6 +398,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
     ApplyWatchedSelectors(document);
+    // The document is live in its view from the start, so its scripts can read styles and
+    // geometry while the parser runs them.
+    document->Initialize();
   };
   frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, show);
   // A script the parser ran may have replaced the document: the view shows the one that stays.
@@ -405,9 +408,6 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
     show(frame_->document());
   }
-  // The document gets its layout tree once it is parsed and its frame has a view to lay it out
-  // in.
-  if (frame_->document() != nullptr) frame_->document()->Initialize();
   // The new document is still to be shown.
   view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).

@@ -1,7 +1,8 @@
 // A running page reads back what the engine records and prints one line of answers, each check
-// by name, so a failing one shows which: two observers of one attribute change receive records
-// that differ only in the old value and hand out the same node lists, and computed styles give
-// the initial edge images, paints and stroke widths.
+// by name, so a failing one shows which: its script reads computed styles while the parser runs
+// it, two observers of one attribute change receive records that differ only in the old value and
+// hand out the same node lists, and computed styles give the initial edge images, paints and
+// stroke widths.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -9,6 +10,8 @@ const { PageViewContainer } = process._linkedBinding('page_view_container');
 
 const page = `<body><div id="target" title="a"></div><script>
 const target = document.getElementById('target');
+// The page's own script reads styles while the parser runs it, before anything is drawn.
+const whileParsing = getComputedStyle(target).getPropertyValue('display');
 const heard = {};
 new MutationObserver((records) => { heard.plain = records[0]; })
     .observe(target, { attributes: true });
@@ -22,6 +25,7 @@ function check() {
   const style = getComputedStyle(target);
   const value = (name) => JSON.stringify(style.getPropertyValue(name));
   const answers = {
+    whileParsing: JSON.stringify(whileParsing),
     oldValues: heard.plain.oldValue === null && heard.old.oldValue === 'a',
     sameChange: heard.plain.type === 'attributes' && heard.plain.attributeName === 'title' &&
         heard.plain.attributeNamespace === null && heard.plain.target === target,
