@@ -176,11 +176,15 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   InProcessFrame* in_process_frame() const { return frame_.Get(); }
   FrameView* frame_view() const { return frame_view_.get(); }
   runtime_base::EngineFrameClient* client() const { return client_; }
-  // Tells the client of a frame element the parser finished.
-  void FrameElementReached(const runtime_base::EngineFrameElement& element);
+  // Tells the client of a frame element the parser finished, `owner` in the frame's document: a
+  // child frame the client appends while it hears of it has `owner` as its owner element.
+  void FrameElementReached(const runtime_base::EngineFrameElement& element, Element* owner);
   // Tells the client the document's title (the first title element's text, white space
   // collapsed) when it has one that was not told yet.
   void ReportTitle();
+  // The document's title changed (a script set it, or its title element's text changed): the
+  // client hears the new one, white space collapsed, unless it was the last one told.
+  void DocumentTitleChanged(const RefString& title);
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
   // One animation frame: the queued frame work of this frame's document, then of its children's.
@@ -202,6 +206,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void EnterFullScreenForFrame(InProcessFrame* frame) override;
   void ExitFullScreenForFrame(InProcessFrame* frame) override;
 
+  // Tells the client `title` unless it was the last one told.
+  void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
   // Hands the watched selectors to `document`'s style engine.
@@ -216,6 +222,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
+  // The frame element whose report the client is hearing (null between reports).
+  Element* reached_owner_ = nullptr;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;
