@@ -59,6 +59,16 @@ RefString Name(const char* text) {
   return name;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool IsAsciiSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -414,8 +424,20 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
     ApplyWatchedSelectors(document);
+    // The document is active (it has its layout tree) before its parser starts, so the scripts
+    // the parser runs use it as they would later (a font face a script adds joins its set).
+    document->Initialize();
   };
-  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, show);
+  // The commit's header fields are the new document's, from before its parser runs its scripts;
+  // a document a script puts in its place has none.
+  request_headers_ = commit.request_headers;
+  response_headers_ = commit.response_headers;
+  headers_document_ = GcRootHandle<Document>();
+  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
+                        [this, &show](Document* document) {
+                          headers_document_ = GcRootHandle<Document>(document);
+                          show(document);
+                        });
   // A script the parser ran may have replaced the document: the view shows the one that stays.
   if (frame_->document() != nullptr &&
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
@@ -424,6 +446,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   // The document gets its layout tree once it is parsed and its frame has a view to lay it out
   // in.
   if (frame_->document() != nullptr) frame_->document()->Initialize();
+
   // The new document is still to be shown.
   view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).
@@ -564,6 +587,26 @@ void EnginePageFrame::ReportTitle() {
     ReportTitleText(CollapseWhiteSpace(ToUtf16(node->TextContent())));
     return;
   }
+}
+
+bool EnginePageFrame::HeaderField(const Document& document, bool response, const std::string& name,
+                                  std::string* value) const {
+  if (headers_document_.Get() != &document || frame_->document() != &document) return false;
+  value->clear();
+  for (const auto& [field, text] : response ? response_headers_ : request_headers_) {
+    if (EqualsIgnoringAsciiCase(field, name)) {
+      *value = text;
+      break;
+    }
+  }
+  return true;
+}
+
+std::string EnginePageFrame::UserAgentText() const {
+  for (const auto& [field, text] : request_headers_) {
+    if (EqualsIgnoringAsciiCase(field, "User-Agent")) return text;
+  }
+  return parent_ != nullptr ? parent_->UserAgentText() : std::string();
 }
 
 void EnginePageFrame::ReportTitleText(const std::u16string& title) {

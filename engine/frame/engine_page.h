@@ -185,6 +185,13 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // The document's title changed (a script set it, or its title element's text changed): the
   // client hears the new one, white space collapsed, unless it was the last one told.
   void DocumentTitleChanged(const RefString& title);
+  // A header field of the request that loaded `document` (`response` false) or of its response,
+  // its name's case ignored (empty when absent); false when `document` is not the one the last
+  // commit showed (a document no request loaded, or one a script replaced).
+  bool HeaderField(const Document& document, bool response, const std::string& name,
+                   std::string* value) const;
+  // The User-Agent its document's request sent, else its parent's (empty: none known).
+  std::string UserAgentText() const;
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
   // One animation frame: the queued frame work of this frame's document, then of its children's.
@@ -224,6 +231,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
   // The frame element whose report the client is hearing (null between reports).
   Element* reached_owner_ = nullptr;
+  // The header fields of the last commit, and the document it made.
+  runtime_base::EngineHeaderFields request_headers_;
+  runtime_base::EngineHeaderFields response_headers_;
+  GcRootHandle<Document> headers_document_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;

@@ -71,7 +71,7 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     children.push_back(std::make_unique<RecordingClient>(log_, name_ + ".child", resources_));
     RecordingClient* child = children.back().get();
     child->frame = frame->AppendChild(child);
-    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc});
+    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc, {}, {}});
   }
   void DidChangeTitle(const std::u16string& text) override {
     title = text;
@@ -138,7 +138,7 @@ class EnginePageTest : public FrameTest {
   // Commits `bytes` as a document of https://a.example/ and runs the tasks that follow.
   void Commit(const std::string& bytes, const std::string& mime_type = "text/html",
               const std::string& charset = "") {
-    main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes});
+    main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes, {}, {}});
     runner_->RunUntilIdle();
   }
   InProcessFrame* MainInProcessFrame() {
@@ -188,7 +188,8 @@ TEST_F(EnginePageTest, DocumentCookiesGoThroughTheClientOfTheFrameShowingTheDocu
                        "made.cookie = 'lost=1'; [document.cookie, made.cookie].join()"),
             "kept=1,");
   ASSERT_EQ(main_.children.size(), 1u);
-  main_.children[0]->frame->CommitDocument({"https://b.example/", "text/html", "", "<p>b</p>"});
+  main_.children[0]->frame->CommitDocument(
+      {"https://b.example/", "text/html", "", "<p>b</p>", {}, {}});
   runner_->RunUntilIdle();
   log_.erase(log_.begin() + 1, log_.end());  // the child's load lines
   InProcessFrame* inner =
@@ -328,6 +329,35 @@ TEST_F(EnginePageTest, ATitleSetByScriptReachesTheClientOnceWhiteSpaceCollapsed)
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"main: title first", "main: title set by script"}));
   EXPECT_EQ(main_.title, u"set by script");
+}
+
+TEST_F(EnginePageTest, TheDocumentReadsTheHeaderFieldsOfTheCommitThatMadeIt) {
+  main_.frame->CommitDocument({"https://a.example/",
+                               "text/html",
+                               "",
+                               "<iframe srcdoc='x'></iframe>",
+                               {{"Referer", "https://r.example/"}, {"User-Agent", "Agent/1"}},
+                               {{"last-modified", "Tue, 01 Jun 2021 10:20:30 GMT"}}});
+  runner_->RunUntilIdle();
+  InProcessFrame* top = MainInProcessFrame();
+  EXPECT_EQ(RunInFrame(top, "[document.referrer, document.lastModified].join()"),
+            "https://r.example/,06/01/2021 10:20:30");
+  DomFrameHooks& frames = *GetFrameDomHooks();
+  EXPECT_EQ(RefStringToUtf8(top->document()->UserAgent()), "Agent/1");
+  // A child frame's document came with no request: no referrer, and its page's agent.
+  ASSERT_EQ(main_.children.size(), 1u);
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  std::string value = "unchanged";
+  EXPECT_TRUE(frames.LoaderHeaderField(child, *child->document(), false, "Referer", &value));
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(RefStringToUtf8(child->document()->UserAgent()), "Agent/1");
+  // A document the commit did not make has no loader to ask.
+  Document* first = top->document();
+  GcRootHandle<Document> kept(first);
+  Commit("<p>again</p>");
+  EXPECT_FALSE(frames.LoaderHeaderField(top, *first, true, "Last-Modified", &value));
+  EXPECT_EQ(RunInFrame(top, "document.referrer"), "");
 }
 
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
@@ -920,7 +950,7 @@ TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
   std::vector<std::string> log;
   RecordingClient client(&log, "scaled", nullptr);
   runtime_base::EngineFrame* frame = scaled->CreateMainFrame(&client);
-  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>"});
+  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>", {}, {}});
   runner_->RunUntilIdle();
   InProcessFrame* local = static_cast<EnginePageFrame*>(frame)->in_process_frame();
   EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);

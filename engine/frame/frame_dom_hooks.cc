@@ -128,6 +128,23 @@ class FrameDomHooks final : public DomFrameHooks {
   int32_t PageVisibilityState(InProcessFrame* frame) override {
     return HasPage(frame) ? kPageVisibilityVisible : kPageVisibilityHidden;
   }
+  // The loader's header fields are those the page frame's last commit carried, for the document
+  // it made.
+  bool LoaderHeaderField(InProcessFrame* frame, const Document& document, bool response,
+                         const std::string& name, std::string* value) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    return page_frame != nullptr && page_frame->HeaderField(document, response, name, value);
+  }
+  // The agent the frame's document was requested with (a child's own, else its page's).
+  RefString UserAgent(InProcessFrame* frame) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr) return RefString();
+    std::string agent = page_frame->UserAgentText();
+    if (agent.empty()) return RefString();
+    RefString text;
+    MakeRefStringFromUtf8(&text, agent.data(), agent.size());
+    return text;
+  }
   // The title reaches the client of the frame's page frame, which shows it.
   void DidChangeTitle(InProcessFrame* frame, const RefString& title) override {
     if (EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame)) {
