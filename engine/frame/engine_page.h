@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/names/viewport_description.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_client.h"
@@ -192,6 +193,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
                    std::string* value) const;
   // The User-Agent its document's request sent, else its parent's (empty: none known).
   std::string UserAgentText() const;
+  // The viewport description the main frame's document asks for (the default one before any).
+  // FIXME: the page keeps it for the scale limits it will resolve once it has a page scale; the
+  // view's layout size stays the view's own.
+  const ViewportDescription& viewport_description() const { return viewport_description_; }
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
   // One animation frame: the queued frame work of this frame's document, then of its children's.
@@ -212,6 +217,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // to leave it; the client of that frame's page frame is asked.
   void EnterFullScreenForFrame(InProcessFrame* frame) override;
   void ExitFullScreenForFrame(InProcessFrame* frame) override;
+  // PageClient: the main frame's document asks for a viewport description.
+  void DidChangeViewportDescription(InProcessFrame* frame,
+                                    const ViewportDescription& description) override {
+    viewport_description_ = description;
+  }
 
   // Tells the client `title` unless it was the last one told.
   void ReportTitleText(const std::u16string& title);
@@ -235,6 +245,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   runtime_base::EngineHeaderFields request_headers_;
   runtime_base::EngineHeaderFields response_headers_;
   GcRootHandle<Document> headers_document_;
+  ViewportDescription viewport_description_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;

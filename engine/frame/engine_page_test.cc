@@ -360,6 +360,24 @@ TEST_F(EnginePageTest, TheDocumentReadsTheHeaderFieldsOfTheCommitThatMadeIt) {
   EXPECT_EQ(RunInFrame(top, "document.referrer"), "");
 }
 
+TEST_F(EnginePageTest, TheMainFramesViewportDescriptionReachesItsPageFrame) {
+  Commit("<iframe srcdoc='x'></iframe>");
+  auto* main = static_cast<EnginePageFrame*>(main_.frame);
+  ViewportDescription asked;
+  asked.kind = 4;
+  asked.zoom = 2.0f;
+  ASSERT_EQ(main_.children.size(), 1u);
+  // A child frame's document does not size the page.
+  static_cast<EnginePageFrame*>(main_.children[0]->frame)
+      ->in_process_frame()
+      ->document()
+      ->SetViewportDescription(asked);
+  EXPECT_EQ(main->viewport_description().kind, 0);
+  main->in_process_frame()->document()->SetViewportDescription(asked);
+  EXPECT_EQ(main->viewport_description().kind, 4);
+  EXPECT_EQ(main->viewport_description().zoom, 2.0f);
+}
+
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
   Commit("<iframe srcdoc='x'></iframe>");
   ASSERT_NE(main_.frame->first_child(), nullptr);

@@ -263,6 +263,13 @@ class FrameDomHooks final : public DomFrameHooks {
   void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) override {
     if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
   }
+  // Only a main frame's document sizes the page: the page client of its view hears it.
+  void DidChangeViewportDescription(InProcessFrame* frame,
+                                    const ViewportDescription& description) override {
+    if (frame == nullptr || frame->parent() != nullptr) return;
+    if (PageClient* client = ClientOf(frame))
+      client->DidChangeViewportDescription(frame, description);
+  }
 
  private:
   // The page client of the view of the frame's local root.
