@@ -74,8 +74,8 @@ int32_t ScrollingModeOf(Element& owner) {
 }
 
 // Whether the owner's allow attribute ("feature allowlist; ...") lets its frame use full-screen
-// mode: a fullscreen directive whose allowlist is empty (the frame's own source) or names the
-// frame's source, its own origin or everyone, not "'none'".
+// mode: a fullscreen directive whose allowlist is not "'none'".
+// FIXME: the origins an allowlist names are not matched against the frame's document yet.
 bool AllowAttributeEnablesFullScreen(Element& owner) {
   std::string text;
   if (!OwnerAttribute(owner, "allow", &text)) return false;
