@@ -59,6 +59,16 @@ RefString Name(const char* text) {
   return name;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool IsAsciiSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -121,7 +131,7 @@ class FrameOwnerElement final : public HtmlElement {
     if (element.has_src) element.src = ToUtf8(GetAttributeByName(Name("src")));
     element.has_srcdoc = HasAttributeByName(Name("srcdoc"));
     if (element.has_srcdoc) element.srcdoc = ToUtf8(GetAttributeByName(Name("srcdoc")));
-    frame->FrameElementReached(element);
+    frame->FrameElementReached(element, this);
   }
 };
 
@@ -333,7 +343,13 @@ void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
 
 runtime_base::EngineFrame* EnginePageFrame::AppendChild(runtime_base::EngineFrameClient* client) {
   children_.push_back(std::make_unique<EnginePageFrame>(view_, this, client));
-  return children_.back().get();
+  EnginePageFrame* child = children_.back().get();
+  // A child made for the frame element being reported is that element's content frame.
+  if (reached_owner_ != nullptr) {
+    child->frame_->set_owner_element(reached_owner_);
+    reached_owner_ = nullptr;
+  }
+  return child;
 }
 
 void EnginePageFrame::RemoveChild(runtime_base::EngineFrame* child) {
@@ -367,6 +383,16 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   title_.reset();
   runtime_base::ParsedUrl url(commit.url);
   origin_ = runtime_base::SecurityOrigin::ForUrl(url);
+  // A child frame's blank or srcdoc document is its owner's content: it takes the origin of the
+  // document that holds its frame element, unless the element sandboxes it (it then keeps an
+  // opaque origin of its own).
+  if (commit.url == "about:blank" || commit.url == "about:srcdoc") {
+    Element* owner = frame_->owner_element();
+    if (owner != nullptr && owner->document() != nullptr &&
+        !owner->HasAttributeByName(Name("sandbox"))) {
+      origin_ = owner->document()->origin_ref();
+    }
+  }
 
   // The decoder: the response's charset first, then what the document declares, then UTF-8.
   const bool markup = IsMarkupType(commit.mime_type);
@@ -402,7 +428,16 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     // geometry while the parser runs them.
     document->Initialize();
   };
-  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, show);
+  // The commit's header fields are the new document's, from before its parser runs its scripts;
+  // a document a script puts in its place has none.
+  request_headers_ = commit.request_headers;
+  response_headers_ = commit.response_headers;
+  headers_document_ = GcRootHandle<Document>();
+  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
+                        [this, &show](Document* document) {
+                          headers_document_ = GcRootHandle<Document>(document);
+                          show(document);
+                        });
   // A script the parser ran may have replaced the document: the view shows the one that stays.
   if (frame_->document() != nullptr &&
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
@@ -448,8 +483,13 @@ std::string EnginePageFrame::DocumentText() const {
   return base::ConvertWideToUtf8(text);
 }
 
-void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element) {
-  if (client_ != nullptr) client_->DidReachFrameElement(element);
+void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element,
+                                          Element* owner) {
+  if (client_ == nullptr) return;
+  // The element is in the document being parsed, which keeps it while the client answers.
+  reached_owner_ = owner;
+  client_->DidReachFrameElement(element);
+  reached_owner_ = nullptr;
 }
 
 void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
@@ -540,12 +580,39 @@ void EnginePageFrame::ReportTitle() {
   Node* root = document != nullptr ? document->documentElement() : nullptr;
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
     if (!IsNamed(node, "title")) continue;
-    std::u16string title = CollapseWhiteSpace(ToUtf16(node->TextContent()));
-    if (title_ == title) return;
-    title_ = title;
-    if (client_ != nullptr) client_->DidChangeTitle(title);
+    ReportTitleText(CollapseWhiteSpace(ToUtf16(node->TextContent())));
     return;
   }
+}
+
+bool EnginePageFrame::HeaderField(const Document& document, bool response, const std::string& name,
+                                  std::string* value) const {
+  if (headers_document_.Get() != &document || frame_->document() != &document) return false;
+  value->clear();
+  for (const auto& [field, text] : response ? response_headers_ : request_headers_) {
+    if (EqualsIgnoringAsciiCase(field, name)) {
+      *value = text;
+      break;
+    }
+  }
+  return true;
+}
+
+std::string EnginePageFrame::UserAgentText() const {
+  for (const auto& [field, text] : request_headers_) {
+    if (EqualsIgnoringAsciiCase(field, "User-Agent")) return text;
+  }
+  return parent_ != nullptr ? parent_->UserAgentText() : std::string();
+}
+
+void EnginePageFrame::ReportTitleText(const std::u16string& title) {
+  if (title_ == title) return;
+  title_ = title;
+  if (client_ != nullptr) client_->DidChangeTitle(title);
+}
+
+void EnginePageFrame::DocumentTitleChanged(const RefString& title) {
+  ReportTitleText(CollapseWhiteSpace(ToUtf16(title)));
 }
 
 void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const std::string& text,

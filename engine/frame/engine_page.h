@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/names/viewport_description.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_client.h"
@@ -176,11 +177,26 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   InProcessFrame* in_process_frame() const { return frame_.Get(); }
   FrameView* frame_view() const { return frame_view_.get(); }
   runtime_base::EngineFrameClient* client() const { return client_; }
-  // Tells the client of a frame element the parser finished.
-  void FrameElementReached(const runtime_base::EngineFrameElement& element);
+  // Tells the client of a frame element the parser finished, `owner` in the frame's document: a
+  // child frame the client appends while it hears of it has `owner` as its owner element.
+  void FrameElementReached(const runtime_base::EngineFrameElement& element, Element* owner);
   // Tells the client the document's title (the first title element's text, white space
   // collapsed) when it has one that was not told yet.
   void ReportTitle();
+  // The document's title changed (a script set it, or its title element's text changed): the
+  // client hears the new one, white space collapsed, unless it was the last one told.
+  void DocumentTitleChanged(const RefString& title);
+  // A header field of the request that loaded `document` (`response` false) or of its response,
+  // its name's case ignored (empty when absent); false when `document` is not the one the last
+  // commit showed (a document no request loaded, or one a script replaced).
+  bool HeaderField(const Document& document, bool response, const std::string& name,
+                   std::string* value) const;
+  // The User-Agent its document's request sent, else its parent's (empty: none known).
+  std::string UserAgentText() const;
+  // The viewport description the main frame's document asks for (the default one before any).
+  // FIXME: the page keeps it for the scale limits it will resolve once it has a page scale; the
+  // view's layout size stays the view's own.
+  const ViewportDescription& viewport_description() const { return viewport_description_; }
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
   // One animation frame: the queued frame work of this frame's document, then of its children's.
@@ -201,7 +217,14 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // to leave it; the client of that frame's page frame is asked.
   void EnterFullScreenForFrame(InProcessFrame* frame) override;
   void ExitFullScreenForFrame(InProcessFrame* frame) override;
+  // PageClient: the main frame's document asks for a viewport description.
+  void DidChangeViewportDescription(InProcessFrame* frame,
+                                    const ViewportDescription& description) override {
+    viewport_description_ = description;
+  }
 
+  // Tells the client `title` unless it was the last one told.
+  void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
   // Hands the watched selectors to `document`'s style engine.
@@ -216,6 +239,13 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
+  // The frame element whose report the client is hearing (null between reports).
+  Element* reached_owner_ = nullptr;
+  // The header fields of the last commit, and the document it made.
+  runtime_base::EngineHeaderFields request_headers_;
+  runtime_base::EngineHeaderFields response_headers_;
+  GcRootHandle<Document> headers_document_;
+  ViewportDescription viewport_description_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;

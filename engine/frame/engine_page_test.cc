@@ -14,6 +14,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/utf_conversion.h"
+#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
@@ -22,6 +23,8 @@
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/html_element_classes.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
@@ -68,7 +71,7 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     children.push_back(std::make_unique<RecordingClient>(log_, name_ + ".child", resources_));
     RecordingClient* child = children.back().get();
     child->frame = frame->AppendChild(child);
-    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc});
+    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc, {}, {}});
   }
   void DidChangeTitle(const std::u16string& text) override {
     title = text;
@@ -135,7 +138,7 @@ class EnginePageTest : public FrameTest {
   // Commits `bytes` as a document of https://a.example/ and runs the tasks that follow.
   void Commit(const std::string& bytes, const std::string& mime_type = "text/html",
               const std::string& charset = "") {
-    main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes});
+    main_.frame->CommitDocument({"https://a.example/", mime_type, charset, bytes, {}, {}});
     runner_->RunUntilIdle();
   }
   InProcessFrame* MainInProcessFrame() {
@@ -185,7 +188,8 @@ TEST_F(EnginePageTest, DocumentCookiesGoThroughTheClientOfTheFrameShowingTheDocu
                        "made.cookie = 'lost=1'; [document.cookie, made.cookie].join()"),
             "kept=1,");
   ASSERT_EQ(main_.children.size(), 1u);
-  main_.children[0]->frame->CommitDocument({"https://b.example/", "text/html", "", "<p>b</p>"});
+  main_.children[0]->frame->CommitDocument(
+      {"https://b.example/", "text/html", "", "<p>b</p>", {}, {}});
   runner_->RunUntilIdle();
   log_.erase(log_.begin() + 1, log_.end());  // the child's load lines
   InProcessFrame* inner =
@@ -265,6 +269,113 @@ TEST_F(EnginePageTest, FrameElementsAskForFramesInDocumentOrderAndFramesFinishIn
   EXPECT_EQ(main_.frame->first_child(), main_.children[0]->frame);
   EXPECT_EQ(main_.frame->TraverseNext(), main_.children[0]->frame);
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.join()"), "before,after");
+}
+
+TEST_F(EnginePageTest, AChildFrameAnswersFromTheFrameElementItWasMadeFor) {
+  Commit(
+      "<iframe id=a srcdoc='x' marginwidth=' 8px' scrolling=NO allow='camera; fullscreen'>"
+      "</iframe><iframe id=b srcdoc='y' sandbox allow=\"fullscreen 'none'\"></iframe>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  DomFrameHooks& frames = *GetFrameDomHooks();
+  InProcessFrame* top = MainInProcessFrame();
+  auto child = [&](size_t index) {
+    return static_cast<EnginePageFrame*>(main_.children[index]->frame)->in_process_frame();
+  };
+  Element* owner = frames.OwnerElementOf(child(0));
+  ASSERT_NE(owner, nullptr);
+  RefString id;
+  MakeRefString(&id, "id");
+  EXPECT_EQ(RefStringToUtf8(owner->GetAttributeByName(id)), "a");
+  EXPECT_EQ(frames.OwnerDocumentOf(child(0)), top->document());
+  EXPECT_EQ(frames.OwnerElementOf(top), nullptr);
+
+  FrameOwnerSettings settings;
+  EXPECT_FALSE(frames.OwnerPropertiesOf(top, &settings));
+  ASSERT_TRUE(frames.OwnerPropertiesOf(child(0), &settings));
+  EXPECT_EQ(settings.margin_width, 8);
+  EXPECT_EQ(settings.margin_height, -1);
+  EXPECT_EQ(settings.scrolling_mode, 1);
+  ASSERT_TRUE(frames.OwnerPropertiesOf(child(1), &settings));
+  EXPECT_EQ(settings.scrolling_mode, 0);
+
+  // Full-screen mode is the top document's own; a child has it when its element allows it.
+  EXPECT_TRUE(frames.FeaturePolicyEnables(top, kFullScreenPolicyFeature));
+  EXPECT_TRUE(frames.FeaturePolicyEnables(child(0), kFullScreenPolicyFeature));
+  EXPECT_FALSE(frames.FeaturePolicyEnables(child(1), kFullScreenPolicyFeature));
+  EXPECT_FALSE(frames.FeaturePolicyEnables(top, kFullScreenPolicyFeature + 1));
+
+  // The srcdoc document shares its owner's origin, unless the element sandboxes it.
+  EXPECT_TRUE(child(0)->document()->origin().IsSameSchemeHostPort(top->document()->origin()));
+  EXPECT_FALSE(child(1)->document()->origin().IsSameSchemeHostPort(top->document()->origin()));
+  EXPECT_EQ(RunInFrame(top, "frames[0].frameElement === document.getElementById('a')"), "true");
+  EXPECT_EQ(RunInFrame(top, "try { frames[1].frameElement; 'read' } catch (e) { 'refused' }"),
+            "refused");
+  EXPECT_EQ(RunInFrame(top, "document.visibilityState + ' ' + document.hidden"), "visible false");
+  EXPECT_TRUE(frames.HasPage(child(0)));
+
+  // A detached frame has no page, and its document is hidden.
+  Document* inner = child(0)->document();
+  GcRootHandle<Document> kept(inner);
+  main_.frame->RemoveChild(main_.children[0]->frame);
+  EXPECT_EQ(inner->PageVisibilityState(), kPageVisibilityHidden);
+}
+
+TEST_F(EnginePageTest, ATitleSetByScriptReachesTheClientOnceWhiteSpaceCollapsed) {
+  Commit("<title>first</title><script>document.title = ' set  by\\nscript '</script>");
+  RunInFrame(MainInProcessFrame(), "document.title = 'set by script'; document.title");
+  std::vector<std::string> titles;
+  for (const std::string& line : log_) {
+    if (line.rfind("main: title", 0) == 0) titles.push_back(line);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"main: title first", "main: title set by script"}));
+  EXPECT_EQ(main_.title, u"set by script");
+}
+
+TEST_F(EnginePageTest, TheDocumentReadsTheHeaderFieldsOfTheCommitThatMadeIt) {
+  main_.frame->CommitDocument({"https://a.example/",
+                               "text/html",
+                               "",
+                               "<iframe srcdoc='x'></iframe>",
+                               {{"Referer", "https://r.example/"}, {"User-Agent", "Agent/1"}},
+                               {{"last-modified", "Tue, 01 Jun 2021 10:20:30 GMT"}}});
+  runner_->RunUntilIdle();
+  InProcessFrame* top = MainInProcessFrame();
+  EXPECT_EQ(RunInFrame(top, "[document.referrer, document.lastModified].join()"),
+            "https://r.example/,06/01/2021 10:20:30");
+  DomFrameHooks& frames = *GetFrameDomHooks();
+  EXPECT_EQ(RefStringToUtf8(top->document()->UserAgent()), "Agent/1");
+  // A child frame's document came with no request: no referrer, and its page's agent.
+  ASSERT_EQ(main_.children.size(), 1u);
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  std::string value = "unchanged";
+  EXPECT_TRUE(frames.LoaderHeaderField(child, *child->document(), false, "Referer", &value));
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(RefStringToUtf8(child->document()->UserAgent()), "Agent/1");
+  // A document the commit did not make has no loader to ask.
+  Document* first = top->document();
+  GcRootHandle<Document> kept(first);
+  Commit("<p>again</p>");
+  EXPECT_FALSE(frames.LoaderHeaderField(top, *first, true, "Last-Modified", &value));
+  EXPECT_EQ(RunInFrame(top, "document.referrer"), "");
+}
+
+TEST_F(EnginePageTest, TheMainFramesViewportDescriptionReachesItsPageFrame) {
+  Commit("<iframe srcdoc='x'></iframe>");
+  auto* main = static_cast<EnginePageFrame*>(main_.frame);
+  ViewportDescription asked;
+  asked.kind = 4;
+  asked.zoom = 2.0f;
+  ASSERT_EQ(main_.children.size(), 1u);
+  // A child frame's document does not size the page.
+  static_cast<EnginePageFrame*>(main_.children[0]->frame)
+      ->in_process_frame()
+      ->document()
+      ->SetViewportDescription(asked);
+  EXPECT_EQ(main->viewport_description().kind, 0);
+  main->in_process_frame()->document()->SetViewportDescription(asked);
+  EXPECT_EQ(main->viewport_description().kind, 4);
+  EXPECT_EQ(main->viewport_description().zoom, 2.0f);
 }
 
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
@@ -857,7 +968,7 @@ TEST_F(EnginePageTest, TheDevicePixelRatioIsTheScreensScaleFactor) {
   std::vector<std::string> log;
   RecordingClient client(&log, "scaled", nullptr);
   runtime_base::EngineFrame* frame = scaled->CreateMainFrame(&client);
-  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>"});
+  frame->CommitDocument({"https://a.example/", "text/html", "", "<p>x</p>", {}, {}});
   runner_->RunUntilIdle();
   InProcessFrame* local = static_cast<EnginePageFrame*>(frame)->in_process_frame();
   EXPECT_FLOAT_EQ(local->document()->DevicePixelRatio(), 2.0f);

@@ -1,11 +1,16 @@
 #include "engine/frame/frame_dom_hooks.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <v8.h>
 
+#include <string_view>
+
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
@@ -23,15 +28,138 @@ std::vector<std::string> Utf8Texts(const std::vector<RefString>& texts) {
   return out;
 }
 
+// The owner element's attribute `name` as UTF-8 text; false when it has none.
+bool OwnerAttribute(Element& owner, const char* name, std::string* value) {
+  RefString attribute;
+  MakeRefString(&attribute, name);
+  if (!owner.HasAttributeByName(attribute)) return false;
+  *value = RefStringToUtf8(owner.GetAttributeByName(attribute));
+  return true;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+  const char* kSpace = " \t\n\f\r";
+  size_t begin = text.find_first_not_of(kSpace);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
+}
+
+// A margin attribute of a frame element: its leading digits in pixels, -1 when absent or when
+// it starts with none.
+int32_t MarginOf(Element& owner, const char* name) {
+  std::string text;
+  if (!OwnerAttribute(owner, name, &text)) return -1;
+  std::string_view digits = TrimSpace(text);
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return -1;
+  long value = strtol(std::string(digits).c_str(), nullptr, 10);
+  return value > 0x7fffffff ? 0x7fffffff : static_cast<int32_t>(value);
+}
+
+// The scrolling attribute: 1 (never scrolls) for "no", "noscroll" and "off", 2 (always) for
+// "yes", "scroll" and "on", else 0 (as the content needs).
+int32_t ScrollingModeOf(Element& owner) {
+  std::string text;
+  if (!OwnerAttribute(owner, "scrolling", &text)) return 0;
+  std::string mode = AsciiLower(std::string(TrimSpace(text)));
+  if (mode == "no" || mode == "noscroll" || mode == "off") return 1;
+  if (mode == "yes" || mode == "scroll" || mode == "on") return 2;
+  return 0;
+}
+
+// Whether the owner's allow attribute ("feature allowlist; ...") lets its frame use full-screen
+// mode: a fullscreen directive whose allowlist is not "'none'".
+// FIXME: the origins an allowlist names are not matched against the frame's document yet.
+bool AllowAttributeEnablesFullScreen(Element& owner) {
+  std::string text;
+  if (!OwnerAttribute(owner, "allow", &text)) return false;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    size_t end = rest.find(';');
+    std::string directive = AsciiLower(std::string(TrimSpace(rest.substr(0, end))));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    std::string_view words = directive;
+    size_t space = words.find_first_of(" \t\n\f\r");
+    if (words.substr(0, space) != "fullscreen") continue;
+    std::string_view allowlist =
+        space == std::string_view::npos ? std::string_view() : TrimSpace(words.substr(space));
+    return allowlist.empty() || allowlist.find("'none'") == std::string_view::npos;
+  }
+  return false;
+}
+
 class FrameDomHooks final : public DomFrameHooks {
  public:
   FrameView* ViewOf(InProcessFrame* frame) override {
     return frame != nullptr ? frame->view() : nullptr;
   }
   Document* DocumentOfView(FrameView* view) override { return view->document(); }
+  // The owner element's document, or the parent frame's for a child made without an element.
   Document* OwnerDocumentOf(InProcessFrame* frame) override {
-    InProcessFrame* parent = frame != nullptr ? frame->parent() : nullptr;
-    return parent != nullptr ? parent->document() : nullptr;
+    if (frame == nullptr) return nullptr;
+    if (Element* owner = frame->owner_element()) return owner->document();
+    return frame->parent() != nullptr ? frame->parent()->document() : nullptr;
+  }
+  Element* OwnerElementOf(InProcessFrame* frame) override {
+    return frame != nullptr ? frame->owner_element() : nullptr;
+  }
+  // What the owner element's attributes ask of the document; a frame element not rendered (no
+  // layout box) counts as not displayed.
+  bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) override {
+    Element* owner = frame != nullptr ? frame->owner_element() : nullptr;
+    if (owner == nullptr) return false;
+    properties->margin_width = MarginOf(*owner, "marginwidth");
+    properties->margin_height = MarginOf(*owner, "marginheight");
+    properties->scrolling_mode = ScrollingModeOf(*owner);
+    properties->display_none = owner->GetLayoutNode() == nullptr;
+    return true;
+  }
+  // A frame has its page until it is detached (or cut from it).
+  bool HasPage(InProcessFrame* frame) override {
+    return frame != nullptr && frame->has_page() && !frame->is_detached();
+  }
+  // The page is shown while its frame has it: no page is ever hidden while it lives.
+  int32_t PageVisibilityState(InProcessFrame* frame) override {
+    return HasPage(frame) ? kPageVisibilityVisible : kPageVisibilityHidden;
+  }
+  // The loader's header fields are those the page frame's last commit carried, for the document
+  // it made.
+  bool LoaderHeaderField(InProcessFrame* frame, const Document& document, bool response,
+                         const std::string& name, std::string* value) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    return page_frame != nullptr && page_frame->HeaderField(document, response, name, value);
+  }
+  // The agent the frame's document was requested with (a child's own, else its page's).
+  RefString UserAgent(InProcessFrame* frame) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr) return RefString();
+    std::string agent = page_frame->UserAgentText();
+    if (agent.empty()) return RefString();
+    RefString text;
+    MakeRefStringFromUtf8(&text, agent.data(), agent.size());
+    return text;
+  }
+  // The title reaches the client of the frame's page frame, which shows it.
+  void DidChangeTitle(InProcessFrame* frame, const RefString& title) override {
+    if (EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame)) {
+      page_frame->DocumentTitleChanged(title);
+    }
+  }
+  // The frame's feature policy: full-screen mode is the main frame's document's own to use
+  // (its allowlist is the document's origin), and a child frame's when its owner's allow
+  // attribute gives it and its parent's policy has it. Other features are not enabled.
+  bool FeaturePolicyEnables(InProcessFrame* frame, int32_t feature) override {
+    if (frame == nullptr || feature != kFullScreenPolicyFeature) return false;
+    if (frame->parent() == nullptr) return true;
+    Element* owner = frame->owner_element();
+    return owner != nullptr && AllowAttributeEnablesFullScreen(*owner) &&
+           FeaturePolicyEnables(frame->parent(), feature);
   }
   void FrameDidAttachDocument(InProcessFrame*) override {}
   // Hover chains are not kept yet: there is nothing to recompute.
@@ -134,6 +262,13 @@ class FrameDomHooks final : public DomFrameHooks {
   }
   void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) override {
     if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
+  }
+  // Only a main frame's document sizes the page: the page client of its view hears it.
+  void DidChangeViewportDescription(InProcessFrame* frame,
+                                    const ViewportDescription& description) override {
+    if (frame == nullptr || frame->parent() != nullptr) return;
+    if (PageClient* client = ClientOf(frame))
+      client->DidChangeViewportDescription(frame, description);
   }
 
  private:

@@ -8,9 +8,11 @@
 //   element->SetAttributeByName(...);               // the view's page client hears of it
 //   view.RunFullLifecycle();                        // restyled, laid out and painted again
 //
-// There is no frame tree of embedded views and no hover tracking yet: the owner document of a
-// frame is its parent frame's document, and the hover, embedded-view, detach and settings
-// questions answer as a frame without them would. Main thread only.
+// A child frame's owner is the frame element it was made for (its owner element, whose
+// attributes give the owner properties and whose allow attribute its feature policy); the title
+// reaches the page frame's client; a frame has its page, shown, until it detaches. There is no
+// frame tree of embedded views and no hover tracking yet: the hover, embedded-view, detach and
+// settings questions answer as a frame without them would. Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_DOM_HOOKS_H_
 #define ENGINE_FRAME_FRAME_DOM_HOOKS_H_

@@ -3,6 +3,7 @@
 #include "engine/bindings/core/script_world.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
@@ -51,12 +52,18 @@ void InProcessFrame::set_opener(InProcessFrame* opener) {
   HeapWriteBarrier(this, opener_);
 }
 
+void InProcessFrame::set_owner_element(Element* owner) {
+  owner_element_ = owner;
+  HeapWriteBarrier(this, owner_element_);
+}
+
 void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_);
   tracer->TraceMember(first_child_);
   tracer->TraceMember(last_child_);
   tracer->TraceMember(next_sibling_);
   tracer->TraceMember(opener_);
+  tracer->TraceMember(owner_element_);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
@@ -150,6 +157,7 @@ void InProcessFrame::Detach() {
   event_handler_->Clear();
   has_page_ = false;
   detached_ = true;
+  owner_element_ = nullptr;
   // The frame leaves its parent's children.
   if (parent_ == nullptr) return;
   InProcessFrame* previous = nullptr;

@@ -36,6 +36,7 @@ namespace engine {
 
 class ByteStreamTextDecoder;
 class Document;
+class Element;
 class FrameEventHandler;
 class FrameScriptController;
 class FrameView;
@@ -86,6 +87,10 @@ class InProcessFrame {
   // The frame that opened this one's page (window.open), or null.
   InProcessFrame* opener() const { return opener_; }
   void set_opener(InProcessFrame* opener);
+  // The element of the parent's document that shows this frame (an iframe or frame element), or
+  // null: a main frame, or a child frame made without one. Cleared when the frame detaches.
+  Element* owner_element() const { return owner_element_; }
+  void set_owner_element(Element* owner);
   bool IsMainFrame() const { return parent_ == nullptr; }
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
@@ -192,6 +197,7 @@ class InProcessFrame {
   InProcessFrame* last_child_ = nullptr;
   InProcessFrame* next_sibling_ = nullptr;
   InProcessFrame* opener_ = nullptr;
+  Element* owner_element_ = nullptr;
   uint64_t id_;
   Document* document_ = nullptr;
   WindowObject* window_ = nullptr;

@@ -16,6 +16,7 @@ namespace engine {
 class Element;
 class FrameView;
 class InProcessFrame;
+struct ViewportDescription;
 
 class PageClient {
  public:
@@ -33,6 +34,10 @@ class PageClient {
   virtual void EnterFullScreenForFrame(InProcessFrame* frame) {}
   virtual void ExitFullScreenForFrame(InProcessFrame* frame) {}
   virtual void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) {}
+  // The document of the main frame `frame` asks for `description` (the one in effect of its own
+  // and its legacy sources).
+  virtual void DidChangeViewportDescription(InProcessFrame* frame,
+                                            const ViewportDescription& description) {}
 };
 
 class TopBarState {

@@ -49,7 +49,7 @@
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
 #include "engine/html/window_animation_frames.h"
-#include "engine/html/window_error_handlers.h"
+#include "engine/html/window_handler_properties.h"
 #include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
 #include "engine/html/window_style_bindings.h"
@@ -754,7 +754,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
-  InstallWindowErrorHandlers(isolate, t);
+  InstallWindowHandlerProperties(isolate, t);
   InstallWindowAnimationFrames(isolate, t);
 }
 

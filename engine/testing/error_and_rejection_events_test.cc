@@ -88,5 +88,22 @@ TEST_F(ErrorAndRejectionEventsTest, TheWindowsOnErrorGetsFiveArgumentsAndCancels
             "1");
 }
 
+TEST_F(ErrorAndRejectionEventsTest, TheWindowsOtherHandlerPropertiesHearTheirEvents) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  // Each property holds one listener of its type, called with the event; a false answer cancels
+  // it, a second function replaces the first and a value that is no function removes it.
+  EXPECT_EQ(
+      RunInFrame(frame,
+                 "var log = [];"
+                 "onload = function(e) { log.push('first ' + e.type); };"
+                 "onload = function(e) { log.push('load ' + (this === window)); };"
+                 "onmessage = function(e) { log.push(e.type); return false; };"
+                 "dispatchEvent(new Event('load'));"
+                 "var kept = dispatchEvent(new Event('message', {cancelable: true}));"
+                 "onload = 'text'; dispatchEvent(new Event('load'));"
+                 "[log.join(), kept, String(onload), typeof onmessage, typeof onresize].join('|')"),
+      "load true,message|false|null|function|object");
+}
+
 }  // namespace
 }  // namespace engine

@@ -53,6 +53,15 @@ TEST_F(WindowInterfaceObjectsTest, NodesEventsAndErrorsAreInstancesOfTheWindowsI
        "true,true,InvalidCharacterError"},
       {"document.createEvent('MouseEvent') instanceof MouseEvent", "true"},
       {"document.createEvent('MouseEvent') instanceof UIEvent", "true"},
+      {"var p = new ProgressEvent('progress', {lengthComputable: true, loaded: 1, total: 2,"
+       " bubbles: true}); [p instanceof ProgressEvent, p instanceof Event, p.type,"
+       " p.lengthComputable, p.loaded, p.total, p.bubbles, p.cancelable].join()",
+       "true,true,progress,true,1,2,true,false"},
+      {"var q = new ProgressEvent('x', {loaded: -1}); [q.lengthComputable, q.loaded, q.total,"
+       " document.createEvent('ProgressEvent') instanceof ProgressEvent].join()",
+       "false,18446744073709552000,0,true"},
+      {"try { new ProgressEvent() } catch (e) { e.constructor === TypeError }", "true"},
+      {"try { ProgressEvent('x') } catch (e) { e.constructor === TypeError }", "true"},
       {"new MessageChannel().port1 instanceof MessagePort", "true"},
       // Interfaces without a constructor refuse both forms of call.
       {"try { new Node() } catch (e) { e.constructor === TypeError }", "true"},

@@ -98,6 +98,14 @@ void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
   }
   result_.final_url = request->url();
   result_.url_chain = request->url_chain();
+  std::string field;
+  if (request->GetExtraHeader("Referer", &field) && !field.empty()) {
+    result_.request_headers.emplace_back("Referer", field);
+  }
+  if (!request->GetExtraHeader("User-Agent", &field) && request->context() != nullptr) {
+    field = request->context()->user_agent();
+  }
+  if (!field.empty()) result_.request_headers.emplace_back("User-Agent", field);
   result_.headers = request->response_headers();
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();

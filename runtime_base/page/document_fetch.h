@@ -41,6 +41,9 @@ struct DocumentFetchResult {
   // a response came).
   std::vector<ParsedUrl> url_chain;
   ResponseHeaders headers;
+  // The request's Referer and User-Agent fields as sent (the request context's agent when no
+  // other was asked for); absent ones are left out.
+  std::vector<std::pair<std::string, std::string>> request_headers;
   int status_code = 0;
   std::string mime_type;
   // The response's charset parameter; empty when it names none.

@@ -44,13 +44,27 @@ class DocumentCommitter final : public FrameObserver {
     }
   }
   void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
-                const std::string& charset) {
+                const std::string& charset, const std::vector<std::string>& request_fields,
+                const std::vector<std::string>& response_fields) {
     ParsedUrl parsed(url);
     if (!parsed.is_valid()) {
       KILN_LOG(base::kLogError) << "a document was committed with an invalid URL; refused";
       return;
     }
-    document_->CommitDocument(parsed, bytes, mime_type, charset);
+    if (request_fields.size() % 2 != 0 || response_fields.size() % 2 != 0) {
+      KILN_LOG(base::kLogError) << "a document was committed with a header field without a value;"
+                                << " refused";
+      return;
+    }
+    document_->CommitDocument(parsed, bytes, mime_type, charset, FieldPairs(request_fields),
+                              FieldPairs(response_fields));
+  }
+  // Names and values in turn as pairs (the count is even).
+  static EngineHeaderFields FieldPairs(const std::vector<std::string>& list) {
+    EngineHeaderFields fields;
+    fields.reserve(list.size() / 2);
+    for (size_t i = 0; i + 1 < list.size(); i += 2) fields.emplace_back(list[i], list[i + 1]);
+    return fields;
   }
 
   DocumentFrame* const document_;
@@ -150,7 +164,9 @@ void DocumentFrame::ReleaseDocument() {
 }
 
 void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
-                                   std::string_view mime_type, std::string_view charset) {
+                                   std::string_view mime_type, std::string_view charset,
+                                   EngineHeaderFields request_headers,
+                                   EngineHeaderFields response_headers) {
   ReleaseDocument();
   url_ = url;
   text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
@@ -163,6 +179,8 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
   // An unknown type is read as markup.
   if (!mime_type.empty()) commit.mime_type = std::string(mime_type);
   commit.charset = std::string(charset);
+  commit.request_headers = std::move(request_headers);
+  commit.response_headers = std::move(response_headers);
   engine_frame_->CommitDocument(commit);
 }
 

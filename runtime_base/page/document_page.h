@@ -121,9 +121,11 @@ class DocumentFrame final : private EngineFrameClient {
 
   // Replaces the frame's document (see the header comment). With the engine the document may
   // finish loading later, on a task of its own.
-  // `mime_type` and `charset` are the response's (empty: unknown, read as markup).
+  // `mime_type` and `charset` are the response's (empty: unknown, read as markup), and the header
+  // fields those of the request that loaded it and of its response.
   void CommitDocument(const ParsedUrl& url, std::string_view bytes, std::string_view mime_type = {},
-                      std::string_view charset = {});
+                      std::string_view charset = {}, EngineHeaderFields request_headers = {},
+                      EngineHeaderFields response_headers = {});
 
   // Attaches an observer owned by the frame from now on (destroyed before the frame).
   void AttachObserver(std::unique_ptr<FrameObserver> observer);

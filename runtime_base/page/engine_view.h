@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <v8-forward.h>
@@ -85,14 +86,22 @@ class EngineViewClient {
   virtual ~EngineViewClient() = default;
 };
 
+// Header fields (name, value), in the order they came.
+using EngineHeaderFields = std::vector<std::pair<std::string, std::string>>;
+
 // A document to show: its address, the response's MIME type (without parameters) and charset
 // parameter (empty: none given), and its bytes, which are never refused: bytes invalid in the
 // encoding become U+FFFD and a type that is not markup is shown as text.
+
 struct EngineDocumentCommit {
   std::string url;
   std::string mime_type = "text/html";
   std::string charset;
   std::string bytes;
+  // The header fields of the request that loaded the document (Referer and User-Agent as sent)
+  // and of its response; empty for a document no request loaded.
+  EngineHeaderFields request_headers;
+  EngineHeaderFields response_headers;
 };
 
 // A frame element of a document, as it asks for its content frame.

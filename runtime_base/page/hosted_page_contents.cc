@@ -22,6 +22,18 @@ namespace runtime_base {
 
 namespace {
 
+// Header fields as a commit carries them: each name, then its value.
+std::vector<std::string> HeaderFieldList(
+    const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::vector<std::string> list;
+  list.reserve(fields.size() * 2);
+  for (const auto& [name, value] : fields) {
+    list.push_back(name);
+    list.push_back(value);
+  }
+  return list;
+}
+
 // The live contents by their agent entries' serials, for inspection clients that name a page by
 // its entry. Main thread only; never destroyed.
 std::map<uint64_t, HostedPageContents*>& ContentsByAgentSerial() {
@@ -378,7 +390,8 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
     }
   }
   CommitDocument(result.final_url, ParsedUrl(), std::move(result.bytes), {}, result.mime_type,
-                 result.charset);
+                 result.charset, HeaderFieldList(result.request_headers),
+                 HeaderFieldList(result.headers.headers()));
 }
 
 void HostedPageContents::StartInternalLoad(uint64_t serial, ParsedUrl shown, ParsedUrl page_address,
@@ -432,7 +445,9 @@ void HostedPageContents::DropPendingInternalPage() {
 
 void HostedPageContents::CommitDocument(const ParsedUrl& committed, const ParsedUrl& page_url,
                                         std::string bytes, std::string shown_bytes,
-                                        std::string mime_type, std::string charset) {
+                                        std::string mime_type, std::string charset,
+                                        std::vector<std::string> request_fields,
+                                        std::vector<std::string> response_fields) {
   DocumentFetchResult result;
   result.final_url = committed;
   result.bytes = std::move(bytes);
@@ -463,7 +478,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   document_url_ = page_url.is_valid() ? page_url : rebased ? entry->options.base_url : url_;
   fetch_refusal_logged_ = false;
   pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
-                          std::move(charset));
+                          std::move(charset), std::move(request_fields),
+                          std::move(response_fields));
   if (process_->joined()) CommitToPage();
   if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); })) return;
   if (internal_page_ == nullptr) return;
@@ -549,12 +565,14 @@ void HostedPageContents::CommitToPage() {
   for (int32_t frame : frames_) {
     if (frame != routing_id_) retiring_frames_.insert(frame);
   }
-  auto [url, bytes, mime_type, charset] = std::move(*pending_commit_);
+  auto [url, bytes, mime_type, charset, request_fields, response_fields] =
+      std::move(*pending_commit_);
   pending_commit_.reset();
   // The new document asked for nothing yet; a late answer for the old one is dropped.
   full_screen_frame_ = 0;
   full_screen_asked_ = false;
-  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes, mime_type, charset));
+  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes, mime_type, charset,
+                                               request_fields, response_fields));
 }
 
 void HostedPageContents::RevokeRetiringFrames() {

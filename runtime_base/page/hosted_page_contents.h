@@ -438,10 +438,13 @@ class HostedPageContents final : public PageContents,
   // Commits `bytes` as the document of `url`; the page sees it as `page_url` (an invalid one:
   // `url`, or the base URL a data: text was given). `shown_bytes`, when not empty, are the bytes
   // of the document an internal page shows, kept as the document's bytes in place of `bytes`.
-  // `mime_type` and `charset` are the response's, which the page decodes by (empty: unknown).
+  // `mime_type` and `charset` are the response's, which the page decodes by (empty: unknown);
+  // `request_fields` and `response_fields` the header fields of the request that loaded it and of
+  // its response (names and values in turn), which the document reads.
   void CommitDocument(const ParsedUrl& url, const ParsedUrl& page_url, std::string bytes,
                       std::string shown_bytes = {}, std::string mime_type = {},
-                      std::string charset = {});
+                      std::string charset = {}, std::vector<std::string> request_fields = {},
+                      std::vector<std::string> response_fields = {});
   // The load of `serial` shows the internal page `page_address` (for the document `shown`, whose
   // fetched bytes are `shown_bytes`, if any): makes its router and controller and asks for its
   // document.
@@ -580,9 +583,11 @@ class HostedPageContents final : public PageContents,
   bool awaiting_certificate_decision_ = false;
   std::map<uint64_t, base::RefPtr<DocumentFetch>> resource_fetches_;
   uint64_t next_fetch_id_ = 0;
-  // The commit waiting for the page process to join: URL and bytes.
-  // The document to commit once the page joins: URL, bytes, MIME type and charset.
-  std::optional<std::tuple<std::string, std::string, std::string, std::string>> pending_commit_;
+  // The document to commit once the page joins: URL, bytes, MIME type, charset and the request's
+  // and the response's header fields.
+  std::optional<std::tuple<std::string, std::string, std::string, std::string,
+                           std::vector<std::string>, std::vector<std::string>>>
+      pending_commit_;
   std::set<int32_t> frames_;
   // The frames handed out by GetFrameHost.
   class FrameHost;

@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/ui/input_event_records.h"
@@ -52,10 +53,12 @@ struct FieldCodec<KeyEventRecord> {
 
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
-// Main to page, routed to the frame: its new document (URL, bytes, and the response's MIME type
-// and charset, each empty when unknown).
+// Main to page, routed to the frame: its new document (URL, bytes, the response's MIME type and
+// charset, each empty when unknown, and the header fields of the request that loaded it and of
+// its response, each a list of names and values in turn).
 KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), std::string,
-                  std::string, std::string, std::string);
+                  std::string, std::string, std::string, std::vector<std::string>,
+                  std::vector<std::string>);
 // Page to main, routed to the parent frame, waits: a child frame was made; the reply is its
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),

@@ -2,7 +2,122 @@
 
 #include <utility>
 
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/heap/gc_allocation.h"
+
 namespace engine {
+namespace {
+
+struct ProgressEventInit : EventInit {
+  bool length_computable = false;
+  uint64_t loaded = 0;
+  uint64_t total = 0;
+};
+
+// The member `name` of the dictionary `object`; false with the error recorded when reading it
+// threw.
+bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                v8::Local<v8::Value>* value, BindingErrorState& errors) {
+  v8::TryCatch try_catch(isolate);
+  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(value)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return true;
+}
+
+// Reads the dictionary's members in their order (the event's flags first, then
+// lengthComputable, loaded and total); undefined and null give the defaults, and the counts wrap
+// as unsigned 64-bit integers. False with the error recorded.
+bool ReadProgressEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                           ProgressEventInit* init, BindingErrorState& errors) {
+  v8::Local<v8::Object> object;
+  if (!ReadEventInit(isolate, value, "ProgressEventInit", init, errors, &object)) return false;
+  if (object.IsEmpty()) return true;
+  v8::Local<v8::Value> member;
+  if (!ReadMember(isolate, object, "lengthComputable", &member, errors)) return false;
+  init->length_computable = member->BooleanValue(isolate);
+  if (!ReadMember(isolate, object, "loaded", &member, errors)) return false;
+  if (!member->IsUndefined()) {
+    init->loaded = ConvertToUnsigned64(isolate, member, kWrapConversion, errors);
+    if (errors.HadError()) return false;
+  }
+  if (!ReadMember(isolate, object, "total", &member, errors)) return false;
+  if (!member->IsUndefined()) {
+    init->total = ConvertToUnsigned64(isolate, member, kWrapConversion, errors);
+    if (errors.HadError()) return false;
+  }
+  return true;
+}
+
+void ProgressEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "ProgressEvent", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  ProgressEventInit init;
+  if (!ReadProgressEventInit(isolate, info[1], &init, errors)) return;
+  auto* event = MakeGarbageCollected<ProgressEvent>(type, init, init.length_computable, init.loaded,
+                                                    init.total);
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &ProgressEvent::kWrapperTypeRecord, info.This()));
+}
+
+ProgressEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ProgressEvent*>(NativeOfWrapper(info.Holder()));
+}
+
+void LengthComputableGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (ProgressEvent* event = HolderEvent(info)) {
+    info.GetReturnValue().Set(event->length_computable());
+  }
+}
+
+// The counts are numbers (exact up to 2^53).
+void LoadedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (ProgressEvent* event = HolderEvent(info)) {
+    info.GetReturnValue().Set(static_cast<double>(event->loaded()));
+  }
+}
+
+void TotalGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (ProgressEvent* event = HolderEvent(info)) {
+    info.GetReturnValue().Set(static_cast<double>(event->total()));
+  }
+}
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kAccessors[] = {
+    {"lengthComputable", &LengthComputableGetter, nullptr, nullptr, nullptr, kReader},
+    {"loaded", &LoadedGetter, nullptr, nullptr, nullptr, kReader},
+    {"total", &TotalGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallProgressEvent(v8::Isolate* isolate, const ScriptWorld& world,
+                          v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "ProgressEvent", EventTemplate(isolate, world), 2);
+  t->SetCallHandler(&ProgressEventConstructor);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+}
+
+}  // namespace
+
+const WrapperTypeRecord ProgressEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &ProgressEventTemplate,   nullptr, nullptr, nullptr,
+    "ProgressEvent",        kWrapperClassIdOther << 1};
 
 ProgressEvent::ProgressEvent(const RefString& type, bool length_computable, uint64_t loaded,
                              uint64_t total)
@@ -11,8 +126,21 @@ ProgressEvent::ProgressEvent(const RefString& type, bool length_computable, uint
       loaded_(loaded),
       total_(total) {}
 
+ProgressEvent::ProgressEvent(const RefString& type, const EventInit& init, bool length_computable,
+                             uint64_t loaded, uint64_t total)
+    : Event(type, init.bubbles, init.cancelable, init.composed, EventTimeNow()),
+      length_computable_(length_computable),
+      loaded_(loaded),
+      total_(total) {}
+
 ResourceProgressEvent::ResourceProgressEvent(const RefString& type, bool length_computable,
                                              uint64_t loaded, uint64_t total, std::string url)
     : ProgressEvent(type, length_computable, loaded, total), url_(std::move(url)) {}
+
+v8::Local<v8::FunctionTemplate> ProgressEventTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &ProgressEvent::kWrapperTypeRecord,
+                                       &InstallProgressEvent);
+}
 
 }  // namespace engine

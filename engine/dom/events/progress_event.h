@@ -4,8 +4,9 @@
 //   auto* event = engine::MakeGarbageCollected<engine::ProgressEvent>(type, true, 50, 100);
 //
 // Both are made not bubbling, not cancelable and not composed, stamped now; the empty one is
-// document.createEvent's. Their script objects show the Event interface until their own is
-// built. Collected; main thread only.
+// document.createEvent's. Script makes progress events with the ProgressEvent constructor, whose
+// dictionary adds lengthComputable, loaded and total to the event's flags; a resource's progress
+// event shows the ProgressEvent interface too. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_PROGRESS_EVENT_H_
 #define ENGINE_DOM_EVENTS_PROGRESS_EVENT_H_
@@ -20,11 +21,17 @@ namespace engine {
 
 class ProgressEvent : public Event {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
   // The empty event of document.createEvent.
   ProgressEvent() = default;
   // Not bubbling, not cancelable, not composed, stamped now.
   ProgressEvent(const RefString& type, bool length_computable, uint64_t loaded, uint64_t total);
+  // The script constructor's event: the dictionary's flags and progress, stamped now.
+  ProgressEvent(const RefString& type, const EventInit& init, bool length_computable,
+                uint64_t loaded, uint64_t total);
 
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "ProgressEvent"; }
 
   bool length_computable() const { return length_computable_; }
@@ -49,6 +56,9 @@ class ResourceProgressEvent final : public ProgressEvent {
  private:
   std::string url_;
 };
+
+v8::Local<v8::FunctionTemplate> ProgressEventTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world);
 
 }  // namespace engine
 

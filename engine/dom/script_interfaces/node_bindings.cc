@@ -1185,6 +1185,18 @@ void ContentTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderDocument(info)->ContentType());
 }
 
+// The page's visibility as the document sees it: "visible" or "hidden", and whether hidden.
+void VisibilityStateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool hidden = HolderDocument(info)->PageVisibilityState() == kPageVisibilityHidden;
+  RefString text;
+  MakeRefString(&text, hidden ? "hidden" : "visible");
+  ReturnString(info, text);
+}
+
+void HiddenGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderDocument(info)->PageVisibilityState() == kPageVisibilityHidden);
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
     {"cookie", &CookieGetter, &CookieSetter, nullptr, nullptr, kReader},
@@ -1196,6 +1208,8 @@ const MemberEntry kDocumentAccessors[] = {
     {"scrollingElement", &ScrollingElementGetter, nullptr, nullptr, nullptr, kReader},
     {"readyState", &ReadyStateGetter, nullptr, nullptr, nullptr, kReader},
     {"contentType", &ContentTypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"visibilityState", &VisibilityStateGetter, nullptr, nullptr, nullptr, kReader},
+    {"hidden", &HiddenGetter, nullptr, nullptr, nullptr, kReader},
     {"designMode", &DesignModeGetter, &DesignModeSetter, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},

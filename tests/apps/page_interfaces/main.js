@@ -17,6 +17,11 @@ const checks = {
     return false;
   },
   newNode: () => { try { new Node(); } catch (e) { return e instanceof TypeError; } return false; },
+  progressEvent: () => {
+    const event = new ProgressEvent('x', { loaded: 1, total: 2 });
+    return event instanceof ProgressEvent && event instanceof Event && event.loaded === 1 &&
+        event.total === 2;
+  },
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
 console.log(answers.join(' '));

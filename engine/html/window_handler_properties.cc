@@ -1,7 +1,8 @@
-#include "engine/html/window_error_handlers.h"
+#include "engine/html/window_handler_properties.h"
 
 #include <string.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/bindings/callbacks/event_listener.h"
@@ -85,12 +86,40 @@ class WindowHandlerListener final : public EventListener {
   bool error_form_;
 };
 
-constexpr const char* kHandlerTypes[] = {"error", "unhandledrejection", "rejectionhandled"};
+// The event types of the handler properties; the first (error) has the five-argument form.
+constexpr const char* kHandlerTypes[] = {"error",
+                                         "unhandledrejection",
+                                         "rejectionhandled",
+                                         "load",
+                                         "resize",
+                                         "scroll",
+                                         "message",
+                                         "messageerror",
+                                         "focus",
+                                         "blur",
+                                         "unload",
+                                         "pagehide",
+                                         "pageshow",
+                                         "popstate",
+                                         "hashchange",
+                                         "storage",
+                                         "online",
+                                         "offline",
+                                         "languagechange",
+                                         "click",
+                                         "keydown",
+                                         "keyup",
+                                         "keypress",
+                                         "input",
+                                         "change"};
+constexpr size_t kHandlerTypeCount = std::size(kHandlerTypes);
 
 const InternedString& TypeOf(v8::Local<v8::Value> data) {
-  static const InternedString* const kTypes =
-      new InternedString[3]{InternedString(kHandlerTypes[0]), InternedString(kHandlerTypes[1]),
-                            InternedString(kHandlerTypes[2])};
+  static const InternedString* const kTypes = [] {
+    auto* types = new InternedString[kHandlerTypeCount];
+    for (size_t i = 0; i < kHandlerTypeCount; ++i) types[i] = InternedString(kHandlerTypes[i]);
+    return types;
+  }();
   return kTypes[data.As<v8::Integer>()->Value()];
 }
 
@@ -128,12 +157,12 @@ void HandlerSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
 
 }  // namespace
 
-void InstallWindowErrorHandlers(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> window) {
-  for (int i = 0; i < 3; ++i) {
+void InstallWindowHandlerProperties(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> window) {
+  for (size_t i = 0; i < kHandlerTypeCount; ++i) {
     std::string name = std::string("on") + kHandlerTypes[i];
     window->InstanceTemplate()->SetAccessor(EngineStringFromText(isolate, name.c_str()),
                                             &HandlerGetter, &HandlerSetter,
-                                            v8::Integer::New(isolate, i));
+                                            v8::Integer::New(isolate, static_cast<int32_t>(i)));
   }
 }
 
