@@ -318,9 +318,12 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       const std::int64_t timer_now = TimerNowMilliseconds();
       const UINT bits = input_available ? CurrentBitsLocked(timer_now) : NewBitsLocked(timer_now);
       if (bits & wake_mask) return kWaitObject0 + count;
-      // Past the deadline the handles are still looked at once, without waiting.
+      // Past the deadline the handles are still looked at once, without waiting, and the
+      // virtual clock stays where it is: as in Wait, only a thread that would sleep moves it, so
+      // a poll (a zero time-out) never does.
+      const bool past_deadline = !unlimited && now >= deadline;
       wake = unlimited ? -1 : std::max(deadline, now);
-      const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
+      const std::int64_t next_timer = past_deadline ? -1 : NextTimerAfterLocked(timer_now);
       if (next_timer >= 0 && (wake_mask & kQsTimer) && InputHoldsVirtualClock()) {
         // Held by input another thread has not read: the handles are waited on a moment, then
         // looked at again.

@@ -99,6 +99,35 @@ TEST(TickClockTest, ARealClockTimerIsNeverJumpedTo) {
   UseRealClock();
 }
 
+// A wait that has reached its time-out is a poll: it does not move the virtual clock to the
+// thread's timer, whether it also waits on handles or not; a wait without one jumps there.
+TEST(TickClockTest, AWaitPastItsTimeOutLeavesTheVirtualClock) {
+  UseVirtualClock(1000);
+  HWND window = MakeWindow();
+  ASSERT_NE(SetTimer(window, 1, 500, nullptr), 0u);
+  HANDLE event = CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr);
+  ASSERT_NE(event, HANDLE{});
+  for (const DWORD count : {0u, 1u}) {
+    SCOPED_TRACE(count);
+    for (const DWORD flags : {0u, kMwmoInputAvailable}) {
+      EXPECT_EQ(MsgWaitForMultipleObjectsEx(count, &event, 0, kQsAllInput, flags), kWaitTimeout);
+      EXPECT_EQ(GetTickCount(), 1000u);
+    }
+  }
+  for (const DWORD count : {0u, 1u}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(count, &event, kInfinite, kQsAllInput, 0),
+              kWaitObject0 + count);
+    EXPECT_EQ(GetTickCount(), 1500u + 500u * count);
+    MSG message = {};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+    EXPECT_EQ(message.message, kWmTimer);
+  }
+  CloseHandle(event);
+  DestroyWindow(window);
+  UseRealClock();
+}
+
 // A key posted to another thread's window and not read there yet holds the clock: this thread,
 // idle but for a timer, neither jumps to it in a plain wait nor in one that also waits on a
 // handle; each wait runs out in real time with the clock unchanged. Once the other thread has

@@ -89,12 +89,22 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
   auto* shown = reinterpret_cast<uint32_t*>(mapping_);
   gfx2d::IntRect damage = buffer_shown_ ? ChangedArea(shown, drawn, size)
                                         : gfx2d::IntRect{0, 0, size.width, size.height};
-  if (damage.IsEmpty()) return false;
+  const runtime_base::HostRect output{0, 0, size.width, size.height};
+  if (damage.IsEmpty()) {
+    // The pixels stand, but the main side still hears where the page is scrolled to.
+    if (scroll == scroll_sent_) return false;
+    if (!send_(std::make_unique<runtime_base::PageFrameMessage>(
+            routing_id_, IdBytes(buffer_id_), runtime_base::HostSize{size.width, size.height},
+            output, runtime_base::HostRect{0, 0, 0, 0}, output, sequence, scroll.x, scroll.y))) {
+      return false;
+    }
+    scroll_sent_ = scroll;
+    return true;
+  }
   for (int32_t y = damage.y; y < damage.y + damage.height; ++y) {
     const size_t row = static_cast<size_t>(y) * size.width;
     memcpy(shown + row + damage.x, drawn + row + damage.x, static_cast<size_t>(damage.width) * 4);
   }
-  const runtime_base::HostRect output{0, 0, size.width, size.height};
   const runtime_base::HostRect damage_rect{damage.x, damage.y, damage.width, damage.height};
   // FIXME: one buffer per size: the page may write the next frame while the main side still
   // copies this one, which can show one frame torn between two; a second buffer and the main
@@ -108,6 +118,7 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
     return false;
   }
   buffer_shown_ = true;
+  scroll_sent_ = scroll;
   ++frames_sent_;
   return true;
 }

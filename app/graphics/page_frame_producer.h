@@ -49,7 +49,9 @@ class PageFrameProducer {
   bool OnBeginFrame(uint64_t sequence, runtime_base::EngineView* view);
   // The same with a list already painted, of a view of `size` scrolled to `scroll`;
   // `layout_record` (may be null) is the frame's layout record, written just before the frame is
-  // sent. The offset travels with a frame: one that changes no pixel waits for the next frame.
+  // sent. The offset travels with a frame; a scroll that changes no pixel sends a frame with no
+  // damage, which carries only the new offset (it writes no layout record and is not counted in
+  // frames_sent).
   bool ProduceFrame(uint64_t sequence, const gfx2d::DisplayList& list, gfx2d::ISize size,
                     const std::string* layout_record = nullptr, gfx2d::IPoint scroll = {});
 
@@ -78,6 +80,8 @@ class PageFrameProducer {
   bool buffer_shown_ = false;
   gfx2d::Bitmap scratch_;
   int32_t frames_sent_ = 0;
+  // The scroll offset of the last frame sent.
+  gfx2d::IPoint scroll_sent_;
   std::string layout_record_folder_;
 };
 

@@ -127,6 +127,8 @@ std::optional<PageSurfaceFrame> PageFrameReceiver::ReadFrame(
   PageSurfaceFrame frame;
   frame.scroll_x = static_cast<float>(scroll_x);
   frame.scroll_y = static_cast<float>(scroll_y);
+  // Nothing damaged: the page only scrolled, and the frame is its offset alone.
+  if (damage_rect.IsEmpty()) return frame;
   if (!frame.contents.Allocate(
           gfx2d::ImageInfo::MakeN32Premul(buffer->size.width, buffer->size.height))) {
     Refuse("a frame too large to copy");

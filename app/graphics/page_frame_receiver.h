@@ -45,7 +45,9 @@ class PageFrameReceiver {
   // memory's size is not sealed (a page could otherwise shrink it under this process's reads).
   bool AddBuffer(const runtime_base::HostMessage& message);
   // The frame a PageFrameMessage describes, with the buffer's pixels copied out; nullopt
-  // (logged) when it is refused. `view_size` is the size the page's view has on this side.
+  // (logged) when it is refused. `view_size` is the size the page's view has on this side. A
+  // message with no damage is a scroll that changed no pixel: its frame has the scroll offset and
+  // neither passes nor contents.
   std::optional<PageSurfaceFrame> ReadFrame(const runtime_base::HostMessage& message,
                                             gfx2d::ISize view_size);
 

@@ -111,6 +111,39 @@ TEST_F(PageFrameTest, LaterFramesGoOnlyWhenPixelsChangeAndDamageWhatChanged) {
   EXPECT_LE(receiver_.buffer_count(), PageFrameReceiver::kMaxBuffers);
 }
 
+// A scroll that leaves every pixel as it was sends a frame with no damage: the receiver makes of
+// it a frame of the offset alone, without passes or pixels. The same offset again sends nothing.
+TEST_F(PageFrameTest, AScrollThatChangesNoPixelSendsItsOffsetAlone) {
+  const gfx2d::ISize size{40, 30};
+  const auto list = ListWith(size, {10, 10, 5, 5}, 0xFF3366CC);
+  ASSERT_TRUE(producer_.ProduceFrame(1, *list, size, nullptr, {0, 10}));
+  std::optional<PageSurfaceFrame> frame = Deliver(size);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->scroll_y, 10);
+  EXPECT_EQ(producer_.frames_sent(), 1);
+  EXPECT_FALSE(producer_.ProduceFrame(2, *list, size, nullptr, {0, 10}));
+  EXPECT_TRUE(sent_.empty());
+  ASSERT_TRUE(producer_.ProduceFrame(3, *list, size, nullptr, {4, 50}));
+  ASSERT_EQ(sent_.size(), 1u);
+  frame = Deliver(size);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_TRUE(frame->frame.frame_passes.empty());
+  EXPECT_TRUE(frame->contents.IsNull());
+  EXPECT_EQ(frame->scroll_x, 4);
+  EXPECT_EQ(frame->scroll_y, 50);
+  EXPECT_EQ(producer_.frames_sent(), 1) << "a frame of the offset alone is not a painted frame";
+  EXPECT_FALSE(producer_.ProduceFrame(4, *list, size, nullptr, {4, 50}));
+  EXPECT_TRUE(sent_.empty());
+  // The next change of pixels damages only what changed, and carries the offset it has then.
+  ASSERT_TRUE(producer_.ProduceFrame(5, *ListWith(size, {20, 10, 5, 5}, 0xFF3366CC), size,
+                                     nullptr, {4, 50}));
+  frame = Deliver(size);
+  ASSERT_TRUE(frame.has_value());
+  ASSERT_EQ(frame->frame.frame_passes.size(), 1u);
+  EXPECT_EQ(frame->frame.frame_passes[0]->damage_rect, (gfx2d::IntRect{10, 10, 15, 5}));
+  EXPECT_EQ(frame->scroll_y, 50);
+}
+
 TEST_F(PageFrameTest, AViewThatPaintsNothingOfItsOwnSendsNoFrame) {
   runtime_base::EngineView* view = runtime_base::TextView::CreateText(nullptr);
   EXPECT_FALSE(producer_.OnBeginFrame(1, view));

@@ -7,9 +7,11 @@
 #include "app/services/inspection/inspection_front_end_settings.h"
 #include "app/services/inspection/page_inspection_relay.h"
 #include "app/services/partitions/preference_registry.h"
+#include "base/tasks/task_worker_state.h"
 #include "runtime_base/loader/request_handler.h"
 #include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/host_delegates.h"
+#include "runtime_base/threads/worker_post_forwarding.h"
 #include "win/modules.h"
 
 namespace app {
@@ -31,6 +33,8 @@ void HostServiceBase::SetLastStartupObject(std::unique_ptr<HostService> third) {
 }
 
 bool HostServiceBase::RunPreStartupStep() {
+  // Worker-pool posts made while the pools are not enabled go to the base layer's scheduler.
+  base::InstallPostHook(&runtime_base::ForwardWorkerPost);
   char16_t path[260];
   const win::DWORD length = win::GetModuleFileNameW(nullptr, path, 260);
   // A path that does not fit is cut short: it is not kept either.

@@ -7,7 +7,8 @@
 //   // ~HostServiceBase destroys them: the third, the first, then the second.
 //
 // It holds the three objects, all null at construction, and destroys those it holds when it goes.
-// The step before start-up (RunPreStartupStep) reads the executable's path for the base layer;
+// The step before start-up (RunPreStartupStep) hands the base layer the worker-pool posts made
+// while the platform library's pools are not enabled, and reads the executable's path;
 // RegisterProcessServices hands the base layer the application's delegates and starts the remote
 // inspection server when the command line asks for it. Main thread only.
 
@@ -37,8 +38,9 @@ class HostServiceBase {
                             std::unique_ptr<HostService> second);
   void SetLastStartupObject(std::unique_ptr<HostService> third);
 
-  // Reads the executable's path (kept for executable_path); false, and nothing kept, when it
-  // cannot be read.
+  // Installs the platform library's worker-post hook, which forwards every post made while its
+  // pools are not enabled to runtime_base::ForwardWorkerPost; then reads the executable's path
+  // (kept for executable_path): false, and nothing kept, when it cannot be read.
   bool RunPreStartupStep();
   const std::u16string& executable_path() const { return executable_path_; }
   // Registers the base-layer delegate and the front end's pages factory with the base layer; when

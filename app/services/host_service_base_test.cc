@@ -7,6 +7,8 @@
 #include "app/services/inspection/inspection_front_end_settings.h"
 #include "app/services/inspection/inspection_tool_pages.h"
 #include "app/services/partitions/preference_registry.h"
+#include "base/callback/bind.h"
+#include "base/tasks/task_worker_state.h"
 #include "runtime_base/loader/request_handler.h"
 #include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/host_delegates.h"
@@ -57,9 +59,20 @@ TEST(HostServiceBaseTest, ItsObjectsStartNullAndGoWithItThirdFirstSecond) {
 // services hands the base layer the application's two delegates, each once.
 TEST(HostServiceBaseTest, StartupStepsReadThePathAndRegisterTheDelegates) {
   TestHost host;
+  base::InstallPostHook(nullptr);
+  base::BoundCallback unforwarded = base::BindOnce([] {});
+  ASSERT_FALSE(base::CallInstalledHook(KILN_FROM_HERE, &unforwarded, base::Duration(),
+                                       base::WorkerStopPolicy::kBlockShutdown));
   ASSERT_TRUE(host.RunPreStartupStep());
   EXPECT_FALSE(host.executable_path().empty());
   EXPECT_EQ(host.executable_path().front(), u'/');
+  // From now on a worker post made while the pools are not enabled is taken by the base layer
+  // (runtime_base/threads/worker_post_forwarding.h says where it goes).
+  base::BoundCallback forwarded = base::BindOnce([] {});
+  EXPECT_TRUE(base::CallInstalledHook(KILN_FROM_HERE, &forwarded, base::Duration(),
+                                      base::WorkerStopPolicy::kSkipOnShutdown));
+  EXPECT_TRUE(forwarded.is_empty()) << "handed on";
+  base::InstallPostHook(nullptr);
 
   runtime_base::ClearHostDelegatesForTesting();
   base::CommandLine line;

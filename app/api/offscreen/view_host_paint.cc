@@ -103,6 +103,11 @@ bool ViewHost::OnPageFrameMessage(const runtime_base::HostMessage& message,
   }
   std::optional<PageSurfaceFrame> frame = page_frames_->ReadFrame(message, view_size);
   if (!frame.has_value()) return false;
+  if (frame->frame.frame_passes.empty()) {
+    // The page scrolled without changing a pixel: the offset is kept, and nothing is shown.
+    SubmitCompositorFrame(next_surface_id_++, std::move(*frame), {});
+    return false;
+  }
   // Captures and frame subscriptions read the page's pixels from its view.
   if (widget_host_ != nullptr && widget_host_->page() != nullptr) {
     widget_host_->page()->SetPaintedFrame(frame->contents);

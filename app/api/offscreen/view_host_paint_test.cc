@@ -142,6 +142,14 @@ TEST_F(ViewHostPaintTest, ThePageProcesssFramesReachTheSinkOnceCheckedAgainstThe
   EXPECT_EQ(paints().back().copy.GetColor(20, 15), kRed);
   EXPECT_EQ(view->last_scroll_x(), 15);
   EXPECT_EQ(view->last_scroll_y(), 120);
+  // A scroll that changes no pixel still tells its offset; the view paints nothing for it.
+  ASSERT_TRUE(producer.ProduceFrame(4, *scrolled, {40, 30}, nullptr, {15, 200}));
+  ASSERT_EQ(sent.size(), 4u);
+  const size_t painted = paints().size();
+  EXPECT_FALSE(sink->OnPageFrameMessage(*sent[3], {40, 30})) << "no frame of the page is shown";
+  EXPECT_EQ(paints().size(), painted);
+  EXPECT_EQ(view->last_scroll_y(), 200);
+  EXPECT_EQ(view->widget_host()->page()->CopyBitmap()[0], kRed) << "the captured pixels stay";
 }
 
 TEST_F(ViewHostPaintTest, APopupIsPastedIntoItsParentsFrameForTheCallbackAndTakenOutAfter) {

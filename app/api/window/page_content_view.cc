@@ -81,7 +81,8 @@ class PageFrameStore final : public runtime_base::PageAttachment,
     runtime_base::SizedPageView* page = contents_->view();
     std::optional<PageSurfaceFrame> frame =
         receiver_.ReadFrame(message, {page->width(), page->height()});
-    if (!frame.has_value()) return;
+    // A frame of the offset alone leaves the pixels as they are.
+    if (!frame.has_value() || frame->frame.frame_passes.empty()) return;
     frame_ = std::move(frame->contents);
     // Captures and frame subscriptions read the page's pixels from its view.
     page->SetPaintedFrame(frame_);

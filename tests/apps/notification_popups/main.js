@@ -12,6 +12,11 @@ function print(record) {
   console.log(JSON.stringify(record));
 }
 
+// A notification reports to its script object only while that object lives: the run keeps its
+// notifications (and its window) until it ends, or a collection that comes before the clicks
+// would take them and their events with them.
+const kept = {};
+
 app.on('ready', () => {
   let ended = 0;
   const notes = ['One', 'Two', 'Three', 'Four', 'Five'].map((title) => {
@@ -25,7 +30,9 @@ app.on('ready', () => {
     note.present();
     return note;
   });
+  kept.notes = notes;
   print({ shown: notes.length });
   // The scenario's timeline starts once this window shows.
-  new DesktopWindow({ title: 'Popups ready', show: false }).reveal();
+  kept.window = new DesktopWindow({ title: 'Popups ready', show: false });
+  kept.window.reveal();
 });
