@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
@@ -26,6 +27,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
@@ -126,6 +128,37 @@ TEST_F(DocumentFontsTest, ARuleFaceFetchedForTextWinsOverTheInstalledFamilyOnceL
   const std::string div_width = widths.substr(0, widths.find(' '));
   EXPECT_LT(std::stoi(div_width), std::stoi(kSquaresWidth) / 2) << widths;
   EXPECT_EQ(widths.substr(widths.find(' ') + 1), kSquaresWidth);
+}
+
+// Each world sees the set through a wrapper of its own: a world that reads ready first does not
+// take the main world's promise, and both settle once loading is over.
+TEST_F(DocumentFontsTest, EachWorldThatReadsReadyGetsAPromiseOfItsOwn) {
+  Load("<div style=\"font-family: 'Far'\">iiii</div>");
+  v8::HandleScope handles(isolate());
+  auto run_isolated = [&](const char* source) {
+    std::vector<v8::Local<v8::Value>> results;
+    frame_->script().ExecuteScriptInIsolatedWorld(7, {ScriptSourceText(source, "")}, &results);
+    if (results.size() != 1 || results[0].IsEmpty()) return std::string("(none)");
+    v8::String::Utf8Value text(isolate(), results[0]);
+    return std::string(*text != nullptr ? *text : "(none)");
+  };
+  EXPECT_EQ(run_isolated("var seen = []; document.fonts.add(new FontFace('Far', 'url(dejavu.ttf)'))"
+                         ".values().next().value.load();"
+                         "document.fonts.ready.then((s) => seen.push(s === document.fonts));"
+                         "document.fonts.status"),
+            "loading");
+  EXPECT_EQ(Run("document.fonts.ready.then((s) => log.push('ready ' + (s === document.fonts)));"
+                "document.fonts.status"),
+            "loading");
+  runner_->RunUntilIdle();
+  LayOut();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "ready true");
+  EXPECT_EQ(run_isolated("seen.join()"), "true");
+  // Read again later, each world's promise is the one it was given, already resolved.
+  EXPECT_EQ(Run("document.fonts.ready.then(() => log.push('again')); 'ok'"), "ok");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "again");
 }
 
 TEST_F(DocumentFontsTest, FacesThatFailReportTheErrorEventAndRejectLoadOnce) {

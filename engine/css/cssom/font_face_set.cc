@@ -271,7 +271,7 @@ void FontFaceSet::AddToLoadingFonts(FontFace* face) {
     is_loading_ = true;
     if (ready_resolved_) {
       ready_resolved_ = false;
-      if (ready_ != nullptr) ready_->Reset();
+      for (FontFaceSetReadySettlement* settlement : ready_settlements_) settlement->Reset();
     }
     ScheduleEventsAndPromises();
   }
@@ -366,13 +366,24 @@ void FontFaceSet::FireDoneEventIfPossible() {
   }
   if (!ready_resolved_ && context() != nullptr && !context()->IsContextDestroyed()) {
     ready_resolved_ = true;
-    if (ready_ != nullptr) ready_->Resolve(this);
+    // Note: a settlement's resolution runs no script (the reactions are microtasks), so the
+    // list cannot change while it is walked.
+    for (FontFaceSetReadySettlement* settlement : ready_settlements_) settlement->Resolve(this);
   }
 }
 
-void FontFaceSet::SetReadySettlement(FontFaceSetReadySettlement* settlement) {
-  ready_ = settlement;
-  if (ready_ != nullptr && ready_resolved_) ready_->Resolve(this);
+FontFaceSetReadySettlement* FontFaceSet::ReadySettlementFor(const ScriptContextState* state) const {
+  for (FontFaceSetReadySettlement* settlement : ready_settlements_) {
+    if (settlement->Serves(state)) return settlement;
+  }
+  return nullptr;
+}
+
+void FontFaceSet::AddReadySettlement(FontFaceSetReadySettlement* settlement) {
+  std::erase_if(ready_settlements_,
+                [](FontFaceSetReadySettlement* kept) { return !kept->IsLive(); });
+  ready_settlements_.push_back(settlement);
+  if (ready_resolved_) settlement->Resolve(this);
 }
 
 void FontFaceSet::OnContextDestroyed() {
@@ -448,7 +459,7 @@ bool FontFaceSet::Check(const RefString& font, const RefString& text, BindingErr
 void FontFaceSet::Trace(GcTracer* tracer) const {
   EventTargetWithStore::Trace(tracer);
   tracer->TraceMember(document_);
-  tracer->TraceMember(ready_);
+  for (FontFaceSetReadySettlement* settlement : ready_settlements_) tracer->TraceMember(settlement);
   for (const std::vector<FontFace*>* list :
        {&loading_, &loaded_faces_, &failed_faces_, &script_faces_}) {
     for (FontFace* face : *list) tracer->TraceMember(face);
