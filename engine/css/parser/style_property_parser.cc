@@ -836,9 +836,12 @@ bool StylePropertyParser::ParseShorthandAnyOrder(int32_t shorthand, bool importa
     }
     if (!found) return false;
   }
+  // A longhand the text left out takes the initial value and is marked implicit, so that the
+  // declaration can tell it from one written `initial`.
   for (uint32_t i = 0; i < longhands.count; ++i) {
-    const StyleValue* value = values[i] != nullptr ? values[i] : Pool().initial_value();
-    AddProperty(longhands.longhands[i], shorthand, value, important, false);
+    const bool left_out = values[i] == nullptr;
+    const StyleValue* value = left_out ? Pool().initial_value() : values[i];
+    AddProperty(longhands.longhands[i], shorthand, value, important, left_out);
   }
   return true;
 }
@@ -877,17 +880,20 @@ bool StylePropertyParser::ParseBorderShorthand(bool important) {
   }
   if (width == nullptr && style == nullptr && color == nullptr) return false;
   const StyleValue* initial = Pool().initial_value();
+  // What the text left out (border-image always) takes the initial value, marked implicit.
   struct Part {
     int32_t shorthand;
     const StyleValue* value;
-  } parts[] = {{kPropertyBorderWidth, width != nullptr ? width : initial},
-               {kPropertyBorderStyle, style != nullptr ? style : initial},
-               {kPropertyBorderColor, color != nullptr ? color : initial},
-               {kPropertyBorderImage, initial}};
+  } parts[] = {{kPropertyBorderWidth, width},
+               {kPropertyBorderStyle, style},
+               {kPropertyBorderColor, color},
+               {kPropertyBorderImage, nullptr}};
   for (const Part& part : parts) {
     LonghandList longhands = ShorthandLonghands(part.shorthand);
+    const bool left_out = part.value == nullptr;
     for (uint32_t i = 0; i < longhands.count; ++i) {
-      AddProperty(longhands.longhands[i], part.shorthand, part.value, important, false);
+      AddProperty(longhands.longhands[i], part.shorthand, left_out ? initial : part.value,
+                  important, left_out);
     }
   }
   return range_.AtEnd();
