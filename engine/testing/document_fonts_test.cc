@@ -16,6 +16,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/media/media_environment.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
@@ -252,6 +253,35 @@ TEST_F(DocumentFontsTest, LoadAndCheckResolveFontStrings) {
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(), "empty 0 | SyntaxError | Later:loaded");
   EXPECT_EQ(Run("document.fonts.check('10px Later')"), "true");
+}
+
+// Sizes and weights of a font string are computed onto the 10px default font: relative sizes
+// measure it, keywords follow the settings, bolder and lighter step from its weight.
+TEST_F(DocumentFontsTest, FontStringsResolveRelativeSizesAndWeights) {
+  Load("");
+  const struct {
+    const char* font;
+    float size;
+    int weight;
+    bool italic;
+  } kCases[] = {
+      {"12px Body", 12, 400, false},     {"2em Body", 20, 400, false},
+      {"150% Body", 15, 400, false},     {"2rem Body", 32, 400, false},
+      {"medium Body", 16, 400, false},   {"bolder 10px Body", 10, 700, false},
+      {"lighter 10px Body", 10, 100, false}, {"italic 600 1.5em Body", 15, 600, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.font);
+    runtime_base::FontDescription description;
+    RefString font;
+    MakeRefString(&font, c.font);
+    ASSERT_TRUE(ResolveFontString(frame_->document(), font, &description));
+    EXPECT_FLOAT_EQ(description.size, c.size);
+    EXPECT_EQ(description.weight, c.weight);
+    EXPECT_EQ(description.italic, c.italic);
+    ASSERT_FALSE(description.families.empty());
+    EXPECT_EQ(description.families[0], "Body");
+  }
 }
 
 TEST_F(DocumentFontsTest, AFaceMadeFromFontDataLaysOutTextAtOnce) {

@@ -166,9 +166,11 @@ class FontFaceSet final : public EventTargetWithStore,
 };
 
 // Resolves a font string as the font shorthand would set it onto a 10px default: the families in
-// order, the size, weight and style. False for an empty string, one that does not parse, and a
-// CSS-wide keyword.
-bool ResolveFontString(const RefString& font, runtime_base::FontDescription* out);
+// order, and the size, weight and style as `document`'s style resolution computes them (em and
+// keyword sizes included; without a document only px sizes count). False for an empty string,
+// one that does not parse, and a CSS-wide keyword.
+bool ResolveFontString(Document* document, const RefString& font,
+                       runtime_base::FontDescription* out);
 
 }  // namespace engine
 
