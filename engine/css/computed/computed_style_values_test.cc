@@ -456,6 +456,20 @@ TEST_F(ComputedValuesTest, TransformsInheritAndResetWithTheirOrigin) {
   EXPECT_EQ(Text(kPropertyTransformOrigin, *style), "50% 10px 3px");
 }
 
+// Calculated lengths read as their calculation where no box resolves them.
+TEST_F(ComputedValuesTest, CalculatedLengthsReadAsTheirCalculation) {
+  const TextCase cases[] = {
+      {kPropertyWidth, "width: calc(50% + 10px)", "calc(50% + 10px)"},
+      {kPropertyMarginLeft, "margin-left: calc(20% - 4px)", "calc(20% - 4px)"},
+      {kPropertyMinHeight, "min-height: calc(10% + 1px)", "calc(10% + 1px)"},
+      {kPropertyTextIndent, "text-indent: calc(5px + 5%)", "calc(5% + 5px)"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text);
+  }
+}
+
 // The rotation along the offset path: both names read and write one stored rotation, and the
 // angle is always written, after "auto" when the rotation follows the path.
 TEST_F(ComputedValuesTest, OffsetRotationNamesTheKindThenTheAngle) {
