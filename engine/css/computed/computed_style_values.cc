@@ -1676,6 +1676,9 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyObjectPosition:
+      return PairList(LengthValue(style.extra().object_position.first, style),
+                      LengthValue(style.extra().object_position.second, style));
     case kPropertyTransform:
       return TransformValue(style, context);
     case kPropertyTransformOrigin:

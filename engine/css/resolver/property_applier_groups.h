@@ -90,6 +90,10 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
 // percentage when one term is all there is, else a calculated length; false for calculations of
 // other kinds.
 bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out);
+// One component of a position (an edge keyword or center, a length or percentage, or an edge
+// keyword with its offset) as a Length from the left or top edge; false for anything else.
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
+                               Length* out);
 bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current);
 Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id);
 Length* SizeSlot(runtime_base::SizeData* size, int32_t id);

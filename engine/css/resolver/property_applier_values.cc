@@ -77,6 +77,55 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   return true;
 }
 
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
+                               Length* out) {
+  if (value == nullptr) return false;
+  // An edge keyword with its offset: from the left or top edge the offset itself, from the
+  // right or bottom edge 100% less the offset.
+  if (value->IsA(StyleValueClass::kPair)) {
+    const auto& pair = To<StyleValuePair>(*value);
+    const int32_t edge = KeywordOf(pair.first());
+    Length offset;
+    if (!ToLength(state, pair.second(), &offset) || offset.IsAuto() || offset.IsNone()) {
+      return false;
+    }
+    if (edge == kKeywordLeft || edge == kKeywordTop) {
+      *out = offset;
+      return true;
+    }
+    if (edge != kKeywordRight && edge != kKeywordBottom) return false;
+    float pixels = 0;
+    float percent = 0;
+    if (offset.IsPercent()) {
+      percent = offset.Value();
+    } else if (offset.IsFixed()) {
+      pixels = offset.Value();
+    } else {
+      pixels = offset.Calculation().pixels;
+      percent = offset.Calculation().percent;
+    }
+    *out = pixels == 0 ? Length::Percent(100 - percent)
+                       : Length::Calculated(-pixels, 100 - percent, false);
+    return true;
+  }
+  switch (KeywordOf(value)) {
+    case kKeywordLeft:
+    case kKeywordTop:
+      *out = Length::Percent(0);
+      return true;
+    case kKeywordCenter:
+      *out = Length::Percent(50);
+      return true;
+    case kKeywordRight:
+    case kKeywordBottom:
+      *out = Length::Percent(100);
+      return true;
+    default:
+      break;
+  }
+  return ToLength(state, value, out) && !out->IsAuto() && !out->IsNone();
+}
+
 bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out) {
   const int32_t category = calc.category();
   if (category != kCalcLength && category != kCalcPercent && category != kCalcPercentLength) {

@@ -58,7 +58,18 @@ enum class ApplierKind : uint8_t {
   kFilter,
   kPerspective,
   kPageSize,
+  kPositionPair,  // object-position, perspective-origin
 };
+
+// Stores an object position or a perspective origin, copying the extra data only on a change.
+void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position) {
+  const runtime_base::LengthPair& current =
+      id == kPropertyObjectPosition ? style.extra().object_position
+                                    : style.extra().perspective_origin;
+  if (current == position) return;
+  (id == kPropertyObjectPosition ? style.MutableExtra()->object_position
+                                 : style.MutableExtra()->perspective_origin) = position;
+}
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   std::array<ApplierKind, kLastPropertyId + 1> table{};
@@ -147,6 +158,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
+  table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
+  table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
   table[kPropertySize] = ApplierKind::kPageSize;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
@@ -558,6 +571,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
+    case ApplierKind::kPositionPair:
+      SetPositionPair(style, id, {Length::Percent(50), Length::Percent(50)});
+      return;
     case ApplierKind::kPageSize:
       SetPageSize(style, 0, 0, 0);
       return;
@@ -727,6 +743,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       if (style.extra().perspective != parent->extra().perspective) {
         style.MutableExtra()->perspective = parent->extra().perspective;
       }
+      return;
+    case ApplierKind::kPositionPair:
+      SetPositionPair(style, id,
+                      id == kPropertyObjectPosition ? parent->extra().object_position
+                                                    : parent->extra().perspective_origin);
       return;
     case ApplierKind::kPageSize:
       SetPageSize(style, parent->extra().page_size_type, parent->extra().page_width,
@@ -1142,6 +1163,17 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         distance = std::max(distance, 0.0f);
       }
       if (style.extra().perspective != distance) style.MutableExtra()->perspective = distance;
+      return;
+    }
+    case ApplierKind::kPositionPair: {
+      if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return;
+      const auto& pair = To<StyleValuePair>(*value);
+      runtime_base::LengthPair position;
+      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
+          !PositionComponentToLength(state, pair.second(), &position.second)) {
+        return;
+      }
+      SetPositionPair(style, id, position);
       return;
     }
     case ApplierKind::kPageSize:
