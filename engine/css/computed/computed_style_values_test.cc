@@ -471,6 +471,11 @@ TEST_F(ComputedValuesTest, CalculatedLengthsReadAsTheirCalculation) {
       {kPropertyPerspectiveOrigin, "perspective-origin: left 5px top calc(50% + 1px)",
        "5px calc(50% + 1px)"},
       {kPropertyPerspectiveOrigin, "perspective-origin: bottom", "50% 100%"},
+      {kPropertyTransformOrigin, "transform-origin: calc(50% + 10px) calc(20% - 4px)",
+       "calc(50% + 10px) calc(20% - 4px)"},
+      {kPropertyTransformOrigin, "transform-origin: top right 3px", "100% 0% 3px"},
+      {kPropertyTransformOrigin, "transform-origin: 2px", "2px 50%"},
+      {kPropertyTransformOrigin, "transform-origin: 1px 2px 3%", "50% 50%"},  // refused
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.declarations);

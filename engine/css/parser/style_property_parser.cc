@@ -358,9 +358,26 @@ void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValu
 
 // --- Single values ---
 
+// transform-origin: a one- or two-value position, then an optional length (the depth).
+static const StyleValue* ParseTransformOrigin(StyleTokenRange& range, int32_t mode) {
+  const StyleValue* x = nullptr;
+  const StyleValue* y = nullptr;
+  if (!ConsumeTwoValuePosition(range, mode, &x, &y)) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(x);
+  list->Append(y);
+  if (!range.AtEnd()) {
+    const StyleValue* z = ConsumeLength(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+    if (z == nullptr) return nullptr;
+    list->Append(z);
+  }
+  return list;
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
+  if (id == kPropertyTransformOrigin) return ParseTransformOrigin(range_, mode());
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
