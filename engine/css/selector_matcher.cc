@@ -149,6 +149,10 @@ thread_local bool g_in_query = false;
 // While a ScopedPseudoElementMatching lives: the pseudo type every match's subject compound must
 // name (0 otherwise).
 thread_local uint32_t g_scoped_pseudo_type = 0;
+// Style resolution's link matching (ScopedLinkStateMatching) and how deep inside :not() the
+// matcher is.
+thread_local bool g_link_state_matching = false;
+thread_local uint32_t g_negation_depth = 0;
 
 bool MatchesScope(const Element& element) {
   const Node* scope = g_in_query ? g_query_scope : nullptr;
@@ -192,7 +196,11 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
   switch (selector.pseudo_type()) {
     case kPseudoNot: {
       const SelectorList* list = selector.NestedList();
-      return list == nullptr || !SelectorMatcher::MatchesAny(list->First(), element);
+      if (list == nullptr) return true;
+      ++g_negation_depth;
+      bool any = SelectorMatcher::MatchesAny(list->First(), element);
+      --g_negation_depth;
+      return !any;
     }
     case kPseudoAny: {
       const SelectorList* list = selector.NestedList();
@@ -232,11 +240,18 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
     case kPseudoScope:
       return MatchesScope(element);
     case kPseudoLink:
+      // Style resolution: inside :not() neither link state matches, so that :not(:link) stays
+      // a rule for visited links (and :not(:visited) for unvisited ones) on every link.
+      if (g_link_state_matching && g_negation_depth != 0) return false;
+      return SelectorMatcher::IsLink(element);
     case kPseudoAnyLink:
       return SelectorMatcher::IsLink(element);
     case kPseudoVisited:
-      // Visited links are never told apart from others: history stays private.
-      return false;
+      // Note: the matcher never reads the visit history. A query (matches, querySelector)
+      // finds no visited link; style resolution takes :visited rules for every link, and
+      // the cascade keeps their colours apart for the painter of a visited link alone.
+      if (!g_link_state_matching || g_negation_depth != 0) return false;
+      return SelectorMatcher::IsLink(element);
     case kPseudoHover:
       return (StateFlags(element) & kElementStateHovered) != 0;
     case kPseudoActive:
@@ -345,6 +360,12 @@ ScopedPseudoElementMatching::ScopedPseudoElementMatching(uint32_t pseudo_type)
 }
 
 ScopedPseudoElementMatching::~ScopedPseudoElementMatching() { g_scoped_pseudo_type = saved_; }
+
+ScopedLinkStateMatching::ScopedLinkStateMatching() : saved_(g_link_state_matching) {
+  g_link_state_matching = true;
+}
+
+ScopedLinkStateMatching::~ScopedLinkStateMatching() { g_link_state_matching = saved_; }
 
 bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) {
   for (const Selector* complex = first; complex != nullptr;

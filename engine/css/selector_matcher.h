@@ -9,7 +9,7 @@
 // flag), the four combinators, :not() and :-webkit-any() over their nested lists, :root, :empty,
 // the child-indexed pseudo-classes (first/last/only child and of-type, the nth forms, positions
 // from the document's sibling position cache while one is installed), :scope, :link and
-// :any-link (:visited never matches), and :hover, :active, :focus and :focus-within from the
+// :any-link (:visited matches only for style resolution, see ScopedLinkStateMatching), and :hover, :active, :focus and :focus-within from the
 // document's element state map. Every other pseudo-class never matches yet, and neither does a
 // shadow-crossing combinator. A compound with a pseudo-element matches only when matching for that
 // pseudo-element (MatchForPseudoElement, or inside a ScopedPseudoElementMatching), and then only
@@ -73,6 +73,23 @@ class ScopedPseudoElementMatching {
 
  private:
   uint32_t saved_;
+};
+
+// While one lives on the stack, every Match on this thread matches for style resolution's links:
+// :visited matches every link as :link does, and inside :not() neither of them matches a link.
+// The matcher still never reads the visit history: the rules of both link states are gathered,
+// each keeps the link state its selector allows, and the cascade applies a visited-only rule to
+// the visited colours alone, which only a visited link paints. Without a scope (selector
+// queries, matches()) :visited matches nothing, so script cannot tell visited links apart.
+class ScopedLinkStateMatching {
+ public:
+  ScopedLinkStateMatching();
+  ~ScopedLinkStateMatching();
+  ScopedLinkStateMatching(const ScopedLinkStateMatching&) = delete;
+  ScopedLinkStateMatching& operator=(const ScopedLinkStateMatching&) = delete;
+
+ private:
+  bool saved_;
 };
 
 }  // namespace engine

@@ -193,7 +193,11 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   uint32_t checks = SelectorMatcher::ContextDependentChecks();
-  CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
+  {
+    // The rules of both link states, each kept to the link state its selector allows.
+    ScopedLinkStateMatching link_states;
+    CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
+  }
   bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
   state->filter_rejections += collector.rejected_by_filter();
   options.auto_direction = collector.auto_direction;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/names/document_mime_types.h"
@@ -59,16 +60,61 @@ bool NonceHidingEnabled() { return g_nonce_hiding; }
 // Pending scripts. --------------------------------------------------------------------------------
 
 PendingClassicScript::PendingClassicScript(ScriptElement* element, int32_t line, int32_t column)
-    : element_(element), line_(line), column_(column), ready_(true) {}
+    : element_(element), line_(line), column_(column), ready_(true) {
+  CheckState();
+  memory_pressure_listener_ = base::MemoryPressureRegistry::AddListener(
+      base::BindRepeating(&PendingClassicScript::OnMemoryPressure, this));
+}
 
 PendingClassicScript::PendingClassicScript(ScriptElement* element, std::string url)
     : element_(element), url_(std::move(url)) {
   resource_ = runtime_base::ScriptResource::Create(url_);
   resource_->set_load_status(runtime_base::kResourcePending);
+  CheckState();
+  memory_pressure_listener_ = base::MemoryPressureRegistry::AddListener(
+      base::BindRepeating(&PendingClassicScript::OnMemoryPressure, this));
 }
 
-PendingClassicScript::~PendingClassicScript() {
-  if (streamer_.Get() != nullptr) streamer_.Get()->Cancel();
+PendingClassicScript::~PendingClassicScript() { Dispose(); }
+
+void PendingClassicScript::CheckState() const {
+  KILN_CHECK(element_.Get() != nullptr, "a pending script has its element until disposed");
+  KILN_CHECK(streamer_.Get() == nullptr || resource_ != nullptr,
+             "only a pending script with a resource has a streamer");
+  CheckInvariants();
+}
+
+void PendingClassicScript::OnMemoryPressure(int32_t /*level*/) {
+  if (streamer_.Get() == nullptr) return;
+  CheckState();
+  TakeStreamer().Get()->Cancel();
+  // A cancelled streamer tells nobody: a script whose bytes are all here and that waited only for
+  // its background parse is ready now, compiled from its text on the main thread. (Still loading,
+  // it becomes ready when its fetch ends.) The client may delete the record: nothing follows.
+  if (!ready_ && resource_ != nullptr &&
+      resource_->load_status() > runtime_base::kResourcePending) {
+    BecomeReady();
+  }
+}
+
+ScriptSourceRecord PendingClassicScript::GetSource(const std::string& document_url,
+                                                   bool* error) const {
+  CheckState();
+  if (error != nullptr) *error = ErrorOccurred();
+  ScriptSourceRecord record;
+  if (!is_inline()) {
+    record.source_text = text_;
+    record.resource = resource_;
+    ScriptStreamer* streamer = streamer_.Get();
+    if (streamer != nullptr && !streamer->suppressed()) record.streamer = streamer;
+    record.url = url_;
+    return record;
+  }
+  record.source_text = element_.Get()->ScriptText();
+  record.url = document_url;
+  record.line = line_;
+  record.column = column_;
+  return record;
 }
 
 GcRootHandle<ScriptStreamer> PendingClassicScript::TakeStreamer() {
@@ -85,12 +131,8 @@ void PendingClassicScript::CheckInvariants() const {
 
 void PendingClassicScript::StreamingFinished() { BecomeReady(); }
 
-RefString PendingClassicScript::Source() const {
-  if (!is_inline()) return text_;
-  return element_.Get() != nullptr ? element_.Get()->ScriptText() : RefString();
-}
-
 void PendingClassicScript::WatchForLoad(std::function<void(PendingClassicScript*)> client) {
+  CheckState();
   if (ready_) {
     client(this);
     return;
@@ -150,9 +192,16 @@ bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes,
 }
 
 void PendingClassicScript::Dispose() {
-  element_ = nullptr;
   client_ = nullptr;
+  if (memory_pressure_listener_ != nullptr) {
+    base::MemoryPressureRegistry::RemoveListener(memory_pressure_listener_);
+    memory_pressure_listener_ = nullptr;
+  }
   if (streamer_.Get() != nullptr) TakeStreamer().Get()->Cancel();
+  resource_ = nullptr;
+  line_ = -1;
+  integrity_failed_ = false;
+  element_ = nullptr;
 }
 
 // The element. ------------------------------------------------------------------------------------
@@ -341,14 +390,16 @@ ScriptDisposition ScriptElement::WaitingDisposition(bool module) const {
 void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   GcRootHandle<ScriptElement> element(pending->element());
   bool error = pending->ErrorOccurred();
-  RefString source = pending->Source();
-  std::string url = pending->url();
   bool external = !pending->is_inline();
   bool module = pending->is_module();
-  // The streamer outlives the record: compilation may take its background parse.
+  ScriptSourceRecord record;
+  if (element.Get() != nullptr) {
+    Document* document = element.Get()->document();
+    record = pending->GetSource(document != nullptr ? document->url() : std::string(), &error);
+  }
+  // The streamer outlives the record: compilation may take its background parse (a suppressed
+  // one is let go below).
   GcRootHandle<ScriptStreamer> streamer = pending->TakeStreamer();
-  int32_t line = pending->line();
-  int32_t column = pending->column();
   // The fetch raised this document's delay count, even if the element moved since.
   GcRootHandle<Document> delaying(pending->delaying_document());
   if (element.Get() != nullptr && element.Get()->queued_script_ == pending) {
@@ -366,10 +417,11 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
              frames != nullptr && document != nullptr) {
     if (!module) {
-      (void)frames->RunClassicScript(*document, source, url, line, column, streamer.Get());
+      (void)frames->RunClassicScript(*document, record.source_text, record.url, record.line,
+                                     record.column, record.streamer);
     } else {
-      (void)frames->RunModuleScript(*document, source, external ? url : document->url(), line,
-                                    column);
+      (void)frames->RunModuleScript(*document, record.source_text, record.url, record.line,
+                                    record.column);
     }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }

@@ -33,6 +33,7 @@
 #include <functional>
 #include <string>
 
+#include "base/memory/memory_pressure_registry.h"
 #include "base/memory/ref_counted_object.h"
 #include "engine/bindings/compilation/script_streamer.h"
 #include "engine/dom/nodes/element.h"
@@ -60,14 +61,29 @@ enum class ScriptDisposition : uint8_t {
   kInOrder,
 };
 
-// One classic script between being asked for and running.
+// What a pending script hands to the code that runs it: the source text, the resource it came
+// from and the streamer that parsed it in the background (both null for an inline script), the
+// address the script is known by and where its text starts.
+struct ScriptSourceRecord {
+  RefString source_text;
+  base::RefPtr<runtime_base::ScriptResource> resource;
+  // Not owned; null when there is none or its streaming was suppressed.
+  ScriptStreamer* streamer = nullptr;
+  std::string url;
+  int32_t line = 0;
+  int32_t column = 0;
+};
+
+// One classic script between being asked for and running. While it lives it listens to memory
+// pressure: a notice cancels a background parse (the script is then compiled on the main thread).
+// Its destructor does what disposal does for a record that never ran.
 class PendingClassicScript final : public StreamingPendingScript {
  public:
   // An inline script: ready at once.
   PendingClassicScript(ScriptElement* element, int32_t line, int32_t column);
   // A script of `url`, ready once NotifyFinished is called.
   PendingClassicScript(ScriptElement* element, std::string url);
-  // Cancels a streamer still attached.
+  // Disposes of the record (cancelling a streamer still attached).
   ~PendingClassicScript();
   PendingClassicScript(const PendingClassicScript&) = delete;
   PendingClassicScript& operator=(const PendingClassicScript&) = delete;
@@ -94,8 +110,6 @@ class PendingClassicScript final : public StreamingPendingScript {
   // The document whose load-event delay count the fetch raised (null for inline scripts).
   Document* delaying_document() const { return delaying_document_.Get(); }
   void set_delaying_document(Document* document) { delaying_document_ = document; }
-  // The fetched text (external) or the element's text (inline).
-  RefString Source() const;
 
   // Runs `client` once the script is ready: at once when it already is.
   void WatchForLoad(std::function<void(PendingClassicScript*)> client);
@@ -105,8 +119,18 @@ class PendingClassicScript final : public StreamingPendingScript {
   void NotifyFinished(
       bool ok, const std::string& text,
       runtime_base::FetchResponseType type = runtime_base::FetchResponseType::kBasic);
-  // Drops the element and the client.
+  // The source to run: an external script's fetched text with its resource and streamer, an
+  // inline one's element text with `document_url` and its start position. `error` (may be null)
+  // says whether the fetch or the integrity check failed.
+  ScriptSourceRecord GetSource(const std::string& document_url, bool* error) const;
+  // Drops the client, the memory-pressure listener, the resource, the streamer (cancelled) and
+  // the element; the start line becomes -1.
   void Dispose();
+  // Traps unless the record has its element, has no streamer without a resource, and its
+  // streamer reads its own resource.
+  void CheckState() const;
+  // A memory-pressure notice: a background parse is cancelled.
+  void OnMemoryPressure(int32_t level);
 
   // The resource an external script's bytes are gathered in (null for inline scripts).
   runtime_base::ScriptResource* resource() const { return resource_.get(); }
@@ -143,6 +167,7 @@ class PendingClassicScript final : public StreamingPendingScript {
   std::function<void(PendingClassicScript*)> client_;
   base::RefPtr<runtime_base::ScriptResource> resource_;
   GcRootHandle<ScriptStreamer> streamer_;
+  base::MemoryPressureRegistry::Listener* memory_pressure_listener_ = nullptr;
 };
 
 class ScriptElement final : public HtmlElement {

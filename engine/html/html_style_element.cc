@@ -96,6 +96,7 @@ StyleElement::StyleElement(Document* document, bool created_by_parser)
 
 void StyleElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(sheet_object_);
+  tracer->TraceMember(delaying_document_);
   HtmlElement::Trace(tracer);
 }
 
@@ -159,6 +160,9 @@ void StyleElement::StartLoadingDynamicSheet() {
   if (state == nullptr) return;
   state->AddPendingSheet(&pending_sheet_flag_);
   pending_sheet_counted_ = true;
+  // The document's load event waits for the imports as it waits for every other download.
+  delaying_document_ = document();
+  delaying_document_->IncrementLoadEventDelayCount();
 }
 
 void StyleElement::EndPendingSheet() {
@@ -168,6 +172,11 @@ void StyleElement::EndPendingSheet() {
     state->RemovePendingSheet(this, pending_sheet_flag_);
   }
   pending_sheet_flag_ = 0;
+  // The document the wait was counted on, even if the element moved since.
+  if (Document* delaying = delaying_document_) {
+    delaying_document_ = nullptr;
+    delaying->DecrementLoadEventDelayCount();
+  }
 }
 
 int32_t StyleElement::Process() {

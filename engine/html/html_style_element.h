@@ -84,6 +84,8 @@ class StyleElement final : public HtmlElement {
   bool sheet_loaded_successfully_ = false;
   bool pending_sheet_counted_ = false;
   uint8_t pending_sheet_flag_ = 0;
+  // The document whose load event waits for the sheet's imports, while they load.
+  Document* delaying_document_ = nullptr;
 };
 
 }  // namespace engine

@@ -157,9 +157,12 @@ TEST_F(StyleElementImportTest, TheLoadEventWaitsForEveryImportDownTheChain) {
   Write("a.css", "@import 'b.css'; a { color: red }");
   Write("b.css", "b { color: blue }");
   Write("c.css", "c { color: green }");
+  const int32_t delays = document()->load_event_delay_count();
   StyleElement* style = Connect("@import 'a.css'; @import 'c.css'; p { color: red }");
-  int32_t delays = document()->load_event_delay_count();
+  // The document's load event waits while the imports download.
+  EXPECT_EQ(document()->load_event_delay_count(), delays + 1);
   runner_->RunUntilIdle();
+  EXPECT_EQ(document()->load_event_delay_count(), delays + 1);
   EXPECT_TRUE(log_.empty());
   EXPECT_FALSE(style->load_event_scheduled());
   EXPECT_EQ(Pending(), 1);
@@ -187,10 +190,13 @@ TEST_F(StyleElementImportTest, AFailedImportFiresError) {
 
 TEST_F(StyleElementImportTest, ASheetThatGoesBeforeItsImportsArriveFiresNothing) {
   Write("a.css", "a { color: red }");
-  // Removed from the tree, and replaced by a new text: neither old sheet reports.
+  // Removed from the tree, and replaced by a new text: neither old sheet reports, and neither
+  // holds the document's load event any longer.
+  const int32_t delays = document()->load_event_delay_count();
   StyleElement* removed = Connect("@import 'a.css';");
   StyleElement* replaced = Connect("@import 'a.css';");
   EXPECT_EQ(Pending(), 2);
+  EXPECT_EQ(document()->load_event_delay_count(), delays + 2);
   root_->RemoveChild(removed, &errors_);
   ParsedStyleSheet* old_sheet = replaced->sheet();
   replaced->RemoveChild(replaced->firstChild(), &errors_);
@@ -198,6 +204,8 @@ TEST_F(StyleElementImportTest, ASheetThatGoesBeforeItsImportsArriveFiresNothing)
   EXPECT_NE(replaced->sheet(), old_sheet);
   EXPECT_EQ(old_sheet->loading_clients().size(), 0u);
   EXPECT_EQ(Pending(), 0);
+  // The new text's load task holds the load event now, until it ran.
+  EXPECT_EQ(document()->load_event_delay_count(), delays + 1);
   fetcher_.FinishPending();
   runner_->RunUntilIdle();
   // Only the new text's sheet, which imports nothing, fired.

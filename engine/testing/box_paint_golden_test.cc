@@ -26,6 +26,7 @@
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_groups.h"
+#include "runtime_base/url/visited_links.h"
 
 namespace engine {
 namespace {
@@ -147,6 +148,38 @@ TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
       "<div style='border-style:dashed double dotted solid;border-color:#c00 #0a0 #00c #888'>"
       "</div><div style='width:8px;border-style:dashed'></div>";
   ExpectPage("border_styles", html, 120, 300);
+}
+
+// The one address the visited-link query of the next test knows.
+uint64_t g_seen_link_hash = 0;
+bool IsSeenLink(uint64_t hash) { return hash == g_seen_link_hash; }
+
+// A visited link paints the colours of its :visited rules, while everything script can read
+// (computed style, selector queries) is what an unvisited link would show.
+TEST_F(BoxPaintGoldenTest, VisitedLinksPaintTheirColoursWithoutTellingScripts) {
+  g_seen_link_hash = runtime_base::LinkHashForUrl("https://a.example/", "/seen");
+  runtime_base::SetVisitedLinkQuery(&IsSeenLink);
+  ShowPage(
+      "<!doctype html><style>body{margin:0} a{display:block;width:20px;height:10px}"
+      "a:link{background-color:rgb(0,0,255)} a:visited{background-color:rgb(255,0,0)}"
+      "a:not(:visited){color:rgb(1,2,3)} :visited span{color:rgb(9,9,9)}</style>"
+      "<a id=u href=/other></a><a id=v href=/seen><span id=s>x</span></a>");
+  view_->Resize({40, 20});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  runtime_base::SetVisitedLinkQuery(nullptr);
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap painted = Raster(*list, 40, 20);
+  EXPECT_EQ(painted.GetColor(18, 2), 0xFF0000FFu);   // the unvisited link
+  EXPECT_EQ(painted.GetColor(18, 12), 0xFFFF0000u);  // the visited one
+  EXPECT_EQ(Run("[u, v].map((a) => getComputedStyle(a).backgroundColor + ' ' +"
+                "  getComputedStyle(a).color).join(', ')"),
+            "rgb(0, 0, 255) rgb(1, 2, 3), rgb(0, 0, 255) rgb(1, 2, 3)");
+  EXPECT_EQ(Run("[document.querySelectorAll(':visited').length, v.matches(':visited'),"
+                " v.matches(':link'), document.querySelectorAll(':not(:visited)').length > 2,"
+                " getComputedStyle(s).color].join()"),
+            "0,false,true,true,rgb(1, 2, 3)");
 }
 
 TEST_F(BoxPaintGoldenTest, LinksAreUnderlinedAndDecorationsReachNestedText) {

@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/cssom/font_face_set.h"
 #include "engine/css/media/media_environment.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
@@ -26,6 +28,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
@@ -128,6 +131,37 @@ TEST_F(DocumentFontsTest, ARuleFaceFetchedForTextWinsOverTheInstalledFamilyOnceL
   EXPECT_EQ(widths.substr(widths.find(' ') + 1), kSquaresWidth);
 }
 
+// Each world sees the set through a wrapper of its own: a world that reads ready first does not
+// take the main world's promise, and both settle once loading is over.
+TEST_F(DocumentFontsTest, EachWorldThatReadsReadyGetsAPromiseOfItsOwn) {
+  Load("<div style=\"font-family: 'Far'\">iiii</div>");
+  v8::HandleScope handles(isolate());
+  auto run_isolated = [&](const char* source) {
+    std::vector<v8::Local<v8::Value>> results;
+    frame_->script().ExecuteScriptInIsolatedWorld(7, {ScriptSourceText(source, "")}, &results);
+    if (results.size() != 1 || results[0].IsEmpty()) return std::string("(none)");
+    v8::String::Utf8Value text(isolate(), results[0]);
+    return std::string(*text != nullptr ? *text : "(none)");
+  };
+  EXPECT_EQ(run_isolated("var seen = []; document.fonts.add(new FontFace('Far', 'url(dejavu.ttf)'))"
+                         ".values().next().value.load();"
+                         "document.fonts.ready.then((s) => seen.push(s === document.fonts));"
+                         "document.fonts.status"),
+            "loading");
+  EXPECT_EQ(Run("document.fonts.ready.then((s) => log.push('ready ' + (s === document.fonts)));"
+                "document.fonts.status"),
+            "loading");
+  runner_->RunUntilIdle();
+  LayOut();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "ready true");
+  EXPECT_EQ(run_isolated("seen.join()"), "true");
+  // Read again later, each world's promise is the one it was given, already resolved.
+  EXPECT_EQ(Run("document.fonts.ready.then(() => log.push('again')); 'ok'"), "ok");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "again");
+}
+
 TEST_F(DocumentFontsTest, FacesThatFailReportTheErrorEventAndRejectLoadOnce) {
   Load("<style>@font-face { font-family: Broken; src: url(not-a-font.ttf) }</style>");
   EXPECT_EQ(Run("const rule = document.fonts.values().next().value;"
@@ -219,6 +253,35 @@ TEST_F(DocumentFontsTest, LoadAndCheckResolveFontStrings) {
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(), "empty 0 | SyntaxError | Later:loaded");
   EXPECT_EQ(Run("document.fonts.check('10px Later')"), "true");
+}
+
+// Sizes and weights of a font string are computed onto the 10px default font: relative sizes
+// measure it, keywords follow the settings, bolder and lighter step from its weight.
+TEST_F(DocumentFontsTest, FontStringsResolveRelativeSizesAndWeights) {
+  Load("");
+  const struct {
+    const char* font;
+    float size;
+    int weight;
+    bool italic;
+  } kCases[] = {
+      {"12px Body", 12, 400, false},     {"2em Body", 20, 400, false},
+      {"150% Body", 15, 400, false},     {"2rem Body", 32, 400, false},
+      {"medium Body", 16, 400, false},   {"bolder 10px Body", 10, 700, false},
+      {"lighter 10px Body", 10, 100, false}, {"italic 600 1.5em Body", 15, 600, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.font);
+    runtime_base::FontDescription description;
+    RefString font;
+    MakeRefString(&font, c.font);
+    ASSERT_TRUE(ResolveFontString(frame_->document(), font, &description));
+    EXPECT_FLOAT_EQ(description.size, c.size);
+    EXPECT_EQ(description.weight, c.weight);
+    EXPECT_EQ(description.italic, c.italic);
+    ASSERT_FALSE(description.families.empty());
+    EXPECT_EQ(description.families[0], "Body");
+  }
 }
 
 TEST_F(DocumentFontsTest, AFaceMadeFromFontDataLaysOutTextAtOnce) {

@@ -86,6 +86,19 @@ TEST_F(GeometryFrameTest, BoxesAndInlinesGiveTheirDocumentRectangles) {
   EXPECT_EQ(Describe(text->BoundingBoxFromFirstAndLastBoxes()), "24,50 30x10");
 }
 
+// Lengths given as calculations lay out against their containing block; computed styles read
+// the calculation as they read a percentage.
+TEST_F(GeometryFrameTest, CalculatedLengthsLayOutAgainstTheirContainer) {
+  Load("<div id=a style='width: calc(50% + 10px); height: calc(2em + 3px);"
+       " margin-left: calc(10% - 20px)'></div>"
+       "<div id=b style='width: calc(100% - 2 * 100px); padding-left: calc(1px + 1px)'></div>");
+  EXPECT_EQ(Describe(ById("a")->AbsoluteBoundingBox()), "60,0 410x23");
+  EXPECT_EQ(Describe(ById("b")->AbsoluteBoundingBox()), "0,23 602x0");
+  EXPECT_EQ(Run("[getComputedStyle(a).width, getComputedStyle(a).marginLeft,"
+                " getComputedStyle(b).paddingLeft].join()"),
+            "calc(50% + 10px),calc(10% - 20px),2px");
+}
+
 TEST_F(GeometryFrameTest, CornersThatMissOrCrossGiveNoNegativeSize) {
   Load(
       "<div style='width:50px'>xxx<span id=wrap>aa b</span></div>"

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/memory/memory_pressure_registry.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/text/base64.h"
+#include "engine/bindings/compilation/script_streaming_thread.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/dom/events/event.h"
@@ -34,6 +36,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_element_classes.h"
+#include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/script_execution_queue.h"
@@ -287,6 +290,68 @@ TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegri
   mismatched.NotifyFinished(true, "anything");
   EXPECT_TRUE(mismatched.ErrorOccurred());
   EXPECT_TRUE(mismatched.integrity_failed());
+}
+
+TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnderMemoryPressure) {
+  InProcessFrame* frame = Load("<body><script type=text/plain id=s>var inline = 1</script></body>");
+  auto* script = static_cast<ScriptElement*>(frame->document()->GetElementById(InternedString("s")));
+  ASSERT_NE(script, nullptr);
+  // Inline: the element's text under the document's address, from where it starts.
+  PendingClassicScript inline_script(script, 3, 4);
+  bool error = true;
+  ScriptSourceRecord source = inline_script.GetSource("https://a.example/page", &error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(Utf8Text(source.source_text), "var inline = 1");
+  EXPECT_EQ(source.url, "https://a.example/page");
+  EXPECT_EQ(source.line, 3);
+  EXPECT_EQ(source.column, 4);
+  EXPECT_EQ(source.resource, nullptr);
+
+  // External scripts parsed in the background while they load. Memory pressure cancels the
+  // parse: one still loading is ready when its bytes come, one that waited only for its parse
+  // is ready at once.
+  const std::string big = "var big = 1;" + std::string(kMinimumStreamingBytes, ' ');
+  for (bool loaded_first : {false, true}) {
+    SCOPED_TRACE(loaded_first);
+    PendingClassicScript external(script, "https://a.example/x.js");
+    ASSERT_TRUE(GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &external,
+                                                          kStreamingAsync));
+    ASSERT_NE(external.streamer(), nullptr);
+    int ready = 0;
+    external.WatchForLoad([&](PendingClassicScript*) { ++ready; });
+    if (loaded_first) {
+      external.NotifyFinished(true, big);
+      EXPECT_EQ(ready, 0);  // waiting for the background parse
+    }
+    base::MemoryPressureRegistry::Notify(base::kMemoryPressureCritical);
+    EXPECT_EQ(external.streamer(), nullptr);
+    if (!loaded_first) {
+      EXPECT_EQ(ready, 0);
+      external.NotifyFinished(true, big);
+    }
+    // The background parse that started runs to its end (nobody hears of it) before the
+    // engine goes away.
+    ShutdownScriptStreamingThread();
+    runner_->RunUntilIdle();
+    EXPECT_EQ(ready, 1);
+    source = external.GetSource("https://a.example/page", &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(Utf8Text(source.source_text), big);
+    EXPECT_EQ(source.url, "https://a.example/x.js");
+    EXPECT_EQ(source.resource.get(), external.resource());
+    EXPECT_EQ(source.streamer, nullptr);
+  }
+
+  // Disposal lets go of everything; a later notice finds nothing to do.
+  PendingClassicScript disposed(script, "https://a.example/y.js");
+  ASSERT_TRUE(GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &disposed,
+                                                        kStreamingAsync));
+  disposed.Dispose();
+  EXPECT_EQ(disposed.element(), nullptr);
+  EXPECT_EQ(disposed.streamer(), nullptr);
+  EXPECT_EQ(disposed.resource(), nullptr);
+  EXPECT_EQ(disposed.line(), -1);
+  base::MemoryPressureRegistry::Notify(base::kMemoryPressureCritical);
 }
 
 TEST_F(HtmlScriptsInFrameTest, APageObserverWaitsWhileItsPageIsPausedAndItsErrorsAreReported) {

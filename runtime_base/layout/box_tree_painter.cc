@@ -25,10 +25,19 @@
 namespace runtime_base {
 namespace {
 
+// Inside a visited link the painted colours are the visited ones, with the alpha of the
+// unvisited ones (so that transparency cannot tell the two apart).
+uint32_t WithVisitedColor(const ComputedStyle& style, uint32_t unvisited, uint32_t visited) {
+  if (!style.UsesVisitedColors()) return unvisited;
+  return (visited & 0x00FFFFFF) | (unvisited & 0xFF000000);
+}
+
 uint32_t BackgroundColorOf(const LayoutNodeBase& node) {
   const ComputedStyle* style = node.style();
   if (style == nullptr) return kTransparentColor;
-  return style->layers().color.Resolve(style->font().color);
+  return WithVisitedColor(
+      *style, style->layers().color.Resolve(style->font().color),
+      style->extra().visited_colors[kVisitedBackgroundColor].Resolve(style->font().visited_color));
 }
 
 bool IsTransparent(uint32_t argb) { return (argb >> 24) == 0; }
@@ -273,7 +282,8 @@ class TypefaceTable {
 uint32_t TextColorOf(const TextBox& box, const LayoutNodeBase& block) {
   const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
   const ComputedStyle* style = node->style() != nullptr ? node->style() : block.style();
-  return style != nullptr ? style->font().color : kBlackColor;
+  if (style == nullptr) return kBlackColor;
+  return WithVisitedColor(*style, style->font().color, style->font().visited_color);
 }
 
 // The glyphs of one text box as a blob, in tree coordinates; null without glyphs or a face.

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 
@@ -42,6 +43,28 @@ void ScriptContextState::DetachAllOfInstance(v8::Isolate* isolate) {
 
 InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook) {
   return std::exchange(g_interface_object_hook, hook);
+}
+
+namespace {
+
+std::atomic<bool> g_count_context_data{false};
+std::atomic<int64_t> g_live_context_data{0};
+
+}  // namespace
+
+void SetContextDataCountingEnabled(bool enabled) {
+  g_count_context_data.store(enabled, std::memory_order_relaxed);
+}
+bool ContextDataCountingEnabled() { return g_count_context_data.load(std::memory_order_relaxed); }
+int64_t LiveContextDataCount() { return g_live_context_data.load(std::memory_order_relaxed); }
+
+ScriptContextData::ScriptContextData(v8::Isolate* isolate)
+    : isolate_(isolate), counted_(ContextDataCountingEnabled()) {
+  if (counted_) g_live_context_data.fetch_add(1, std::memory_order_relaxed);
+}
+
+ScriptContextData::~ScriptContextData() {
+  if (counted_) g_live_context_data.fetch_sub(1, std::memory_order_relaxed);
 }
 
 v8::Local<v8::Function> ScriptContextData::InterfaceObject(v8::Local<v8::Context> context,

@@ -47,9 +47,20 @@ using InterfaceObjectHook = void (*)(const WrapperTypeRecord* record, ScriptCont
 // Installs `hook` and returns the one it replaces (a do-nothing hook at first).
 InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook);
 
+// The count of live ScriptContextData records, kept while the counting switch is on (off at
+// start): leak checks switch it on, make and drop contexts, and compare the counts. A record is
+// counted from its construction under the switch until its destruction, whatever the switch says
+// by then. Any thread (each record lives on its engine instance's thread; the count is shared).
+void SetContextDataCountingEnabled(bool enabled);
+bool ContextDataCountingEnabled();
+int64_t LiveContextDataCount();
+
 class ScriptContextData {
  public:
-  explicit ScriptContextData(v8::Isolate* isolate) : isolate_(isolate) {}
+  explicit ScriptContextData(v8::Isolate* isolate);
+  ~ScriptContextData();
+  ScriptContextData(const ScriptContextData&) = delete;
+  ScriptContextData& operator=(const ScriptContextData&) = delete;
 
   // The activity logger of the context's world and document (not owned), or null.
   WorldActivityLogger* activity_logger() const { return activity_logger_; }
@@ -80,6 +91,8 @@ class ScriptContextData {
 
  private:
   v8::Isolate* isolate_;
+  // Whether the record entered the live count (so that it leaves it once).
+  bool counted_ = false;
   WorldActivityLogger* activity_logger_ = nullptr;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Function>> interface_objects_;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Object>> boilerplates_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
 
@@ -31,6 +33,25 @@ TEST_F(ScriptContextDataTest, FindingNeverCreatesWhilePrototypeOfTypeDoes) {
   // The parent's interface object was made on the way, as the child's prototype.
   EXPECT_TRUE(data->FindInterfaceAndPrototype(context(), &TestWrappable::kWrapperTypeRecord,
                                               MainScriptWorld(), &interface_object, &prototype));
+}
+
+TEST_F(ScriptContextDataTest, LiveRecordsAreCountedWhileCountingIsOn) {
+  const int64_t before = LiveContextDataCount();
+  auto unswitched = std::make_unique<ScriptContextData>(isolate());
+  SetContextDataCountingEnabled(true);
+  auto first = std::make_unique<ScriptContextData>(isolate());
+  auto second = std::make_unique<ScriptContextData>(isolate());
+  EXPECT_EQ(LiveContextDataCount(), before + 2);
+  // A record made before the switch was on never entered the count, so it leaves nothing.
+  unswitched.reset();
+  first.reset();
+  EXPECT_EQ(LiveContextDataCount(), before + 1);
+  // Switched off, a counted record still leaves the count once.
+  SetContextDataCountingEnabled(false);
+  auto uncounted = std::make_unique<ScriptContextData>(isolate());
+  second.reset();
+  uncounted.reset();
+  EXPECT_EQ(LiveContextDataCount(), before);
 }
 
 TEST_F(ScriptContextDataTest, WrappersAreFreshClonesOfOneBoilerplate) {

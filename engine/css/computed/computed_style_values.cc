@@ -15,11 +15,13 @@
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_area_names.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 
@@ -44,6 +46,23 @@ const StyleValue* Pixels(float pixels, const ComputedStyle& style) {
   return Pool().CreateNumeric(Unzoomed(pixels, style), kUnitPixels);
 }
 
+// A calculated length as its computed value: calc(P% + Lpx) (or `-` before a negative length);
+// a term that is zero is left out, so a lone term reads as a plain length or percentage.
+const StyleValue* CalculatedLengthValue(const runtime_base::StyleCalculation& calculation,
+                                        const ComputedStyle& style) {
+  const float pixels = Unzoomed(calculation.pixels, style);
+  if (calculation.percent == 0) return Pool().CreateNumeric(pixels, kUnitPixels);
+  const NumericStyleValue* percent = Pool().CreateNumeric(calculation.percent, kUnitPercentage);
+  if (pixels == 0) return percent;
+  const CalcExpressionNode* sum = CreateCalcBinary(
+      CreateCalcLeaf(percent, false),
+      CreateCalcLeaf(Pool().CreateNumeric(pixels < 0 ? -pixels : pixels, kUnitPixels), false),
+      pixels < 0 ? '-' : '+');
+  if (sum == nullptr) return nullptr;
+  return NumericStyleValue::CreateCalculated(
+      MakeGarbageCollected<CalcValue>(sum, calculation.non_negative));
+}
+
 const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) {
   switch (length.type()) {
     case LengthType::kFixed:
@@ -62,6 +81,8 @@ const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) 
       return Keyword(391);
     case LengthType::kNone:
       return Keyword(kKeywordNone);
+    case LengthType::kCalculated:
+      return CalculatedLengthValue(length.Calculation(), style);
     default:
       return nullptr;
   }
@@ -1707,6 +1728,9 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyObjectPosition:
+      return PairList(LengthValue(style.extra().object_position.first, style),
+                      LengthValue(style.extra().object_position.second, style));
     case kPropertyTransform:
       return TransformValue(style, context);
     case kPropertyTransformOrigin:

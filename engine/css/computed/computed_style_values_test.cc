@@ -501,6 +501,33 @@ TEST_F(ComputedValuesTest, TransformsInheritAndResetWithTheirOrigin) {
   EXPECT_EQ(Text(kPropertyTransformOrigin, *style), "50% 10px 3px");
 }
 
+// Calculated lengths and positions read as their calculation where no box resolves them.
+TEST_F(ComputedValuesTest, CalculatedLengthsReadAsTheirCalculation) {
+  const TextCase cases[] = {
+      {kPropertyWidth, "width: calc(50% + 10px)", "calc(50% + 10px)"},
+      {kPropertyMarginLeft, "margin-left: calc(20% - 4px)", "calc(20% - 4px)"},
+      {kPropertyMinHeight, "min-height: calc(10% + 1px)", "calc(10% + 1px)"},
+      {kPropertyTextIndent, "text-indent: calc(5px + 5%)", "calc(5% + 5px)"},
+      // Positions: edge keywords, offsets from either edge, calculations.
+      {kPropertyObjectPosition, "", "50% 50%"},
+      {kPropertyObjectPosition, "object-position: right top", "100% 0%"},
+      {kPropertyObjectPosition, "object-position: right 10px bottom 20%", "calc(100% - 10px) 80%"},
+      {kPropertyObjectPosition, "object-position: calc(10% + 2px) 3px", "calc(10% + 2px) 3px"},
+      {kPropertyPerspectiveOrigin, "perspective-origin: left 5px top calc(50% + 1px)",
+       "5px calc(50% + 1px)"},
+      {kPropertyPerspectiveOrigin, "perspective-origin: bottom", "50% 100%"},
+      {kPropertyTransformOrigin, "transform-origin: calc(50% + 10px) calc(20% - 4px)",
+       "calc(50% + 10px) calc(20% - 4px)"},
+      {kPropertyTransformOrigin, "transform-origin: top right 3px", "100% 0% 3px"},
+      {kPropertyTransformOrigin, "transform-origin: 2px", "2px 50%"},
+      {kPropertyTransformOrigin, "transform-origin: 1px 2px 3%", "50% 50%"},  // refused
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text);
+  }
+}
+
 // The rotation along the offset path: both names read and write one stored rotation, and the
 // angle is always written, after "auto" when the rotation follows the path.
 TEST_F(ComputedValuesTest, OffsetRotationNamesTheKindThenTheAngle) {

@@ -11,6 +11,7 @@
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/property_set.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -20,6 +21,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 namespace {
@@ -117,7 +119,8 @@ int WeightFromText(const std::string& text) {
 
 void SetFontFrameHooks(const FontFrameHooks* hooks) { g_frame_hooks = hooks; }
 
-bool ResolveFontString(const RefString& font, runtime_base::FontDescription* out) {
+bool ResolveFontString(Document* document, const RefString& font,
+                       runtime_base::FontDescription* out) {
   if (font.IsEmpty()) return false;
   MutablePropertySet* set = MutablePropertySet::Create(kStandardParserMode);
   (void)set->ParseAndSetProperty(kPropertyFont, font, true, nullptr);
@@ -145,6 +148,29 @@ bool ResolveFontString(const RefString& font, runtime_base::FontDescription* out
     }
     if (description.families.empty()) description.families = {kDefaultFontFamily};
   }
+  // Size, weight and style as style resolution computes them onto a style of the default font:
+  // em and percentage sizes measure its 10px, keywords (medium, larger) follow the settings, and
+  // bolder and lighter step from its weight.
+  StyleResolutionEngine* engine =
+      document != nullptr && document->style_engine() != nullptr
+          ? document->style_engine()->EnsureStyleResolutionEngine()
+          : nullptr;
+  if (engine != nullptr) {
+    MutablePropertySet* defaults = MutablePropertySet::Create(kStandardParserMode);
+    (void)defaults->ParseAndSetProperty(
+        kPropertyFont, FromUtf8(std::string("10px ") + kDefaultFontFamily), true, nullptr);
+    runtime_base::ComputedStyle* style = engine->CreateInitialElementStyle();
+    engine->ComputeFontStyle(style, *defaults);
+    engine->ComputeFontStyle(style, *set);
+    const runtime_base::FontDescription computed = runtime_base::FontDescriptionFor(*style);
+    runtime_base::ComputedStyle::Release(style);
+    description.size = computed.size;
+    description.weight = computed.weight;
+    description.italic = computed.italic;
+    *out = std::move(description);
+    return true;
+  }
+  // Without a document's style engine: px sizes and the weight and style keywords as written.
   const std::string size = RefStringToUtf8(set->GetPropertyText(kPropertyFontSize));
   if (size.size() > 2 && size.compare(size.size() - 2, 2, "px") == 0) {
     description.size = std::strtof(size.c_str(), nullptr);
@@ -271,7 +297,7 @@ void FontFaceSet::AddToLoadingFonts(FontFace* face) {
     is_loading_ = true;
     if (ready_resolved_) {
       ready_resolved_ = false;
-      if (ready_ != nullptr) ready_->Reset();
+      for (FontFaceSetReadySettlement* settlement : ready_settlements_) settlement->Reset();
     }
     ScheduleEventsAndPromises();
   }
@@ -366,13 +392,24 @@ void FontFaceSet::FireDoneEventIfPossible() {
   }
   if (!ready_resolved_ && context() != nullptr && !context()->IsContextDestroyed()) {
     ready_resolved_ = true;
-    if (ready_ != nullptr) ready_->Resolve(this);
+    // Note: a settlement's resolution runs no script (the reactions are microtasks), so the
+    // list cannot change while it is walked.
+    for (FontFaceSetReadySettlement* settlement : ready_settlements_) settlement->Resolve(this);
   }
 }
 
-void FontFaceSet::SetReadySettlement(FontFaceSetReadySettlement* settlement) {
-  ready_ = settlement;
-  if (ready_ != nullptr && ready_resolved_) ready_->Resolve(this);
+FontFaceSetReadySettlement* FontFaceSet::ReadySettlementFor(const ScriptContextState* state) const {
+  for (FontFaceSetReadySettlement* settlement : ready_settlements_) {
+    if (settlement->Serves(state)) return settlement;
+  }
+  return nullptr;
+}
+
+void FontFaceSet::AddReadySettlement(FontFaceSetReadySettlement* settlement) {
+  std::erase_if(ready_settlements_,
+                [](FontFaceSetReadySettlement* kept) { return !kept->IsLive(); });
+  ready_settlements_.push_back(settlement);
+  if (ready_resolved_) settlement->Resolve(this);
 }
 
 void FontFaceSet::OnContextDestroyed() {
@@ -399,7 +436,7 @@ PromiseHandle FontFaceSet::Load(ScriptContextState* state, const RefString& font
   // Taken first: a settlement that happens at once lets the resolver go.
   PromiseHandle promise = resolver->Promise();
   runtime_base::FontDescription description;
-  if (!ResolveFontString(font, &description)) {
+  if (!ResolveFontString(document_, font, &description)) {
     resolver->Settle(CreateErrorFromCode(kSyntaxErrorCode, FontStringError(font), RefString()),
                      PendingPromise::kToBeRejected);
     return promise;
@@ -423,7 +460,7 @@ PromiseHandle FontFaceSet::Load(ScriptContextState* state, const RefString& font
 bool FontFaceSet::Check(const RefString& font, const RefString& text, BindingErrorState* errors) {
   if (!IsContextActive()) return false;
   runtime_base::FontDescription description;
-  if (!ResolveFontString(font, &description)) {
+  if (!ResolveFontString(document_, font, &description)) {
     if (errors != nullptr) errors->ThrowDomException(kSyntaxErrorCode, FontStringError(font));
     return false;
   }
@@ -448,7 +485,7 @@ bool FontFaceSet::Check(const RefString& font, const RefString& text, BindingErr
 void FontFaceSet::Trace(GcTracer* tracer) const {
   EventTargetWithStore::Trace(tracer);
   tracer->TraceMember(document_);
-  tracer->TraceMember(ready_);
+  for (FontFaceSetReadySettlement* settlement : ready_settlements_) tracer->TraceMember(settlement);
   for (const std::vector<FontFace*>* list :
        {&loading_, &loaded_faces_, &failed_faces_, &script_faces_}) {
     for (FontFace* face : *list) tracer->TraceMember(face);

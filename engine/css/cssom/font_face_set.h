@@ -43,10 +43,16 @@ struct FontFrameHooks {
 };
 void SetFontFrameHooks(const FontFrameHooks* hooks);
 
-// The ready promise's settlement, installed by the script binding on the first read of ready.
+// The ready promise's settlement in one script context, installed by the script binding on that
+// context's first read of ready: each world sees the set through a wrapper of its own, so each
+// context that reads ready has a promise and a settlement of its own.
 class FontFaceSetReadySettlement {
  public:
   virtual ~FontFaceSetReadySettlement() = default;
+  // Whether this settlement serves the context of `state`.
+  virtual bool Serves(const ScriptContextState* state) const = 0;
+  // False once its context is gone: the set then drops it.
+  virtual bool IsLive() const = 0;
   // Settles the promise handed out with the set.
   virtual void Resolve(FontFaceSet* set) = 0;
   // Loading began again: the next read of ready gets a new pending promise.
@@ -124,9 +130,11 @@ class FontFaceSet final : public EventTargetWithStore,
   // that does not resolve is a syntax error on `errors`.
   bool Check(const RefString& font, const RefString& text, BindingErrorState* errors);
 
-  FontFaceSetReadySettlement* ready_settlement() const { return ready_; }
-  // Installs the ready settlement, resolving it at once when ready is already resolved.
-  void SetReadySettlement(FontFaceSetReadySettlement* settlement);
+  // The ready settlement of the context of `state`, or null before that context read ready.
+  FontFaceSetReadySettlement* ReadySettlementFor(const ScriptContextState* state) const;
+  // Adds a context's ready settlement (dropping those whose context is gone), resolving it at
+  // once when ready is already resolved.
+  void AddReadySettlement(FontFaceSetReadySettlement* settlement);
   bool ready_resolved() const { return ready_resolved_; }
 
   void OnContextDestroyed() override;
@@ -146,7 +154,8 @@ class FontFaceSet final : public EventTargetWithStore,
   bool should_fire_loading_event_ = false;
   bool is_loading_ = false;
   bool ready_resolved_ = false;
-  FontFaceSetReadySettlement* ready_ = nullptr;
+  // One per script context that read ready, in the order they first read it.
+  std::vector<FontFaceSetReadySettlement*> ready_settlements_;
   std::vector<FontFace*> loaded_faces_;
   std::vector<FontFace*> failed_faces_;
   std::vector<FontFace*> script_faces_;
@@ -157,9 +166,11 @@ class FontFaceSet final : public EventTargetWithStore,
 };
 
 // Resolves a font string as the font shorthand would set it onto a 10px default: the families in
-// order, the size, weight and style. False for an empty string, one that does not parse, and a
-// CSS-wide keyword.
-bool ResolveFontString(const RefString& font, runtime_base::FontDescription* out);
+// order, and the size, weight and style as `document`'s style resolution computes them (em and
+// keyword sizes included; without a document only px sizes count). False for an empty string,
+// one that does not parse, and a CSS-wide keyword.
+bool ResolveFontString(Document* document, const RefString& font,
+                       runtime_base::FontDescription* out);
 
 }  // namespace engine
 

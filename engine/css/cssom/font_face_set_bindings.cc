@@ -38,18 +38,23 @@ FontFaceSet* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<FontFaceSet*>(NativeOfWrapper(info.Holder()));
 }
 
-// The ready promise of the context that first read it: the promise and its resolver live on the
-// set's wrapper; a reset drops them so that the next read makes a new pending promise.
+// The ready promise of one context: the promise and its resolver live on the set's wrapper in
+// that context's world; a reset drops them so that the next read makes a new pending promise.
 class ScriptReadySettlement final : public FontFaceSetReadySettlement {
  public:
   explicit ScriptReadySettlement(ScriptContextState* state) : state_(state) {}
+  bool Serves(const ScriptContextState* state) const override { return state_.get() == state; }
+  bool IsLive() const override { return state_->IsUsable(); }
   void Resolve(FontFaceSet* set) override {
     v8::Local<v8::Object> holder;
     v8::Local<v8::Context> context;
     v8::Isolate* isolate = state_->isolate();
     v8::HandleScope handles(isolate);
-    if (!Wrapper(set, &holder, &context)) return;
+    if (set == nullptr || state_->GetContext().IsEmpty()) return;
+    context = state_->GetContext();
+    // Entered first: the wrapper is looked up in the world of the current context.
     v8::Context::Scope in_context(context);
+    if (!Wrapper(set, context, &holder)) return;
     v8::Local<v8::Value> resolver;
     if (!holder->GetPrivate(context, ReadyResolverKey(isolate)).ToLocal(&resolver) ||
         !resolver->IsObject()) {
@@ -64,8 +69,10 @@ class ScriptReadySettlement final : public FontFaceSetReadySettlement {
     v8::Isolate* isolate = state_->isolate();
     v8::HandleScope handles(isolate);
     v8::Local<v8::Object> holder;
-    v8::Local<v8::Context> context;
-    if (!Wrapper(set, &holder, &context)) return;
+    if (set == nullptr || state_->GetContext().IsEmpty()) return;
+    v8::Local<v8::Context> context = state_->GetContext();
+    v8::Context::Scope in_context(context);
+    if (!Wrapper(set, context, &holder)) return;
     (void)holder->DeletePrivate(context, ReadyResolverKey(isolate));
     (void)holder->DeletePrivate(context, ReadyPromiseKey(isolate));
   }
@@ -73,10 +80,9 @@ class ScriptReadySettlement final : public FontFaceSetReadySettlement {
   void Trace(GcTracer* tracer) const override { tracer->TraceMember(set_); }
 
  private:
-  bool Wrapper(FontFaceSet* set, v8::Local<v8::Object>* holder, v8::Local<v8::Context>* context) {
-    if (set == nullptr || state_->GetContext().IsEmpty()) return false;
-    *context = state_->GetContext();
-    v8::Local<v8::Value> wrapper = WrapNative(set, (*context)->Global(), state_->isolate());
+  // The set's wrapper in the world of `context`, which the caller entered.
+  bool Wrapper(FontFaceSet* set, v8::Local<v8::Context> context, v8::Local<v8::Object>* holder) {
+    v8::Local<v8::Value> wrapper = WrapNative(set, context->Global(), state_->isolate());
     if (wrapper.IsEmpty() || !wrapper->IsObject()) return false;
     *holder = wrapper.As<v8::Object>();
     return true;
@@ -188,12 +194,12 @@ void ReadyGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
       holder->SetPrivate(context, ReadyResolverKey(isolate), resolver).IsNothing()) {
     return;
   }
-  if (set->ready_settlement() == nullptr) {
-    auto* settlement = MakeGarbageCollected<ScriptReadySettlement>(state);
-    settlement->set_set(set);
-    set->SetReadySettlement(settlement);
-  } else if (set->ready_resolved()) {
-    set->ready_settlement()->Resolve(set);
+  if (FontFaceSetReadySettlement* settlement = set->ReadySettlementFor(state)) {
+    if (set->ready_resolved()) settlement->Resolve(set);
+  } else {
+    auto* added = MakeGarbageCollected<ScriptReadySettlement>(state);
+    added->set_set(set);
+    set->AddReadySettlement(added);
   }
   info.GetReturnValue().Set(resolver->GetPromise());
 }

@@ -358,9 +358,26 @@ void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValu
 
 // --- Single values ---
 
+// transform-origin: a one- or two-value position, then an optional length (the depth).
+static const StyleValue* ParseTransformOrigin(StyleTokenRange& range, int32_t mode) {
+  const StyleValue* x = nullptr;
+  const StyleValue* y = nullptr;
+  if (!ConsumeTwoValuePosition(range, mode, &x, &y)) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(x);
+  list->Append(y);
+  if (!range.AtEnd()) {
+    const StyleValue* z = ConsumeLength(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+    if (z == nullptr) return nullptr;
+    list->Append(z);
+  }
+  return list;
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
+  if (id == kPropertyTransformOrigin) return ParseTransformOrigin(range_, mode());
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
@@ -836,9 +853,12 @@ bool StylePropertyParser::ParseShorthandAnyOrder(int32_t shorthand, bool importa
     }
     if (!found) return false;
   }
+  // A longhand the text left out takes the initial value and is marked implicit, so that the
+  // declaration can tell it from one written `initial`.
   for (uint32_t i = 0; i < longhands.count; ++i) {
-    const StyleValue* value = values[i] != nullptr ? values[i] : Pool().initial_value();
-    AddProperty(longhands.longhands[i], shorthand, value, important, false);
+    const bool left_out = values[i] == nullptr;
+    const StyleValue* value = left_out ? Pool().initial_value() : values[i];
+    AddProperty(longhands.longhands[i], shorthand, value, important, left_out);
   }
   return true;
 }
@@ -877,17 +897,20 @@ bool StylePropertyParser::ParseBorderShorthand(bool important) {
   }
   if (width == nullptr && style == nullptr && color == nullptr) return false;
   const StyleValue* initial = Pool().initial_value();
+  // What the text left out (border-image always) takes the initial value, marked implicit.
   struct Part {
     int32_t shorthand;
     const StyleValue* value;
-  } parts[] = {{kPropertyBorderWidth, width != nullptr ? width : initial},
-               {kPropertyBorderStyle, style != nullptr ? style : initial},
-               {kPropertyBorderColor, color != nullptr ? color : initial},
-               {kPropertyBorderImage, initial}};
+  } parts[] = {{kPropertyBorderWidth, width},
+               {kPropertyBorderStyle, style},
+               {kPropertyBorderColor, color},
+               {kPropertyBorderImage, nullptr}};
   for (const Part& part : parts) {
     LonghandList longhands = ShorthandLonghands(part.shorthand);
+    const bool left_out = part.value == nullptr;
     for (uint32_t i = 0; i < longhands.count; ++i) {
-      AddProperty(longhands.longhands[i], part.shorthand, part.value, important, false);
+      AddProperty(longhands.longhands[i], part.shorthand, left_out ? initial : part.value,
+                  important, left_out);
     }
   }
   return range_.AtEnd();

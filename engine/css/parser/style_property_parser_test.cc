@@ -48,6 +48,36 @@ TEST(StylePropertyParserTest, ShorthandEntriesRecordWhichShorthandSetThem) {
   EXPECT_TRUE(parsed[0].from_shorthand());
 }
 
+// A longhand the text left out is the initial value marked implicit; one written is not.
+TEST(StylePropertyParserTest, LonghandsAShorthandLeavesOutAreImplicit) {
+  struct Case {
+    int32_t shorthand;
+    const char* text;
+    int32_t longhand;
+    bool implicit;
+  } cases[] = {
+      {kPropertyBorder, "1px", kPropertyBorderTopWidth, false},
+      {kPropertyBorder, "1px", kPropertyBorderTopStyle, true},
+      {kPropertyBorder, "solid red", kPropertyBorderLeftColor, false},
+      {kPropertyBorder, "solid red", kPropertyBorderLeftWidth, true},
+      {kPropertyBorder, "solid", kPropertyBorderImageSource, true},
+      {kPropertyOutline, "red", kPropertyOutlineColor, false},
+      {kPropertyOutline, "red", kPropertyOutlineStyle, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PropertySetEntryVector parsed;
+    ASSERT_TRUE(Parses(c.shorthand, c.text, &parsed));
+    const PropertySetEntry* found = nullptr;
+    for (const PropertySetEntry& entry : parsed) {
+      if (entry.id() == c.longhand) found = &entry;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->implicit(), c.implicit);
+    EXPECT_EQ(found->value->IsA(StyleValueClass::kInitial), c.implicit);
+  }
+}
+
 TEST(StylePropertyParserTest, VariableReferencesGivePendingSubstitutions) {
   PropertySetEntryVector parsed;
   ASSERT_TRUE(Parses(kPropertyMargin, "var(--m)", &parsed));

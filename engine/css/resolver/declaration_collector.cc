@@ -85,11 +85,16 @@ void DeclarationCollector::SortAndTakeRules(std::vector<const StyleRuleStyle*>* 
 void DeclarationCollector::SortAndTransfer() {
   SortBatch();
   for (const MatchedRule& matched : batch_) {
-    // :visited never matches, so every match is one an unvisited link (or any element) makes;
-    // links keep the kinds their selector allows.
+    // Links keep the link states their selector allows (the cascade applies a visited-only
+    // rule to the visited colours alone). Another element has one style for both: a rule that
+    // only a visited link above it would make (`:visited span`) is left out, since applying it
+    // would style the element as if every link were visited.
     uint32_t link_kind = kLinkMatchAll;
-    if (SelectorMatcher::IsLink(element_) && matched.rule->link_match_kind() != 0) {
-      link_kind = matched.rule->link_match_kind();
+    const uint32_t allowed = matched.rule->link_match_kind();
+    if (SelectorMatcher::IsLink(element_) && allowed != 0) {
+      link_kind = allowed;
+    } else if (allowed == kLinkMatchVisited) {
+      continue;
     }
     list_->Append(matched.rule->rule->properties(), link_kind, kAllowedAllProperties);
   }

@@ -24,6 +24,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
@@ -85,6 +86,14 @@ bool IsViewportUnit(int32_t unit);
 float Finite(double value);
 bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+// A length, percentage or length-percentage calculation as a Length: a fixed length or a
+// percentage when one term is all there is, else a calculated length; false for calculations of
+// other kinds.
+bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out);
+// One component of a position (an edge keyword or center, a length or percentage, or an edge
+// keyword with its offset) as a Length from the left or top edge; false for anything else.
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
+                               Length* out);
 bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current);
 Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id);
 Length* SizeSlot(runtime_base::SizeData* size, int32_t id);

@@ -66,6 +66,7 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   }
   const NumericStyleValue* numeric = NumericOf(value);
   if (numeric == nullptr) return false;
+  if (const CalcValue* calc = numeric->calc()) return CalculationToLength(state, *calc, out);
   if (numeric->UnitType() == kUnitPercentage) {
     *out = Length::Percent(Finite(numeric->DoubleValue()));
     return true;
@@ -73,6 +74,91 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   float pixels = 0;
   if (!ToPixels(state, *numeric, &pixels)) return false;
   *out = Length::Fixed(pixels);
+  return true;
+}
+
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
+                               Length* out) {
+  if (value == nullptr) return false;
+  // An edge keyword with its offset: from the left or top edge the offset itself, from the
+  // right or bottom edge 100% less the offset.
+  if (value->IsA(StyleValueClass::kPair)) {
+    const auto& pair = To<StyleValuePair>(*value);
+    const int32_t edge = KeywordOf(pair.first());
+    Length offset;
+    if (!ToLength(state, pair.second(), &offset) || offset.IsAuto() || offset.IsNone()) {
+      return false;
+    }
+    if (edge == kKeywordLeft || edge == kKeywordTop) {
+      *out = offset;
+      return true;
+    }
+    if (edge != kKeywordRight && edge != kKeywordBottom) return false;
+    float pixels = 0;
+    float percent = 0;
+    if (offset.IsPercent()) {
+      percent = offset.Value();
+    } else if (offset.IsFixed()) {
+      pixels = offset.Value();
+    } else {
+      pixels = offset.Calculation().pixels;
+      percent = offset.Calculation().percent;
+    }
+    *out = pixels == 0 ? Length::Percent(100 - percent)
+                       : Length::Calculated(-pixels, 100 - percent, false);
+    return true;
+  }
+  switch (KeywordOf(value)) {
+    case kKeywordLeft:
+    case kKeywordTop:
+      *out = Length::Percent(0);
+      return true;
+    case kKeywordCenter:
+      *out = Length::Percent(50);
+      return true;
+    case kKeywordRight:
+    case kKeywordBottom:
+      *out = Length::Percent(100);
+      return true;
+    default:
+      break;
+  }
+  return ToLength(state, value, out) && !out->IsAuto() && !out->IsNone();
+}
+
+bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out) {
+  const int32_t category = calc.category();
+  if (category != kCalcLength && category != kCalcPercent && category != kCalcPercentLength) {
+    return false;
+  }
+  if (!calc.AllLeafUnits([](int32_t unit) { return !IsViewportUnit(unit); })) {
+    state.style()->SetUsesViewportUnits();
+  }
+  if (!calc.AllLeafUnits([](int32_t unit) { return unit != kUnitRems; })) {
+    state.style()->SetUsesRootFontUnits();
+  }
+  // Absolute lengths are zoomed and font-relative ones come zoomed with the font: the sum is
+  // taken over unzoomed font sizes, then zoomed as a whole.
+  // FIXME: ex and ch inside a calculation read the zoomed font's metrics.
+  LengthConversionData data = state.conversion_data();
+  const float zoom = data.zoom > 0 ? data.zoom : 1;
+  data.font_size /= zoom;
+  data.root_font_size /= zoom;
+  double pixels = 0;
+  double percent = 0;
+  calc.root()->AccumulatePixelsAndPercent(data, 1, &pixels, &percent);
+  pixels *= zoom;
+  if (calc.non_negative()) {
+    if (percent == 0 && pixels < 0) pixels = 0;
+    if (pixels == 0 && percent < 0) percent = 0;
+  }
+  if (percent == 0 && category != kCalcPercent) {
+    *out = Length::Fixed(Finite(pixels));
+  } else if (pixels == 0) {
+    *out = Length::Percent(Finite(percent));
+  } else {
+    *out = Length::Calculated(Finite(pixels), Finite(percent), calc.non_negative());
+  }
   return true;
 }
 

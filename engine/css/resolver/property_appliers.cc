@@ -58,7 +58,29 @@ enum class ApplierKind : uint8_t {
   kFilter,
   kPerspective,
   kPageSize,
+  kPositionPair,  // object-position, perspective-origin
+  kTransformOrigin,
 };
+
+// Stores an object position or a perspective origin, copying the extra data only on a change.
+static void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position) {
+  const runtime_base::LengthPair& current =
+      id == kPropertyObjectPosition ? style.extra().object_position
+                                    : style.extra().perspective_origin;
+  if (current == position) return;
+  (id == kPropertyObjectPosition ? style.MutableExtra()->object_position
+                                 : style.MutableExtra()->perspective_origin) = position;
+}
+
+// Stores the transform origin, copying the transform data only on a change.
+static void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z) {
+  const runtime_base::TransformData& current = *style.extra().transform;
+  if (current.origin_x == x && current.origin_y == y && current.origin_z == z) return;
+  runtime_base::TransformData* transform = MutableTransform(style);
+  transform->origin_x = x;
+  transform->origin_y = y;
+  transform->origin_z = z;
+}
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   std::array<ApplierKind, kLastPropertyId + 1> table{};
@@ -147,6 +169,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
+  table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
+  table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
+  table[kPropertyTransformOrigin] = ApplierKind::kTransformOrigin;
   table[kPropertySize] = ApplierKind::kPageSize;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
@@ -558,6 +583,12 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
+    case ApplierKind::kPositionPair:
+      SetPositionPair(style, id, {Length::Percent(50), Length::Percent(50)});
+      return;
+    case ApplierKind::kTransformOrigin:
+      SetTransformOrigin(style, Length::Percent(50), Length::Percent(50), 0);
+      return;
     case ApplierKind::kPageSize:
       SetPageSize(style, 0, 0, 0);
       return;
@@ -728,6 +759,16 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
         style.MutableExtra()->perspective = parent->extra().perspective;
       }
       return;
+    case ApplierKind::kPositionPair:
+      SetPositionPair(style, id,
+                      id == kPropertyObjectPosition ? parent->extra().object_position
+                                                    : parent->extra().perspective_origin);
+      return;
+    case ApplierKind::kTransformOrigin: {
+      const runtime_base::TransformData& from = *parent->extra().transform;
+      SetTransformOrigin(style, from.origin_x, from.origin_y, from.origin_z);
+      return;
+    }
     case ApplierKind::kPageSize:
       SetPageSize(style, parent->extra().page_size_type, parent->extra().page_width,
                   parent->extra().page_height);
@@ -1142,6 +1183,36 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         distance = std::max(distance, 0.0f);
       }
       if (style.extra().perspective != distance) style.MutableExtra()->perspective = distance;
+      return;
+    }
+    case ApplierKind::kPositionPair: {
+      if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return;
+      const auto& pair = To<StyleValuePair>(*value);
+      runtime_base::LengthPair position;
+      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
+          !PositionComponentToLength(state, pair.second(), &position.second)) {
+        return;
+      }
+      SetPositionPair(style, id, position);
+      return;
+    }
+    case ApplierKind::kTransformOrigin: {
+      // x, y and an optional depth in zoomed pixels.
+      if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+      const auto& list = To<StyleValueList>(*value);
+      if (list.size() < 2 || list.size() > 3) return;
+      Length x;
+      Length y;
+      if (!PositionComponentToLength(state, list.item(0), &x) ||
+          !PositionComponentToLength(state, list.item(1), &y)) {
+        return;
+      }
+      float z = 0;
+      if (list.size() == 3) {
+        const NumericStyleValue* depth = NumericOf(list.item(2));
+        if (depth == nullptr || !ToPixels(state, *depth, &z)) return;
+      }
+      SetTransformOrigin(style, x, y, z);
       return;
     }
     case ApplierKind::kPageSize:

@@ -598,6 +598,19 @@ HtmlElement::HtmlElement(QualifiedName* tag, Document* document)
     : Element(tag, document, kHtmlElementConstructionFlags) {}
 
 void HtmlElement::OnAttributeChanged(const AttributeChange& change) {
+  // An a, area or link element with an href is a link: style resolution asks the document's link
+  // visit tracker about it.
+  if (change.name->namespace_uri().string().IsNull() &&
+      change.name->local_name().string().EqualsCString("href")) {
+    const RefString& local = localName().string();
+    if (local.EqualsCString("a") || local.EqualsCString("area") || local.EqualsCString("link")) {
+      if (change.new_value.IsNull()) {
+        ClearFlag(kNodeIsLink);
+      } else {
+        SetFlag(kNodeIsLink);
+      }
+    }
+  }
   Element::OnAttributeChanged(change);
   DomServices::Current().html->HtmlAttributeChanged(*this, change);
 }

@@ -75,10 +75,17 @@ TEST_F(NodeIdRegistryTest, IdsCountUpAndAreNeverReused) {
   EXPECT_EQ(NodeIdRegistry::CounterForTesting(), before + 2);
   EXPECT_EQ(registry.NodeForId(first_id), first.Get());
 
-  // A collected node's id names nothing and is not handed out again.
+  // A collected node's id names nothing and is not handed out again; the collection drops its
+  // entries from both maps.
+  CollectGarbageNow();
+  const uint32_t node_entries = registry.node_entries_for_testing();
+  const uint32_t id_entries = registry.id_entries_for_testing();
   uint32_t gone_id = [&] { return registry.IdForNode(NewElement()); }();
+  EXPECT_EQ(registry.node_entries_for_testing(), node_entries + 1);
   CollectGarbageNow();
   EXPECT_EQ(registry.NodeForId(gone_id), nullptr);
+  EXPECT_EQ(registry.node_entries_for_testing(), node_entries);
+  EXPECT_EQ(registry.id_entries_for_testing(), id_entries);
   GcRootHandle<Element> later = NewElement();
   EXPECT_GT(registry.IdForNode(later.Get()), gone_id);
 
@@ -88,6 +95,11 @@ TEST_F(NodeIdRegistryTest, IdsCountUpAndAreNeverReused) {
   registry.Bind(bound.Get(), counter + 1000);
   EXPECT_EQ(registry.IdForNode(bound.Get()), counter + 1000);
   EXPECT_EQ(NodeIdRegistry::CounterForTesting(), counter);
+  // Ids no node could have are not recorded.
+  registry.Bind(bound.Get(), 0);
+  registry.Bind(bound.Get(), kMaxNodeId + 1);
+  EXPECT_EQ(registry.IdForNode(bound.Get()), counter + 1000);
+  EXPECT_EQ(registry.NodeForId(kMaxNodeId + 1), nullptr);
 }
 
 TEST_F(NodeIdRegistryTest, TheCounterStopsBeforeIdsTurnNegative) {
