@@ -40,6 +40,7 @@ class EventDispatchRecord;
 class EventPath;
 class EventTarget;
 class Node;
+class TouchListsRecord;
 
 // Event phases.
 inline constexpr uint16_t kEventPhaseNone = 0;
@@ -98,6 +99,8 @@ class Event : public WrappableObject {
   // Given, for events with a related target, the related target the scope of the next listeners
   // sees (after the path adjusted it); the base has none.
   virtual void SetRelatedTargetForScope(EventTarget* target) {}
+  // A touch event shows the touch lists of each scope it passes.
+  virtual void SetTouchListsForScope(const TouchListsRecord& lists) {}
   virtual bool IsMouseEvent() const { return false; }
   virtual bool IsFocusEvent() const { return false; }
   // Whether the event is a UIEvent (or of a class derived from it).
