@@ -41,6 +41,10 @@ class EventPath;
 class EventTarget;
 class Node;
 class TouchListsRecord;
+class ExecutionContext;
+
+// The step script-visible event time stamps are coarsened to.
+inline constexpr double kScriptClockResolutionSeconds = 0.000005;
 
 // Event phases.
 inline constexpr uint16_t kEventPhaseNone = 0;
@@ -163,8 +167,16 @@ class Event : public WrappableObject {
   bool IsBeingDispatched() const { return event_phase_ != kEventPhaseNone; }
   EventTarget* target() const { return target_; }
   EventTarget* current_target() const { return current_target_; }
+  // The current target as scripts see it.
+  // FIXME: an instance element of a vector-graphics use element answers its corresponding
+  // element once those elements exist.
+  EventTarget* CurrentTargetForScript() const { return current_target_; }
   Event* underlying_event() const { return underlying_event_; }
   int64_t time_stamp() const { return time_stamp_; }
+  // The time stamp as scripts of `context` read it: milliseconds since their window's time
+  // origin, coarsened to kScriptClockResolutionSeconds; 0 without a window, for a zero stamp and
+  // for one taken before the origin. The largest stamp (a saturated clock) reads as infinity.
+  double TimeStampForScript(ExecutionContext* context) const;
 
  protected:
   // Told when SetTarget stored a new, non-null target.
