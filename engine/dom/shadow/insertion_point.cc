@@ -62,7 +62,7 @@ const InsertionPoint* InsertionPoint::From(const Node* node) {
 
 bool InsertionPoint::IsActive() const { return IsActiveInsertionPoint(this); }
 
-void InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
+bool InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
   // The two lists in step: every node whose place changed (joined, left or moved) is laid out
   // again where it now belongs.
   const std::vector<Node*>& fresh = list.nodes();
@@ -91,7 +91,9 @@ void InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
   }
   for (; j < old.size(); ++j) old[j]->DetachAndMarkForReattach();
   for (; i < fresh.size(); ++i) fresh[i]->DetachAndMarkForReattach();
+  bool changed = fresh != old;
   distributed_.Swap(list);
+  return changed;
 }
 
 StaticNodeList* InsertionPoint::GetDistributedNodes() {

@@ -47,8 +47,8 @@ class InsertionPoint : public HtmlElement {
   const DistributedNodeList& distributed_nodes() const { return distributed_; }
   // Takes `list` as the point's distributed nodes (the old ones end up in `list`); nodes whose
   // place changed (compared in step: joined, left or moved) lose their layout and are marked for
-  // reattachment.
-  void SetDistributedNodes(DistributedNodeList& list);
+  // reattachment. Whether anything changed.
+  bool SetDistributedNodes(DistributedNodeList& list);
   // getDistributedNodes(): the nodes the point shows, distribution brought up to date first.
   StaticNodeList* GetDistributedNodes();
   // A change of the point's children (its fallback content) makes the host's distribution stale.

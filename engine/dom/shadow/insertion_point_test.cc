@@ -96,5 +96,25 @@ TEST_F(InsertionPointTest, AddedFallbackContentIsDistributedOnTheNextQuery) {
   EXPECT_EQ(shown->Item(1), nullptr);
 }
 
+// A child added to a host is shown at the host's insertion point once distribution runs again.
+TEST_F(InsertionPointTest, ANewHostChildJoinsTheDistribution) {
+  Element* host = NewElement("div");
+  html_->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* point = NewContent();
+  root->AppendChild(point, &errors_);
+  Element* first = NewElement("a");
+  host->AppendChild(first, &errors_);
+  ASSERT_EQ(point->GetDistributedNodes()->Length(), 1u);
+  Element* second = NewElement("b");
+  host->AppendChild(second, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  StaticNodeList* shown = point->GetDistributedNodes();
+  ASSERT_EQ(shown->Length(), 2u);
+  EXPECT_EQ(shown->Item(1), second);
+  host->RemoveChild(first, &errors_);
+  EXPECT_EQ(point->GetDistributedNodes()->Length(), 1u);
+}
+
 }  // namespace
 }  // namespace engine
