@@ -247,6 +247,17 @@ int64_t EventTimeNow() {
   return base::MonotonicTime::Now().ToMicroseconds();
 }
 
+int64_t EventTimeFromInputTimeStamp(double wall_seconds) {
+  int64_t now = EventTimeNow();
+  if (wall_seconds == 0 || !std::isfinite(wall_seconds)) return now;
+  double age = base::WallTime::Now().ToUnixSecondsDouble() - wall_seconds;
+  if (!(age > 0)) return now;
+  // Saturated: a record from long ago reads as the earliest stamp, not a wrapped one.
+  double micros = age * 1e6;
+  if (micros >= static_cast<double>(now) + 9.2e18) return -INT64_MAX;
+  return now - static_cast<int64_t>(micros);
+}
+
 void SetEventClockOverride(EventClockOverride clock) {
   g_clock_override.store(clock, std::memory_order_release);
 }

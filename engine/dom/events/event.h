@@ -74,6 +74,10 @@ inline constexpr uint32_t kPassiveModeWarning = 2;
 
 // The time now for event stamps, in microseconds (see the header comment).
 int64_t EventTimeNow();
+// The event stamp of an input record's time stamp, which is wall-clock seconds since the Unix
+// epoch: as long before EventTimeNow() as the record's time is before the wall clock's now (never
+// after it). A zero or non-finite time is taken as now.
+int64_t EventTimeFromInputTimeStamp(double wall_seconds);
 // Installs a clock override returning seconds (null removes it). Process-wide.
 using EventClockOverride = double (*)();
 void SetEventClockOverride(EventClockOverride clock);
