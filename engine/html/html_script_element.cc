@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/names/document_mime_types.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"

@@ -6,7 +6,8 @@
 //
 //   engine::ScriptTimerRegistry timers(runner, context);   // the context may be null
 //   int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10, /*single_shot=*/true);
-//   engine::ScriptTimer::RemoveById(context, id);          // clearTimeout: 0 and negatives do nothing
+//   engine::ScriptTimer::RemoveById(context, id);          // clearTimeout: 0 and negatives do
+//   nothing
 //
 // Nesting: a timer made while another's action runs gets that timer's level + 1 (top-level
 // timers get 1). An interval below the clamp (4 ms) becomes the clamp from level 5 on; a

@@ -194,15 +194,14 @@ TEST_F(ScriptTimerTest, OnlyAShortTopLevelTimerCarriesTheGestureThatSetIt) {
   }
   // A timer set from a timer's action (level 2) carries no gesture, even inside one.
   std::vector<bool> nested;
-  timers_.InstallTimeout(Action([&] {
-                           UserGestureScope gesture(UserGestureToken::Create());
-                           timers_.InstallTimeout(Action([&] {
-                                                    nested.push_back(
-                                                        UserGestureScope::IsProcessingUserGesture());
-                                                  }),
-                                                  0, true);
-                         }),
-                         0, true);
+  timers_.InstallTimeout(
+      Action([&] {
+        UserGestureScope gesture(UserGestureToken::Create());
+        timers_.InstallTimeout(
+            Action([&] { nested.push_back(UserGestureScope::IsProcessingUserGesture()); }), 0,
+            true);
+      }),
+      0, true);
   runner_->AdvanceBy(Duration::FromMilliseconds(10));
   EXPECT_EQ(nested, (std::vector<bool>{false}));
 }
@@ -249,13 +248,13 @@ class ScriptTimerContextTest : public DomTest {
 
 TEST_F(ScriptTimerContextTest, APausedDocumentHoldsItsTimersAndADestroyedOneDisposesThem) {
   std::vector<int64_t> fired;
-  timers_->InstallTimeout(
-      std::make_unique<CallbackAction>([&] { fired.push_back(NowMs()); }), 10, true);
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { fired.push_back(NowMs()); }), 10,
+                          true);
   runner_->AdvanceBy(Duration::FromMilliseconds(4));
   document()->SetContextPaused(true);
   // Made while the document is paused: it starts paused.
-  timers_->InstallTimeout(
-      std::make_unique<CallbackAction>([&] { fired.push_back(-NowMs()); }), 3, true);
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { fired.push_back(-NowMs()); }), 3,
+                          true);
   // The window's own resumption leaves a paused document's timers paused.
   timers_->PauseAll();
   timers_->ResumeAll();
@@ -267,8 +266,7 @@ TEST_F(ScriptTimerContextTest, APausedDocumentHoldsItsTimersAndADestroyedOneDisp
 
   int disposed = 0;
   int runs = 0;
-  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }, &disposed), 10,
-                          false);
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }, &disposed), 10, false);
   runner_->AdvanceBy(Duration::FromMilliseconds(10));
   document()->SignalContextDestroyed();
   EXPECT_EQ(disposed, 1);

@@ -76,7 +76,8 @@ class InspectionProbes final : public DomProbes {
                          [&](NodeTreeAgent* agent) { agent->OnShadowRootAttached(host, root); });
   }
   void DidChangeDistribution(Element* host) override {
-    ForEachNodeTreeAgent(host, [host](NodeTreeAgent* agent) { agent->OnDistributionChanged(host); });
+    ForEachNodeTreeAgent(host,
+                         [host](NodeTreeAgent* agent) { agent->OnDistributionChanged(host); });
   }
   void DidModifyCharacterData(CharacterData* node) override {
     ForEachNodeTreeAgent(node,

@@ -11,10 +11,10 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/frame/in_process_frame.h"
@@ -757,8 +757,7 @@ void NodeTreeAgent::OnDistributionChanged(Element* host) {
     for (Node* point : points) {
       int32_t id = document_map_.IdOf(point);
       if (id == 0 || !point->IsElementNode()) continue;
-      notifier().DistributionChanged(id,
-                                     BuildDistributedNodeRecords(static_cast<Element*>(point)));
+      notifier().DistributionChanged(id, BuildDistributedNodeRecords(static_cast<Element*>(point)));
     }
   }
 }

@@ -196,8 +196,8 @@ TEST_F(EventScriptTest, TimeStampsCountFromTheWindowsTimeOrigin) {
       {INT64_MAX, std::numeric_limits<double>::infinity()},
   };
   for (const Case& c : cases) {
-    auto* event = MakeGarbageCollected<Event>(InternedString("x").string(), false, false, false,
-                                              c.stamp);
+    auto* event =
+        MakeGarbageCollected<Event>(InternedString("x").string(), false, false, false, c.stamp);
     double read = event->TimeStampForScript(frame_->document());
     if (std::isinf(c.expected_ms)) {
       EXPECT_TRUE(std::isinf(read)) << c.stamp;

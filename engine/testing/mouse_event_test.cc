@@ -42,10 +42,9 @@ TEST_F(MouseEventTest, TheConstructorReadsPositionsButtonsAndModifiers) {
 }
 
 TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
-  runtime_base::NativeMouseInput input =
-      runtime_base::MakeNativeMouseInput(runtime_base::kInputButtonDown, 12.75f, 30.f, 112.f, 130.f,
-                                         runtime_base::kMouseButtonNone, 1, 0,
-                                         runtime_base::CurrentInputTimeStamp() - 2.0);
+  runtime_base::NativeMouseInput input = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputButtonDown, 12.75f, 30.f, 112.f, 130.f, runtime_base::kMouseButtonNone, 1,
+      0, runtime_base::CurrentInputTimeStamp() - 2.0);
   struct Case {
     const char* type;
     uint32_t modifiers;

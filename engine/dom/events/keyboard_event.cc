@@ -223,9 +223,9 @@ KeyboardEvent::KeyboardEvent(const RefString& type, const UIEventInit& init, int
 
 KeyboardEvent* KeyboardEvent::CreateFromNative(EventTarget* view,
                                                const runtime_base::KeyEventRecord& native) {
-  auto* event = MakeGarbageCollected<KeyboardEvent>(
-      KeyEventType(native.header.kind), view,
-      EventTimeFromInputTimeStamp(native.header.time_stamp));
+  auto* event =
+      MakeGarbageCollected<KeyboardEvent>(KeyEventType(native.header.kind), view,
+                                          EventTimeFromInputTimeStamp(native.header.time_stamp));
   // The view's shared capabilities of input that fires no touch events.
   if (view != nullptr) {
     if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {

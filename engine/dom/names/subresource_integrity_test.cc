@@ -178,14 +178,14 @@ TEST(SubresourceIntegrityTest, TheReporterCheckGivesTheMismatchToItsCaller) {
   std::string good = "sha256-" + DigestOf(kIntegritySha256, bytes);
   IntegrityMessages reporter;
   std::string mismatch;
-  EXPECT_TRUE(CheckIntegrityWithReporter(good, bytes.data(), bytes.size(), "u", &reporter,
-                                         &mismatch));
+  EXPECT_TRUE(
+      CheckIntegrityWithReporter(good, bytes.data(), bytes.size(), "u", &reporter, &mismatch));
   EXPECT_TRUE(mismatch.empty());
   EXPECT_EQ(reporter.features, (std::vector<uint16_t>{kIntegrityMatchedFeature}));
   // Only an unknown algorithm: parsed to an empty set, used, with the parse's error reported.
   reporter = IntegrityMessages();
-  EXPECT_TRUE(CheckIntegrityWithReporter("md5-abc", bytes.data(), bytes.size(), "u", &reporter,
-                                         &mismatch));
+  EXPECT_TRUE(
+      CheckIntegrityWithReporter("md5-abc", bytes.data(), bytes.size(), "u", &reporter, &mismatch));
   EXPECT_EQ(reporter.console_errors.size(), 1u);
   reporter = IntegrityMessages();
   EXPECT_FALSE(CheckIntegrityWithReporter("sha512-AAAA " + good, bytes.data(), bytes.size(),

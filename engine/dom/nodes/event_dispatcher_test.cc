@@ -275,10 +275,10 @@ TEST_F(EventDispatchTest, ComposedPathsHideClosedAndBuiltInTreesFromOutside) {
       std::string text;
       for (EventTarget* target : event->ComposedPath(false)) {
         const Node* node = target->ToNode();
-        std::string label = node == nullptr                 ? "window"
-                            : node->IsShadowRoot()          ? "#shadow"
-                            : node->IsDocumentNode()        ? "#document"
-                                                            : NodeLabel(node);
+        std::string label = node == nullptr          ? "window"
+                            : node->IsShadowRoot()   ? "#shadow"
+                            : node->IsDocumentNode() ? "#document"
+                                                     : NodeLabel(node);
         text += (text.empty() ? "" : " ") + label;
       }
       return text;
@@ -307,8 +307,8 @@ TEST_F(EventDispatchTest, ScopeContextsNumberTheirTreeAndSeeOnlyWhatNoClosedTree
   auto* d = MakeGarbageCollected<EventScopeContext>(ScopeOf(document()));
   auto* a = MakeGarbageCollected<EventScopeContext>(scope_of_new_root(kShadowRootOpen)->scope());
   auto* b = MakeGarbageCollected<EventScopeContext>(b_root->scope());
-  auto* c = MakeGarbageCollected<EventScopeContext>(
-      ShadowRoot::Create(c_host, kShadowRootOpen)->scope());
+  auto* c =
+      MakeGarbageCollected<EventScopeContext>(ShadowRoot::Create(c_host, kShadowRootOpen)->scope());
   ASSERT_FALSE(errors_.HadError());
   d->AddChild(a);
   d->AddChild(b);

@@ -13,8 +13,8 @@
 // past its subtree's last), so that whether one scope encloses another takes two comparisons; each
 // knows the nearest closed or built-in shadow scope at or above it. Its composed path (the path's
 // targets that scope may see: enclosing scopes, and inner or side scopes that no closed or built-in
-// scope hides, then the window) is made once per dispatch. A shadow root ends the path when the event
-// stops there (an open or closed root for an event that is not composed; a built-in or legacy
+// scope hides, then the window) is made once per dispatch. A shadow root ends the path when the
+// event stops there (an open or closed root for an event that is not composed; a built-in or legacy
 // root for a trusted event of the scoped types), else its host follows. The window context holds
 // the window of the last entry's document and the target seen from there; it stays empty for
 // load events and for paths that do not end at a document.

@@ -8,10 +8,10 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/dom/nodes/static_node_list.h"
 
 namespace engine {
 namespace {
