@@ -23,6 +23,7 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
+#include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/layout_dom_hooks.h"
@@ -337,9 +338,16 @@ void AddWindowConsoleError(EventTarget* window, const char* text) {
   if (window->IsWindow()) static_cast<WindowObject*>(window)->AddConsoleError(text);
 }
 
+double WindowTimeOrigin(ExecutionContext* context) {
+  if (!context->IsDocument()) return 0;
+  WindowObject* window = WindowOfDocument(*static_cast<Document*>(context));
+  return window != nullptr ? window->performance()->time_origin() : 0;
+}
+
 void InstallFrameHtmlHooks() {
   static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
                                          .parent_frame_of = &ParentFrameOf,
+                                         .window_time_origin = &WindowTimeOrigin,
                                          .add_window_console_error = &AddWindowConsoleError};
   SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/names/document_mime_types.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/names/subresource_integrity.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
@@ -179,16 +179,8 @@ bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes,
   if (integrity_.IsNull() || integrity_.IsEmpty()) return true;
   Document* document = element_.Get()->document();
   if (document == nullptr) return true;
-  IntegrityMessages messages;
-  bool passed = CheckIntegrityAttribute(Utf8Text(integrity_), type, bytes.data(), bytes.size(),
-                                        url_, &messages);
-  for (uint16_t feature : messages.features) document->CountFeatureUse(feature);
-  if (WindowObject* window = WindowOfDocument(*document)) {
-    for (std::string& text : messages.console_errors) {
-      window->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError, std::move(text)});
-    }
-  }
-  return passed;
+  return CheckIntegrityAttribute(Utf8Text(integrity_), document, type, bytes.data(), bytes.size(),
+                                 url_);
 }
 
 void PendingClassicScript::Dispose() {

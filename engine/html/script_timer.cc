@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/callback/bind.h"
-#include "base/callback/code_location.h"
+#include "engine/dom/nodes/execution_context.h"
 
 namespace engine {
 namespace {
@@ -20,81 +19,101 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAct
     : registry_(registry),
       id_(id),
       nesting_level_(registry->nesting_level() + 1),
-      action_(std::move(action)) {
+      action_(std::move(action)),
+      timer_(registry->context(), kTimerTaskType, [this] { Fire(); }) {
+  // Only a short top-level timer answers the gesture that set it.
+  if (UserGestureScope::IsProcessingUserGesture() && timeout_ms <= kGestureCarryingTimeoutMs &&
+      nesting_level_ == 1) {
+    gesture_token_ = UserGestureScope::CurrentToken();
+  }
   // At least the minimum interval; deeply nested short timers wait the clamp.
   int64_t micros = std::max<int64_t>(int64_t{timeout_ms} * 1000, kMinimumTimerMicroseconds);
   interval_ = base::Duration::FromMicroseconds(micros);
   if (interval_ < Clamp() && nesting_level_ >= kTimerClampNestingLevel) interval_ = Clamp();
-  repeat_interval_ = single_shot ? base::Duration() : interval_;
-  Start(interval_);
-  // A paused context pauses its new timers at once.
-  if (registry->paused()) Pause();
+  if (registry->clock_) timer_.SetClock(registry->clock_);
+  timer_.SetTaskRunnerSource([this] { return TimerTaskRunner(); });
+  timer_.SetContextDestroyedCallback([this] { Stop(); });
+  timer_.Start(interval_, single_shot ? base::Duration() : interval_);
+  // A paused context (or registry) pauses its new timers at once.
+  LifecycleNotifier* notifier = timer_.notifier();
+  if (registry->paused() || (notifier != nullptr && notifier->paused())) timer_.Suspend();
 }
 
-void ScriptTimer::Start(base::Duration delay) {
-  active_ = true;
-  next_fire_ = registry_->Now() + delay;
-  registry_->Post(this, delay);
+ScriptTimer::~ScriptTimer() = default;
+
+base::RefPtr<base::TaskRunner> ScriptTimer::TimerTaskRunner() const {
+  return base::RefPtr<base::TaskRunner>(registry_->task_runner());
 }
 
-void ScriptTimer::Pause() {
-  if (!active_ || paused_) return;
-  paused_ = true;
-  base::Duration rest = next_fire_ - registry_->Now();
-  saved_delay_ = rest < base::Duration() ? base::Duration() : rest;
-  // The posted firing finds a stale serial.
-  serial_ = 0;
-}
-
-void ScriptTimer::Resume() {
-  if (!paused_) return;
-  paused_ = false;
-  Start(saved_delay_);
+bool ScriptTimer::RemoveById(ExecutionContext* context, int32_t id) {
+  ScriptTimerRegistry* timers = context != nullptr ? context->Timers() : nullptr;
+  return timers != nullptr && timers->RemoveTimeoutById(id);
 }
 
 void ScriptTimer::Stop() {
+  gesture_token_.Reset();
   action_.reset();
-  active_ = false;
-  paused_ = false;
-  serial_ = 0;
+  timer_.Stop();
 }
 
 void ScriptTimer::Fire() {
   ScriptTimerRegistry* registry = registry_;
-  if (!repeat_interval_.IsZero()) {
-    // A fast repeating timer nests one level deeper per firing, up to the clamp.
-    if (repeat_interval_ < Clamp()) {
+  registry->nesting_level_ = nesting_level_;
+  // The gesture goes with the first firing only.
+  UserGestureScope gesture(std::move(gesture_token_));
+  if (timer_.IsActive()) {
+    // Repeating; its next firing is already posted. A fast one nests one level deeper per firing
+    // and from the clamp level on comes a clamp apart.
+    base::Duration repeat = timer_.repeat_interval();
+    if (repeat < Clamp()) {
       ++nesting_level_;
-      if (nesting_level_ >= kTimerClampNestingLevel) repeat_interval_ = Clamp();
+      if (nesting_level_ >= kTimerClampNestingLevel) timer_.LengthenRepeat(Clamp() - repeat);
     }
-    registry->nesting_level_ = nesting_level_;
-    // The next firing is posted first, so an action that clears the timer cancels it. The
-    // action is held here while it runs: clearing the timer inside it disposes it afterwards.
-    Start(repeat_interval_);
+    // The action is held here while it runs: clearing the timer inside it disposes it afterwards,
+    // and keeps the timer until then.
     std::unique_ptr<TimerAction> running = std::move(action_);
-    running->Execute();
-    if (active_) action_ = std::move(running);
+    running_ = true;
+    if (running != nullptr) running->Execute();
+    running_ = false;
     registry->nesting_level_ = 0;
+    if (timer_.IsActive() || timer_.IsSuspended()) {
+      action_ = std::move(running);
+      return;
+    }
+    running.reset();
+    std::unique_ptr<ScriptTimer> retired;
+    for (auto it = registry->retired_.begin(); it != registry->retired_.end(); ++it) {
+      if (it->get() == this) {
+        retired = std::move(*it);
+        registry->retired_.erase(it);
+        break;
+      }
+    }
+    // `retired` (this timer, when it was cleared) goes at the end of the scope.
     return;
   }
   // One-shot: the handle is free before the action runs, which may reuse or clear it.
-  registry->nesting_level_ = nesting_level_;
   std::unique_ptr<TimerAction> action = std::move(action_);
-  std::unique_ptr<ScriptTimer> self = std::move(registry->timers_[id_]);
-  registry->timers_.erase(id_);
-  active_ = false;
-  action->Execute();
+  std::unique_ptr<ScriptTimer> self;
+  auto found = registry->timers_.find(id_);
+  if (found != registry->timers_.end() && found->second.get() == this) {
+    self = std::move(found->second);
+    registry->timers_.erase(found);
+  }
+  Stop();
+  if (action != nullptr) action->Execute();
   registry->nesting_level_ = 0;
 }
 
 // The registry. -----------------------------------------------------------------------------------
 
-ScriptTimerRegistry::ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner)
-    : runner_(std::move(runner)), alive_(std::make_shared<ScriptTimerRegistry*>(this)) {}
+ScriptTimerRegistry::ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner,
+                                         ExecutionContext* context)
+    : context_(context), runner_(std::move(runner)) {}
 
 ScriptTimerRegistry::~ScriptTimerRegistry() {
-  alive_.reset();
   timers_.clear();
+  retired_.clear();
 }
 
 int32_t ScriptTimerRegistry::NextHandle() {
@@ -109,10 +128,8 @@ int32_t ScriptTimerRegistry::NextHandle() {
 int32_t ScriptTimerRegistry::InstallTimeout(std::unique_ptr<TimerAction> action, int32_t timeout_ms,
                                             bool single_shot) {
   int32_t handle = NextHandle();
-  // Entered before it starts, so its first post finds it.
-  auto& slot = timers_[handle];
-  slot = std::unique_ptr<ScriptTimer>(
-      new ScriptTimer(this, std::move(action), timeout_ms, single_shot, handle));
+  timers_[handle] =
+      std::make_unique<ScriptTimer>(this, std::move(action), timeout_ms, single_shot, handle);
   return handle;
 }
 
@@ -122,10 +139,13 @@ bool ScriptTimerRegistry::RemoveTimeoutById(int32_t id) {
   if (found == timers_.end()) return false;
   std::unique_ptr<ScriptTimer> timer = std::move(found->second);
   timers_.erase(found);
-  timer->Stop();
-  // Note: a timer cleared by its own action is still firing; it lives until the firing ends.
-  if (firing_ == timer.get()) cleared_while_firing_ = std::move(timer);
+  Release(std::move(timer));
   return true;
+}
+
+void ScriptTimerRegistry::Release(std::unique_ptr<ScriptTimer> timer) {
+  timer->Stop();
+  if (timer->running_) retired_.push_back(std::move(timer));
 }
 
 ScriptTimer* ScriptTimerRegistry::Find(int32_t id) const {
@@ -135,40 +155,22 @@ ScriptTimer* ScriptTimerRegistry::Find(int32_t id) const {
 
 void ScriptTimerRegistry::PauseAll() {
   paused_ = true;
-  for (auto& [id, timer] : timers_) timer->Pause();
+  for (auto& [id, timer] : timers_) timer->timer_.Suspend();
 }
 
 void ScriptTimerRegistry::ResumeAll() {
   paused_ = false;
-  for (auto& [id, timer] : timers_) timer->Resume();
+  LifecycleNotifier* notifier = LifecycleNotifierOf(context_);
+  // A context that is itself paused keeps its timers paused.
+  if (notifier != nullptr && notifier->paused()) return;
+  for (auto& [id, timer] : timers_) timer->timer_.Resume();
 }
 
 void ScriptTimerRegistry::StopAll() {
-  for (auto& [id, timer] : timers_) timer->Stop();
+  // A timer whose action is running (the action closed the frame) lives until its firing ends.
+  std::unordered_map<int32_t, std::unique_ptr<ScriptTimer>> timers = std::move(timers_);
   timers_.clear();
-}
-
-void ScriptTimerRegistry::Post(ScriptTimer* timer, base::Duration delay) {
-  timer->serial_ = next_serial_++;
-  if (runner_ == nullptr) return;
-  std::weak_ptr<ScriptTimerRegistry*> weak = alive_;
-  (void)runner_->PostTaskAfter(
-      KILN_FROM_HERE,
-      base::BindOnce(&ScriptTimerRegistry::RunFiring, std::move(weak), timer->id_, timer->serial_),
-      delay);
-}
-
-void ScriptTimerRegistry::RunFiring(std::weak_ptr<ScriptTimerRegistry*> weak, int32_t id,
-                                    uint64_t serial) {
-  std::shared_ptr<ScriptTimerRegistry*> alive = weak.lock();
-  if (!alive) return;
-  ScriptTimerRegistry* registry = *alive;
-  ScriptTimer* timer = registry->Find(id);
-  if (timer == nullptr || timer->serial_ != serial || !timer->active_) return;
-  registry->firing_ = timer;
-  timer->Fire();
-  registry->firing_ = nullptr;
-  registry->cleared_while_firing_.reset();
+  for (auto& [id, timer] : timers) Release(std::move(timer));
 }
 
 }  // namespace engine

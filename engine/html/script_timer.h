@@ -2,26 +2,31 @@
 // execution context (the HTML Standard's timer initialisation steps). The registry hands out the
 // handles scripts see (positive, counting up from 1, wrapping from 2^31 - 1 back to 1 and
 // skipping handles still in use), keeps the timers under them, keeps the timer nesting level and
-// posts firings to its task runner.
+// holds the task runner the timers post their firings to.
 //
-//   engine::ScriptTimerRegistry timers(runner);        // a base::TaskRunner of the context's
-//   thread int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10,
-//   /*single_shot=*/true); timers.RemoveTimeoutById(id);                       // clearTimeout: 0
-//   and negatives do nothing
+//   engine::ScriptTimerRegistry timers(runner, context);   // the context may be null
+//   int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10, /*single_shot=*/true);
+//   engine::ScriptTimer::RemoveById(context, id);          // clearTimeout: 0 and negatives do
+//   nothing
 //
 // Nesting: a timer made while another's action runs gets that timer's level + 1 (top-level
 // timers get 1). An interval below the clamp (4 ms) becomes the clamp from level 5 on; a
 // repeating timer below the clamp goes one level deeper each firing, so its fifth and later
 // firings come a clamp apart. A one-shot timer leaves the registry before its action runs.
-// Intervals are at least 1 ms. A cleared timer's action is disposed at once and never runs; a
-// firing that was already posted for it finds no timer (or a newer one under the same handle,
-// which a start serial tells apart) and does nothing.
+// Intervals are at least 1 ms. A cleared timer's action is disposed at once and never runs.
 //
-// While the context is paused (PauseAll) every timer keeps the rest of its delay and fires
-// nothing; ResumeAll starts each with that rest. A timer made while paused starts paused.
+// User gestures: a timer of at most 1000 ms set at level 1 while a user gesture is handled keeps
+// the gesture's token and runs its first firing inside that gesture (a click listener's short
+// timeout may still open a full-screen element); deeper or longer timers, and a repeating timer's
+// later firings, run outside any gesture.
 //
-// The registry belongs to one thread; its runner's tasks hold it weakly, so a registry destroyed
-// with firings still posted leaves them harmless.
+// Each timer is a PausableContextTimer of the registry's context: while the context is paused (or
+// the registry is, PauseAll) a timer keeps the rest of its delay and fires nothing, and resumes
+// with that rest; a timer made while paused starts paused; a destroyed context stops its timers
+// and disposes their actions. Firings go to the registry's runner of the moment they are posted.
+//
+// The registry belongs to one thread; a timer destroyed with a firing still posted leaves that
+// firing harmless.
 
 #ifndef ENGINE_HTML_SCRIPT_TIMER_H_
 #define ENGINE_HTML_SCRIPT_TIMER_H_
@@ -31,10 +36,13 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
+#include "engine/dom/events/user_gesture_token.h"
+#include "engine/html/timers/pausable_context_timer.h"
 
 namespace engine {
 
@@ -52,48 +60,58 @@ class TimerAction {
   virtual void Execute() = 0;
 };
 
+class ExecutionContext;
 class ScriptTimerRegistry;
+
+// The longest timeout that still carries a user gesture into its first firing.
+inline constexpr int32_t kGestureCarryingTimeoutMs = 1000;
 
 class ScriptTimer {
  public:
   ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
               int32_t timeout_ms, bool single_shot, int32_t id);
+  ~ScriptTimer();
+  ScriptTimer(const ScriptTimer&) = delete;
+  ScriptTimer& operator=(const ScriptTimer&) = delete;
+
+  // clearTimeout and clearInterval: removes `id` from `context`'s registry, which stops its
+  // timer; false for a context without timers and for an unknown, zero or negative id.
+  static bool RemoveById(ExecutionContext* context, int32_t id);
 
   int32_t id() const { return id_; }
   int32_t nesting_level() const { return nesting_level_; }
-  // The delay of the next firing, and the repeat interval (zero for a one-shot timer).
+  // The first delay, and the repeat interval (zero for a one-shot timer).
   base::Duration interval() const { return interval_; }
-  base::Duration repeat_interval() const { return repeat_interval_; }
-  bool is_active() const { return active_; }
-  bool is_paused() const { return paused_; }
+  base::Duration repeat_interval() const { return timer_.repeat_interval(); }
+  bool is_active() const { return timer_.IsActive(); }
+  bool is_paused() const { return timer_.IsSuspended(); }
+  bool carries_user_gesture() const { return gesture_token_ != nullptr; }
+  // The runner the firings are posted to: the registry's.
+  base::RefPtr<base::TaskRunner> TimerTaskRunner() const;
 
-  // Disposes the action and stops the timer.
+  // Drops the gesture, disposes the action and stops the timer.
   void Stop();
 
  private:
   friend class ScriptTimerRegistry;
-  void Start(base::Duration delay);
   void Fire();
-  void Pause();
-  void Resume();
 
   ScriptTimerRegistry* registry_;
   int32_t id_;
   int32_t nesting_level_;
   std::unique_ptr<TimerAction> action_;
+  base::RefPtr<UserGestureToken> gesture_token_;
   base::Duration interval_;
-  base::Duration repeat_interval_;
-  uint64_t serial_ = 0;
-  base::MonotonicTime next_fire_;
-  // The rest of the delay while paused.
-  base::Duration saved_delay_;
-  bool active_ = false;
-  bool paused_ = false;
+  // A repeating timer's action is running.
+  bool running_ = false;
+  PausableContextTimer timer_;
 };
 
 class ScriptTimerRegistry {
  public:
-  explicit ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner);
+  // `context` (may be null) is the execution context the timers follow.
+  explicit ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner,
+                               ExecutionContext* context = nullptr);
   ~ScriptTimerRegistry();
   ScriptTimerRegistry(const ScriptTimerRegistry&) = delete;
   ScriptTimerRegistry& operator=(const ScriptTimerRegistry&) = delete;
@@ -107,16 +125,19 @@ class ScriptTimerRegistry {
   ScriptTimer* Find(int32_t id) const;
   // Stops every timer (the context is going away).
   void StopAll();
-  // The context is paused or resumes.
+  // The registry's own pause (the window's), on top of the context's.
   void PauseAll();
   void ResumeAll();
   bool paused() const { return paused_; }
-  // The clock delays are measured on (the monotonic clock unless a test gives its own).
+  // The clock delays are measured on (the monotonic clock unless a test gives its own); for the
+  // timers made after it.
   void SetClock(std::function<base::MonotonicTime()> clock) { clock_ = std::move(clock); }
 
+  ExecutionContext* context() const { return context_; }
   int32_t nesting_level() const { return nesting_level_; }
   size_t size() const { return timers_.size(); }
   base::TaskRunner* task_runner() const { return runner_.get(); }
+  // Firings posted from now on go to `runner`; those already posted stay where they are.
   void SetTimerTaskRunner(base::RefPtr<base::TaskRunner> runner) { runner_ = std::move(runner); }
   // Tests start the handles elsewhere.
   void set_last_handle_for_testing(int32_t handle) { last_handle_ = handle; }
@@ -124,21 +145,20 @@ class ScriptTimerRegistry {
  private:
   friend class ScriptTimer;
   int32_t NextHandle();
-  base::MonotonicTime Now() const { return clock_ ? clock_() : base::MonotonicTime::Now(); }
-  void Post(ScriptTimer* timer, base::Duration delay);
-  static void RunFiring(std::weak_ptr<ScriptTimerRegistry*> registry, int32_t id, uint64_t serial);
+  // Takes `timer` out of the map; a timer whose action is running stays alive until its firing
+  // ends.
+  void Release(std::unique_ptr<ScriptTimer> timer);
 
   std::unordered_map<int32_t, std::unique_ptr<ScriptTimer>> timers_;
   int32_t last_handle_ = 0;
   int32_t nesting_level_ = 0;
-  uint64_t next_serial_ = 1;
   bool paused_ = false;
+  ExecutionContext* context_;
   // Empty: the monotonic clock.
   std::function<base::MonotonicTime()> clock_;
-  ScriptTimer* firing_ = nullptr;
-  std::unique_ptr<ScriptTimer> cleared_while_firing_;
+  // Repeating timers cleared while their action ran, kept until that firing ends.
+  std::vector<std::unique_ptr<ScriptTimer>> retired_;
   base::RefPtr<base::TaskRunner> runner_;
-  std::shared_ptr<ScriptTimerRegistry*> alive_;
 };
 
 }  // namespace engine

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 
 namespace engine {
 namespace {
@@ -16,11 +21,16 @@ using base::Duration;
 
 class CallbackAction final : public TimerAction {
  public:
-  explicit CallbackAction(std::function<void()> run) : run_(std::move(run)) {}
+  explicit CallbackAction(std::function<void()> run, int* disposed = nullptr)
+      : run_(std::move(run)), disposed_(disposed) {}
+  ~CallbackAction() override {
+    if (disposed_ != nullptr) ++*disposed_;
+  }
   void Execute() override { run_(); }
 
  private:
   std::function<void()> run_;
+  int* disposed_;
 };
 
 class ScriptTimerTest : public testing::Test {
@@ -150,6 +160,126 @@ TEST_F(ScriptTimerTest, FiringsPostedBeforeTheRegistryWentDoNothing) {
   }
   runner_->AdvanceBy(Duration::FromMilliseconds(10));
   EXPECT_EQ(runs, 0);
+}
+
+TEST_F(ScriptTimerTest, OnlyAShortTopLevelTimerCarriesTheGestureThatSetIt) {
+  // Each timer notes whether its firings ran inside a user gesture.
+  struct Case {
+    int32_t timeout_ms;
+    bool single_shot;
+    std::vector<bool> expected;
+  };
+  const Case cases[] = {
+      {1000, true, {true}},
+      {0, true, {true}},
+      {1001, true, {false}},
+      // A repeating timer answers the gesture on its first firing only.
+      {10, false, {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> seen;
+    int32_t id = 0;
+    {
+      UserGestureScope gesture(UserGestureToken::Create());
+      id = timers_.InstallTimeout(
+          Action([&] { seen.push_back(UserGestureScope::IsProcessingUserGesture()); }),
+          c.timeout_ms, c.single_shot);
+    }
+    EXPECT_FALSE(UserGestureScope::IsProcessingUserGesture());
+    runner_->AdvanceBy(Duration::FromMilliseconds(35));
+    if (!c.single_shot) timers_.RemoveTimeoutById(id);
+    runner_->AdvanceBy(Duration::FromMilliseconds(2000));
+    EXPECT_EQ(seen, c.expected) << c.timeout_ms << (c.single_shot ? " once" : " repeating");
+    EXPECT_FALSE(UserGestureScope::IsProcessingUserGesture());
+  }
+  // A timer set from a timer's action (level 2) carries no gesture, even inside one.
+  std::vector<bool> nested;
+  timers_.InstallTimeout(
+      Action([&] {
+        UserGestureScope gesture(UserGestureToken::Create());
+        timers_.InstallTimeout(
+            Action([&] { nested.push_back(UserGestureScope::IsProcessingUserGesture()); }), 0,
+            true);
+      }),
+      0, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  EXPECT_EQ(nested, (std::vector<bool>{false}));
+}
+
+TEST_F(ScriptTimerTest, StoppingEveryTimerFromARepeatingTimersActionEndsItsFiringSafely) {
+  int runs = 0;
+  int disposed = 0;
+  timers_.InstallTimeout(std::make_unique<CallbackAction>(
+                             [&] {
+                               ++runs;
+                               timers_.StopAll();
+                             },
+                             &disposed),
+                         5, false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(disposed, 1);
+  EXPECT_EQ(timers_.size(), 0u);
+}
+
+// Timers of a document: they follow its pauses and its destruction.
+class ScriptTimerContextTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    handle_.Install(runner_);
+    InstallExecutionContextLifecycleHooks();
+    timers_ = std::make_unique<ScriptTimerRegistry>(runner_, document());
+    timers_->SetClock([this] { return base::MonotonicTime() + runner_->Now(); });
+  }
+  void TearDown() override {
+    timers_.reset();
+    SetContextLifecycleHooks(nullptr);
+    handle_.Remove();
+    DomTest::TearDown();
+  }
+  int64_t NowMs() const { return runner_->Now().ToMicroseconds() / 1000; }
+
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  std::unique_ptr<ScriptTimerRegistry> timers_;
+};
+
+TEST_F(ScriptTimerContextTest, APausedDocumentHoldsItsTimersAndADestroyedOneDisposesThem) {
+  std::vector<int64_t> fired;
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { fired.push_back(NowMs()); }), 10,
+                          true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(4));
+  document()->SetContextPaused(true);
+  // Made while the document is paused: it starts paused.
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { fired.push_back(-NowMs()); }), 3,
+                          true);
+  // The window's own resumption leaves a paused document's timers paused.
+  timers_->PauseAll();
+  timers_->ResumeAll();
+  runner_->AdvanceBy(Duration::FromMilliseconds(100));
+  EXPECT_TRUE(fired.empty());
+  document()->SetContextPaused(false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  EXPECT_EQ(fired, (std::vector<int64_t>{-107, 110}));
+
+  int disposed = 0;
+  int runs = 0;
+  timers_->InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }, &disposed), 10, false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  document()->SignalContextDestroyed();
+  EXPECT_EQ(disposed, 1);
+  runner_->AdvanceBy(Duration::FromMilliseconds(100));
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ScriptTimerContextTest, ClearingByContextFindsTheContextsRegistryOnly) {
+  // The fixture's document has no window, so no registry answers for it.
+  int32_t id = timers_->InstallTimeout(std::make_unique<CallbackAction>([] {}), 10, true);
+  EXPECT_FALSE(ScriptTimer::RemoveById(document(), id));
+  EXPECT_FALSE(ScriptTimer::RemoveById(nullptr, id));
+  EXPECT_EQ(timers_->size(), 1u);
 }
 
 }  // namespace

@@ -316,7 +316,9 @@ IdleCallbackController& WindowObject::idle_callbacks() {
 }
 
 ScriptTimerRegistry& WindowObject::timers() {
-  if (!timers_) timers_ = std::make_unique<ScriptTimerRegistry>(task_runner());
+  if (!timers_) {
+    timers_ = std::make_unique<ScriptTimerRegistry>(task_runner(), GetExecutionContext());
+  }
   return *timers_;
 }
 

@@ -521,7 +521,7 @@ void ClearTimerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WindowObject* window = CalledWindow(info);
   if (window == nullptr || info.Length() < 1) return;
   int32_t id = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
-  (void)window->timers().RemoveTimeoutById(id);
+  (void)ScriptTimer::RemoveById(window->GetExecutionContext(), id);
 }
 
 // Posted messages. --------------------------------------------------------------------------------

@@ -75,6 +75,10 @@ class InspectionProbes final : public DomProbes {
     ForEachNodeTreeAgent(host,
                          [&](NodeTreeAgent* agent) { agent->OnShadowRootAttached(host, root); });
   }
+  void DidChangeDistribution(Element* host) override {
+    ForEachNodeTreeAgent(host,
+                         [host](NodeTreeAgent* agent) { agent->OnDistributionChanged(host); });
+  }
   void DidModifyCharacterData(CharacterData* node) override {
     ForEachNodeTreeAgent(node,
                          [node](NodeTreeAgent* agent) { agent->OnCharacterDataChanged(node); });

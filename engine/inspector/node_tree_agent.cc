@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/frame/in_process_frame.h"
@@ -742,6 +743,23 @@ void NodeTreeAgent::OnShadowRootAttached(Element* host, Node* root) {
       BuildNodeRecord(root, 0, false, &document_map_, nullptr);
   if (record->node_id == 0) return;
   notifier().ShadowRootAdded(host_id, std::move(record));
+}
+
+void NodeTreeAgent::OnDistributionChanged(Element* host) {
+  if (document_map_.IdOf(host) == 0) return;
+  ElementShadow* shadow = host->Shadow();
+  if (shadow == nullptr) return;
+  // The host's roots from the oldest, on through younger ones while the current one is legacy.
+  for (ShadowRoot* root = shadow->OldestShadowRoot(); root != nullptr;
+       root = root->kind() == kShadowRootLegacy ? root->younger_shadow_root() : nullptr) {
+    // A copy: a report may run code that changes the tree.
+    std::vector<Node*> points = root->DescendantInsertionPoints();
+    for (Node* point : points) {
+      int32_t id = document_map_.IdOf(point);
+      if (id == 0 || !point->IsElementNode()) continue;
+      notifier().DistributionChanged(id, BuildDistributedNodeRecords(static_cast<Element*>(point)));
+    }
+  }
 }
 
 void NodeTreeAgent::OnPseudoElementCreated(Element* pseudo) {

@@ -148,6 +148,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   void OnCharacterDataChanged(Node* node);
   void OnInlineStyleChanged(Element* element);
   void OnShadowRootAttached(Element* host, Node* root);
+  // The nodes shown at the insertion points of `host`'s shadow trees changed.
+  void OnDistributionChanged(Element* host);
   void OnPseudoElementCreated(Element* pseudo);
   void OnPseudoElementDestroyed(Element* pseudo);
   // May be called at any time: while disabled the request waits for the next enable.

@@ -399,6 +399,39 @@ TEST_F(NodeTreeAgentTest, ShadowRootsAndTheirChanges) {
   EXPECT_TRUE(Contains(sent[0], R"("shadowRootType":"open")"));
 }
 
+// When the nodes a known insertion point shows change, the client hears the new list.
+TEST_F(NodeTreeAgentTest, ADistributionChangeReachesTheClientForKnownInsertionPoints) {
+  Run("var host = body.appendChild(document.createElement('div'));"
+      "host.appendChild(document.createElement('em'));");
+  Element* host = static_cast<Element*>(Body()->firstChild());
+  BindingErrorState errors;
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors);
+  QualifiedNameRef tag = QualifiedNameRef::Adopt(HtmlTagName("content"));
+  Element* point = ContentInsertionPoint::Create(*frame_->document(), tag.get());
+  root->AppendChild(point, &errors);
+  ASSERT_FALSE(errors.HadError());
+  host->UpdateDistribution();
+  Root(-1);
+  int32_t point_id = agent_->PushNodePathToTool(point);
+  ASSERT_NE(point_id, 0);
+  TakeNotifications();
+  // A second child joins what the point shows; nothing changes the second time.
+  Run("host.appendChild(document.createElement('b'));");
+  host->UpdateDistribution();
+  EXPECT_EQ(InsertionPoint::From(point)->distributed_nodes().size(), 2u);
+  std::vector<std::string> sent = TakeNotifications();
+  std::vector<std::string> changes;
+  for (const std::string& text : sent) {
+    if (Contains(text, "NodeTree.distributionChanged")) changes.push_back(text);
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(Contains(changes[0], R"("insertionPointId":)" + std::to_string(point_id)));
+  EXPECT_TRUE(Contains(changes[0], R"("distributedNodes":[{"nodeType":1,"nodeName":"em",)"));
+  EXPECT_TRUE(Contains(changes[0], R"({"nodeType":1,"nodeName":"b",)"));
+  host->UpdateDistribution();
+  EXPECT_TRUE(TakeNotifications().empty());
+}
+
 // A slot names the host children it shows without giving them ids.
 TEST_F(NodeTreeAgentTest, ASlotNamesTheNodesItShows) {
   frame_->LoadHtml("https://a.example/slots",

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/custom_event.h"
@@ -13,6 +16,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/performance.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -171,6 +175,41 @@ TEST_F(EventScriptTest, CancellingInsideAPassiveListenerIsRefusedOnTheConsole) {
   UninstallFrameHtmlHooks();
   ASSERT_EQ(errors.size(), before + 2);
   EXPECT_NE(errors.back().find("passive event listener"), std::string::npos);
+}
+
+// Scripts read time stamps from their window's time origin, coarsened; stamps from before it,
+// and a zero stamp, read as 0; the saturated clock's largest stamp as infinity.
+TEST_F(EventScriptTest, TimeStampsCountFromTheWindowsTimeOrigin) {
+  InstallFrameHtmlHooks();
+  const int64_t origin =
+      static_cast<int64_t>(frame_->window()->performance()->time_origin() * 1e6 + 0.5);
+  struct Case {
+    int64_t stamp;
+    double expected_ms;
+  } cases[] = {
+      {origin + 1500, 1.5},
+      // 1.2345678 ms: coarsened to the 5 microsecond step below it.
+      {origin + 1234, 1.23},
+      {origin + 1236, 1.235},
+      {origin - 1, 0},
+      {0, 0},
+      {INT64_MAX, std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    auto* event =
+        MakeGarbageCollected<Event>(InternedString("x").string(), false, false, false, c.stamp);
+    double read = event->TimeStampForScript(frame_->document());
+    if (std::isinf(c.expected_ms)) {
+      EXPECT_TRUE(std::isinf(read)) << c.stamp;
+    } else {
+      EXPECT_NEAR(read, c.expected_ms, 1e-6) << c.stamp - origin;
+    }
+  }
+  // Made now, an event's stamp lies between the origin and performance.now().
+  EXPECT_EQ(Run("var before = performance.now(), t = new Event('x').timeStamp;"
+                "(t >= 0 && t >= before - 0.01 && t <= performance.now()) + ''"),
+            "true");
+  UninstallFrameHtmlHooks();
 }
 
 }  // namespace

@@ -128,5 +128,20 @@ TEST_F(FullScreenFrameTest, RemovingTheShownElementShowsTheOneBelowIt) {
   EXPECT_EQ(Log(), "fullscreenchange d");
 }
 
+// A short timeout set in answer to a gesture may still show an element; a long one may not.
+TEST_F(FullScreenFrameTest, AShortTimeoutSetDuringAGestureMayStillRequestIt) {
+  {
+    UserActivationScope gesture;
+    Run("setTimeout(() => document.getElementById('s').requestFullscreen(), 1500);"
+        "setTimeout(() => document.getElementById('d').requestFullscreen(), 100);");
+  }
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(200));
+  EXPECT_EQ(client_.calls, std::vector<std::string>({"enter"}));
+  EXPECT_EQ(Run("document.fullscreenElement.id"), "d");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(2000));
+  EXPECT_EQ(Log(), "fullscreenchange d | fullscreenerror s");
+  EXPECT_EQ(client_.calls, std::vector<std::string>({"enter"}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -767,9 +767,27 @@ TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
-  InProcessFrame* frame = Load("<blink>x</blink><madeup></madeup>");
-  EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
-  EXPECT_EQ(frame->document()->FeatureUseCount(kMulticolElementFeature), 0);
+  // Each of the three counted tags its own feature, any other unknown tag none; a sound source
+  // counts when its src attribute is set.
+  struct Case {
+    const char* markup;
+    uint16_t counted;
+  } cases[] = {
+      {"<blink>x</blink>", kBlinkElementFeature},
+      {"<multicol></multicol>", kMulticolElementFeature},
+      {"<nextid>", kNextIdElementFeature},
+      {"<madeup></madeup><bgsound>", 0},
+      {"<bgsound src=a.wav>", kBgSoundSourceFeature},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    InProcessFrame* frame = Load(c.markup);
+    for (uint16_t feature : {kBlinkElementFeature, kMulticolElementFeature, kNextIdElementFeature,
+                             kBgSoundSourceFeature}) {
+      EXPECT_EQ(frame->document()->FeatureUseCount(feature), feature == c.counted ? 1 : 0)
+          << feature;
+    }
+  }
 }
 
 constexpr char kLoadEventLogging[] =

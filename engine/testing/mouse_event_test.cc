@@ -42,9 +42,9 @@ TEST_F(MouseEventTest, TheConstructorReadsPositionsButtonsAndModifiers) {
 }
 
 TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
-  runtime_base::NativeMouseInput input =
-      runtime_base::MakeNativeMouseInput(runtime_base::kInputButtonDown, 12.75f, 30.f, 112.f, 130.f,
-                                         runtime_base::kMouseButtonNone, 1, 0, 2.0);
+  runtime_base::NativeMouseInput input = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputButtonDown, 12.75f, 30.f, 112.f, 130.f, runtime_base::kMouseButtonNone, 1,
+      0, runtime_base::CurrentInputTimeStamp() - 2.0);
   struct Case {
     const char* type;
     uint32_t modifiers;
@@ -78,7 +78,8 @@ TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
     EXPECT_EQ(event->screen_x(), 112);
     EXPECT_EQ(event->detail(), 1);
     EXPECT_EQ(event->which(), 0u);  // no button
-    EXPECT_EQ(event->time_stamp(), 2000000);
+    // Made two seconds ago on the wall clock: as long ago on the event clock.
+    EXPECT_NEAR(static_cast<double>(EventTimeNow() - event->time_stamp()), 2000000.0, 250000.0);
   }
 }
 

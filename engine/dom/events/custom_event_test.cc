@@ -54,7 +54,8 @@ TEST_F(CustomEventTest, AMainWorldDetailReadsBackAsTheSameObject) {
   Run("var d = {n: 1}; var e = new CustomEvent('ping', {detail: d, bubbles: true});");
   EXPECT_TRUE(RunBool("e.detail === d && e.detail === e.detail"));
   EXPECT_TRUE(RunBool("e.type == 'ping' && e.bubbles && !e.cancelable && !e.composed"));
-  EXPECT_TRUE(RunBool("e instanceof CustomEvent && e.eventPhase == 0 && e.timeStamp > 0"));
+  // Scripts without a window read every time stamp as 0.
+  EXPECT_TRUE(RunBool("e instanceof CustomEvent && e.eventPhase == 0 && e.timeStamp === 0"));
   // A main-world detail is not serialised, so no other world reads it.
   CustomEvent* event = EventOf("e");
   EXPECT_EQ(event->serialized_detail(), nullptr);

@@ -3,6 +3,8 @@
 #include <math.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/time/time_values.h"
@@ -69,8 +71,8 @@ void DefaultPreventedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderEvent(info)->DefaultPrevented());
 }
 void TimeStampGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  // Milliseconds, as scripts read time stamps.
-  info.GetReturnValue().Set(static_cast<double>(HolderEvent(info)->time_stamp()) / 1000.0);
+  info.GetReturnValue().Set(
+      HolderEvent(info)->TimeStampForScript(CurrentScriptContextOwner(info.GetIsolate())));
 }
 void PreventDefaultMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderEvent(info)->PreventDefault();
@@ -86,9 +88,7 @@ void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnTarget(info, HolderEvent(info)->target());
 }
 void CurrentTargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  // FIXME: an instance element of a vector-graphics use element answers its corresponding
-  // element once those elements exist.
-  ReturnTarget(info, HolderEvent(info)->current_target());
+  ReturnTarget(info, HolderEvent(info)->CurrentTargetForScript());
 }
 void IsTrustedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderEvent(info)->IsTrusted());
@@ -247,6 +247,17 @@ int64_t EventTimeNow() {
   return base::MonotonicTime::Now().ToMicroseconds();
 }
 
+int64_t EventTimeFromInputTimeStamp(double wall_seconds) {
+  int64_t now = EventTimeNow();
+  if (wall_seconds == 0 || !std::isfinite(wall_seconds)) return now;
+  double age = base::WallTime::Now().ToUnixSecondsDouble() - wall_seconds;
+  if (!(age > 0)) return now;
+  // Saturated: a record from long ago reads as the earliest stamp, not a wrapped one.
+  double micros = age * 1e6;
+  if (micros >= static_cast<double>(now) + 9.2e18) return -INT64_MAX;
+  return now - static_cast<int64_t>(micros);
+}
+
 void SetEventClockOverride(EventClockOverride clock) {
   g_clock_override.store(clock, std::memory_order_release);
 }
@@ -322,6 +333,18 @@ void Event::PreventDefault() {
   void (*add_error)(EventTarget*, const char*) = CurrentEventHooks().add_window_console_error;
   if (window == nullptr || add_error == nullptr) return;
   add_error(window, "Unable to preventDefault inside passive event listener invocation.");
+}
+
+double Event::TimeStampForScript(ExecutionContext* context) const {
+  double (*origin_of)(ExecutionContext*) = CurrentEventHooks().window_time_origin;
+  if (context == nullptr || origin_of == nullptr) return 0;
+  double origin = origin_of(context);
+  double stamp = time_stamp_ == INT64_MAX ? std::numeric_limits<double>::infinity()
+                                          : static_cast<double>(time_stamp_) / 1e6;
+  if (stamp == 0 || origin == 0 || stamp - origin < 0) return 0;
+  double coarse =
+      std::floor((stamp - origin) / kScriptClockResolutionSeconds) * kScriptClockResolutionSeconds;
+  return coarse * 1000.0;
 }
 
 void Event::SetReturnValue(bool value) {

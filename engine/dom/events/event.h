@@ -40,6 +40,11 @@ class EventDispatchRecord;
 class EventPath;
 class EventTarget;
 class Node;
+class TouchListsRecord;
+class ExecutionContext;
+
+// The step script-visible event time stamps are coarsened to.
+inline constexpr double kScriptClockResolutionSeconds = 0.000005;
 
 // Event phases.
 inline constexpr uint16_t kEventPhaseNone = 0;
@@ -69,6 +74,10 @@ inline constexpr uint32_t kPassiveModeWarning = 2;
 
 // The time now for event stamps, in microseconds (see the header comment).
 int64_t EventTimeNow();
+// The event stamp of an input record's time stamp, which is wall-clock seconds since the Unix
+// epoch: as long before EventTimeNow() as the record's time is before the wall clock's now (never
+// after it). A zero or non-finite time is taken as now.
+int64_t EventTimeFromInputTimeStamp(double wall_seconds);
 // Installs a clock override returning seconds (null removes it). Process-wide.
 using EventClockOverride = double (*)();
 void SetEventClockOverride(EventClockOverride clock);
@@ -98,6 +107,8 @@ class Event : public WrappableObject {
   // Given, for events with a related target, the related target the scope of the next listeners
   // sees (after the path adjusted it); the base has none.
   virtual void SetRelatedTargetForScope(EventTarget* target) {}
+  // A touch event shows the touch lists of each scope it passes.
+  virtual void SetTouchListsForScope(const TouchListsRecord& lists) {}
   virtual bool IsMouseEvent() const { return false; }
   virtual bool IsFocusEvent() const { return false; }
   // Whether the event is a UIEvent (or of a class derived from it).
@@ -160,8 +171,16 @@ class Event : public WrappableObject {
   bool IsBeingDispatched() const { return event_phase_ != kEventPhaseNone; }
   EventTarget* target() const { return target_; }
   EventTarget* current_target() const { return current_target_; }
+  // The current target as scripts see it.
+  // FIXME: an instance element of a vector-graphics use element answers its corresponding
+  // element once those elements exist.
+  EventTarget* CurrentTargetForScript() const { return current_target_; }
   Event* underlying_event() const { return underlying_event_; }
   int64_t time_stamp() const { return time_stamp_; }
+  // The time stamp as scripts of `context` read it: milliseconds since their window's time
+  // origin, coarsened to kScriptClockResolutionSeconds; 0 without a window, for a zero stamp and
+  // for one taken before the origin. The largest stamp (a saturated clock) reads as infinity.
+  double TimeStampForScript(ExecutionContext* context) const;
 
  protected:
   // Told when SetTarget stored a new, non-null target.

@@ -43,6 +43,9 @@ struct EventHooks {
   // Hands a violation to the performance monitor of `context`.
   void (*report_performance_violation)(ExecutionContext* context, int32_t kind,
                                        const RefString& message, double seconds) = nullptr;
+  // The time origin (seconds of the monotonic clock) of the window whose context is `context`;
+  // 0 when it has none.
+  double (*window_time_origin)(ExecutionContext* context) = nullptr;
   // Adds a console error of script (`text`) through `window`, the window target that ends an
   // event path.
   void (*add_window_console_error)(EventTarget* window, const char* text) = nullptr;

@@ -20,14 +20,6 @@ void ConstructKeyboardEvent(const v8::FunctionCallbackInfo<v8::Value>& info);
 
 namespace {
 
-// Seconds to microseconds, saturating at the 64-bit range.
-int64_t MicrosecondsFromSeconds(double seconds) {
-  double micros = seconds * 1e6;
-  if (!(micros < 9.2233720368547748e18)) return std::numeric_limits<int64_t>::max();
-  if (micros < -9.2233720368547748e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(micros);
-}
-
 const RefString& KeyEventType(int32_t kind) {
   static const RefString* const kKeyUp = new RefString(InternedString("keyup").string());
   static const RefString* const kKeyPress = new RefString(InternedString("keypress").string());
@@ -231,8 +223,9 @@ KeyboardEvent::KeyboardEvent(const RefString& type, const UIEventInit& init, int
 
 KeyboardEvent* KeyboardEvent::CreateFromNative(EventTarget* view,
                                                const runtime_base::KeyEventRecord& native) {
-  auto* event = MakeGarbageCollected<KeyboardEvent>(
-      KeyEventType(native.header.kind), view, MicrosecondsFromSeconds(native.header.time_stamp));
+  auto* event =
+      MakeGarbageCollected<KeyboardEvent>(KeyEventType(native.header.kind), view,
+                                          EventTimeFromInputTimeStamp(native.header.time_stamp));
   // The view's shared capabilities of input that fires no touch events.
   if (view != nullptr) {
     if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {

@@ -22,14 +22,6 @@ namespace {
 // Set on records synthesized from touch input.
 constexpr uint32_t kNativeFromTouch = 0x80000;
 
-// Seconds to microseconds, saturating at the 64-bit range.
-int64_t MicrosecondsFromSeconds(double seconds) {
-  double micros = seconds * 1e6;
-  if (!(micros < 9.2233720368547748e18)) return std::numeric_limits<int64_t>::max();
-  if (micros < -9.2233720368547748e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(micros);
-}
-
 // A float rounded to the nearest integer and clamped to the 32-bit range (NaN gives 0).
 int32_t RoundedClamped(double value) {
   if (!(value == value)) return 0;
@@ -195,8 +187,8 @@ MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
   init.composed = true;
   init.view = view;
   init.detail = detail;
-  auto* event = MakeGarbageCollected<MouseEvent>(type, init,
-                                                 MicrosecondsFromSeconds(input.header.time_stamp));
+  auto* event = MakeGarbageCollected<MouseEvent>(
+      type, init, EventTimeFromInputTimeStamp(input.header.time_stamp));
   uint32_t modifiers = static_cast<uint32_t>(input.header.modifiers);
   if (view != nullptr) {
     if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {

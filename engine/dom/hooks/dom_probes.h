@@ -50,6 +50,9 @@ class DomProbes {
   virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
   // After a frame took `document` as its new one (document->frame() names the frame).
   virtual void DidCommitDocument(Document* /*document*/) {}
+  // After the distribution of `host`'s children to the insertion points of its shadow trees was
+  // recomputed and some insertion point's nodes changed.
+  virtual void DidChangeDistribution(Element* /*host*/) {}
   // After a shadow root was made for `host` and linked to it.
   virtual void DidAttachShadowRoot(Element* /*host*/, ShadowRoot* /*root*/) {}
   // After the data of a text, comment or processing-instruction node changed.

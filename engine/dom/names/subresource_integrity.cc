@@ -1,5 +1,7 @@
 #include "engine/dom/names/subresource_integrity.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -44,14 +46,24 @@ void CountFeature(IntegrityMessages* messages, uint16_t feature) {
 bool IsWeaker(int32_t a, int32_t b) { return a < b; }
 
 // The digest text as bytes: Base64 in either alphabet, padding optional.
-bool DecodeDigest(const std::string& text, std::vector<uint8_t>* out) {
+bool DecodeDigest(const std::string& text, DigestBuffer* out) {
   std::string standard = text;
   for (char& c : standard) {
     if (c == '-') c = '+';
     if (c == '_') c = '/';
   }
   while (standard.size() % 4 != 0) standard.push_back('=');
-  return base::DecodeBase64(standard, out);
+  std::vector<uint8_t> bytes;
+  if (!base::DecodeBase64(standard, &bytes)) return false;
+  out->Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return true;
+}
+
+bool ComputeDigest(int32_t algorithm, const void* data, size_t size, DigestBuffer* out) {
+  std::vector<uint8_t> bytes;
+  if (!runtime_base::ComputeResourceDigest(algorithm, data, size, &bytes)) return false;
+  out->Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return true;
 }
 
 // The URL as messages show it: long ones elided in the middle.
@@ -63,6 +75,33 @@ std::string ElidedUrl(std::string_view url) {
 }
 
 }  // namespace
+
+void DigestBuffer::Append(const uint8_t* bytes, uint32_t count) {
+  const uint8_t* start = bytes_.data();
+  if (count != 0 && bytes >= start && bytes < start + bytes_.size()) {
+    // From this buffer itself: the growth may move it, so copy by position.
+    uint32_t offset = static_cast<uint32_t>(bytes - start);
+    InlineVector<uint8_t, 64> copy;
+    copy.AppendRange(bytes_.data() + offset, count);
+    bytes_.AppendRange(copy.data(), count);
+    return;
+  }
+  bytes_.AppendRange(bytes, count);
+}
+
+bool DigestBuffer::operator==(const DigestBuffer& other) const {
+  return size() == other.size() && (size() == 0 || memcmp(data(), other.data(), size()) == 0);
+}
+
+bool ParseIntegrityDigest(std::string_view attribute, size_t* position, size_t token_end,
+                          std::string* digest) {
+  size_t end = *position;
+  while (end < token_end && IsDigestChar(attribute[end])) ++end;
+  if (end == *position || (end < token_end && attribute[end] != '?')) return false;
+  *digest = std::string(attribute.substr(*position, end - *position));
+  *position = end;
+  return true;
+}
 
 void IntegrityMetadataSet::Add(IntegrityMetadata metadata) {
   if (std::find(entries_.begin(), entries_.end(), metadata) != entries_.end()) return;
@@ -125,8 +164,8 @@ int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set
 
     // The digest: Base64 characters up to the token's end or a question mark.
     size_t digest_end = digest_start;
-    while (digest_end < token_end && IsDigestChar(attribute[digest_end])) ++digest_end;
-    if (digest_end == digest_start || (digest_end < token_end && attribute[digest_end] != '?')) {
+    std::string digest;
+    if (!ParseIntegrityDigest(attribute, &digest_end, token_end, &digest)) {
       error = true;
       Report(
           messages,
@@ -135,7 +174,6 @@ int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set
       position = token_end;
       continue;
     }
-    std::string digest = attribute.substr(digest_start, digest_end - digest_start);
 
     // Options after a question mark are reported and otherwise ignored.
     if (digest_end < token_end) {
@@ -163,13 +201,12 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
                             std::string_view url, IntegrityMessages* messages) {
   if (set.empty()) return true;
   int32_t strongest = set.StrongestAlgorithm();
-  std::vector<uint8_t> digest;
-  std::vector<uint8_t> expected;
+  DigestBuffer digest;
+  bool computed = false;
   for (const IntegrityMetadata& entry : set.entries()) {
     if (entry.algorithm != strongest) continue;
-    if (digest.empty() && !runtime_base::ComputeResourceDigest(strongest, data, size, &digest)) {
-      continue;
-    }
+    if (!computed && !(computed = ComputeDigest(strongest, data, size, &digest))) continue;
+    DigestBuffer expected;
     if (!DecodeDigest(entry.digest, &expected)) continue;
     if (expected == digest) {
       CountFeature(messages, kIntegrityMatchedFeature);
@@ -189,12 +226,9 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
   return false;
 }
 
-bool CheckIntegrityAttribute(std::string_view integrity,
-                             runtime_base::FetchResponseType response_type, const void* data,
-                             size_t size, std::string_view url, IntegrityMessages* messages) {
-  if (integrity.empty()) return true;
-  IntegrityMetadataSet set;
-  if (ParseIntegrityAttribute(integrity, &set, messages) == kIntegrityNoValidMetadata) return true;
+bool CheckIntegrityMetadata(const IntegrityMetadataSet& set,
+                            runtime_base::FetchResponseType response_type, const void* data,
+                            size_t size, std::string_view url, IntegrityMessages* messages) {
   if (response_type == runtime_base::FetchResponseType::kOpaque) {
     Report(messages,
            "Blocked '" + ElidedUrl(url) +
@@ -204,6 +238,35 @@ bool CheckIntegrityAttribute(std::string_view integrity,
     return false;
   }
   return MatchIntegrityMetadata(set, data, size, url, messages);
+}
+
+bool CheckIntegrityAttribute(std::string_view integrity,
+                             runtime_base::FetchResponseType response_type, const void* data,
+                             size_t size, std::string_view url, IntegrityMessages* messages) {
+  if (integrity.empty()) return true;
+  IntegrityMetadataSet set;
+  if (ParseIntegrityAttribute(integrity, &set, messages) == kIntegrityNoValidMetadata) return true;
+  return CheckIntegrityMetadata(set, response_type, data, size, url, messages);
+}
+
+bool CheckIntegrityWithReporter(std::string_view integrity, const void* data, size_t size,
+                                std::string_view url, IntegrityMessages* reporter,
+                                std::string* mismatch) {
+  if (integrity.empty()) return true;
+  IntegrityMetadataSet set;
+  if (ParseIntegrityAttribute(integrity, &set, reporter) != kIntegrityParsed || set.empty()) {
+    return true;
+  }
+  IntegrityMessages outcome;
+  bool matched = MatchIntegrityMetadata(set, data, size, url, &outcome);
+  if (reporter != nullptr) {
+    reporter->features.insert(reporter->features.end(), outcome.features.begin(),
+                              outcome.features.end());
+  }
+  if (!matched && mismatch != nullptr && !outcome.console_errors.empty()) {
+    *mismatch = std::move(outcome.console_errors.back());
+  }
+  return matched;
 }
 
 }  // namespace engine

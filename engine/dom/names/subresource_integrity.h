@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/heap/buffer_vector.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/resource_digest.h"
 
@@ -67,6 +68,19 @@ class IntegrityMetadataSet {
   std::vector<IntegrityMetadata> entries_;
 };
 
+// The bytes of one digest: up to 64 inline (a SHA-512 digest), more on the heap.
+class DigestBuffer {
+ public:
+  // Appends `count` bytes; `bytes` may point into this buffer.
+  void Append(const uint8_t* bytes, uint32_t count);
+  uint32_t size() const { return bytes_.size(); }
+  const uint8_t* data() const { return bytes_.data(); }
+  bool operator==(const DigestBuffer& other) const;
+
+ private:
+  InlineVector<uint8_t, 64> bytes_;
+};
+
 // What a parse or a check has to tell the page: console errors (security source) and feature
 // uses, in the order they arose.
 struct IntegrityMessages {
@@ -80,11 +94,25 @@ struct IntegrityMessages {
 int32_t ParseIntegrityAttribute(std::string_view text, IntegrityMetadataSet* set,
                                 IntegrityMessages* messages);
 
+// The digest of one expression: from `*position` (just past the algorithm's dash) the Base64
+// characters (letters, digits, + - / = _) before `token_end`. False (nothing taken) when none is
+// there, or when they stop before the token's end at anything but a question mark (the start of
+// the options); else the text goes to `digest` and `*position` to where it stopped.
+bool ParseIntegrityDigest(std::string_view attribute, size_t* position, size_t token_end,
+                          std::string* digest);
+
 // Whether the bytes match: an empty set matches; else one entry of the strongest algorithm
 // whose digest decodes to the bytes' digest. On a mismatch `messages` gets why, with the
 // SHA-256 digest the bytes have.
 bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, size_t size,
                             std::string_view url, IntegrityMessages* messages);
+
+// The check of a parsed set for a resource whose response the fetch layer typed `response_type`:
+// false for an opaque response (another origin's that CORS did not let the document read), true
+// for an empty set, else whether the bytes match.
+bool CheckIntegrityMetadata(const IntegrityMetadataSet& set,
+                            runtime_base::FetchResponseType response_type, const void* data,
+                            size_t size, std::string_view url, IntegrityMessages* messages);
 
 // The check of a resource fetched for an element with the attribute text `integrity`, whose
 // response the fetch layer typed `response_type`: true (use it) for an empty text, for metadata
@@ -94,6 +122,14 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
 bool CheckIntegrityAttribute(std::string_view integrity,
                              runtime_base::FetchResponseType response_type, const void* data,
                              size_t size, std::string_view url, IntegrityMessages* messages);
+
+// The check of bytes against an attribute text for a caller that reads the response itself (no
+// eligibility question): true for an empty text, for metadata that parsed to nothing usable and
+// for matching bytes. The parse's messages go to `reporter` (may be null); a mismatch's message to
+// `*mismatch` instead, for the caller to place.
+bool CheckIntegrityWithReporter(std::string_view integrity, const void* data, size_t size,
+                                std::string_view url, IntegrityMessages* reporter,
+                                std::string* mismatch);
 
 }  // namespace engine
 

@@ -133,5 +133,67 @@ TEST(SubresourceIntegrityTest, TheCheckBlocksOnlyMismatchesAndUnreadableResponse
   }
 }
 
+TEST(SubresourceIntegrityTest, ADigestEndsAtTheTokenOrAtItsOptions) {
+  struct Case {
+    const char* token;
+    bool parses;
+    const char* digest;
+    size_t stop;
+  } cases[] = {
+      {"abc+/=_-9", true, "abc+/=_-9", 9},
+      {"abc?ct=x", true, "abc", 3},
+      {"abc!def", false, "", 0},
+      {"", false, "", 0},
+      {"?opt", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    std::string_view token(c.token);
+    size_t position = 0;
+    std::string digest;
+    EXPECT_EQ(ParseIntegrityDigest(token, &position, token.size(), &digest), c.parses);
+    EXPECT_EQ(digest, c.digest);
+    EXPECT_EQ(position, c.stop);
+  }
+}
+
+TEST(SubresourceIntegrityTest, ADigestBufferGrowsPastItsInlineBytesAndCopiesFromItself) {
+  DigestBuffer buffer;
+  uint8_t bytes[40];
+  for (uint8_t i = 0; i < 40; ++i) bytes[i] = i;
+  buffer.Append(bytes, 40);
+  // From its own bytes, across the growth out of the inline storage.
+  buffer.Append(buffer.data(), 40);
+  buffer.Append(buffer.data() + 70, 10);
+  ASSERT_EQ(buffer.size(), 90u);
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(buffer.data()[i], i % 40) << i;
+  for (uint32_t i = 80; i < 90; ++i) EXPECT_EQ(buffer.data()[i], (i - 10) % 40) << i;
+  DigestBuffer same;
+  same.Append(buffer.data(), buffer.size());
+  EXPECT_TRUE(same == buffer);
+}
+
+TEST(SubresourceIntegrityTest, TheReporterCheckGivesTheMismatchToItsCaller) {
+  std::string bytes = kBytes;
+  std::string good = "sha256-" + DigestOf(kIntegritySha256, bytes);
+  IntegrityMessages reporter;
+  std::string mismatch;
+  EXPECT_TRUE(
+      CheckIntegrityWithReporter(good, bytes.data(), bytes.size(), "u", &reporter, &mismatch));
+  EXPECT_TRUE(mismatch.empty());
+  EXPECT_EQ(reporter.features, (std::vector<uint16_t>{kIntegrityMatchedFeature}));
+  // Only an unknown algorithm: parsed to an empty set, used, with the parse's error reported.
+  reporter = IntegrityMessages();
+  EXPECT_TRUE(
+      CheckIntegrityWithReporter("md5-abc", bytes.data(), bytes.size(), "u", &reporter, &mismatch));
+  EXPECT_EQ(reporter.console_errors.size(), 1u);
+  reporter = IntegrityMessages();
+  EXPECT_FALSE(CheckIntegrityWithReporter("sha512-AAAA " + good, bytes.data(), bytes.size(),
+                                          "https://b.example/x.js", &reporter, &mismatch));
+  EXPECT_NE(mismatch.find("https://b.example/x.js"), std::string::npos);
+  EXPECT_TRUE(reporter.console_errors.empty());
+  EXPECT_EQ(reporter.features, (std::vector<uint16_t>{kIntegrityMismatchedFeature}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -347,6 +347,9 @@ class Element : public ParentNode {
 
   // Shadow roots (element_shadow_and_focus.cc). The record is made on first need.
   ElementShadow* Shadow() const;
+  // The children of a host whose shadow trees distribute through insertion points changed: its
+  // distribution is stale (defined with the shadow trees).
+  void HostChildrenChanged();
   ElementShadow* EnsureShadow();
   ShadowRoot* FirstShadowRoot() const;
   // The legacy walk from the first root (past legacy roots with younger ones) ends at the root

@@ -245,7 +245,108 @@ TEST_F(EventDispatchTest, ScopedEventsArriveInOrderWhenTheOutermostScopeCloses) 
   EXPECT_EQ(DeferredEventQueue::Get()->size(), 0u);
 }
 
+// What each listener's composedPath() shows, per kind of shadow root around the target: a closed
+// or built-in root hides its nodes from the host's side; the window comes last.
+TEST_F(EventDispatchTest, ComposedPathsHideClosedAndBuiltInTreesFromOutside) {
+  InstallWindow();
+  struct Case {
+    int32_t kind;
+    const char* inside;
+    const char* outside;
+  } cases[] = {
+      {kShadowRootOpen, "em #shadow span p div body html #document window",
+       "em #shadow span p div body html #document window"},
+      {kShadowRootClosed, "em #shadow span p div body html #document window",
+       "span p div body html #document window"},
+      {kShadowRootBuiltIn, "em #shadow span p div body html #document window",
+       "span p div body html #document window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Element* host = NewElement("span");
+    p_->AppendChild(host, &errors_);
+    ShadowRoot* root = ShadowRoot::Create(host, c.kind);
+    DefaultHandlingElement* inner = NewHandling("em");
+    root->AppendChild(inner, &errors_);
+    ASSERT_FALSE(errors_.HadError());
+    std::string inside;
+    std::string outside;
+    auto path_of = [](Event* event) {
+      std::string text;
+      for (EventTarget* target : event->ComposedPath(false)) {
+        const Node* node = target->ToNode();
+        std::string label = node == nullptr          ? "window"
+                            : node->IsShadowRoot()   ? "#shadow"
+                            : node->IsDocumentNode() ? "#document"
+                                                     : NodeLabel(node);
+        text += (text.empty() ? "" : " ") + label;
+      }
+      return text;
+    };
+    Listen(inner, "inner", false)->on_event = [&](Event* event) { inside = path_of(event); };
+    Listen(div_, "outer", false)->on_event = [&](Event* event) { outside = path_of(event); };
+    inner->DispatchEventInternal(
+        MakeGarbageCollected<Event>(Str("x"), true, false, /*composed=*/true, EventTimeNow()));
+    EXPECT_EQ(inside, c.inside);
+    EXPECT_EQ(outside, c.outside);
+    p_->RemoveChild(host, &errors_);
+  }
+}
+
+// The scope contexts' numbers nest, and each scope sees the others by the rule of closed trees:
+// the document holds an open tree A and a closed tree B, and B an open tree C.
+TEST_F(EventDispatchTest, ScopeContextsNumberTheirTreeAndSeeOnlyWhatNoClosedTreeHides) {
+  auto scope_of_new_root = [&](int32_t kind) {
+    Element* host = NewElement("span");
+    div_->AppendChild(host, &errors_);
+    return ShadowRoot::Create(host, kind);
+  };
+  ShadowRoot* b_root = scope_of_new_root(kShadowRootClosed);
+  Element* c_host = NewElement("b");
+  b_root->AppendChild(c_host, &errors_);
+  auto* d = MakeGarbageCollected<EventScopeContext>(ScopeOf(document()));
+  auto* a = MakeGarbageCollected<EventScopeContext>(scope_of_new_root(kShadowRootOpen)->scope());
+  auto* b = MakeGarbageCollected<EventScopeContext>(b_root->scope());
+  auto* c =
+      MakeGarbageCollected<EventScopeContext>(ShadowRoot::Create(c_host, kShadowRootOpen)->scope());
+  ASSERT_FALSE(errors_.HadError());
+  d->AddChild(a);
+  d->AddChild(b);
+  b->AddChild(c);
+  EXPECT_EQ(d->AssignTreeOrder(0, nullptr), 7);
+  const EventScopeContext* contexts[] = {d, a, b, c};
+  std::vector<std::pair<int32_t, int32_t>> numbers;
+  for (const EventScopeContext* context : contexts) {
+    numbers.emplace_back(context->pre_order(), context->post_order());
+  }
+  EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, int32_t>>{{0, 7}, {1, 2}, {3, 6}, {4, 5}}));
+  EXPECT_EQ(c->containing_closed_context(), b);
+  EXPECT_EQ(a->containing_closed_context(), nullptr);
+  // Rows: the viewer; columns: whether d, a, b, c are visible from it.
+  struct Row {
+    const EventScopeContext* viewer;
+    bool sees[4];
+  } rows[] = {
+      {d, {true, true, false, false}},
+      {a, {true, true, false, false}},
+      // A side tree that nothing closed holds shows to B.
+      {b, {true, true, true, true}},
+      {c, {true, true, true, true}},
+  };
+  for (const Row& row : rows) {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(contexts[i]->IsVisibleFrom(*row.viewer), row.sees[i])
+          << "viewer " << row.viewer->pre_order() << " scope " << contexts[i]->pre_order();
+    }
+  }
+}
+
 using DeferredEventQueueDeathTest = EventDispatchTest;
+
+TEST_F(DeferredEventQueueDeathTest, AnOversizedEventTargetVectorTraps) {
+  EventTargetVector targets;
+  EXPECT_DEATH(targets.Reserve(EventTargetVector::kMaxSize + 1), "event target vector");
+}
 
 TEST_F(DeferredEventQueueDeathTest, LeavingMoreThanEnteringAndOverfillingTrap) {
   EXPECT_DEATH(DeferredEventQueue::Get()->Leave(), "left more often than entered");

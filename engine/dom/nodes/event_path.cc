@@ -45,32 +45,32 @@ bool IsClosedScope(const NodeScope* scope) {
 // The scope-to-context map of one path: a path crosses few scopes.
 class ScopeContextMap {
  public:
-  ScopeEventContext* Find(const NodeScope* scope) const {
-    for (ScopeEventContext* context : contexts_) {
+  EventScopeContext* Find(const NodeScope* scope) const {
+    for (EventScopeContext* context : contexts_) {
       if (context->scope() == scope) return context;
     }
     return nullptr;
   }
-  ScopeEventContext* Insert(NodeScope* scope, bool* is_new) {
-    ScopeEventContext* found = Find(scope);
+  EventScopeContext* Insert(NodeScope* scope, bool* is_new) {
+    EventScopeContext* found = Find(scope);
     *is_new = found == nullptr;
     if (found != nullptr) return found;
-    contexts_.Append(MakeGarbageCollected<ScopeEventContext>(scope));
+    contexts_.Append(MakeGarbageCollected<EventScopeContext>(scope));
     return contexts_.back();
   }
-  const InlineVector<ScopeEventContext*, 8>& contexts() const { return contexts_; }
+  const InlineVector<EventScopeContext*, 8>& contexts() const { return contexts_; }
 
  private:
-  InlineVector<ScopeEventContext*, 8> contexts_;
+  InlineVector<EventScopeContext*, 8> contexts_;
 };
 
-ScopeEventContext* EnsureScopeContext(Node* node, NodeScope* scope, ScopeContextMap* map) {
+EventScopeContext* EnsureScopeContext(Node* node, NodeScope* scope, ScopeContextMap* map) {
   if (scope == nullptr) return nullptr;
   bool is_new = false;
-  ScopeEventContext* context = map->Insert(scope, &is_new);
+  EventScopeContext* context = map->Insert(scope, &is_new);
   if (is_new) {
     // An enclosing scope that has its target already gives it to this one.
-    ScopeEventContext* parent = EnsureScopeContext(nullptr, ParentInScopeChain(scope), map);
+    EventScopeContext* parent = EnsureScopeContext(nullptr, ParentInScopeChain(scope), map);
     if (parent != nullptr && parent->target() != nullptr) {
       context->set_target(parent->target());
     } else if (node != nullptr) {
@@ -85,31 +85,66 @@ ScopeEventContext* EnsureScopeContext(Node* node, NodeScope* scope, ScopeContext
 
 }  // namespace
 
-// ScopeEventContext. ----------------------------------------------------------------------------
+// EventScopeContext. ----------------------------------------------------------------------------
 
-ScopeEventContext::~ScopeEventContext() = default;
+EventScopeContext::~EventScopeContext() = default;
 
-void ScopeEventContext::set_target(EventTarget* target) {
+void EventScopeContext::set_target(EventTarget* target) {
   target_ = target;
   HeapWriteBarrier(this, target);
 }
 
-void ScopeEventContext::set_related_target(EventTarget* target) {
+void EventScopeContext::set_related_target(EventTarget* target) {
   related_target_ = target;
   has_related_target_ = true;
   HeapWriteBarrier(this, target);
 }
 
-int32_t ScopeEventContext::Number(int32_t number, ScopeEventContext* containing_closed) {
+int32_t EventScopeContext::AssignTreeOrder(int32_t number, EventScopeContext* containing_closed) {
   pre_order_ = number;
   containing_closed_ = IsClosedScope(scope_) ? this : containing_closed;
-  int32_t last = number;
-  for (ScopeEventContext* child : children_) last = child->Number(last + 1, containing_closed_);
-  post_order_ = last;
-  return last;
+  for (EventScopeContext* child : children_) {
+    number = child->AssignTreeOrder(number + 1, containing_closed_);
+  }
+  post_order_ = number + 1;
+  return post_order_;
 }
 
-TouchListsRecord* ScopeEventContext::EnsureTouchLists() {
+bool EventScopeContext::IsVisibleFrom(const EventScopeContext& viewer) const {
+  if (viewer.IsInclusiveDescendantOf(*this)) return true;
+  if (containing_closed_ == nullptr) return true;
+  // Inside the viewer's scope: hidden by a closed scope between the two.
+  if (IsProperDescendantOf(viewer)) return !containing_closed_->IsProperDescendantOf(viewer);
+  // A side branch under a closed scope.
+  return false;
+}
+
+const EventTargetVector& EventScopeContext::ComposedPath(const EventPath& path) {
+  if (composed_path_made_) return composed_path_;
+  composed_path_made_ = true;
+  composed_path_.Reserve(uint64_t{path.size()} + (path.window() != nullptr ? 1 : 0));
+  for (uint32_t i = 0; i < path.size(); ++i) {
+    const EventPathEntry& entry = path.at(i);
+    bool shows = entry.scope_context == nullptr || entry.scope_context->IsVisibleFrom(*this);
+    if (shows && entry.current_target != nullptr) composed_path_.Append(entry.current_target);
+  }
+  if (path.window() != nullptr) composed_path_.Append(path.window());
+  // The targets are traced through this context.
+  for (uint32_t i = 0; i < composed_path_.size(); ++i) HeapWriteBarrier(this, composed_path_[i]);
+  return composed_path_;
+}
+
+void EventTargetVector::Reserve(uint64_t count) {
+  KILN_CHECK(count <= kMaxSize, "event target vector too large");
+  items_.ReserveCapacity(count);
+}
+
+void EventTargetVector::Append(EventTarget* target) {
+  KILN_CHECK(items_.size() < kMaxSize, "event target vector too large");
+  items_.Append(target);
+}
+
+TouchListsRecord* EventScopeContext::EnsureTouchLists() {
   if (touch_lists_ == nullptr) {
     touch_lists_ = MakeGarbageCollected<TouchListsRecord>();
     HeapWriteBarrier(this, touch_lists_);
@@ -117,20 +152,22 @@ TouchListsRecord* ScopeEventContext::EnsureTouchLists() {
   return touch_lists_;
 }
 
-void ScopeEventContext::Trace(GcTracer* tracer) const {
+void EventScopeContext::Trace(GcTracer* tracer) const {
   tracer->TraceMember(touch_lists_);
   tracer->TraceMember(scope_->root_node());
   tracer->TraceMember(target_);
   tracer->TraceMember(related_target_);
   tracer->TraceMember(containing_closed_);
-  for (ScopeEventContext* child : children_) tracer->TraceMember(child);
+  for (EventScopeContext* child : children_) tracer->TraceMember(child);
+  for (uint32_t i = 0; i < composed_path_.size(); ++i) tracer->TraceMember(composed_path_[i]);
 }
 
 // EventPathEntry. -------------------------------------------------------------------------------
 
 void EventPathEntry::HandleLocalEvents(Event* event) const {
-  // FIXME: touch lists of the scope reach the event once touch events exist.
-  if (scope_context != nullptr && scope_context->has_related_target()) {
+  if (scope_context != nullptr && scope_context->touch_lists() != nullptr) {
+    event->SetTouchListsForScope(*scope_context->touch_lists());
+  } else if (scope_context != nullptr && scope_context->has_related_target()) {
     event->SetRelatedTargetForScope(scope_context->related_target());
   }
   event->SetTarget(scope_context != nullptr ? scope_context->target() : nullptr);
@@ -189,7 +226,7 @@ void EventPath::CollectNodes() {
 void EventPath::AssignScopeContexts() {
   ScopeContextMap map;
   NodeScope* previous_scope = nullptr;
-  ScopeEventContext* context = nullptr;
+  EventScopeContext* context = nullptr;
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     EventPathEntry& entry = entries_[i];
     NodeScope* scope = entry.node->scope();
@@ -199,16 +236,16 @@ void EventPath::AssignScopeContexts() {
   }
   // Note: contexts are kept in the order they were made (inner scopes first), which makes their
   // numbering independent of addresses.
-  for (ScopeEventContext* made : map.contexts()) scope_contexts_.Append(made);
+  for (EventScopeContext* made : map.contexts()) scope_contexts_.Append(made);
 }
 
 void EventPath::NumberScopeContexts() {
-  ScopeEventContext* root = nullptr;
-  for (ScopeEventContext* context : scope_contexts_) {
+  EventScopeContext* root = nullptr;
+  for (EventScopeContext* context : scope_contexts_) {
     NodeScope* parent_scope = ParentInScopeChain(context->scope());
-    ScopeEventContext* parent = nullptr;
+    EventScopeContext* parent = nullptr;
     if (parent_scope != nullptr) {
-      for (ScopeEventContext* candidate : scope_contexts_) {
+      for (EventScopeContext* candidate : scope_contexts_) {
         if (candidate->scope() == parent_scope) parent = candidate;
       }
     }
@@ -219,7 +256,7 @@ void EventPath::NumberScopeContexts() {
     }
   }
   if (root == nullptr) return;
-  (void)root->Number(0, nullptr);
+  (void)root->AssignTreeOrder(0, nullptr);
 }
 
 void EventPath::EnsureWindowContext() {
@@ -248,7 +285,7 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
   {
     EventPath related_path(related_node, nullptr);
     related_path.Initialize();
-    for (ScopeEventContext* context : related_path.scope_contexts())
+    for (EventScopeContext* context : related_path.scope_contexts())
       map.Append(Seen{context->scope(), context->target()});
   }
   auto find = [&map](const NodeScope* scope) -> Seen* {
@@ -257,7 +294,7 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
     }
     return nullptr;
   };
-  for (ScopeEventContext* context : scope_contexts_) {
+  for (EventScopeContext* context : scope_contexts_) {
     // The nearest scope up the chain that the related node's path saw answers; every scope
     // visited on the way is remembered with the answer.
     InlineVector<NodeScope*, 8> visited;
@@ -282,7 +319,7 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
   // The event stops short of the scopes where it would reach its own related target.
   bool trusted = event_ != nullptr && event_->IsTrusted();
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    ScopeEventContext* context = entries_[i].scope_context;
+    EventScopeContext* context = entries_[i].scope_context;
     if (context == nullptr || context->target() != context->related_target()) continue;
     const Node* seen = context->target() != nullptr ? context->target()->ToNode() : nullptr;
     if (trusted || (seen != nullptr && seen->scope() != target->scope())) {
@@ -300,7 +337,7 @@ void EventPath::Trace(GcTracer* tracer) const {
     tracer->TraceMember(entry.current_target);
     tracer->TraceMember(entry.scope_context);
   }
-  for (ScopeEventContext* context : scope_contexts_) tracer->TraceMember(context);
+  for (EventScopeContext* context : scope_contexts_) tracer->TraceMember(context);
   tracer->TraceMember(window_);
   tracer->TraceMember(window_target_);
 }
@@ -329,7 +366,7 @@ BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
   BufferVector<EventTarget*> result;
   const EventPath* path = event_path_;
   // Whose point of view: the entry of the current target, or the outermost one.
-  const ScopeEventContext* viewer = nullptr;
+  EventScopeContext* viewer = nullptr;
   if (current_target_ != nullptr) {
     if (const Node* node = current_target_->ToNode()) {
       for (uint32_t i = 0; path != nullptr && i < path->size() && viewer == nullptr; ++i) {
@@ -349,20 +386,10 @@ BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
     if (!keep_after_dispatch || path == nullptr || path->empty()) return result;
     viewer = path->last().scope_context;
   }
-  // An entry shows when its scope encloses the viewer's, or lies inside it without a closed
-  // scope in between.
-  for (uint32_t i = 0; i < path->size(); ++i) {
-    const EventPathEntry& entry = path->at(i);
-    const ScopeEventContext* context = entry.scope_context;
-    bool shows =
-        viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
-    if (!shows && context->IsInclusiveDescendantOf(*viewer)) {
-      const ScopeEventContext* closed = context->containing_closed_context();
-      shows = closed == nullptr || viewer->IsInclusiveDescendantOf(*closed);
-    }
-    if (shows && entry.current_target != nullptr) result.Append(entry.current_target);
-  }
-  if (path->window() != nullptr) result.Append(path->window());
+  if (viewer == nullptr) return result;
+  const BufferVector<EventTarget*>& seen = viewer->ComposedPath(*path).items();
+  result.ReserveCapacity(seen.size());
+  for (EventTarget* target : seen) result.Append(target);
   return result;
 }
 

@@ -6,11 +6,15 @@
 //   for (uint32_t i = 0; i < path->size(); ++i) path->at(i).node ...
 //   path->EnsureWindowContext();
 //
-// One ScopeEventContext exists per node scope on the path, holding the target as that scope sees
+// One EventScopeContext exists per node scope on the path, holding the target as that scope sees
 // it: the first node of the scope on the path, unless an enclosing scope already has a target
-// (then that one). Contexts are numbered in pre- and post-order of the scope tree, and each knows
-// the closed or built-in shadow scope that contains it. A shadow root ends the path when the event
-// stops there (an open or closed root for an event that is not composed; a built-in or legacy
+// (then that one). Contexts are numbered in pre- and post-order of the scope tree (the root 0, each
+// child from the number after its elder sibling's subtree, every context's post-order number one
+// past its subtree's last), so that whether one scope encloses another takes two comparisons; each
+// knows the nearest closed or built-in shadow scope at or above it. Its composed path (the path's
+// targets that scope may see: enclosing scopes, and inner or side scopes that no closed or built-in
+// scope hides, then the window) is made once per dispatch. A shadow root ends the path when the
+// event stops there (an open or closed root for an event that is not composed; a built-in or legacy
 // root for a trusted event of the scoped types), else its host follows. The window context holds
 // the window of the last entry's document and the target seen from there; it stays empty for
 // load events and for paths that do not end at a document.
@@ -43,15 +47,31 @@ class Node;
 class NodeScope;
 class ShadowRoot;
 
-// What one node scope on the path sees.
 class TouchListsRecord;
+class EventPath;
 
-class ScopeEventContext {
+// The targets of a composed path; at most kMaxSize of them (more stops the process).
+class EventTargetVector {
  public:
-  explicit ScopeEventContext(NodeScope* scope) : scope_(scope) {}
-  ~ScopeEventContext();
-  ScopeEventContext(const ScopeEventContext&) = delete;
-  ScopeEventContext& operator=(const ScopeEventContext&) = delete;
+  static constexpr uint64_t kMaxSize = 16777216;
+
+  void Reserve(uint64_t count);
+  void Append(EventTarget* target);
+  uint32_t size() const { return items_.size(); }
+  EventTarget* operator[](uint32_t index) const { return items_[index]; }
+  const BufferVector<EventTarget*>& items() const { return items_; }
+
+ private:
+  BufferVector<EventTarget*> items_;
+};
+
+// What one node scope on the path sees.
+class EventScopeContext {
+ public:
+  explicit EventScopeContext(NodeScope* scope) : scope_(scope) {}
+  ~EventScopeContext();
+  EventScopeContext(const EventScopeContext&) = delete;
+  EventScopeContext& operator=(const EventScopeContext&) = delete;
 
   NodeScope* scope() const { return scope_; }
   EventTarget* target() const { return target_; }
@@ -63,17 +83,26 @@ class ScopeEventContext {
   // The scope's touch lists of a touch event, made on first use.
   TouchListsRecord* EnsureTouchLists();
   TouchListsRecord* touch_lists() const { return touch_lists_; }
-  ScopeEventContext* containing_closed_context() const { return containing_closed_; }
+  EventScopeContext* containing_closed_context() const { return containing_closed_; }
   int32_t pre_order() const { return pre_order_; }
   int32_t post_order() const { return post_order_; }
-  const BufferVector<ScopeEventContext*>& children() const { return children_; }
-  void AddChild(ScopeEventContext* child) { children_.Append(child); }
-  // Numbers this context `number` and its children after it; answers the last number given.
-  int32_t Number(int32_t number, ScopeEventContext* containing_closed);
+  const BufferVector<EventScopeContext*>& children() const { return children_; }
+  void AddChild(EventScopeContext* child) { children_.Append(child); }
+  // Numbers this context `number` and its children after it, with `containing_closed` the
+  // closed context around it (it is its own for a closed or built-in root); answers the next free
+  // number (its post-order number).
+  int32_t AssignTreeOrder(int32_t number, EventScopeContext* containing_closed);
   // Whether `other`'s scope encloses this one's or is it (by the numbers).
-  bool IsInclusiveDescendantOf(const ScopeEventContext& other) const {
+  bool IsInclusiveDescendantOf(const EventScopeContext& other) const {
     return other.pre_order_ <= pre_order_ && post_order_ <= other.post_order_;
   }
+  bool IsProperDescendantOf(const EventScopeContext& other) const {
+    return other.pre_order_ < pre_order_ && post_order_ < other.post_order_;
+  }
+  // Whether the nodes of this scope show on the composed path seen from `viewer`.
+  bool IsVisibleFrom(const EventScopeContext& viewer) const;
+  // The targets of `path` this scope sees, made on first use.
+  const EventTargetVector& ComposedPath(const EventPath& path);
 
   void Trace(GcTracer* tracer) const;
 
@@ -82,8 +111,10 @@ class ScopeEventContext {
   EventTarget* target_ = nullptr;
   EventTarget* related_target_ = nullptr;
   TouchListsRecord* touch_lists_ = nullptr;
-  ScopeEventContext* containing_closed_ = nullptr;
-  BufferVector<ScopeEventContext*> children_;
+  EventScopeContext* containing_closed_ = nullptr;
+  BufferVector<EventScopeContext*> children_;
+  EventTargetVector composed_path_;
+  bool composed_path_made_ = false;
   int32_t pre_order_ = -1;
   int32_t post_order_ = -1;
   bool has_related_target_ = false;
@@ -93,10 +124,11 @@ struct EventPathEntry {
   Node* node = nullptr;
   // The node, or the element of a pseudo-element.
   EventTarget* current_target = nullptr;
-  ScopeEventContext* scope_context = nullptr;
+  EventScopeContext* scope_context = nullptr;
 
-  // The per-node step of dispatch: the scope's target becomes the event's target, the entry's
-  // the current target, then the node's listeners run.
+  // The per-node step of dispatch: the scope's touch lists (a touch event) or its related target
+  // reach the event, the scope's target becomes the event's target, the entry's the current
+  // target, then the node's listeners run.
   void HandleLocalEvents(Event* event) const;
   // Whether this entry is where its scope's target is (phase 2 in every phase).
   bool IsAtScopeTarget() const;
@@ -127,7 +159,7 @@ class EventPath {
   bool empty() const { return entries_.empty(); }
   const EventPathEntry& at(uint32_t index) const { return entries_[index]; }
   const EventPathEntry& last() const { return entries_[entries_.size() - 1]; }
-  const BufferVector<ScopeEventContext*>& scope_contexts() const { return scope_contexts_; }
+  const BufferVector<EventScopeContext*>& scope_contexts() const { return scope_contexts_; }
   // The window and the target it sees; both null when there is no window context.
   EventTarget* window() const { return window_; }
   EventTarget* window_target() const { return window_target_; }
@@ -142,7 +174,7 @@ class EventPath {
   Node* node_;
   Event* event_;
   BufferVector<EventPathEntry> entries_;
-  BufferVector<ScopeEventContext*> scope_contexts_;
+  BufferVector<EventScopeContext*> scope_contexts_;
   bool window_context_made_ = false;
   EventTarget* window_ = nullptr;
   EventTarget* window_target_ = nullptr;

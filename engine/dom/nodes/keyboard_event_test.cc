@@ -16,7 +16,8 @@ runtime_base::KeyEventRecord KeyRecord(int32_t kind, int32_t modifiers) {
   runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
   record.header.kind = kind;
   record.header.modifiers = modifiers;
-  record.header.time_stamp = 2.5;
+  // Two and a half seconds ago on the wall clock.
+  record.header.time_stamp = runtime_base::CurrentInputTimeStamp() - 2.5;
   record.key_code = 0x41;
   record.physical_key = runtime_base::PhysicalKeyFromKeyCode(0x41);
   int32_t value = 0;
@@ -43,7 +44,8 @@ TEST_F(KeyboardEventTest, TheNativeKindGivesTheTypeAndWhich) {
     EXPECT_TRUE(event->bubbles());
     EXPECT_TRUE(event->cancelable());
     EXPECT_TRUE(event->composed());
-    EXPECT_EQ(event->time_stamp(), 2500000);
+    // The record's age on the event clock.
+    EXPECT_NEAR(static_cast<double>(EventTimeNow() - event->time_stamp()), 2500000.0, 250000.0);
     EXPECT_EQ(event->code(), "KeyA");
     EXPECT_EQ(event->key(), "a");
   }

@@ -546,6 +546,10 @@ void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
       }
     }
   }
+  // A host's children are what its insertion points show.
+  if (IsElementNode() && static_cast<Element*>(this)->Shadow() != nullptr) {
+    static_cast<Element*>(this)->HostChildrenChanged();
+  }
   if (change.IsInsertion() && !HasFlag(kNodeChildNeedsStyleRecalc)) {
     SetFlag(kNodeChildNeedsStyleRecalc);
     MarkAncestorsChildNeedsStyleRecalc();

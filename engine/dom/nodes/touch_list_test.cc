@@ -12,7 +12,7 @@ namespace {
 using TouchListTest = DomTest;
 
 TEST_F(TouchListTest, AScopeMakesItsThreeTouchListsOnce) {
-  auto* context = MakeGarbageCollected<ScopeEventContext>(ScopeOf(document()));
+  auto* context = MakeGarbageCollected<EventScopeContext>(ScopeOf(document()));
   EXPECT_EQ(context->touch_lists(), nullptr);
   TouchListsRecord* lists = context->EnsureTouchLists();
   EXPECT_EQ(context->EnsureTouchLists(), lists);

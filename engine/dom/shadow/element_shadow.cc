@@ -118,6 +118,11 @@ void DistributeShadowContent(ElementShadow* shadow) {
   if (ElementShadowV0* legacy = shadow->legacy()) legacy->Distribute();
 }
 
+void Element::HostChildrenChanged() {
+  ElementShadow* shadow = Shadow();
+  if (shadow != nullptr && shadow->legacy() != nullptr) shadow->MarkDirty();
+}
+
 void Node::UpdateDistribution() {
   Document* document = this->document();
   if (IsConnected() && document != nullptr && !document->HasFlag(kNodeChildNeedsDistribution)) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dom/hooks/dom_probes.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -135,45 +136,50 @@ void ElementShadowV0::Distribute() {
   Element* host = oldest->host();
   if (host == nullptr) return;
   destinations_.clear();
+  distribution_changed_ = false;
 
-  DistributionPool pool;
-  pool.Populate(host);
-  std::vector<InsertionPoint*> shadow_points;
-  shadow_points.reserve(32);
-  for (ShadowRoot* root = owner_->YoungestShadowRoot(); root != nullptr;
-       root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
-    // A copy: distributing can mark trees dirty, never change the points of this root.
-    std::vector<Node*> points = root->DescendantInsertionPoints();
-    for (Node* node : points) {
-      InsertionPoint* point = InsertionPoint::From(node);
-      if (point == nullptr || !point->IsActive()) continue;
-      if (point->IsShadowInsertionPoint()) {
-        shadow_points.push_back(point);
-        continue;
+  {
+    DistributionPool pool;
+    pool.Populate(host);
+    std::vector<InsertionPoint*> shadow_points;
+    shadow_points.reserve(32);
+    for (ShadowRoot* root = owner_->YoungestShadowRoot(); root != nullptr;
+         root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
+      // A copy: distributing can mark trees dirty, never change the points of this root.
+      std::vector<Node*> points = root->DescendantInsertionPoints();
+      for (Node* node : points) {
+        InsertionPoint* point = InsertionPoint::From(node);
+        if (point == nullptr || !point->IsActive()) continue;
+        if (point->IsShadowInsertionPoint()) {
+          shadow_points.push_back(point);
+          continue;
+        }
+        pool.DistributeTo(point, this);
+        if (ElementShadow* shadow = ParentElementShadow(point)) shadow->MarkDirty();
       }
-      pool.DistributeTo(point, this);
+    }
+
+    // Shadow insertion points, the oldest root's first.
+    for (size_t i = shadow_points.size(); i-- > 0;) {
+      InsertionPoint* point = shadow_points[i];
+      ShadowRoot* root = point->ContainingShadowRoot();
+      ShadowRoot* older = root != nullptr && root->kind() == kShadowRootLegacy
+                              ? root->older_shadow_root()
+                              : nullptr;
+      if (older != nullptr && older->kind() == kShadowRootLegacy) {
+        DistributionPool older_pool;
+        older_pool.Populate(older);
+        older_pool.DistributeTo(point, this);
+        older->set_assigned_insertion_point(point);
+        // Clearing the pool detaches what the point did not take.
+      } else {
+        pool.DistributeTo(point, this);
+      }
       if (ElementShadow* shadow = ParentElementShadow(point)) shadow->MarkDirty();
     }
+    // The pool's destructor detaches the host children nobody took.
   }
-
-  // Shadow insertion points, the oldest root's first.
-  for (size_t i = shadow_points.size(); i-- > 0;) {
-    InsertionPoint* point = shadow_points[i];
-    ShadowRoot* root = point->ContainingShadowRoot();
-    ShadowRoot* older =
-        root != nullptr && root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr;
-    if (older != nullptr && older->kind() == kShadowRootLegacy) {
-      DistributionPool older_pool;
-      older_pool.Populate(older);
-      older_pool.DistributeTo(point, this);
-      older->set_assigned_insertion_point(point);
-      // Clearing the pool detaches what the point did not take.
-    } else {
-      pool.DistributeTo(point, this);
-    }
-    if (ElementShadow* shadow = ParentElementShadow(point)) shadow->MarkDirty();
-  }
-  // The pool's destructor detaches the host children nobody took.
+  if (distribution_changed_) DomServices::Current().probes->DidChangeDistribution(host);
 }
 
 void ElementShadowV0::DidDistributeNode(Node* node, Element* insertion_point) {
@@ -269,7 +275,7 @@ void DistributionPool::DistributeTo(InsertionPoint* point, ElementShadowV0* reco
       record->DidDistributeNode(child, point);
     }
   }
-  point->SetDistributedNodes(list);
+  if (point->SetDistributedNodes(list)) record->NoteDistributionChanged();
 }
 
 void DistributionPool::DetachNonDistributed() {

@@ -72,7 +72,9 @@ class ElementShadowV0 {
 
   ElementShadow* owner() const { return owner_; }
   // Recomputes the distribution of every insertion point of the host's roots.
+  // Tells the probes when an insertion point's nodes changed.
   void Distribute();
+  void NoteDistributionChanged() { distribution_changed_ = true; }
   // `insertion_point` shows `node`.
   void DidDistributeNode(Node* node, Element* insertion_point);
   // The insertion points showing `node`, or null.
@@ -94,6 +96,8 @@ class ElementShadowV0 {
   std::unordered_map<Node*, std::vector<Element*>> destinations_;
   SelectFeatureSet select_features_;
   bool needs_select_feature_set_ = false;
+  // Set while distributing when an insertion point's nodes changed.
+  bool distribution_changed_ = false;
 };
 
 // The pool of candidate nodes of one distribution: a parent's children with active insertion

@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/flat_tree.h"
@@ -61,18 +62,52 @@ const InsertionPoint* InsertionPoint::From(const Node* node) {
 
 bool InsertionPoint::IsActive() const { return IsActiveInsertionPoint(this); }
 
-void InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
-  bool same = list.size() == distributed_.size();
-  for (size_t i = 0; same && i < list.size(); ++i) same = list.at(i) == distributed_.at(i);
+bool InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
+  // The two lists in step: every node whose place changed (joined, left or moved) is laid out
+  // again where it now belongs.
+  const std::vector<Node*>& fresh = list.nodes();
+  const std::vector<Node*>& old = distributed_.nodes();
+  size_t i = 0;
+  size_t j = 0;
+  while (i < fresh.size() && j < old.size()) {
+    if (old.size() < fresh.size()) {
+      while (fresh[i] != old[j]) {
+        fresh[i]->DetachAndMarkForReattach();
+        if (++i == fresh.size()) break;
+      }
+      if (i == fresh.size()) break;
+    } else if (fresh.size() < old.size()) {
+      while (old[j] != fresh[i]) {
+        old[j]->DetachAndMarkForReattach();
+        if (++j == old.size()) break;
+      }
+      if (j == old.size()) break;
+    } else if (old[j] != fresh[i]) {
+      old[j]->DetachAndMarkForReattach();
+      fresh[i]->DetachAndMarkForReattach();
+    }
+    ++i;
+    ++j;
+  }
+  for (; j < old.size(); ++j) old[j]->DetachAndMarkForReattach();
+  for (; i < fresh.size(); ++i) fresh[i]->DetachAndMarkForReattach();
+  bool changed = fresh != old;
   distributed_.Swap(list);
-  if (same) return;
-  // What left or joined the point is laid out again where it now belongs.
-  for (Node* node : list.nodes()) {
-    if (!distributed_.Contains(node)) node->DetachAndMarkForReattach();
-  }
-  for (Node* node : distributed_.nodes()) {
-    if (!list.Contains(node)) node->DetachAndMarkForReattach();
-  }
+  return changed;
+}
+
+StaticNodeList* InsertionPoint::GetDistributedNodes() {
+  UpdateDistribution();
+  std::vector<Node*> nodes = distributed_.nodes();
+  KILN_CHECK(nodes.size() <= kMaxDistributedNodes, "too many distributed nodes");
+  return StaticNodeList::Adopt(std::move(nodes));
+}
+
+void InsertionPoint::ChildrenChanged(const ChildrenChangeRecord& change) {
+  HtmlElement::ChildrenChanged(change);
+  // The point's own children are its fallback content.
+  ShadowRoot* root = ContainingShadowRoot();
+  if (root != nullptr && IsBuiltInOrLegacy(root)) MarkHostDistributionDirty(root);
 }
 
 int32_t InsertionPoint::InsertedInto(ParentNode* insertion_point) {

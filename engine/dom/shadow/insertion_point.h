@@ -26,6 +26,10 @@
 namespace engine {
 
 class ShadowRoot;
+class StaticNodeList;
+
+// The most nodes one distribution query answers.
+inline constexpr size_t kMaxDistributedNodes = 16777216;
 
 class InsertionPoint : public HtmlElement {
  public:
@@ -41,9 +45,14 @@ class InsertionPoint : public HtmlElement {
   bool IsActive() const;
 
   const DistributedNodeList& distributed_nodes() const { return distributed_; }
-  // Takes `list` as the point's distributed nodes (the old ones end up in `list`); nodes that
-  // appear or disappear lose their layout and are marked for reattachment.
-  void SetDistributedNodes(DistributedNodeList& list);
+  // Takes `list` as the point's distributed nodes (the old ones end up in `list`); nodes whose
+  // place changed (compared in step: joined, left or moved) lose their layout and are marked for
+  // reattachment. Whether anything changed.
+  bool SetDistributedNodes(DistributedNodeList& list);
+  // getDistributedNodes(): the nodes the point shows, distribution brought up to date first.
+  StaticNodeList* GetDistributedNodes();
+  // A change of the point's children (its fallback content) makes the host's distribution stale.
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
   void ClearDistribution() { distributed_.Clear(); }
 
   // Registration with the built-in or legacy root the point is inserted into, and the host's

@@ -8,27 +8,33 @@
 //     if (engine::UserActivationScope::IsProcessingUserGesture()) ...
 //   }
 //
-// Scopes nest; the answer is yes while any is open. Each thread keeps its own count: main
-// thread only in practice.
+// Scopes nest; the answer is yes while any is open. A scope opened inside an open gesture belongs
+// to that gesture and shares its token; otherwise it makes a new token, which work the listeners
+// start for later (short timers) keeps. Each thread keeps its own state: main thread only in
+// practice.
 
 #ifndef ENGINE_FRAME_INPUT_USER_ACTIVATION_SCOPE_H_
 #define ENGINE_FRAME_INPUT_USER_ACTIVATION_SCOPE_H_
 
-#include <stdint.h>
+#include "engine/dom/events/user_gesture_token.h"
 
 namespace engine {
 
 class UserActivationScope {
  public:
-  UserActivationScope() { ++depth_; }
-  ~UserActivationScope() { --depth_; }
+  UserActivationScope() : gesture_(TokenForNewScope()) {}
   UserActivationScope(const UserActivationScope&) = delete;
   UserActivationScope& operator=(const UserActivationScope&) = delete;
 
-  static bool IsProcessingUserGesture() { return depth_ > 0; }
+  static bool IsProcessingUserGesture() { return UserGestureScope::IsProcessingUserGesture(); }
 
  private:
-  static inline thread_local int32_t depth_ = 0;
+  static base::RefPtr<UserGestureToken> TokenForNewScope() {
+    base::RefPtr<UserGestureToken> current = UserGestureScope::CurrentToken();
+    return current != nullptr ? current : UserGestureToken::Create();
+  }
+
+  UserGestureScope gesture_;
 };
 
 }  // namespace engine

@@ -63,12 +63,30 @@ void PausableContextTimer::Resume() {
   Start(delay, repeat);
 }
 
+void PausableContextTimer::LengthenRepeat(base::Duration extra) {
+  if (!active_ || repeat_.IsZero()) return;
+  repeat_ = repeat_ + extra;
+  base::MonotonicTime now = Now();
+  base::MonotonicTime due = next_fire_ + extra;
+  Post(due < now ? base::Duration() : due - now);
+}
+
+void PausableContextTimer::OnContextDestroyed() {
+  Stop();
+  if (context_destroyed_) {
+    // The callback may destroy the timer.
+    std::function<void()> callback = context_destroyed_;
+    callback();
+  }
+}
+
 void PausableContextTimer::Post(base::Duration delay) {
   next_fire_ = Now() + delay;
   uint64_t serial = ++serial_;
-  if (runner_ == nullptr) return;
+  base::RefPtr<base::TaskRunner> runner = runner_source_ ? runner_source_() : runner_;
+  if (runner == nullptr) return;
   std::weak_ptr<PausableContextTimer*> weak = alive_;
-  (void)runner_->PostTaskAfter(
+  (void)runner->PostTaskAfter(
       KILN_FROM_HERE, base::BindOnce(&PausableContextTimer::RunFiring, std::move(weak), serial),
       delay);
 }
@@ -86,7 +104,10 @@ void PausableContextTimer::Fire() {
     // The next firing is posted first, so a callback that stops the timer cancels it.
     Post(repeat_);
   }
-  if (fired_) fired_();
+  if (!fired_) return;
+  // The callback may destroy the timer: it runs from a copy.
+  std::function<void()> fired = fired_;
+  fired();
 }
 
 }  // namespace engine

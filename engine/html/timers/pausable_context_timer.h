@@ -6,8 +6,10 @@
 //   engine::PausableContextTimer timer(context, engine::kDomManipulationTaskType, [] { ... });
 //   timer.Start(base::Duration::FromSeconds(2), base::Duration());   // one-shot in 2 s
 //
-// The owner keeps the timer; destroying it cancels what it posted. LiveCount counts the timers
-// alive in the process. Thread of the context only.
+// The owner keeps the timer; destroying it cancels what it posted, and the callback may destroy
+// it. An owner that posts its firings elsewhere than the context's runner (the script timers post
+// to their registry's runner, which a torn-down document replaces) gives a runner source. LiveCount
+// counts the timers alive in the process. Thread of the context only.
 
 #ifndef ENGINE_HTML_TIMERS_PAUSABLE_CONTEXT_TIMER_H_
 #define ENGINE_HTML_TIMERS_PAUSABLE_CONTEXT_TIMER_H_
@@ -43,19 +45,33 @@ class PausableContextTimer final : public LifecycleObserver {
   void Suspend();
   // Starts again with the kept delay; nothing when no pause kept one.
   void Resume();
+  // A running repeating timer's interval grows by `extra`, and its pending firing moves later by
+  // as much (never before now).
+  void LengthenRepeat(base::Duration extra);
 
   bool IsActive() const { return active_; }
   bool IsSuspended() const { return kept_delay_seconds_ >= 0; }
   int32_t task_type() const { return task_type_; }
+  base::Duration repeat_interval() const { return repeat_; }
+  // When the pending firing is due (meaningful while active).
+  base::MonotonicTime next_fire_time() const { return next_fire_; }
   // Tests read time from their own clock.
   void SetClock(Clock clock) { clock_ = std::move(clock); }
+  // Each posting asks `source` for its runner (null: the posting is dropped).
+  void SetTaskRunnerSource(std::function<base::RefPtr<base::TaskRunner>()> source) {
+    runner_source_ = std::move(source);
+  }
+  // Run after the timer stopped because its context was destroyed.
+  void SetContextDestroyedCallback(std::function<void()> callback) {
+    context_destroyed_ = std::move(callback);
+  }
 
   static uint32_t LiveCount();
 
   // LifecycleObserver.
   void OnContextPaused() override { Suspend(); }
   void OnContextResumed() override { Resume(); }
-  void OnContextDestroyed() override { Stop(); }
+  void OnContextDestroyed() override;
 
  private:
   base::MonotonicTime Now() const { return clock_ ? clock_() : base::MonotonicTime::Now(); }
@@ -64,6 +80,8 @@ class PausableContextTimer final : public LifecycleObserver {
   void Fire();
 
   base::RefPtr<base::TaskRunner> runner_;
+  std::function<base::RefPtr<base::TaskRunner>()> runner_source_;
+  std::function<void()> context_destroyed_;
   const int32_t task_type_;
   std::function<void()> fired_;
   Clock clock_;
