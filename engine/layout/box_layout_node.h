@@ -174,6 +174,7 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ScrollWidth() const;
   SubpixelLength ScrollHeight() const;
   runtime_base::SubpixelPoint ScrollOffset() const;
+  runtime_base::SubpixelPoint ContentsScrollOffset() const override { return ScrollOffset(); }
   // Scrolls to `offset`, clamped to the range the scroll size leaves (0 to scroll size less
   // client size on each axis); nothing for a box without a scrollable area.
   void ScrollTo(runtime_base::SubpixelPoint offset);
@@ -242,6 +243,11 @@ class BoxLayoutNode : public LayoutNode {
   const Length& StyleLogicalHeight() const;
   const Length& StyleLogicalMinHeight() const;
   const Length& StyleLogicalMaxHeight() const;
+
+  // --- Geometry ---
+  // Its border box (layout_geometry.cc).
+  void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
+  void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const override;
 
   // --- Layout ---
   // Whether the box lets floats reach into it (blocks override; formatting context roots do not).

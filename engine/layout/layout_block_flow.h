@@ -72,6 +72,13 @@ class BlockFlowBox : public BlockContainerBox {
   // keeps); else as a block container's.
   int32_t InlineLevelBaseline(int32_t direction) const override;
 
+  // --- Geometry (layout_geometry.cc) ---
+  // The block's own border box; what it shows is that box alone until blocks continue inline
+  // content across a block child, when the continuations add theirs.
+  void OwnQuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
+  void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const override;
+  void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
+
   // --- Line offsets (no floats narrow the lines yet) ---
   // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
   // indent applied when `indent` holds; and the width between them, never below 0.

@@ -304,17 +304,32 @@ Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
   return parent;
 }
 
-std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) {
-  std::vector<FloatQuad> quads;
-  if (layout_node == nullptr) return quads;
-  for (const runtime_base::SubpixelRect& rect : AbsoluteRects(*layout_node)) {
-    float x = rect.x().ToFloat();
-    float y = rect.y().ToFloat();
-    float max_x = rect.MaxX().ToFloat();
-    float max_y = rect.MaxY().ToFloat();
-    quads.push_back(FloatQuad{{x, y}, {max_x, y}, {max_x, max_y}, {x, max_y}});
+namespace {
+
+std::vector<FloatQuad> ToFloatQuads(const std::vector<runtime_base::LayoutQuad>& quads) {
+  std::vector<FloatQuad> out;
+  out.reserve(quads.size());
+  for (const runtime_base::LayoutQuad& q : quads) {
+    out.push_back(FloatQuad{{q.p1.x, q.p1.y}, {q.p2.x, q.p2.y}, {q.p3.x, q.p3.y}, {q.p4.x, q.p4.y}});
   }
-  return quads;
+  return out;
+}
+
+}  // namespace
+
+std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) {
+  if (layout_node == nullptr) return {};
+  std::vector<runtime_base::LayoutQuad> quads;
+  layout_node->QuadsInDocument(&quads);
+  return ToFloatQuads(quads);
+}
+
+std::vector<FloatQuad> LayoutDomHooks::TextQuadsForRange(LayoutNode* text_layout_node,
+                                                         int32_t start, int32_t end) {
+  if (text_layout_node == nullptr || !text_layout_node->IsTextNode()) return {};
+  std::vector<runtime_base::LayoutQuad> quads;
+  runtime_base::TextLayoutNodeQuadsForRange(*text_layout_node, start, end, &quads);
+  return ToFloatQuads(quads);
 }
 
 void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,

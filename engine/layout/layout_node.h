@@ -16,6 +16,9 @@
 
 #include <stdint.h>
 
+#include <vector>
+
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -99,6 +102,12 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // Takes `style` (its own reference) and updates the flags read from it: inline level, floating,
   // positioning and writing mode.
   virtual void SetStyle(ComputedStyle* style);
+
+  // --- Geometry (layout_geometry.cc) ---
+  // The rectangles and quads the node shows, in document coordinates, appended in order: a box
+  // its border box, a text node the parts of its lines, an inline box its text and atomic boxes.
+  virtual void RectsInDocument(std::vector<runtime_base::SubpixelRect>* rects) const;
+  virtual void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
 
   // --- Layout marks ---
   // Marks the node as needing layout and its ancestors as having a child that does.

@@ -14,6 +14,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/collections/range.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/zoom_conversions.h"
 #include "engine/dom/nodes/document.h"
@@ -345,6 +346,65 @@ TEST_F(GeometryFrameTest, ClientRectanglesFollowTheLines) {
             "false,2,true,,,false");
   EXPECT_EQ(Run("var r = s.getBoundingClientRect(); values(r.x, r.y, r.width, r.height)"),
             "7 0 50 20");
+}
+
+std::string Describe(const std::vector<FloatRect>& rects) {
+  std::ostringstream out;
+  for (const FloatRect& r : rects) {
+    out << (out.tellp() > 0 ? " | " : "") << r.x << " " << r.y << " " << r.width << " " << r.height;
+  }
+  return out.str();
+}
+
+std::string Describe(const FloatRect& r) { return Describe(std::vector<FloatRect>{r}); }
+
+TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
+  // "xxxaa" fills the 50px first line, "b" wraps; every character is 10px wide.
+  Load("<div id=d style='width:50px; margin-left:7px'>xxx<span id=s>aa b</span></div>"
+       "<div style='height:2000px'></div>");
+  Element* div = ById("d");
+  Node* before = div->firstChild();
+  Node* inside = ById("s")->firstChild();
+  GcRootHandle<Range> range(Range::Create(frame_->document()));
+
+  struct Case {
+    const char* name;
+    Node* start;
+    int32_t start_offset;
+    Node* end;
+    int32_t end_offset;
+    const char* rects;
+    const char* bounds;
+  };
+  const Case cases[] = {
+      // The span holds the end, so only its text's covered part counts.
+      {"from one text into another", before, 1, inside, 1, "17 0 20 10 | 37 0 10 10",
+       "17 0 30 10"},
+      {"across the wrap", inside, 1, inside, 4, "47 0 10 10 | 7 10 10 10", "7 0 50 20"},
+      // The span's boxes, then each text's lines.
+      {"the block's contents", div, 0, div, 2,
+       "7 0 30 10 | 37 0 20 10 | 7 10 10 10 | 37 0 20 10 | 7 10 10 10", "7 0 50 20"},
+      // The space hangs at the end of the first line: a caret there stands after "aa".
+      {"a caret", inside, 2, inside, 2, "57 0 0 10", "57 0 0 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    range->SetStart(c.start, c.start_offset);
+    range->SetEnd(c.end, c.end_offset);
+    EXPECT_EQ(Describe(range->GetClientRects()), c.rects);
+    EXPECT_EQ(Describe(range->GetBoundingClientRect()), c.bounds);
+  }
+  std::vector<FloatQuad> text_quads;
+  range->SetStart(div, 0);
+  range->SetEnd(div, 2);
+  range->CollectTextQuads(&text_quads);
+  EXPECT_EQ(text_quads.size(), 3u);  // the span's own boxes are left out
+
+  // Client coordinates move with the viewport's scroll.
+  Run("document.documentElement.scrollTop = 5");
+  range->SetStart(inside, 0);
+  range->SetEnd(inside, 1);
+  EXPECT_EQ(Describe(range->GetClientRects()), "37 -5 10 10");
 }
 
 // Scroll customisation. -------------------------------------------------------------------------

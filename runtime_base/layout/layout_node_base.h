@@ -170,6 +170,9 @@ class LayoutNodeBase {
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
   }
+  // Where a node that scrolls its overflow has scrolled its contents to ((0, 0) for other nodes):
+  // what lies inside it shows moved back by this much.
+  virtual SubpixelPoint ContentsScrollOffset() const { return {}; }
   // The text of a text layout node (null for other nodes).
   virtual LayoutTextRecord* layout_text() { return nullptr; }
   const LayoutTextRecord* layout_text() const {

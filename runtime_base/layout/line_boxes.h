@@ -41,6 +41,10 @@ struct TextBox {
   // The glyphs in visual order, their advances and offsets in 1/64 px from the box's left edge.
   std::vector<ShapedGlyph> glyphs;
   std::shared_ptr<const Font> font;
+  // The advance of the box's characters before each offset, in logical order: entry i is the
+  // width of the first i characters, so there are length + 1 entries and the last is the box's
+  // width. What a range of the box's characters covers is read from it (empty: not measured).
+  std::vector<SubpixelLength> character_edges;
 };
 
 // One line: its extent with leading, its baseline and the text boxes on it.
