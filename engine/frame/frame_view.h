@@ -143,7 +143,10 @@ class FrameView {
   void ComputeIntersectionObservations();
   void UpdateLayerTreeForView();
   void FlushScrollDeltasForTree();
+  // Walks each view's layout tree where its paint marks lead and clears them.
   void InvalidatePaintForTree();
+  // What the view's last paint-invalidation walk found.
+  const PaintInvalidationCounts& last_paint_invalidation() const { return last_paint_invalidation_; }
   void RunPrePaint();
   void RunPaint();
   void NotifySelectionBounds();
@@ -200,6 +203,7 @@ class FrameView {
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;
+  PaintInvalidationCounts last_paint_invalidation_;
   int32_t nested_layout_depth_ = 0;
   bool first_layout_pending_ = true;
   bool layout_finished_ = true;

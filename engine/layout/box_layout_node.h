@@ -244,6 +244,14 @@ class BoxLayoutNode : public LayoutNode {
   const Length& StyleLogicalMinHeight() const;
   const Length& StyleLogicalMaxHeight() const;
 
+  // --- Style changes (layout_style_change.cc) ---
+  // Before: a full layout marks the containing chain (or, for a box about to leave the flow, the
+  // box itself), and a box leaving static positioning repaints where it was; the root's and the
+  // body's boxes repaint the view. After: the base marks, then the ancestors' cached
+  // background-obscured state is reset on a repaint.
+  void BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) override;
+  void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+
   // --- Geometry ---
   // Its border box (layout_geometry.cc).
   void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
@@ -262,6 +270,8 @@ class BoxLayoutNode : public LayoutNode {
   // of the older flexible box.
   bool IsFlexItem() const;
   bool IsAnyFlexItem() const;
+  // A box that scrolls keeps its scroll offset inside the range its new content leaves.
+  void UpdateScrollableAreaAfterLayout();
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

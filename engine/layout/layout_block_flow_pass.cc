@@ -129,6 +129,11 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   LayoutPassState final_state;
   EnterLayoutPassState(&final_state, *this, width_changed);
   UpdateLogicalHeight();
+  // FIXME: out-of-flow descendants, overflow and layers come with positioned layout.
+  if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
+  // What the layout moved or resized is repainted.
+  MarkForPaintInvalidation();
+  MarkPaintInvalidationPath();
   SetSelfCollapsing(false);
   MarkLaidOut();
   SetSelfCollapsing(ComputeSelfCollapsing());

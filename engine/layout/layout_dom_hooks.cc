@@ -16,6 +16,7 @@
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/text_style.h"
+#include "runtime_base/style/style_difference.h"
 
 namespace engine {
 namespace {
@@ -123,7 +124,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutView(Document& document, ComputedStyle* 
 ComputedStyle* LayoutDomHooks::LayoutViewStyle(LayoutNode* view) { return view->style(); }
 
 void LayoutDomHooks::SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) {
-  view->SetStyle(style);
+  // The view's style is made again on every style update: only what differs costs anything.
+  view->SetStyleWithDifference(style, style != nullptr
+                                          ? runtime_base::VisualStyleDifference(view->style(), *style)
+                                          : runtime_base::kStyleDifferenceEverything);
 }
 
 bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout(); }
@@ -191,9 +195,10 @@ ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
 
 void LayoutDomHooks::SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style,
                                         bool with_diff) {
-  // FIXME: the style difference decides between relayout and repaint once layout reads it;
-  // until then every change relayouts.
-  layout_node->SetStyle(style);
+  // A change whose difference is known costs only what it asks for (a colour only repaints).
+  uint32_t difference = with_diff && style != nullptr ? runtime_base::VisualStyleDifference(layout_node->style(), *style)
+                                  : runtime_base::kStyleDifferenceEverything;
+  layout_node->SetStyleWithDifference(style, difference);
 }
 
 LayoutNode* LayoutDomHooks::ParentOfLayoutNode(LayoutNode* layout_node) {
