@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "engine/layout/affinity_position.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/subpixel_geometry.h"
@@ -243,6 +244,14 @@ class BoxLayoutNode : public LayoutNode {
   const Length& StyleLogicalHeight() const;
   const Length& StyleLogicalMinHeight() const;
   const Length& StyleLogicalMaxHeight() const;
+
+  // --- Positions for points (layout_position_for_point.cc) ---
+  // The DOM position for `point` in the box's own space: the first position in its node (the
+  // nearest ancestor's for an anonymous box); block containers search their children and lines.
+  virtual AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const;
+  // For an atomic inline-level box with a node: a point before or above it gives the first
+  // position in its node, one past or below it the last; null inside it and for other boxes.
+  AffinityPosition EdgePositionOutsideAtomic(runtime_base::SubpixelPoint point) const;
 
   // --- Style changes (layout_style_change.cc) ---
   // Before: a full layout marks the containing chain (or, for a box about to leave the flow, the

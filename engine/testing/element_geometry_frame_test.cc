@@ -29,6 +29,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
@@ -405,6 +406,42 @@ TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
   range->SetStart(inside, 0);
   range->SetEnd(inside, 1);
   EXPECT_EQ(Describe(range->GetClientRects()), "37 -5 10 10");
+}
+
+TEST_F(GeometryFrameTest, PointsGiveThePositionOfTheNearestCharacterBoundary) {
+  // Two blocks; the second's "aa bb" wraps at 30px into "aa" over "bb"; every character is 10px.
+  Load("<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
+       "<div id=e style='height:10px'></div>");
+  Node* xyz = ById("a")->firstChild();
+  Node* wrapped = ById("b")->firstChild();
+  auto* view = static_cast<BoxLayoutNode*>(frame_->document()->layout_view());
+  struct Case {
+    const char* name;
+    int32_t x;
+    int32_t y;
+    Node* node;
+    int32_t offset;
+    Affinity affinity;
+  };
+  const Case cases[] = {
+      {"before the first character", 1, 5, xyz, 0, Affinity::kDownstream},
+      {"nearer the second boundary", 16, 5, xyz, 2, Affinity::kDownstream},
+      {"past the end of the line", 500, 5, xyz, 3, Affinity::kDownstream},
+      // The end of a wrapped line stays on it; the next line starts after the space.
+      {"at the end of a wrapped line", 100, 12, wrapped, 2, Affinity::kUpstream},
+      {"on the second line", 16, 25, wrapped, 4, Affinity::kDownstream},
+      {"left of the block's lines", 0, 25, wrapped, 3, Affinity::kDownstream},
+      // Below the last block with lines the last one answers; above everything the first.
+      {"below the content", 12, 2000, ById("e"), 0, Affinity::kDownstream},
+      {"above the content", 12, -50, xyz, 1, Affinity::kDownstream},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AffinityPosition p = view->PositionForPoint(runtime_base::SubpixelPoint::FromInt(c.x, c.y));
+    EXPECT_EQ(p.node, c.node);
+    EXPECT_EQ(p.offset, c.offset);
+    EXPECT_EQ(p.affinity, c.affinity);
+  }
 }
 
 // Scroll customisation. -------------------------------------------------------------------------

@@ -83,6 +83,13 @@ const TextBox* InlineBoxNextLeaf(const RootLineBox& line, const TextBox* box);
 const TextBox* InlineBoxPreviousLeaf(const RootLineBox& line, const TextBox* box);
 // The line of `lines` that holds `box`; null when none does.
 const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextBox* box);
+// The leaf of `line` nearest to `x` along the line: the one that spans it, else the nearer of the
+// first and last ones it lies beyond (null for a line without leaves).
+const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x);
+// The offset, in the box's node's collapsed text, of the character boundary of `box` nearest to
+// `x` (in the line's space): from box.start to box.start + box.length; right-to-left boxes count
+// from their right edge.
+int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x);
 
 }  // namespace runtime_base
 
