@@ -1,12 +1,14 @@
 // Style changes in a laid-out page cost what they ask for: a change that only repaints (a colour,
 // an outline, a background) leaves layout alone and marks just the boxes it repaints, a change of
 // geometry lays the page out again, and the paint walk clears every mark it follows. A box that
-// scrolls keeps its scroll offset inside what its content leaves after a layout.
+// scrolls keeps its scroll offset inside what its content leaves after a layout. While their trace
+// categories are on, layouts are traced with the statistics of what they laid out.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -69,6 +71,35 @@ TEST_F(StyleChangeFrameTest, AScrolledBoxKeepsItsOffsetInsideShrunkContent) {
   Run("document.getElementById('c').style.height = '80px'");
   Update();
   EXPECT_EQ(Run("s.scrollTop"), "30");
+}
+
+TEST_F(StyleChangeFrameTest, LayoutsCountWhatTheyLaidOutWhileStatisticsAreTraced) {
+  Load("<div id=a style='width:100px'>text</div><div><div>deep</div></div>");
+  EXPECT_EQ(view_->layout_statistics(), nullptr);  // not kept while the category is off
+  TraceReader trace;
+  trace.Start("kiln.layout,kiln.layout.statistics");
+  Run("document.getElementById('a').style.width = '50px'");
+  Update();
+  const FrameView::LayoutStatistics* statistics = view_->layout_statistics();
+  ASSERT_NE(statistics, nullptr);
+  const int32_t* counts = statistics->counters.values;
+  // Only the resized div lays out its lines again: "deep" in its untouched blocks is left alone.
+  EXPECT_EQ(counts[kLayoutStatTextNodes], 1);
+  EXPECT_EQ(counts[kLayoutStatTextCharacters], 4);
+  EXPECT_EQ(counts[kLayoutStatWidthChanges], 1);  // only the div whose width changed
+  EXPECT_EQ(counts[kLayoutStatFirstLayouts], 0);
+  EXPECT_EQ(counts[kLayoutStatBlocksSizeChanged] + counts[kLayoutStatBlocksSizeUnchanged],
+            counts[kLayoutStatNodes] - counts[kLayoutStatTextNodes]);
+  EXPECT_EQ(counts[kLayoutStatDepth], 0);
+  EXPECT_GE(counts[kLayoutStatMaxDepth], 4);  // view, html, body, the outer div
+  const std::string events = trace.Finish();
+  EXPECT_NE(events.find("\"ph\":\"B\""), std::string::npos) << events;
+  EXPECT_NE(events.find("\"textNodes\":1"), std::string::npos) << events;
+  EXPECT_NE(events.find("\"widthChanges\":1"), std::string::npos) << events;
+  // With the category off again the record is dropped at the next layout.
+  Run("document.getElementById('a').style.width = '60px'");
+  Update();
+  EXPECT_EQ(view_->layout_statistics(), nullptr);
 }
 
 }  // namespace

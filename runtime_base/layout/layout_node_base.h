@@ -64,6 +64,8 @@ class LayoutNodeBase {
   static constexpr uint32_t kHasTransformRelated = 1u << 22;
   static constexpr uint32_t kHasReflection = 1u << 23;
   static constexpr uint32_t kCanContainFixedPosition = 1u << 24;
+  // Set by a box's first layout and kept.
+  static constexpr uint32_t kEverHadLayout = 1u << 26;
   static constexpr uint32_t kLayoutRequestFlag = 1u << 27;
   static constexpr uint32_t kInsideFragmentationFlow = 1u << 28;
 
