@@ -172,7 +172,9 @@ class FrameView {
   // Walks each view's layout tree where its paint marks lead and clears them.
   void InvalidatePaintForTree();
   // What the view's last paint-invalidation walk found.
-  const PaintInvalidationCounts& last_paint_invalidation() const { return last_paint_invalidation_; }
+  const PaintInvalidationCounts& last_paint_invalidation() const {
+    return last_paint_invalidation_;
+  }
   void RunPrePaint();
   void RunPaint();
   void NotifySelectionBounds();

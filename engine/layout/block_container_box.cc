@@ -369,14 +369,14 @@ int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction) {
 }
 
 SubpixelLength BlockContainerBox::SelectionGapLeftEdge(const BlockContainerBox& root_block,
-                                                      SubpixelLength position) const {
+                                                       SubpixelLength position) const {
   const BlockContainerBox* cb = ContainingBlock();
   if (this == &root_block || cb == nullptr) return BorderAndPaddingLogicalLeft();
   return cb->SelectionGapLeftEdge(root_block, position + LogicalTop());
 }
 
 SubpixelLength BlockContainerBox::SelectionGapRightEdge(const BlockContainerBox& root_block,
-                                                       SubpixelLength position) const {
+                                                        SubpixelLength position) const {
   const BlockContainerBox* cb = ContainingBlock();
   if (this == &root_block || cb == nullptr) return ContentRightEdge();
   return cb->SelectionGapRightEdge(root_block, position + LogicalTop());

@@ -156,7 +156,7 @@ void BlockFlowBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, 
 }
 
 SubpixelLength BlockFlowBox::SelectionGapLeftEdge(const BlockContainerBox& root_block,
-                                                 SubpixelLength position) const {
+                                                  SubpixelLength position) const {
   SubpixelLength left = LineLeftEdge(position, false, SubpixelLength());
   if (left == BorderAndPaddingLogicalLeft()) {
     return BlockContainerBox::SelectionGapLeftEdge(root_block, position);
@@ -170,7 +170,7 @@ SubpixelLength BlockFlowBox::SelectionGapLeftEdge(const BlockContainerBox& root_
 }
 
 SubpixelLength BlockFlowBox::SelectionGapRightEdge(const BlockContainerBox& root_block,
-                                                  SubpixelLength position) const {
+                                                   SubpixelLength position) const {
   SubpixelLength right = LineRightEdge(position, false, SubpixelLength());
   if (right == ContentRightEdge()) {
     return BlockContainerBox::SelectionGapRightEdge(root_block, position);

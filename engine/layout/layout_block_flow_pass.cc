@@ -22,8 +22,9 @@ LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
   if (box.IsLayoutView()) return static_cast<const LayoutView&>(box).layout_statistics();
   Document* document = box.GetDocument();
   LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
-  return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view)->layout_statistics()
-                                                 : nullptr;
+  return view != nullptr && view->IsLayoutView()
+             ? static_cast<LayoutView*>(view)->layout_statistics()
+             : nullptr;
 }
 
 bool InLayoutState(const LayoutNode& node) {

@@ -125,9 +125,9 @@ ComputedStyle* LayoutDomHooks::LayoutViewStyle(LayoutNode* view) { return view->
 
 void LayoutDomHooks::SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) {
   // The view's style is made again on every style update: only what differs costs anything.
-  view->SetStyleWithDifference(style, style != nullptr
-                                          ? runtime_base::VisualStyleDifference(view->style(), *style)
-                                          : runtime_base::kStyleDifferenceEverything);
+  view->SetStyleWithDifference(
+      style, style != nullptr ? runtime_base::VisualStyleDifference(view->style(), *style)
+                              : runtime_base::kStyleDifferenceEverything);
 }
 
 bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout(); }
@@ -196,8 +196,9 @@ ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
 void LayoutDomHooks::SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style,
                                         bool with_diff) {
   // A change whose difference is known costs only what it asks for (a colour only repaints).
-  uint32_t difference = with_diff && style != nullptr ? runtime_base::VisualStyleDifference(layout_node->style(), *style)
-                                  : runtime_base::kStyleDifferenceEverything;
+  uint32_t difference = with_diff && style != nullptr
+                            ? runtime_base::VisualStyleDifference(layout_node->style(), *style)
+                            : runtime_base::kStyleDifferenceEverything;
   layout_node->SetStyleWithDifference(style, difference);
 }
 
@@ -315,7 +316,8 @@ std::vector<FloatQuad> ToFloatQuads(const std::vector<runtime_base::LayoutQuad>&
   std::vector<FloatQuad> out;
   out.reserve(quads.size());
   for (const runtime_base::LayoutQuad& q : quads) {
-    out.push_back(FloatQuad{{q.p1.x, q.p1.y}, {q.p2.x, q.p2.y}, {q.p3.x, q.p3.y}, {q.p4.x, q.p4.y}});
+    out.push_back(
+        FloatQuad{{q.p1.x, q.p1.y}, {q.p2.x, q.p2.y}, {q.p3.x, q.p3.y}, {q.p4.x, q.p4.y}});
   }
   return out;
 }

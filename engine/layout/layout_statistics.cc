@@ -11,10 +11,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kCounterNames[kLayoutStatCount] = {
-    "widthChanges",     "heightChanges", "blocksSizeChanged",       "blocksSizeUnchanged",
-    "nodes",            "firstLayouts",  "needingSelfLayout",       "needingPositionedMovement",
-    "outOfFlow",        "tableCells",    "floating",                "multiColumn",
-    "withLayer",        "textNodes",     "textCharacters",          "depth",
+    "widthChanges", "heightChanges", "blocksSizeChanged", "blocksSizeUnchanged",
+    "nodes",        "firstLayouts",  "needingSelfLayout", "needingPositionedMovement",
+    "outOfFlow",    "tableCells",    "floating",          "multiColumn",
+    "withLayer",    "textNodes",     "textCharacters",    "depth",
     "maxDepth",
 };
 

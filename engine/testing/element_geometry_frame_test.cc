@@ -361,8 +361,9 @@ std::string Describe(const FloatRect& r) { return Describe(std::vector<FloatRect
 
 TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
   // "xxxaa" fills the 50px first line, "b" wraps; every character is 10px wide.
-  Load("<div id=d style='width:50px; margin-left:7px'>xxx<span id=s>aa b</span></div>"
-       "<div style='height:2000px'></div>");
+  Load(
+      "<div id=d style='width:50px; margin-left:7px'>xxx<span id=s>aa b</span></div>"
+      "<div style='height:2000px'></div>");
   Element* div = ById("d");
   Node* before = div->firstChild();
   Node* inside = ById("s")->firstChild();
@@ -379,8 +380,7 @@ TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
   };
   const Case cases[] = {
       // The span holds the end, so only its text's covered part counts.
-      {"from one text into another", before, 1, inside, 1, "17 0 20 10 | 37 0 10 10",
-       "17 0 30 10"},
+      {"from one text into another", before, 1, inside, 1, "17 0 20 10 | 37 0 10 10", "17 0 30 10"},
       {"across the wrap", inside, 1, inside, 4, "47 0 10 10 | 7 10 10 10", "7 0 50 20"},
       // The span's boxes, then each text's lines.
       {"the block's contents", div, 0, div, 2,
@@ -410,8 +410,9 @@ TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
 
 TEST_F(GeometryFrameTest, PointsGiveThePositionOfTheNearestCharacterBoundary) {
   // Two blocks; the second's "aa bb" wraps at 30px into "aa" over "bb"; every character is 10px.
-  Load("<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
-       "<div id=e style='height:10px'></div>");
+  Load(
+      "<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
+      "<div id=e style='height:10px'></div>");
   Node* xyz = ById("a")->firstChild();
   Node* wrapped = ById("b")->firstChild();
   auto* view = static_cast<BoxLayoutNode*>(frame_->document()->layout_view());

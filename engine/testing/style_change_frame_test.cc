@@ -19,8 +19,9 @@ namespace {
 class StyleChangeFrameTest : public RenderedFrameTest {
  protected:
   void Load(const std::string& markup) {
-    ShowPage("<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }</style>" +
-             markup);
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }</style>" +
+        markup);
     Update();
   }
   void Update() {
@@ -60,12 +61,12 @@ TEST_F(StyleChangeFrameTest, PaintOnlyChangesLeaveLayoutAlone) {
     EXPECT_EQ(view_->last_paint_invalidation().visited, 0);
   }
   // The page reads the new geometry of the changes that laid it out (the line height is fixed).
-  EXPECT_EQ(Run("var r = a.getBoundingClientRect(); r.width + ' ' + r.height"),
-            "50 10");
+  EXPECT_EQ(Run("var r = a.getBoundingClientRect(); r.width + ' ' + r.height"), "50 10");
 }
 
 TEST_F(StyleChangeFrameTest, AScrolledBoxKeepsItsOffsetInsideShrunkContent) {
-  Load("<div id=s style='overflow:hidden; height:50px'><div id=c style='height:200px'></div></div>");
+  Load(
+      "<div id=s style='overflow:hidden; height:50px'><div id=c style='height:200px'></div></div>");
   Run("var s = document.getElementById('s')");
   EXPECT_EQ(Run("s.scrollTop = 150; s.scrollTop"), "150");
   Run("document.getElementById('c').style.height = '80px'");

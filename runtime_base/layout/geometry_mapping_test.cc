@@ -64,14 +64,21 @@ TEST_F(GeometryMappingTest, TextRangesCoverTheirCharactersOnEachLine) {
   const Case cases[] = {
       {"inside one line", 1, 2, {SubpixelRect::FromInt(110, 45, 10, 10)}},
       // The space at the wrap hangs outside the first line's box.
-      {"across the wrap", 1, 5,
+      {"across the wrap",
+       1,
+       5,
        {SubpixelRect::FromInt(110, 45, 10, 10), SubpixelRect::FromInt(100, 55, 10, 10)}},
       {"the collapsed second space covers nothing", 3, 4, {}},
       {"offsets past the data are clamped", 5, 1000, {SubpixelRect::FromInt(110, 55, 20, 10)}},
       {"an end before the start is a caret", 2, 0, {SubpixelRect::FromInt(120, 45, 0, 10)}},
-      {"a caret after the last character ends its box", 7, 7,
+      {"a caret after the last character ends its box",
+       7,
+       7,
        {SubpixelRect::FromInt(130, 55, 0, 10)}},
-      {"a caret before a wrapped word stands on its line", 4, 4, {SubpixelRect::FromInt(100, 55, 0, 10)}},
+      {"a caret before a wrapped word stands on its line",
+       4,
+       4,
+       {SubpixelRect::FromInt(100, 55, 0, 10)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +104,8 @@ TEST_F(GeometryMappingTest, RightToLeftCharactersRunFromTheBoxesRightEdge) {
   Text* text = Add<Text>(span, Style(), u"abc");
   Layout(block, 1000);
   // "abc" shows as "cba": the first character is the rightmost.
-  EXPECT_EQ(RectsOf(*text, 0, 1), (std::vector<SubpixelRect>{SubpixelRect::FromInt(20, 0, 10, 10)}));
+  EXPECT_EQ(RectsOf(*text, 0, 1),
+            (std::vector<SubpixelRect>{SubpixelRect::FromInt(20, 0, 10, 10)}));
   EXPECT_EQ(RectsOf(*text, 1, 3), (std::vector<SubpixelRect>{SubpixelRect::FromInt(0, 0, 20, 10)}));
 }
 

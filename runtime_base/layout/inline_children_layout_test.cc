@@ -15,7 +15,6 @@ namespace {
 using namespace inline_layout_testing;  // NOLINT: the fixture's small node classes
 using InlineChildrenLayoutTest = InlineLayoutFixture;
 
-
 TEST_F(InlineChildrenLayoutTest, WordsWrapIntoLinesThatStackAndSetTheHeight) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"aa bb");

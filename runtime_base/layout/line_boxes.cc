@@ -64,7 +64,8 @@ const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x) 
 int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x) {
   const int32_t count = static_cast<int32_t>(box.character_edges.size());
   if (count == 0) {
-    const SubpixelLength middle = box.rect.x() + SubpixelLength::FromRaw(box.rect.width().Raw() / 2);
+    const SubpixelLength middle =
+        box.rect.x() + SubpixelLength::FromRaw(box.rect.width().Raw() / 2);
     return x < middle ? box.start : box.start + box.length;
   }
   const bool right_to_left = (box.bidi_level & 1) != 0;

@@ -14,11 +14,10 @@ namespace {
 // What the size group's difference asks for: z-index changes only the paint order.
 uint32_t SizeDifference(const SizeData& a, const SizeData& b) {
   if (a == b) return 0;
-  const bool same_layout = a.width == b.width && a.height == b.height &&
-                           a.min_width == b.min_width && a.max_width == b.max_width &&
-                           a.min_height == b.min_height && a.max_height == b.max_height &&
-                           a.vertical_align == b.vertical_align &&
-                           (a.flags & ~1u) == (b.flags & ~1u);
+  const bool same_layout =
+      a.width == b.width && a.height == b.height && a.min_width == b.min_width &&
+      a.max_width == b.max_width && a.min_height == b.min_height && a.max_height == b.max_height &&
+      a.vertical_align == b.vertical_align && (a.flags & ~1u) == (b.flags & ~1u);
   return same_layout ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 
@@ -43,14 +42,14 @@ uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
 
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   if (a == b) return 0;
-  const bool same_layout =
-      a.order == b.order && a.line_clamp_unit == b.line_clamp_unit &&
-      a.line_clamp == b.line_clamp && a.page_size_type == b.page_size_type &&
-      a.page_width == b.page_width && a.page_height == b.page_height &&
-      a.deprecated_flex == b.deprecated_flex && a.flex == b.flex && a.columns == b.columns &&
-      a.shape_margin == b.shape_margin && a.shape_image_threshold == b.shape_image_threshold &&
-      a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
-      a.app_region == b.app_region;
+  const bool same_layout = a.order == b.order && a.line_clamp_unit == b.line_clamp_unit &&
+                           a.line_clamp == b.line_clamp && a.page_size_type == b.page_size_type &&
+                           a.page_width == b.page_width && a.page_height == b.page_height &&
+                           a.deprecated_flex == b.deprecated_flex && a.flex == b.flex &&
+                           a.columns == b.columns && a.shape_margin == b.shape_margin &&
+                           a.shape_image_threshold == b.shape_image_threshold &&
+                           a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
+                           a.app_region == b.app_region;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
     if (a.alignment_words[i] != b.alignment_words[i]) return kStyleDifferenceFullLayout;
@@ -82,13 +81,13 @@ uint32_t InheritedExtraDifference(const InheritedExtraData& a, const InheritedEx
   if (a == b) return 0;
   // Bits 0-5 and 8-9 of the first word say only which colours are the current colour.
   constexpr uint32_t kColourFlags = 0x3Fu | (3u << 8);
-  const bool same_layout = a.text_indent == b.text_indent &&
-                           a.effective_zoom == b.effective_zoom && a.widows == b.widows &&
-                           a.orphans == b.orphans && (a.bits_a & ~kColourFlags) == (b.bits_a & ~kColourFlags) &&
-                           a.bits_b == b.bits_b && a.line_height_step == b.line_height_step &&
-                           a.tab_size == b.tab_size && a.tab_size_is_length == b.tab_size_is_length &&
-                           a.text_size_adjust == b.text_size_adjust &&
-                           a.custom_properties == b.custom_properties;
+  const bool same_layout =
+      a.text_indent == b.text_indent && a.effective_zoom == b.effective_zoom &&
+      a.widows == b.widows && a.orphans == b.orphans &&
+      (a.bits_a & ~kColourFlags) == (b.bits_a & ~kColourFlags) && a.bits_b == b.bits_b &&
+      a.line_height_step == b.line_height_step && a.tab_size == b.tab_size &&
+      a.tab_size_is_length == b.tab_size_is_length && a.text_size_adjust == b.text_size_adjust &&
+      a.custom_properties == b.custom_properties;
   return same_layout ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 

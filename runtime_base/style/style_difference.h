@@ -39,7 +39,9 @@ inline bool StyleDifferenceNeedsFullLayout(uint32_t difference) {
 inline bool StyleDifferenceNeedsPositionedMovementOnly(uint32_t difference) {
   return ((difference >> 2) & 3u) == 1u;
 }
-inline bool StyleDifferenceNeedsLayout(uint32_t difference) { return ((difference >> 2) & 3u) != 0; }
+inline bool StyleDifferenceNeedsLayout(uint32_t difference) {
+  return ((difference >> 2) & 3u) != 0;
+}
 inline bool StyleDifferenceNeedsPaintInvalidation(uint32_t difference) {
   return (difference & 3u) != 0;
 }

@@ -23,16 +23,18 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaintSubtree},
       {"the font size", [](ComputedStyle* s) { s->MutableFont()->font.computed_size = 20; },
        kLayout},
-      {"the line height", [](ComputedStyle* s) { s->MutableFont()->line_height = Length::Fixed(3); },
-       kLayout},
+      {"the line height",
+       [](ComputedStyle* s) { s->MutableFont()->line_height = Length::Fixed(3); }, kLayout},
       {"the width", [](ComputedStyle* s) { s->MutableSize()->width = Length::Fixed(10); }, kLayout},
       {"the z-index", [](ComputedStyle* s) { s->MutableSize()->z_index = 3; },
        kStyleDifferenceRepaintSubtree},
-      {"a border colour", [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].color = 0xff00ff00; },
+      {"a border colour",
+       [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].color = 0xff00ff00; },
        kStyleDifferenceRepaint},
-      {"a border width", [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].word = 1u | (64u << 1); },
+      {"a border width",
+       [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].word = 1u | (64u << 1); }, kLayout},
+      {"a margin", [](ComputedStyle* s) { s->MutableBox()->margins[0] = Length::Fixed(4); },
        kLayout},
-      {"a margin", [](ComputedStyle* s) { s->MutableBox()->margins[0] = Length::Fixed(4); }, kLayout},
       {"the background colour",
        [](ComputedStyle* s) { s->MutableLayers()->color = StyleColor::FromArgb(0xff0000ff); },
        kStyleDifferenceRepaint},
@@ -44,20 +46,24 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree},
       {"the order of a flex item", [](ComputedStyle* s) { s->MutableExtra()->order = 2; }, kLayout},
       {"the zoom", [](ComputedStyle* s) { s->MutableRect()->zoom = 2; }, kLayout},
-      {"the text decoration lines", [](ComputedStyle* s) { s->MutableRect()->decoration_lines = 1; },
+      {"the text decoration lines",
+       [](ComputedStyle* s) { s->MutableRect()->decoration_lines = 1; },
        kStyleDifferenceRepaintSubtree},
       {"the text indent",
-       [](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(5); }, kLayout},
+       [](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(5); },
+       kLayout},
       {"the caret colour",
        [](ComputedStyle* s) { s->MutableInheritedExtra()->caret_color = 0xff112233; },
        kStyleDifferenceRepaintSubtree},
       // Every bit-field word holds layout values among others: any change lays out.
       {"a bit-field word", [](ComputedStyle* s) { s->SetBits(1, 0, 1, 1); },
        kStyleDifferenceEverything},
-      {"a colour and a width", [](ComputedStyle* s) {
+      {"a colour and a width",
+       [](ComputedStyle* s) {
          s->MutableFont()->color = 0xffff0000;
          s->MutableSize()->width = Length::Fixed(10);
-       }, kLayout},
+       },
+       kLayout},
   };
   ComputedStyle* base = ComputedStyle::Create();
   for (const Case& c : cases) {

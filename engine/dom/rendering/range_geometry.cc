@@ -69,14 +69,14 @@ void WalkCoveredNodes(Range& range, bool text_only, Visit visit) {
   for (Node* n = first; n != nullptr && n != past_last; n = TreeTraversal::Next(n)) {
     if (n->IsElementNode()) {
       if (text_only || elements.count(n->parentNode()) != 0) continue;
-      if (start_container != end_container && (IsInclusiveAncestorOf(n, start_container) ||
-                                                IsInclusiveAncestorOf(n, end_container))) {
+      if (start_container != end_container &&
+          (IsInclusiveAncestorOf(n, start_container) || IsInclusiveAncestorOf(n, end_container))) {
         continue;
       }
       visit(n, 0, 0, false);
     } else if (n->IsTextNode()) {
-      visit(n, n == start_container ? start_offset : 0,
-            n == end_container ? end_offset : INT32_MAX, true);
+      visit(n, n == start_container ? start_offset : 0, n == end_container ? end_offset : INT32_MAX,
+            true);
     }
   }
 }
