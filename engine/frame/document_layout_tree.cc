@@ -49,6 +49,11 @@ void DocumentLayoutTree::LayoutRoot() {
   if (LayoutView* view = View()) view->Layout();
 }
 
+PaintInvalidationCounts DocumentLayoutTree::InvalidatePaint() {
+  LayoutView* view = View();
+  return view != nullptr ? InvalidatePaintOfSubtree(*view) : PaintInvalidationCounts();
+}
+
 void DocumentLayoutTree::LayoutSubtree(LayoutNode* root) {
   if (root != nullptr && root->IsBox()) static_cast<BoxLayoutNode*>(root)->Layout();
 }

@@ -30,6 +30,7 @@ class DocumentLayoutTree final : public FrameLayoutTree {
   void LayoutRoot() override;
   void LayoutSubtree(LayoutNode* root) override;
   void DidFinishLayout() override {}
+  PaintInvalidationCounts InvalidatePaint() override;
 
  private:
   LayoutView* View() const;

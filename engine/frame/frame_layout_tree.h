@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "engine/layout/paint_invalidation.h"
+
 namespace engine {
 
 class LayoutNode;
@@ -37,6 +39,9 @@ class FrameLayoutTree {
   virtual void LayoutSubtree(LayoutNode* root) = 0;
   // The root's step after a layout.
   virtual void DidFinishLayout() = 0;
+  // Walks the tree where its paint marks lead, clearing them; what it found. A tree that keeps
+  // no marks finds nothing.
+  virtual PaintInvalidationCounts InvalidatePaint() { return {}; }
 };
 
 }  // namespace engine

@@ -313,6 +313,8 @@ void FrameView::UpdateStyleBeforeLayout() {
 }
 
 void FrameView::RunLayout(bool subtree_only) {
+  LayoutTraceEvents trace(*this);
+  BeginLayoutStatistics();
   CounterScope entry(g_layout_counter);
   if (subtree_only && !deferred_roots_.IsEmpty()) {
     for (LayoutNode* root : deferred_roots_.OrderedRoots(*layout_tree_)) {
@@ -324,6 +326,9 @@ void FrameView::RunLayout(bool subtree_only) {
   if (subtree_only) {
     // Copied: laying out a root must not see the list change under it.
     std::vector<LayoutNode*> roots = subtree_roots_.OrderedRoots(*layout_tree_);
+    if (layout_statistics_ != nullptr) {
+      layout_statistics_->total_roots += static_cast<int32_t>(roots.size());
+    }
     for (LayoutNode* root : roots) {
       if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
     }

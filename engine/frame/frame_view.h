@@ -33,11 +33,20 @@
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/separate_layout_root_list.h"
+#include "engine/layout/layout_statistics.h"
+
+namespace base {
+class TracedValue;
+}
 
 namespace engine {
 
 class Document;
 class InProcessFrame;
+
+// The trace categories of layout: its begin and end events, and the statistics they carry.
+inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
+inline constexpr char kLayoutStatisticsTraceCategory[] = "kiln.layout.statistics";
 
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
@@ -126,6 +135,23 @@ class FrameView {
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
   bool first_layout_pending() const { return first_layout_pending_; }
   int32_t layout_count() const { return layout_count_; }
+
+  // --- Layout statistics (frame_view_layout_statistics.cc) ---
+  // What the view's last layout did, kept only while kLayoutStatisticsTraceCategory is on: when
+  // it started (engine clock, milliseconds), how many subtree roots it laid out, and the counters
+  // its block passes counted.
+  struct LayoutStatistics {
+    double start_time = 0;
+    int32_t total_roots = 0;
+    LayoutStatisticsCounters counters;
+  };
+  // Starts the record of a layout: made (or kept) and zeroed while the category is on, dropped
+  // otherwise.
+  void BeginLayoutStatistics();
+  // The record's trace arguments: each non-zero counter by name, the frame, the document's and
+  // the visible height and the number of layout nodes; empty without a record.
+  std::unique_ptr<base::TracedValue> BuildLayoutStatisticsTraceArgs() const;
+  const LayoutStatistics* layout_statistics() const { return layout_statistics_.get(); }
   int32_t nested_layout_depth() const { return nested_layout_depth_; }
   bool late_invalidation_allowed() const { return late_invalidation_allowed_; }
   // Tasks run once after the next layout, in the order posted.
@@ -143,7 +169,12 @@ class FrameView {
   void ComputeIntersectionObservations();
   void UpdateLayerTreeForView();
   void FlushScrollDeltasForTree();
+  // Walks each view's layout tree where its paint marks lead and clears them.
   void InvalidatePaintForTree();
+  // What the view's last paint-invalidation walk found.
+  const PaintInvalidationCounts& last_paint_invalidation() const {
+    return last_paint_invalidation_;
+  }
   void RunPrePaint();
   void RunPaint();
   void NotifySelectionBounds();
@@ -157,6 +188,19 @@ class FrameView {
   static int32_t LayoutCounter();
 
  private:
+  // The begin and end trace events of one layout (while kLayoutTraceCategory is on), the end one
+  // with the statistics; the layout view gives the counters back when the layout ends.
+  class LayoutTraceEvents {
+   public:
+    explicit LayoutTraceEvents(FrameView& view);
+    ~LayoutTraceEvents();
+    LayoutTraceEvents(const LayoutTraceEvents&) = delete;
+    LayoutTraceEvents& operator=(const LayoutTraceEvents&) = delete;
+
+   private:
+    FrameView& view_;
+  };
+
   // Runs `step` on the view and then its local descendant views in tree order, leaving out a
   // throttled view together with its descendants.
   void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
@@ -200,6 +244,8 @@ class FrameView {
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;
+  std::unique_ptr<LayoutStatistics> layout_statistics_;
+  PaintInvalidationCounts last_paint_invalidation_;
   int32_t nested_layout_depth_ = 0;
   bool first_layout_pending_ = true;
   bool layout_finished_ = true;

@@ -70,6 +70,7 @@ void FrameView::InvalidatePaintForTree() {
     // A document invalidated already is left; its children are still visited.
     if (document->lifecycle_state() == kLifecyclePaintInvalidationClean) return;
     document->SetLifecycleState(kLifecyclePaintInvalidationRunning);
+    view.last_paint_invalidation_ = view.layout_tree_->InvalidatePaint();
     document->SetLifecycleState(kLifecyclePaintInvalidationClean);
   });
 }

@@ -111,13 +111,19 @@ void BlockContainerBox::DissolveAnonymousChild(LayoutNode* child) {
 }
 
 void BlockContainerBox::MoveChildrenToBlock(BlockContainerBox* target, LayoutNode* before) {
-  if (FirstChild() != nullptr) MoveChildrenFrom(FirstChild(), target, before);
+  if (FirstChild() != nullptr) MoveChildrenTo(target, FirstChild(), nullptr, before);
 }
 
 void BlockContainerBox::MoveChildrenFrom(LayoutNode* start, BlockContainerBox* target,
                                          LayoutNode* before) {
+  MoveChildrenTo(target, start, nullptr, before);
+}
+
+void BlockContainerBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* start,
+                                       LayoutNode* end, LayoutNode* before) {
   KILN_CHECK(start->Parent() == this, "children move from a node of another parent");
-  for (LayoutNode* child = start; child != nullptr;) {
+  KILN_CHECK(end == nullptr || end->Parent() == this, "children move up to a node of this parent");
+  for (LayoutNode* child = start; child != nullptr && child != end;) {
     LayoutNode* next = child->NextSibling();
     ChildListRemove(child);
     target->ChildListInsert(child, before);
@@ -360,6 +366,20 @@ int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction) {
           before)
              .Raw() /
          64;
+}
+
+SubpixelLength BlockContainerBox::SelectionGapLeftEdge(const BlockContainerBox& root_block,
+                                                       SubpixelLength position) const {
+  const BlockContainerBox* cb = ContainingBlock();
+  if (this == &root_block || cb == nullptr) return BorderAndPaddingLogicalLeft();
+  return cb->SelectionGapLeftEdge(root_block, position + LogicalTop());
+}
+
+SubpixelLength BlockContainerBox::SelectionGapRightEdge(const BlockContainerBox& root_block,
+                                                        SubpixelLength position) const {
+  const BlockContainerBox* cb = ContainingBlock();
+  if (this == &root_block || cb == nullptr) return ContentRightEdge();
+  return cb->SelectionGapRightEdge(root_block, position + LogicalTop());
 }
 
 }  // namespace engine

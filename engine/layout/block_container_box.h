@@ -65,6 +65,22 @@ class BlockContainerBox : public BoxLayoutNode {
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
 
+  // --- Positions and selection gaps ---
+  // The block children's search: the last in-flow child with a height that the point lies below
+  // the top of answers, else the first whose bottom the point lies above, else the block's start.
+  AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const override;
+  // Where a selection gap at `position` (a logical top in this block) begins and ends across the
+  // line, in the space of `root_block`: this block's content edges when it is the root, else its
+  // containing block's edges at the position moved into that block.
+  virtual SubpixelLength SelectionGapLeftEdge(const BlockContainerBox& root_block,
+                                              SubpixelLength position) const;
+  virtual SubpixelLength SelectionGapRightEdge(const BlockContainerBox& root_block,
+                                               SubpixelLength position) const;
+  // Moves the children from `start` up to (not counting) `end` (null: to the last) to `target`
+  // before `before`; every moved child and this block need layout.
+  virtual void MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
+                              LayoutNode* before);
+
   // --- Line height and baselines (pixels; -1: no baseline) ---
   // `direction`: kHorizontalLines or kVerticalLines; `mode`: kPositionOnContainingLine or
   // kPositionOfInteriorLineBoxes.

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "engine/layout/affinity_position.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/subpixel_geometry.h"
@@ -174,6 +175,7 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ScrollWidth() const;
   SubpixelLength ScrollHeight() const;
   runtime_base::SubpixelPoint ScrollOffset() const;
+  runtime_base::SubpixelPoint ContentsScrollOffset() const override { return ScrollOffset(); }
   // Scrolls to `offset`, clamped to the range the scroll size leaves (0 to scroll size less
   // client size on each axis); nothing for a box without a scrollable area.
   void ScrollTo(runtime_base::SubpixelPoint offset);
@@ -243,6 +245,27 @@ class BoxLayoutNode : public LayoutNode {
   const Length& StyleLogicalMinHeight() const;
   const Length& StyleLogicalMaxHeight() const;
 
+  // --- Positions for points (layout_position_for_point.cc) ---
+  // The DOM position for `point` in the box's own space: the first position in its node (the
+  // nearest ancestor's for an anonymous box); block containers search their children and lines.
+  virtual AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const;
+  // For an atomic inline-level box with a node: a point before or above it gives the first
+  // position in its node, one past or below it the last; null inside it and for other boxes.
+  AffinityPosition EdgePositionOutsideAtomic(runtime_base::SubpixelPoint point) const;
+
+  // --- Style changes (layout_style_change.cc) ---
+  // Before: a full layout marks the containing chain (or, for a box about to leave the flow, the
+  // box itself), and a box leaving static positioning repaints where it was; the root's and the
+  // body's boxes repaint the view. After: the base marks, then the ancestors' cached
+  // background-obscured state is reset on a repaint.
+  void BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) override;
+  void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+
+  // --- Geometry ---
+  // Its border box (layout_geometry.cc).
+  void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
+  void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const override;
+
   // --- Layout ---
   // Whether the box lets floats reach into it (blocks override; formatting context roots do not).
   virtual bool KeepsClearOfFloats() const;
@@ -256,6 +279,8 @@ class BoxLayoutNode : public LayoutNode {
   // of the older flexible box.
   bool IsFlexItem() const;
   bool IsAnyFlexItem() const;
+  // A box that scrolls keeps its scroll offset inside the range its new content leaves.
+  void UpdateScrollableAreaAfterLayout();
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

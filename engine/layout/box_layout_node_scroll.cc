@@ -61,4 +61,10 @@ void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
   MarkMayNeedPaintInvalidation();
 }
 
+void BoxLayoutNode::UpdateScrollableAreaAfterLayout() {
+  if (!HasScrollableArea() || rare_data() == nullptr) return;
+  // Content that shrank leaves less to scroll: the offset is clamped to the new range.
+  ScrollTo(ScrollOffset());
+}
+
 }  // namespace engine

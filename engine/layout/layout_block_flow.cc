@@ -149,4 +149,37 @@ void BlockFlowBox::ResetRareMarginValues() {
   extra_->discard_margin_before = extra_->discard_margin_after = false;
 }
 
+void BlockFlowBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
+                                  LayoutNode* before) {
+  if (ChildrenInline()) line_boxes_.Clear();
+  BlockContainerBox::MoveChildrenTo(target, start, end, before);
+}
+
+SubpixelLength BlockFlowBox::SelectionGapLeftEdge(const BlockContainerBox& root_block,
+                                                  SubpixelLength position) const {
+  SubpixelLength left = LineLeftEdge(position, false, SubpixelLength());
+  if (left == BorderAndPaddingLogicalLeft()) {
+    return BlockContainerBox::SelectionGapLeftEdge(root_block, position);
+  }
+  // A line narrowed by a float: its own edge, carried into the root block's space.
+  for (const BlockContainerBox* b = this; b != nullptr && b != &root_block;
+       b = b->ContainingBlock()) {
+    left += b->LogicalLeft();
+  }
+  return left;
+}
+
+SubpixelLength BlockFlowBox::SelectionGapRightEdge(const BlockContainerBox& root_block,
+                                                   SubpixelLength position) const {
+  SubpixelLength right = LineRightEdge(position, false, SubpixelLength());
+  if (right == ContentRightEdge()) {
+    return BlockContainerBox::SelectionGapRightEdge(root_block, position);
+  }
+  for (const BlockContainerBox* b = this; b != nullptr && b != &root_block;
+       b = b->ContainingBlock()) {
+    right += b->LogicalLeft();
+  }
+  return right;
+}
+
 }  // namespace engine

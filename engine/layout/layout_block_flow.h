@@ -72,6 +72,26 @@ class BlockFlowBox : public BlockContainerBox {
   // keeps); else as a block container's.
   int32_t InlineLevelBaseline(int32_t direction) const override;
 
+  // --- Positions and selection gaps ---
+  // Through the lines when the children are inline (layout_position_for_point.cc).
+  AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const override;
+  // The line's own edges where they differ from the content edges (floats narrow a line), else
+  // the block container's answer.
+  SubpixelLength SelectionGapLeftEdge(const BlockContainerBox& root_block,
+                                      SubpixelLength position) const override;
+  SubpixelLength SelectionGapRightEdge(const BlockContainerBox& root_block,
+                                       SubpixelLength position) const override;
+  // Drops the lines first when the children are inline: they point at the children that move.
+  void MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
+                      LayoutNode* before) override;
+
+  // --- Geometry (layout_geometry.cc) ---
+  // The block's own border box; what it shows is that box alone until blocks continue inline
+  // content across a block child, when the continuations add theirs.
+  void OwnQuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
+  void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const override;
+  void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
+
   // --- Line offsets (no floats narrow the lines yet) ---
   // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
   // indent applied when `indent` holds; and the width between them, never below 0.

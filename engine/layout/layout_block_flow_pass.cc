@@ -17,6 +17,16 @@ namespace {
 
 int32_t g_nested_relayout_count = 0;
 
+// The statistics counters of the view of `box`'s document, when its frame view keeps them.
+LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
+  if (box.IsLayoutView()) return static_cast<const LayoutView&>(box).layout_statistics();
+  Document* document = box.GetDocument();
+  LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
+  return view != nullptr && view->IsLayoutView()
+             ? static_cast<LayoutView*>(view)->layout_statistics()
+             : nullptr;
+}
+
 bool InLayoutState(const LayoutNode& node) {
   Document* document = node.GetDocument();
   return document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning;
@@ -88,6 +98,11 @@ SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool in
 
 void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   if (!relayout_children && SimplifiedLayoutPass()) return;
+  // What the statistics count of this pass: its kind on the way in, its size change on the way out.
+  LayoutStatisticsCounters* statistics = StatisticsOf(*this);
+  const BlockSizeSnapshot snapshot{this, FrameRect().width().Raw(), FrameRect().height().Raw()};
+  CountLayoutNodeKinds(statistics, *this);
+  if (statistics != nullptr) ++statistics->values[kLayoutStatDepth];
   KILN_CHECK(InLayoutState(*this), "a block is laid out only while its document is in layout");
   SubpixelLength old_height = LogicalHeight();
   SubpixelLength old_left = LogicalLeft();
@@ -129,11 +144,19 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   LayoutPassState final_state;
   EnterLayoutPassState(&final_state, *this, width_changed);
   UpdateLogicalHeight();
+  // FIXME: out-of-flow descendants, overflow and layers come with positioned layout.
+  if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
+  // What the layout moved or resized is repainted.
+  SetFlagA(kEverHadLayout);
+  MarkForPaintInvalidation();
+  MarkPaintInvalidationPath();
   SetSelfCollapsing(false);
   MarkLaidOut();
   SetSelfCollapsing(ComputeSelfCollapsing());
   LeaveLayoutPassState(&final_state, *this);
   KILN_CHECK(!NeedsLayout(), "a block still needs layout after its layout");
+  if (statistics != nullptr) --statistics->values[kLayoutStatDepth];
+  CountBlockSizeChange(statistics, snapshot);
 }
 
 void BlockFlowBox::LayOutContent(bool relayout_children) {
@@ -237,7 +260,13 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.first_line_indent = TextIndentOf(*this);
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
+  LayoutStatisticsCounters* statistics = StatisticsOf(*this);
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {
+    // Boxes on the lines count in their own passes; text and inline boxes here.
+    if (!node->IsBox()) {
+      CountLayoutNodeKinds(statistics, *node);
+      node->SetFlagA(kEverHadLayout);
+    }
     node->ClearNeedsLayout();
   }
 }

@@ -139,6 +139,49 @@ TEST_F(BlockFlowBoxTest, DissolvingAWrapperMovesItsChildrenUp) {
   EXPECT_TRUE(root_->NeedsLayout());
 }
 
+TEST_F(BlockFlowBoxTest, MovingInlineChildrenDropsTheLinesThatShowedThem) {
+  TextLayoutNode* a = Text(u"a");
+  TextLayoutNode* b = Text(u"b");
+  TextLayoutNode* c = Text(u"c");
+  for (LayoutNode* text : {a, b, c}) root_->AddChild(text);
+  // The lines of the last layout point at the children.
+  root_->line_boxes()->mutable_lines().resize(1);
+  root_->line_boxes()->mutable_lines()[0].text_boxes.resize(1);
+  root_->line_boxes()->mutable_lines()[0].text_boxes[0].node = b;
+  BlockFlowBox* target = Block();
+  root_->AddChild(target);
+  // Adding a block moved the texts into an anonymous block: move them from there, up to c.
+  auto* wrapper = static_cast<BlockFlowBox*>(a->Parent());
+  wrapper->line_boxes()->mutable_lines().resize(1);
+  wrapper->MoveChildrenTo(target, a, c, nullptr);
+  EXPECT_TRUE(wrapper->line_boxes()->empty());
+  EXPECT_EQ(target->FirstChild(), a);
+  EXPECT_EQ(target->LastChild(), b);
+  EXPECT_EQ(wrapper->FirstChild(), c);
+  EXPECT_TRUE(wrapper->NeedsLayout());
+  EXPECT_TRUE(a->NeedsLayout());
+}
+
+TEST_F(BlockFlowBoxTest, SelectionGapsSpanTheRootBlocksContent) {
+  ComputedStyle* style = CreateInitialStyle();
+  style->MutableBox()->paddings[runtime_base::kLeftSide] = Length::Fixed(4);
+  root_->SetStyle(style);
+  ComputedStyle::Release(style);
+  root_->geometry().frame_rect = runtime_base::SubpixelRect::FromInt(0, 0, 100, 50);
+  BlockFlowBox* child = Block();
+  root_->AddChild(child);
+  child->geometry().frame_rect = runtime_base::SubpixelRect::FromInt(4, 20, 50, 10);
+  // Without floats every line runs from the root's content start to its content end.
+  for (const BlockFlowBox* block : {root_, child}) {
+    EXPECT_EQ(block->SelectionGapLeftEdge(*root_, SubpixelLength::FromInt(3)),
+              SubpixelLength::FromInt(4));
+    EXPECT_EQ(block->SelectionGapRightEdge(*root_, SubpixelLength::FromInt(3)),
+              SubpixelLength::FromInt(100));
+  }
+  // The child's own block is its own root.
+  EXPECT_EQ(child->SelectionGapRightEdge(*child, SubpixelLength()), SubpixelLength::FromInt(50));
+}
+
 TEST_F(BlockFlowBoxTest, InlineBoxesHoldTheirChildrenAsTheyCome) {
   auto* span = Styled(new InlineLayoutBox(nullptr), kDisplayInline);
   root_->AddChild(span);

@@ -16,6 +16,7 @@
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/text_style.h"
+#include "runtime_base/style/style_difference.h"
 
 namespace engine {
 namespace {
@@ -123,7 +124,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutView(Document& document, ComputedStyle* 
 ComputedStyle* LayoutDomHooks::LayoutViewStyle(LayoutNode* view) { return view->style(); }
 
 void LayoutDomHooks::SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) {
-  view->SetStyle(style);
+  // The view's style is made again on every style update: only what differs costs anything.
+  view->SetStyleWithDifference(
+      style, style != nullptr ? runtime_base::VisualStyleDifference(view->style(), *style)
+                              : runtime_base::kStyleDifferenceEverything);
 }
 
 bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout(); }
@@ -191,9 +195,11 @@ ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
 
 void LayoutDomHooks::SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style,
                                         bool with_diff) {
-  // FIXME: the style difference decides between relayout and repaint once layout reads it;
-  // until then every change relayouts.
-  layout_node->SetStyle(style);
+  // A change whose difference is known costs only what it asks for (a colour only repaints).
+  uint32_t difference = with_diff && style != nullptr
+                            ? runtime_base::VisualStyleDifference(layout_node->style(), *style)
+                            : runtime_base::kStyleDifferenceEverything;
+  layout_node->SetStyleWithDifference(style, difference);
 }
 
 LayoutNode* LayoutDomHooks::ParentOfLayoutNode(LayoutNode* layout_node) {
@@ -304,17 +310,42 @@ Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
   return parent;
 }
 
-std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) {
-  std::vector<FloatQuad> quads;
-  if (layout_node == nullptr) return quads;
-  for (const runtime_base::SubpixelRect& rect : AbsoluteRects(*layout_node)) {
-    float x = rect.x().ToFloat();
-    float y = rect.y().ToFloat();
-    float max_x = rect.MaxX().ToFloat();
-    float max_y = rect.MaxY().ToFloat();
-    quads.push_back(FloatQuad{{x, y}, {max_x, y}, {max_x, max_y}, {x, max_y}});
+namespace {
+
+std::vector<FloatQuad> ToFloatQuads(const std::vector<runtime_base::LayoutQuad>& quads) {
+  std::vector<FloatQuad> out;
+  out.reserve(quads.size());
+  for (const runtime_base::LayoutQuad& q : quads) {
+    out.push_back(
+        FloatQuad{{q.p1.x, q.p1.y}, {q.p2.x, q.p2.y}, {q.p3.x, q.p3.y}, {q.p4.x, q.p4.y}});
   }
-  return quads;
+  return out;
+}
+
+}  // namespace
+
+std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) {
+  if (layout_node == nullptr) return {};
+  std::vector<runtime_base::LayoutQuad> quads;
+  layout_node->QuadsInDocument(&quads);
+  return ToFloatQuads(quads);
+}
+
+bool LayoutDomHooks::PositionForPoint(LayoutNode* view, runtime_base::SubpixelPoint point,
+                                      Node** node, int32_t* offset) {
+  if (view == nullptr || !view->IsBox()) return false;
+  AffinityPosition position = static_cast<BoxLayoutNode*>(view)->PositionForPoint(point);
+  *node = position.node;
+  *offset = position.offset;
+  return !position.IsNull();
+}
+
+std::vector<FloatQuad> LayoutDomHooks::TextQuadsForRange(LayoutNode* text_layout_node,
+                                                         int32_t start, int32_t end) {
+  if (text_layout_node == nullptr || !text_layout_node->IsTextNode()) return {};
+  std::vector<runtime_base::LayoutQuad> quads;
+  runtime_base::TextLayoutNodeQuadsForRange(*text_layout_node, start, end, &quads);
+  return ToFloatQuads(quads);
 }
 
 void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,

@@ -3,10 +3,13 @@
 
 #include "engine/layout/layout_geometry.h"
 
+#include <stdint.h>
+
 #include <algorithm>
 
 #include "engine/dom/rendering/node_geometry.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 
 namespace engine {
@@ -16,41 +19,15 @@ using runtime_base::SubpixelLength;
 using runtime_base::SubpixelPoint;
 using runtime_base::SubpixelRect;
 
-// The location of a box's own space (its border box's top-left) in the document: the frame
-// locations up the box ancestors, less where each ancestor that scrolls is scrolled to.
+// The location of a node's own space (a box's border box's top-left) in the document.
 SubpixelPoint AbsoluteOrigin(const LayoutNode& node) {
-  SubpixelPoint origin;
-  for (const LayoutNode* n = &node; n != nullptr && !n->IsLayoutView(); n = n->Parent()) {
-    if (!n->IsBox()) continue;
-    const auto* box = static_cast<const BoxLayoutNode*>(n);
-    origin = origin + box->FrameRect().location;
-    if (n != &node) origin = origin - box->ScrollOffset();
-  }
-  return origin;
-}
-
-// The block whose lines hold `text` (null: none laid it out).
-const LayoutNode* LineBlockOf(const LayoutNode& text) {
-  for (const LayoutNode* n = text.Parent(); n != nullptr; n = n->Parent()) {
-    if (n->line_boxes() != nullptr) return n;
-  }
-  return nullptr;
+  return runtime_base::GeometryMappingState::ToDocument(node).Flatten();
 }
 
 // The parts of the lines of `text`, in line order, in document coordinates.
 std::vector<SubpixelRect> TextRects(const LayoutNode& text) {
   std::vector<SubpixelRect> rects;
-  const LayoutNode* block = LineBlockOf(text);
-  if (block == nullptr) return rects;
-  // The lines scroll with the block's contents.
-  SubpixelPoint origin = AbsoluteOrigin(*block);
-  if (block->IsBox()) origin = origin - static_cast<const BoxLayoutNode*>(block)->ScrollOffset();
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node != &text) continue;
-      rects.push_back(SubpixelRect{box.rect.location + origin, box.rect.size});
-    }
-  }
+  runtime_base::TextLayoutNodeRectsForRange(text, 0, INT32_MAX, &rects);
   return rects;
 }
 
@@ -120,6 +97,37 @@ std::vector<SubpixelRect> AbsoluteRects(const LayoutNode& node) {
     }
   }
   return rects;
+}
+
+void LayoutNode::RectsInDocument(std::vector<SubpixelRect>* rects) const {
+  std::vector<SubpixelRect> own = AbsoluteRects(*this);
+  rects->insert(rects->end(), own.begin(), own.end());
+}
+
+void LayoutNode::QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
+  std::vector<SubpixelRect> rects;
+  RectsInDocument(&rects);
+  for (const SubpixelRect& rect : rects) quads->push_back(runtime_base::LayoutQuad::FromRect(rect));
+}
+
+void BoxLayoutNode::RectsInDocument(std::vector<SubpixelRect>* rects) const {
+  rects->push_back(AbsoluteBorderBox(*this));
+}
+
+void BoxLayoutNode::QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
+  quads->push_back(runtime_base::LayoutQuad::FromRect(AbsoluteBorderBox(*this)));
+}
+
+void BlockFlowBox::OwnQuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
+  BoxLayoutNode::QuadsInDocument(quads);
+}
+
+void BlockFlowBox::QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
+  OwnQuadsInDocument(quads);
+}
+
+void BlockFlowBox::RectsInDocument(std::vector<SubpixelRect>* rects) const {
+  BoxLayoutNode::RectsInDocument(rects);
 }
 
 bool AbsoluteBoundingBoxRect(const LayoutNode& node, gfx2d::IntRect* rect) {

@@ -64,31 +64,6 @@ LayoutNode* LayoutNode::RemoveChild(LayoutNode* child) {
   return child;
 }
 
-void LayoutNode::SetStyle(ComputedStyle* style) {
-  SetStyleReference(style);
-  if (style == nullptr) return;
-  uint32_t display = DisplayKindOf(*style);
-  bool inline_level = display == kDisplayInline || display == kDisplayInlineBlock ||
-                      display == kDisplayInlineTable || display == kDisplayInlineBox ||
-                      display == kDisplayInlineFlex || display == kDisplayInlineGrid;
-  uint32_t position = style->Bits(2, 0, 3);
-  PositioningKind positioning = kStaticPositioning;
-  if (position == kPositionRelative) positioning = kRelativePositioning;
-  if (position == kPositionAbsolute || position == kPositionFixed) {
-    positioning = kOutOfFlowPositioning;
-  }
-  if (position == kPositionSticky) positioning = kStickyPositioning;
-  SetPositioning(positioning);
-  bool floating = style->Bits(2, 15, 2) != 0 && positioning != kOutOfFlowPositioning;
-  SetFlagA(kFloating, floating && !IsTextNode());
-  // Floated and out-of-flow boxes are block-level whatever their display.
-  if (!IsTextNode()) {
-    SetFlagA(kInlineLevel, inline_level && !floating && positioning != kOutOfFlowPositioning);
-    SetFlagA(kAtomicInlineLevel, IsInlineLevel() && display != kDisplayInline);
-  }
-  MarkNeedsLayout();
-}
-
 void LayoutNode::MarkNeedsLayout() {
   bool was_marked = SelfNeedsLayout();
   SetFlagA(kNeedsSelfLayout | kPreferredWidthsDirty);

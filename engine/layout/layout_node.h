@@ -16,6 +16,9 @@
 
 #include <stdint.h>
 
+#include <vector>
+
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -95,10 +98,25 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // Unlinks `child` and returns it; its needs-layout marks reach this node.
   LayoutNode* RemoveChild(LayoutNode* child);
 
-  // --- Style ---
-  // Takes `style` (its own reference) and updates the flags read from it: inline level, floating,
-  // positioning and writing mode.
-  virtual void SetStyle(ComputedStyle* style);
+  // --- Style (layout_style_change.cc) ---
+  // Takes `style` (its own reference) as a new style that asks for everything: a full layout and
+  // a repaint.
+  void SetStyle(ComputedStyle* style);
+  // Takes `style` in place of the current one, `difference` (the style-difference bits of
+  // runtime_base/style/style_difference.h) saying what the change asks for: the hook before the
+  // swap, the flags read from the style (inline level, floating, positioning), the hook after.
+  void SetStyleWithDifference(ComputedStyle* style, uint32_t difference);
+  // The style-change hooks. Before: the node still has its old style (null on the first set).
+  // After: the node has its new style; the base marks what the difference asks for: the node
+  // for layout (and its ancestors), or only for a positioned move, and for a repaint.
+  virtual void BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) {}
+  virtual void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style);
+
+  // --- Geometry (layout_geometry.cc) ---
+  // The rectangles and quads the node shows, in document coordinates, appended in order: a box
+  // its border box, a text node the parts of its lines, an inline box its text and atomic boxes.
+  virtual void RectsInDocument(std::vector<runtime_base::SubpixelRect>* rects) const;
+  virtual void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
 
   // --- Layout marks ---
   // Marks the node as needing layout and its ancestors as having a child that does.

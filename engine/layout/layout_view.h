@@ -13,6 +13,7 @@
 #define ENGINE_LAYOUT_LAYOUT_VIEW_H_
 
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_statistics.h"
 
 namespace engine {
 
@@ -55,6 +56,11 @@ class LayoutView final : public BlockFlowBox {
   void UpdateLogicalWidth() override;
   void UpdateLogicalHeight() override;
 
+  // The counters the block passes of the view's tree count into while its frame view keeps
+  // layout statistics (null otherwise); the frame view owns them.
+  LayoutStatisticsCounters* layout_statistics() const { return layout_statistics_; }
+  void set_layout_statistics(LayoutStatisticsCounters* counters) { layout_statistics_ = counters; }
+
   // The state of the innermost content pass running in this view; null outside layout.
   const LayoutPassState* current_layout_pass_state() const { return current_layout_pass_state_; }
 
@@ -63,6 +69,7 @@ class LayoutView final : public BlockFlowBox {
   friend void LeaveLayoutPassState(LayoutPassState*, const BoxLayoutNode&);
 
   LayoutPassState* current_layout_pass_state_ = nullptr;
+  LayoutStatisticsCounters* layout_statistics_ = nullptr;
   Document* document_;
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;

@@ -14,6 +14,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/collections/range.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/zoom_conversions.h"
 #include "engine/dom/nodes/document.h"
@@ -28,6 +29,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_style_element.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
@@ -358,6 +360,119 @@ TEST_F(GeometryFrameTest, ClientRectanglesFollowTheLines) {
             "false,2,true,,,false");
   EXPECT_EQ(Run("var r = s.getBoundingClientRect(); values(r.x, r.y, r.width, r.height)"),
             "7 0 50 20");
+}
+
+std::string Describe(const std::vector<FloatRect>& rects) {
+  std::ostringstream out;
+  for (const FloatRect& r : rects) {
+    out << (out.tellp() > 0 ? " | " : "") << r.x << " " << r.y << " " << r.width << " " << r.height;
+  }
+  return out.str();
+}
+
+std::string Describe(const FloatRect& r) { return Describe(std::vector<FloatRect>{r}); }
+
+TEST_F(GeometryFrameTest, RangesGiveThePartsOfTheLinesTheyCover) {
+  // "xxxaa" fills the 50px first line, "b" wraps; every character is 10px wide.
+  Load(
+      "<div id=d style='width:50px; margin-left:7px'>xxx<span id=s>aa b</span></div>"
+      "<div style='height:2000px'></div>");
+  Element* div = ById("d");
+  Node* before = div->firstChild();
+  Node* inside = ById("s")->firstChild();
+  GcRootHandle<Range> range(Range::Create(frame_->document()));
+
+  struct Case {
+    const char* name;
+    Node* start;
+    int32_t start_offset;
+    Node* end;
+    int32_t end_offset;
+    const char* rects;
+    const char* bounds;
+  };
+  const Case cases[] = {
+      // The span holds the end, so only its text's covered part counts.
+      {"from one text into another", before, 1, inside, 1, "17 0 20 10 | 37 0 10 10", "17 0 30 10"},
+      {"across the wrap", inside, 1, inside, 4, "47 0 10 10 | 7 10 10 10", "7 0 50 20"},
+      // The span's boxes, then each text's lines.
+      {"the block's contents", div, 0, div, 2,
+       "7 0 30 10 | 37 0 20 10 | 7 10 10 10 | 37 0 20 10 | 7 10 10 10", "7 0 50 20"},
+      // The space hangs at the end of the first line: a caret there stands after "aa".
+      {"a caret", inside, 2, inside, 2, "57 0 0 10", "57 0 0 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    range->SetStart(c.start, c.start_offset);
+    range->SetEnd(c.end, c.end_offset);
+    EXPECT_EQ(Describe(range->GetClientRects()), c.rects);
+    EXPECT_EQ(Describe(range->GetBoundingClientRect()), c.bounds);
+  }
+  std::vector<FloatQuad> text_quads;
+  range->SetStart(div, 0);
+  range->SetEnd(div, 2);
+  range->CollectTextQuads(&text_quads);
+  EXPECT_EQ(text_quads.size(), 3u);  // the span's own boxes are left out
+
+  // Client coordinates move with the viewport's scroll.
+  Run("document.documentElement.scrollTop = 5");
+  range->SetStart(inside, 0);
+  range->SetEnd(inside, 1);
+  EXPECT_EQ(Describe(range->GetClientRects()), "37 -5 10 10");
+}
+
+TEST_F(GeometryFrameTest, PointsGiveThePositionOfTheNearestCharacterBoundary) {
+  // Two blocks; the second's "aa bb" wraps at 30px into "aa" over "bb"; every character is 10px.
+  Load(
+      "<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
+      "<div id=e style='height:10px'></div>");
+  Node* xyz = ById("a")->firstChild();
+  Node* wrapped = ById("b")->firstChild();
+  auto* view = static_cast<BoxLayoutNode*>(frame_->document()->layout_view());
+  struct Case {
+    const char* name;
+    int32_t x;
+    int32_t y;
+    Node* node;
+    int32_t offset;
+    Affinity affinity;
+  };
+  const Case cases[] = {
+      {"before the first character", 1, 5, xyz, 0, Affinity::kDownstream},
+      {"nearer the second boundary", 16, 5, xyz, 2, Affinity::kDownstream},
+      {"past the end of the line", 500, 5, xyz, 3, Affinity::kDownstream},
+      // The end of a wrapped line stays on it; the next line starts after the space.
+      {"at the end of a wrapped line", 100, 12, wrapped, 2, Affinity::kUpstream},
+      {"on the second line", 16, 25, wrapped, 4, Affinity::kDownstream},
+      {"left of the block's lines", 0, 25, wrapped, 3, Affinity::kDownstream},
+      // Below the last block with lines the last one answers; above everything the first.
+      {"below the content", 12, 2000, ById("e"), 0, Affinity::kDownstream},
+      {"above the content", 12, -50, xyz, 1, Affinity::kDownstream},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AffinityPosition p = view->PositionForPoint(runtime_base::SubpixelPoint::FromInt(c.x, c.y));
+    EXPECT_EQ(p.node, c.node);
+    EXPECT_EQ(p.offset, c.offset);
+    EXPECT_EQ(p.affinity, c.affinity);
+  }
+}
+
+TEST_F(GeometryFrameTest, PageScriptsFindTheCaretPositionForAViewportPoint) {
+  Load(
+      "<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
+      "<div style='height:2000px'></div>");
+  Run(kValues);
+  Run("function caret(x, y) { var c = document.caretPositionFromPoint(x, y);"
+      "  var r = c.getClientRect();"
+      "  return values(c.offsetNode.textContent, c.offset, r.x, r.y, r.width, r.height); }");
+  EXPECT_EQ(Run("caret(16, 5)"), "xyz 2 20 0 0 10");
+  EXPECT_EQ(Run("caret(16, 25)"), "aa bb 4 15 20 0 10");
+  // Viewport points move with the scroll: the same point finds the second line's text later.
+  Run("document.documentElement.scrollTop = 10");
+  EXPECT_EQ(Run("caret(16, 15)"), "aa bb 4 15 10 0 10");
+  EXPECT_EQ(Run("document.caretPositionFromPoint(0, 0) instanceof CaretPosition"), "true");
+  EXPECT_EQ(Run("try { document.caretPositionFromPoint(1) } catch (e) { e.name }"), "TypeError");
 }
 
 // Scroll customisation. -------------------------------------------------------------------------

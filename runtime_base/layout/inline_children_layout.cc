@@ -695,6 +695,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
       const int32_t cluster = static_cast<int32_t>(glyph.cluster);
       if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
     }
+    box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
+    for (int32_t i = local_start; i <= local_end; ++i) {
+      box.character_edges.push_back(run.shaped.WidthOf(local_start, i));
+    }
     x += width;
     line.text_boxes.push_back(std::move(box));
   }

@@ -6,99 +6,14 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "runtime_base/fonts/test/test_font_configuration.h"
+#include "runtime_base/layout/test/inline_layout_fixture.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace runtime_base {
 namespace {
 
-// Small layout nodes of our own: a block that keeps lines, inline boxes and text.
-class Block : public LayoutNodeBase {
- public:
-  Block() : LayoutNodeBase(nullptr) {
-    SetFlagA(kIsBox);
-    SetChildrenInline(true);
-  }
-  LineBoxSequence* line_boxes() override { return &lines_; }
-
- private:
-  LineBoxSequence lines_;
-};
-
-class InlineBox : public LayoutNodeBase {
- public:
-  InlineBox() : LayoutNodeBase(nullptr) { SetFlagA(kInlineLevel); }
-};
-
-class Text : public LayoutNodeBase {
- public:
-  explicit Text(std::u16string data) : LayoutNodeBase(nullptr), record_(std::move(data)) {
-    SetFlagA(kIsText | kInlineLevel);
-  }
-  LayoutTextRecord* layout_text() override { return &record_; }
-
- private:
-  LayoutTextRecord record_;
-};
-
-class InlineChildrenLayoutTest : public TestFontConfigurationTest {
- protected:
-  void SetUp() override {
-    TestFontConfigurationTest::SetUp();
-    previous_family_ = SetGenericFontFamily(kGenericFamilyNoneKind, kTestFontFamily);
-  }
-  void TearDown() override {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-      if (LayoutNodeBase* parent = (*it)->parent()) parent->ChildListRemove(it->get());
-    }
-    nodes_.clear();
-    SetGenericFontFamily(kGenericFamilyNoneKind, previous_family_);
-    TestFontConfigurationTest::TearDown();
-  }
-
-  // A style at `size` px in the family that maps to the test font.
-  ComputedStyle* Style(float size = 10, WhiteSpace white_space = WhiteSpace::kNormal) {
-    ComputedStyle* style = ComputedStyle::Create();
-    style->MutableFont()->font.computed_size = size;
-    style->SetBits(2, 6, 3, static_cast<uint32_t>(white_space));
-    return style;
-  }
-
-  template <typename T, typename... Args>
-  T* Add(LayoutNodeBase* parent, ComputedStyle* style, Args&&... args) {
-    auto node = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = node.get();
-    raw->SetStyleReference(style);
-    ComputedStyle::Release(style);
-    if (parent != nullptr) parent->ChildListInsert(raw, nullptr);
-    nodes_.push_back(std::move(node));
-    return raw;
-  }
-
-  Block* MakeBlock(float size = 10) { return Add<Block>(nullptr, Style(size)); }
-
-  InlineLayoutResult Layout(Block* block, int32_t width) {
-    InlineLayoutInput input;
-    input.line_width_available = SubpixelFromInt(width);
-    return InlineChildrenLayout(*block, input);
-  }
-
-  static std::vector<std::u16string> LineTexts(Block* block) {
-    std::vector<std::u16string> out;
-    for (const RootLineBox& line : block->line_boxes()->lines()) {
-      std::u16string text;
-      for (const TextBox& box : line.text_boxes) {
-        text += box.node->layout_text()->collapsed().text().substr(box.start, box.length);
-      }
-      out.push_back(text);
-    }
-    return out;
-  }
-
- private:
-  std::vector<std::unique_ptr<LayoutNodeBase>> nodes_;
-  std::string previous_family_;
-};
+using namespace inline_layout_testing;  // NOLINT: the fixture's small node classes
+using InlineChildrenLayoutTest = InlineLayoutFixture;
 
 TEST_F(InlineChildrenLayoutTest, WordsWrapIntoLinesThatStackAndSetTheHeight) {
   Block* block = MakeBlock();

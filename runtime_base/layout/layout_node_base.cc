@@ -1,6 +1,7 @@
 #include "runtime_base/layout/layout_node_base.h"
 
 #include "base/check/check.h"
+#include "runtime_base/style/style_difference.h"
 
 namespace runtime_base {
 
@@ -112,6 +113,40 @@ void LayoutNodeBase::MarkAncestorsForLayout() {
     if (node->HasFlagA(bit)) return;
     node->SetFlagA(bit);
     bit = node->IsOutOfFlowPositioned() ? kPositionedChildNeedsLayout : kNormalChildNeedsLayout;
+  }
+}
+
+void LayoutNodeBase::MarkPaintInvalidationPath() {
+  for (LayoutNodeBase* n = parent_; n != nullptr && !n->descendant_needs_paint_check_;
+       n = n->parent_) {
+    n->descendant_needs_paint_check_ = true;
+  }
+}
+
+void LayoutNodeBase::RequestPaintInvalidationWithoutGeometryChange(uint32_t reason) {
+  if (full_paint_invalidation_reason() == 0) SetFullPaintInvalidationReason(reason);
+  MarkForPaintCheck();
+}
+
+void BoxModelBeforeStyleChange(LayoutNodeBase& node, uint32_t difference,
+                               const ComputedStyle* new_style) {
+  if (node.style() != nullptr && StyleDifferenceNeedsPaintInvalidation(difference)) {
+    node.MarkForPaintCheck();
+  }
+}
+
+void BoxModelAfterStyleChange(LayoutNodeBase& node, uint32_t difference,
+                              const ComputedStyle* old_style) {
+  if (StyleDifferenceNeedsFullLayout(difference)) {
+    const bool was_marked = node.SelfNeedsLayout();
+    node.SetFlagA(LayoutNodeBase::kNeedsSelfLayout | LayoutNodeBase::kPreferredWidthsDirty);
+    if (!was_marked || node.parent() != nullptr) node.MarkAncestorsForLayout();
+  } else if (StyleDifferenceNeedsPositionedMovementOnly(difference)) {
+    node.SetFlagA(LayoutNodeBase::kNeedsPositionedMovementLayout);
+    node.MarkAncestorsForLayout();
+  }
+  if (StyleDifferenceNeedsPaintInvalidation(difference)) {
+    node.RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForStyleChange);
   }
 }
 

@@ -64,6 +64,8 @@ class LayoutNodeBase {
   static constexpr uint32_t kHasTransformRelated = 1u << 22;
   static constexpr uint32_t kHasReflection = 1u << 23;
   static constexpr uint32_t kCanContainFixedPosition = 1u << 24;
+  // Set by a box's first layout and kept.
+  static constexpr uint32_t kEverHadLayout = 1u << 26;
   static constexpr uint32_t kLayoutRequestFlag = 1u << 27;
   static constexpr uint32_t kInsideFragmentationFlow = 1u << 28;
 
@@ -163,13 +165,44 @@ class LayoutNodeBase {
   void MarkMayNeedPaintInvalidation() { may_need_paint_invalidation_ = true; }
   bool geometry_changed_for_paint() const { return geometry_changed_for_paint_; }
   bool may_need_paint_invalidation() const { return may_need_paint_invalidation_; }
-  void ClearPaintMarks() { geometry_changed_for_paint_ = may_need_paint_invalidation_ = false; }
+  // The node may need repainting: it is marked and its ancestors lead the paint walk to it.
+  void MarkForPaintCheck() {
+    MarkMayNeedPaintInvalidation();
+    MarkPaintInvalidationPath();
+  }
+  // What a layout leaves on a box it laid out: it may have moved or changed size.
+  void MarkForPaintInvalidation() { MarkMayNeedPaintInvalidation(); }
+  // Marks every ancestor as holding a node that may need repainting, up to the first marked so.
+  void MarkPaintInvalidationPath();
+  bool descendant_needs_paint_check() const { return descendant_needs_paint_check_; }
+  // The node is repainted whole for `reason` (never 0) though its geometry stayed: the first
+  // reason stays until the paint walk clears it.
+  void RequestPaintInvalidationWithoutGeometryChange(uint32_t reason);
+  // The paint properties (clips, effects, transforms) the node gives its contents must be
+  // computed again.
+  void SetPaintPropertiesNeedUpdate() { paint_properties_need_update_ = true; }
+  bool paint_properties_need_update() const { return paint_properties_need_update_; }
+  // Whether the paint walk has anything to do at the node: a mark of its own, or one below it.
+  bool HasPaintMarks() const {
+    return geometry_changed_for_paint_ || may_need_paint_invalidation_ ||
+           descendant_needs_paint_check_ || paint_properties_need_update_ ||
+           full_paint_invalidation_reason() != 0;
+  }
+  // Clears every paint mark of the node (the paint walk's last step at it).
+  void ClearPaintMarks() {
+    geometry_changed_for_paint_ = may_need_paint_invalidation_ = false;
+    descendant_needs_paint_check_ = paint_properties_need_update_ = false;
+    SetFullPaintInvalidationReason(0);
+  }
 
   // The box geometry of a box (null for nodes that are not boxes).
   virtual LayoutBoxGeometry* box_geometry() { return nullptr; }
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
   }
+  // Where a node that scrolls its overflow has scrolled its contents to ((0, 0) for other nodes):
+  // what lies inside it shows moved back by this much.
+  virtual SubpixelPoint ContentsScrollOffset() const { return {}; }
   // The text of a text layout node (null for other nodes).
   virtual LayoutTextRecord* layout_text() { return nullptr; }
   const LayoutTextRecord* layout_text() const {
@@ -203,7 +236,24 @@ class LayoutNodeBase {
   uint32_t flags_b_ = 0;
   bool geometry_changed_for_paint_ = false;
   bool may_need_paint_invalidation_ = false;
+  bool descendant_needs_paint_check_ = false;
+  bool paint_properties_need_update_ = false;
 };
+
+// The reason a style change gives a repaint it asks for.
+constexpr uint32_t kPaintInvalidationForStyleChange = 1;
+// The reason a box that leaves or enters normal flow gives for repainting where it was.
+constexpr uint32_t kPaintInvalidationForFlowChange = 3;
+
+// The box-model part of a style change, under every layout node's own hooks (`difference`: the
+// bits of runtime_base/style/style_difference.h). Before the swap, a node whose look changes is
+// marked for a paint check so that where it was drawn is repainted. After it, the node is marked
+// for what the difference asks: a full layout (the node, its preferred widths and its ancestors),
+// or only a positioned move, and a repaint for the style-change reason.
+void BoxModelBeforeStyleChange(LayoutNodeBase& node, uint32_t difference,
+                               const ComputedStyle* new_style);
+void BoxModelAfterStyleChange(LayoutNodeBase& node, uint32_t difference,
+                              const ComputedStyle* old_style);
 
 }  // namespace runtime_base
 

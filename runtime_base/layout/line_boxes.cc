@@ -47,4 +47,42 @@ const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextB
   return nullptr;
 }
 
+const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x) {
+  const TextBox* nearest = nullptr;
+  SubpixelLength nearest_distance = SubpixelLength::Max();
+  for (const TextBox& box : line.text_boxes) {
+    if (x >= box.rect.x() && x < box.rect.MaxX()) return &box;
+    const SubpixelLength distance = x < box.rect.x() ? box.rect.x() - x : x - box.rect.MaxX();
+    if (distance < nearest_distance) {
+      nearest = &box;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
+
+int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x) {
+  const int32_t count = static_cast<int32_t>(box.character_edges.size());
+  if (count == 0) {
+    const SubpixelLength middle =
+        box.rect.x() + SubpixelLength::FromRaw(box.rect.width().Raw() / 2);
+    return x < middle ? box.start : box.start + box.length;
+  }
+  const bool right_to_left = (box.bidi_level & 1) != 0;
+  // The advance from the box's start edge to x, in logical order.
+  const SubpixelLength along = right_to_left ? box.rect.MaxX() - x : x - box.rect.x();
+  int32_t best = 0;
+  SubpixelLength best_distance = SubpixelLength::Max();
+  for (int32_t i = 0; i < count; ++i) {
+    const SubpixelLength edge = box.character_edges[i];
+    const SubpixelLength distance = edge > along ? edge - along : along - edge;
+    // Ties go to the earlier boundary.
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return box.start + best;
+}
+
 }  // namespace runtime_base

@@ -41,6 +41,10 @@ struct TextBox {
   // The glyphs in visual order, their advances and offsets in 1/64 px from the box's left edge.
   std::vector<ShapedGlyph> glyphs;
   std::shared_ptr<const Font> font;
+  // The advance of the box's characters before each offset, in logical order: entry i is the
+  // width of the first i characters, so there are length + 1 entries and the last is the box's
+  // width. What a range of the box's characters covers is read from it (empty: not measured).
+  std::vector<SubpixelLength> character_edges;
 };
 
 // One line: its extent with leading, its baseline and the text boxes on it.
@@ -79,6 +83,13 @@ const TextBox* InlineBoxNextLeaf(const RootLineBox& line, const TextBox* box);
 const TextBox* InlineBoxPreviousLeaf(const RootLineBox& line, const TextBox* box);
 // The line of `lines` that holds `box`; null when none does.
 const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextBox* box);
+// The leaf of `line` nearest to `x` along the line: the one that spans it, else the nearer of the
+// first and last ones it lies beyond (null for a line without leaves).
+const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x);
+// The offset, in the box's node's collapsed text, of the character boundary of `box` nearest to
+// `x` (in the line's space): from box.start to box.start + box.length; right-to-left boxes count
+// from their right edge.
+int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x);
 
 }  // namespace runtime_base
 

@@ -20,6 +20,10 @@
 
 #include <stdint.h>
 
+#include <vector>
+
+#include "engine/dom/names/float_quad.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -90,6 +94,18 @@ class Range {
   // The first node the range holds in tree order: a character-data start container itself, else
   // the child at the start offset, else the container at offset 0, else the node after it.
   Node* FirstNode();
+  // --- Geometry (engine/dom/rendering/range_geometry.cc) ---
+  // The client rectangles of what the range covers, after bringing style and layout up to date:
+  // the border boxes of each element it holds whose parent it does not hold (an element that is
+  // one of the boundary containers or holds one counts only when both containers are one node),
+  // and the parts of the lines of the text it covers, in the view's client coordinates.
+  std::vector<FloatRect> GetClientRects();
+  // Their union when it has an area; else the first one's; else the empty rectangle.
+  FloatRect GetBoundingClientRect();
+  // The quads behind both, in document coordinates: every quad, or those of the text alone.
+  void CollectQuads(std::vector<FloatQuad>* quads);
+  void CollectTextQuads(std::vector<FloatQuad>* quads);
+
   // Moves the range to `document`'s set (its start container moved there).
   void MoveToDocument(Document* document);
   // Leaves the owner's set: the range is no longer kept valid.

@@ -1,0 +1,134 @@
+// Replacing a layout node's style: the hooks around the swap, and the flags read from the style.
+// The style difference decides what the change costs: a full layout, only a positioned move, or
+// only a repaint.
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_node.h"
+#include "runtime_base/style/style_difference.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::StyleDifferenceNeedsFullLayout;
+using runtime_base::StyleDifferenceNeedsLayout;
+using runtime_base::StyleDifferenceNeedsPaintInvalidation;
+
+bool IsOutOfFlowPosition(uint32_t position) {
+  return position == kPositionAbsolute || position == kPositionFixed;
+}
+
+uint32_t PositionOf(const ComputedStyle* style) {
+  return style != nullptr ? PositionKindOf(*style) : kPositionStatic;
+}
+
+// The layout view of `node`'s tree (its root), when the root is one.
+LayoutNode* ViewRootOf(LayoutNode& node) {
+  LayoutNode* root = static_cast<LayoutNode*>(node.Root());
+  return root->IsLayoutView() ? root : nullptr;
+}
+
+// The flags a node reads from its style: inline level, floating and positioning.
+void ApplyStyleFlags(LayoutNode& node, const ComputedStyle& style) {
+  uint32_t display = DisplayKindOf(style);
+  bool inline_level = display == kDisplayInline || display == kDisplayInlineBlock ||
+                      display == kDisplayInlineTable || display == kDisplayInlineBox ||
+                      display == kDisplayInlineFlex || display == kDisplayInlineGrid;
+  uint32_t position = PositionKindOf(style);
+  LayoutNode::PositioningKind positioning = LayoutNode::kStaticPositioning;
+  if (position == kPositionRelative) positioning = LayoutNode::kRelativePositioning;
+  if (IsOutOfFlowPosition(position)) positioning = LayoutNode::kOutOfFlowPositioning;
+  if (position == kPositionSticky) positioning = LayoutNode::kStickyPositioning;
+  node.SetPositioning(positioning);
+  bool floating = style.Bits(2, 15, 2) != 0 && positioning != LayoutNode::kOutOfFlowPositioning;
+  node.SetFlagA(LayoutNode::kFloating, floating && !node.IsTextNode());
+  // Floated and out-of-flow boxes are block-level whatever their display.
+  if (!node.IsTextNode()) {
+    node.SetFlagA(LayoutNode::kInlineLevel,
+                  inline_level && !floating && positioning != LayoutNode::kOutOfFlowPositioning);
+    node.SetFlagA(LayoutNode::kAtomicInlineLevel,
+                  node.IsInlineLevel() && display != kDisplayInline);
+  }
+}
+
+}  // namespace
+
+void LayoutNode::SetStyle(ComputedStyle* style) {
+  SetStyleWithDifference(style, runtime_base::kStyleDifferenceEverything);
+}
+
+void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t difference) {
+  BeforeStyleChange(difference, style);
+  // The old style stays alive through the hook after the swap.
+  ComputedStyle* old_style = this->style();
+  if (old_style != nullptr) old_style->Retain();
+  SetStyleReference(style);
+  if (style != nullptr) ApplyStyleFlags(*this, *style);
+  AfterStyleChange(difference, old_style);
+  ComputedStyle::Release(old_style);
+}
+
+void LayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
+  runtime_base::BoxModelAfterStyleChange(*this, difference, old_style);
+}
+
+void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) {
+  const ComputedStyle* old_style = style();
+  LayoutNode* view = ViewRootOf(*this);
+  if (old_style != nullptr) {
+    // The root's and the body's backgrounds paint the whole canvas.
+    if ((StyleDifferenceNeedsPaintInvalidation(difference) ||
+         StyleDifferenceNeedsLayout(difference)) &&
+        view != nullptr && (IsDocumentElementBox(*this) || IsBodyElementBox(*this))) {
+      view->RequestPaintInvalidationWithoutGeometryChange(
+          runtime_base::kPaintInvalidationForStyleChange);
+    }
+    if (StyleDifferenceNeedsFullLayout(difference) && Parent() != nullptr) {
+      const bool was_out_of_flow = IsOutOfFlowPosition(PositionOf(old_style));
+      const bool becomes_out_of_flow = IsOutOfFlowPosition(PositionOf(new_style));
+      if (was_out_of_flow || !becomes_out_of_flow) {
+        MarkAncestorsForLayout();
+      } else {
+        // The box is about to leave the flow: what it leaves behind lays out again.
+        MarkNeedsLayout();
+      }
+      if (PositionOf(old_style) == kPositionStatic) {
+        RequestPaintInvalidationWithoutGeometryChange(
+            runtime_base::kPaintInvalidationForFlowChange);
+      } else if (becomes_out_of_flow && !Parent()->HasFlagA(kNormalChildNeedsLayout)) {
+        Parent()->SetFlagA(kNormalChildNeedsLayout);
+        Parent()->MarkAncestorsForLayout();
+      }
+      // FIXME: a float that becomes absolutely positioned leaves the float lists once floats are
+      // laid out.
+    }
+  } else if (view != nullptr && IsBodyElementBox(*this)) {
+    view->RequestPaintInvalidationWithoutGeometryChange(
+        runtime_base::kPaintInvalidationForStyleChange);
+  }
+  runtime_base::BoxModelBeforeStyleChange(*this, difference, new_style);
+}
+
+void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
+  LayoutNode::AfterStyleChange(difference, old_style);
+  // What lies behind a repainted box may show through it now: the ancestors work out again
+  // whether their backgrounds are hidden.
+  if (StyleDifferenceNeedsPaintInvalidation(difference)) {
+    int32_t steps = 0;
+    for (LayoutNode* n = Parent(); n != nullptr && steps < 4; n = n->Parent(), ++steps) {
+      n->SetBackgroundObscuredState(0);
+    }
+  }
+  // An out-of-flow child of a flexible or grid container is not sized by it.
+  if (IsOutOfFlowPositioned() && Parent() != nullptr && rare_data() != nullptr) {
+    const uint32_t parent_display = Parent()->Display();
+    if (parent_display >= kDisplayFlex && parent_display <= kDisplayInlineGrid) {
+      rare_data()->override_content_logical_width = SubpixelLength::Indefinite();
+      rare_data()->override_content_logical_height = SubpixelLength::Indefinite();
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+// Geometry in document coordinates: the mapping from a layout node's own space to the document
+// (the space of its layout tree's root), points mapped through it, and the rectangles and quads
+// of the characters of a text layout node between two offsets, read from the lines of the block
+// that lays the text out.
+//
+//   runtime_base::SubpixelPoint p = runtime_base::LocalToDocumentPoint(*box, {});  // border box
+//   std::vector<runtime_base::SubpixelRect> rects;
+//   runtime_base::TextLayoutNodeRectsForRange(*text, 2, 5, &rects);   // characters 2 to 4
+//
+// A box's own space has its border box's top-left at (0, 0); a node that is not a box lies in
+// the space of the nearest box above it. Boxes place their children by their frame locations and
+// move what they hold back by their scroll offsets; there are no transforms, so every mapping is
+// a translation. Everything reads the last layout's results. Main thread.
+
+#ifndef RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_
+#define RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "gfx2d/geometry.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace runtime_base {
+
+class LayoutNodeBase;
+
+// Four corners in floating-point pixels, clockwise from the top-left of what they bound.
+struct LayoutQuad {
+  gfx2d::Point p1;
+  gfx2d::Point p2;
+  gfx2d::Point p3;
+  gfx2d::Point p4;
+
+  static LayoutQuad FromRect(const SubpixelRect& rect);
+  // The smallest rectangle holding the four corners.
+  gfx2d::FloatRect BoundingBox() const;
+  friend bool operator==(const LayoutQuad&, const LayoutQuad&) = default;
+};
+
+// The mapping of one node's space to the document's: the offset of its origin there, gathered
+// from the node up to the root.
+class GeometryMappingState {
+ public:
+  GeometryMappingState() = default;
+
+  // The mapping of `node`'s own space to the document's: the frame locations of the boxes from
+  // it up to (not counting) the root, less the scroll offset of each box above it.
+  static GeometryMappingState ToDocument(const LayoutNodeBase& node);
+
+  // Moves the mapped space by `offset`, as a container whose space holds the current one at
+  // `offset` does.
+  void AddOffset(SubpixelPoint offset) { offset_.SaturatingAdd(offset); }
+  // Where the mapped space's origin lies in the document.
+  SubpixelPoint offset() const { return offset_; }
+  // The mapping as one translation. Without transforms it always is one; the call stays so that
+  // callers that need a translation say so.
+  SubpixelPoint Flatten() const { return offset_; }
+
+  SubpixelPoint MapPoint(SubpixelPoint point) const { return point + offset_; }
+  SubpixelRect MapRect(const SubpixelRect& rect) const {
+    return SubpixelRect{rect.location + offset_, rect.size};
+  }
+  LayoutQuad MapQuad(const SubpixelRect& rect) const { return LayoutQuad::FromRect(MapRect(rect)); }
+
+ private:
+  SubpixelPoint offset_;
+};
+
+// `point` in `node`'s own space, in document coordinates.
+SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point);
+
+// The nearest node above `node` that keeps lines (the block that lays it out); null when none.
+const LayoutNodeBase* LineBlockOf(const LayoutNodeBase& node);
+
+// The rectangles, in document coordinates and line order, of the characters of `text` (a text
+// layout node) from data offset `start` to `end` (offsets into the node's data; clamped to it, an
+// end before the start taken as the start). Each text box the span touches gives the part of its
+// rectangle those characters cover; characters that collapsed away cover nothing. A collapsed span
+// gives one zero-width rectangle at the first box that holds its offset. Appends to `rects`;
+// nothing for a node that is not text or that no line shows.
+void TextLayoutNodeRectsForRange(const LayoutNodeBase& text, int32_t start, int32_t end,
+                                 std::vector<SubpixelRect>* rects);
+// The same as quads.
+void TextLayoutNodeQuadsForRange(const LayoutNodeBase& text, int32_t start, int32_t end,
+                                 std::vector<LayoutQuad>* quads);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_

@@ -1,0 +1,86 @@
+#include "runtime_base/style/style_difference.h"
+
+#include <functional>
+
+#include "gtest/gtest.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_groups.h"
+#include "runtime_base/style/style_layers.h"
+
+namespace runtime_base {
+namespace {
+
+TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
+  struct Case {
+    const char* name;
+    std::function<void(ComputedStyle*)> change;
+    uint32_t difference;
+  };
+  constexpr uint32_t kLayout = kStyleDifferenceFullLayout | kStyleDifferenceRepaintSubtree;
+  const Case cases[] = {
+      {"nothing", [](ComputedStyle*) {}, 0},
+      {"the text colour", [](ComputedStyle* s) { s->MutableFont()->color = 0xffff0000; },
+       kStyleDifferenceRepaintSubtree},
+      {"the font size", [](ComputedStyle* s) { s->MutableFont()->font.computed_size = 20; },
+       kLayout},
+      {"the line height",
+       [](ComputedStyle* s) { s->MutableFont()->line_height = Length::Fixed(3); }, kLayout},
+      {"the width", [](ComputedStyle* s) { s->MutableSize()->width = Length::Fixed(10); }, kLayout},
+      {"the z-index", [](ComputedStyle* s) { s->MutableSize()->z_index = 3; },
+       kStyleDifferenceRepaintSubtree},
+      {"a border colour",
+       [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].color = 0xff00ff00; },
+       kStyleDifferenceRepaint},
+      {"a border width",
+       [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].word = 1u | (64u << 1); }, kLayout},
+      {"a margin", [](ComputedStyle* s) { s->MutableBox()->margins[0] = Length::Fixed(4); },
+       kLayout},
+      {"the background colour",
+       [](ComputedStyle* s) { s->MutableLayers()->color = StyleColor::FromArgb(0xff0000ff); },
+       kStyleDifferenceRepaint},
+      {"the outline", [](ComputedStyle* s) { s->MutableExtra()->outline.color = 0xff000000; },
+       kStyleDifferenceRepaint},
+      {"the opacity", [](ComputedStyle* s) { s->MutableExtra()->opacity = 0.5f; },
+       kStyleDifferenceRepaintSubtree},
+      {"the perspective", [](ComputedStyle* s) { s->MutableExtra()->perspective = 100; },
+       kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree},
+      {"the order of a flex item", [](ComputedStyle* s) { s->MutableExtra()->order = 2; }, kLayout},
+      {"the zoom", [](ComputedStyle* s) { s->MutableRect()->zoom = 2; }, kLayout},
+      {"the text decoration lines",
+       [](ComputedStyle* s) { s->MutableRect()->decoration_lines = 1; },
+       kStyleDifferenceRepaintSubtree},
+      {"the text indent",
+       [](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(5); },
+       kLayout},
+      {"the caret colour",
+       [](ComputedStyle* s) { s->MutableInheritedExtra()->caret_color = 0xff112233; },
+       kStyleDifferenceRepaintSubtree},
+      // Every bit-field word holds layout values among others: any change lays out.
+      {"a bit-field word", [](ComputedStyle* s) { s->SetBits(1, 0, 1, 1); },
+       kStyleDifferenceEverything},
+      {"a colour and a width",
+       [](ComputedStyle* s) {
+         s->MutableFont()->color = 0xffff0000;
+         s->MutableSize()->width = Length::Fixed(10);
+       },
+       kLayout},
+  };
+  ComputedStyle* base = ComputedStyle::Create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComputedStyle* changed = ComputedStyle::CreateCopy(*base);
+    c.change(changed);
+    EXPECT_EQ(VisualStyleDifference(base, *changed), c.difference);
+    ComputedStyle::Release(changed);
+  }
+  // A first style asks for everything; a style against itself for nothing.
+  EXPECT_EQ(VisualStyleDifference(nullptr, *base), kStyleDifferenceEverything);
+  EXPECT_EQ(VisualStyleDifference(base, *base), 0u);
+  EXPECT_TRUE(StyleDifferenceNeedsFullLayout(kStyleDifferenceEverything));
+  EXPECT_FALSE(StyleDifferenceNeedsLayout(kStyleDifferenceRepaintSubtree));
+  EXPECT_TRUE(StyleDifferenceNeedsPositionedMovementOnly(kStyleDifferencePositionedMovement));
+  ComputedStyle::Release(base);
+}
+
+}  // namespace
+}  // namespace runtime_base
