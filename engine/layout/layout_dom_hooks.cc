@@ -331,15 +331,6 @@ std::vector<FloatQuad> LayoutDomHooks::AbsoluteQuadsOf(LayoutNode* layout_node) 
   return ToFloatQuads(quads);
 }
 
-bool LayoutDomHooks::PositionForPoint(LayoutNode* view, runtime_base::SubpixelPoint point,
-                                      Node** node, int32_t* offset) {
-  if (view == nullptr || !view->IsBox()) return false;
-  AffinityPosition position = static_cast<BoxLayoutNode*>(view)->PositionForPoint(point);
-  *node = position.node;
-  *offset = position.offset;
-  return !position.IsNull();
-}
-
 std::vector<FloatQuad> LayoutDomHooks::TextQuadsForRange(LayoutNode* text_layout_node,
                                                          int32_t start, int32_t end) {
   if (text_layout_node == nullptr || !text_layout_node->IsTextNode()) return {};

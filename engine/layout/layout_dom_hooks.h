@@ -51,8 +51,6 @@ class LayoutDomHooks final : public DomLayoutHooks {
   void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) override;
   Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) override;
   std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) override;
-  bool PositionForPoint(LayoutNode* view, runtime_base::SubpixelPoint point, Node** node,
-                        int32_t* offset) override;
   std::vector<FloatQuad> TextQuadsForRange(LayoutNode* text_layout_node, int32_t start,
                                            int32_t end) override;
   void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,

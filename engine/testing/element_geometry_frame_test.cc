@@ -458,23 +458,6 @@ TEST_F(GeometryFrameTest, PointsGiveThePositionOfTheNearestCharacterBoundary) {
   }
 }
 
-TEST_F(GeometryFrameTest, PageScriptsFindTheCaretPositionForAViewportPoint) {
-  Load(
-      "<div id=a>xyz</div><div id=b style='width:30px; margin-left:5px'>aa bb</div>"
-      "<div style='height:2000px'></div>");
-  Run(kValues);
-  Run("function caret(x, y) { var c = document.caretPositionFromPoint(x, y);"
-      "  var r = c.getClientRect();"
-      "  return values(c.offsetNode.textContent, c.offset, r.x, r.y, r.width, r.height); }");
-  EXPECT_EQ(Run("caret(16, 5)"), "xyz 2 20 0 0 10");
-  EXPECT_EQ(Run("caret(16, 25)"), "aa bb 4 15 20 0 10");
-  // Viewport points move with the scroll: the same point finds the second line's text later.
-  Run("document.documentElement.scrollTop = 10");
-  EXPECT_EQ(Run("caret(16, 15)"), "aa bb 4 15 10 0 10");
-  EXPECT_EQ(Run("document.caretPositionFromPoint(0, 0) instanceof CaretPosition"), "true");
-  EXPECT_EQ(Run("try { document.caretPositionFromPoint(1) } catch (e) { e.name }"), "TypeError");
-}
-
 // Scroll customisation. -------------------------------------------------------------------------
 
 // Two nested boxes that clip their overflow in a tall document: the inner one can scroll 150px

@@ -181,12 +181,6 @@ class DomLayoutHooks {
   // The quads, in document coordinates, of the characters of a text layout node from data offset
   // `start` to `end` (clamped to its data); a collapsed span gives one zero-width quad where a
   // caret there stands. None for other nodes and text no line shows.
-  // The DOM position layout answers for `point` (document coordinates) in the tree of `view`:
-  // false when it answers none.
-  virtual bool PositionForPoint(LayoutNode* view, runtime_base::SubpixelPoint point, Node** node,
-                                int32_t* offset) {
-    return false;
-  }
   virtual std::vector<FloatQuad> TextQuadsForRange(LayoutNode* text_layout_node, int32_t start,
                                                    int32_t end) {
     return {};

@@ -41,7 +41,6 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
-#include "engine/dom/script_interfaces/caret_position_bindings.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
@@ -1386,7 +1385,6 @@ const MethodEntry kDocumentMethods[] = {
     {"getElementsByName", &GetElementsByNameMethod, 1, kMethod},
     {"getElementById", &GetElementByIdMethod, 1, kMethod},
     {"registerElement", &RegisterElementMethod, 1, kMethod},
-    {"caretPositionFromPoint", &CaretPositionFromPointMethod, 2, kMethod},
 };
 
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
