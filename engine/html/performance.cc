@@ -1,6 +1,8 @@
 #include "engine/html/performance.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "base/time/time_values.h"
 #include "engine/bindings/callbacks/script_callback_function.h"
@@ -8,8 +10,11 @@
 namespace engine {
 
 double Performance::Now() const {
-  double now = static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
-  return std::max(0.0, (now - time_origin_) * 1000.0);
+  // The clock counts whole microseconds; the difference is taken in them, so that readings agree
+  // exactly with event time stamps taken from the same clock.
+  const int64_t since_us =
+      base::MonotonicTime::Now().ToMicroseconds() - std::llround(time_origin_ * 1e6);
+  return std::max<double>(0.0, static_cast<double>(since_us) / 1000.0);
 }
 
 void PerformanceObserver::Trace(GcTracer* tracer) const {

@@ -339,12 +339,16 @@ double Event::TimeStampForScript(ExecutionContext* context) const {
   double (*origin_of)(ExecutionContext*) = CurrentEventHooks().window_time_origin;
   if (context == nullptr || origin_of == nullptr) return 0;
   double origin = origin_of(context);
-  double stamp = time_stamp_ == INT64_MAX ? std::numeric_limits<double>::infinity()
-                                          : static_cast<double>(time_stamp_) / 1e6;
-  if (stamp == 0 || origin == 0 || stamp - origin < 0) return 0;
-  double coarse =
-      std::floor((stamp - origin) / kScriptClockResolutionSeconds) * kScriptClockResolutionSeconds;
-  return coarse * 1000.0;
+  if (time_stamp_ == 0 || origin == 0) return 0;
+  if (time_stamp_ == INT64_MAX) return std::numeric_limits<double>::infinity();
+  // Stamps are whole microseconds: the difference is taken in microseconds from the origin
+  // rounded to one, so that the coarsening never falls a step short through the origin's
+  // fraction of a microsecond.
+  const int64_t origin_us = std::llround(origin * 1e6);
+  const int64_t since_us = time_stamp_ - origin_us;
+  if (since_us < 0) return 0;
+  const int64_t step_us = std::llround(kScriptClockResolutionSeconds * 1e6);
+  return static_cast<double>(since_us - since_us % step_us) / 1000.0;
 }
 
 void Event::SetReturnValue(bool value) {
