@@ -498,5 +498,63 @@ TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNod
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptEditsCharacterDataAndSplitsText) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"var t = document.createTextNode('abc'); t.data + t.length", "abc3"},
+      {"t.appendData('de'); t.insertData(0, '>'); t.data", ">abcde"},
+      {"t.deleteData(1, 2); t.data", ">cde"},
+      // An over-long count, even one that wraps past 2^32, stops at the end.
+      {"t.deleteData(3, 4294967295); t.replaceData(1, 99, 'xy'); t.data", ">xy"},
+      {"t.substringData(1, 1) + '|' + t.substringData(3, 5) + '|'", "x||"},
+      {"t.data = null; t.data + t.length", "0"},
+      {"var errs = [];"
+       "for (const f of [() => t.substringData(1, 0), () => t.insertData(1, 'q'),"
+       "                 () => t.deleteData(1, 0), () => t.replaceData(1, 0, 'q')])"
+       "  try { f(); errs.push('ok'); } catch (e) { errs.push(e.name); }"
+       "errs.join(' ') + ' [' + t.data + ']'",
+       "IndexSizeError IndexSizeError IndexSizeError IndexSizeError []"},
+      {"const c = document.createComment('note'); c.replaceData(0, 1, 'N'); c.data + c.nodeType",
+       "Note8"},
+      {"const f = document.createDocumentFragment(); f.appendChild(c); f.nodeName + "
+       "f.firstChild.data",
+       "#document-fragmentNote"},
+      {"const p = document.body.firstChild; const rest = p.firstChild.splitText(1);"
+       "p.childNodes.length + p.firstChild.data + '|' + rest.data + (rest.previousSibling ==="
+       " p.firstChild) + '|' + rest.wholeText",
+       "2o|netrue|one"},
+      {"try { rest.splitText(3); 'ok' } catch (e) { e.name }", "IndexSizeError"},
+      {"const lone = document.createTextNode('ab').splitText(0); lone.data + lone.parentNode",
+       "abnull"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptReadsTheNamesOfAnElement) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const h = document.implementation.createHTMLDocument('');"
+       "const e = h.createElement('DiV'); e.tagName + ' ' + e.localName + ' ' +"
+       " e.namespaceURI + ' ' + e.prefix",
+       "DIV div http://www.w3.org/1999/xhtml null"},
+      {"const s = document.createElementNS('http://www.w3.org/2000/svg', 'g:foreignObject');"
+       "s.tagName + ' ' + s.localName + ' ' + s.prefix",
+       "g:foreignObject foreignObject g"},
+      {"const n = document.createElementNS(null, 'Plain'); n.tagName + ' ' + n.namespaceURI",
+       "Plain null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
 // four child-list methods, cloneNode, textContent and the relation methods) with the interfaces of
-// the node classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a
-// shadow root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain
-// accessor, element and text factories, importNode and adoptNode, and DOMImplementation. The
+// the node classes on top of it (CharacterData with its data operations, Text with splitText and
+// wholeText, Element with its names, attribute methods, attachShadow and shadowRoot; a shadow root
+// is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor, element,
+// text, comment and fragment factories, importNode and adoptNode, and DOMImplementation. The
 // operations that change the tree or attributes run the custom element reactions they queue before
 // returning.
 
@@ -360,10 +361,158 @@ constexpr char kFragmentName[] = "DocumentFragment";
 constexpr char kDocumentTypeName[] = "DocumentType";
 constexpr char kAttrName[] = "Attr";
 
-using CharacterDataInterface =
-    SubInterface<&CharacterData::kWrapperTypeRecord, kCharacterDataName, &NodeTemplate>;
-using TextInterface =
-    SubInterface<&Text::kWrapperTypeRecord, kTextName, &CharacterDataInterface::Template>;
+// CharacterData: the data, its length and the DOM Standard's data operations; an offset past
+// the end is an IndexSizeError, an over-long count stops at the end.
+CharacterData* HolderCharacterData(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<CharacterData*>(HolderNode(info));
+}
+
+// The unsigned long argument at `index` (a number taken modulo 2^32).
+bool OffsetArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                    BindingErrorState* errors, uint32_t* out) {
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  *out = ConvertToUnsigned32(info.GetIsolate(), info[index], kWrapConversion, *errors);
+  return !errors->HadError();
+}
+
+void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderCharacterData(info)->data());
+}
+
+void DataSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "CharacterData", "data");
+  // Null stands for the empty text here.
+  RefString data;
+  if (info.Length() == 0 || !info[0]->IsNull()) {
+    data = StringArgument(info, 0, &errors);
+    if (errors.HadError()) return;
+  }
+  HolderCharacterData(info)->SetData(data);
+}
+
+void DataLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderCharacterData(info)->length());
+}
+
+void SubstringDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "substringData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  RefString result = HolderCharacterData(info)->SubstringData(offset, count, &errors);
+  if (!errors.HadError())
+    ReturnString(info, result.IsNull() ? InternedString("").string() : result);
+}
+
+void AppendDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "appendData");
+  RefString data = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->AppendData(data);
+}
+
+void InsertDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "insertData");
+  uint32_t offset = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset)) return;
+  RefString data = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->InsertData(offset, data, &errors);
+}
+
+void DeleteDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "deleteData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  HolderCharacterData(info)->DeleteData(offset, count, &errors);
+}
+
+void ReplaceDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "replaceData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  RefString data = StringArgument(info, 2, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->ReplaceData(offset, count, data, &errors);
+}
+
+const MemberEntry kCharacterDataAccessors[] = {
+    {"data", &DataGetter, &DataSetter, nullptr, nullptr, kReader},
+    {"length", &DataLengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kCharacterDataMethods[] = {
+    {"substringData", &SubstringDataMethod, 2, kMethod},
+    {"appendData", &AppendDataMethod, 1, kMethod},
+    {"insertData", &InsertDataMethod, 2, kMethod},
+    {"deleteData", &DeleteDataMethod, 2, kMethod},
+    {"replaceData", &ReplaceDataMethod, 3, kMethod},
+};
+
+struct CharacterDataInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kCharacterDataName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kCharacterDataAccessors, std::size(kCharacterDataAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kCharacterDataMethods, std::size(kCharacterDataMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &CharacterData::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
+
+// Text: splitText and the text of the run of adjacent text nodes.
+void SplitTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Text", "splitText");
+  uint32_t offset = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset)) return;
+  Text* made = static_cast<Text*>(HolderNode(info))->SplitText(offset, &errors);
+  if (!errors.HadError()) ReturnNode(info, made);
+}
+
+void WholeTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RefString text = static_cast<Text*>(HolderNode(info))->WholeText();
+  ReturnString(info, text.IsNull() ? InternedString("").string() : text);
+}
+
+const MemberEntry kTextAccessors[] = {
+    {"wholeText", &WholeTextGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kTextMethods[] = {
+    {"splitText", &SplitTextMethod, 1, kMethod},
+};
+
+struct TextInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kTextName, CharacterDataInterface::Template(isolate, world),
+                           2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kTextAccessors, std::size(kTextAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kTextMethods, std::size(kTextMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &Text::kWrapperTypeRecord, &Install);
+  }
+};
 using CommentInterface =
     SubInterface<&Comment::kWrapperTypeRecord, kCommentName, &CharacterDataInterface::Template>;
 Element* HolderElement(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -873,7 +1022,26 @@ void ScrollByMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ScrollMethod<true>(info, "scrollBy");
 }
 
+// The element's names: its qualified name as the tag name (upper-cased for HTML elements in
+// HTML documents), its local name, namespace and prefix (null when it has none).
+void TagNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->nodeName());
+}
+void LocalNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->localName().string());
+}
+void NamespaceUriGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->namespaceURI().string());
+}
+void PrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->prefix().string());
+}
+
 const MemberEntry kElementAccessors[] = {
+    {"tagName", &TagNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"localName", &LocalNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"namespaceURI", &NamespaceUriGetter, nullptr, nullptr, nullptr, kReader},
+    {"prefix", &PrefixGetter, nullptr, nullptr, nullptr, kReader},
     {"accessibleNode", &AccessibleNodeGetter, nullptr, nullptr, nullptr, kReader},
     {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
@@ -1260,6 +1428,17 @@ void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateTextNode(data));
 }
 
+void CreateCommentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createComment");
+  RefString data = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateComment(data));
+}
+
+void CreateDocumentFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateDocumentFragment());
+}
+
 void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "importNode");
@@ -1363,6 +1542,8 @@ const MethodEntry kDocumentMethods[] = {
     {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
+    {"createComment", &CreateCommentMethod, 1, kMethod},
+    {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},
     {"querySelector", &QuerySelectorMethod, 1, kMethod},
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
