@@ -556,5 +556,49 @@ TEST_F(NodeBindingsTest, ScriptReadsTheNamesOfAnElement) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptReadsTheDocumentItsDoctypeAndTheNamesOfAttributes) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document.URL + ' ' + (document.documentURI === document.URL) + ' ' + document.compatMode"
+       " + ' ' + document.characterSet + ' ' + document.charset + ' ' + document.inputEncoding",
+       "https://a.example/ true CSS1Compat UTF-8 UTF-8 UTF-8"},
+      {"const made = document.implementation.createHTMLDocument('');"
+       "made.URL + ' ' + made.doctype.name + '|' + made.doctype.publicId + '|' +"
+       " (made.doctype === made.firstChild)",
+       "about:blank html||true"},
+      // The doctype is the one under the document: it goes with its removal and comes back.
+      {"const dt = made.doctype; made.removeChild(dt); const gone = made.doctype;"
+       "made.insertBefore(dt, made.documentElement); gone + ' ' + (made.doctype === dt)",
+       "null true"},
+      {"const x = document.implementation.createDocument(null, 'r',"
+       " document.implementation.createDocumentType('r', 'pub', 'sys'));"
+       "x.doctype.name + ' ' + x.doctype.publicId + ' ' + x.doctype.systemId",
+       "r pub sys"},
+      {"const e = document.createElement('div'); e.setAttributeNS('urn:x', 'p:q', 'v');"
+       "const a = e.attributes[0];"
+       "a.name + ' ' + a.localName + ' ' + a.prefix + ' ' + a.namespaceURI + ' ' + a.specified",
+       "p:q q p urn:x true"},
+      {"const plain = document.createAttribute('k'); plain.prefix + ' ' + plain.namespaceURI",
+       "null null"},
+      {"e.hasAttributeNS('urn:x', 'q') + ' ' + e.hasAttributeNS(null, 'q') + ' ' +"
+       " (e.removeAttributeNS('urn:x', 'q'), e.hasAttributeNS('urn:x', 'q'))",
+       "true false false"},
+      {"const box = document.createElement('div'); box.innerHTML = 'a<i></i>b<b></b>c';"
+       "const i = box.firstElementChild; box.childElementCount + ' ' + i.localName + ' ' +"
+       " box.lastElementChild.localName + ' ' + i.nextElementSibling.localName + ' ' +"
+       " i.previousElementSibling + ' ' + box.lastElementChild.nextElementSibling",
+       "2 i b b null null"},
+      {"document.createElement('p').firstElementChild + ' ' +"
+       " document.createElement('p').childElementCount",
+       "null 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -572,6 +572,25 @@ void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderElement(info)->GetAttributeNS(namespace_uri, name));
 }
 
+void HasAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "hasAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(HolderElement(info)->HasAttributeNS(namespace_uri, name));
+}
+
+void RemoveAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->RemoveAttributeNS(namespace_uri, name);
+}
+
 // attachShadow(init): `mode` is required and is "open" or "closed"; `delegatesFocus` optional.
 void AttachShadowMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -1037,7 +1056,47 @@ void PrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderElement(info)->prefix().string());
 }
 
+// The element relations of an element: its first and last element children, their count, and
+// its element siblings.
+Element* ElementSibling(const Node* node, bool forward) {
+  for (Node* at = forward ? node->nextSibling() : node->previousSibling(); at != nullptr;
+       at = forward ? at->nextSibling() : at->previousSibling()) {
+    if (at->IsElementNode()) return static_cast<Element*>(at);
+  }
+  return nullptr;
+}
+Element* ElementChild(const Node* node, bool first) {
+  Node* at = first ? node->firstChild() : node->lastChild();
+  if (at == nullptr || at->IsElementNode()) return static_cast<Element*>(at);
+  return ElementSibling(at, first);
+}
+void FirstElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), true));
+}
+void LastElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), false));
+}
+void ChildElementCountGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  uint32_t count = 0;
+  for (Element* at = ElementChild(HolderNode(info), true); at != nullptr;
+       at = ElementSibling(at, true)) {
+    ++count;
+  }
+  info.GetReturnValue().Set(count);
+}
+void NextElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), true));
+}
+void PreviousElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), false));
+}
+
 const MemberEntry kElementAccessors[] = {
+    {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"childElementCount", &ChildElementCountGetter, nullptr, nullptr, nullptr, kReader},
+    {"nextElementSibling", &NextElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"previousElementSibling", &PreviousElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
     {"tagName", &TagNameGetter, nullptr, nullptr, nullptr, kReader},
     {"localName", &LocalNameGetter, nullptr, nullptr, nullptr, kReader},
     {"namespaceURI", &NamespaceUriGetter, nullptr, nullptr, nullptr, kReader},
@@ -1108,6 +1167,8 @@ const MethodEntry kElementMethods[] = {
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
+    {"hasAttributeNS", &HasAttributeNSMethod, 2, kMethod},
+    {"removeAttributeNS", &RemoveAttributeNSMethod, 2, kMethod},
     {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
     {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
@@ -1162,8 +1223,43 @@ struct FragmentInterface {
                                          &Install);
   }
 };
-using DocumentTypeInterface =
-    SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
+// DocumentType: its name and its public and system identifiers.
+DocumentType* HolderDoctype(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<DocumentType*>(HolderNode(info));
+}
+// An absent identifier reads as the empty text.
+void ReturnTextOrEmpty(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  ReturnString(info, text.IsNull() ? InternedString("").string() : text);
+}
+void DoctypeNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->name());
+}
+void DoctypePublicIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->public_id());
+}
+void DoctypeSystemIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->system_id());
+}
+
+const MemberEntry kDocumentTypeAccessors[] = {
+    {"name", &DoctypeNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"publicId", &DoctypePublicIdGetter, nullptr, nullptr, nullptr, kReader},
+    {"systemId", &DoctypeSystemIdGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+struct DocumentTypeInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kDocumentTypeName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kDocumentTypeAccessors, std::size(kDocumentTypeAccessors));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &DocumentType::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
 // Attr: a Node with its name, value and owner element.
 Attr* HolderAttr(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Attr*>(HolderNode(info));
@@ -1189,8 +1285,27 @@ void AttrOwnerElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderAttr(info)->owner_element());
 }
 
+// The attribute's own name parts (null namespace and prefix when it has none); an attribute
+// node is always specified.
+void AttrLocalNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->local_name().string());
+}
+void AttrPrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->prefix().string());
+}
+void AttrNamespaceGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->namespace_uri().string());
+}
+void AttrSpecifiedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(true);
+}
+
 const MemberEntry kAttrAccessors[] = {
     {"name", &AttrNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"localName", &AttrLocalNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"prefix", &AttrPrefixGetter, nullptr, nullptr, nullptr, kReader},
+    {"namespaceURI", &AttrNamespaceGetter, nullptr, nullptr, nullptr, kReader},
+    {"specified", &AttrSpecifiedGetter, nullptr, nullptr, nullptr, kReader},
     {"value", &AttrValueGetter, &AttrValueSetter, nullptr, nullptr, kReader},
     {"ownerElement", &AttrOwnerElementGetter, nullptr, nullptr, nullptr, kReader},
 };
@@ -1353,8 +1468,36 @@ void ContentTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderDocument(info)->ContentType());
 }
 
+// The document's address (URL and documentURI), its doctype, its compatibility mode
+// ("BackCompat" in quirks mode, else "CSS1Compat") and the name of the encoding its text was
+// decoded with (characterSet, with charset and inputEncoding as its older names).
+void DocumentUrlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // A document made without an address (by script, say) is about:blank.
+  const std::string& url = HolderDocument(info)->url();
+  info.GetReturnValue().Set(
+      EngineStringFromText(info.GetIsolate(), url.empty() ? "about:blank" : url.c_str()));
+}
+void DoctypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderDocument(info)->doctype());
+}
+void CompatModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(EngineStringFromText(
+      info.GetIsolate(), HolderDocument(info)->InQuirksMode() ? "BackCompat" : "CSS1Compat"));
+}
+void CharacterSetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const char* name = HolderDocument(info)->encoding_data().encoding.name();
+  info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), name != nullptr ? name : ""));
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"URL", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
+    {"documentURI", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
+    {"doctype", &DoctypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"compatMode", &CompatModeGetter, nullptr, nullptr, nullptr, kReader},
+    {"characterSet", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
+    {"charset", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
+    {"inputEncoding", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
     {"cookie", &CookieGetter, &CookieSetter, nullptr, nullptr, kReader},
     {"referrer", &ReferrerGetter, nullptr, nullptr, nullptr, kReader},
     {"lastModified", &LastModifiedGetter, nullptr, nullptr, nullptr, kReader},
