@@ -600,5 +600,18 @@ TEST_F(NodeBindingsTest, ScriptReadsTheDocumentItsDoctypeAndTheNamesOfAttributes
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptClicksAnElement) {
+  EXPECT_EQ(
+      RunInFrame(frame_,
+                 "const target = document.createElement('div'); document.body.append"
+                 "Child(target); const seen = [];"
+                 "target.addEventListener('mousedown', () => seen.push('down'));"
+                 "target.addEventListener('click', (e) => { seen.push(e.type, e.isTrusted,"
+                 " e.constructor.name, e.bubbles, e.cancelable, e.composed); target.click(); });"
+                 "document.body.addEventListener('click', (e) => seen.push(e.target === target));"
+                 "target.click(); seen.join(' ')"),
+      "click false MouseEvent true true true true");
+}
+
 }  // namespace
 }  // namespace engine

@@ -37,6 +37,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
@@ -570,6 +571,13 @@ void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString name = StringArgument(info, 1, &errors);
   if (errors.HadError()) return;
   ReturnString(info, HolderElement(info)->GetAttributeNS(namespace_uri, name));
+}
+
+// click(): a click that script asked for (its events are not trusted), with no mouse events
+// before it. Elements of every namespace take it while wrappers have Element's interface.
+void ClickMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DispatchSimulatedClick(HolderElement(info), nullptr, SimulatedClickEvents::kClickOnly,
+                         SimulatedClickCreation::kFromScript);
 }
 
 void HasAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -1168,6 +1176,7 @@ const MethodEntry kElementMethods[] = {
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
     {"hasAttributeNS", &HasAttributeNSMethod, 2, kMethod},
+    {"click", &ClickMethod, 0, kMethod},
     {"removeAttributeNS", &RemoveAttributeNSMethod, 2, kMethod},
     {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
     {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},
