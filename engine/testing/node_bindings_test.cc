@@ -613,5 +613,39 @@ TEST_F(NodeBindingsTest, ScriptClicksAnElement) {
       "click false MouseEvent true true true true");
 }
 
+TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const svg = document.createElementNS('http://www.w3.org/2000/svg', 's:svg');"
+       "svg.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:x', 'urn:x');"
+       "const kid = svg.appendChild(document.createElementNS('urn:k', 'kid'));"
+       "[svg.lookupNamespaceURI('s'), kid.lookupNamespaceURI('x'), kid.lookupNamespaceURI(null),"
+       " kid.lookupNamespaceURI(''), kid.lookupNamespaceURI('nope')].join(' ')",
+       "http://www.w3.org/2000/svg urn:x urn:k urn:k "},
+      // Children of a host are assigned to the root's slot, seen only through an open root.
+      {"const html = document.implementation.createHTMLDocument('');"
+       "const slotted = (mode) => { const host = html.createElement('div');"
+       "  const a = host.appendChild(html.createElement('i'));"
+       "  const t = host.appendChild(html.createTextNode('t'));"
+       "  const root = host.attachShadow({mode});"
+       "  const slot = root.appendChild(html.createElement('slot'));"
+       "  return (a.assignedSlot === slot) + ' ' + (t.assignedSlot === slot) + ' ' +"
+       "      a.assignedSlot; };"
+       "slotted('open') + ' | ' + slotted('closed') + ' | ' +"
+       " html.createElement('b').assignedSlot",
+       "true true [object Element] | false false null | null"},
+      {"const made = document.implementation.createHTMLDocument('');"
+       "document.visibilityState + ' ' + document.hidden + ' ' + made.visibilityState + ' ' +"
+       " made.hidden",
+       "visible false hidden true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -48,6 +48,7 @@
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/dom/script_interfaces/scroll_state_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
+#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -124,6 +125,22 @@ void ReturnList(const v8::FunctionCallbackInfo<v8::Value>& info, NodeSequence* l
 // The node's child-node list, the same object every time.
 void ChildNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnList(info, HolderNode(info)->ChildNodes());
+}
+
+// lookupNamespaceURI(prefix): the empty prefix stands for no prefix.
+void LookupNamespaceUriMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "lookupNamespaceURI");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString prefix;
+  if (!info[0]->IsNull()) {
+    prefix = ConvertToRefString(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+    if (prefix.Length() == 0) prefix = RefString();
+  }
+  ReturnString(info, HolderNode(info)->LookupNamespaceUri(prefix));
 }
 
 void HasChildNodesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -295,6 +312,7 @@ const MemberEntry kNodeAccessors[] = {
     {"ownerDocument", &OwnerDocumentGetter, nullptr, nullptr, nullptr, kReader},
 };
 const MethodEntry kNodeMethods[] = {
+    {"lookupNamespaceURI", &LookupNamespaceUriMethod, 1, kMethod},
     {"hasChildNodes", &HasChildNodesMethod, 0, kMethod},
     {"appendChild", &AppendChildMethod, 1, kMethod},
     {"insertBefore", &InsertBeforeMethod, 2, kMethod},
@@ -477,6 +495,19 @@ struct CharacterDataInterface {
   }
 };
 
+// assignedSlot of elements and text: the slot an open shadow root of the parent assigns the
+// node to; a closed root's slots stay hidden from script.
+void AssignedSlotGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Node* node = HolderNode(info);
+  Node* parent = node->parentNode();
+  Element* slot = nullptr;
+  if (parent != nullptr && parent->IsElementNode()) {
+    ShadowRoot* root = static_cast<Element*>(parent)->OpenOrClosedShadowRoot();
+    if (root != nullptr && root->kind() == kShadowRootOpen) slot = FindSlotForNode(node);
+  }
+  ReturnNode(info, slot);
+}
+
 // Text: splitText and the text of the run of adjacent text nodes.
 void SplitTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Text", "splitText");
@@ -493,6 +524,7 @@ void WholeTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MemberEntry kTextAccessors[] = {
     {"wholeText", &WholeTextGetter, nullptr, nullptr, nullptr, kReader},
+    {"assignedSlot", &AssignedSlotGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kTextMethods[] = {
@@ -1100,6 +1132,7 @@ void PreviousElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& inf
 }
 
 const MemberEntry kElementAccessors[] = {
+    {"assignedSlot", &AssignedSlotGetter, nullptr, nullptr, nullptr, kReader},
     {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
     {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},
     {"childElementCount", &ChildElementCountGetter, nullptr, nullptr, nullptr, kReader},
@@ -1498,7 +1531,19 @@ void CharacterSetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), name != nullptr ? name : ""));
 }
 
+// The page's visibility as the document sees it: "visible", else "hidden" (a document without
+// a frame, or one whose unload has begun).
+void HiddenGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderDocument(info)->PageVisibilityState() != 0);
+}
+void VisibilityStateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(EngineStringFromText(
+      info.GetIsolate(), HolderDocument(info)->PageVisibilityState() == 0 ? "visible" : "hidden"));
+}
+
 const MemberEntry kDocumentAccessors[] = {
+    {"hidden", &HiddenGetter, nullptr, nullptr, nullptr, kReader},
+    {"visibilityState", &VisibilityStateGetter, nullptr, nullptr, nullptr, kReader},
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
     {"URL", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
     {"documentURI", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
