@@ -518,6 +518,10 @@ TEST_F(NodeBindingsTest, ScriptEditsCharacterDataAndSplitsText) {
        "IndexSizeError IndexSizeError IndexSizeError IndexSizeError []"},
       {"const c = document.createComment('note'); c.replaceData(0, 1, 'N'); c.data + c.nodeType",
        "Note8"},
+      {"const pi = document.createProcessingInstruction('x-t', 'd'); pi.appendData('!');"
+       "pi.nodeType + pi.nodeName + pi.data + ' ' + (() => { try {"
+       " document.createProcessingInstruction('x', '?>'); } catch (e) { return e.name; } })()",
+       "7x-td! InvalidCharacterError"},
       {"const f = document.createDocumentFragment(); f.appendChild(c); f.nodeName + "
        "f.firstChild.data",
        "#document-fragmentNote"},

@@ -1632,6 +1632,18 @@ void CreateCommentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateComment(data));
 }
 
+void CreateProcessingInstructionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document",
+                           "createProcessingInstruction");
+  RefString target = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString data = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  ProcessingInstruction* made =
+      static_cast<Document*>(HolderNode(info))->CreateProcessingInstruction(target, data, &errors);
+  if (!errors.HadError()) ReturnNode(info, made);
+}
+
 void CreateDocumentFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateDocumentFragment());
 }
@@ -1741,6 +1753,7 @@ const MethodEntry kDocumentMethods[] = {
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
     {"createComment", &CreateCommentMethod, 1, kMethod},
     {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},
+    {"createProcessingInstruction", &CreateProcessingInstructionMethod, 2, kMethod},
     {"querySelector", &QuerySelectorMethod, 1, kMethod},
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
