@@ -57,6 +57,8 @@ CustomElementRegistry* WindowObject::custom_elements() {
   if (custom_elements_ == nullptr && document_ != nullptr) {
     custom_elements_ = MakeGarbageCollected<CustomElementRegistry>();
     HeapWriteBarrier(this, custom_elements_);
+    // A document that registered legacy custom elements before the registry was made.
+    custom_elements_->Entangle(document_->legacy_registration_context());
   }
   return custom_elements_;
 }

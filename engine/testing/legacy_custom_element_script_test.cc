@@ -117,6 +117,24 @@ TEST_F(LegacyCustomElementScriptTest, RegistrationErrors) {
   }
 }
 
+// A name registered on either side cannot be defined on the other, whichever was made first;
+// an element of a legacy name does not wait in the registry for a definition of it.
+TEST_F(LegacyCustomElementScriptTest, LegacyNamesAndTheRegistryRefuseEachOther) {
+  Load("");
+  Run("document.registerElement('x-legacy');"
+      "customElements.define('x-modern', class extends HTMLElement {});");
+  const char* const refused[] = {
+      "customElements.define('x-legacy', class extends HTMLElement {})",
+      "document.registerElement('x-modern')",
+  };
+  for (const char* call : refused) {
+    EXPECT_EQ(Run(std::string("try { ") + call + "; 'ok' } catch (e) { e.name }"),
+              "NotSupportedError")
+        << call;
+  }
+  EXPECT_EQ(Run("customElements.get('x-legacy') === undefined"), "true");
+}
+
 TEST_F(LegacyCustomElementScriptTest, AThrowingCallbackIsReportedAndTheElementStays) {
   Load("");
   Run("var p = Object.create(HTMLElement.prototype);"

@@ -498,5 +498,158 @@ TEST_F(NodeBindingsTest, ScriptReflectsIdAndClassAndInsertsMarkupAndAttributeNod
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptEditsCharacterDataAndSplitsText) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"var t = document.createTextNode('abc'); t.data + t.length", "abc3"},
+      {"t.appendData('de'); t.insertData(0, '>'); t.data", ">abcde"},
+      {"t.deleteData(1, 2); t.data", ">cde"},
+      // An over-long count, even one that wraps past 2^32, stops at the end.
+      {"t.deleteData(3, 4294967295); t.replaceData(1, 99, 'xy'); t.data", ">xy"},
+      {"t.substringData(1, 1) + '|' + t.substringData(3, 5) + '|'", "x||"},
+      {"t.data = null; t.data + t.length", "0"},
+      {"var errs = [];"
+       "for (const f of [() => t.substringData(1, 0), () => t.insertData(1, 'q'),"
+       "                 () => t.deleteData(1, 0), () => t.replaceData(1, 0, 'q')])"
+       "  try { f(); errs.push('ok'); } catch (e) { errs.push(e.name); }"
+       "errs.join(' ') + ' [' + t.data + ']'",
+       "IndexSizeError IndexSizeError IndexSizeError IndexSizeError []"},
+      {"const c = document.createComment('note'); c.replaceData(0, 1, 'N'); c.data + c.nodeType",
+       "Note8"},
+      {"const pi = document.createProcessingInstruction('x-t', 'd'); pi.appendData('!');"
+       "pi.nodeType + pi.nodeName + pi.data + ' ' + (() => { try {"
+       " document.createProcessingInstruction('x', '?>'); } catch (e) { return e.name; } })()",
+       "7x-td! InvalidCharacterError"},
+      {"const f = document.createDocumentFragment(); f.appendChild(c); f.nodeName + "
+       "f.firstChild.data",
+       "#document-fragmentNote"},
+      {"const p = document.body.firstChild; const rest = p.firstChild.splitText(1);"
+       "p.childNodes.length + p.firstChild.data + '|' + rest.data + (rest.previousSibling ==="
+       " p.firstChild) + '|' + rest.wholeText",
+       "2o|netrue|one"},
+      {"try { rest.splitText(3); 'ok' } catch (e) { e.name }", "IndexSizeError"},
+      {"const lone = document.createTextNode('ab').splitText(0); lone.data + lone.parentNode",
+       "abnull"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptReadsTheNamesOfAnElement) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const h = document.implementation.createHTMLDocument('');"
+       "const e = h.createElement('DiV'); e.tagName + ' ' + e.localName + ' ' +"
+       " e.namespaceURI + ' ' + e.prefix",
+       "DIV div http://www.w3.org/1999/xhtml null"},
+      {"const s = document.createElementNS('http://www.w3.org/2000/svg', 'g:foreignObject');"
+       "s.tagName + ' ' + s.localName + ' ' + s.prefix",
+       "g:foreignObject foreignObject g"},
+      {"const n = document.createElementNS(null, 'Plain'); n.tagName + ' ' + n.namespaceURI",
+       "Plain null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptReadsTheDocumentItsDoctypeAndTheNamesOfAttributes) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document.URL + ' ' + (document.documentURI === document.URL) + ' ' + document.compatMode"
+       " + ' ' + document.characterSet + ' ' + document.charset + ' ' + document.inputEncoding",
+       "https://a.example/ true CSS1Compat UTF-8 UTF-8 UTF-8"},
+      {"const made = document.implementation.createHTMLDocument('');"
+       "made.URL + ' ' + made.doctype.name + '|' + made.doctype.publicId + '|' +"
+       " (made.doctype === made.firstChild)",
+       "about:blank html||true"},
+      // The doctype is the one under the document: it goes with its removal and comes back.
+      {"const dt = made.doctype; made.removeChild(dt); const gone = made.doctype;"
+       "made.insertBefore(dt, made.documentElement); gone + ' ' + (made.doctype === dt)",
+       "null true"},
+      {"const x = document.implementation.createDocument(null, 'r',"
+       " document.implementation.createDocumentType('r', 'pub', 'sys'));"
+       "x.doctype.name + ' ' + x.doctype.publicId + ' ' + x.doctype.systemId",
+       "r pub sys"},
+      {"const e = document.createElement('div'); e.setAttributeNS('urn:x', 'p:q', 'v');"
+       "const a = e.attributes[0];"
+       "a.name + ' ' + a.localName + ' ' + a.prefix + ' ' + a.namespaceURI + ' ' + a.specified",
+       "p:q q p urn:x true"},
+      {"const plain = document.createAttribute('k'); plain.prefix + ' ' + plain.namespaceURI",
+       "null null"},
+      {"e.hasAttributeNS('urn:x', 'q') + ' ' + e.hasAttributeNS(null, 'q') + ' ' +"
+       " (e.removeAttributeNS('urn:x', 'q'), e.hasAttributeNS('urn:x', 'q'))",
+       "true false false"},
+      {"const box = document.createElement('div'); box.innerHTML = 'a<i></i>b<b></b>c';"
+       "const i = box.firstElementChild; box.childElementCount + ' ' + i.localName + ' ' +"
+       " box.lastElementChild.localName + ' ' + i.nextElementSibling.localName + ' ' +"
+       " i.previousElementSibling + ' ' + box.lastElementChild.nextElementSibling",
+       "2 i b b null null"},
+      {"document.createElement('p').firstElementChild + ' ' +"
+       " document.createElement('p').childElementCount",
+       "null 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptClicksAnElement) {
+  EXPECT_EQ(
+      RunInFrame(frame_,
+                 "const target = document.createElement('div'); document.body.append"
+                 "Child(target); const seen = [];"
+                 "target.addEventListener('mousedown', () => seen.push('down'));"
+                 "target.addEventListener('click', (e) => { seen.push(e.type, e.isTrusted,"
+                 " e.constructor.name, e.bubbles, e.cancelable, e.composed); target.click(); });"
+                 "document.body.addEventListener('click', (e) => seen.push(e.target === target));"
+                 "target.click(); seen.join(' ')"),
+      "click false MouseEvent true true true true");
+}
+
+TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const svg = document.createElementNS('http://www.w3.org/2000/svg', 's:svg');"
+       "svg.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:x', 'urn:x');"
+       "const kid = svg.appendChild(document.createElementNS('urn:k', 'kid'));"
+       "[svg.lookupNamespaceURI('s'), kid.lookupNamespaceURI('x'), kid.lookupNamespaceURI(null),"
+       " kid.lookupNamespaceURI(''), kid.lookupNamespaceURI('nope')].join(' ')",
+       "http://www.w3.org/2000/svg urn:x urn:k urn:k "},
+      // Children of a host are assigned to the root's slot, seen only through an open root.
+      {"const html = document.implementation.createHTMLDocument('');"
+       "const slotted = (mode) => { const host = html.createElement('div');"
+       "  const a = host.appendChild(html.createElement('i'));"
+       "  const t = host.appendChild(html.createTextNode('t'));"
+       "  const root = host.attachShadow({mode});"
+       "  const slot = root.appendChild(html.createElement('slot'));"
+       "  return (a.assignedSlot === slot) + ' ' + (t.assignedSlot === slot) + ' ' +"
+       "      a.assignedSlot; };"
+       "slotted('open') + ' | ' + slotted('closed') + ' | ' +"
+       " html.createElement('b').assignedSlot",
+       "true true [object Element] | false false null | null"},
+      {"const made = document.implementation.createHTMLDocument('');"
+       "document.visibilityState + ' ' + document.hidden + ' ' + made.visibilityState + ' ' +"
+       " made.hidden",
+       "visible false hidden true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/html_tag_kinds.h"
 #include "engine/dom/custom/custom_element.h"
+#include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -141,7 +142,7 @@ void TryToUpgradeElement(Element* element) {
 
 void CustomElementRegistry::AddCandidate(Element* element) {
   const InternedString& local_name = element->localName();
-  if (Find(local_name) != nullptr) return;
+  if (Find(local_name) != nullptr || DefinedByLegacyContext(local_name)) return;
   std::vector<Element*>& set = candidates_[local_name.string().record()];
   if (std::find(set.begin(), set.end(), element) == set.end()) set.push_back(element);
 }
@@ -149,6 +150,26 @@ void CustomElementRegistry::AddCandidate(Element* element) {
 size_t CustomElementRegistry::candidate_count(const InternedString& name) const {
   auto found = candidates_.find(name.string().record());
   return found == candidates_.end() ? 0 : found->second.size();
+}
+
+void CustomElementRegistry::Entangle(
+    const std::shared_ptr<LegacyCustomElementRegistrationContext>& context) {
+  if (context == nullptr) return;
+  context->set_entangled_registry(this);
+  // Contexts already collected leave their slots here.
+  std::erase_if(legacy_contexts_, [](const auto& held) { return held.expired(); });
+  for (const auto& held : legacy_contexts_) {
+    if (held.lock() == context) return;
+  }
+  legacy_contexts_.push_back(context);
+}
+
+bool CustomElementRegistry::DefinedByLegacyContext(const InternedString& name) const {
+  for (const auto& held : legacy_contexts_) {
+    std::shared_ptr<LegacyCustomElementRegistrationContext> context = held.lock();
+    if (context != nullptr && context->IsRegisteredType(name)) return true;
+  }
+  return false;
 }
 
 ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedString& name,
@@ -159,7 +180,7 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
     errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name");
     return nullptr;
   }
-  if (Find(name) != nullptr) {
+  if (Find(name) != nullptr || DefinedByLegacyContext(name)) {
     errors->ThrowDomException(kNotSupportedErrorCode, "The name has already been defined");
     return nullptr;
   }

@@ -427,6 +427,8 @@ std::vector<Element*> LegacyCustomElementRegistrationContext::TakeCandidates(
 }
 
 void LegacyCustomElementRegistrationContext::Trace(GcTracer* tracer) const {
+  // The entangled registry is asked on every registration, so it lives as long as the context.
+  tracer->TraceMember(entangled_);
   // Candidates stay alive until their definition is registered.
   for (const std::vector<Element*>& list : candidate_lists_) {
     for (const Element* element : list) tracer->TraceMember(element);
@@ -523,6 +525,13 @@ void QueueLegacyMicrotaskStep(Document* document,
 void Document::set_legacy_registration_context(
     std::shared_ptr<LegacyCustomElementRegistrationContext> context) {
   legacy_registration_context_ = std::move(context);
+  // The window's registry (a markup import's: its master's) and the context refuse each
+  // other's names from now on.
+  if (legacy_registration_context_ != nullptr && DomServices::Current().html != nullptr) {
+    if (CustomElementRegistry* registry = WindowRegistryForImports()) {
+      registry->Entangle(legacy_registration_context_);
+    }
+  }
 }
 
 void Document::set_legacy_microtask_run_queue(

@@ -28,6 +28,7 @@
 #include <v8.h>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,7 @@ namespace engine {
 class BindingErrorState;
 class Document;
 class Element;
+class LegacyCustomElementRegistrationContext;
 class QualifiedName;
 class ScriptCustomElementDefinition;
 
@@ -123,12 +125,21 @@ class CustomElementRegistry final : public WrappableObject {
   // local name is `local_name`.
   ScriptCustomElementDefinition* DefinitionFor(const InternedString& name,
                                                const InternedString& local_name) const;
-  // Remembers an element whose local name has no definition yet (none when it has one).
+  // Remembers an element whose local name has no definition yet (none when it has one, here
+  // or in an entangled legacy registration context).
   void AddCandidate(Element* element);
   size_t candidate_count(const InternedString& name) const;
 
+  // Ties a legacy registration context of the window's documents to this registry, both ways:
+  // a name either side has defined cannot be defined on the other. The registry holds the
+  // context weakly; entangling one context twice does nothing.
+  void Entangle(const std::shared_ptr<LegacyCustomElementRegistrationContext>& context);
+  // Whether a living entangled legacy context has registered `name`.
+  bool DefinedByLegacyContext(const InternedString& name) const;
+
  private:
   bool definition_running_ = false;
+  std::vector<std::weak_ptr<LegacyCustomElementRegistrationContext>> legacy_contexts_;
   // Candidates by local name, kept (and traced) until their name is defined.
   std::unordered_map<RefStringRecord*, std::vector<Element*>> candidates_;
   std::unordered_map<RefStringRecord*, ScriptCustomElementDefinition*> definitions_;

@@ -1,8 +1,11 @@
 #include "engine/dom/events/mouse_event.h"
 
+#include <string_view>
+
 #include <math.h>
 
 #include <limits>
+#include <string_view>
 
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -213,6 +216,31 @@ MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
   // the page zoom once frame views keep them; a main frame's view has neither yet, so the
   // root-frame position is the document's.
   event->InitCoordinates(RoundedClamped(input.x), RoundedClamped(input.y));
+  return event;
+}
+
+MouseEvent* MouseEvent::CreateSimulated(const RefString& type, EventTarget* view,
+                                        Event* underlying) {
+  UIEventInit init;
+  init.bubbles = true;
+  init.cancelable = true;
+  init.composed = true;
+  init.view = view;
+  int64_t time_stamp = underlying != nullptr ? underlying->time_stamp() : EventTimeNow();
+  auto* event = MakeGarbageCollected<MouseEvent>(type, init, time_stamp);
+  event->synthetic_source_ = kMouseSourceSimulated;
+  for (Event* at = underlying; at != nullptr; at = at->underlying_event()) {
+    bool keyboard = std::string_view(at->InterfaceName()) == "KeyboardEvent";
+    if (!at->IsMouseEvent() && !keyboard) continue;
+    event->set_modifiers(static_cast<KeyStateUIEvent*>(at)->modifiers());
+    break;
+  }
+  if (underlying != nullptr && underlying->IsMouseEvent()) {
+    const auto* mouse = static_cast<const MouseEvent*>(underlying);
+    event->screen_x_ = mouse->screen_x_;
+    event->screen_y_ = mouse->screen_y_;
+    event->InitCoordinates(mouse->client_x_, mouse->client_y_);
+  }
   return event;
 }
 

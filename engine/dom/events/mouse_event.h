@@ -57,6 +57,10 @@ class MouseEvent : public KeyStateUIEvent {
   static MouseEvent* Create(const RefString& type, EventTarget* view,
                             const runtime_base::NativeMouseInput& input, int32_t detail,
                             const RefString& region, EventTarget* related_target);
+  // An event of a simulated click step: bubbles, cancels and is composed; the key states come
+  // from the first mouse or keyboard event along the chain of `underlying` events, the positions
+  // from an underlying mouse event, the time from the underlying event or now.
+  static MouseEvent* CreateSimulated(const RefString& type, EventTarget* view, Event* underlying);
   // The button, buttons, modifiers and related target of `other`, with its screen and client
   // positions cut to whole numbers.
   void CopyInputFrom(const MouseEvent& other);

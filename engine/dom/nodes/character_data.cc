@@ -242,6 +242,19 @@ Node* DocumentType::Clone(bool) {
   return MakeNode<DocumentType>(document(), name_, public_id_, system_id_);
 }
 
+int32_t DocumentType::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = Node::InsertedInto(insertion_point);
+  Document* document = this->document();
+  if (document != nullptr && parentNode() == document) document->SetDoctype(this);
+  return result;
+}
+
+void DocumentType::RemovedFrom(ParentNode* insertion_point) {
+  Document* document = this->document();
+  if (document != nullptr && document->doctype() == this) document->SetDoctype(nullptr);
+  Node::RemovedFrom(insertion_point);
+}
+
 Node* ProcessingInstruction::Clone(bool) {
   return MakeNode<ProcessingInstruction>(document(), target_, data());
 }

@@ -159,6 +159,10 @@ class DocumentType final : public Node {
   RefString nodeName() const override { return name_; }
   NodeType nodeType() const override { return kDocumentTypeNode; }
   Node* Clone(bool deep) override;
+  // A doctype placed under its document becomes the document's doctype, and stops being it
+  // when taken out.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
 
  private:
   RefString name_;

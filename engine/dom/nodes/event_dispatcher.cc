@@ -3,10 +3,14 @@
 
 #include "engine/dom/nodes/event_dispatcher.h"
 
+#include <unordered_set>
+
 #include "base/trace/trace_scope.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/mouse_event.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
@@ -66,6 +70,48 @@ DispatchResult DispatchEventAtNode(Node* node, EventDispatchRecord* record) {
   EventDispatcherFrame frame{node, record->event(), view};
   record->event()->ResetEventPath(node);
   return record->Dispatch(frame);
+}
+
+namespace {
+
+// The nodes whose simulated click is running (main thread only; each is held by its caller for
+// the length of its click).
+std::unordered_set<const Node*>& NodesInSimulatedClick() {
+  static auto* nodes = new std::unordered_set<const Node*>();
+  return *nodes;
+}
+
+}  // namespace
+
+void DispatchSimulatedClick(Node* node, Event* underlying, SimulatedClickEvents events,
+                            SimulatedClickCreation creation) {
+  if (node->IsElementNode() && node->IsDisabledFormControl()) return;
+  if (!NodesInSimulatedClick().insert(node).second) return;
+  static const InternedString over("mouseover");
+  static const InternedString press("mousedown");
+  static const InternedString release("mouseup");
+  Document* document = node->document();
+  EventTarget* window = document != nullptr && DomServices::Current().html != nullptr
+                            ? DomServices::Current().html->WindowOf(*document)
+                            : nullptr;
+  auto dispatch = [&](const InternedString& type) {
+    MouseEvent* event = MouseEvent::CreateSimulated(type.string(), window, underlying);
+    if (creation == SimulatedClickCreation::kFromUserAgent) event->SetTrusted();
+    event->SetUnderlyingEvent(underlying);
+    DispatchEventAtNode(node, EventDispatchRecord::Create(event));
+  };
+  auto set_active = [&](bool active) {
+    if (node->IsElementNode()) static_cast<Element*>(node)->SetActive(active);
+  };
+  if (events == SimulatedClickEvents::kOverPressAndRelease) dispatch(over);
+  if (events != SimulatedClickEvents::kClickOnly) {
+    dispatch(press);
+    set_active(true);
+    dispatch(release);
+  }
+  set_active(false);
+  dispatch(GetEventTypeNames().click);
+  NodesInSimulatedClick().erase(node);
 }
 
 void DispatchEventOrQueue(Node* node, EventDispatchRecord* record) {

@@ -63,6 +63,16 @@ DispatchResult DispatchEventAtNode(Node* node, EventDispatchRecord* record);
 // pseudo-element's events go to its element).
 void DispatchEventOrQueue(Node* node, EventDispatchRecord* record);
 
+// The simulated click of a node: which mouse events come before the click, and whether the user
+// agent (trusted events) or a script asked for it.
+enum class SimulatedClickEvents { kClickOnly = 0, kPressAndRelease = 1, kOverPressAndRelease = 2 };
+enum class SimulatedClickCreation { kFromUserAgent, kFromScript };
+// Dispatches the steps of a click at `node` now: over (with kOverPressAndRelease), press, the
+// active state on, release (both but kClickOnly), the active state off, then click. Nothing for a
+// disabled form control, nor for a node whose own simulated click is running.
+void DispatchSimulatedClick(Node* node, Event* underlying, SimulatedClickEvents events,
+                            SimulatedClickCreation creation);
+
 // The phases and the default handling.
 class EventDispatcher {
  public:

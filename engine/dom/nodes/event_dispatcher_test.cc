@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/test/event_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -338,6 +339,43 @@ TEST_F(EventDispatchTest, ScopeContextsNumberTheirTreeAndSeeOnlyWhatNoClosedTree
       EXPECT_EQ(contexts[i]->IsVisibleFrom(*row.viewer), row.sees[i])
           << "viewer " << row.viewer->pre_order() << " scope " << contexts[i]->pre_order();
     }
+
+// Each step of a simulated click is a mouse event at the node; the node is active between press
+// and release; a click asked for by script is not trusted; a click started inside the node's own
+// simulated click dispatches nothing.
+TEST_F(EventDispatchTest, SimulatedClicksDispatchTheirStepsInOrder) {
+  struct Case {
+    SimulatedClickEvents events;
+    SimulatedClickCreation creation;
+    const char* expected;
+  } cases[] = {
+      {SimulatedClickEvents::kClickOnly, SimulatedClickCreation::kFromScript, "click untrusted"},
+      {SimulatedClickEvents::kPressAndRelease, SimulatedClickCreation::kFromUserAgent,
+       "mousedown trusted|mouseup trusted active|click trusted"},
+      {SimulatedClickEvents::kOverPressAndRelease, SimulatedClickCreation::kFromUserAgent,
+       "mouseover trusted|mousedown trusted|mouseup trusted active|click trusted"},
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    for (const char* type : {"mouseover", "mousedown", "mouseup", "click"}) {
+      auto* listener = MakeGarbageCollected<LoggingListener>(type, &log_);
+      listener->on_event = [&, this](Event* event) {
+        if (!seen.empty()) seen += "|";
+        seen += RefStringToUtf8(event->type());
+        seen += event->IsTrusted() ? " trusted" : " untrusted";
+        if (span_->IsActive()) seen += " active";
+        EXPECT_TRUE(event->IsMouseEvent());
+        EXPECT_TRUE(event->bubbles() && event->cancelable() && event->composed());
+        // No second click of the same node while its click runs.
+        DispatchSimulatedClick(span_, nullptr, SimulatedClickEvents::kPressAndRelease,
+                               SimulatedClickCreation::kFromUserAgent);
+      };
+      span_->AddListenerWithOptions(InternedString(type), listener, false);
+    }
+    DispatchSimulatedClick(span_, nullptr, c.events, c.creation);
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_FALSE(span_->IsActive());
+    span_->RemoveAllListeners();
   }
 }
 

@@ -1,8 +1,9 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
 // four child-list methods, cloneNode, textContent and the relation methods) with the interfaces of
-// the node classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a
-// shadow root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain
-// accessor, element and text factories, importNode and adoptNode, and DOMImplementation. The
+// the node classes on top of it (CharacterData with its data operations, Text with splitText and
+// wholeText, Element with its names, attribute methods, attachShadow and shadowRoot; a shadow root
+// is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor, element,
+// text, comment and fragment factories, importNode and adoptNode, and DOMImplementation. The
 // operations that change the tree or attributes run the custom element reactions they queue before
 // returning.
 
@@ -36,6 +37,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
@@ -46,6 +48,7 @@
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/dom/script_interfaces/scroll_state_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
+#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -122,6 +125,22 @@ void ReturnList(const v8::FunctionCallbackInfo<v8::Value>& info, NodeSequence* l
 // The node's child-node list, the same object every time.
 void ChildNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnList(info, HolderNode(info)->ChildNodes());
+}
+
+// lookupNamespaceURI(prefix): the empty prefix stands for no prefix.
+void LookupNamespaceUriMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "lookupNamespaceURI");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString prefix;
+  if (!info[0]->IsNull()) {
+    prefix = ConvertToRefString(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+    if (prefix.Length() == 0) prefix = RefString();
+  }
+  ReturnString(info, HolderNode(info)->LookupNamespaceUri(prefix));
 }
 
 void HasChildNodesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -293,6 +312,7 @@ const MemberEntry kNodeAccessors[] = {
     {"ownerDocument", &OwnerDocumentGetter, nullptr, nullptr, nullptr, kReader},
 };
 const MethodEntry kNodeMethods[] = {
+    {"lookupNamespaceURI", &LookupNamespaceUriMethod, 1, kMethod},
     {"hasChildNodes", &HasChildNodesMethod, 0, kMethod},
     {"appendChild", &AppendChildMethod, 1, kMethod},
     {"insertBefore", &InsertBeforeMethod, 2, kMethod},
@@ -360,10 +380,172 @@ constexpr char kFragmentName[] = "DocumentFragment";
 constexpr char kDocumentTypeName[] = "DocumentType";
 constexpr char kAttrName[] = "Attr";
 
-using CharacterDataInterface =
-    SubInterface<&CharacterData::kWrapperTypeRecord, kCharacterDataName, &NodeTemplate>;
-using TextInterface =
-    SubInterface<&Text::kWrapperTypeRecord, kTextName, &CharacterDataInterface::Template>;
+// CharacterData: the data, its length and the DOM Standard's data operations; an offset past
+// the end is an IndexSizeError, an over-long count stops at the end.
+CharacterData* HolderCharacterData(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<CharacterData*>(HolderNode(info));
+}
+
+// The unsigned long argument at `index` (a number taken modulo 2^32).
+bool OffsetArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                    BindingErrorState* errors, uint32_t* out) {
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  *out = ConvertToUnsigned32(info.GetIsolate(), info[index], kWrapConversion, *errors);
+  return !errors->HadError();
+}
+
+void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderCharacterData(info)->data());
+}
+
+void DataSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "CharacterData", "data");
+  // Null stands for the empty text here.
+  RefString data;
+  if (info.Length() == 0 || !info[0]->IsNull()) {
+    data = StringArgument(info, 0, &errors);
+    if (errors.HadError()) return;
+  }
+  HolderCharacterData(info)->SetData(data);
+}
+
+void DataLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderCharacterData(info)->length());
+}
+
+void SubstringDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "substringData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  RefString result = HolderCharacterData(info)->SubstringData(offset, count, &errors);
+  if (!errors.HadError())
+    ReturnString(info, result.IsNull() ? InternedString("").string() : result);
+}
+
+void AppendDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "appendData");
+  RefString data = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->AppendData(data);
+}
+
+void InsertDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "insertData");
+  uint32_t offset = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset)) return;
+  RefString data = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->InsertData(offset, data, &errors);
+}
+
+void DeleteDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "deleteData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  HolderCharacterData(info)->DeleteData(offset, count, &errors);
+}
+
+void ReplaceDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "CharacterData", "replaceData");
+  uint32_t offset = 0;
+  uint32_t count = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset) || !OffsetArgument(info, 1, &errors, &count)) {
+    return;
+  }
+  RefString data = StringArgument(info, 2, &errors);
+  if (errors.HadError()) return;
+  HolderCharacterData(info)->ReplaceData(offset, count, data, &errors);
+}
+
+const MemberEntry kCharacterDataAccessors[] = {
+    {"data", &DataGetter, &DataSetter, nullptr, nullptr, kReader},
+    {"length", &DataLengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kCharacterDataMethods[] = {
+    {"substringData", &SubstringDataMethod, 2, kMethod},
+    {"appendData", &AppendDataMethod, 1, kMethod},
+    {"insertData", &InsertDataMethod, 2, kMethod},
+    {"deleteData", &DeleteDataMethod, 2, kMethod},
+    {"replaceData", &ReplaceDataMethod, 3, kMethod},
+};
+
+struct CharacterDataInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kCharacterDataName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kCharacterDataAccessors, std::size(kCharacterDataAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kCharacterDataMethods, std::size(kCharacterDataMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &CharacterData::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
+
+// assignedSlot of elements and text: the slot an open shadow root of the parent assigns the
+// node to; a closed root's slots stay hidden from script.
+void AssignedSlotGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Node* node = HolderNode(info);
+  Node* parent = node->parentNode();
+  Element* slot = nullptr;
+  if (parent != nullptr && parent->IsElementNode()) {
+    ShadowRoot* root = static_cast<Element*>(parent)->OpenOrClosedShadowRoot();
+    if (root != nullptr && root->kind() == kShadowRootOpen) slot = FindSlotForNode(node);
+  }
+  ReturnNode(info, slot);
+}
+
+// Text: splitText and the text of the run of adjacent text nodes.
+void SplitTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Text", "splitText");
+  uint32_t offset = 0;
+  if (!OffsetArgument(info, 0, &errors, &offset)) return;
+  Text* made = static_cast<Text*>(HolderNode(info))->SplitText(offset, &errors);
+  if (!errors.HadError()) ReturnNode(info, made);
+}
+
+void WholeTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RefString text = static_cast<Text*>(HolderNode(info))->WholeText();
+  ReturnString(info, text.IsNull() ? InternedString("").string() : text);
+}
+
+const MemberEntry kTextAccessors[] = {
+    {"wholeText", &WholeTextGetter, nullptr, nullptr, nullptr, kReader},
+    {"assignedSlot", &AssignedSlotGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kTextMethods[] = {
+    {"splitText", &SplitTextMethod, 1, kMethod},
+};
+
+struct TextInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kTextName, CharacterDataInterface::Template(isolate, world),
+                           2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kTextAccessors, std::size(kTextAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kTextMethods, std::size(kTextMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &Text::kWrapperTypeRecord, &Install);
+  }
+};
 using CommentInterface =
     SubInterface<&Comment::kWrapperTypeRecord, kCommentName, &CharacterDataInterface::Template>;
 Element* HolderElement(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -421,6 +603,32 @@ void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString name = StringArgument(info, 1, &errors);
   if (errors.HadError()) return;
   ReturnString(info, HolderElement(info)->GetAttributeNS(namespace_uri, name));
+}
+
+// click(): a click that script asked for (its events are not trusted), with no mouse events
+// before it. Elements of every namespace take it while wrappers have Element's interface.
+void ClickMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DispatchSimulatedClick(HolderElement(info), nullptr, SimulatedClickEvents::kClickOnly,
+                         SimulatedClickCreation::kFromScript);
+}
+
+void HasAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "hasAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(HolderElement(info)->HasAttributeNS(namespace_uri, name));
+}
+
+void RemoveAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->RemoveAttributeNS(namespace_uri, name);
 }
 
 // attachShadow(init): `mode` is required and is "open" or "closed"; `delegatesFocus` optional.
@@ -873,7 +1081,67 @@ void ScrollByMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ScrollMethod<true>(info, "scrollBy");
 }
 
+// The element's names: its qualified name as the tag name (upper-cased for HTML elements in
+// HTML documents), its local name, namespace and prefix (null when it has none).
+void TagNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->nodeName());
+}
+void LocalNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->localName().string());
+}
+void NamespaceUriGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->namespaceURI().string());
+}
+void PrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderElement(info)->prefix().string());
+}
+
+// The element relations of an element: its first and last element children, their count, and
+// its element siblings.
+Element* ElementSibling(const Node* node, bool forward) {
+  for (Node* at = forward ? node->nextSibling() : node->previousSibling(); at != nullptr;
+       at = forward ? at->nextSibling() : at->previousSibling()) {
+    if (at->IsElementNode()) return static_cast<Element*>(at);
+  }
+  return nullptr;
+}
+Element* ElementChild(const Node* node, bool first) {
+  Node* at = first ? node->firstChild() : node->lastChild();
+  if (at == nullptr || at->IsElementNode()) return static_cast<Element*>(at);
+  return ElementSibling(at, first);
+}
+void FirstElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), true));
+}
+void LastElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), false));
+}
+void ChildElementCountGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  uint32_t count = 0;
+  for (Element* at = ElementChild(HolderNode(info), true); at != nullptr;
+       at = ElementSibling(at, true)) {
+    ++count;
+  }
+  info.GetReturnValue().Set(count);
+}
+void NextElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), true));
+}
+void PreviousElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), false));
+}
+
 const MemberEntry kElementAccessors[] = {
+    {"assignedSlot", &AssignedSlotGetter, nullptr, nullptr, nullptr, kReader},
+    {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"childElementCount", &ChildElementCountGetter, nullptr, nullptr, nullptr, kReader},
+    {"nextElementSibling", &NextElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"previousElementSibling", &PreviousElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"tagName", &TagNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"localName", &LocalNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"namespaceURI", &NamespaceUriGetter, nullptr, nullptr, nullptr, kReader},
+    {"prefix", &PrefixGetter, nullptr, nullptr, nullptr, kReader},
     {"accessibleNode", &AccessibleNodeGetter, nullptr, nullptr, nullptr, kReader},
     {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
@@ -940,6 +1208,9 @@ const MethodEntry kElementMethods[] = {
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
+    {"hasAttributeNS", &HasAttributeNSMethod, 2, kMethod},
+    {"click", &ClickMethod, 0, kMethod},
+    {"removeAttributeNS", &RemoveAttributeNSMethod, 2, kMethod},
     {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
     {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
@@ -994,8 +1265,43 @@ struct FragmentInterface {
                                          &Install);
   }
 };
-using DocumentTypeInterface =
-    SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
+// DocumentType: its name and its public and system identifiers.
+DocumentType* HolderDoctype(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<DocumentType*>(HolderNode(info));
+}
+// An absent identifier reads as the empty text.
+void ReturnTextOrEmpty(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  ReturnString(info, text.IsNull() ? InternedString("").string() : text);
+}
+void DoctypeNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->name());
+}
+void DoctypePublicIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->public_id());
+}
+void DoctypeSystemIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTextOrEmpty(info, HolderDoctype(info)->system_id());
+}
+
+const MemberEntry kDocumentTypeAccessors[] = {
+    {"name", &DoctypeNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"publicId", &DoctypePublicIdGetter, nullptr, nullptr, nullptr, kReader},
+    {"systemId", &DoctypeSystemIdGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+struct DocumentTypeInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kDocumentTypeName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kDocumentTypeAccessors, std::size(kDocumentTypeAccessors));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &DocumentType::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
 // Attr: a Node with its name, value and owner element.
 Attr* HolderAttr(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Attr*>(HolderNode(info));
@@ -1021,8 +1327,27 @@ void AttrOwnerElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, HolderAttr(info)->owner_element());
 }
 
+// The attribute's own name parts (null namespace and prefix when it has none); an attribute
+// node is always specified.
+void AttrLocalNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->local_name().string());
+}
+void AttrPrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->prefix().string());
+}
+void AttrNamespaceGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderAttr(info)->name()->namespace_uri().string());
+}
+void AttrSpecifiedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(true);
+}
+
 const MemberEntry kAttrAccessors[] = {
     {"name", &AttrNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"localName", &AttrLocalNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"prefix", &AttrPrefixGetter, nullptr, nullptr, nullptr, kReader},
+    {"namespaceURI", &AttrNamespaceGetter, nullptr, nullptr, nullptr, kReader},
+    {"specified", &AttrSpecifiedGetter, nullptr, nullptr, nullptr, kReader},
     {"value", &AttrValueGetter, &AttrValueSetter, nullptr, nullptr, kReader},
     {"ownerElement", &AttrOwnerElementGetter, nullptr, nullptr, nullptr, kReader},
 };
@@ -1185,6 +1510,27 @@ void ContentTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderDocument(info)->ContentType());
 }
 
+// The document's address (URL and documentURI), its doctype, its compatibility mode
+// ("BackCompat" in quirks mode, else "CSS1Compat") and the name of the encoding its text was
+// decoded with (characterSet, with charset and inputEncoding as its older names).
+void DocumentUrlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // A document made without an address (by script, say) is about:blank.
+  const std::string& url = HolderDocument(info)->url();
+  info.GetReturnValue().Set(
+      EngineStringFromText(info.GetIsolate(), url.empty() ? "about:blank" : url.c_str()));
+}
+void DoctypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderDocument(info)->doctype());
+}
+void CompatModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(EngineStringFromText(
+      info.GetIsolate(), HolderDocument(info)->InQuirksMode() ? "BackCompat" : "CSS1Compat"));
+}
+void CharacterSetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const char* name = HolderDocument(info)->encoding_data().encoding.name();
+  info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), name != nullptr ? name : ""));
+}
+
 // The page's visibility as the document sees it: "visible" or "hidden", and whether hidden.
 void VisibilityStateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   bool hidden = HolderDocument(info)->PageVisibilityState() == kPageVisibilityHidden;
@@ -1198,7 +1544,16 @@ void HiddenGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kDocumentAccessors[] = {
+    {"hidden", &HiddenGetter, nullptr, nullptr, nullptr, kReader},
+    {"visibilityState", &VisibilityStateGetter, nullptr, nullptr, nullptr, kReader},
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"URL", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
+    {"documentURI", &DocumentUrlGetter, nullptr, nullptr, nullptr, kReader},
+    {"doctype", &DoctypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"compatMode", &CompatModeGetter, nullptr, nullptr, nullptr, kReader},
+    {"characterSet", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
+    {"charset", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
+    {"inputEncoding", &CharacterSetGetter, nullptr, nullptr, nullptr, kReader},
     {"cookie", &CookieGetter, &CookieSetter, nullptr, nullptr, kReader},
     {"referrer", &ReferrerGetter, nullptr, nullptr, nullptr, kReader},
     {"lastModified", &LastModifiedGetter, nullptr, nullptr, nullptr, kReader},
@@ -1208,8 +1563,6 @@ const MemberEntry kDocumentAccessors[] = {
     {"scrollingElement", &ScrollingElementGetter, nullptr, nullptr, nullptr, kReader},
     {"readyState", &ReadyStateGetter, nullptr, nullptr, nullptr, kReader},
     {"contentType", &ContentTypeGetter, nullptr, nullptr, nullptr, kReader},
-    {"visibilityState", &VisibilityStateGetter, nullptr, nullptr, nullptr, kReader},
-    {"hidden", &HiddenGetter, nullptr, nullptr, nullptr, kReader},
     {"designMode", &DesignModeGetter, &DesignModeSetter, nullptr, nullptr, kReader},
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
@@ -1272,6 +1625,29 @@ void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString data = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateTextNode(data));
+}
+
+void CreateCommentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createComment");
+  RefString data = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateComment(data));
+}
+
+void CreateProcessingInstructionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document",
+                           "createProcessingInstruction");
+  RefString target = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString data = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  ProcessingInstruction* made =
+      static_cast<Document*>(HolderNode(info))->CreateProcessingInstruction(target, data, &errors);
+  if (!errors.HadError()) ReturnNode(info, made);
+}
+
+void CreateDocumentFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateDocumentFragment());
 }
 
 void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -1377,6 +1753,9 @@ const MethodEntry kDocumentMethods[] = {
     {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
+    {"createComment", &CreateCommentMethod, 1, kMethod},
+    {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},
+    {"createProcessingInstruction", &CreateProcessingInstructionMethod, 2, kMethod},
     {"querySelector", &QuerySelectorMethod, 1, kMethod},
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
