@@ -85,6 +85,9 @@ ParsedStyleSheet* ParsedStyleSheet::RootSheet() {
 }
 
 void ParsedStyleSheet::ParseResourceText(const StyleSheetResource& resource) {
+  // FIXME: a response whose type is not a style sheet's is refused (taken only by a quirks-mode
+  // sheet from its document's own origin) once resources carry their response's type and the
+  // loader's fetcher delivers them; the test fetcher's files have no type.
   downloaded_text_ = resource.text();
   ParseText(resource.text());
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/check/check.h"
+#include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/property_set_serializer.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
@@ -11,6 +12,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -245,6 +247,34 @@ bool MutablePropertySet::RemoveProperty(int32_t id, RefString* text) {
     return true;
   }
   return RemoveAt(FindIndex(id), text);
+}
+
+void MutablePropertySet::RemoveEquivalentProperties(const PropertySet& other) {
+  RemoveEntriesWhere([&](const PropertySetEntry& entry) {
+    // A custom property is matched by its name, not by the id all of them share.
+    const InternedString* name = CustomPropertyNameOf(entry.value);
+    const StyleValue* theirs = name != nullptr ? other.GetCustomPropertyValue(*name)
+                                               : other.GetPropertyValue(entry.id());
+    return theirs != nullptr && entry.value != nullptr && StyleValue::Equals(*entry.value, *theirs);
+  });
+}
+
+void MutablePropertySet::RemoveEquivalentComputedProperties(
+    const ComputedStyleDeclaration& declaration) {
+  RemoveEntriesWhere([&](const PropertySetEntry& entry) {
+    return CustomPropertyNameOf(entry.value) == nullptr &&
+           declaration.PropertyMatches(entry.id(), entry.value);
+  });
+}
+
+template <typename Predicate>
+void MutablePropertySet::RemoveEntriesWhere(const Predicate& remove) {
+  // The indices first, then removed from the last: removing while walking would skip entries.
+  BufferVector<int32_t> indices;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (remove(entries_[i])) indices.Append(static_cast<int32_t>(i));
+  }
+  for (uint32_t i = indices.size(); i > 0; --i) RemoveAt(indices[i - 1], nullptr);
 }
 
 bool MutablePropertySet::RemoveProperties(const uint16_t* ids, uint32_t count) {

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class ComputedStyleDeclaration;
 class StyleParserContext;
 
 inline constexpr uint32_t kMetadataIdMask = 0x3FF;
@@ -113,6 +114,12 @@ class MutablePropertySet : public PropertySet {
   bool RemoveAt(int32_t index, RefString* text);
   bool RemoveProperty(int32_t id, RefString* text);
   bool RemoveProperties(const uint16_t* ids, uint32_t count);
+  // Removes every entry whose property `other` holds with an equal value (importance aside):
+  // what an edit removes from the style it applies when the surrounding style says the same.
+  void RemoveEquivalentProperties(const PropertySet& other);
+  // The same against a computed style: removes the entries whose value the declaration's
+  // element already has.
+  void RemoveEquivalentComputedProperties(const ComputedStyleDeclaration& declaration);
   void MergeAndOverride(const PropertySet& other);
   void ClearEntries();
   void Reserve(uint32_t count) { entries_.ReserveCapacity(count); }
@@ -131,6 +138,9 @@ class MutablePropertySet : public PropertySet {
   void TraceEntries(GcTracer* tracer) const;
 
  private:
+  // Removes the entries `remove` answers true for.
+  template <typename Predicate>
+  void RemoveEntriesWhere(const Predicate& remove);
   InlineVector<PropertySetEntry, 4> entries_;
 };
 

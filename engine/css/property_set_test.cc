@@ -1,5 +1,7 @@
 #include "engine/css/property_set.h"
 
+#include <string>
+
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
@@ -82,6 +84,33 @@ TEST(PropertySetTest, DeclarationListsKeepTheLastAndImportantDeclarations) {
       StyleText("color: red !important; width: 1px; color: blue; width: 2px; --a: 1; --b: 2"),
       nullptr));
   EXPECT_EQ(DumpPropertySet(*set), "width = 2px\n--a = 1\n--b = 2\ncolor !important = red\n");
+}
+
+// Entries the other set holds with an equal value go, whatever their importance; different
+// values, and properties the other set lacks, stay. A run of removals skips no entry.
+TEST(PropertySetTest, RemovingEquivalentPropertiesKeepsOnlyWhatDiffers) {
+  struct Case {
+    const char* set;
+    const char* other;
+    const char* left;
+  } cases[] = {
+      {"color: red; width: 1px", "color: red", "width = 1px\n"},
+      {"color: red; width: 1px; height: 2px", "color: red; width: 1px; height: 3px",
+       "height = 2px\n"},
+      {"color: red !important", "color: red", ""},
+      {"color: red", "color: blue; width: 1px", "color = red\n"},
+      {"--a: 1; color: red", "--a: 1; color: red", ""},
+      {"--a: 1; --b: 2", "--b: 1; --a: 2", "--a = 1\n--b = 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.set) + " | " + c.other);
+    MutablePropertySet* set = MutablePropertySet::Create(kStandardParserMode);
+    MutablePropertySet* other = MutablePropertySet::Create(kStandardParserMode);
+    ASSERT_TRUE(set->ParseDeclarationList(StyleText(c.set), nullptr));
+    ASSERT_TRUE(other->ParseDeclarationList(StyleText(c.other), nullptr));
+    set->RemoveEquivalentProperties(*other);
+    EXPECT_EQ(DumpPropertySet(*set), c.left);
+  }
 }
 
 }  // namespace

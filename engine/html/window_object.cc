@@ -11,6 +11,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/names/history.h"
+#include "engine/html/frame_media_object.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
@@ -45,6 +46,7 @@ void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(location_);
   tracer->TraceMember(performance_);
   tracer->TraceMember(history_);
+  tracer->TraceMember(style_media_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
@@ -72,6 +74,14 @@ Performance* WindowObject::performance() {
     HeapWriteBarrier(this, performance_);
   }
   return performance_;
+}
+
+FrameMediaObject* WindowObject::style_media() {
+  if (style_media_ == nullptr) {
+    style_media_ = MakeGarbageCollected<FrameMediaObject>(this);
+    HeapWriteBarrier(this, style_media_);
+  }
+  return style_media_;
 }
 
 History* WindowObject::history() {

@@ -52,6 +52,7 @@ namespace engine {
 class CustomElementRegistry;
 class Document;
 class InProcessFrame;
+class FrameMediaObject;
 class History;
 class Location;
 class Performance;
@@ -108,6 +109,8 @@ class WindowObject : public EventTargetWithStore {
   Performance* performance();
   // The window's session history, made on first use.
   History* history();
+  // The window's styleMedia object, made on first use.
+  FrameMediaObject* style_media();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -198,6 +201,7 @@ class WindowObject : public EventTargetWithStore {
   Location* location_ = nullptr;
   Performance* performance_ = nullptr;
   History* history_ = nullptr;
+  FrameMediaObject* style_media_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   // What the console reaches: the embedder's ring and client, the document.

@@ -411,6 +411,9 @@ void ChildWindowGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>
   if (child != nullptr) ReturnWindow(info, child);
 }
 
+// FIXME: window.open(url, target, features) comes with the window's own open operation (finding
+// or making the window a target name names, with the pop-up and user-gesture checks, then
+// navigating it); until then windows have no open method.
 void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (WindowObject* window = CalledWindow(info)) window->Close();
 }

@@ -20,6 +20,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/html/frame_media_object.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -158,6 +159,16 @@ void SupportsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(EvaluateSupportsPropertyValue(first, value));
 }
 
+// window.styleMedia: the window's media object, the same one at every read.
+void StyleMediaGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (info.Holder()->InternalFieldCount() < 2) return;
+  auto* object = static_cast<WrappableObject*>(NativeOfWrapper(info.Holder()));
+  if (object == nullptr || !IsWindowObject(object)) return;
+  v8::Local<v8::Value> wrapper = WrapNative(static_cast<WindowObject*>(object)->style_media(),
+                                            info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kStyleMethods[] = {
     {"getComputedStyle", &GetComputedStyleMethod, 1, kWindowMethod},
     {"matchMedia", &MatchMediaMethod, 1, kWindowMethod},
@@ -170,6 +181,8 @@ void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::ObjectTemplate> instance_template = window_template->InstanceTemplate();
   DefineMethods(isolate, world, instance_template, window_template->PrototypeTemplate(),
                 window_template, {}, kStyleMethods, std::size(kStyleMethods));
+  instance_template->SetAccessor(MemberName(isolate, "styleMedia"), &StyleMediaGetter, nullptr,
+                                 {}, v8::DEFAULT, v8::ReadOnly);
   // The CSS namespace: a plain object per global.
   v8::Local<v8::ObjectTemplate> css = v8::ObjectTemplate::New(isolate);
   css->Set(MemberName(isolate, "registerProperty"),

@@ -1,5 +1,5 @@
-// What scripts reach of the document's style through the window: getComputedStyle, matchMedia
-// and CSS.registerProperty.
+// What scripts reach of the document's style through the window: getComputedStyle, matchMedia,
+// styleMedia and CSS.registerProperty.
 
 #include "engine/html/window_style_bindings.h"
 
@@ -18,6 +18,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
+#include "engine/frame/frame_dom_hooks.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {
@@ -123,6 +126,25 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
   frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({{"heard.length + ' ' + list.matches", "0 true"}});
   matcher->SetEnvironmentForTesting(nullptr);
+}
+
+// window.styleMedia tells the view's media type and matches media query lists against the frame
+// as it is now; a list with no query matches nothing.
+TEST_F(WindowStyleBindingsTest, StyleMediaMatchesMediaAgainstTheFrame) {
+  ScopedDomServices frames({.frame = GetFrameDomHooks()});
+  // Without a view the frame has no media type, and queries see the default environment.
+  RunCases({{"'[' + styleMedia.type + '] ' + styleMedia.matchMedium('all')", "[] true"}});
+  auto view = std::make_unique<FrameView>(frame_, frame_->document());
+  RunCases({
+      {"[styleMedia === styleMedia, styleMedia.constructor.name, styleMedia.type].join()",
+       "true,StyleMedia,screen"},
+      {"['screen', 'print', 'not print', 'print, screen', '', 'junk(', '(min-width: 0px)',"
+       " '(min-resolution: 2dppx)'].map((m) => styleMedia.matchMedium(m)).join()",
+       "true,false,true,true,false,false,true,false"},
+  });
+  frame_->set_device_scale_factor(2);
+  RunCases({{"styleMedia.matchMedium('(min-resolution: 2dppx)')", "true"}});
+  view.reset();
 }
 
 TEST_F(WindowStyleBindingsTest, RegisterPropertyChecksItsRequest) {

@@ -47,10 +47,23 @@ bool SecurityOrigin::IsPotentiallyTrustworthy() const {
   return IsLocalhost();
 }
 
+namespace {
+
+// Port 0 stands for the scheme's default port, so an origin made with 0 and one made from a URL
+// (which carries the default port itself) name the same port.
+int ComparablePort(const std::string& scheme, uint16_t port) {
+  if (port != 0) return port;
+  int default_port = DefaultPortForScheme(scheme);
+  return default_port < 0 ? 0 : default_port;
+}
+
+}  // namespace
+
 bool SecurityOrigin::IsSameSchemeHostPort(const SecurityOrigin& other) const {
   if (this == &other) return true;
   if (unique_ || other.unique_) return false;
-  return scheme_ == other.scheme_ && host_ == other.host_ && port_ == other.port_;
+  return scheme_ == other.scheme_ && host_ == other.host_ &&
+         ComparablePort(scheme_, port_) == ComparablePort(other.scheme_, other.port_);
 }
 
 bool SecurityOrigin::CanAccess(const SecurityOrigin& other) const {

@@ -20,12 +20,20 @@ TEST(SecurityOriginTest, TuplesCompareByEveryPartAndUniqueOriginsOnlyWithThemsel
       {"http", "example.org", 0, false},
       {"https", "example.com", 0, false},
       {"https", "example.org", 8443, false},
+      // Port 0 is the scheme's default port, which an origin made from a URL carries itself.
+      {"https", "example.org", 443, true},
+      {"http", "example.org", 443, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scheme << "://" << c.host << ":" << c.port);
     EXPECT_EQ(origin->IsSameSchemeHostPort(*SecurityOrigin::Create(c.scheme, c.host, c.port)),
               c.same);
   }
+
+  EXPECT_TRUE(origin->IsSameSchemeHostPort(
+      *SecurityOrigin::ForUrl(ParsedUrl("https://example.org/page"))));
+  EXPECT_TRUE(SecurityOrigin::Create("foo", "example.org", 0)
+                  ->IsSameSchemeHostPort(*SecurityOrigin::Create("foo", "example.org", 0)));
 
   base::RefPtr<SecurityOrigin> unique = SecurityOrigin::CreateUnique();
   EXPECT_TRUE(unique->IsUnique());

@@ -74,6 +74,19 @@ Document* StyleSheet::OwnerDocument() const {
   return current->owner_node_ != nullptr ? current->owner_node_->document() : nullptr;
 }
 
+bool StyleSheet::CanAccessRules() const {
+  if (inline_) return true;
+  const StyleParserContext* context = contents_ != nullptr ? contents_->context() : nullptr;
+  if (context == nullptr || context->base_url().is_empty()) return true;
+  Document* document = OwnerDocument();
+  if (document == nullptr) return true;
+  RefString base_url;
+  const std::string& text = context->base_url().text();
+  MakeRefStringFromUtf8(&base_url, text.data(), text.size());
+  if (document->CanRequest(base_url)) return true;
+  return allowed_origin_ && document->origin().CanAccess(*allowed_origin_);
+}
+
 MediaList* StyleSheet::Media() {
   if (media_queries_ == nullptr) return nullptr;
   if (media_list_ == nullptr) {

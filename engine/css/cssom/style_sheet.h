@@ -19,8 +19,10 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/heap/gc_heap_vector.h"
+#include "base/memory/ref_counted_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 
@@ -83,6 +85,16 @@ class StyleSheet final : public WrappableObject {
   // The rule object at `index`, made on first request and kept; null past the end.
   RuleWrapper* RuleAt(uint32_t index);
   StyleSheetRuleList* CssRules();
+  // Whether scripts of the owner document may read the rules: always for an inline sheet, a
+  // sheet without a base URL or one without an owner document; else when the document may
+  // request the sheet's base URL (its own origin) or may access the origin the sheet's download
+  // allowed (SetAllowedRuleAccessOrigin). The rule lists read as null otherwise, so a sheet
+  // fetched from another origin does not show its text to the page.
+  bool CanAccessRules() const;
+  // A further origin whose documents may read the rules (null: none).
+  void SetAllowedRuleAccessOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin) {
+    allowed_origin_ = std::move(origin);
+  }
 
   // The index the rule went in at, 0 after an error.
   uint32_t InsertRule(const RefString& text, uint32_t index, BindingErrorState* errors);
@@ -128,6 +140,7 @@ class StyleSheet final : public WrappableObject {
   MediaList* media_list_ = nullptr;
   GcHeapVector<RuleWrapper*> rule_cache_;
   StyleSheetRuleList* rule_list_ = nullptr;
+  base::RefPtr<runtime_base::SecurityOrigin> allowed_origin_;
 };
 
 // The cssRules list of a style sheet object.

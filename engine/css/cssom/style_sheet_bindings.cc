@@ -109,13 +109,16 @@ void SheetMediaGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnObject(info, Holder<StyleSheet>(info)->Media());
 }
 
+// Both rule lists read as null, without an error, for a sheet whose rules the page may not read.
 void SheetCssRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnObject(info, Holder<StyleSheet>(info)->CssRules());
+  StyleSheet* sheet = Holder<StyleSheet>(info);
+  ReturnObject(info, sheet->CanAccessRules() ? sheet->CssRules() : nullptr);
 }
 
 void SheetRulesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CountSheetFeature(Holder<StyleSheet>(info), kLegacyRulesReadFeature);
-  ReturnObject(info, Holder<StyleSheet>(info)->CssRules());
+  StyleSheet* sheet = Holder<StyleSheet>(info);
+  CountSheetFeature(sheet, kLegacyRulesReadFeature);
+  ReturnObject(info, sheet->CanAccessRules() ? sheet->CssRules() : nullptr);
 }
 
 void SheetInsertRuleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {

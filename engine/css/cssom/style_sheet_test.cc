@@ -10,6 +10,8 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/nodes/document.h"
+#include "runtime_base/url/security_origin.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -58,6 +60,50 @@ TEST(StyleSheetTest, InsertRuleReportsEachFailureWithItsCode) {
   BindingErrorState errors;
   Sheet("a {} b {}")->InsertRule(StyleText("c {}"), 3, &errors);
   EXPECT_NE(Utf8(errors.message()).find("largest allowed index, 2"), std::string::npos);
+}
+
+// A page reads the rules of its inline sheets and of sheets from its own origin; a sheet from
+// another origin shows its rules only to the origin its download allowed.
+TEST(StyleSheetTest, RulesAreReadableFromTheSheetsOwnOriginOrTheAllowedOne) {
+  DocumentInit init = DocumentInit::Create("https://a.example/page", nullptr);
+  init.origin = runtime_base::SecurityOrigin::ForUrl(runtime_base::ParsedUrl(init.url));
+  Document* document = Document::Create(init);
+  struct Case {
+    const char* base_url;  // "" for none
+    bool inline_sheet;
+    bool owned;
+    const char* allowed_origin;  // null for none
+    bool readable;
+  } cases[] = {
+      {"https://a.example/s.css", false, true, nullptr, true},
+      {"https://b.example/s.css", false, true, nullptr, false},
+      {"http://a.example/s.css", false, true, nullptr, false},
+      {"data:text/css,p{}", false, true, nullptr, false},
+      {"https://b.example/s.css", true, true, nullptr, true},
+      {"https://b.example/s.css", false, false, nullptr, true},
+      {"", false, true, nullptr, true},
+      {"https://b.example/s.css", false, true, "https://a.example/", true},
+      {"https://b.example/s.css", false, true, "https://c.example/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base_url << " inline " << c.inline_sheet << " owned "
+                                    << c.owned << " allowed "
+                                    << (c.allowed_origin ? c.allowed_origin : "-"));
+    const StyleParserContext* context =
+        *c.base_url == 0 ? StyleParserContext::Create(kStandardParserMode, 0, document)
+                         : StyleParserContext::ForDocument(
+                               *document, runtime_base::ParsedUrl(c.base_url), RefString(), 0);
+    ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, RefString(), context);
+    contents->ParseText(StyleText("p { color: red }"));
+    Node* owner = c.owned ? document : nullptr;
+    StyleSheet* sheet = c.inline_sheet ? StyleSheet::CreateInline(contents, owner, 0, 0)
+                                       : StyleSheet::CreateWithOwnerNode(contents, owner);
+    if (c.allowed_origin != nullptr) {
+      sheet->SetAllowedRuleAccessOrigin(
+          runtime_base::SecurityOrigin::ForUrl(runtime_base::ParsedUrl(c.allowed_origin)));
+    }
+    EXPECT_EQ(sheet->CanAccessRules(), c.readable);
+  }
 }
 
 TEST(StyleSheetTest, InsertAndDeleteKeepRuleObjectsInStep) {

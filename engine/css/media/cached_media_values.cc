@@ -33,8 +33,11 @@ MediaValuesData MediaValuesData::FillFromDocument(const Document* document) {
     data.viewport_width = width;
     data.viewport_height = height;
   }
-  // FIXME: device size, pixel ratio, colour depth and the media type override come from the
-  // page's screen information and settings once pages provide them.
+  // The page's device scale factor times the frame's zoom; 0 for a frame without a page.
+  data.device_pixel_ratio = document->DevicePixelRatio();
+  // FIXME: the device size, the colour and monochrome depths and the screen fields come from the
+  // page client's screen information once it carries the screen rectangle and depth; the media
+  // type override and the four settings values from the page's settings store once it exists.
   MakeRefString(&data.media_type, "screen");
   return data;
 }

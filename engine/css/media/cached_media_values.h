@@ -7,8 +7,9 @@
 //   std::unique_ptr<MediaEnvironment> values = CreateMediaValues(document);
 //   MediaEvaluator evaluator(RefString(), values.get());
 //
-// The viewport comes through the DOM's frame hooks (DomFrameHooks::ViewportSize); the device,
-// screen and settings fields keep their defaults until the page and its settings provide them.
+// The viewport comes through the DOM's frame hooks (DomFrameHooks::ViewportSize), the pixel
+// ratio from the page's scale factors; the device, screen and settings fields keep their
+// defaults until the page's screen information and settings provide them.
 // Main thread.
 
 #ifndef ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_

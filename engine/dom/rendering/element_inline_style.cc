@@ -76,6 +76,9 @@ InlineStyleDeclaration* Element::InlineStyleDeclarationObject() {
 }
 
 void Element::InlineStyleChanged() {
+  // FIXME: the style state is also told that the style attribute changed, so that rules whose
+  // selectors test that attribute restyle the descendants and siblings they reach, once it
+  // schedules invalidations for attribute changes; until then only the element restyles.
   MarkForStyleRecalc(kNodeLocalStyleChange, "inline style changed");
   if (store_ == nullptr) return;
   store_->SetFlag(kStoreStyleTextStale);
