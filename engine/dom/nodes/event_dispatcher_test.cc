@@ -339,6 +339,8 @@ TEST_F(EventDispatchTest, ScopeContextsNumberTheirTreeAndSeeOnlyWhatNoClosedTree
       EXPECT_EQ(contexts[i]->IsVisibleFrom(*row.viewer), row.sees[i])
           << "viewer " << row.viewer->pre_order() << " scope " << contexts[i]->pre_order();
     }
+  }
+}
 
 // Each step of a simulated click is a mouse event at the node; the node is active between press
 // and release; a click asked for by script is not trusted; a click started inside the node's own
