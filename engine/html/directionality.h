@@ -48,7 +48,8 @@ bool SelfOrAncestorHasDirAuto(const Element& element);
 // The dir attribute changed to `value`.
 void DirAttributeChanged(HtmlElement& element, const RefString& value);
 // The dir attribute's style: direction and unicode-bidi (for auto only unicode-bidi; the
-// direction from the content is added by style resolution).
+// direction from the content is added by style resolution). A dir that is no keyword isolates
+// too, and on the body it still sets the left-to-right direction.
 void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style);
 // The script-visible dir: the canonical keyword, or the empty text for any other value.
 RefString DirKeyword(const Element& element);

@@ -607,6 +607,21 @@ void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void IdSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeSetter(info, GetDomNames().id_attr, "id");
 }
+// tabIndex: the element's tab index (-1 for an HTML element that cannot take the focus); setting
+// writes the tabindex attribute.
+void TabIndexGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderElement(info)->TabIndex());
+}
+void TabIndexSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "tabIndex");
+  int32_t value = ToInt32Fast(info.GetIsolate(), info[0], errors, kWrapConversion);
+  if (errors.HadError()) return;
+  std::string text = std::to_string(value);
+  RefString attribute;
+  MakeRefStringFromUtf8(&attribute, text.data(), text.size());
+  HolderElement(info)->SetAttribute(GetDomNames().tabindex_attr, attribute);
+}
 void ClassNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeGetter(info, GetDomNames().class_attr);
 }
@@ -880,6 +895,7 @@ const MemberEntry kElementAccessors[] = {
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
+    {"tabIndex", &TabIndexGetter, &TabIndexSetter, nullptr, nullptr, kReader},
     {"clientHeight", &IntGeometryGetter<&Element::ClientHeight>, nullptr, nullptr, nullptr,
      kReader},
     {"clientLeft", &IntGeometryGetter<&Element::ClientLeft>, nullptr, nullptr, nullptr, kReader},
