@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/html/html_names.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -161,11 +162,8 @@ void AdjustDirectionAfterChildAttributeChanged(Element& parent) {
 }
 
 bool SelfOrAncestorHasDirAuto(const Element& element) {
-  for (const Node* node = &element; node != nullptr && node->IsElementNode();
-       node = FlatTreeParent(node, nullptr)) {
-    if (HasDirAuto(*static_cast<const Element*>(node))) return true;
-  }
-  return false;
+  const ComputedStyle* style = element.CurrentComputedStyle();
+  return style != nullptr && style->inherited_extra().self_or_ancestor_has_dir_auto;
 }
 
 void UpdateDirAutoAncestors(Element& element) {

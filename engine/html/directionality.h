@@ -43,7 +43,9 @@ void SetStyledDirection(Element& element, int32_t direction);
 void RecomputeAutoDirection(Element& element);
 void AdjustDirectionAfterChildAttributeChanged(Element& parent);
 void UpdateDirAutoAncestors(Element& element);
-// Whether the element or an ancestor is auto.
+// Whether the element or an ancestor is auto, as the element's computed style (its layout node's,
+// or the one kept for an element without one) recorded it; false while it has no style. A constant
+// time test: content changes ask it on every insertion.
 bool SelfOrAncestorHasDirAuto(const Element& element);
 // The dir attribute changed to `value`.
 void DirAttributeChanged(HtmlElement& element, const RefString& value);
