@@ -708,6 +708,12 @@ class SvgElement : public Element {
   Element* CreateBareClone() override;
 };
 
+// The HTML Standard's simulated click of `element`: a click MouseEvent made for `underlying`
+// (may be null; see MouseEvent::CreateSimulated) dispatched at the element, trusted only for
+// kSimulatedByUserAgent; nothing while the element's own simulated click runs. Defined with the
+// mouse event positions (mouse_event_positions.cc).
+void DispatchSimulatedClick(Element& element, Event* underlying, int32_t creation_scope);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_NODES_ELEMENT_H_

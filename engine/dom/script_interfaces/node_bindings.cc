@@ -23,6 +23,7 @@
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -939,10 +940,18 @@ void BlurMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (Element* element = HolderElement(info)) element->Blur();
 }
 
+// click(): the simulated click script asks for (untrusted).
+void ClickMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (Element* element = HolderElement(info)) {
+    DispatchSimulatedClick(*element, nullptr, kSimulatedByScript);
+  }
+}
+
 const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
     {"focus", &FocusMethod, 0, kMethod},
     {"blur", &BlurMethod, 0, kMethod},
+    {"click", &ClickMethod, 0, kMethod},
     {"computedStyleMap", &ComputedStyleMapMethod, 0, kMethod},
     {"insertAdjacentElement", &InsertAdjacentElementMethod, 2, kMethod},
     {"insertAdjacentText", &InsertAdjacentTextMethod, 2, kMethod},
