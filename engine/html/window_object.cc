@@ -22,6 +22,7 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_listener_counts.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,16 @@ namespace {
 ConsoleMessageClient g_console_client = nullptr;
 
 RefString TextOf(const char* text) { return InternedString(text).string(); }
+
+const InternedString& UnloadType() {
+  static const InternedString* const kType = new InternedString("unload");
+  return *kType;
+}
+
+const InternedString& BeforeUnloadType() {
+  static const InternedString* const kType = new InternedString("beforeunload");
+  return *kType;
+}
 
 }  // namespace
 
@@ -38,7 +49,11 @@ ConsoleMessageClient GetConsoleMessageClient() { return g_console_client; }
 WindowObject::WindowObject(InProcessFrame* frame, Document* document)
     : frame_(frame), document_(document), alive_(std::make_shared<WindowObject*>(this)) {}
 
-WindowObject::~WindowObject() { alive_.reset(); }
+WindowObject::~WindowObject() {
+  // A window that goes leaves the listener counts, whatever they were.
+  WindowListenerCountTable::RemoveWindow(this);
+  alive_.reset();
+}
 
 void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
@@ -277,6 +292,17 @@ void WindowObject::AddedEventListener(const InternedString& type, const Register
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->AddTarget(this, HandlerClassOfListener(type, entry));
   }
+  if (type == UnloadType()) {
+    CountWindowFeature(kUnloadListenerFeature);
+    WindowListenerCountTable::Unload().AddOne(this);
+  } else if (type == BeforeUnloadType()) {
+    CountWindowFeature(kBeforeUnloadListenerFeature);
+    if (Parent() == this) {
+      WindowListenerCountTable::MainFrameBeforeUnload().AddOne(this);
+    } else {
+      CountWindowFeature(kChildFrameBeforeUnloadListenerFeature);
+    }
+  }
 }
 
 void WindowObject::RemovedEventListener(const InternedString& type,
@@ -284,6 +310,19 @@ void WindowObject::RemovedEventListener(const InternedString& type,
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   }
+  if (type == UnloadType()) {
+    WindowListenerCountTable::Unload().RemoveOne(this);
+  } else if (type == BeforeUnloadType() && frame_ != nullptr && Parent() == this) {
+    WindowListenerCountTable::MainFrameBeforeUnload().RemoveOne(this);
+  }
+}
+
+void WindowObject::CountWindowFeature(uint16_t feature) {
+  if (document_ != nullptr) document_->CountFeatureUse(feature);
+}
+
+void WindowObject::TrackedListenersChanged(int32_t kind, bool present) {
+  if (embedder_ != nullptr) embedder_->TrackedListenersChanged(kind, present);
 }
 
 void WindowObject::PostTask(int32_t type, base::BoundCallback task) {
