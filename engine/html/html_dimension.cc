@@ -8,6 +8,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 
@@ -136,6 +137,28 @@ void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t
   int32_t unit = dimension.kind == kDimensionPercentage ? kUnitPercentage : kUnitPixels;
   (void)style->SetExpandingShorthand(
       property, StyleValuePool::Instance().CreateNumeric(dimension.value, unit), false);
+}
+
+uint32_t ParseBorderWidth(const Element& element, const RefString& value) {
+  std::u16string units;
+  for (uint32_t i = 0; i < value.Length(); ++i) units.push_back(value[i]);
+  uint32_t width = 0;
+  if (!units.empty() &&
+      ParseHtmlNonNegativeInteger(units.data(), units.data() + units.size(), &width)) {
+    return width;
+  }
+  static const InternedString* const kTable = new InternedString("table");
+  return element.HasHtmlTagName(*kTable) && !value.IsNull() ? 1 : 0;
+}
+
+void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
+                                 MutablePropertySet* style) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  (void)style->SetExpandingShorthand(
+      kPropertyBorderWidth, pool.CreateNumeric(ParseBorderWidth(element, value), kUnitPixels),
+      false);
+  (void)style->SetExpandingShorthand(kPropertyBorderStyle,
+                                     pool.GetIdentifierStyleValue(kKeywordSolid), false);
 }
 
 void ApplyAlignmentAttributeToStyle(const RefString& value, MutablePropertySet* style) {

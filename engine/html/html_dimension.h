@@ -48,6 +48,12 @@ inline constexpr uint16_t kRelativeWidthAttributeFeature = 905;
 // above even where it adds nothing.
 void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
                       const RefString& value, bool allow_percentage);
+// The border attribute of tables and image-like elements: the value as a non-negative integer;
+// an empty or unparsable value gives 1 on a table that has the attribute, else 0.
+uint32_t ParseBorderWidth(const Element& element, const RefString& value);
+// Sets the border width (ParseBorderWidth, in pixels) and a solid border style.
+void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
+                                 MutablePropertySet* style);
 // The align attribute of image-like elements: the first of the nine words (absmiddle, absbottom,
 // left, right, top, middle, center, bottom, texttop; ASCII case-insensitive) that the value equals
 // sets the vertical alignment, left and right the float first; any other value sets nothing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/css/property_set.h"
@@ -86,6 +87,25 @@ TEST_F(HtmlDimensionTest, LengthsAddPixelsOrAllowedPercentagesOnly) {
     AddLengthToStyle(*element, style, kPropertyWidth, Str(c.value), c.allow_percentage);
     EXPECT_EQ(style->GetPropertyValue(kPropertyWidth) != nullptr, c.adds);
   }
+}
+
+TEST_F(HtmlDimensionTest, BorderWidthsFallBackToOneOnlyOnTables) {
+  struct Case {
+    const char* tag;
+    const char* value;  // null: the attribute is absent
+    uint32_t width;
+  } cases[] = {{"table", "3", 3},   {"table", "", 1}, {"table", "thick", 1}, {"table", nullptr, 0},
+               {"img", "thick", 0}, {"img", "2", 2},  {"img", "-1", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + (c.value != nullptr ? c.value : "(absent)"));
+    Element* element = NewElement(c.tag);
+    RefString value = c.value != nullptr ? Str(c.value) : RefString();
+    EXPECT_EQ(ParseBorderWidth(*element, value), c.width);
+  }
+  MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
+  ApplyBorderAttributeToStyle(*NewElement("table"), Str(""), style);
+  EXPECT_EQ(KeywordIn(style, kPropertyBorderTopStyle), kKeywordSolid);
+  EXPECT_NE(style->GetPropertyValue(kPropertyBorderTopWidth), nullptr);
 }
 
 TEST_F(HtmlDimensionTest, AlignmentWordsSetTheFloatAndTheVerticalAlignment) {
