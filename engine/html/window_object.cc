@@ -401,9 +401,20 @@ void WindowObject::DispatchLoadEventWhenSafe() {
                                          std::move(weak)));
 }
 
+DispatchResult WindowObject::DispatchEventWithTarget(Event* event, EventTarget* target) {
+  event->SetTrusted();
+  event->SetTarget(target != nullptr ? target : this);
+  event->SetCurrentTarget(this);
+  event->set_event_phase(kEventPhaseAtTarget);
+  DispatchResult result = FireListeners(event);
+  event->set_event_phase(kEventPhaseNone);
+  event->SetCurrentTarget(nullptr);
+  return result;
+}
+
 void WindowObject::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
-  (void)DispatchTrustedEvent(event);
+  (void)DispatchEventWithTarget(event, document_);
   if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
 }
 

@@ -106,6 +106,10 @@ class WindowObject : public EventTargetWithStore {
   void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   bool IsWindow() const override { return true; }
+  // Dispatches `event` trusted at the window's own listeners with `target` (the window when null)
+  // as its target: the document's load event reaches the window's listeners targeted at the
+  // document.
+  DispatchResult DispatchEventWithTarget(Event* event, EventTarget* target);
   // Tells the embedder (when there is one) that this window made a listener count table of
   // `kind` non-empty or empty.
   void TrackedListenersChanged(int32_t kind, bool present);
