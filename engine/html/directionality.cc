@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/html/html_names.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -161,11 +162,8 @@ void AdjustDirectionAfterChildAttributeChanged(Element& parent) {
 }
 
 bool SelfOrAncestorHasDirAuto(const Element& element) {
-  for (const Node* node = &element; node != nullptr && node->IsElementNode();
-       node = FlatTreeParent(node, nullptr)) {
-    if (HasDirAuto(*static_cast<const Element*>(node))) return true;
-  }
-  return false;
+  const ComputedStyle* style = element.CurrentComputedStyle();
+  return style != nullptr && style->inherited_extra().self_or_ancestor_has_dir_auto;
 }
 
 void UpdateDirAutoAncestors(Element& element) {
@@ -188,20 +186,27 @@ void DirAttributeChanged(HtmlElement& element, const RefString& value) {
 
 void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style) {
   StyleValuePool& pool = StyleValuePool::Instance();
+  auto has_tag = [&](const char* tag) { return element.HasHtmlTagName(InternedString(tag)); };
   if (EqualsIgnoringCase(value, "auto")) {
     // Only the isolation: the direction follows the content, which this set (shared by every
-    // element with the same attributes) cannot hold; style resolution adds it.
-    (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
-                                       pool.GetIdentifierStyleValue(kKeywordIsolate), false);
+    // element with the same attributes) cannot hold; style resolution adds it. Text controls and
+    // preformatted text take each paragraph's direction from its own text.
+    int32_t keyword =
+        has_tag("textarea") || has_tag("pre") ? kKeywordWebkitPlaintext : kKeywordWebkitIsolate;
+    (void)style->SetExpandingShorthand(kPropertyUnicodeBidi, pool.GetIdentifierStyleValue(keyword),
+                                       false);
     return;
   }
-  bool rtl = EqualsIgnoringCase(value, "rtl");
-  if (!rtl && !EqualsIgnoringCase(value, "ltr")) return;
-  (void)style->SetExpandingShorthand(
-      kPropertyDirection, pool.GetIdentifierStyleValue(rtl ? kKeywordRtl : kKeywordLtr), false);
-  if (!IsBdi(element)) {
+  if (IsValidDirectionValue(value)) {
+    (void)style->ParseAndSetProperty(kPropertyDirection, value, false, nullptr);
+  } else if (element.HasHtmlTagName(GetHtmlNames().body_tag->local_name())) {
+    // An invalid dir on the body still makes the page left to right.
+    (void)style->ParseAndSetProperty(kPropertyDirection, InternedString("ltr").string(), false,
+                                     nullptr);
+  }
+  if (!IsBdi(element) && !has_tag("bdo") && !has_tag("output")) {
     (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
-                                       pool.GetIdentifierStyleValue(kKeywordEmbed), false);
+                                       pool.GetIdentifierStyleValue(kKeywordIsolate), false);
   }
 }
 

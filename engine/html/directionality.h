@@ -43,12 +43,15 @@ void SetStyledDirection(Element& element, int32_t direction);
 void RecomputeAutoDirection(Element& element);
 void AdjustDirectionAfterChildAttributeChanged(Element& parent);
 void UpdateDirAutoAncestors(Element& element);
-// Whether the element or an ancestor is auto.
+// Whether the element or an ancestor is auto, as the element's computed style (its layout node's,
+// or the one kept for an element without one) recorded it; false while it has no style. A constant
+// time test: content changes ask it on every insertion.
 bool SelfOrAncestorHasDirAuto(const Element& element);
 // The dir attribute changed to `value`.
 void DirAttributeChanged(HtmlElement& element, const RefString& value);
 // The dir attribute's style: direction and unicode-bidi (for auto only unicode-bidi; the
-// direction from the content is added by style resolution).
+// direction from the content is added by style resolution). A dir that is no keyword isolates
+// too, and on the body it still sets the left-to-right direction.
 void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style);
 // The script-visible dir: the canonical keyword, or the empty text for any other value.
 RefString DirKeyword(const Element& element);

@@ -118,11 +118,13 @@ constexpr const char* kHandlerEvents[] = {"abort",
                                           "gotpointercapture",
                                           "lostpointercapture"};
 
-using HandlerTable = std::unordered_map<RefStringRecord*, InternedString>;
+// The handler attributes' table: the interned local-name record of each attribute to its event
+// type, made and filled once per thread's first lookup and kept for the life of the process.
+using HandlerAttributeTable = std::unordered_map<RefStringRecord*, InternedString>;
 
-const HandlerTable& Table() {
-  static const HandlerTable* const kTable = [] {
-    auto* table = new HandlerTable();
+const HandlerAttributeTable& Table() {
+  static const HandlerAttributeTable* const kTable = [] {
+    auto* table = new HandlerAttributeTable();
     for (const char* event : kHandlerEvents) {
       InternedString attribute((std::string("on") + event).c_str());
       (*table)[attribute.record()] = InternedString(event);
@@ -205,6 +207,14 @@ class AttributeEventHandler final : public EventListener {
   bool compile_failed_ = false;
 };
 
+// The listener of a handler attribute's source text, compiled on first use as a function of the
+// one parameter named by EventHandlerParameterName(); null for a null text (nothing to install).
+EventListener* CreateAttributeEventListener(Element& element, const RefString& source,
+                                            int32_t line) {
+  if (source.IsNull()) return nullptr;
+  return MakeGarbageCollected<AttributeEventHandler>(&element, source, line);
+}
+
 }  // namespace
 
 size_t HandlerAttributeCount() { return Table().size(); }
@@ -230,10 +240,7 @@ const char* EventHandlerParameterName() { return "event"; }
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
                               EventTarget* target, int32_t line) {
   if (target == nullptr) target = &element;
-  EventListener* listener = nullptr;
-  if (!value.IsNull())
-    listener = MakeGarbageCollected<AttributeEventHandler>(&element, value, line);
-  (void)target->SetAttributeListener(type, listener);
+  (void)target->SetAttributeListener(type, CreateAttributeEventListener(element, value, line));
 }
 
 }  // namespace engine

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/names/html_microsyntax.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 namespace {
@@ -16,6 +20,18 @@ bool IsValueSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+
+// Whether `value` is `word` (lower-case ASCII), ignoring ASCII case.
+bool EqualsIgnoringAsciiCaseText(const RefString& value, const char* word) {
+  uint32_t i = 0;
+  for (; word[i] != '\0'; ++i) {
+    if (i >= value.Length()) return false;
+    char16_t c = value[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
+    if (c != static_cast<unsigned char>(word[i])) return false;
+  }
+  return i == value.Length();
+}
 
 // Reads `digits` as an unsigned 32-bit number; false when it does not fit.
 bool ReadUnsigned(const std::u16string& digits, uint64_t* value) {
@@ -105,16 +121,74 @@ bool ParseDimensionValue(const RefString& text, HtmlDimension* result) {
   return true;
 }
 
-void AddHtmlLengthStyle(MutablePropertySet* style, int32_t property, const RefString& value,
-                        bool allow_percentage) {
+void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                      const RefString& value, bool allow_percentage) {
   if (value.IsEmpty()) return;
   HtmlDimension dimension;
   if (!ParseDimensionValue(value, &dimension)) return;
+  if (property == kPropertyWidth && dimension.kind != kDimensionAbsolute) {
+    Document* document = element.document();
+    if (document != nullptr && document->frame() != nullptr) {
+      document->CountFeatureUse(kRelativeWidthAttributeFeature);
+    }
+  }
   if (dimension.kind == kDimensionRelative) return;
   if (dimension.kind == kDimensionPercentage && !allow_percentage) return;
   int32_t unit = dimension.kind == kDimensionPercentage ? kUnitPercentage : kUnitPixels;
   (void)style->SetExpandingShorthand(
       property, StyleValuePool::Instance().CreateNumeric(dimension.value, unit), false);
+}
+
+uint32_t ParseBorderWidth(const Element& element, const RefString& value) {
+  std::u16string units;
+  for (uint32_t i = 0; i < value.Length(); ++i) units.push_back(value[i]);
+  uint32_t width = 0;
+  if (!units.empty() &&
+      ParseHtmlNonNegativeInteger(units.data(), units.data() + units.size(), &width)) {
+    return width;
+  }
+  static const InternedString* const kTable = new InternedString("table");
+  return element.HasHtmlTagName(*kTable) && !value.IsNull() ? 1 : 0;
+}
+
+void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
+                                 MutablePropertySet* style) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  (void)style->SetExpandingShorthand(
+      kPropertyBorderWidth, pool.CreateNumeric(ParseBorderWidth(element, value), kUnitPixels),
+      false);
+  (void)style->SetExpandingShorthand(kPropertyBorderStyle,
+                                     pool.GetIdentifierStyleValue(kKeywordSolid), false);
+}
+
+void ApplyAlignmentAttributeToStyle(const RefString& value, MutablePropertySet* style) {
+  struct Alignment {
+    const char* word;
+    int32_t float_keyword;  // 0: the float is left alone
+    int32_t vertical_keyword;
+  };
+  static constexpr Alignment kAlignments[] = {
+      {"absmiddle", 0, kKeywordMiddle},
+      {"absbottom", 0, kKeywordBottom},
+      {"left", kKeywordLeft, kKeywordTop},
+      {"right", kKeywordRight, kKeywordTop},
+      {"top", 0, kKeywordTop},
+      {"middle", 0, kKeywordWebkitBaselineMiddle},
+      {"center", 0, kKeywordMiddle},
+      {"bottom", 0, kKeywordBaseline},
+      {"texttop", 0, kKeywordTextTop},
+  };
+  StyleValuePool& pool = StyleValuePool::Instance();
+  for (const Alignment& alignment : kAlignments) {
+    if (!EqualsIgnoringAsciiCaseText(value, alignment.word)) continue;
+    if (alignment.float_keyword != 0) {
+      (void)style->SetExpandingShorthand(
+          kPropertyFloat, pool.GetIdentifierStyleValue(alignment.float_keyword), false);
+    }
+    (void)style->SetExpandingShorthand(
+        kPropertyVerticalAlign, pool.GetIdentifierStyleValue(alignment.vertical_keyword), false);
+    return;
+  }
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/text/locale_names.h"
+#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_engine_state.h"
@@ -14,9 +16,12 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/html/area_element.h"
@@ -61,6 +66,106 @@ void SetPropertyFromText(MutablePropertySet* style, int32_t id, const RefString&
 void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
   (void)style->SetExpandingShorthand(
       id, StyleValuePool::Instance().GetIdentifierStyleValue(keyword), false);
+}
+
+void CountFeature(const Element& element, uint16_t feature) {
+  Document* document = element.document();
+  if (document != nullptr && document->frame() != nullptr) document->CountFeatureUse(feature);
+}
+
+// The language attribute of the XML namespace (xml:lang), matched by local name and namespace.
+bool IsXmlLangAttribute(const QualifiedName& name) {
+  return name.namespace_uri() == GetDomNames().xml_namespace &&
+         name.local_name().string().EqualsCString("lang");
+}
+
+bool HasXmlLangAttribute(const Element& element) {
+  AttributeSpan entries = const_cast<Element&>(element).AttributeEntries();
+  for (uint32_t i = 0; i < entries.count; ++i) {
+    if (IsXmlLangAttribute(*entries.At(i).name.get())) return true;
+  }
+  return false;
+}
+
+void ApplyContentEditablePresentation(const Element& element, const RefString& value,
+                                      MutablePropertySet* style) {
+  bool plaintext_only = EqualsIgnoringAsciiCase(value, "plaintext-only");
+  if (value.IsEmpty() || EqualsIgnoringAsciiCase(value, "true") || plaintext_only) {
+    SetKeyword(style, kPropertyWebkitUserModify,
+               plaintext_only ? kKeywordReadWritePlaintextOnly : kKeywordReadWrite);
+    SetKeyword(style, kPropertyWordWrap, kKeywordBreakWord);
+    SetKeyword(style, kPropertyWebkitLineBreak, kKeywordAfterWhiteSpace);
+    if (plaintext_only) {
+      CountFeature(element, kContentEditablePlaintextOnlyFeature);
+      return;
+    }
+    CountFeature(element, kContentEditableFeature);
+    if (element.HasHtmlTagName(InternedString("html"))) {
+      CountFeature(element, kContentEditableOnRootFeature);
+    }
+  } else if (EqualsIgnoringAsciiCase(value, "false")) {
+    SetKeyword(style, kPropertyWebkitUserModify, kKeywordReadOnly);
+  }
+}
+
+// The primary subtag of a language tag: the text before the first '-' (and '_', for the
+// process's locale names).
+std::string PrimarySubtag(std::string tag) {
+  tag = tag.substr(0, tag.find('-'));
+  return tag.substr(0, tag.find('_'));
+}
+
+void MapLanguageAttributeToLocale(const Element& element, const RefString& value,
+                                  MutablePropertySet* style) {
+  if (value.IsEmpty()) {
+    SetKeyword(style, kPropertyWebkitLocale, kKeywordAuto);
+    return;
+  }
+  StringAccumulator quoted;
+  SerializeStyleString(RefStringSpan::FromRefString(value), &quoted);
+  RefString text;
+  quoted.ToString(&text);
+  SetPropertyFromText(style, kPropertyWebkitLocale, text);
+  CountFeature(element, kLanguageAttributeFeature);
+  if (element.HasHtmlTagName(InternedString("html"))) {
+    CountFeature(element, kLanguageAttributeOnRootFeature);
+  } else if (element.HasHtmlTagName(GetHtmlNames().body_tag->local_name())) {
+    CountFeature(element, kLanguageAttributeOnBodyFeature);
+  }
+  std::string own = PrimarySubtag(Utf8Text(value));
+  std::string process = PrimarySubtag(base::DefaultLocaleName());
+  auto lower = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return text;
+  };
+  if (lower(own) != lower(process)) {
+    CountFeature(element, kLanguageDiffersFromLocaleFeature);
+  }
+}
+
+// Whether `element` holds the focus of its tree scope.
+bool IsFocusedInItsScope(const Element& element) {
+  return element.IsInTreeScope() && element.scope() != nullptr &&
+         element.scope()->AdjustedFocusedElement() == &element;
+}
+
+// A direct change of hidden or contenteditable on the focused element: hiding it (any value,
+// not removal) blurs it, and so does an editability change after which it cannot take the focus
+// any more.
+void ReactToFocusAttributeChange(HtmlElement& element, const AttributeChange& change) {
+  if (change.reason != kAttributeSetDirectly) return;
+  if (change.name == GetHtmlNames().hidden_attr) {
+    if (!change.new_value.IsNull() && IsFocusedInItsScope(element)) element.Blur();
+    return;
+  }
+  // FIXME: the spelling and grammar markers of the nodes under the element that are no longer
+  // editable are dropped here once the frame has a spell-check controller.
+  if (!IsFocusedInItsScope(element)) return;
+  Document* document = element.document();
+  if (document != nullptr && document->NodeNeedsStyleUpdate(&element)) document->RunStyleUpdate();
+  if (!element.SupportsFocus()) element.Blur();
 }
 
 // Every element the HTML Standard defines, current and obsolete ones with their own interfaces.
@@ -258,7 +363,20 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
     DirAttributeChanged(element, change.new_value);
     return;
   }
-  if (change.name == names.lang_attr) return;
+  if (change.name == names.lang_attr) {
+    // The language pseudo-class may match differently now; not while style is being recalculated,
+    // which would lose the invalidation.
+    Document* document = element.document();
+    if (document != nullptr && document->lifecycle_state() != kLifecycleStyleRecalcRunning) {
+      DomServices::Current().style->ScheduleInvalidationForPseudoState(
+          *document, kLanguagePseudoClassId, element);
+    }
+    return;
+  }
+  if (change.name == names.hidden_attr || change.name == names.contenteditable_attr) {
+    ReactToFocusAttributeChange(element, change);
+    return;
+  }
   const InternedString& type = EventTypeForHandlerAttribute(*change.name);
   if (type.IsNull()) return;
   // The body's handlers of window events are the window's.
@@ -280,7 +398,9 @@ void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {
 bool HtmlElementFactoryHooks::IsSharedPresentationAttribute(const HtmlElement&,
                                                             const QualifiedName* name) {
   const HtmlNames& names = GetHtmlNames();
-  return name == names.hidden_attr || name == names.dir_attr;
+  return name == names.align_attr || name == names.contenteditable_attr ||
+         name == names.hidden_attr || name == names.lang_attr || IsXmlLangAttribute(*name) ||
+         name == names.draggable_attr || name == names.dir_attr;
 }
 
 void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement& element,
@@ -288,11 +408,34 @@ void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement&
                                                                     const RefString& value,
                                                                     MutablePropertySet* style) {
   const HtmlNames& names = GetHtmlNames();
-  if (name == names.hidden_attr) {
+  if (name == names.align_attr) {
+    if (value.IsEmpty()) {
+      (void)style->RemoveProperty(kPropertyTextAlign, nullptr);
+    } else if (EqualsIgnoringAsciiCase(value, "middle")) {
+      SetKeyword(style, kPropertyTextAlign, kKeywordCenter);
+    } else {
+      SetPropertyFromText(style, kPropertyTextAlign, value);
+    }
+  } else if (name == names.contenteditable_attr) {
+    ApplyContentEditablePresentation(element, value, style);
+  } else if (name == names.hidden_attr) {
     SetKeyword(style, kPropertyDisplay, kKeywordNone);
-    return;
+  } else if (name == names.draggable_attr) {
+    CountFeature(element, kDraggableAttributeFeature);
+    if (EqualsIgnoringAsciiCase(value, "true")) {
+      SetKeyword(style, kPropertyWebkitUserDrag, kKeywordElement);
+      SetKeyword(style, kPropertyUserSelect, kKeywordNone);
+    } else if (EqualsIgnoringAsciiCase(value, "false")) {
+      SetKeyword(style, kPropertyWebkitUserDrag, kKeywordNone);
+    }
+  } else if (name == names.dir_attr) {
+    ApplyDirPresentation(element, value, style);
+  } else if (IsXmlLangAttribute(*name)) {
+    MapLanguageAttributeToLocale(element, value, style);
+  } else if (name == names.lang_attr && !HasXmlLangAttribute(element)) {
+    // The XML language attribute wins over the HTML one.
+    MapLanguageAttributeToLocale(element, value, style);
   }
-  if (name == names.dir_attr) ApplyDirPresentation(element, value, style);
 }
 
 const PropertySet* HtmlElementFactoryHooks::BuildPresentationStyle(Element& element) {

@@ -30,6 +30,18 @@ inline constexpr uint16_t kBlinkElementFeature = 1099;
 inline constexpr uint16_t kMulticolElementFeature = 1100;
 inline constexpr uint16_t kNextIdElementFeature = 1104;
 inline constexpr uint16_t kBgSoundSourceFeature = 1911;
+// The language pseudo-class, invalidated when an element's lang attribute changes.
+inline constexpr int32_t kLanguagePseudoClassId = 41;
+// Features the shared presentation attributes count (for a document with a frame, when the
+// presentation style is built).
+inline constexpr uint16_t kLanguageAttributeFeature = 587;
+inline constexpr uint16_t kLanguageAttributeOnRootFeature = 588;
+inline constexpr uint16_t kLanguageAttributeOnBodyFeature = 589;
+inline constexpr uint16_t kLanguageDiffersFromLocaleFeature = 590;
+inline constexpr uint16_t kContentEditableFeature = 1130;
+inline constexpr uint16_t kContentEditableOnRootFeature = 1131;
+inline constexpr uint16_t kContentEditablePlaintextOnlyFeature = 1132;
+inline constexpr uint16_t kDraggableAttributeFeature = 1539;
 
 class SpanElement final : public HtmlElement {
  public:

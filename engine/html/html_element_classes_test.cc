@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/css/property_set.h"
+#include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/area_element.h"
+#include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
@@ -109,7 +115,10 @@ TEST_F(HtmlElementClassesTest, AlignAndClearBecomeTheirKeywords) {
       {"br", names.clear_attr, "all", kPropertyClear, kKeywordBoth},
       {"br", names.clear_attr, "ALL", kPropertyClear, kKeywordBoth},
       {"br", names.clear_attr, "", kPropertyClear, -1},
-      {"span", names.align_attr, "center", kPropertyTextAlign, -1},
+      // Other elements take the shared align: middle centres, other words are parsed.
+      {"span", names.align_attr, "center", kPropertyTextAlign, kKeywordCenter},
+      {"span", names.align_attr, "justify", kPropertyTextAlign, kKeywordJustify},
+      {"span", names.align_attr, "middle", kPropertyTextAlign, kKeywordCenter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " " + c.value);
@@ -124,14 +133,101 @@ TEST_F(HtmlElementClassesTest, AlignAndClearBecomeTheirKeywords) {
   EXPECT_NE(KeywordOf(div, kPropertyTextAlign), kKeywordWebkitCenter);
 }
 
-TEST_F(HtmlElementClassesTest, HiddenAndDirAreSharedPresentationAttributes) {
-  const HtmlNames& names = GetHtmlNames();
+TEST_F(HtmlElementClassesTest, SharedPresentationAttributesGiveTheirDeclarations) {
+  // -1: no declaration of the property.
+  struct Case {
+    const char* tag;
+    const char* attribute;
+    const char* value;
+    int32_t property;
+    int32_t keyword;
+  } cases[] = {
+      {"span", "hidden", "", kPropertyDisplay, kKeywordNone},
+      {"span", "hidden", "until-found", kPropertyDisplay, kKeywordNone},
+      {"span", "contenteditable", "", kPropertyWebkitUserModify, kKeywordReadWrite},
+      {"span", "contenteditable", "TRUE", kPropertyWordWrap, kKeywordBreakWord},
+      {"span", "contenteditable", "true", kPropertyWebkitLineBreak, kKeywordAfterWhiteSpace},
+      {"span", "contenteditable", "Plaintext-Only", kPropertyWebkitUserModify,
+       kKeywordReadWritePlaintextOnly},
+      {"span", "contenteditable", "false", kPropertyWebkitUserModify, kKeywordReadOnly},
+      {"span", "contenteditable", "false", kPropertyWordWrap, -1},
+      {"span", "contenteditable", "maybe", kPropertyWebkitUserModify, -1},
+      {"span", "draggable", "true", kPropertyWebkitUserDrag, kKeywordElement},
+      {"span", "draggable", "true", kPropertyUserSelect, kKeywordNone},
+      {"span", "draggable", "FALSE", kPropertyWebkitUserDrag, kKeywordNone},
+      {"span", "draggable", "auto", kPropertyWebkitUserDrag, -1},
+      {"span", "align", "MIDDLE", kPropertyTextAlign, kKeywordCenter},
+      {"span", "align", "", kPropertyTextAlign, -1},
+      {"span", "lang", "", kPropertyWebkitLocale, kKeywordAuto},
+      // dir: auto isolates (text controls and preformatted text per paragraph); a keyword sets
+      // the direction and isolates except on bdi, bdo and output; an invalid value isolates too,
+      // and on the body still makes the direction left to right.
+      {"span", "dir", "AUTO", kPropertyUnicodeBidi, kKeywordWebkitIsolate},
+      {"span", "dir", "auto", kPropertyDirection, -1},
+      {"pre", "dir", "auto", kPropertyUnicodeBidi, kKeywordWebkitPlaintext},
+      {"textarea", "dir", "Auto", kPropertyUnicodeBidi, kKeywordWebkitPlaintext},
+      {"span", "dir", "rtl", kPropertyDirection, kKeywordRtl},
+      {"span", "dir", "RTL", kPropertyUnicodeBidi, kKeywordIsolate},
+      {"bdo", "dir", "rtl", kPropertyUnicodeBidi, -1},
+      {"output", "dir", "ltr", kPropertyUnicodeBidi, -1},
+      {"span", "dir", "sideways", kPropertyDirection, -1},
+      {"span", "dir", "sideways", kPropertyUnicodeBidi, kKeywordIsolate},
+      {"body", "dir", "sideways", kPropertyDirection, kKeywordLtr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.attribute + "=" + c.value);
+    auto* element = static_cast<HtmlElement*>(NewElement(c.tag));
+    element->SetAttributeByName(Str(c.attribute), Str(c.value), &errors_);
+    EXPECT_EQ(KeywordOf(element, c.property), c.keyword);
+  }
+}
+
+TEST_F(HtmlElementClassesTest, TheXmlLanguageAttributeWinsOverLang) {
   auto* span = static_cast<HtmlElement*>(NewElement("span"));
-  span->SetAttribute(names.hidden_attr, Str(""));
-  span->SetAttribute(names.dir_attr, Str("rtl"));
-  EXPECT_EQ(KeywordOf(span, kPropertyDisplay), kKeywordNone);
-  EXPECT_EQ(KeywordOf(span, kPropertyDirection), kKeywordRtl);
-  EXPECT_EQ(KeywordOf(span, kPropertyUnicodeBidi), kKeywordEmbed);
+  span->SetAttributeByName(Str("lang"), Str(""), &errors_);
+  EXPECT_EQ(KeywordOf(span, kPropertyWebkitLocale), kKeywordAuto);
+  span->SetAttributeNS(Str("http://www.w3.org/XML/1998/namespace"), Str("xml:lang"), Str("fr"),
+                       &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  // The locale is the XML attribute's string, not the auto keyword of the empty lang.
+  EXPECT_EQ(KeywordOf(span, kPropertyWebkitLocale), 0);
+}
+
+// Records the pseudo-class invalidations the HTML layer schedules.
+class PseudoStateLog final : public StyleDomHooks {
+ public:
+  void ScheduleInvalidationForPseudoState(Document&, int32_t pseudo_id, Element&) override {
+    ids.push_back(pseudo_id);
+  }
+  std::vector<int32_t> ids;
+};
+
+TEST_F(HtmlElementClassesTest, LangInvalidatesTheLanguagePseudoClassOutsideStyleRecalculation) {
+  PseudoStateLog style;
+  ScopedDomServices services({.style = &style, .html = GetHtmlElementFactoryHooks()});
+  Element* span = NewElement("span");
+  span->SetAttributeByName(Str("lang"), Str("de"), &errors_);
+  EXPECT_EQ(style.ids, std::vector<int32_t>{kLanguagePseudoClassId});
+  int32_t state = document()->lifecycle_state();
+  document()->SetLifecycleState(kLifecycleStyleRecalcRunning);
+  span->SetAttributeByName(Str("lang"), Str("fr"), &errors_);
+  document()->SetLifecycleState(state);
+  EXPECT_EQ(style.ids.size(), 1u);
+}
+
+TEST_F(HtmlElementClassesTest, HandlerAttributesAreNamesWithoutNamespace) {
+  EXPECT_EQ(HandlerAttributeCount(), 94u);
+  QualifiedNameRef onclick = QualifiedNameRef::Adopt(AttributeName("onclick"));
+  EXPECT_TRUE(EventTypeForHandlerAttribute(*onclick.get()).string().EqualsCString("click"));
+  // The legacy alias and its standard name give one type.
+  QualifiedNameRef alias = QualifiedNameRef::Adopt(AttributeName("onwebkittransitionend"));
+  QualifiedNameRef standard = QualifiedNameRef::Adopt(AttributeName("ontransitionend"));
+  EXPECT_EQ(EventTypeForHandlerAttribute(*alias.get()).record(),
+            EventTypeForHandlerAttribute(*standard.get()).record());
+  for (const char* name : {"onClick", "on", "o", "class", "onnothing"}) {
+    QualifiedNameRef plain = QualifiedNameRef::Adopt(AttributeName(name));
+    EXPECT_TRUE(EventTypeForHandlerAttribute(*plain.get()).IsNull()) << name;
+  }
 }
 
 TEST_F(HtmlElementClassesTest, MapNamesDropOneLeadingHash) {

@@ -25,8 +25,10 @@ const HtmlNames& GetHtmlNames() {
     names->async_attr = AttributeName("async");
     names->bgcolor_attr = AttributeName("bgcolor");
     names->clear_attr = AttributeName("clear");
+    names->contenteditable_attr = AttributeName("contenteditable");
     names->defer_attr = AttributeName("defer");
     names->dir_attr = AttributeName("dir");
+    names->draggable_attr = AttributeName("draggable");
     names->hidden_attr = AttributeName("hidden");
     names->lang_attr = AttributeName("lang");
     names->media_attr = AttributeName("media");

@@ -34,8 +34,10 @@ struct HtmlNames {
   QualifiedName* async_attr;
   QualifiedName* bgcolor_attr;
   QualifiedName* clear_attr;
+  QualifiedName* contenteditable_attr;
   QualifiedName* defer_attr;
   QualifiedName* dir_attr;
+  QualifiedName* draggable_attr;
   QualifiedName* hidden_attr;
   QualifiedName* lang_attr;
   QualifiedName* media_attr;

@@ -75,17 +75,21 @@ bool ParseNamedColor(const std::u16string& text, uint32_t* color) {
   return keyword > 0 && ColorForColorKeyword(keyword, color);
 }
 
-uint32_t LegacyColorOfUnits(const std::u16string& text) {
-  size_t start = !text.empty() && text[0] == '#' ? 1 : 0;
-  // At most 128 digits; every other unit (each surrogate half too) counts as '0'.
-  std::u16string digits;
-  digits.reserve(kMaxLegacyDigits + 2);
-  for (size_t i = start; i < text.size() && digits.size() < kMaxLegacyDigits; ++i) {
-    digits.push_back(IsHexDigit(text[i]) ? text[i] : u'0');
+// Reads the legacy colour of `count` units read through `unit_at`, in a fixed buffer: at most 128
+// copied digits and the two zeros appended after them, so no input allocates.
+template <typename UnitAt>
+uint32_t LegacyColorOfUnits(size_t count, UnitAt unit_at) {
+  char16_t digits[kMaxLegacyDigits + 2];
+  size_t n = 0;
+  size_t start = count > 0 && unit_at(0) == '#' ? 1 : 0;
+  // Every unit that is not a hexadecimal digit (each surrogate half too) counts as '0'.
+  for (size_t i = start; i < count && n < kMaxLegacyDigits; ++i) {
+    char16_t unit = unit_at(i);
+    digits[n++] = IsHexDigit(unit) ? unit : u'0';
   }
-  if (digits.empty()) return 0xFF000000u;
-  digits.append(u"00");
-  size_t n = digits.size();
+  if (n == 0) return 0xFF000000u;
+  digits[n++] = u'0';
+  digits[n++] = u'0';
   size_t c = n / 3;
   if (n < 6) {
     return 0xFF000000u | (HexValue(digits[0]) << 16) | (HexValue(digits[1]) << 8) |
@@ -110,9 +114,8 @@ uint32_t LegacyColorOfUnits(const std::u16string& text) {
 }  // namespace
 
 uint32_t ParseLegacyColorValue(const RefString& text) {
-  std::u16string units;
-  for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
-  return LegacyColorOfUnits(units);
+  return LegacyColorOfUnits(text.Length(),
+                            [&](size_t i) { return text[static_cast<uint32_t>(i)]; });
 }
 
 bool ParseColorAttribute(const RefString& value, uint32_t* color) {
@@ -121,7 +124,7 @@ bool ParseColorAttribute(const RefString& value, uint32_t* color) {
   if (EqualsIgnoringCase(text, "transparent")) return false;
   if (ParseHexColor(text, color)) return true;
   if (ParseNamedColor(text, color)) return true;
-  *color = LegacyColorOfUnits(text);
+  *color = LegacyColorOfUnits(text.size(), [&](size_t i) { return text[i]; });
   return true;
 }
 

@@ -33,6 +33,9 @@ TEST_F(LegacyColorTest, ValuesFollowTheLegacyColourRules) {
       {"#0001000010000100", true, 0xFF000110},
       {"1234567890abcdef1234567890abcdef", true, 0xFF45EF0A},
       {"#ff", true, 0xFF0F0F00},
+      // Only white space, or only units that are no digits, is black.
+      {" \t ", true, 0xFF000000},
+      {"#zz\u00e9zz", true, 0xFF000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -42,6 +45,16 @@ TEST_F(LegacyColorTest, ValuesFollowTheLegacyColourRules) {
       EXPECT_EQ(color, c.color);
     }
   }
+}
+
+TEST_F(LegacyColorTest, DigitsPastTheFirst128AreIgnored) {
+  // 126 zeros, then "ff" as the 127th and 128th digits: components of 43 digits keep their last
+  // 8, the blue one ends in "ff00" after the two appended zeros. Digits past 128 change nothing.
+  std::string digits = std::string(126, '0') + "ff";
+  uint32_t cut = ParseLegacyColorValue(Str(("#" + digits).c_str()));
+  EXPECT_EQ(ParseLegacyColorValue(Str(("#" + digits + "abcdef").c_str())), cut);
+  EXPECT_EQ(ParseLegacyColorValue(Str((digits + std::string(300, 'f')).c_str())), cut);
+  EXPECT_EQ(cut, 0xFF0000FFu);
 }
 
 TEST_F(LegacyColorTest, AColourAttributeAddsItsColour) {

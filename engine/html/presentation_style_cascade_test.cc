@@ -137,14 +137,16 @@ TEST_F(PresentationStyleCascadeTest, HintsComeAfterTheDefaultSheetAndBeforeAutho
        "",
        kPropertyTextAlign,
        "right"},
-      // The default sheet isolates-overrides bdo; the dir hint embeds.
-      {"the hint beats the default sheet",
+      // The default sheet isolates-overrides bdo, which a dir keyword leaves alone; elsewhere the
+      // keyword isolates.
+      {"bdo keeps the default sheet's isolation",
        "bdo",
        {{"dir", "ltr"}},
        "",
        "",
        kPropertyUnicodeBidi,
-       "embed"},
+       "isolate-override"},
+      {"a dir keyword isolates", "span", {{"dir", "ltr"}}, "", "", kPropertyUnicodeBidi, "isolate"},
       {"dir=auto takes right to left from the text",
        "div",
        {{"dir", "auto"}},

@@ -23,6 +23,7 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/window_listener_counts.h"
 
 namespace engine {
 namespace {
@@ -30,6 +31,16 @@ namespace {
 ConsoleMessageClient g_console_client = nullptr;
 
 RefString TextOf(const char* text) { return InternedString(text).string(); }
+
+const InternedString& UnloadType() {
+  static const InternedString* const kType = new InternedString("unload");
+  return *kType;
+}
+
+const InternedString& BeforeUnloadType() {
+  static const InternedString* const kType = new InternedString("beforeunload");
+  return *kType;
+}
 
 }  // namespace
 
@@ -39,7 +50,11 @@ ConsoleMessageClient GetConsoleMessageClient() { return g_console_client; }
 WindowObject::WindowObject(InProcessFrame* frame, Document* document)
     : frame_(frame), document_(document), alive_(std::make_shared<WindowObject*>(this)) {}
 
-WindowObject::~WindowObject() { alive_.reset(); }
+WindowObject::~WindowObject() {
+  // A window that goes leaves the listener counts, whatever they were.
+  WindowListenerCountTable::RemoveWindow(this);
+  alive_.reset();
+}
 
 void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
@@ -289,6 +304,17 @@ void WindowObject::AddedEventListener(const InternedString& type, const Register
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->AddTarget(this, HandlerClassOfListener(type, entry));
   }
+  if (type == UnloadType()) {
+    CountWindowFeature(kUnloadListenerFeature);
+    WindowListenerCountTable::Unload().AddOne(this);
+  } else if (type == BeforeUnloadType()) {
+    CountWindowFeature(kBeforeUnloadListenerFeature);
+    if (Parent() == this) {
+      WindowListenerCountTable::MainFrameBeforeUnload().AddOne(this);
+    } else {
+      CountWindowFeature(kChildFrameBeforeUnloadListenerFeature);
+    }
+  }
 }
 
 void WindowObject::RemovedEventListener(const InternedString& type,
@@ -296,6 +322,19 @@ void WindowObject::RemovedEventListener(const InternedString& type,
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   }
+  if (type == UnloadType()) {
+    WindowListenerCountTable::Unload().RemoveOne(this);
+  } else if (type == BeforeUnloadType() && frame_ != nullptr && Parent() == this) {
+    WindowListenerCountTable::MainFrameBeforeUnload().RemoveOne(this);
+  }
+}
+
+void WindowObject::CountWindowFeature(uint16_t feature) {
+  if (document_ != nullptr) document_->CountFeatureUse(feature);
+}
+
+void WindowObject::TrackedListenersChanged(int32_t kind, bool present) {
+  if (embedder_ != nullptr) embedder_->TrackedListenersChanged(kind, present);
 }
 
 void WindowObject::PostTask(int32_t type, base::BoundCallback task) {
@@ -376,9 +415,20 @@ void WindowObject::DispatchLoadEventWhenSafe() {
                                          std::move(weak)));
 }
 
+DispatchResult WindowObject::DispatchEventWithTarget(Event* event, EventTarget* target) {
+  event->SetTrusted();
+  event->SetTarget(target != nullptr ? target : this);
+  event->SetCurrentTarget(this);
+  event->set_event_phase(kEventPhaseAtTarget);
+  DispatchResult result = FireListeners(event);
+  event->set_event_phase(kEventPhaseNone);
+  event->SetCurrentTarget(nullptr);
+  return result;
+}
+
 void WindowObject::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
-  (void)DispatchTrustedEvent(event);
+  (void)DispatchEventWithTarget(event, document_);
   if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
 }
 

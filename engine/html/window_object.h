@@ -60,6 +60,12 @@ class ScriptTimerRegistry;
 class IdleCallbackController;
 class ScriptWorld;
 
+// Features the window's tracked listeners count: an unload listener, a beforeunload listener,
+// and a beforeunload listener of a child frame's window.
+inline constexpr uint16_t kUnloadListenerFeature = 202;
+inline constexpr uint16_t kBeforeUnloadListenerFeature = 200;
+inline constexpr uint16_t kChildFrameBeforeUnloadListenerFeature = 97;
+
 // Task types of the window's tasks.
 inline constexpr int32_t kDomManipulationTaskType = 0;
 inline constexpr int32_t kPostedMessageTaskType = 11;
@@ -75,6 +81,8 @@ class WindowEmbedder {
   virtual ConsolePageClient* ConsoleClient() { return nullptr; }
   // The window's load event was dispatched (its listeners ran).
   virtual void DidDispatchLoadEvent() {}
+  // The window made a table of WindowListenerCountTable of `kind` non-empty, or empty.
+  virtual void TrackedListenersChanged(int32_t kind, bool present) {}
 
  protected:
   virtual ~WindowEmbedder() = default;
@@ -99,6 +107,13 @@ class WindowObject : public EventTargetWithStore {
   void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   bool IsWindow() const override { return true; }
+  // Dispatches `event` trusted at the window's own listeners with `target` (the window when null)
+  // as its target: the document's load event reaches the window's listeners targeted at the
+  // document.
+  DispatchResult DispatchEventWithTarget(Event* event, EventTarget* target);
+  // Tells the embedder (when there is one) that this window made a listener count table of
+  // `kind` non-empty or empty.
+  void TrackedListenersChanged(int32_t kind, bool present);
 
   InProcessFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
@@ -189,6 +204,8 @@ class WindowObject : public EventTargetWithStore {
                    std::string source_origin, std::string url, int32_t line);
 
  private:
+  // Counts `feature` for the window's document (none without one).
+  void CountWindowFeature(uint16_t feature);
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
   void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,

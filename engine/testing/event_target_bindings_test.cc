@@ -77,6 +77,13 @@ TEST_F(EventScriptTest, ListenersSeeThePhaseAndCurrentTargetOfEachStep) {
             "body bubble 3 true true | 0 null");
 }
 
+TEST_F(EventScriptTest, AnEventAtTheWindowNamesItThroughItsGlobalProxy) {
+  EXPECT_EQ(Run("var seen; addEventListener('x', (e) => {"
+                "  seen = [e.target === window, e.currentTarget === self].join(); });"
+                "dispatchEvent(new Event('x')); seen"),
+            "true,true");
+}
+
 TEST_F(EventScriptTest, RegistrationFollowsTheStandard) {
   struct Case {
     const char* script;

@@ -237,6 +237,10 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
   float text_size_adjust = -1;  // negative: auto
+  // The element's direction, or an ancestor's, comes from its content (dir=auto, or bdi without
+  // dir): a change of this element's content may change that direction. Set by style resolution
+  // on the auto element and inherited by everything below it.
+  bool self_or_ancestor_has_dir_auto = false;
   // Null while the style has no custom property.
   StyleGroupRef<CustomPropertyTable> custom_properties;
   // Null while the text has no shadow.

@@ -4,8 +4,9 @@
 // KILN_CLICK_OUT names it writes scenario.json, whose presses come at points taken from the last
 // record, and expected.txt, the reports the page's handlers must print for them:
 // - a click at the centre of the first box (#near): mousedown, mouseup and click on it, in that
-//   order, each at the click point less the client origin with detail 1, mousedown heard on the
-//   root element and click on the body as they bubble;
+//   order, each at the click point less the client origin with detail 1 and at the click point
+//   less the target's box origin inside the target (the boxes have no borders), mousedown heard
+//   on the root element and click on the body as they bubble;
 // - a press outside every box (below the root's box): it reaches the root element;
 // - a press at the centre of the second box (#far) released at the first's: no click on either
 //   box, the click goes to the body, the nearest element holding both;
@@ -32,7 +33,7 @@ const desktop = JSON.parse(fs.readFileSync(path.join(folder, 'desktop.json'), 'u
 const entry = desktop.windows.find((w) => w.png === 'window-1.png');
 
 // The page's boxes in document order: the root, the body, #near and #far.
-const [root, , near, far] = layout.boxes;
+const [root, body, near, far] = layout.boxes;
 if (layout.boxes.length !== 4) {
   console.log(JSON.stringify({ failures: [`${layout.boxes.length} boxes, not 4`] }));
   process.exit(1);
@@ -59,8 +60,13 @@ const scenario = {
     { type: 'release', ...screen(onNear) },
   ],
 };
-const line = (on, type, target, [clientX, clientY]) =>
-  JSON.stringify({ on, type, target, clientX, clientY, detail: 1 });
+const boxes = { html: root, body, near, far };
+const line = (on, type, target, [clientX, clientY]) => {
+  const [x, y] = boxes[target].rect;
+  return JSON.stringify({
+    on, type, target, clientX, clientY, detail: 1, offsetX: clientX - x, offsetY: clientY - y,
+  });
+};
 const expected = [
   line('near', 'mousedown', 'near', onNear),
   line('html', 'mousedown', 'near', onNear),

@@ -249,6 +249,11 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
       ++statistics_.full_applications;
       break;
   }
+  // An auto element starts the part of the tree whose content changes may change its direction;
+  // the inherited group carries that to every element below it.
+  if (state.auto_direction() && !style->inherited_extra().self_or_ancestor_has_dir_auto) {
+    style->MutableInheritedExtra()->self_or_ancestor_has_dir_auto = true;
+  }
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);

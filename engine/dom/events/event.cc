@@ -14,6 +14,7 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/node_target_queries.h"
@@ -80,6 +81,13 @@ void PreventDefaultMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void ReturnTarget(const v8::FunctionCallbackInfo<v8::Value>& info, EventTarget* target) {
   if (target == nullptr) return info.GetReturnValue().SetNull();
+  // A window is seen through its global proxy, the object scripts know as `window`.
+  if (target->IsWindow()) {
+    if (const void* frame = FrameOfWindow(target)) {
+      v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, info.GetIsolate());
+      if (!proxy.IsEmpty()) return info.GetReturnValue().Set(proxy);
+    }
+  }
   v8::Local<v8::Value> wrapper = WrapNative(target, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }

@@ -113,6 +113,8 @@ class Event : public WrappableObject {
   virtual bool IsFocusEvent() const { return false; }
   // Whether the event is a UIEvent (or of a class derived from it).
   virtual bool IsUIEvent() const { return false; }
+  // Whether the event carries the modifier keys held (a KeyStateUIEvent).
+  virtual bool HasKeyStates() const { return false; }
 
   // Resets the event part to the empty event: empty type, all flags clear, time now.
   void ConstructEmpty();

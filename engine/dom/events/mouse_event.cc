@@ -4,7 +4,9 @@
 
 #include <math.h>
 
+#include <atomic>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "base/time/time_values.h"
@@ -12,7 +14,10 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
@@ -24,6 +29,9 @@ namespace {
 
 // Set on records synthesized from touch input.
 constexpr uint32_t kNativeFromTouch = 0x80000;
+
+// Set once a script of an isolated world passed ctrlKey to initMouseEvent.
+std::atomic<bool> g_isolated_world_used_ctrl_key{false};
 
 // A float rounded to the nearest integer and clamped to the 32-bit range (NaN gives 0).
 int32_t RoundedClamped(double value) {
@@ -132,6 +140,66 @@ void ButtonsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+template <double (MouseEvent::*kField)()>
+void ComputedNumberGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (MouseEvent* event = HolderEvent(info)) info.GetReturnValue().Set((event->*kField)());
+}
+
+// An EventTarget argument that may be null; false with a type error for anything else.
+bool OptionalEventTarget(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* type,
+                         int index, EventTarget** out, BindingErrorState& errors) {
+  *out = nullptr;
+  if (value->IsNullOrUndefined()) return true;
+  if (std::string_view(type) == "Window") {
+    if (WrappableObject* window = ToWindowObject(isolate, value)) {
+      *out = static_cast<EventTarget*>(window);
+      return true;
+    }
+  } else if (value->IsObject() && EngineInstanceData::From(isolate)->HasInstance(
+                                      &EventTarget::kWrapperTypeRecord, value)) {
+    *out = static_cast<EventTarget*>(NativeOfWrapper(value.As<v8::Object>()));
+    return true;
+  }
+  errors.ThrowTypeError(
+      ("parameter " + std::to_string(index) + " is not of type '" + type + "'.").c_str());
+  return false;
+}
+
+// initMouseEvent(type, bubbles, cancelable, view, detail, screenX, screenY, clientX, clientY,
+// ctrlKey, altKey, shiftKey, metaKey, button, relatedTarget): every argument but the type may be
+// left out.
+void InitMouseEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "MouseEvent", "initMouseEvent");
+  MouseEvent* event = HolderEvent(info);
+  if (event == nullptr) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  auto flag = [&](int i) { return info[i]->BooleanValue(isolate); };
+  int32_t numbers[5];
+  for (int i = 0; i < 5; ++i) {
+    numbers[i] = ToInt32Fast(isolate, info[4 + i], errors, kWrapConversion);
+    if (errors.HadError()) return;
+  }
+  int32_t button = ToInt32Fast(isolate, info[13], errors, kWrapConversion);
+  if (errors.HadError()) return;
+  EventTarget* view = nullptr;
+  EventTarget* related_target = nullptr;
+  if (!OptionalEventTarget(isolate, info[3], "Window", 4, &view, errors) ||
+      !OptionalEventTarget(isolate, info[14], "EventTarget", 15, &related_target, errors)) {
+    return;
+  }
+  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
+  bool isolated = state != nullptr && state->world().kind() == kScriptWorldKindIsolated;
+  event->InitMouseEvent(type, flag(1), flag(2), view, numbers[0], numbers[1], numbers[2],
+                        numbers[3], numbers[4], flag(9), flag(10), flag(11), flag(12),
+                        static_cast<int16_t>(button), related_target, isolated);
+}
+
 void RelatedTargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   MouseEvent* event = HolderEvent(info);
   if (event == nullptr || event->related_target() == nullptr) {
@@ -162,6 +230,15 @@ const MemberEntry kAccessors[] = {
     {"button", &ButtonGetter, nullptr, nullptr, nullptr, kReader},
     {"buttons", &ButtonsGetter, nullptr, nullptr, nullptr, kReader},
     {"relatedTarget", &RelatedTargetGetter, nullptr, nullptr, nullptr, kReader},
+    {"offsetX", &ComputedNumberGetter<&MouseEvent::OffsetX>, nullptr, nullptr, nullptr, kReader},
+    {"offsetY", &ComputedNumberGetter<&MouseEvent::OffsetY>, nullptr, nullptr, nullptr, kReader},
+    {"layerX", &ComputedNumberGetter<&MouseEvent::LayerX>, nullptr, nullptr, nullptr, kReader},
+    {"layerY", &ComputedNumberGetter<&MouseEvent::LayerY>, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kMethods[] = {
+    {"initMouseEvent", &InitMouseEventMethod, 1,
+     kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds},
 };
 
 void InstallMouseEvent(v8::Isolate* isolate, const ScriptWorld& world,
@@ -172,6 +249,8 @@ void InstallMouseEvent(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kMethods, std::size(kMethods));
 }
 
 }  // namespace
@@ -212,37 +291,129 @@ MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
   event->synthetic_source_ =
       (modifiers & kNativeFromTouch) != 0 ? kMouseSourceTouch : kMouseSourceReal;
   event->region_ = region;
-  // FIXME: root-frame positions go through the frame view's conversion, its scroll offset and
-  // the page zoom once frame views keep them; a main frame's view has neither yet, so the
-  // root-frame position is the document's.
-  event->InitCoordinates(RoundedClamped(input.x), RoundedClamped(input.y));
+  event->SetCoordinatesFromRootFrame(RoundedClamped(input.x), RoundedClamped(input.y));
   return event;
 }
 
-MouseEvent* MouseEvent::CreateSimulated(const RefString& type, EventTarget* view,
-                                        Event* underlying) {
+MouseEvent* MouseEvent::ConstructFromValues(const RefString& type, bool cancelable,
+                                            EventTarget* view, int32_t screen_x, int32_t screen_y,
+                                            int32_t root_x, int32_t root_y, int32_t movement_x,
+                                            int32_t movement_y, uint32_t modifiers,
+                                            uint16_t buttons, int64_t time_stamp,
+                                            int32_t synthetic_source, const RefString& region) {
   UIEventInit init;
   init.bubbles = true;
-  init.cancelable = true;
+  init.cancelable = cancelable;
   init.composed = true;
   init.view = view;
-  int64_t time_stamp = underlying != nullptr ? underlying->time_stamp() : EventTimeNow();
   auto* event = MakeGarbageCollected<MouseEvent>(type, init, time_stamp);
-  event->synthetic_source_ = kMouseSourceSimulated;
-  for (Event* at = underlying; at != nullptr; at = at->underlying_event()) {
-    bool keyboard = std::string_view(at->InterfaceName()) == "KeyboardEvent";
-    if (!at->IsMouseEvent() && !keyboard) continue;
-    event->set_modifiers(static_cast<KeyStateUIEvent*>(at)->modifiers());
-    break;
+  if (view != nullptr) {
+    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
+      event->set_source_capabilities(
+          record->Get(/*fires_touch_events=*/synthetic_source == kMouseSourceTouch, view));
+    }
   }
-  if (underlying != nullptr && underlying->IsMouseEvent()) {
-    const auto* mouse = static_cast<const MouseEvent*>(underlying);
-    event->screen_x_ = mouse->screen_x_;
-    event->screen_y_ = mouse->screen_y_;
-    event->InitCoordinates(mouse->client_x_, mouse->client_y_);
-  }
+  event->set_modifiers(modifiers);
+  event->screen_x_ = screen_x;
+  event->screen_y_ = screen_y;
+  event->movement_x_ = movement_x;
+  event->movement_y_ = movement_y;
+  event->buttons_ = buttons;
+  event->synthetic_source_ = synthetic_source;
+  event->no_position_ = synthetic_source == kMouseSourceSimulated;
+  event->region_ = region;
+  event->SetCoordinatesFromRootFrame(root_x, root_y);
   return event;
 }
+
+MouseEvent* MouseEvent::CreateSimulated(const RefString& type, EventTarget* view, Event* underlying,
+                                        int32_t creation_scope) {
+  // The modifiers of the first event down the chain that has key states.
+  uint32_t modifiers = 0;
+  for (Event* event = underlying; event != nullptr; event = event->underlying_event()) {
+    if (event->IsMouseEvent() || event->HasKeyStates()) {
+      modifiers = static_cast<KeyStateUIEvent*>(event)->modifiers();
+      break;
+    }
+  }
+  int32_t source = kMouseSourceSimulated;
+  int32_t screen_x = 0;
+  int32_t screen_y = 0;
+  int64_t time_stamp = EventTimeNow();
+  MouseEvent* mouse = nullptr;
+  if (underlying != nullptr) {
+    time_stamp = underlying->time_stamp();
+    if (underlying->IsMouseEvent()) {
+      mouse = static_cast<MouseEvent*>(underlying);
+      source = kMouseSourceReal;
+      screen_x = static_cast<int32_t>(mouse->screen_x_);
+      screen_y = static_cast<int32_t>(mouse->screen_y_);
+    }
+  }
+  MouseEvent* event = ConstructFromValues(type, /*cancelable=*/true, view, screen_x, screen_y, 0, 0,
+                                          0, 0, modifiers, 0, time_stamp, source, RefString());
+  if (creation_scope == kSimulatedByUserAgent) event->SetTrusted();
+  // Note: the new event is fresh, so it cannot stand in the underlying event's chain yet; the
+  // test still guards a caller that passes an event whose chain leads back here.
+  bool in_chain = false;
+  for (Event* link = underlying; link != nullptr; link = link->underlying_event()) {
+    if (link == event) in_chain = true;
+  }
+  if (!in_chain && underlying != nullptr) {
+    event->SetUnderlyingEvent(underlying);
+    HeapWriteBarrier(event, underlying);
+  }
+  if (mouse != nullptr) event->InitCoordinates(trunc(mouse->client_x_), trunc(mouse->client_y_));
+  return event;
+}
+
+void MouseEvent::InitMouseEvent(const RefString& type, bool bubbles, bool cancelable,
+                                EventTarget* view, int32_t detail, int32_t screen_x,
+                                int32_t screen_y, int32_t client_x, int32_t client_y, bool ctrl_key,
+                                bool alt_key, bool shift_key, bool meta_key, int16_t button,
+                                EventTarget* related_target, bool from_isolated_world) {
+  if (IsBeingDispatched()) return;
+  if (from_isolated_world && ctrl_key) g_isolated_world_used_ctrl_key.store(true);
+  set_modifiers((ctrl_key ? kModifierControl : 0) | (alt_key ? kModifierAlt : 0) |
+                (shift_key ? kModifierShift : 0) | (meta_key ? kModifierMeta : 0));
+  InitEvent(type, bubbles, cancelable);
+  UIEventInit init;
+  init.view = view;
+  init.detail = detail;
+  InitUIEvent(init);
+  set_source_capabilities(nullptr);
+  screen_x_ = screen_x;
+  screen_y_ = screen_y;
+  button_ = button;
+  buttons_ = 0;
+  related_target_ = related_target;
+  HeapWriteBarrier(this, related_target);
+  InitCoordinates(client_x, client_y);
+}
+
+double MouseEvent::OffsetX() {
+  if (no_position_) return 0;
+  if (!has_relative_position_) ComputeRelativePosition();
+  return round(offset_x_);
+}
+
+double MouseEvent::OffsetY() {
+  if (no_position_) return 0;
+  if (!has_relative_position_) ComputeRelativePosition();
+  return round(offset_y_);
+}
+
+double MouseEvent::LayerX() {
+  if (!has_relative_position_) ComputeRelativePosition();
+  return layer_x_;
+}
+
+double MouseEvent::LayerY() {
+  if (!has_relative_position_) ComputeRelativePosition();
+  return layer_y_;
+}
+
+bool IsolatedWorldInitMouseEventUsedCtrlKey() { return g_isolated_world_used_ctrl_key.load(); }
 
 void MouseEvent::CopyInputFrom(const MouseEvent& other) {
   button_ = other.button_;
@@ -273,12 +444,43 @@ void MouseEvent::ConstructFromInit(const RefString& type, const MouseEventInit& 
 void MouseEvent::InitCoordinates(double client_x, double client_y) {
   client_x_ = client_x;
   client_y_ = client_y;
-  // With no scroll offset the page position is the client position; with a zoom of 1 the
-  // absolute position is the page position.
-  page_x_ = client_x;
-  page_y_ = client_y;
-  absolute_x_ = page_x_;
-  absolute_y_ = page_y_;
+  double scroll_x = 0;
+  double scroll_y = 0;
+  ScrollOffsetInCssPixels(view(), &scroll_x, &scroll_y);
+  page_x_ = client_x + scroll_x;
+  page_y_ = client_y + scroll_y;
+  layer_x_ = offset_x_ = page_x_;
+  layer_y_ = offset_y_ = page_y_;
+  UpdateAbsoluteLocation();
+  has_relative_position_ = false;
+}
+
+void MouseEvent::SetCoordinatesFromRootFrame(int32_t x, int32_t y) {
+  double page_x = 0;
+  double page_y = 0;
+  double scroll_x = 0;
+  double scroll_y = 0;
+  // Note: a frame in this process is a main frame's, whose root-frame position is its
+  // viewport's; the view's scroll offset is already in CSS pixels, so the page position needs
+  // no further scaling by the zoom. Without a view (or its frame view) nothing scrolls: the
+  // position is kept as it came.
+  if (!no_position_) {
+    ScrollOffsetInCssPixels(view(), &scroll_x, &scroll_y);
+    page_x = x + scroll_x;
+    page_y = y + scroll_y;
+  }
+  page_x_ = layer_x_ = offset_x_ = page_x;
+  page_y_ = layer_y_ = offset_y_ = page_y;
+  client_x_ = page_x - scroll_x;
+  client_y_ = page_y - scroll_y;
+  UpdateAbsoluteLocation();
+  has_relative_position_ = false;
+}
+
+void MouseEvent::UpdateAbsoluteLocation() {
+  float zoom = ViewZoomFactor();
+  absolute_x_ = page_x_ * zoom;
+  absolute_y_ = page_y_ * zoom;
 }
 
 void MouseEvent::Trace(GcTracer* tracer) const {

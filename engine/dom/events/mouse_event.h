@@ -9,9 +9,11 @@
 //                                                          /*detail=*/1, RefString(), nullptr);
 //   event->client_x();   // the root-frame position in the window's document
 //
-// Positions come from the native record's root-frame position: the frame view of this engine
-// keeps no scroll offset and no zoom yet, so the client, page and absolute positions of a main
-// frame's event are that position. Collected; main thread only.
+// Positions come from the native record's root-frame position (a main frame's root-frame position
+// is its viewport's): the page position adds the view's scroll offset, in CSS pixels; the absolute
+// position is the page position times the frame's page zoom. The offset position (inside the
+// target's padding box) and the layer position are computed for the current target on first
+// read, after style and layout. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_MOUSE_EVENT_H_
 #define ENGINE_DOM_EVENTS_MOUSE_EVENT_H_
@@ -57,15 +59,34 @@ class MouseEvent : public KeyStateUIEvent {
   static MouseEvent* Create(const RefString& type, EventTarget* view,
                             const runtime_base::NativeMouseInput& input, int32_t detail,
                             const RefString& region, EventTarget* related_target);
-  // An event of a simulated click step: bubbles, cancels and is composed; the key states come
-  // from the first mouse or keyboard event along the chain of `underlying` events, the positions
-  // from an underlying mouse event, the time from the underlying event or now.
-  static MouseEvent* CreateSimulated(const RefString& type, EventTarget* view, Event* underlying);
   // The button, buttons, modifiers and related target of `other`, with its screen and client
   // positions cut to whole numbers.
   void CopyInputFrom(const MouseEvent& other);
   // The script constructor's event: the dictionary's members, real mouse input.
   void ConstructFromInit(const RefString& type, const MouseEventInit& init);
+  // An engine-made event from integer values: bubbles, detail 0, button 0, no related target;
+  // a simulated one (kMouseSourceSimulated) carries no position. The client, page and offset
+  // positions follow the root-frame position.
+  static MouseEvent* ConstructFromValues(const RefString& type, bool cancelable, EventTarget* view,
+                                         int32_t screen_x, int32_t screen_y, int32_t root_x,
+                                         int32_t root_y, int32_t movement_x, int32_t movement_y,
+                                         uint32_t modifiers, uint16_t buttons, int64_t time_stamp,
+                                         int32_t synthetic_source, const RefString& region);
+  // The event of a simulated click (or another simulated mouse event) standing for `underlying`
+  // (may be null): the modifiers of the first key-state or mouse event down its chain, a real
+  // mouse event's time, screen and client positions, else a simulated source without position
+  // and now as its time. Trusted only for `creation_scope` kSimulatedByUserAgent. The underlying
+  // event is kept unless that would make a cycle.
+  static MouseEvent* CreateSimulated(const RefString& type, EventTarget* view, Event* underlying,
+                                     int32_t creation_scope);
+  // The legacy initMouseEvent: nothing while the event is dispatched; otherwise the UIEvent
+  // part, the modifiers from the four key flags, the screen position, the button (buttons 0),
+  // the related target and the client position. `from_isolated_world`: the caller's script runs
+  // in an isolated world (its ctrlKey use is recorded process-wide).
+  void InitMouseEvent(const RefString& type, bool bubbles, bool cancelable, EventTarget* view,
+                      int32_t detail, int32_t screen_x, int32_t screen_y, int32_t client_x,
+                      int32_t client_y, bool ctrl_key, bool alt_key, bool shift_key, bool meta_key,
+                      int16_t button, EventTarget* related_target, bool from_isolated_world);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "MouseEvent"; }
@@ -76,6 +97,7 @@ class MouseEvent : public KeyStateUIEvent {
   EventDispatchRecord* CreateDispatchRecord() override;
   bool IsMouseEvent() const override { return true; }
   void Trace(GcTracer* tracer) const override;
+  void InvalidateRelativePosition() { has_relative_position_ = false; }
   // The legacy `which`: the button plus one (0 for no button).
   uint32_t which() const override { return static_cast<uint32_t>(button_ + 1); }
 
@@ -87,15 +109,36 @@ class MouseEvent : public KeyStateUIEvent {
   double page_y() const { return page_y_; }
   double movement_x() const { return movement_x_; }
   double movement_y() const { return movement_y_; }
+  // The position inside the current target's padding box in CSS pixels, rounded to whole
+  // pixels; 0 for an event without position.
+  double OffsetX();
+  double OffsetY();
+  // The page position less the locations of the layers around the current target.
+  double LayerX();
+  double LayerY();
+  // The page zoom factor of the view's frame (1 without one).
+  float ViewZoomFactor() const;
   int16_t button() const { return button_; }
   uint16_t buttons() const { return buttons_; }
   EventTarget* related_target() const { return related_target_; }
   int32_t synthetic_source() const { return synthetic_source_; }
   const RefString& region() const { return region_; }
 
+ protected:
+  // A new target: the offset and layer positions are computed again on the next read.
+  void TargetChanged() override { InvalidateRelativePosition(); }
+
  private:
-  // The client position (x, y) with the page and absolute positions following it.
+  // The client position (x, y) with the page, layer, offset and absolute positions following it.
   void InitCoordinates(double client_x, double client_y);
+  // A root-frame position (x, y): the page position adds the view's scroll offset (for a view
+  // with a frame and an event with position); the client position is the page less the scroll.
+  void SetCoordinatesFromRootFrame(int32_t x, int32_t y);
+  // The absolute position: the page position times the view's zoom factor.
+  void UpdateAbsoluteLocation();
+  // The offset and layer positions for the current target (nothing for a target that is no
+  // node), after the document's pending style and layout work.
+  void ComputeRelativePosition();
 
   double screen_x_ = 0;
   double screen_y_ = 0;
@@ -107,13 +150,27 @@ class MouseEvent : public KeyStateUIEvent {
   double page_y_ = 0;
   double absolute_x_ = 0;
   double absolute_y_ = 0;
+  double layer_x_ = 0;
+  double layer_y_ = 0;
+  double offset_x_ = 0;
+  double offset_y_ = 0;
   bool no_position_ = false;
+  bool has_relative_position_ = false;
   int16_t button_ = 0;
   uint16_t buttons_ = 0;
   EventTarget* related_target_ = nullptr;
   int32_t synthetic_source_ = kMouseSourceReal;
   RefString region_;
 };
+
+// Who made a simulated event: script (untrusted) or the engine for the user.
+inline constexpr int32_t kSimulatedByScript = 0;
+inline constexpr int32_t kSimulatedByUserAgent = 1;
+
+// The view's scroll offset in CSS pixels: a window's with a frame and a frame view, else (0, 0).
+void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y);
+// Whether a script of an isolated world passed ctrlKey to initMouseEvent in this process.
+bool IsolatedWorldInitMouseEventUsedCtrlKey();
 
 v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 

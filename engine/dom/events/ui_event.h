@@ -94,6 +94,7 @@ class KeyStateUIEvent : public UIEvent {
   bool GetModifierState(const char* key) const;
   uint32_t modifiers() const { return modifiers_; }
   void set_modifiers(uint32_t modifiers) { modifiers_ = modifiers; }
+  bool HasKeyStates() const override { return true; }
 
  protected:
   // The UIEvent part; no modifier held.

@@ -620,6 +620,8 @@ void HtmlElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   DomServices::Current().html->HtmlChildrenChanged(*this);
 }
 
+int32_t HtmlElement::TabIndex() const { return SupportsFocus() ? Element::TabIndex() : -1; }
+
 bool HtmlElement::IsPresentationAttribute(const QualifiedName* name) const {
   return DomServices::Current().html->IsSharedPresentationAttribute(*this, name);
 }

@@ -694,6 +694,9 @@ class HtmlElement : public Element {
   void OnAttributeChanged(const AttributeChange& change) override;
   // The base's children-changed steps, then the HTML layer's (auto direction).
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  // The script-visible tab index: the element's own while it can take the focus at all, else -1
+  // whatever its tabindex attribute says.
+  int32_t TabIndex() const override;
   // Whether `name` maps to style, and that style added to `style` (the shared attributes here).
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,

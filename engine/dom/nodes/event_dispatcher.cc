@@ -95,9 +95,10 @@ void DispatchSimulatedClick(Node* node, Event* underlying, SimulatedClickEvents 
                             ? DomServices::Current().html->WindowOf(*document)
                             : nullptr;
   auto dispatch = [&](const InternedString& type) {
-    MouseEvent* event = MouseEvent::CreateSimulated(type.string(), window, underlying);
-    if (creation == SimulatedClickCreation::kFromUserAgent) event->SetTrusted();
-    event->SetUnderlyingEvent(underlying);
+    MouseEvent* event = MouseEvent::CreateSimulated(
+        type.string(), window, underlying,
+        creation == SimulatedClickCreation::kFromUserAgent ? kSimulatedByUserAgent
+                                                           : kSimulatedByScript);
     DispatchEventAtNode(node, EventDispatchRecord::Create(event));
   };
   auto set_active = [&](bool active) {

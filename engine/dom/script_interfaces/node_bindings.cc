@@ -24,6 +24,7 @@
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -608,6 +609,7 @@ void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // click(): a click that script asked for (its events are not trusted), with no mouse events
 // before it. Elements of every namespace take it while wrappers have Element's interface.
 void ClickMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderElement(info) == nullptr) return;
   DispatchSimulatedClick(HolderElement(info), nullptr, SimulatedClickEvents::kClickOnly,
                          SimulatedClickCreation::kFromScript);
 }
@@ -814,6 +816,21 @@ void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 void IdSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeSetter(info, GetDomNames().id_attr, "id");
+}
+// tabIndex: the element's tab index (-1 for an HTML element that cannot take the focus); setting
+// writes the tabindex attribute.
+void TabIndexGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderElement(info)->TabIndex());
+}
+void TabIndexSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "tabIndex");
+  int32_t value = ToInt32Fast(info.GetIsolate(), info[0], errors, kWrapConversion);
+  if (errors.HadError()) return;
+  std::string text = std::to_string(value);
+  RefString attribute;
+  MakeRefStringFromUtf8(&attribute, text.data(), text.size());
+  HolderElement(info)->SetAttribute(GetDomNames().tabindex_attr, attribute);
 }
 void ClassNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReflectedAttributeGetter(info, GetDomNames().class_attr);
@@ -1148,6 +1165,7 @@ const MemberEntry kElementAccessors[] = {
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
+    {"tabIndex", &TabIndexGetter, &TabIndexSetter, nullptr, nullptr, kReader},
     {"clientHeight", &IntGeometryGetter<&Element::ClientHeight>, nullptr, nullptr, nullptr,
      kReader},
     {"clientLeft", &IntGeometryGetter<&Element::ClientLeft>, nullptr, nullptr, nullptr, kReader},
@@ -1195,6 +1213,7 @@ const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
     {"focus", &FocusMethod, 0, kMethod},
     {"blur", &BlurMethod, 0, kMethod},
+    {"click", &ClickMethod, 0, kMethod},
     {"computedStyleMap", &ComputedStyleMapMethod, 0, kMethod},
     {"insertAdjacentElement", &InsertAdjacentElementMethod, 2, kMethod},
     {"insertAdjacentText", &InsertAdjacentTextMethod, 2, kMethod},
@@ -1209,7 +1228,6 @@ const MethodEntry kElementMethods[] = {
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
     {"hasAttributeNS", &HasAttributeNSMethod, 2, kMethod},
-    {"click", &ClickMethod, 0, kMethod},
     {"removeAttributeNS", &RemoveAttributeNSMethod, 2, kMethod},
     {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
     {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},

@@ -1,0 +1,83 @@
+// The process's counts of windows listening for unload and for a main frame's beforeunload: what
+// the platform and the embedder hear, and the uses the listeners count.
+
+#include "engine/html/window_listener_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/html/window_object.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+std::vector<int32_t>* g_platform_log = nullptr;
+
+class RecordingEmbedder final : public WindowEmbedder {
+ public:
+  void TrackedListenersChanged(int32_t kind, bool present) override {
+    log.push_back(kind * 10 + (present ? 1 : 0));
+  }
+  std::vector<int32_t> log;
+};
+
+class WindowListenerCountsTest : public RenderedFrameTest {
+ protected:
+  void SetUp() override {
+    RenderedFrameTest::SetUp();
+    g_platform_log = &platform_;
+    WindowListenerCountTable::SetPlatformObserver(
+        [](int32_t argument) { g_platform_log->push_back(argument); });
+  }
+  void TearDown() override {
+    WindowListenerCountTable::SetPlatformObserver(nullptr);
+    g_platform_log = nullptr;
+    RenderedFrameTest::TearDown();
+  }
+  std::vector<int32_t> platform_;
+};
+
+TEST_F(WindowListenerCountsTest, OnlyTheFirstAndLastListeningWindowAreAnnounced) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  RecordingEmbedder embedder;
+  frame->window()->set_embedder(&embedder);
+  WindowListenerCountTable& unload = WindowListenerCountTable::Unload();
+  ASSERT_TRUE(unload.empty());
+  RunInFrame(frame,
+             "var f = () => {}, g = () => {};"
+             "addEventListener('unload', f); addEventListener('unload', g);");
+  EXPECT_EQ(unload.Count(frame->window()), 2);
+  EXPECT_EQ(platform_, std::vector<int32_t>{kTrackedListenersAppeared});
+  EXPECT_EQ(embedder.log, std::vector<int32_t>{kUnloadListenerKind * 10 + 1});
+  EXPECT_GT(frame->document()->FeatureUseCount(kUnloadListenerFeature), 0);
+  RunInFrame(frame, "removeEventListener('unload', f)");
+  EXPECT_EQ(platform_.size(), 1u);
+  RunInFrame(frame, "removeEventListener('unload', g); removeEventListener('unload', g)");
+  EXPECT_TRUE(unload.empty());
+  EXPECT_EQ(platform_, (std::vector<int32_t>{kTrackedListenersAppeared, kTrackedListenersGone}));
+  EXPECT_EQ(embedder.log,
+            (std::vector<int32_t>{kUnloadListenerKind * 10 + 1, kUnloadListenerKind * 10}));
+  frame->window()->set_embedder(nullptr);
+}
+
+TEST_F(WindowListenerCountsTest, AChildFramesBeforeUnloadListenerOnlyCountsItsUse) {
+  InProcessFrame* top = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "a.example", top);
+  WindowListenerCountTable& before_unload = WindowListenerCountTable::MainFrameBeforeUnload();
+  RunInFrame(child, "addEventListener('beforeunload', () => {})");
+  EXPECT_TRUE(before_unload.empty());
+  EXPECT_GT(child->document()->FeatureUseCount(kChildFrameBeforeUnloadListenerFeature), 0);
+  EXPECT_GT(child->document()->FeatureUseCount(kBeforeUnloadListenerFeature), 0);
+  RunInFrame(top, "addEventListener('beforeunload', () => {})");
+  EXPECT_EQ(before_unload.Count(top->window()), 1);
+  EXPECT_EQ(top->document()->FeatureUseCount(kChildFrameBeforeUnloadListenerFeature), 0);
+  // A window that goes leaves the table, whatever its count.
+  WindowListenerCountTable::RemoveWindow(top->window());
+  EXPECT_TRUE(before_unload.empty());
+}
+
+}  // namespace
+}  // namespace engine
