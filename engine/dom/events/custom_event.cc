@@ -45,13 +45,8 @@ bool ReadCustomEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Custo
 void CustomEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "CustomEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   CustomEventInit init;
   if (!ReadCustomEventInit(isolate, info[1], &init, errors)) return;
 
@@ -92,12 +87,9 @@ const MethodEntry kMethods[] = {
 
 void InstallCustomEvent(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "CustomEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&CustomEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  v8::Local<v8::Signature> signature =
+      SetUpEventInterface(isolate, world, t, "CustomEvent", EventTemplate(isolate, world),
+                          &CustomEventConstructor, 1, kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
 }

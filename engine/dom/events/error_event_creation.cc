@@ -97,13 +97,8 @@ bool ReadErrorEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, ErrorE
 void ErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "ErrorEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   ErrorEventInit init;
   if (!ReadErrorEventInit(isolate, info[1], &init, errors)) return;
   ErrorEvent::SourcePosition position;
@@ -169,12 +164,9 @@ const MemberEntry kErrorEventAccessors[] = {
 
 void InstallErrorEvent(v8::Isolate* isolate, const ScriptWorld& world,
                        v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "ErrorEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&ErrorEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kErrorEventAccessors, std::size(kErrorEventAccessors));
+  SetUpEventInterface(isolate, world, t, "ErrorEvent", EventTemplate(isolate, world),
+                      &ErrorEventConstructor, 1, kErrorEventAccessors,
+                      std::size(kErrorEventAccessors));
 }
 
 v8::Local<v8::FunctionTemplate> ErrorEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

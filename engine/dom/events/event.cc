@@ -152,14 +152,41 @@ void ComposedPathMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(result);
 }
 
+}  // namespace
+
+bool BeginEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info, uint32_t required,
+                           BindingErrorState& errors, RefString* type) {
+  if (!BeginScriptConstructor(info, errors)) return false;
+  if (static_cast<uint32_t>(info.Length()) < required) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(required, info.Length()));
+    return false;
+  }
+  *type = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  return !errors.HadError();
+}
+
+v8::Local<v8::Signature> SetUpEventInterface(v8::Isolate* isolate, const ScriptWorld& world,
+                                             v8::Local<v8::FunctionTemplate> t, const char* name,
+                                             v8::Local<v8::FunctionTemplate> parent,
+                                             v8::FunctionCallback constructor, int length,
+                                             const MemberEntry* accessors, size_t count) {
+  SetUpInterfaceTemplate(isolate, t, name, parent, 2);
+  t->SetCallHandler(constructor);
+  t->SetLength(length);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  accessors, count);
+  return signature;
+}
+
+namespace {
+
 // new Event(type, eventInitDict).
 void EventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "Event", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) return errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   EventInit init;
   if (!ReadEventInit(isolate, info[1], "EventInit", &init, errors, nullptr)) return;
   auto* event = MakeGarbageCollected<Event>(type, init.bubbles, init.cancelable, init.composed,

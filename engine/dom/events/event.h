@@ -219,6 +219,23 @@ bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char*
 // The interface template of "Event" for `world`'s class.
 v8::Local<v8::FunctionTemplate> EventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 
+struct MemberEntry;
+
+// The steps every event constructor called from script begins with: the construct-call check,
+// at least `required` arguments, and the event's type converted from the first. False with the
+// error thrown.
+bool BeginEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info, uint32_t required,
+                           BindingErrorState& errors, RefString* type);
+
+// Sets `t` up as the event interface `name` under `parent`, constructed by `constructor` with
+// `length` as its declared argument count, and defines `accessors` on it; gives the signature
+// the interface's other members are defined with.
+v8::Local<v8::Signature> SetUpEventInterface(v8::Isolate* isolate, const ScriptWorld& world,
+                                             v8::Local<v8::FunctionTemplate> t, const char* name,
+                                             v8::Local<v8::FunctionTemplate> parent,
+                                             v8::FunctionCallback constructor, int length,
+                                             const MemberEntry* accessors, size_t count);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_EVENTS_EVENT_H_

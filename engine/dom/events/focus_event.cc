@@ -45,13 +45,8 @@ bool ReadFocusEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, FocusE
 void FocusEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "FocusEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   FocusEventInit init;
   if (!ReadFocusEventInit(isolate, info[1], &init, errors)) return;
   auto* event = MakeGarbageCollected<FocusEvent>(type, init, EventTimeNow());
@@ -77,12 +72,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallFocusEvent(v8::Isolate* isolate, const ScriptWorld& world,
                        v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "FocusEvent", UIEventTemplate(isolate, world), 2);
-  t->SetCallHandler(&FocusEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, "FocusEvent", UIEventTemplate(isolate, world),
+                      &FocusEventConstructor, 1, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace

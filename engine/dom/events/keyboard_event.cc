@@ -168,13 +168,8 @@ void InstallKeyboardEvent(v8::Isolate* isolate, const ScriptWorld& world,
 void ConstructKeyboardEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "KeyboardEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   UIEventInit init;
   uint32_t modifiers = 0;
   if (!ReadUIEventInit(isolate, info[1], "KeyboardEventInit", &init, &modifiers, errors)) return;

@@ -101,13 +101,8 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
 void MouseEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "MouseEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   MouseEventInit init;
   if (!ReadMouseEventInit(isolate, info[1], &init, errors)) return;
   auto* event = MakeGarbageCollected<MouseEvent>();
@@ -243,12 +238,9 @@ const MethodEntry kMethods[] = {
 
 void InstallMouseEvent(v8::Isolate* isolate, const ScriptWorld& world,
                        v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "MouseEvent", UIEventTemplate(isolate, world), 2);
-  t->SetCallHandler(&MouseEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  v8::Local<v8::Signature> signature =
+      SetUpEventInterface(isolate, world, t, "MouseEvent", UIEventTemplate(isolate, world),
+                          &MouseEventConstructor, 1, kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
 }

@@ -77,13 +77,8 @@ void StateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void PopStateEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "PopStateEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   EventInit init;
   v8::Local<v8::Object> dictionary;
   if (!ReadEventInit(isolate, info[1], "PopStateEventInit", &init, errors, &dictionary)) return;
@@ -112,12 +107,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallPopStateEvent(v8::Isolate* isolate, const ScriptWorld& world,
                           v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "PopStateEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&PopStateEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, "PopStateEvent", EventTemplate(isolate, world),
+                      &PopStateEventConstructor, 1, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace

@@ -58,13 +58,8 @@ bool ReadProgressEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value,
 void ProgressEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "ProgressEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   ProgressEventInit init;
   if (!ReadProgressEventInit(isolate, info[1], &init, errors)) return;
   auto* event = MakeGarbageCollected<ProgressEvent>(type, init, init.length_computable, init.loaded,
@@ -105,12 +100,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallProgressEvent(v8::Isolate* isolate, const ScriptWorld& world,
                           v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "ProgressEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&ProgressEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, "ProgressEvent", EventTemplate(isolate, world),
+                      &ProgressEventConstructor, 1, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace

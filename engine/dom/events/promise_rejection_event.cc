@@ -49,13 +49,8 @@ void ReasonGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void PromiseRejectionEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "PromiseRejectionEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 2) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(2, info.Length()));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 2, errors, &type)) return;
   EventInit init;
   v8::Local<v8::Object> object;
   if (!ReadEventInit(isolate, info[1], "PromiseRejectionEventInit", &init, errors, &object)) {
@@ -96,12 +91,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallPromiseRejectionEvent(v8::Isolate* isolate, const ScriptWorld& world,
                                   v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "PromiseRejectionEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&PromiseRejectionEventConstructor);
-  t->SetLength(2);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, "PromiseRejectionEvent", EventTemplate(isolate, world),
+                      &PromiseRejectionEventConstructor, 2, kAccessors, std::size(kAccessors));
 }
 
 v8::Local<v8::FunctionTemplate> PromiseRejectionEventTemplate(v8::Isolate* isolate,

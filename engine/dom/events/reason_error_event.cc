@@ -112,13 +112,8 @@ bool ReadTextMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, cons
 void ReasonErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, kInterface, nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   EventInit init;
   v8::Local<v8::Object> dictionary;
   if (!ReadEventInit(isolate, info[1], "ReasonErrorEventInit", &init, errors, &dictionary)) return;
@@ -155,12 +150,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallReasonErrorEvent(v8::Isolate* isolate, const ScriptWorld& world,
                              v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, kInterface, EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&ReasonErrorEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, kInterface, EventTemplate(isolate, world),
+                      &ReasonErrorEventConstructor, 1, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace

@@ -70,13 +70,8 @@ UIEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void UIEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "UIEvent", nullptr);
-  if (!BeginScriptConstructor(info, errors)) return;
-  if (info.Length() < 1) {
-    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
-    return;
-  }
-  RefString type = ConvertToRefString(isolate, info[0], errors);
-  if (errors.HadError()) return;
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
   UIEventInit init;
   if (!ReadUIEventInit(isolate, info[1], "UIEventInit", &init, nullptr, errors)) return;
   auto* event =
@@ -122,12 +117,8 @@ const MemberEntry kAccessors[] = {
 
 void InstallUIEvent(v8::Isolate* isolate, const ScriptWorld& world,
                     v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "UIEvent", EventTemplate(isolate, world), 2);
-  t->SetCallHandler(&UIEventConstructor);
-  t->SetLength(1);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  SetUpEventInterface(isolate, world, t, "UIEvent", EventTemplate(isolate, world),
+                      &UIEventConstructor, 1, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace
