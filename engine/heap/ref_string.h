@@ -20,6 +20,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string_view>
 #include <utility>
 
 #include "base/check/check.h"
@@ -148,6 +149,14 @@ inline RefString MakeRefString16(const char16_t* units, uint32_t count) {
 inline RefStringSpan SpanFromCString(const char* text) {
   return RefStringSpan{EmptyStringRecord(), text,
                        text == nullptr ? 0u : static_cast<uint32_t>(strlen(text))};
+}
+
+// Whether `value` is `text` when ASCII letters are compared without case (by length and
+// characters, across widths); the null string equals "".
+inline bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view text) {
+  return runtime_base::StringSpansEqualIgnoringAsciiCase(
+      RefStringSpan::FromRefString(value),
+      RefStringSpan{EmptyStringRecord(), text.data(), static_cast<uint32_t>(text.size())});
 }
 
 inline bool RefString::EqualsCString(const char* text) const {

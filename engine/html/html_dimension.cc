@@ -21,18 +21,6 @@ bool IsValueSpace(char16_t c) {
 }
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
 
-// Whether `value` is `word` (lower-case ASCII), ignoring ASCII case.
-bool EqualsIgnoringAsciiCaseText(const RefString& value, const char* word) {
-  uint32_t i = 0;
-  for (; word[i] != '\0'; ++i) {
-    if (i >= value.Length()) return false;
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(word[i])) return false;
-  }
-  return i == value.Length();
-}
-
 // Reads `digits` as an unsigned 32-bit number; false when it does not fit.
 bool ReadUnsigned(const std::u16string& digits, uint64_t* value) {
   uint64_t result = 0;
@@ -180,7 +168,7 @@ void ApplyAlignmentAttributeToStyle(const RefString& value, MutablePropertySet* 
   };
   StyleValuePool& pool = StyleValuePool::Instance();
   for (const Alignment& alignment : kAlignments) {
-    if (!EqualsIgnoringAsciiCaseText(value, alignment.word)) continue;
+    if (!EqualsIgnoringAsciiCase(value, alignment.word)) continue;
     if (alignment.float_keyword != 0) {
       (void)style->SetExpandingShorthand(
           kPropertyFloat, pool.GetIdentifierStyleValue(alignment.float_keyword), false);

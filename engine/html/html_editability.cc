@@ -11,17 +11,6 @@
 namespace engine {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const RefString& value, const char* word) {
-  uint32_t i = 0;
-  for (; word[i] != '\0'; ++i) {
-    if (i >= value.Length()) return false;
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(word[i])) return false;
-  }
-  return i == value.Length();
-}
-
 // The elements of other namespaces that take part in editing: svg and math.
 bool IsEditableForeignElement(const Element& element) {
   static const InternedString* const kSvg = new InternedString("svg");

@@ -43,17 +43,6 @@
 namespace engine {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const RefString& value, const char* text) {
-  size_t length = strlen(text);
-  if (value.Length() != length) return false;
-  for (uint32_t i = 0; i < value.Length(); ++i) {
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(text[i])) return false;
-  }
-  return true;
-}
-
 // Sets `id` from the attribute's text through the style parser; empty text removes it.
 void SetPropertyFromText(MutablePropertySet* style, int32_t id, const RefString& value) {
   if (value.IsEmpty()) {

@@ -38,17 +38,6 @@ RefString MessageWithName(const char* prefix, const RefString& name) {
   return out;
 }
 
-bool EqualsIgnoringAsciiCase(const RefString& name, const char* text) {
-  uint32_t length = static_cast<uint32_t>(strlen(text));
-  if (name.Length() != length) return false;
-  for (uint32_t i = 0; i < length; ++i) {
-    char16_t c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(text[i])) return false;
-  }
-  return true;
-}
-
 int32_t UnitSuffixCode(const RefString& name) {
   RefStringRecord* record = name.record();
   if (record == nullptr) return 0;

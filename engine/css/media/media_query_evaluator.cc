@@ -26,17 +26,6 @@ constexpr float kPrintResolution = 300.0f / 96;
 constexpr double kDpcmScale = 1000;
 constexpr double kDpcmOffset = 0.5;
 
-bool EqualsIgnoringAsciiCase(const RefString& text, const char* literal) {
-  size_t length = strlen(literal);
-  if (text.Length() != length) return false;
-  for (uint32_t i = 0; i < length; ++i) {
-    char16_t c = text[i];
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c != static_cast<unsigned char>(literal[i])) return false;
-  }
-  return true;
-}
-
 bool EqualsIgnoringAsciiCase(const RefString& a, const RefString& b) {
   if (a.Length() != b.Length()) return false;
   for (uint32_t i = 0; i < a.Length(); ++i) {

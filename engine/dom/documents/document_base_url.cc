@@ -25,16 +25,6 @@ std::string_view TrimHtmlWhitespace(std::string_view text) {
   return text.substr(begin, end - begin + 1);
 }
 
-bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
-  if (value.Length() != lower.size()) return false;
-  for (uint32_t i = 0; i < value.Length(); ++i) {
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return true;
-}
-
 bool TextContains(const RefString& text, char16_t wanted) {
   for (uint32_t i = 0; i < text.Length(); ++i) {
     if (text[i] == wanted) return true;

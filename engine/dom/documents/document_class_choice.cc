@@ -15,17 +15,6 @@ constexpr const char kIconType[] = "image/vnd.microsoft.icon";
 constexpr const char kPlainType[] = "text/plain";
 constexpr const char kSvgType[] = "image/svg+xml";
 
-bool EqualsIgnoringAsciiCase(const RefString& text, const char* ascii_lower) {
-  uint32_t i = 0;
-  for (; ascii_lower[i] != '\0'; ++i) {
-    if (i >= text.Length()) return false;
-    char16_t c = text[i];
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c != ascii_lower[i]) return false;
-  }
-  return i == text.Length();
-}
-
 bool Asks(const std::function<bool(const RefString&)>& test, const RefString& type) {
   return test && test(type);
 }

@@ -25,17 +25,6 @@
 namespace engine {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const RefString& value, const char* lower) {
-  uint32_t length = value.Length();
-  for (uint32_t i = 0; i < length; ++i) {
-    char16_t c = value[i];
-    if (lower[i] == '\0') return false;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return lower[length] == '\0';
-}
-
 bool IsHtmlSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }

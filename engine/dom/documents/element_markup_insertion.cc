@@ -29,16 +29,6 @@ constexpr uint64_t kMaxStringLength = std::numeric_limits<int32_t>::max();
 
 enum class Position { kBeforeBegin, kAfterBegin, kBeforeEnd, kAfterEnd, kNone };
 
-bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
-  if (value.Length() != lower.size()) return false;
-  for (uint32_t i = 0; i < value.Length(); ++i) {
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return true;
-}
-
 Position PositionOf(const RefString& where) {
   if (EqualsIgnoringAsciiCase(where, "beforebegin")) return Position::kBeforeBegin;
   if (EqualsIgnoringAsciiCase(where, "afterbegin")) return Position::kAfterBegin;

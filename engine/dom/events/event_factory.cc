@@ -74,18 +74,6 @@ const EventRow kRows[] = {
     {"webkittransitionevent", 1191, &MakeEmpty<TransitionEvent>},
 };
 
-// True when `name` equals the lower-case `row` with only ASCII letters folded.
-bool EqualsIgnoringAsciiCase(const RefString& name, const char* row) {
-  uint32_t length = name.Length();
-  for (uint32_t i = 0; i < length; ++i) {
-    if (row[i] == '\0') return false;
-    char16_t unit = name[i];
-    if (unit >= 'A' && unit <= 'Z') unit = static_cast<char16_t>(unit + ('a' - 'A'));
-    if (unit != static_cast<unsigned char>(row[i])) return false;
-  }
-  return row[length] == '\0';
-}
-
 }  // namespace
 
 Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& interface_name) {

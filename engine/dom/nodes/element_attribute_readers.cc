@@ -14,16 +14,6 @@
 namespace engine {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const RefString& value, std::string_view lower) {
-  if (value.Length() != lower.size()) return false;
-  for (uint32_t i = 0; i < value.Length(); ++i) {
-    char16_t c = value[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return true;
-}
-
 // `text` (already trimmed) resolved as its document resolves URLs, against the base URL (a blank
 // page's parent's); without a document only an absolute URL resolves.
 runtime_base::ParsedUrl ResolveAgainstBase(Document* document, const RefString& text) {

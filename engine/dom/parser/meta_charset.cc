@@ -31,14 +31,6 @@ RefString Substring(const RefString& text, uint32_t start, uint32_t count) {
                        : runtime_base::MakeStringRecord16(record->Characters16() + start, count));
 }
 
-bool EqualsIgnoringAsciiCase(const RefString& text, const char* ascii_lower) {
-  uint32_t i = 0;
-  for (; ascii_lower[i] != '\0'; ++i) {
-    if (i >= text.Length() || AsciiLower(text[i]) != ascii_lower[i]) return false;
-  }
-  return i == text.Length();
-}
-
 runtime_base::TextEncoding EncodingFromLabel(const RefString& label) {
   std::string ascii;
   for (uint32_t i = 0; i < label.Length(); ++i) {
