@@ -30,7 +30,11 @@ void QueueOnCurrentInstance(std::function<void()> task) {
 
 }  // namespace
 
+// More reactions than this waiting for one element is a runaway enqueue, not a page's work.
+constexpr size_t kMaxReactionsPerElement = size_t{1} << 24;
+
 void ElementReactionQueue::Add(std::unique_ptr<CustomElementReaction> reaction) {
+  KILN_CHECK(reactions_.size() < kMaxReactionsPerElement, "too many custom element reactions");
   reactions_.push_back(std::move(reaction));
 }
 
