@@ -165,10 +165,11 @@ void CustomElementReactionsStack::PopFrameAndInvoke() {
   std::unique_ptr<ElementQueue> queue = std::move(TopFrame());
   frames_.pop_back();
   if (queue) {
-    // Reactions may open scopes of their own; they push and pop above the frames left.
+    // Reactions may open scopes of their own, which push and pop above the frames left, and may
+    // enqueue through a still open outer scope, whose first enqueue pushes its frame and keeps it.
     size_t depth = frames_.size();
     PopElementQueue(*queue);
-    KILN_CHECK(frames_.size() == depth, "custom element reactions frames unbalanced");
+    KILN_CHECK(frames_.size() >= depth, "custom element reactions frames unbalanced");
   }
 }
 

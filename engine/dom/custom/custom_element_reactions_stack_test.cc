@@ -116,13 +116,33 @@ TEST_F(CustomElementReactionsStackTest, AReactionEnqueuedForAnotherElementRunsIn
   EXPECT_TRUE(log_.empty());
 }
 
+// A closing scope's queue leaves the stack before its reactions run: what they enqueue through an
+// outer scope that had enqueued nothing yet waits for that scope, in a frame of its own.
+TEST_F(CustomElementReactionsStackTest, AReactionEnqueuingThroughAnOuterScopeWaitsForIt) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("span");
+  {
+    ReactionsStackScope outer(stack_);
+    {
+      ReactionsStackScope inner(stack_);
+      inner.Enqueue(a, Log("a", [&] { outer.Enqueue(b, Log("b")); }));
+    }
+    EXPECT_EQ(log_, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(stack_.frame_count(), 1u);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(stack_.frame_count(), 0u);
+}
+
 TEST_F(CustomElementReactionsStackTest, TwoBackupEnqueuesQueueOneMicrotask) {
   Element* a = NewElement("div");
+  Element* b = NewElement("span");
   stack_.EnqueueOnBackupElementQueue(a, Log("one"));
+  stack_.EnqueueOnBackupElementQueue(b, Log("b"));
   stack_.EnqueueOnBackupElementQueue(a, Log("two"));
   EXPECT_EQ(microtasks_.size(), 1u);
   RunMicrotasks();
-  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two", "b"}));
   EXPECT_EQ(stack_.backup_queue_size(), 0u);
   stack_.EnqueueOnBackupElementQueue(a, Log("three"));
   EXPECT_EQ(microtasks_.size(), 1u);
