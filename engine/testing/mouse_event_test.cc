@@ -41,6 +41,16 @@ TEST_F(MouseEventTest, TheConstructorReadsPositionsButtonsAndModifiers) {
   EXPECT_EQ(Run("try { new MouseEvent(); 'no' } catch (e) { e.name }"), "TypeError");
 }
 
+TEST_F(MouseEventTest, TheConstructorKeepsComposedAndTheRelatedTarget) {
+  EXPECT_EQ(Run("var d = document.createElement('div');"
+                "var m = new MouseEvent('mouseover', {relatedTarget: d, composed: true});"
+                "[m.relatedTarget === d, m.composed, new MouseEvent('x').composed].join()"),
+            "true,true,false");
+  EXPECT_EQ(Run("try { new MouseEvent('x', {relatedTarget: {}}); 'no' } catch (e) { e.name }"),
+            "TypeError");
+  EXPECT_EQ(Run("String(new MouseEvent('x', {relatedTarget: null}).relatedTarget)"), "null");
+}
+
 TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
   runtime_base::NativeMouseInput input = runtime_base::MakeNativeMouseInput(
       runtime_base::kInputButtonDown, 12.75f, 30.f, 112.f, 130.f, runtime_base::kMouseButtonNone, 1,

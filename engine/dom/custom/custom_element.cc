@@ -208,12 +208,28 @@ void EnqueueUpgradeReaction(CustomElementDefinition* definition, Element* elemen
   Enqueue(element, std::make_unique<UpgradeReaction>(definition));
 }
 
+void EnqueueCallbackReaction(CustomElementDefinition* definition, Element* element,
+                             CustomElementCallbackKind kind) {
+  switch (kind) {
+    case CustomElementCallbackKind::kConnected:
+      if (definition->HasConnectedCallback()) {
+        Enqueue(element, std::make_unique<ConnectedReaction>(definition));
+      }
+      return;
+    case CustomElementCallbackKind::kDisconnected:
+      if (definition->HasDisconnectedCallback()) {
+        Enqueue(element, std::make_unique<DisconnectedReaction>(definition));
+      }
+      return;
+  }
+}
+
 void EnqueueConnectedReaction(CustomElementDefinition* definition, Element* element) {
-  Enqueue(element, std::make_unique<ConnectedReaction>(definition));
+  EnqueueCallbackReaction(definition, element, CustomElementCallbackKind::kConnected);
 }
 
 void EnqueueDisconnectedReaction(CustomElementDefinition* definition, Element* element) {
-  Enqueue(element, std::make_unique<DisconnectedReaction>(definition));
+  EnqueueCallbackReaction(definition, element, CustomElementCallbackKind::kDisconnected);
 }
 
 void EnqueueAdoptedReaction(CustomElementDefinition* definition, Element* element,
@@ -224,6 +240,7 @@ void EnqueueAdoptedReaction(CustomElementDefinition* definition, Element* elemen
 void EnqueueAttributeChangedReaction(CustomElementDefinition* definition, Element* element,
                                      QualifiedName* name, const RefString& old_value,
                                      const RefString& new_value) {
+  if (!definition->HasAttributeChangedCallback()) return;
   Enqueue(element,
           std::make_unique<AttributeChangedReaction>(definition, name, old_value, new_value));
 }

@@ -57,11 +57,17 @@ void UpgradeElement(CustomElementDefinition* definition, Element* element);
 void EnqueueAttributeReactionsOnUpgrade(CustomElementDefinition* definition, Element* element);
 
 void EnqueueUpgradeReaction(CustomElementDefinition* definition, Element* element);
+// The callbacks a reaction can run without arguments of its own.
+enum class CustomElementCallbackKind { kConnected, kDisconnected };
+// Enqueues a reaction of `kind` only when the definition has that callback.
+void EnqueueCallbackReaction(CustomElementDefinition* definition, Element* element,
+                             CustomElementCallbackKind kind);
 void EnqueueConnectedReaction(CustomElementDefinition* definition, Element* element);
 void EnqueueDisconnectedReaction(CustomElementDefinition* definition, Element* element);
 void EnqueueAdoptedReaction(CustomElementDefinition* definition, Element* element,
                             Document* old_document, Document* new_document);
-// A null value stands for an absent attribute.
+// A null value stands for an absent attribute. Nothing is enqueued when the definition has no
+// attribute-changed callback.
 void EnqueueAttributeChangedReaction(CustomElementDefinition* definition, Element* element,
                                      QualifiedName* name, const RefString& old_value,
                                      const RefString& new_value);

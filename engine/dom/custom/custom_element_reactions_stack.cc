@@ -30,18 +30,27 @@ void QueueOnCurrentInstance(std::function<void()> task) {
 
 }  // namespace
 
-void CustomElementReactionQueue::Add(std::unique_ptr<CustomElementReaction> reaction) {
+// More reactions than this waiting for one element is a runaway enqueue, not a page's work.
+constexpr size_t kMaxReactionsPerElement = size_t{1} << 24;
+
+void ElementReactionQueue::Add(std::unique_ptr<CustomElementReaction> reaction) {
+  KILN_CHECK(reactions_.size() < kMaxReactionsPerElement, "too many custom element reactions");
   reactions_.push_back(std::move(reaction));
 }
 
-void CustomElementReactionQueue::InvokeReactions(Element* element) {
+void ElementReactionQueue::InvokeReactions(Element* element) {
+  being_invoked_ = true;
   while (index_ < reactions_.size()) {
     std::unique_ptr<CustomElementReaction> reaction = std::move(reactions_[index_]);
     ++index_;
     reaction->Invoke(element);
   }
+  being_invoked_ = false;
   index_ = 0;
   reactions_.clear();
+  // The element has left every queue it stood in as far as its reactions go: a later scope at the
+  // same depth must put it on again, or its reactions would wait for a queue already run.
+  enqueued_depth_ = kNeverEnqueued;
 }
 
 Element* ElementQueue::at(size_t i) const {
@@ -58,23 +67,64 @@ CustomElementReactionsStack& CustomElementReactionsStack::Instance() {
 CustomElementReactionsStack::CustomElementReactionsStack(MicrotaskQueuer queue_microtask)
     : queue_microtask_(std::move(queue_microtask)) {}
 
-void CustomElementReactionsStack::Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
-                                          std::unique_ptr<CustomElementReaction> reaction) {
+void CustomElementReactionsStack::CheckThread() const {
   KILN_DCHECK(std::this_thread::get_id() == owner_thread_,
               "custom element reactions are enqueued on their stack's own thread only");
+}
+
+void CustomElementReactionsStack::Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
+                                          std::unique_ptr<CustomElementReaction> reaction) {
+  CheckThread();
   if (!slot) slot = std::make_unique<ElementQueue>();
   slot->Append(element);
-  std::shared_ptr<CustomElementReactionQueue>& queue = reactions_[element];
-  if (!queue) queue = std::make_shared<CustomElementReactionQueue>();
-  queue->Add(std::move(reaction));
+  ElementReactionQueueFor(element).Add(std::move(reaction));
+}
+
+ElementReactionQueue& CustomElementReactionsStack::ElementReactionQueueFor(Element* element) {
+  std::shared_ptr<ElementReactionQueue>& queue = reactions_[element];
+  if (!queue) queue = std::make_shared<ElementReactionQueue>();
+  return *queue;
+}
+
+ElementQueue& CustomElementReactionsStack::MicrotaskElementQueue() {
+  if (!backup_) backup_ = std::make_unique<ElementQueue>();
+  return *backup_;
+}
+
+ElementReactionQueue& CustomElementReactionsStack::EnqueueElementForReactions(Element* element,
+                                                                             int32_t depth) {
+  CheckThread();
+  ElementReactionQueue& queue = ElementReactionQueueFor(element);
+  if (queue.being_invoked()) return queue;
+  if (depth != 0) {
+    KILN_CHECK(depth <= static_cast<int32_t>(frames_.size()),
+               "custom element reactions depth without its frame");
+    if (queue.enqueued_depth() == depth) return queue;
+    queue.set_enqueued_depth(depth);
+    std::unique_ptr<ElementQueue>& frame = frames_[static_cast<size_t>(depth) - 1];
+    if (!frame) frame = std::make_unique<ElementQueue>();
+    frame->Append(element);
+    return queue;
+  }
+  ElementQueue& backup = MicrotaskElementQueue();
+  bool processing = backup.size() != 0;
+  queue.set_enqueued_depth(ElementReactionQueue::kOnMicrotaskQueue);
+  backup.Append(element);
+  if (!processing) queue_microtask_([this] { InvokeBackupQueue(); });
+  return queue;
+}
+
+void CustomElementReactionsStack::EnqueueReaction(
+    Element* element, int32_t depth, std::unique_ptr<CustomElementReaction> reaction) {
+  // The element is on its queue before the reaction joins: a microtask run at once (no script
+  // instance) finds an empty queue, runs nothing and is queued again by the next enqueue.
+  ElementReactionQueue& queue = EnqueueElementForReactions(element, depth);
+  queue.Add(std::move(reaction));
 }
 
 void CustomElementReactionsStack::EnqueueOnBackupElementQueue(
     Element* element, std::unique_ptr<CustomElementReaction> reaction) {
-  bool processing = backup_ && backup_->size() != 0;
-  // Enqueue first, so that a microtask run at once (no script instance) finds the reaction.
-  Enqueue(backup_, element, std::move(reaction));
-  if (!processing) queue_microtask_([this] { InvokeBackupQueue(); });
+  EnqueueReaction(element, 0, std::move(reaction));
 }
 
 void CustomElementReactionsStack::PopElementQueue(ElementQueue& queue) {
@@ -84,8 +134,8 @@ void CustomElementReactionsStack::PopElementQueue(ElementQueue& queue) {
     if (found == reactions_.end() || !found->second) continue;
     // Hold the queue while it runs: a nested scope (a reaction changing its own element) runs and
     // removes the entry before this run is over.
-    std::shared_ptr<CustomElementReactionQueue> running = found->second;
-    CustomElementReactionQueue* ran = running.get();
+    std::shared_ptr<ElementReactionQueue> running = found->second;
+    ElementReactionQueue* ran = running.get();
     ran->InvokeReactions(element);
     KILN_CHECK(ran->IsEmpty(), "reaction queue not empty after it ran");
     // A nested scope may have run and removed the entry already, and an enqueue after that may
@@ -112,14 +162,15 @@ std::unique_ptr<ElementQueue>& CustomElementReactionsStack::TopFrame() {
 }
 
 void CustomElementReactionsStack::PopFrameAndInvoke() {
-  std::unique_ptr<ElementQueue>& top = TopFrame();
-  if (ElementQueue* queue = top.get()) {
-    // Reactions may open scopes of their own and grow the frames; the queue itself stays put.
+  std::unique_ptr<ElementQueue> queue = std::move(TopFrame());
+  frames_.pop_back();
+  if (queue) {
+    // Reactions may open scopes of their own, which push and pop above the frames left, and may
+    // enqueue through a still open outer scope, whose first enqueue pushes its frame and keeps it.
     size_t depth = frames_.size();
     PopElementQueue(*queue);
-    KILN_CHECK(frames_.size() == depth, "custom element reactions frames unbalanced");
+    KILN_CHECK(frames_.size() >= depth, "custom element reactions frames unbalanced");
   }
-  frames_.pop_back();
 }
 
 namespace {
@@ -140,16 +191,13 @@ ReactionsStackScope* ReactionsStackScope::Current() { return g_current_scope; }
 ReactionsStackScope::~ReactionsStackScope() {
   // Reactions run with this scope closed, so that what they enqueue goes to their own scopes.
   g_current_scope = outer_;
-  if (pushed_) stack_.PopFrameAndInvoke();
+  if (depth_ != 0) stack_.PopFrameAndInvoke();
 }
 
 void ReactionsStackScope::Enqueue(Element* element,
                                   std::unique_ptr<CustomElementReaction> reaction) {
-  if (!pushed_) {
-    pushed_ = true;
-    stack_.PushFrame();
-  }
-  stack_.Enqueue(stack_.TopFrame(), element, std::move(reaction));
+  if (depth_ == 0) depth_ = stack_.PushFrame();
+  stack_.EnqueueReaction(element, depth_, std::move(reaction));
 }
 
 }  // namespace engine

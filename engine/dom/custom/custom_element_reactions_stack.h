@@ -8,15 +8,18 @@
 //     scope.Enqueue(element, std::make_unique<MyReaction>(...));
 //   }  // the reaction runs here
 //
-// Every element has at most one reaction queue at a time, kept in the stack's map; an element
-// stands in an element queue once per enqueued reaction, and all of its reactions run at its first
-// position. Only the thread that made the stack (the main thread, for the process's) may enqueue:
-// a debug build traps on any other.
+// Every element has at most one reaction queue at a time, kept in the stack's map. Inside a scope
+// an element stands in that scope's element queue once, however many reactions it gets there (the
+// queue remembers the depth it was last put on); it may stand again in an outer scope's queue and,
+// once per reaction, in the backup queue. All of its reactions run at its first position, and a
+// reaction enqueued while its reactions run joins that run. Only the thread that made the stack
+// (the main thread, for the process's) may enqueue: a debug build traps on any other.
 
 #ifndef ENGINE_DOM_CUSTOM_CUSTOM_ELEMENT_REACTIONS_STACK_H_
 #define ENGINE_DOM_CUSTOM_CUSTOM_ELEMENT_REACTIONS_STACK_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <functional>
 #include <memory>
@@ -36,8 +39,13 @@ class CustomElementReaction {
 };
 
 // The reactions waiting for one element, run in the order they were enqueued.
-class CustomElementReactionQueue {
+class ElementReactionQueue {
  public:
+  // Not on any element queue yet.
+  static constexpr int32_t kNeverEnqueued = -1;
+  // Last put on the backup (microtask) element queue.
+  static constexpr int32_t kOnMicrotaskQueue = 0;
+
   void Add(std::unique_ptr<CustomElementReaction> reaction);
   // Runs each reaction in order (each leaves its slot before it runs, so a reaction added while
   // they run also runs), then empties the queue.
@@ -48,11 +56,20 @@ class CustomElementReactionQueue {
     index_ = 0;
   }
   size_t size() const { return reactions_.size(); }
+  int32_t enqueued_depth() const { return enqueued_depth_; }
+  void set_enqueued_depth(int32_t depth) { enqueued_depth_ = depth; }
+  bool being_invoked() const { return being_invoked_; }
 
  private:
   std::vector<std::unique_ptr<CustomElementReaction>> reactions_;
   size_t index_ = 0;
+  // The reactions depth at which the element was last put on an element queue.
+  int32_t enqueued_depth_ = kNeverEnqueued;
+  bool being_invoked_ = false;
 };
+
+// The same queue under the name the stack's other users know it by.
+using CustomElementReactionQueue = ElementReactionQueue;
 
 class ElementQueue {
  public:
@@ -87,6 +104,18 @@ class CustomElementReactionsStack {
   // Appends `element` to the queue in `slot` (made when null) and `reaction` to its reactions.
   void Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
                std::unique_ptr<CustomElementReaction> reaction);
+  // The element's reaction queue, made empty (never enqueued) on first request.
+  ElementReactionQueue& ElementReactionQueueFor(Element* element);
+  // Puts the element on the appropriate element queue and answers its reaction queue. `depth` is
+  // the reactions depth of the enqueueing scope (its frame's place on the stack, counted from 1),
+  // 0 with no scope open. Nothing is put anywhere while the element's reactions run (the new
+  // reaction joins that run); with a scope, the element goes on its frame's queue unless it was
+  // put there at this depth already; otherwise on the backup queue, whose one microtask is queued
+  // when it was empty.
+  ElementReactionQueue& EnqueueElementForReactions(Element* element, int32_t depth);
+  // EnqueueElementForReactions, then `reaction` joins the element's reactions.
+  void EnqueueReaction(Element* element, int32_t depth,
+                       std::unique_ptr<CustomElementReaction> reaction);
   // With no scope open: the backup queue, run by one microtask queued when it was empty.
   void EnqueueOnBackupElementQueue(Element* element,
                                    std::unique_ptr<CustomElementReaction> reaction);
@@ -95,10 +124,15 @@ class CustomElementReactionsStack {
   void PopElementQueue(ElementQueue& queue);
   void InvokeBackupQueue();
 
-  // Frames of open scopes; a frame is null until its scope enqueues.
-  void PushFrame() { frames_.emplace_back(); }
+  // Frames of open scopes; a frame is null until its scope enqueues. Answers the new frame's
+  // reactions depth.
+  int32_t PushFrame() {
+    frames_.emplace_back();
+    return static_cast<int32_t>(frames_.size());
+  }
   std::unique_ptr<ElementQueue>& TopFrame();  // traps with no frame
-  // Invokes the top frame's queue, then drops the frame.
+  // Takes the top frame off the stack, then invokes its queue (what its reactions enqueue goes to
+  // the scopes still open).
   void PopFrameAndInvoke();
   size_t frame_count() const { return frames_.size(); }
 
@@ -106,11 +140,19 @@ class CustomElementReactionsStack {
   void ClearReactionQueue(Element* element);
   bool HasReactionQueue(Element* element) const { return reactions_.count(element) != 0; }
   size_t backup_queue_size() const { return backup_ ? backup_->size() : 0; }
+  // The backup element queue (made on first use).
+  ElementQueue& MicrotaskElementQueue();
 
  private:
+  using ElementReactionQueueMap =
+      std::unordered_map<Element*, std::shared_ptr<ElementReactionQueue>>;
+  using ElementQueueStack = std::vector<std::unique_ptr<ElementQueue>>;
+
+  void CheckThread() const;
+
   MicrotaskQueuer queue_microtask_;
-  std::unordered_map<Element*, std::shared_ptr<CustomElementReactionQueue>> reactions_;
-  std::vector<std::unique_ptr<ElementQueue>> frames_;
+  ElementReactionQueueMap reactions_;
+  ElementQueueStack frames_;
   std::unique_ptr<ElementQueue> backup_;
   // The thread the stack belongs to.
   std::thread::id owner_thread_ = std::this_thread::get_id();
@@ -134,7 +176,8 @@ class ReactionsStackScope {
  private:
   CustomElementReactionsStack& stack_;
   ReactionsStackScope* outer_;
-  bool pushed_ = false;
+  // The reactions depth of this scope's frame; 0 until the first enqueue pushes it.
+  int32_t depth_ = 0;
 };
 
 }  // namespace engine

@@ -58,11 +58,46 @@ TEST_F(CustomElementReactionsStackTest, ReactionsOfOneElementRunInOrderWhenTheSc
     scope.Enqueue(a, Log("first"));
     scope.Enqueue(a, Log("second"));
     EXPECT_TRUE(log_.empty());
-    EXPECT_EQ(stack_.TopFrame()->size(), 2u);  // the element stands twice
+    EXPECT_EQ(stack_.TopFrame()->size(), 1u);  // one place, two reactions
+    EXPECT_EQ(stack_.ElementReactionQueueFor(a).size(), 2u);
   }
   EXPECT_EQ(log_, (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(stack_.HasReactionQueue(a));
   EXPECT_EQ(stack_.frame_count(), 0u);
+}
+
+// Where an element stands: once in one scope's queue, again in an outer scope's queue, once per
+// reaction in the backup queue; and a later scope at the same depth puts it on afresh.
+TEST_F(CustomElementReactionsStackTest, AnElementStandsOncePerScopeAndOncePerBackupReaction) {
+  Element* a = NewElement("div");
+  {
+    ReactionsStackScope outer(stack_);
+    outer.Enqueue(a, Log("outer 1"));
+    {
+      ReactionsStackScope inner(stack_);
+      inner.Enqueue(a, Log("inner"));
+      EXPECT_EQ(stack_.TopFrame()->size(), 1u);
+    }
+    // The inner scope ran every reaction the element had.
+    EXPECT_EQ(log_, (std::vector<std::string>{"outer 1", "inner"}));
+    outer.Enqueue(a, Log("outer 2"));
+    EXPECT_EQ(stack_.TopFrame()->size(), 2u);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"outer 1", "inner", "outer 2"}));
+
+  log_.clear();
+  {
+    ReactionsStackScope again(stack_);
+    again.Enqueue(a, Log("same depth"));
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"same depth"}));
+
+  log_.clear();
+  stack_.EnqueueOnBackupElementQueue(a, Log("one"));
+  stack_.EnqueueOnBackupElementQueue(a, Log("two"));
+  EXPECT_EQ(stack_.backup_queue_size(), 2u);
+  RunMicrotasks();
+  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(CustomElementReactionsStackTest, AReactionEnqueuedForAnotherElementRunsInTheSamePass) {
@@ -81,13 +116,33 @@ TEST_F(CustomElementReactionsStackTest, AReactionEnqueuedForAnotherElementRunsIn
   EXPECT_TRUE(log_.empty());
 }
 
+// A closing scope's queue leaves the stack before its reactions run: what they enqueue through an
+// outer scope that had enqueued nothing yet waits for that scope, in a frame of its own.
+TEST_F(CustomElementReactionsStackTest, AReactionEnqueuingThroughAnOuterScopeWaitsForIt) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("span");
+  {
+    ReactionsStackScope outer(stack_);
+    {
+      ReactionsStackScope inner(stack_);
+      inner.Enqueue(a, Log("a", [&] { outer.Enqueue(b, Log("b")); }));
+    }
+    EXPECT_EQ(log_, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(stack_.frame_count(), 1u);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(stack_.frame_count(), 0u);
+}
+
 TEST_F(CustomElementReactionsStackTest, TwoBackupEnqueuesQueueOneMicrotask) {
   Element* a = NewElement("div");
+  Element* b = NewElement("span");
   stack_.EnqueueOnBackupElementQueue(a, Log("one"));
+  stack_.EnqueueOnBackupElementQueue(b, Log("b"));
   stack_.EnqueueOnBackupElementQueue(a, Log("two"));
   EXPECT_EQ(microtasks_.size(), 1u);
   RunMicrotasks();
-  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"one", "two", "b"}));
   EXPECT_EQ(stack_.backup_queue_size(), 0u);
   stack_.EnqueueOnBackupElementQueue(a, Log("three"));
   EXPECT_EQ(microtasks_.size(), 1u);
@@ -95,9 +150,8 @@ TEST_F(CustomElementReactionsStackTest, TwoBackupEnqueuesQueueOneMicrotask) {
   EXPECT_EQ(log_.back(), "three");
 }
 
-// A reaction that changes its own element opens a nested scope, which runs and removes the
-// element's entry; a backup enqueue after that makes a fresh queue for the element. Neither may be
-// lost when the outer run finishes.
+// A reaction that changes its own element, in a nested scope or with none open, adds to the run
+// under way: the element goes on no other queue, no microtask is queued, and nothing is lost.
 TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReaction) {
   Element* a = NewElement("div");
   {
@@ -110,11 +164,14 @@ TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReactio
                     stack_.EnqueueOnBackupElementQueue(a, Log("late"));
                   }));
   }
-  EXPECT_EQ(log_, (std::vector<std::string>{"outer", "inner"}));
-  EXPECT_TRUE(stack_.HasReactionQueue(a));  // the late reaction's queue survived
-  RunMicrotasks();
   EXPECT_EQ(log_, (std::vector<std::string>{"outer", "inner", "late"}));
+  EXPECT_TRUE(microtasks_.empty());
+  EXPECT_EQ(stack_.backup_queue_size(), 0u);
   EXPECT_FALSE(stack_.HasReactionQueue(a));
+
+  // Once the run is over, a reaction with no scope open goes to the backup queue again.
+  stack_.EnqueueOnBackupElementQueue(a, Log("after"));
+  EXPECT_EQ(microtasks_.size(), 1u);
 }
 
 #if KILN_DCHECK_IS_ON

@@ -28,6 +28,7 @@ class LoggingDefinition final : public CustomElementDefinition {
         log_(log) {}
 
   bool HasConnectedCallback() const override { return connected_; }
+  bool HasAttributeChangedCallback() const override { return attribute_changed; }
   void RunConnectedCallback(Element*) override { log_->push_back("connected"); }
   void RunAttributeChangedCallback(Element*, const QualifiedName* name, const RefString& old_value,
                                    const RefString& new_value) override {
@@ -51,6 +52,7 @@ class LoggingDefinition final : public CustomElementDefinition {
   }
 
   bool fail = false;
+  bool attribute_changed = true;
 
  private:
   bool connected_;
@@ -124,6 +126,18 @@ TEST_F(CustomElementTest, AConnectedElementWithoutConnectedCallbackGetsNoReactio
     UpgradeElement(&definition, element);
   }
   EXPECT_EQ(log_, (std::vector<std::string>{"constructor"}));
+}
+
+TEST_F(CustomElementTest, ADefinitionWithoutAttributeChangedCallbackGetsNoAttributeReactions) {
+  LoggingDefinition definition("x-a", {InternedString("a")}, false, &log_);
+  definition.attribute_changed = false;
+  Element* element = Undefined("x-a");
+  {
+    ReactionsStackScope scope;
+    EnqueueAttributeChangedReaction(&definition, element, Attr("a"), RefString(), Str("1"));
+    EXPECT_FALSE(CustomElementReactionsStack::Instance().HasReactionQueue(element));
+  }
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(CustomElementTest, AFailingConstructorLeavesTheElementFailedWithNoReactions) {

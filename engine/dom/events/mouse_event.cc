@@ -90,6 +90,24 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
             ReadNumberMember(isolate, object, "button", &button, errors) &&
             ReadNumberMember(isolate, object, "buttons", &buttons, errors);
   if (!ok) return false;
+  // relatedTarget: null, undefined or an EventTarget.
+  {
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> related;
+    if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "relatedTarget"))
+             .ToLocal(&related)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (!related->IsNullOrUndefined()) {
+      if (!related->IsObject() || !EngineInstanceData::From(isolate)->HasInstance(
+                                      &EventTarget::kWrapperTypeRecord, related)) {
+        errors.ThrowTypeError("relatedTarget of MouseEventInit is not an EventTarget.");
+        return false;
+      }
+      init->related_target = static_cast<EventTarget*>(NativeOfWrapper(related.As<v8::Object>()));
+    }
+  }
   // Integer members wrap as script integer conversions do.
   init->movement_x = static_cast<int32_t>(static_cast<int64_t>(movement_x));
   init->movement_y = static_cast<int32_t>(static_cast<int64_t>(movement_y));

@@ -90,12 +90,16 @@ class MouseEvent : public KeyStateUIEvent {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "MouseEvent"; }
-  // The mouse kind of dispatch: a trusted event never reaches a disabled form control (3, nothing
+  // The mouse kind of dispatch: the event's path first takes the related target as each of its
+  // scopes may see it (a trusted event stops short of the scopes where the target and related
+  // target meet); a trusted event never reaches a disabled form control (3, nothing
   // dispatched), and a trusted click of detail 2 is followed at the same node by one dblclick
   // with the click's integer positions, whose result, when not 0, is the click's. Defined with
   // the dispatch at nodes (nodes/mouse_event_dispatch.cc).
   EventDispatchRecord* CreateDispatchRecord() override;
   bool IsMouseEvent() const override { return true; }
+  // What the scope of the next listeners sees of the related target.
+  void SetRelatedTargetForScope(EventTarget* target) override { related_target_ = target; }
   void Trace(GcTracer* tracer) const override;
   void InvalidateRelativePosition() { has_relative_position_ = false; }
   // The legacy `which`: the button plus one (0 for no button).

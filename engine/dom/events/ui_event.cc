@@ -179,6 +179,8 @@ void UIEvent::Trace(GcTracer* tracer) const {
 
 void KeyStateUIEvent::ConstructFromInit(const RefString& type, const EventModifierInit& init) {
   InitEvent(type, init.bubbles, init.cancelable);
+  // The legacy init call has no composed argument; the dictionary does.
+  if (init.composed) SetFlag(kEventComposed);
   InitUIEvent(init);
   modifiers_ = init.modifiers;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -345,6 +346,75 @@ TEST_F(EventDispatchTest, ScopeContextsNumberTheirTreeAndSeeOnlyWhatNoClosedTree
 // Each step of a simulated click is a mouse event at the node; the node is active between press
 // and release; a click asked for by script is not trusted; a click started inside the node's own
 // simulated click dispatches nothing.
+// A mouse event's related target, as each tree's listeners see it: p holds a host whose open
+// shadow tree holds em and b; listeners on em (inside) and div (outside) log who they saw.
+TEST_F(EventDispatchTest, MouseRelatedTargetsAreRetargetedIntoEachListenersTree) {
+  Element* host = NewElement("section");
+  p_->AppendChild(host, &errors_);
+  ShadowRoot* root = ShadowRoot::Create(host, kShadowRootOpen);
+  Element* em = NewElement("em");
+  Element* b = NewElement("b");
+  root->AppendChild(em, &errors_);
+  root->AppendChild(b, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+
+  auto label = [](EventTarget* target) -> std::string {
+    if (target == nullptr) return "null";
+    const Node* node = target->ToNode();
+    return node == nullptr ? "?" : NodeLabel(node);
+  };
+  std::string seen;
+  auto listen = [&](Node* at, const char* name) {
+    auto* listener = MakeGarbageCollected<LoggingListener>(name, &log_);
+    listener->on_event = [&seen, &label, name](Event* event) {
+      auto* mouse = static_cast<MouseEvent*>(event);
+      seen += std::string(seen.empty() ? "" : " ") + name + ":" + label(event->target()) + "/" +
+              label(mouse->related_target());
+    };
+    for (const char* type : {"mouseover", "mouseout"})
+      at->AddListenerWithOptions(InternedString(type), listener, false);
+  };
+  listen(em, "em");
+  listen(span_, "span");
+  listen(div_, "div");
+
+  struct Case {
+    const char* type;
+    Element* target;
+    EventTarget* related;
+    bool trusted;
+    const char* seen;
+  } cases[] = {
+      // Into the shadow tree from outside: outside listeners see the host as the target.
+      {"mouseover", em, span_, true, "em:em/span div:section/span"},
+      // Out to an inner node: the document's tree sees the host in its place.
+      {"mouseout", span_, em, true, "span:span/section div:span/section"},
+      {"mouseout", span_, em, false, "span:span/section div:span/section"},
+      // Within the shadow tree: outside, the host would meet itself, so the event stops there.
+      {"mouseover", em, b, true, "em:em/b"},
+      {"mouseover", em, b, false, "em:em/b"},
+      // Toward the host itself.
+      {"mouseout", em, host, true, "em:em/section"},
+      // No related target.
+      {"mouseover", em, nullptr, true, "em:em/null div:section/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " at " + label(c.target) + " from " + label(c.related) +
+                 (c.trusted ? " trusted" : ""));
+    MouseEventInit init;
+    init.bubbles = true;
+    init.composed = true;
+    init.related_target = c.related;
+    auto* event = MakeGarbageCollected<MouseEvent>();
+    event->ConstructFromInit(Str(c.type), init);
+    event->SetFlag(kEventComposed);  // as the script constructor's composed member does
+    if (c.trusted) event->SetTrusted();
+    seen.clear();
+    c.target->DispatchEventInternal(event);
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
 TEST_F(EventDispatchTest, SimulatedClicksDispatchTheirStepsInOrder) {
   struct Case {
     SimulatedClickEvents events;
