@@ -666,6 +666,9 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
 
 constexpr uint32_t kTransformLayerBit = 1u << 21;
 
+// Note: the translate, rotate and scale properties are not kept in the computed style yet; when
+// their records arrive, a style that sets one of them has a transform here too, and the matrix
+// below composes them (translate also reads back through its own record then).
 bool StyleHasTransform(const ComputedStyle& style) {
   return !style.extra().transform->operations.empty() ||
          (style.extra().bits_a & kTransformLayerBit) != 0;
