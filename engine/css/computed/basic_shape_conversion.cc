@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "engine/css/computed/computed_style_values.h"
 #include "engine/css/length_conversion.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/calc_value.h"
@@ -89,21 +90,16 @@ Radius RadiusOf(const LengthConversionData& conversion, const StyleValue* value)
 
 StyleValuePool& Pool() { return StyleValuePool::Instance(); }
 
-// A length as a numeric value, pixels unzoomed; null for types that are no numbers.
+// A length as a numeric value, pixels unzoomed (a calculation of both pixels and a percentage
+// as its calc() value); null for types that are no numbers.
 const StyleValue* NumericOfLength(const Length& length, float zoom) {
   switch (length.type()) {
     case LengthType::kFixed:
       return Pool().CreateNumeric(zoom > 0 ? length.Value() / zoom : length.Value(), kUnitPixels);
     case LengthType::kPercent:
       return Pool().CreateNumeric(length.Value(), kUnitPercentage);
-    case LengthType::kCalculated: {
-      // Written as pixels plus a percentage; a calculation with one part only reads as it.
-      const runtime_base::StyleCalculation& calc = length.Calculation();
-      const float pixels = zoom > 0 ? calc.pixels / zoom : calc.pixels;
-      if (calc.percent == 0) return Pool().CreateNumeric(pixels, kUnitPixels);
-      if (pixels == 0) return Pool().CreateNumeric(calc.percent, kUnitPercentage);
-      return nullptr;
-    }
+    case LengthType::kCalculated:
+      return CalculatedLengthStyleValue(length.Calculation(), zoom);
     default:
       return nullptr;
   }

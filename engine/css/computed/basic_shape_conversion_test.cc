@@ -61,6 +61,14 @@ TEST_F(BasicShapeConversionTest, ShapesRoundTripThroughTheComputedForm) {
       {"polygon(evenodd, 1px 2px, 50% 3em)", "polygon(evenodd, 1px 2px, 50% 48px)"},
       {"inset(1px 2px 3px 4px round 5px)", "inset(1px 2px 3px 4px round 5px)"},
       {"inset(10%)", "inset(10%)"},
+      // Calculations of both a length and a percentage stay calculations.
+      {"circle(calc(10px + 10%) at calc(20% - 5px) 10px)",
+       "circle(calc(10% + 10px) at calc(20% - 5px) 10px)"},
+      {"ellipse(calc(1em + 50%) calc(10% + 0px))", "ellipse(calc(50% + 16px) 10% at 50% 50%)"},
+      {"polygon(calc(50% - 2px) 1px, 0 calc(1px + 1%))",
+       "polygon(calc(50% - 2px) 1px, 0px calc(1% + 1px))"},
+      {"inset(calc(10% + 2px) round calc(5% + 1px))",
+       "inset(calc(10% + 2px) round calc(5% + 1px))"},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.text), c.back) << c.text;
 }

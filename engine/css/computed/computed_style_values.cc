@@ -46,22 +46,27 @@ const StyleValue* Pixels(float pixels, const ComputedStyle& style) {
   return Pool().CreateNumeric(Unzoomed(pixels, style), kUnitPixels);
 }
 
-// A calculated length as its computed value: calc(P% + Lpx) (or `-` before a negative length);
-// a term that is zero is left out, so a lone term reads as a plain length or percentage.
-const StyleValue* CalculatedLengthValue(const runtime_base::StyleCalculation& calculation,
-                                        const ComputedStyle& style) {
-  const float pixels = Unzoomed(calculation.pixels, style);
-  if (calculation.percent == 0) return Pool().CreateNumeric(pixels, kUnitPixels);
-  const NumericStyleValue* percent = Pool().CreateNumeric(calculation.percent, kUnitPercentage);
-  if (pixels == 0) return percent;
+}  // namespace
+
+const StyleValue* CalculatedLengthStyleValue(const runtime_base::StyleCalculation& calculation,
+                                             float zoom) {
+  const float pixels = zoom > 0 ? calculation.pixels / zoom : calculation.pixels;
+  if (calculation.pixels == 0 || calculation.percent == 0) {
+    // A lone term reads as a plain length or percentage, clamped as the calculation was.
+    float number = calculation.percent != 0 ? calculation.percent : pixels;
+    if (calculation.non_negative && number < 0) number = 0;
+    return Pool().CreateNumeric(number, calculation.percent != 0 ? kUnitPercentage : kUnitPixels);
+  }
   const CalcExpressionNode* sum = CreateCalcBinary(
-      CreateCalcLeaf(percent, false),
+      CreateCalcLeaf(Pool().CreateNumeric(calculation.percent, kUnitPercentage), false),
       CreateCalcLeaf(Pool().CreateNumeric(pixels < 0 ? -pixels : pixels, kUnitPixels), false),
       pixels < 0 ? '-' : '+');
   if (sum == nullptr) return nullptr;
   return NumericStyleValue::CreateCalculated(
       MakeGarbageCollected<CalcValue>(sum, calculation.non_negative));
 }
+
+namespace {
 
 const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) {
   switch (length.type()) {
@@ -82,7 +87,7 @@ const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) 
     case LengthType::kNone:
       return Keyword(kKeywordNone);
     case LengthType::kCalculated:
-      return CalculatedLengthValue(length.Calculation(), style);
+      return CalculatedLengthStyleValue(length.Calculation(), style.EffectiveZoom());
     default:
       return nullptr;
   }
@@ -661,6 +666,9 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
 
 constexpr uint32_t kTransformLayerBit = 1u << 21;
 
+// Note: the translate, rotate and scale properties are not kept in the computed style yet; when
+// their records arrive, a style that sets one of them has a transform here too, and the matrix
+// below composes them (translate also reads back through its own record then).
 bool StyleHasTransform(const ComputedStyle& style) {
   return !style.extra().transform->operations.empty() ||
          (style.extra().bits_a & kTransformLayerBit) != 0;

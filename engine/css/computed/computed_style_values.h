@@ -24,6 +24,12 @@ const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::Co
                                         const ComputedValueContext& context);
 RefString ComputedTextForProperty(int32_t property, const runtime_base::ComputedStyle& style);
 
+// A calculated length as its computed value at `zoom`: calc(P% + Lpx) (or `-` before a negative
+// length) when both terms are non-zero, else the lone term as a plain percentage or pixel length,
+// 0 when it is negative under a non-negative calculation.
+const StyleValue* CalculatedLengthStyleValue(const runtime_base::StyleCalculation& calculation,
+                                             float zoom);
+
 }  // namespace engine
 
 #endif  // ENGINE_CSS_COMPUTED_COMPUTED_STYLE_VALUES_H_

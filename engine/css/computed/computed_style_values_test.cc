@@ -528,6 +528,27 @@ TEST_F(ComputedValuesTest, CalculatedLengthsReadAsTheirCalculation) {
   }
 }
 
+// A calculation of one term reads as that term, kept at 0 where the calculation takes no
+// negative values; two terms stay a calculation.
+TEST_F(ComputedValuesTest, StoredCalculationsReadAsTheirTerms) {
+  using runtime_base::Length;
+  const struct {
+    Length length;
+    const char* text;
+  } cases[] = {
+      {Length::Calculated(-5, 0, true), "0px"},
+      {Length::Calculated(-5, 0, false), "-5px"},
+      {Length::Calculated(0, -10, true), "0%"},
+      {Length::Calculated(0, 10, true), "10%"},
+      {Length::Calculated(-5, 10, true), "calc(10% - 5px)"},
+  };
+  for (const auto& c : cases) {
+    ComputedStyle* style = Resolve("");
+    style->MutableSize()->width = c.length;
+    EXPECT_EQ(Text(kPropertyWidth, *style), c.text);
+  }
+}
+
 // The rotation along the offset path: both names read and write one stored rotation, and the
 // angle is always written, after "auto" when the rotation follows the path.
 TEST_F(ComputedValuesTest, OffsetRotationNamesTheKindThenTheAngle) {
