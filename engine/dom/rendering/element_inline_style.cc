@@ -165,4 +165,18 @@ void Element::OnStyleTextChanged(const RefString& value, int32_t reason) {
   DomServices::Current().probes->DidInvalidateStyleAttribute(this);
 }
 
+bool Element::InlineStyleNeedsUrlRebase(const Document* old_document,
+                                        const Document* new_document) const {
+  if (old_document == nullptr || new_document == nullptr || old_document == new_document) {
+    return false;
+  }
+  if (old_document->base_url().text() == new_document->base_url().text()) return false;
+  PropertySet* set = InlineStyle();
+  return set != nullptr && Style().PropertySetMayContainUrl(set);
+}
+
+void Element::RebaseInlineStyleUrls(Document& document, PropertySet* set) {
+  Style().ReResolvePropertySetUrls(document, set);
+}
+
 }  // namespace engine
