@@ -250,6 +250,38 @@ TEST_F(ElementInlineStyleTest, OnlyHtmlElementsOfStandardDocumentsParseInStandar
   EXPECT_EQ(quirky->EnsureMutableInlineStyle()->parser_mode(), 1);
 }
 
+// Script of an isolated world with a policy of its own sets style text that the page's policy
+// refuses; text that document.write inserts is checked without a line of the document.
+TEST_F(ElementInlineStyleTest, AnIsolatedWorldsOwnPolicyLetsItsStyleTextThrough) {
+  DomLog log;
+  TestFrameHooks frames(&log);
+  ScopedDomServices services({.frame = &frames});
+  Document* framed = frames.NewFrame("a")->document;
+  SecurityPolicy policy;
+  policy.style_directive = ScriptDirective{.allows_inline = false};
+  framed->policy().policies().push_back(policy);
+  struct {
+    bool own_policy;
+    bool parsed;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    frames.running_script_has_own_policy = c.own_policy;
+    GcRootHandle<Element> div(framed->CreateElement(Str("div"), &errors_));
+    div->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+    EXPECT_EQ(div->InlineStyle() != nullptr, c.parsed) << c.own_policy;
+  }
+  ASSERT_EQ(framed->policy().violations().size(), 1u);
+  frames.running_script_has_own_policy = false;
+  framed->set_parser_line(41);
+  framed->set_write_nesting_depth(1);
+  GcRootHandle<Element> written(framed->CreateElement(Str("div"), &errors_));
+  written->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  framed->set_write_nesting_depth(0);
+  ASSERT_EQ(framed->policy().violations().size(), 2u);
+  EXPECT_EQ(framed->policy().violations()[1].line, -1);
+  frames.Clear();
+}
+
 // The completed URL of the first URL or image inside `value`, or "" when it holds none.
 std::string CompletedUrlOf(const StyleValue* value) {
   if (value == nullptr) return "";
