@@ -8,6 +8,8 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
@@ -246,6 +248,93 @@ TEST_F(ElementInlineStyleTest, OnlyHtmlElementsOfStandardDocumentsParseInStandar
   document()->SetCompatibilityMode(0);
   Element* quirky = ConnectedDiv();
   EXPECT_EQ(quirky->EnsureMutableInlineStyle()->parser_mode(), 1);
+}
+
+// Script of an isolated world with a policy of its own sets style text that the page's policy
+// refuses; text that document.write inserts is checked without a line of the document.
+TEST_F(ElementInlineStyleTest, AnIsolatedWorldsOwnPolicyLetsItsStyleTextThrough) {
+  DomLog log;
+  TestFrameHooks frames(&log);
+  ScopedDomServices services({.frame = &frames});
+  Document* framed = frames.NewFrame("a")->document;
+  SecurityPolicy policy;
+  policy.style_directive = ScriptDirective{.allows_inline = false};
+  framed->policy().policies().push_back(policy);
+  struct {
+    bool own_policy;
+    bool parsed;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    frames.running_script_has_own_policy = c.own_policy;
+    GcRootHandle<Element> div(framed->CreateElement(Str("div"), &errors_));
+    div->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+    EXPECT_EQ(div->InlineStyle() != nullptr, c.parsed) << c.own_policy;
+  }
+  ASSERT_EQ(framed->policy().violations().size(), 1u);
+  frames.running_script_has_own_policy = false;
+  framed->set_parser_line(41);
+  framed->set_write_nesting_depth(1);
+  GcRootHandle<Element> written(framed->CreateElement(Str("div"), &errors_));
+  written->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  framed->set_write_nesting_depth(0);
+  ASSERT_EQ(framed->policy().violations().size(), 2u);
+  EXPECT_EQ(framed->policy().violations()[1].line, -1);
+  frames.Clear();
+}
+
+// The completed URL of the first URL or image inside `value`, or "" when it holds none.
+std::string CompletedUrlOf(const StyleValue* value) {
+  if (value == nullptr) return "";
+  if (value->value_class() == StyleValueClass::kImage) {
+    return Utf8(To<ImageStyleValue>(*value).absolute().string());
+  }
+  if (value->value_class() == StyleValueClass::kUrl) {
+    return Utf8(To<UrlStyleValue>(*value).absolute().string());
+  }
+  if (!value->MayContainUrl()) return "";
+  const auto& list = To<StyleValueList>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    std::string url = CompletedUrlOf(list.item(i));
+    if (!url.empty()) return url;
+  }
+  return "";
+}
+
+// Relative URLs of an inline style are completed against the base of the document the element
+// is in; a move or a copy into a document of another base completes them again, and an element
+// that shared the old values keeps its own.
+TEST_F(ElementInlineStyleTest, AMoveOrCopyToAnotherBaseCompletesTheInlineUrlsAgain) {
+  GcRootHandle<Document> other(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/dir/", nullptr)));
+  auto url_of = [](Element* element) {
+    PropertySet* set = element->InlineStyle();
+    return set == nullptr ? std::string()
+                          : CompletedUrlOf(set->GetPropertyValue(kPropertyBackgroundImage));
+  };
+  struct {
+    const char* label;
+    bool adopt;
+  } cases[] = {{"adopted", true}, {"imported", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Element* div = ConnectedDiv();
+    div->SetAttributeByName(Str("style"), Str("background-image: url(img.png)"), &errors_);
+    // A clone shares the parsed set and its values with the original.
+    auto* twin = static_cast<Element*>(div->Clone(false));
+    EXPECT_EQ(url_of(div), "https://a.test/img.png");
+    Node* moved =
+        c.adopt ? other->AdoptNode(twin, &errors_) : other->ImportNode(twin, false, &errors_);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(url_of(static_cast<Element*>(moved)), "https://b.test/dir/img.png");
+    EXPECT_EQ(url_of(div), "https://a.test/img.png");
+    EXPECT_EQ(url_of(twin), c.adopt ? "https://b.test/dir/img.png" : "https://a.test/img.png");
+    EXPECT_EQ(StyleAttr(static_cast<Element*>(moved)), "background-image: url(img.png)");
+  }
+  // Without a URL nothing is parsed again.
+  Element* plain = ConnectedDiv();
+  plain->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
+  EXPECT_FALSE(plain->InlineStyleNeedsUrlRebase(document(), other.Get()));
+  EXPECT_FALSE(ConnectedDiv()->InlineStyleNeedsUrlRebase(document(), other.Get()));
 }
 
 }  // namespace

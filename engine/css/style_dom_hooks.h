@@ -88,6 +88,8 @@ class StyleDomHooks : public DomStyleHooks {
   void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) override;
   PropertySet* CreateMutableInlineStyle(int32_t mode) override;
   bool IsMutablePropertySet(const PropertySet* set) override;
+  bool PropertySetMayContainUrl(const PropertySet* set) override;
+  void ReResolvePropertySetUrls(Document& document, PropertySet* set) override;
   PropertySet* MutableCopyOfPropertySet(const PropertySet* set) override;
   PropertySet* ShareablePropertySet(PropertySet* set) override;
   bool SetPropertyFromText(Element& element, PropertySet* set, int32_t property,

@@ -61,6 +61,25 @@ bool StyleDomHooks::IsMutablePropertySet(const PropertySet* set) {
   return set != nullptr && set->is_mutable();
 }
 
+bool StyleDomHooks::PropertySetMayContainUrl(const PropertySet* set) {
+  if (set == nullptr) return false;
+  for (uint32_t i = 0; i < set->size(); ++i) {
+    const StyleValue* value = set->EntryAt(i).value;
+    if (value != nullptr && value->MayContainUrl()) return true;
+  }
+  return false;
+}
+
+void StyleDomHooks::ReResolvePropertySetUrls(Document& document, PropertySet* set) {
+  if (set == nullptr) return;
+  // The set's own text parsed again against the document gives new values: the values in the set
+  // may be shared with the sets of other elements (a mutable set starts as a copy of a shared
+  // one), which must keep the URLs of their own document. Serialised values keep the URL text
+  // as written, so the new values complete it against the new base.
+  const StyleParserContext* context = StyleParserContext::ForDocumentStyleText(document);
+  (void)AsMutable(set)->ParseDeclarationList(set->AsText(), context);
+}
+
 PropertySet* StyleDomHooks::MutableCopyOfPropertySet(const PropertySet* set) {
   EnsurePropertySetTracer();
   return MutablePropertySet::CreateCopy(*set);

@@ -6,10 +6,12 @@
 
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/support/console_source_codes.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -103,11 +105,13 @@ void Document::Open(Document* entry, BindingErrorState* errors) {
   if (!AdoptEntryDocument(this, entry, errors)) return;
   if (entry != nullptr && entry != this) {
     origin_ = entry->origin_ref();
-    // The URL without its fragment.
+    // The URL without its fragment, through the URL update so that the base URL follows it;
+    // cookies are then those of the entry document's URL.
     std::string url = entry->url();
     size_t hash = url.find('#');
     if (hash != std::string::npos) url.resize(hash);
-    url_ = std::move(url);
+    SetUrl(url);
+    cookie_url_ = entry->cookie_url();
   }
   OpenSteps();
 }
@@ -184,6 +188,9 @@ void Document::Write(const RefString& text, Document* entry, BindingErrorState* 
   if (parser_ == nullptr || !parser()->HasInsertionPoint()) {
     if (ignore_destructive_write_count_ > 0) {
       ++ignored_write_warnings_;
+      AddConsoleMessage({kConsoleSourceScript, kConsoleLevelWarning,
+                         "document.write() was ignored: a script that loaded "
+                         "asynchronously may not replace the document."});
       --write_nesting_depth_;
       return;
     }
@@ -272,7 +279,10 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
     *did_ask = true;
     return true;
   }
-  // Asking twice in one navigation is refused.
+  // Asking twice in one navigation is refused, and the page's author is told why.
+  AddConsoleMessage({kConsoleSourceScript, kConsoleLevelError,
+                     "Blocked confirmation of leaving the page: the user was already asked "
+                     "during this navigation."});
   return false;
 }
 

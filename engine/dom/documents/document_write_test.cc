@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/support/console_source_codes.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_tree_dump.h"
@@ -43,7 +46,11 @@ class WindowStandInHooks final : public DomHtmlHooks {
   Element* CreateHtmlElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
   Element* CreateSvgElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
   EventTarget* WindowOf(Document&) override { return window; }
+  void AddConsoleMessage(Document&, const ConsoleMessage& message) override {
+    messages.push_back(message);
+  }
   EventTarget* window = nullptr;
+  std::vector<ConsoleMessage> messages;
 };
 
 class DocumentWriteTest : public DomTest {
@@ -190,6 +197,62 @@ TEST_F(DocumentWriteTest, BeforeUnloadInsideARunningOneIsRefused) {
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(document()->load_event_progress(), 4);
   EXPECT_FALSE(did_ask);
+}
+
+TEST_F(DocumentWriteTest, OpeningFromAnotherDocumentTakesItsUrlBaseAndCookies) {
+  DocumentInit init = DocumentInit::Create("https://a.test/dir/page.html#part", nullptr);
+  init.origin = document()->origin_ref();
+  GcRootHandle<Document> entry(HtmlDocument::Create(init));
+  entry->set_cookie_url(runtime_base::ParsedUrl("https://a.test/jar/"));
+  document()->Open(entry.Get(), &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_EQ(document()->url(), "https://a.test/dir/page.html");
+  // Relative URLs of the new content resolve against the entry document's folder.
+  EXPECT_EQ(document()->base_url().text(), "https://a.test/dir/page.html");
+  EXPECT_EQ(document()->cookie_url().text(), "https://a.test/jar/");
+  document()->Close();
+}
+
+// The refusals that the page cannot see in their result are told on the frame's console.
+TEST_F(DocumentWriteTest, IgnoredWritesAndABlockedSecondConfirmationAreReported) {
+  DomLog frame_log;
+  TestFrameHooks frames(&frame_log);
+  GcRootHandle<Element> window(NewElement("div"));
+  WindowStandInHooks html;
+  html.window = window.Get();
+  ScopedDomServices services({.frame = &frames, .html = &html});
+  Document* framed = frames.NewFrame("a")->document;
+
+  MarkupDocumentParser* parser = framed->ImplicitOpen();
+  parser->Append(Str("<html><body>"));
+  framed->IncrementIgnoreDestructiveWriteCount();
+  framed->Write(Str("<p>lost"), nullptr, &errors_);
+  framed->DecrementIgnoreDestructiveWriteCount();
+  ASSERT_EQ(html.messages.size(), 1u);
+  EXPECT_EQ(html.messages[0].source, kConsoleSourceScript);
+  EXPECT_EQ(html.messages[0].level, kConsoleLevelWarning);
+  parser->Finish();
+
+  // A handler that asks to confirm leaving, after the user was asked once already.
+  RecordEvents(window.Get(), &frame_log, {"beforeunload"})->on_event = [](Node*, Event* event) {
+    event->PreventDefault();
+  };
+  int asked = 0;
+  auto confirm = [&](bool) { return ++asked > 0; };
+  struct {
+    bool did_ask;
+    bool proceeds;
+    size_t messages;
+  } cases[] = {{false, true, 1}, {true, false, 2}};
+  for (const auto& c : cases) {
+    bool did_ask = c.did_ask;
+    EXPECT_EQ(framed->DispatchBeforeUnloadEvent(confirm, false, &did_ask), c.proceeds);
+    EXPECT_TRUE(did_ask);
+    EXPECT_EQ(html.messages.size(), c.messages);
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(html.messages.back().level, kConsoleLevelError);
+  frames.Clear();
 }
 
 }  // namespace

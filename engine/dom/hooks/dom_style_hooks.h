@@ -230,6 +230,11 @@ class DomStyleHooks {
   // An empty mutable set in parser mode `mode` (0 standard, 1 quirks).
   virtual PropertySet* CreateMutableInlineStyle(int32_t mode) { return nullptr; }
   virtual bool IsMutablePropertySet(const PropertySet* set) { return false; }
+  // Whether a value of `set` may hold a URL (a URL or an image, or a list with one), and the
+  // completion of the URLs of a mutable set against `document` again (an element moved to a
+  // document with another base URL); values that other sets share are left as they are.
+  virtual bool PropertySetMayContainUrl(const PropertySet* set) { return false; }
+  virtual void ReResolvePropertySetUrls(Document& document, PropertySet* set) {}
   // A mutable copy of `set`, and a set that may be shared: `set` itself when immutable, else an
   // immutable copy.
   virtual PropertySet* MutableCopyOfPropertySet(const PropertySet* set) { return nullptr; }

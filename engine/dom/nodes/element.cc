@@ -481,7 +481,10 @@ void Element::CopyAttributeStoreFrom(Element* source) {
   if (source->store_->IsUnique() && !case_differs) {
     source->set_attribute_store(ElementAttributeStore::MakeSharedCopy(source->store_));
   }
-  if (source->store_->IsUnique() || case_differs) {
+  // A copy into a document of another base URL takes a store of its own, whose style text is
+  // parsed again below against the new base.
+  if (source->store_->IsUnique() || case_differs ||
+      source->InlineStyleNeedsUrlRebase(source_document, document)) {
     set_attribute_store(ElementAttributeStore::MakeUniqueCopy(source->store_));
   } else {
     set_attribute_store(source->store_);

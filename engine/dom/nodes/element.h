@@ -337,6 +337,11 @@ class Element : public ParentNode {
   void SynchronizeStyleAttribute();
   // A new style attribute text (`reason` as in AttributeChange).
   void OnStyleTextChanged(const RefString& value, int32_t reason);
+  // Whether a move from `old_document` to `new_document` needs the inline style's URLs completed
+  // again: the documents' base URLs differ and a value of the inline style may hold a URL.
+  bool InlineStyleNeedsUrlRebase(const Document* old_document, const Document* new_document) const;
+  // Completes the URLs of the values of `set` against `document` again.
+  static void RebaseInlineStyleUrls(Document& document, PropertySet* set);
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }

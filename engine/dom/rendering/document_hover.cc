@@ -39,6 +39,9 @@ void Document::UpdateHoverActiveState(uint32_t request_flags, Element* inner_ele
   bool request_active = (request_flags & kHoverRequestActive) != 0;
   bool request_move = (request_flags & kHoverRequestMove) != 0;
   bool active_move = request_active && request_move;
+  // An active hit test is also to cancel the input handling's deferred activation of a quick tap
+  // (its timer and remembered element); that waits for gesture input, which the frame's input
+  // handling does not take yet.
 
   // A hit inside a child frame's document updates that document; this one follows the frame's
   // owner element.

@@ -7,6 +7,7 @@
 // serialised after every change while such an observer listens.
 
 #include "engine/dom/hooks/attribute_record_sink.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_probes.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -139,12 +140,17 @@ void Element::OnStyleTextChanged(const RefString& value, int32_t reason) {
   if (value.IsNull()) {
     EnsureUniqueAttributeStore()->set_inline_style(nullptr);
   } else {
-    // Copies made by cloning carry a text that was allowed where it came from, and the engine's
-    // own shadow trees are not the page's to police.
+    // Copies made by cloning carry a text that was allowed where it came from, script of an
+    // isolated world with a policy of its own is not held to the page's, and the engine's own
+    // shadow trees are not the page's to police.
     bool allowed = reason == kAttributeCopiedByCloning || InBuiltInShadowTree(*this);
+    if (!allowed && document != nullptr && document->frame() != nullptr) {
+      allowed = DomServices::Current().frame->RunningScriptHasOwnPolicy(document->frame());
+    }
     if (!allowed && document != nullptr) {
-      allowed =
-          document->policy().AllowsInlineStyleAttribute(document->url(), document->parser_line());
+      // Text that document.write inserted has no line of the document.
+      int32_t line = document->write_nesting_depth() == 0 ? document->parser_line() : -1;
+      allowed = document->policy().AllowsInlineStyleAttribute(document->url(), line);
     }
     if (allowed) {
       ElementAttributeStore* store = store_;
@@ -163,6 +169,20 @@ void Element::OnStyleTextChanged(const RefString& value, int32_t reason) {
   if (store_ != nullptr) store_->ClearFlag(kStoreStyleTextStale);
   MarkForStyleRecalc(kNodeLocalStyleChange, "style attribute changed");
   DomServices::Current().probes->DidInvalidateStyleAttribute(this);
+}
+
+bool Element::InlineStyleNeedsUrlRebase(const Document* old_document,
+                                        const Document* new_document) const {
+  if (old_document == nullptr || new_document == nullptr || old_document == new_document) {
+    return false;
+  }
+  if (old_document->base_url().text() == new_document->base_url().text()) return false;
+  PropertySet* set = InlineStyle();
+  return set != nullptr && Style().PropertySetMayContainUrl(set);
+}
+
+void Element::RebaseInlineStyleUrls(Document& document, PropertySet* set) {
+  Style().ReResolvePropertySetUrls(document, set);
 }
 
 }  // namespace engine

@@ -119,14 +119,19 @@ void Element::DidMoveToNewDocument(Document* old_document) {
     EnqueueAdoptedReaction(custom_element_definition(), this, old_document, document);
   }
   ElementAttributeStore* store = attribute_store();
-  if (store == nullptr || old_document == nullptr || document == nullptr ||
-      old_document->InQuirksMode() == document->InQuirksMode()) {
-    return;
+  if (store == nullptr || old_document == nullptr || document == nullptr) return;
+  if (old_document->InQuirksMode() != document->InQuirksMode()) {
+    const DomNames& names = GetDomNames();
+    if (!store->style_id().IsNull()) {
+      SetAttribute(names.id_attr, GetStoredAttribute(names.id_attr));
+    }
+    if (store->class_tokens() != nullptr) {
+      SetAttribute(names.class_attr, GetStoredAttribute(names.class_attr));
+    }
   }
-  const DomNames& names = GetDomNames();
-  if (!store->style_id().IsNull()) SetAttribute(names.id_attr, GetStoredAttribute(names.id_attr));
-  if (store->class_tokens() != nullptr) {
-    SetAttribute(names.class_attr, GetStoredAttribute(names.class_attr));
+  // Relative URLs of the inline style were completed against the old document's base.
+  if (InlineStyleNeedsUrlRebase(old_document, document)) {
+    RebaseInlineStyleUrls(*document, EnsureMutableInlineStyle());
   }
 }
 

@@ -145,6 +145,9 @@ class TestFrameHooks final : public DomFrameHooks {
   // Logs "name: selectors +added... -removed...".
   void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                               const std::vector<RefString>& removed) override;
+  // Whether the running script is taken to be of an isolated world with a policy of its own.
+  bool running_script_has_own_policy = false;
+  bool RunningScriptHasOwnPolicy(InProcessFrame*) override { return running_script_has_own_policy; }
   // Every page's settings flags.
   uint32_t page_settings_flags = 0;
   uint32_t PageSettingsFlags(InProcessFrame*) override { return page_settings_flags; }
