@@ -264,14 +264,15 @@ std::string AbsoluteUrlIn(const StyleValue* value) {
 
 TEST_F(ElementInlineStyleTest, MovingToADocumentWithAnotherBaseCompletesInlineUrlsAgain) {
   Element* div = ConnectedDiv();
-  div->SetAttributeByName(Str("style"),
-                          Str("background-image: url(pic.png); clip-path: url(shapes.svg#a)"),
-                          &errors_);
+  div->SetAttributeByName(
+      Str("style"), Str("background-image: url(pic.png); clip-path: url(shapes.svg#a)"), &errors_);
   ASSERT_NE(div->InlineStyle(), nullptr);
   auto image = [&] {
     return AbsoluteUrlIn(div->InlineStyle()->GetPropertyValue(kPropertyBackgroundImage));
   };
-  auto clip = [&] { return AbsoluteUrlIn(div->InlineStyle()->GetPropertyValue(kPropertyClipPath)); };
+  auto clip = [&] {
+    return AbsoluteUrlIn(div->InlineStyle()->GetPropertyValue(kPropertyClipPath));
+  };
   EXPECT_EQ(image(), "https://a.test/pic.png");
   EXPECT_EQ(clip(), "https://a.test/shapes.svg#a");
 

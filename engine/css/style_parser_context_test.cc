@@ -44,8 +44,7 @@ TEST_F(StyleParserContextSheetTest, ASheetCopyBelongsToTheSingleDocumentShowingT
 
   GcRootHandle<Document> other(
       HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
-  Element* there =
-      other.Get()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("style")).get());
+  Element* there = other.Get()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("style")).get());
   GcRootHandle<StyleSheet> second(StyleSheet::CreateWithOwnerNode(contents.Get(), there));
   EXPECT_EQ(StyleParserContext::ForStyleSheet(*base, contents.Get())->owner(), nullptr);
 }
