@@ -21,6 +21,8 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/rendering/style_attribute_mutation_scope.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -240,6 +242,52 @@ TEST_F(ElementInlineStyleTest, ACopiedStoreNeverSharesAMutableSet) {
   clone->SetInlineStyleProperty(kPropertyColor, Str("blue"));
   EXPECT_EQ(StyleAttr(div), "color: red;");
   EXPECT_EQ(StyleAttr(clone), "color: blue;");
+}
+
+// The absolute URL of the first url() or url image in a value, through its lists.
+std::string AbsoluteUrlIn(const StyleValue* value) {
+  if (value == nullptr) return "(none)";
+  if (value->IsA(StyleValueClass::kUrl)) {
+    return RefStringToUtf8(To<UrlStyleValue>(*value).absolute().string());
+  }
+  if (value->IsA(StyleValueClass::kImage)) {
+    return RefStringToUtf8(To<ImageStyleValue>(*value).absolute().string());
+  }
+  if (value->value_class() < StyleValueClass::kList) return "(none)";
+  const auto& list = To<StyleValueList>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    std::string found = AbsoluteUrlIn(list.item(i));
+    if (found != "(none)") return found;
+  }
+  return "(none)";
+}
+
+TEST_F(ElementInlineStyleTest, MovingToADocumentWithAnotherBaseCompletesInlineUrlsAgain) {
+  Element* div = ConnectedDiv();
+  div->SetAttributeByName(
+      Str("style"), Str("background-image: url(pic.png); clip-path: url(shapes.svg#a)"), &errors_);
+  ASSERT_NE(div->InlineStyle(), nullptr);
+  auto image = [&] {
+    return AbsoluteUrlIn(div->InlineStyle()->GetPropertyValue(kPropertyBackgroundImage));
+  };
+  auto clip = [&] {
+    return AbsoluteUrlIn(div->InlineStyle()->GetPropertyValue(kPropertyClipPath));
+  };
+  EXPECT_EQ(image(), "https://a.test/pic.png");
+  EXPECT_EQ(clip(), "https://a.test/shapes.svg#a");
+
+  GcRootHandle<Document> other(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/dir/page.html", nullptr)));
+  other.Get()->AdoptNode(div, &errors_);
+  ASSERT_EQ(errors_.code(), 0);
+  EXPECT_EQ(image(), "https://b.test/dir/pic.png");
+  EXPECT_EQ(clip(), "https://b.test/dir/shapes.svg#a");
+  // The new document's base element URL is what relative URLs complete against.
+  other.Get()->set_base_element_url(runtime_base::ParsedUrl("https://c.test/assets/"));
+  other.Get()->UpdateBaseUrl();
+  document()->AdoptNode(div, &errors_);
+  other.Get()->AdoptNode(div, &errors_);
+  EXPECT_EQ(image(), "https://c.test/assets/pic.png");
 }
 
 TEST_F(ElementInlineStyleTest, OnlyHtmlElementsOfStandardDocumentsParseInStandardMode) {

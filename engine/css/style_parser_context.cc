@@ -1,5 +1,6 @@
 #include "engine/css/style_parser_context.h"
 
+#include "engine/css/parsed_style_sheet.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/heap/gc_allocation.h"
@@ -51,6 +52,20 @@ const StyleParserContext* StyleParserContext::Copy(const StyleParserContext& con
   auto* copy = MakeGarbageCollected<StyleParserContext>(context);
   copy->owner_ = owner;
   return copy;
+}
+
+const StyleParserContext* StyleParserContext::ForStyleSheet(const StyleParserContext& context,
+                                                            const ParsedStyleSheet* sheet) {
+  Document* owner = nullptr;
+  if (sheet != nullptr) {
+    const ParsedStyleSheet* root = sheet;
+    while (const ParsedStyleSheet* parent = root->ParentSheet()) root = parent;
+    if (root->loading_clients().size() + root->completed_clients().size() == 1 &&
+        (root->flags() & ParsedStyleSheet::kSingleOwnerDocument) != 0) {
+      owner = root->ClientDocument();
+    }
+  }
+  return Copy(context, owner);
 }
 
 const StyleParserContext* StyleParserContext::CopyWithMode(const StyleParserContext& context,

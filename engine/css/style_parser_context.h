@@ -26,6 +26,7 @@ namespace engine {
 using runtime_base::GcTracer;
 
 class Document;
+class ParsedStyleSheet;
 
 // Parser modes. Mode 2 reads every unitless number as a length of the user unit (17); it is the
 // mode of presentation attributes.
@@ -59,6 +60,11 @@ class StyleParserContext {
                                                  const runtime_base::ParsedUrl& base_url,
                                                  int32_t referrer_policy, const RefString& charset,
                                                  Document* owner);
+  // A copy for text parsed into `sheet` (null: none): its owner is the document of the root
+  // sheet's one client sheet while the root belongs to a single document, else none, so that a
+  // sheet shared between documents counts features and requests resources for neither.
+  static const StyleParserContext* ForStyleSheet(const StyleParserContext& context,
+                                                 const ParsedStyleSheet* sheet);
   static const StyleParserContext* Default();
   static bool Equals(const StyleParserContext& a, const StyleParserContext& b);
 

@@ -7,12 +7,17 @@
 
 #include <memory>
 
+#include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/script_property_names.h"
 #include "engine/css/media/media_environment.h"
+#include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -88,6 +93,43 @@ TEST_F(WindowStyleBindingsTest, ComputedStyleIsReadOnly) {
        "0||undefined"},
       {"try { getComputedStyle({}) } catch (e) { e.constructor.name }", "TypeError"},
   });
+}
+
+// What edits read of a node's computed style: a size keyword matches the size it gave, a copy
+// of chosen properties holds those with a value, and the monospace family alone is monospace.
+TEST_F(WindowStyleBindingsTest, EditsCompareAndCopyComputedValues) {
+  Element* div = static_cast<Element*>(frame_->document()->documentElement()->firstChild());
+  div->SetAttribute(GetDomNames().style_attr,
+                    StyleText("font-size: large; font-family: monospace; color: red"));
+  Element* mixed =
+      frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("p")).get());
+  BindingErrorState errors;
+  frame_->document()->documentElement()->AppendChild(mixed, &errors);
+  mixed->SetAttribute(GetDomNames().style_attr, StyleText("font-family: monospace, serif"));
+  auto* computed = MakeGarbageCollected<ComputedStyleDeclaration>(div, 0, false);
+  StyleValuePool& pool = StyleValuePool::Instance();
+  struct Case {
+    int32_t keyword;
+    bool matches;
+  } cases[] = {{kKeywordLarge, true}, {kKeywordSmall, false}, {kKeywordMedium, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(computed->PropertyMatches(kPropertyFontSize, pool.GetIdentifierStyleValue(c.keyword)),
+              c.matches);
+  }
+  EXPECT_TRUE(computed->IsMonospaceFont());
+
+  MutablePropertySet* copy = computed->CopyPropertiesInSet({kPropertyColor, kPropertyFontSize});
+  ASSERT_EQ(copy->count(), 2u);
+  EXPECT_EQ(copy->entry(0).id(), kPropertyColor);
+  EXPECT_NE(copy->entry(0).metadata & kMetadataInherited, 0u);
+  EXPECT_EQ(EscapeForDumpText(copy->GetPropertyText(kPropertyColor)), "rgb(255, 0, 0)");
+  EXPECT_EQ(copy->entry(1).id(), kPropertyFontSize);
+
+  // A generic family among others is not the monospace font.
+  auto* mixed_style = MakeGarbageCollected<ComputedStyleDeclaration>(mixed, 0, false);
+  ASSERT_NE(mixed_style->GetPropertyValue(kPropertyFontFamily), nullptr);
+  EXPECT_FALSE(mixed_style->IsMonospaceFont());
 }
 
 TEST_F(WindowStyleBindingsTest, MatchMediaLists) {

@@ -7,9 +7,12 @@
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/property_predicates.h"
 #include "engine/css/property_registry.h"
+#include "engine/css/property_set.h"
+#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
@@ -305,9 +308,47 @@ void ComputedStyleDeclaration::SetPropertyInternal(int32_t property, const RefSt
 }
 
 bool ComputedStyleDeclaration::PropertyMatches(int32_t property, const StyleValue* value) const {
+  // The computed size is in pixels; a size keyword matches the keyword the size came from.
+  if (property == kPropertyFontSize && value != nullptr &&
+      (value->IsA(StyleValueClass::kNumeric) || value->IsA(StyleValueClass::kIdentifier)) &&
+      node_ != nullptr && node_->document() != nullptr) {
+    Document* document = node_->document();
+    document->RunStyleUpdateForPendingSheets();
+    document->RunStyleAndLayoutUpdate();
+    if (ComputedStyle* style = StyleOf(node_)) {
+      uint32_t keyword_size = KeywordSizeOf(style->FontDescription());
+      if (keyword_size != 0 && value->IsA(StyleValueClass::kIdentifier) &&
+          To<IdentifierStyleValue>(*value).keyword() ==
+              kKeywordXxSmall - 1 + static_cast<int32_t>(keyword_size)) {
+        return true;
+      }
+    }
+  }
   const StyleValue* current = GetPropertyValue(property);
   if (current == value) return true;
   return current != nullptr && value != nullptr && StyleValue::Equals(*current, *value);
+}
+
+MutablePropertySet* ComputedStyleDeclaration::CopyPropertiesInSet(
+    const std::vector<int32_t>& properties) const {
+  MutablePropertySet* set = MutablePropertySet::Create(kStandardParserMode);
+  set->Reserve(static_cast<uint32_t>(properties.size()));
+  for (int32_t property : properties) {
+    const StyleValue* value = GetPropertyValue(property);
+    if (value == nullptr) continue;
+    PropertySetEntry entry;
+    entry.metadata = static_cast<uint32_t>(property & ~kPropertyIdAliasBit) & kMetadataIdMask;
+    if (IsInheritedProperty(entry.id())) entry.metadata |= kMetadataInherited;
+    entry.value = value;
+    (void)set->SetEntry(entry);
+  }
+  return set;
+}
+
+bool ComputedStyleDeclaration::IsMonospaceFont() const {
+  if (node_ == nullptr) return false;
+  ComputedStyle* style = StyleOf(node_);
+  return style != nullptr && engine::IsMonospaceFont(style->FontDescription());
 }
 
 const std::vector<int32_t>& ComputedStyleDeclaration::UnsupportedProperties() {

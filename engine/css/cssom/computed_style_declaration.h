@@ -29,6 +29,7 @@ class ComputedStyle;
 namespace engine {
 
 class BindingErrorState;
+class MutablePropertySet;
 class Node;
 class StyleValue;
 
@@ -102,7 +103,13 @@ class ComputedStyleDeclaration final : public WrappableObject {
                            bool important, BindingErrorState* errors);
 
   // Whether the computed value of `property` equals `value` (the same object, or equal values).
+  // A font-size keyword also matches a computed size that came from that keyword.
   bool PropertyMatches(int32_t property, const StyleValue* value) const;
+  // A new set holding the computed values of `properties` that have one, in the order given
+  // (what an edit copies of a node's style).
+  MutablePropertySet* CopyPropertiesInSet(const std::vector<int32_t>& properties) const;
+  // Whether the styled node's font is the monospace generic family alone.
+  bool IsMonospaceFont() const;
 
   // The ids asked for whose value was null; only recorded.
   static const std::vector<int32_t>& UnsupportedProperties();

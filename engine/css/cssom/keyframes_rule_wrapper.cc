@@ -31,8 +31,9 @@ void AppendText(StringAccumulator* out, const RefString& text) {
 
 const StyleParserContext& ContextOf(StyleSheet* sheet) {
   ParsedStyleSheet* contents = sheet != nullptr ? sheet->contents() : nullptr;
-  return contents != nullptr && contents->context() != nullptr ? *contents->context()
-                                                               : *StyleParserContext::Default();
+  return contents != nullptr && contents->context() != nullptr
+             ? *StyleParserContext::ForStyleSheet(*contents->context(), contents)
+             : *StyleParserContext::Default();
 }
 
 // Brackets a change of a rule with the mutation protocol of the sheet it belongs to, when it

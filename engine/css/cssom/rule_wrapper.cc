@@ -157,9 +157,10 @@ uint32_t GroupingRuleWrapper::InsertRule(const RefString& text, uint32_t index,
   }
   StyleSheet* sheet = ParentStyleSheet();
   ParsedStyleSheet* contents = sheet != nullptr ? sheet->contents() : nullptr;
-  const StyleParserContext* context = contents != nullptr && contents->context() != nullptr
-                                          ? contents->context()
-                                          : StyleParserContext::Default();
+  const StyleParserContext* context = StyleParserContext::Default();
+  if (contents != nullptr && contents->context() != nullptr) {
+    context = StyleParserContext::ForStyleSheet(*contents->context(), contents);
+  }
   StyleRule* rule = ParseSingleRule(text, *context, contents, kAllowImportRules);
   if (rule == nullptr) {
     errors->ThrowDomException(kSyntaxErrorCode, QuotedMessage("Failed to parse the rule '", text));

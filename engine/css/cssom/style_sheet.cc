@@ -121,8 +121,9 @@ uint32_t StyleSheet::InsertRule(const RefString& text, uint32_t index, BindingEr
     ReportIndexError(errors, index, count);
     return 0;
   }
-  const StyleParserContext* context =
-      contents_->context() != nullptr ? contents_->context() : StyleParserContext::Default();
+  const StyleParserContext* context = StyleParserContext::ForStyleSheet(
+      contents_->context() != nullptr ? *contents_->context() : *StyleParserContext::Default(),
+      contents_);
   StyleRule* rule = ParseSingleRule(text, *context, contents_, kAllowImportRules);
   if (rule == nullptr) {
     errors->ThrowDomException(kSyntaxErrorCode, QuotedMessage("Failed to parse the rule '", text));

@@ -327,7 +327,7 @@ bool ConsumeHashColor(StyleTokenRange& range, uint32_t* color, bool accept_quirk
   return true;
 }
 
-int32_t ComponentToByte(const StyleValue* value) {
+int32_t ColorComponentToByte(const StyleValue* value) {
   const auto& number = To<NumericStyleValue>(*value);
   double component = number.DoubleValue();
   if (number.UnitType() == kUnitPercentage) component = component * 255 / 100;
@@ -343,18 +343,18 @@ uint32_t AlphaByte(double alpha) {
 
 constexpr double kChannelLowBound = -1e30;
 
-bool ConsumeRgb(StyleTokenRange contents, uint32_t* color, bool has_alpha) {
+bool ConsumeRgbFunction(StyleTokenRange contents, uint32_t* color, bool has_alpha) {
   const StyleValue* first = ConsumeInteger(contents, kChannelLowBound);
   if (first == nullptr) first = ConsumePercent(contents, kValueRangeAll);
   if (first == nullptr) return false;
   bool percentages = To<NumericStyleValue>(*first).UnitType() == kUnitPercentage;
-  int32_t channels[3] = {ComponentToByte(first), 0, 0};
+  int32_t channels[3] = {ColorComponentToByte(first), 0, 0};
   for (int i = 1; i < 3; ++i) {
     if (!ConsumeComma(contents)) return false;
     const StyleValue* value = percentages ? ConsumePercent(contents, kValueRangeAll)
                                           : ConsumeInteger(contents, kChannelLowBound);
     if (value == nullptr) return false;
-    channels[i] = ComponentToByte(value);
+    channels[i] = ColorComponentToByte(value);
   }
   uint32_t alpha = 255;
   if (has_alpha) {
@@ -388,7 +388,7 @@ uint32_t MakeHslColor(double hue, double saturation, double lightness, double al
   return AlphaByte(alpha) << 24 | r << 16 | g << 8 | b;
 }
 
-bool ConsumeHsl(StyleTokenRange contents, uint32_t* color, bool has_alpha) {
+bool ConsumeHslFunction(StyleTokenRange contents, uint32_t* color, bool has_alpha) {
   const StyleValue* hue_value = ConsumeNumber(contents, kValueRangeAll);
   if (hue_value == nullptr) return false;
   double hue_number = To<NumericStyleValue>(*hue_value).DoubleValue();
@@ -431,8 +431,8 @@ const StyleValue* ConsumeColor(StyleTokenRange& range, int32_t mode, bool accept
   StyleTokenRange copy = range;
   StyleTokenRange contents = copy.ConsumeBlockContents();
   bool ok = function == kKeywordRgb || function == kKeywordRgba
-                ? ConsumeRgb(contents, &color, function == kKeywordRgba)
-                : ConsumeHsl(contents, &color, function == kKeywordHsla);
+                ? ConsumeRgbFunction(contents, &color, function == kKeywordRgba)
+                : ConsumeHslFunction(contents, &color, function == kKeywordHsla);
   if (!ok) return nullptr;
   range = copy;
   return Pool().GetColorStyleValue(color);

@@ -103,6 +103,21 @@ TEST_F(FontFaceSourceFetchTest, ASourceFetchesOnceAndReportsEveryReuse) {
   EXPECT_EQ(fetcher_.reuses, std::vector<std::string>{"https://b.test/f.woff 9 css"});
 }
 
+TEST_F(FontFaceSourceFetchTest, OnlyAFetchThatEndedInAnErrorIsAFailedResource) {
+  GcRootHandle<FontFaceSourceValue> source = UrlSource("https://b.test/f.woff", "f.woff");
+  EXPECT_FALSE(source.Get()->HasFailedResource());  // never fetched
+  FontResource* font = source.Get()->Fetch(*document());
+  ASSERT_NE(font, nullptr);
+  EXPECT_FALSE(source.Get()->HasFailedResource());  // pending
+  font->Finish(false, "");
+  EXPECT_TRUE(source.Get()->HasFailedResource());
+  GcRootHandle<StyleValueList> list(StyleValueList::Create(kCommaSeparator));
+  list.Get()->Append(FontFaceSourceValue::CreateLocal(InternedString(StyleText("Serif")), 0));
+  EXPECT_FALSE(list.Get()->HasFailedResource());
+  list.Get()->Append(source.Get());
+  EXPECT_TRUE(list.Get()->HasFailedResource());
+}
+
 TEST_F(FontFaceSourceFetchTest, DataUrlsSkipTheAccessCheckAndRefusalsAreRetried) {
   GcRootHandle<FontFaceSourceValue> data = UrlSource("data:font/woff;base64,AAAA", "");
   ASSERT_NE(data.Get()->Fetch(*document()), nullptr);

@@ -17,15 +17,15 @@ namespace {
 
 StyleImageFetcher* g_fetcher = nullptr;
 
-// The relative URL completed against the document's URL; the text as written when either does
-// not parse.
+// The relative URL completed against the document's base URL; the text as written when neither
+// parses.
 InternedString ResolveAgainst(Document& document, const InternedString& relative) {
   std::string text = StyleTextUtf8(relative.string());
-  runtime_base::ParsedUrl base(document.url());
   std::string completed = text;
-  if (base.is_valid()) {
-    runtime_base::ParsedUrl resolved = base.Resolve(text);
-    if (resolved.is_valid()) completed = resolved.text();
+  runtime_base::ParsedUrl resolved =
+      document.CompleteUrlWithOverride(relative.string(), document.base_url());
+  if (resolved.is_valid()) {
+    completed = resolved.text();
   } else {
     runtime_base::ParsedUrl absolute(text);
     if (absolute.is_valid()) completed = absolute.text();

@@ -22,7 +22,8 @@ namespace {
 
 class FakeContent final : public StyleImageContent {
  public:
-  explicit FakeContent(std::vector<std::string>* log) : log_(log) {}
+  FakeContent(std::vector<std::string>* log, int32_t state) : log_(log), state_(state) {}
+  int32_t LoadingState() const override { return state_; }
   void ReportCachedLoad(Document&, const InternedString& url,
                         const InternedString& initiator) override {
     log_->push_back("cached " + EscapeForDumpText(url.string()) + " by " +
@@ -31,6 +32,7 @@ class FakeContent final : public StyleImageContent {
 
  private:
   std::vector<std::string>* log_;
+  int32_t state_;
 };
 
 // Answers content for the URLs it knows and logs every request.
@@ -40,9 +42,13 @@ class FakeFetcher final : public StyleImageFetcher {
     log.push_back("fetch " + request.url + " by " + EscapeForDumpText(request.initiator.string()) +
                   " mode " + std::to_string(request.cross_origin));
     if (known.count(request.url) == 0) return nullptr;
-    return MakeGarbageCollected<FakeContent>(&log);
+    auto state = states.find(request.url);
+    return MakeGarbageCollected<FakeContent>(
+        &log, state != states.end() ? state->second : StyleImageContent::kLoaded);
   }
   std::map<std::string, bool> known;
+  // The loading state of the content of a known URL (loaded when not given).
+  std::map<std::string, int32_t> states;
   std::vector<std::string> log;
 };
 
@@ -111,6 +117,40 @@ TEST_F(StyleImageTest, ANewBaseDropsTheKeptImage) {
   EXPECT_EQ(fetcher_.log.back(), "fetch https://b.example/other/c.png by css mode 0");
 }
 
+TEST_F(StyleImageTest, AnImageThatGaveNoContentOrFailedIsAFailedResource) {
+  const std::string dir = "https://a.example/dir/";
+  fetcher_.known[dir + "ok.png"] = true;
+  fetcher_.known[dir + "slow.png"] = true;
+  fetcher_.states[dir + "slow.png"] = StyleImageContent::kLoading;
+  fetcher_.known[dir + "broken.png"] = true;
+  fetcher_.states[dir + "broken.png"] = StyleImageContent::kLoadFailed;
+  struct Case {
+    const char* name;
+    bool fetch;
+    bool failed;
+  } cases[] = {
+      {"ok.png", false, false},     // nothing fetched yet
+      {"ok.png", true, false},      // loaded
+      {"slow.png", true, false},    // still loading
+      {"broken.png", true, true},   // the load failed
+      {"missing.png", true, true},  // the fetch gave no content
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.fetch ? " fetched" : ""));
+    ImageStyleValue* value = Value(c.name, (dir + c.name).c_str());
+    if (c.fetch) value->CacheImage(*document_, kNoCrossOrigin);
+    EXPECT_EQ(value->HasFailedResource(), c.failed);
+    // A list answers for its items at any depth.
+    StyleValueList* inner = StyleValueList::Create(kSpaceSeparator);
+    inner->Append(value);
+    StyleValueList* outer = StyleValueList::Create(kCommaSeparator);
+    outer->Append(StyleValuePool::Instance().GetIdentifierStyleValue(kKeywordAuto));
+    outer->Append(inner);
+    EXPECT_EQ(outer->HasFailedResource(), c.failed);
+  }
+  EXPECT_FALSE(StyleValueList::Create(kCommaSeparator)->HasFailedResource());
+}
+
 class ImageSetTest : public StyleImageTest {
  protected:
   // A set of the images "<factor>.png" at their factors, in the order given.
@@ -162,6 +202,17 @@ TEST_F(ImageSetTest, OnlyTheLastScaleIsKept) {
   (void)set.Get()->CachedImage(*document_, 2, kNoCrossOrigin);
   EXPECT_NE(set.Get()->CachedImage(*document_, 1, kNoCrossOrigin), first);
   EXPECT_EQ(fetcher_.log.size(), 3u);
+}
+
+TEST_F(ImageSetTest, ASetHoldsUrlsAndIsJudgedByTheImageItChose) {
+  GcRootHandle<ImageSetValue> set = Set({1, 2});
+  EXPECT_TRUE(set.Get()->MayContainUrl());
+  fetcher_.states["https://a.example/dir/2.png"] = StyleImageContent::kLoadFailed;
+  EXPECT_FALSE(set.Get()->HasFailedResource());
+  (void)set.Get()->CachedImage(*document_, 1, kNoCrossOrigin);
+  EXPECT_FALSE(set.Get()->HasFailedResource());
+  (void)set.Get()->CachedImage(*document_, 2, kNoCrossOrigin);
+  EXPECT_TRUE(set.Get()->HasFailedResource());
 }
 
 TEST_F(ImageSetTest, FactorsSortStablyAndANegativeCalculationCountsAsZero) {

@@ -132,9 +132,9 @@ const UrlReferenceRecord* UrlStyleValue::Reference(const Document& document) con
 void UrlStyleValue::ReResolve(const Document& document) const {
   if (fragment_only_) return;
   const std::string text = RefStringToUtf8(relative_.string());
-  runtime_base::ParsedUrl base(document.url());
   runtime_base::ParsedUrl resolved =
-      base.is_valid() ? base.Resolve(text) : runtime_base::ParsedUrl(text);
+      document.CompleteUrlWithOverride(relative_.string(), document.base_url());
+  if (!resolved.is_valid()) resolved = runtime_base::ParsedUrl(text);
   const std::string& completed = resolved.is_valid() ? resolved.text() : text;
   RefString absolute;
   MakeRefStringFromUtf8(&absolute, completed.data(), completed.size());
@@ -759,15 +759,46 @@ void StyleValue::FinalizeValue(void* memory) {
   }
 }
 
+namespace {
+
+// An image whose fetch gave no content, or whose content failed to load.
+bool ImageFailed(const StyleImage* image) {
+  if (image == nullptr) return false;
+  StyleImageContent* content = image->Content();
+  return content == nullptr || content->LoadingState() == StyleImageContent::kLoadFailed;
+}
+
+bool ContentFailed(const StyleImageContent* content) {
+  return content != nullptr && content->LoadingState() == StyleImageContent::kLoadFailed;
+}
+
+}  // namespace
+
 bool StyleValue::HasFailedResource() const {
+  switch (value_class()) {
+    case StyleValueClass::kImage:
+      return ImageFailed(To<ImageStyleValue>(*this).cached_image());
+    case StyleValueClass::kImageSet:
+      // A set is judged by the image it chose, not by its candidates.
+      return ImageFailed(To<ImageSetValue>(*this).cached_image());
+    case StyleValueClass::kCrossFade: {
+      const auto& fade = To<CrossFadeImageValue>(*this);
+      return ContentFailed(fade.from_content()) || ContentFailed(fade.to_content());
+    }
+    case StyleValueClass::kFontFaceSource: {
+      const FetchedFontHolder* fetched = To<FontFaceSourceValue>(*this).fetched();
+      return fetched != nullptr && fetched->resource() != nullptr &&
+             fetched->resource()->status() == FontResource::kLoadError;
+    }
+    default:
+      break;
+  }
   if (value_class() >= StyleValueClass::kList) {
     const auto& list = To<StyleValueList>(*this);
     for (uint32_t i = 0; i < list.size(); ++i) {
       if (list.item(i) != nullptr && list.item(i)->HasFailedResource()) return true;
     }
   }
-  // FIXME: image and font source values hold no fetched resource yet (resources come with the
-  // style image and font loading); until then none has failed.
   return false;
 }
 
@@ -775,15 +806,28 @@ bool StyleValue::MayContainUrl() const {
   if (value_class() == StyleValueClass::kUrl || value_class() == StyleValueClass::kImage) {
     return true;
   }
-  if (value_class() < StyleValueClass::kList || value_class() == StyleValueClass::kImageSet ||
-      value_class() == StyleValueClass::kGridAutoRepeat) {
-    return false;
-  }
+  if (value_class() < StyleValueClass::kList) return false;
   const auto& list = To<StyleValueList>(*this);
   for (uint32_t i = 0; i < list.size(); ++i) {
     if (list.item(i) != nullptr && list.item(i)->MayContainUrl()) return true;
   }
   return false;
+}
+
+void StyleValue::ReResolveUrls(Document& document) const {
+  if (value_class() == StyleValueClass::kUrl) {
+    To<UrlStyleValue>(*this).ReResolve(document);
+    return;
+  }
+  if (value_class() == StyleValueClass::kImage) {
+    To<ImageStyleValue>(*this).ReResolveUrl(document);
+    return;
+  }
+  if (value_class() < StyleValueClass::kList) return;
+  const auto& list = To<StyleValueList>(*this);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (list.item(i) != nullptr) list.item(i)->ReResolveUrls(document);
+  }
 }
 
 }  // namespace engine

@@ -108,7 +108,12 @@ class StyleValue {
   void Trace(GcTracer* tracer) const;
   // Whether the value (or a list item) holds a resource whose load failed.
   bool HasFailedResource() const;
+  // Whether the value is a url() or url image, or a list holding one at any depth.
   bool MayContainUrl() const;
+  // Completes the relative URLs of url() and url image values (through list items) against the
+  // document's base URL again; a changed result drops what was fetched or looked up for the old
+  // one. An element calls it for its inline style when it moves to a document with another base.
+  void ReResolveUrls(Document& document) const;
 
   // The collector's operations on the shared type record.
   static void TraceValue(GcTracer* tracer, void* value);
@@ -256,8 +261,8 @@ class UrlStyleValue : public StyleValue {
   // The record for `document`: local when the value is, or when the absolute URL is the
   // document's own URL.
   const UrlReferenceRecord* Reference(const Document& document) const;
-  // Completes the text again against the document's URL; a changed result replaces the absolute
-  // URL and drops the record. Local values are left as they are.
+  // Completes the text again against the document's base URL; a changed result replaces the
+  // absolute URL and drops the record. Local values are left as they are.
   void ReResolve(const Document& document) const;
 
  private:

@@ -1,6 +1,7 @@
 // An element's layout attachment and detachment: its own layout node (or the style it keeps
 // without one), its shadow roots' layout and its children's, and the user-action states a plain
-// detach gives up; and what an element redoes after moving to another document.
+// detach gives up; and what an element redoes after moving to another document (its inline
+// style's URLs completed against the new base, its id and class read again in the new mode).
 
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
@@ -117,6 +118,12 @@ void Element::DidMoveToNewDocument(Document* old_document) {
   if (GetCustomElementState(this) == CustomElementState::kCustom &&
       custom_element_definition()->HasAdoptedCallback()) {
     EnqueueAdoptedReaction(custom_element_definition(), this, old_document, document);
+  }
+  // The inline style's url() values were completed against the old document's base URL.
+  PropertySet* inline_style = InlineStyle();
+  if (inline_style != nullptr && old_document != nullptr && document != nullptr &&
+      !(old_document->base_url() == document->base_url())) {
+    DomServices::Current().style->ReResolvePropertySetUrls(inline_style, *document);
   }
   ElementAttributeStore* store = attribute_store();
   if (store == nullptr || old_document == nullptr || document == nullptr) return;
