@@ -7,10 +7,12 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "base/trace/traced_value.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -316,12 +318,7 @@ void FrameView::RunLayout(bool subtree_only) {
   LayoutTraceEvents trace(*this);
   BeginLayoutStatistics();
   CounterScope entry(g_layout_counter);
-  if (subtree_only && !deferred_roots_.IsEmpty()) {
-    for (LayoutNode* root : deferred_roots_.OrderedRoots(*layout_tree_)) {
-      if (layout_tree_->NodeNeedsLayout(root)) subtree_roots_.AddRoot(root);
-    }
-    deferred_roots_.Clear();
-  }
+  if (subtree_only && !deferred_roots_.IsEmpty()) QueueDeferredRoots();
   document_->SetLifecycleState(kLifecycleLayoutRunning);
   if (subtree_only) {
     // Copied: laying out a root must not see the list change under it.
@@ -335,10 +332,8 @@ void FrameView::RunLayout(bool subtree_only) {
     subtree_roots_.Clear();
   } else {
     if (!deferred_roots_.IsEmpty()) {
-      std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
-      for (LayoutNode* root : roots) {
-        if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
-      }
+      if (!FrameRuntimeSwitches::Current().deferred_roots_in_tree_layout) LayoutDeferredRoots();
+      // The tree's layout reaches every root left.
       deferred_roots_.Clear();
     }
     KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
@@ -354,10 +349,59 @@ void FrameView::LayoutSubtreeRoot(LayoutNode* node) {
   layout_tree_->LayoutSubtree(node);
 }
 
+void FrameView::QueueDeferredRoots() {
+  // Copied: the list is emptied below.
+  std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
+  for (LayoutNode* root : roots) {
+    if (DeferredRootNeedsEarlyLayout(root)) subtree_roots_.AddRoot(root);
+  }
+  // The roots are weak links into the layout tree: none is kept past the layout that read them.
+  deferred_roots_.Clear();
+}
+
+void FrameView::LayoutDeferredRoots() {
+  std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
+  for (LayoutNode* root : roots) {
+    if (DeferredRootNeedsEarlyLayout(root)) LayoutSubtreeRoot(root);
+  }
+  deferred_roots_.Clear();
+}
+
+bool FrameView::DeferredRootNeedsEarlyLayout(LayoutNode* node) {
+  if (node == nullptr || !layout_tree_->NodeNeedsLayout(node)) return false;
+  if (node->IsOutOfFlowPositioned()) return false;
+  // Without a style (or a box's geometry) there is no height to follow the content.
+  if (node->style() == nullptr || !node->IsBox()) return false;
+  switch (static_cast<BoxLayoutNode*>(node)->StyleLogicalHeight().type()) {
+    case runtime_base::LengthType::kAuto:
+    case runtime_base::LengthType::kMinContent:
+    case runtime_base::LengthType::kMaxContent:
+    case runtime_base::LengthType::kFillAvailable:
+    case runtime_base::LengthType::kFitContent:
+      break;
+    default:
+      return false;  // a height of its own: the content does not size it
+  }
+  if (node->IsOfKind(kLayoutKindGridContainer)) return false;
+  PrepareDeferredRoot(node);
+  return true;
+}
+
+void FrameView::PrepareDeferredRoot(LayoutNode* node) {
+  // The containing block's list of descendants whose layout hangs on it (positioned and
+  // percentage-height descendants) is kept by positioned layout, which a later change builds;
+  // until then no container keeps one, so there is nothing to update or mark.
+  (void)node;
+}
+
 void FrameView::ScheduleRelayout() {
   if (!layout_scheduling_allowed_ || LateInvalidationRefused() || !NeedsLayout() ||
       !DocumentActive()) {
     return;
+  }
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue("ScheduleRelayout",
+                            BuildLayoutInvalidationTraceArgs(nullptr, "relayout scheduled"));
   }
   subtree_roots_.Clear();
   if (full_layout_scheduled_) return;
@@ -381,12 +425,22 @@ void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
       document_->SetLifecycleState(kLifecycleStyleClean);
     }
   }
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue("ScheduleSubtreeRelayout",
+                            BuildLayoutInvalidationTraceArgs(node, "subtree relayout scheduled"));
+  }
 }
 
 void FrameView::SetNeedsLayoutOnLayoutRoot() {
   if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
   // The root has no container: marking it schedules the view's relayout.
-  if (layout_tree_->MarkRootNeedsLayout()) ScheduleRelayout();
+  if (!layout_tree_->MarkRootNeedsLayout()) return;
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue(
+        "LayoutInvalidated",
+        BuildLayoutInvalidationTraceArgs(layout_tree_->Root(), "layout root invalidated"));
+  }
+  ScheduleRelayout();
 }
 
 DocumentFontSelector* FrameView::FontSelectorForLayout() {

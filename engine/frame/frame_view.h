@@ -47,10 +47,14 @@ class InProcessFrame;
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
 inline constexpr char kLayoutStatisticsTraceCategory[] = "kiln.layout.statistics";
+// The category of the instant events that say when and why layout was asked for.
+inline constexpr char kLayoutInvalidationTraceCategory[] = "kiln.layout.invalidation";
 
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
   bool print_mode = false;
+  // Deferred roots are left to the whole tree's layout instead of being laid out ahead of it.
+  bool deferred_roots_in_tree_layout = false;
   bool paint_artifact_mode = false;
   bool property_tree_mode = false;
   bool selection_bounds = true;
@@ -128,8 +132,20 @@ class FrameView {
   void LayoutSizeChanged();
   // Lays out one root of the layout tree; only while the document is in state 8.
   void LayoutSubtreeRoot(LayoutNode* node);
-  // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout.
+  // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout, each
+  // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
+  // by the layout that reads it.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
+  const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
+  // Adds the deferred roots that need an early layout to the subtree roots.
+  void QueueDeferredRoots();
+  // Lays out the deferred roots that need an early layout, shallowest first.
+  void LayoutDeferredRoots();
+  // Whether a deferred root is laid out early: it needs layout, is not out of flow, has a style
+  // whose logical height is automatic or an intrinsic keyword (its size follows its content) and
+  // is not a grid container. A root that is prepares its containing block first.
+  bool DeferredRootNeedsEarlyLayout(LayoutNode* node);
+  void PrepareDeferredRoot(LayoutNode* node);
   const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
   bool full_layout_scheduled() const { return full_layout_scheduled_; }
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
@@ -152,6 +168,14 @@ class FrameView {
   // the visible height and the number of layout nodes; empty without a record.
   std::unique_ptr<base::TracedValue> BuildLayoutStatisticsTraceArgs() const;
   const LayoutStatistics* layout_statistics() const { return layout_statistics_.get(); }
+  // The invalidation events (kLayoutInvalidationTraceCategory): the arguments of one (the frame,
+  // the layout node's name when there is one, the reason, and the script stack when script is
+  // running), and the instant event that records them.
+  std::unique_ptr<base::TracedValue> BuildLayoutInvalidationTraceArgs(const LayoutNode* node,
+                                                                      const char* reason) const;
+  void AddScriptStackToTraceArgs(base::TracedValue* data) const;
+  static void EmitTraceEventWithValue(const char* name, std::unique_ptr<base::TracedValue> data);
+  static bool LayoutInvalidationTraced();
   int32_t nested_layout_depth() const { return nested_layout_depth_; }
   bool late_invalidation_allowed() const { return late_invalidation_allowed_; }
   // Tasks run once after the next layout, in the order posted.
