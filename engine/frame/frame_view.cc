@@ -10,6 +10,7 @@
 #include "base/trace/traced_value.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/box_layout_node.h"
@@ -176,7 +177,7 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
         FlushScrollDeltasForTree();
         if (lifecycle_target_ >= kLifecyclePrePaintClean) {
           if (!switches.property_tree_mode && !switches.paint_artifact_mode) {
-            InvalidatePaintForTree();
+            RecordUpdatePhaseTimes();
           }
           if (page_client_ != nullptr) page_client_->DidUpdateLayers(LocalRootView()->frame());
           NotifySelectionBounds();
@@ -230,8 +231,9 @@ void FrameView::RequestVisualUpdate() {
 }
 
 void FrameView::UpdateStyleAndLayoutTimed() {
-  // Note: the timing histogram is recorded once the engine's histograms exist.
+  const double start = StyleTimingNow();
   UpdateStyleAndLayoutForTree();
+  RecordPhaseTime(TimedStep::kStyleAndLayout, start);
 }
 
 void FrameView::UpdateStyleAndLayoutForTree() {

@@ -50,6 +50,15 @@ inline constexpr char kLayoutStatisticsTraceCategory[] = "kiln.layout.statistics
 // The category of the instant events that say when and why layout was asked for.
 inline constexpr char kLayoutInvalidationTraceCategory[] = "kiln.layout.invalidation";
 
+// The timing histograms of the lifecycle steps, in microseconds (0 to 10 s, 50 buckets). The
+// pre-paint one takes the paint-invalidation step's time too: paint invalidation is the part of
+// pre-paint that runs outside the pre-paint walk.
+inline constexpr char kStyleAndLayoutTimeHistogram[] = "Kiln.Frame.StyleAndLayoutMicroseconds";
+inline constexpr char kPaintInvalidationTimeHistogram[] =
+    "Kiln.Frame.PaintInvalidationMicroseconds";
+inline constexpr char kPrePaintTimeHistogram[] = "Kiln.Frame.PrePaintMicroseconds";
+inline constexpr char kPaintTimeHistogram[] = "Kiln.Frame.PaintMicroseconds";
+
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
   bool print_mode = false;
@@ -195,12 +204,16 @@ class FrameView {
   void FlushScrollDeltasForTree();
   // Walks each view's layout tree where its paint marks lead and clears them.
   void InvalidatePaintForTree();
+  // InvalidatePaintForTree, its time recorded in the paint-invalidation and pre-paint histograms.
+  void RecordUpdatePhaseTimes();
   // What the view's last paint-invalidation walk found.
   const PaintInvalidationCounts& last_paint_invalidation() const {
     return last_paint_invalidation_;
   }
   void RunPrePaint();
   void RunPaint();
+  // What a paint of the view's document tells its timing record: the first paint's time.
+  void RecordPaintTimings(const FramePaintController& controller);
   void NotifySelectionBounds();
   // The view's paint controller, made by the first pre-paint or paint step (null before).
   FramePaintController* paint_controller() const { return paint_controller_.get(); }
@@ -228,6 +241,11 @@ class FrameView {
   // Runs `step` on the view and then its local descendant views in tree order, leaving out a
   // throttled view together with its descendants.
   void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
+  // The timed steps, and the histogram each records into.
+  enum class TimedStep { kStyleAndLayout, kPaintInvalidation, kPrePaint, kPaint };
+  // Adds the time since `start` (StyleTimingNow seconds) to the step's histogram, in
+  // microseconds.
+  static void RecordPhaseTime(TimedStep step, double start);
   std::vector<FrameView*> LocalChildViews() const;
   bool DocumentActive() const;
   bool LateInvalidationRefused() const;
