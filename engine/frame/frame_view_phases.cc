@@ -164,7 +164,7 @@ void FrameView::NotifySelectionBounds() {
   if (!FrameRuntimeSwitches::Current().selection_bounds || page_client_ == nullptr) return;
   // Note: there is no focused frame with a selection yet, so the local root's selection is
   // reported cleared.
-  page_client_->SelectionCleared(LocalRootView()->frame());
+  page_client_->SelectionCleared(frame_->LocalRoot());
 }
 
 }  // namespace engine

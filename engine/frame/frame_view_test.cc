@@ -118,7 +118,9 @@ class RecordingPageClient final : public PageClient {
   }
   void SelectionCleared(InProcessFrame* frame) override {
     log_->push_back("client: selection cleared");
+    cleared_for.push_back(frame);
   }
+  std::vector<InProcessFrame*> cleared_for;
 
  private:
   Log* log_;
@@ -210,6 +212,17 @@ TEST_F(FrameViewTest, AFullLifecycleTakesEveryDocumentOfTheTreeToPaintCleanInOrd
   EXPECT_EQ(log_, (Log{"main: style at 18", "child: style at 18", "client: layers updated",
                        "client: selection cleared"}));
   EXPECT_EQ(main.view->layout_count(), 1);
+}
+
+TEST_F(FrameViewTest, TheSelectionIsReportedClearedForTheLocalRootOfTheFrame) {
+  ViewUnderTest& main = NewView("main");
+  ViewUnderTest& child = NewView("child", &main);
+  ViewUnderTest& grandchild = NewView("grandchild", &child);
+  for (ViewUnderTest* unit : {&main, &child, &grandchild}) {
+    EXPECT_EQ(unit->view->frame()->LocalRoot(), main.view->frame());
+  }
+  grandchild.view->NotifySelectionBounds();
+  EXPECT_EQ(client_.cleared_for, (std::vector<InProcessFrame*>{main.view->frame()}));
 }
 
 TEST_F(FrameViewTest, ShorterTargetsStopAtTheirPhase) {
