@@ -269,12 +269,12 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty) subtree_roots_.Clear();  // a full layout covers the subtree roots
+  if (root_dirty) subtree_roots_.Clear(*layout_tree_);  // a full layout covers the subtree roots
   if (layout_tree_ != nullptr) {
     layout_tree_->PrepareForLayout();
     bool subtree_only = !subtree_roots_.IsEmpty();
     if (!subtree_only) {
-      subtree_roots_.Clear();
+      subtree_roots_.Clear(*layout_tree_);
       if (first_layout_pending_) {
         size_at_last_layout_ = layout_size_;
         first_layout_pending_ = false;
@@ -331,12 +331,12 @@ void FrameView::RunLayout(bool subtree_only) {
     for (LayoutNode* root : roots) {
       if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
     }
-    subtree_roots_.Clear();
+    subtree_roots_.Reset();
   } else {
     if (!deferred_roots_.IsEmpty()) {
       if (!FrameRuntimeSwitches::Current().deferred_roots_in_tree_layout) LayoutDeferredRoots();
       // The tree's layout reaches every root left.
-      deferred_roots_.Clear();
+      deferred_roots_.Clear(*layout_tree_);
     }
     KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
                "the layout tree is laid out only while layout runs");
@@ -355,18 +355,28 @@ void FrameView::QueueDeferredRoots() {
   // Copied: the list is emptied below.
   std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
   for (LayoutNode* root : roots) {
-    if (DeferredRootNeedsEarlyLayout(root)) subtree_roots_.AddRoot(root);
+    if (DeferredRootNeedsEarlyLayout(root)) {
+      subtree_roots_.AddRoot(root);
+    } else {
+      // Left to a later layout of the whole tree, which its marked chain leads to it.
+      layout_tree_->MarkContainingChainForLayout(root);
+    }
   }
   // The roots are weak links into the layout tree: none is kept past the layout that read them.
-  deferred_roots_.Clear();
+  deferred_roots_.Reset();
 }
 
 void FrameView::LayoutDeferredRoots() {
   std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
   for (LayoutNode* root : roots) {
-    if (DeferredRootNeedsEarlyLayout(root)) LayoutSubtreeRoot(root);
+    if (DeferredRootNeedsEarlyLayout(root)) {
+      LayoutSubtreeRoot(root);
+    } else {
+      // The tree's layout, which follows, reaches it through its marked chain.
+      layout_tree_->MarkContainingChainForLayout(root);
+    }
   }
-  deferred_roots_.Clear();
+  deferred_roots_.Reset();
 }
 
 bool FrameView::DeferredRootNeedsEarlyLayout(LayoutNode* node) {
@@ -405,7 +415,12 @@ void FrameView::ScheduleRelayout() {
     EmitTraceEventWithValue("ScheduleRelayout",
                             BuildLayoutInvalidationTraceArgs(nullptr, "relayout scheduled"));
   }
-  subtree_roots_.Clear();
+  // The whole tree is laid out: the subtree roots are reached through their marked chains.
+  if (layout_tree_ != nullptr) {
+    subtree_roots_.Clear(*layout_tree_);
+  } else {
+    subtree_roots_.Reset();
+  }
   if (full_layout_scheduled_) return;
   full_layout_scheduled_ = true;
   RequestVisualUpdate();
@@ -413,10 +428,13 @@ void FrameView::ScheduleRelayout() {
 
 void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
   if (LateInvalidationRefused() || !DocumentActive() || layout_tree_ == nullptr) return;
-  // A dirty root lays out everything: the node's chain is marked by the tree itself.
-  if (layout_tree_->RootNeedsLayout()) return;
+  // A dirty root lays out everything: marking the node's chain leads that layout to it.
+  if (layout_tree_->RootNeedsLayout()) {
+    layout_tree_->MarkContainingChainForLayout(node);
+    return;
+  }
   if (node == layout_tree_->Root()) {
-    subtree_roots_.Clear();
+    subtree_roots_.Clear(*layout_tree_);
   } else {
     subtree_roots_.AddRoot(node);
   }

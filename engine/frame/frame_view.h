@@ -143,7 +143,7 @@ class FrameView {
   void LayoutSubtreeRoot(LayoutNode* node);
   // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout, each
   // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
-  // by the layout that reads it.
+  // by the layout that reads it; a root it leaves has its chain marked for a whole layout.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
   const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
   // Adds the deferred roots that need an early layout to the subtree roots.

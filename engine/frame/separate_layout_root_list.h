@@ -30,7 +30,14 @@ class SeparateLayoutRootList {
       insertion_.push_back(node);
     }
   }
-  void Clear() {
+  // Empties the list, each root first marking its containing chain so that a layout of the whole
+  // tree still reaches it.
+  void Clear(FrameLayoutTree& tree) {
+    for (LayoutNode* root : insertion_) tree.MarkContainingChainForLayout(root);
+    Reset();
+  }
+  // Empties the list without marking (its roots were laid out).
+  void Reset() {
     roots_.clear();
     ordered_.clear();
     ordered_.shrink_to_fit();

@@ -75,17 +75,37 @@ TEST_F(FrameLayoutRootsTest, ASubtreeLayoutTakesInOnlyTheDeferredRootsThatNeedAn
   view_->ScheduleSubtreeRelayout(subtree);
   view_->AddDeferredRoot(fixed);
   view_->AddDeferredRoot(automatic);
+  const int32_t layouts = view_->layout_count();
   TraceReader trace;
-  trace.Start("kiln.layout.statistics");
+  trace.Start("kiln.layout,kiln.layout.statistics");
   view_->UpdateLayoutIfNeeded();
-  trace.Finish();
-  ASSERT_NE(view_->layout_statistics(), nullptr);
-  EXPECT_EQ(view_->layout_statistics()->total_roots, 2);  // the subtree root and the auto root
+  const std::string events = trace.Finish();
+  // The subtree layout took the subtree root and the auto root alone.
+  EXPECT_NE(events.find("\"roots\":2"), std::string::npos) << events;
   EXPECT_FALSE(subtree->NeedsLayout());
   EXPECT_FALSE(automatic->NeedsLayout());
-  // The fixed-height root waits for a layout that reaches it; the list keeps no root.
-  EXPECT_TRUE(fixed->NeedsLayout());
+  // The fixed-height root was left to a layout of the whole tree, which followed at once; the
+  // list keeps no root.
+  EXPECT_EQ(view_->layout_count() - layouts, 2);
+  EXPECT_FALSE(fixed->NeedsLayout());
   EXPECT_TRUE(view_->deferred_roots().IsEmpty());
+}
+
+TEST_F(FrameLayoutRootsTest, RootsDroppedForAWholeLayoutAreStillLaidOutByIt) {
+  Load(kRoots);
+  LayoutNode* subtree = Box("subtree");
+  LayoutNode* fixed = Box("fixed");
+  MarkAlone(subtree);
+  view_->ScheduleSubtreeRelayout(subtree);
+  MarkAlone(fixed);
+  view_->AddDeferredRoot(fixed);  // not laid out early: its height is its own
+  // The whole tree is laid out instead: the subtree root list is emptied.
+  view_->SetNeedsLayoutOnLayoutRoot();
+  EXPECT_TRUE(view_->subtree_roots().IsEmpty());
+  Update();
+  EXPECT_FALSE(subtree->NeedsLayout());
+  EXPECT_FALSE(fixed->NeedsLayout());
+  EXPECT_FALSE(view_->NeedsLayout());
 }
 
 TEST_F(FrameLayoutRootsTest, RequestsForLayoutAreTracedWithTheFrameAndTheNode) {
