@@ -38,6 +38,10 @@ int32_t DocumentLayoutTree::DepthOf(LayoutNode* node) {
   return depth;
 }
 
+void DocumentLayoutTree::MarkContainingChainForLayout(LayoutNode* node) {
+  if (node != nullptr) node->MarkAncestorsForLayout();
+}
+
 void DocumentLayoutTree::PrepareForLayout() {
   LayoutView* view = View();
   if (view == nullptr) return;

@@ -26,6 +26,7 @@ class DocumentLayoutTree final : public FrameLayoutTree {
   bool MarkRootNeedsLayout() override;
   bool NodeNeedsLayout(LayoutNode* node) override;
   int32_t DepthOf(LayoutNode* node) override;
+  void MarkContainingChainForLayout(LayoutNode* node) override;
   void PrepareForLayout() override;
   void LayoutRoot() override;
   void LayoutSubtree(LayoutNode* root) override;

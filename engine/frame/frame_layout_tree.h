@@ -32,6 +32,9 @@ class FrameLayoutTree {
   // Whether any needs-layout bit of `node` is set, and its depth below the root (the root is 0).
   virtual bool NodeNeedsLayout(LayoutNode* node) = 0;
   virtual int32_t DepthOf(LayoutNode* node) = 0;
+  // Marks the ancestors of `node` as having a descendant that needs layout, without scheduling a
+  // layout. A tree that keeps no marks has nothing to mark.
+  virtual void MarkContainingChainForLayout(LayoutNode* node) {}
   // The root's step before a layout.
   virtual void PrepareForLayout() = 0;
   // Lays out the whole tree from the root, or the subtree of `root` alone.

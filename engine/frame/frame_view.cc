@@ -7,10 +7,13 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "base/trace/traced_value.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
+#include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -174,7 +177,7 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
         FlushScrollDeltasForTree();
         if (lifecycle_target_ >= kLifecyclePrePaintClean) {
           if (!switches.property_tree_mode && !switches.paint_artifact_mode) {
-            InvalidatePaintForTree();
+            RecordUpdatePhaseTimes();
           }
           if (page_client_ != nullptr) page_client_->DidUpdateLayers(LocalRootView()->frame());
           NotifySelectionBounds();
@@ -228,8 +231,9 @@ void FrameView::RequestVisualUpdate() {
 }
 
 void FrameView::UpdateStyleAndLayoutTimed() {
-  // Note: the timing histogram is recorded once the engine's histograms exist.
+  const double start = StyleTimingNow();
   UpdateStyleAndLayoutForTree();
+  RecordPhaseTime(TimedStep::kStyleAndLayout, start);
 }
 
 void FrameView::UpdateStyleAndLayoutForTree() {
@@ -265,12 +269,12 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty) subtree_roots_.Clear();  // a full layout covers the subtree roots
+  if (root_dirty) subtree_roots_.Clear(*layout_tree_);  // a full layout covers the subtree roots
   if (layout_tree_ != nullptr) {
     layout_tree_->PrepareForLayout();
     bool subtree_only = !subtree_roots_.IsEmpty();
     if (!subtree_only) {
-      subtree_roots_.Clear();
+      subtree_roots_.Clear(*layout_tree_);
       if (first_layout_pending_) {
         size_at_last_layout_ = layout_size_;
         first_layout_pending_ = false;
@@ -316,12 +320,7 @@ void FrameView::RunLayout(bool subtree_only) {
   LayoutTraceEvents trace(*this);
   BeginLayoutStatistics();
   CounterScope entry(g_layout_counter);
-  if (subtree_only && !deferred_roots_.IsEmpty()) {
-    for (LayoutNode* root : deferred_roots_.OrderedRoots(*layout_tree_)) {
-      if (layout_tree_->NodeNeedsLayout(root)) subtree_roots_.AddRoot(root);
-    }
-    deferred_roots_.Clear();
-  }
+  if (subtree_only && !deferred_roots_.IsEmpty()) QueueDeferredRoots();
   document_->SetLifecycleState(kLifecycleLayoutRunning);
   if (subtree_only) {
     // Copied: laying out a root must not see the list change under it.
@@ -332,14 +331,12 @@ void FrameView::RunLayout(bool subtree_only) {
     for (LayoutNode* root : roots) {
       if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
     }
-    subtree_roots_.Clear();
+    subtree_roots_.Reset();
   } else {
     if (!deferred_roots_.IsEmpty()) {
-      std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
-      for (LayoutNode* root : roots) {
-        if (layout_tree_->NodeNeedsLayout(root)) LayoutSubtreeRoot(root);
-      }
-      deferred_roots_.Clear();
+      if (!FrameRuntimeSwitches::Current().deferred_roots_in_tree_layout) LayoutDeferredRoots();
+      // The tree's layout reaches every root left.
+      deferred_roots_.Clear(*layout_tree_);
     }
     KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
                "the layout tree is laid out only while layout runs");
@@ -354,12 +351,76 @@ void FrameView::LayoutSubtreeRoot(LayoutNode* node) {
   layout_tree_->LayoutSubtree(node);
 }
 
+void FrameView::QueueDeferredRoots() {
+  // Copied: the list is emptied below.
+  std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
+  for (LayoutNode* root : roots) {
+    if (DeferredRootNeedsEarlyLayout(root)) {
+      subtree_roots_.AddRoot(root);
+    } else {
+      // Left to a later layout of the whole tree, which its marked chain leads to it.
+      layout_tree_->MarkContainingChainForLayout(root);
+    }
+  }
+  // The roots are weak links into the layout tree: none is kept past the layout that read them.
+  deferred_roots_.Reset();
+}
+
+void FrameView::LayoutDeferredRoots() {
+  std::vector<LayoutNode*> roots = deferred_roots_.OrderedRoots(*layout_tree_);
+  for (LayoutNode* root : roots) {
+    if (DeferredRootNeedsEarlyLayout(root)) {
+      LayoutSubtreeRoot(root);
+    } else {
+      // The tree's layout, which follows, reaches it through its marked chain.
+      layout_tree_->MarkContainingChainForLayout(root);
+    }
+  }
+  deferred_roots_.Reset();
+}
+
+bool FrameView::DeferredRootNeedsEarlyLayout(LayoutNode* node) {
+  if (node == nullptr || !layout_tree_->NodeNeedsLayout(node)) return false;
+  if (node->IsOutOfFlowPositioned()) return false;
+  // Without a style (or a box's geometry) there is no height to follow the content.
+  if (node->style() == nullptr || !node->IsBox()) return false;
+  switch (static_cast<BoxLayoutNode*>(node)->StyleLogicalHeight().type()) {
+    case runtime_base::LengthType::kAuto:
+    case runtime_base::LengthType::kMinContent:
+    case runtime_base::LengthType::kMaxContent:
+    case runtime_base::LengthType::kFillAvailable:
+    case runtime_base::LengthType::kFitContent:
+      break;
+    default:
+      return false;  // a height of its own: the content does not size it
+  }
+  if (node->IsOfKind(kLayoutKindGridContainer)) return false;
+  PrepareDeferredRoot(node);
+  return true;
+}
+
+void FrameView::PrepareDeferredRoot(LayoutNode* node) {
+  // The containing block's list of descendants whose layout hangs on it (positioned and
+  // percentage-height descendants) is kept by positioned layout, which a later change builds;
+  // until then no container keeps one, so there is nothing to update or mark.
+  (void)node;
+}
+
 void FrameView::ScheduleRelayout() {
   if (!layout_scheduling_allowed_ || LateInvalidationRefused() || !NeedsLayout() ||
       !DocumentActive()) {
     return;
   }
-  subtree_roots_.Clear();
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue("ScheduleRelayout",
+                            BuildLayoutInvalidationTraceArgs(nullptr, "relayout scheduled"));
+  }
+  // The whole tree is laid out: the subtree roots are reached through their marked chains.
+  if (layout_tree_ != nullptr) {
+    subtree_roots_.Clear(*layout_tree_);
+  } else {
+    subtree_roots_.Reset();
+  }
   if (full_layout_scheduled_) return;
   full_layout_scheduled_ = true;
   RequestVisualUpdate();
@@ -367,10 +428,13 @@ void FrameView::ScheduleRelayout() {
 
 void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
   if (LateInvalidationRefused() || !DocumentActive() || layout_tree_ == nullptr) return;
-  // A dirty root lays out everything: the node's chain is marked by the tree itself.
-  if (layout_tree_->RootNeedsLayout()) return;
+  // A dirty root lays out everything: marking the node's chain leads that layout to it.
+  if (layout_tree_->RootNeedsLayout()) {
+    layout_tree_->MarkContainingChainForLayout(node);
+    return;
+  }
   if (node == layout_tree_->Root()) {
-    subtree_roots_.Clear();
+    subtree_roots_.Clear(*layout_tree_);
   } else {
     subtree_roots_.AddRoot(node);
   }
@@ -381,12 +445,22 @@ void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
       document_->SetLifecycleState(kLifecycleStyleClean);
     }
   }
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue("ScheduleSubtreeRelayout",
+                            BuildLayoutInvalidationTraceArgs(node, "subtree relayout scheduled"));
+  }
 }
 
 void FrameView::SetNeedsLayoutOnLayoutRoot() {
   if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
   // The root has no container: marking it schedules the view's relayout.
-  if (layout_tree_->MarkRootNeedsLayout()) ScheduleRelayout();
+  if (!layout_tree_->MarkRootNeedsLayout()) return;
+  if (LayoutInvalidationTraced()) {
+    EmitTraceEventWithValue(
+        "LayoutInvalidated",
+        BuildLayoutInvalidationTraceArgs(layout_tree_->Root(), "layout root invalidated"));
+  }
+  ScheduleRelayout();
 }
 
 DocumentFontSelector* FrameView::FontSelectorForLayout() {

@@ -47,10 +47,23 @@ class InProcessFrame;
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
 inline constexpr char kLayoutStatisticsTraceCategory[] = "kiln.layout.statistics";
+// The category of the instant events that say when and why layout was asked for.
+inline constexpr char kLayoutInvalidationTraceCategory[] = "kiln.layout.invalidation";
+
+// The timing histograms of the lifecycle steps, in microseconds (0 to 10 s, 50 buckets). The
+// pre-paint one takes the paint-invalidation step's time too: paint invalidation is the part of
+// pre-paint that runs outside the pre-paint walk.
+inline constexpr char kStyleAndLayoutTimeHistogram[] = "Kiln.Frame.StyleAndLayoutMicroseconds";
+inline constexpr char kPaintInvalidationTimeHistogram[] =
+    "Kiln.Frame.PaintInvalidationMicroseconds";
+inline constexpr char kPrePaintTimeHistogram[] = "Kiln.Frame.PrePaintMicroseconds";
+inline constexpr char kPaintTimeHistogram[] = "Kiln.Frame.PaintMicroseconds";
 
 // Process-wide switches the lifecycle reads, set at start-up (all off: plain compositing).
 struct FrameRuntimeSwitches {
   bool print_mode = false;
+  // Deferred roots are left to the whole tree's layout instead of being laid out ahead of it.
+  bool deferred_roots_in_tree_layout = false;
   bool paint_artifact_mode = false;
   bool property_tree_mode = false;
   bool selection_bounds = true;
@@ -128,8 +141,20 @@ class FrameView {
   void LayoutSizeChanged();
   // Lays out one root of the layout tree; only while the document is in state 8.
   void LayoutSubtreeRoot(LayoutNode* node);
-  // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout.
+  // Roots laid out ahead of the main layout (full layouts) or queued into a subtree layout, each
+  // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
+  // by the layout that reads it; a root it leaves has its chain marked for a whole layout.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
+  const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
+  // Adds the deferred roots that need an early layout to the subtree roots.
+  void QueueDeferredRoots();
+  // Lays out the deferred roots that need an early layout, shallowest first.
+  void LayoutDeferredRoots();
+  // Whether a deferred root is laid out early: it needs layout, is not out of flow, has a style
+  // whose logical height is automatic or an intrinsic keyword (its size follows its content) and
+  // is not a grid container. A root that is prepares its containing block first.
+  bool DeferredRootNeedsEarlyLayout(LayoutNode* node);
+  void PrepareDeferredRoot(LayoutNode* node);
   const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
   bool full_layout_scheduled() const { return full_layout_scheduled_; }
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
@@ -152,6 +177,14 @@ class FrameView {
   // the visible height and the number of layout nodes; empty without a record.
   std::unique_ptr<base::TracedValue> BuildLayoutStatisticsTraceArgs() const;
   const LayoutStatistics* layout_statistics() const { return layout_statistics_.get(); }
+  // The invalidation events (kLayoutInvalidationTraceCategory): the arguments of one (the frame,
+  // the layout node's name when there is one, the reason, and the script stack when script is
+  // running), and the instant event that records them.
+  std::unique_ptr<base::TracedValue> BuildLayoutInvalidationTraceArgs(const LayoutNode* node,
+                                                                      const char* reason) const;
+  void AddScriptStackToTraceArgs(base::TracedValue* data) const;
+  static void EmitTraceEventWithValue(const char* name, std::unique_ptr<base::TracedValue> data);
+  static bool LayoutInvalidationTraced();
   int32_t nested_layout_depth() const { return nested_layout_depth_; }
   bool late_invalidation_allowed() const { return late_invalidation_allowed_; }
   // Tasks run once after the next layout, in the order posted.
@@ -171,12 +204,16 @@ class FrameView {
   void FlushScrollDeltasForTree();
   // Walks each view's layout tree where its paint marks lead and clears them.
   void InvalidatePaintForTree();
+  // InvalidatePaintForTree, its time recorded in the paint-invalidation and pre-paint histograms.
+  void RecordUpdatePhaseTimes();
   // What the view's last paint-invalidation walk found.
   const PaintInvalidationCounts& last_paint_invalidation() const {
     return last_paint_invalidation_;
   }
   void RunPrePaint();
   void RunPaint();
+  // What a paint of the view's document tells its timing record: the first paint's time.
+  void RecordPaintTimings(const FramePaintController& controller);
   void NotifySelectionBounds();
   // The view's paint controller, made by the first pre-paint or paint step (null before).
   FramePaintController* paint_controller() const { return paint_controller_.get(); }
@@ -204,6 +241,11 @@ class FrameView {
   // Runs `step` on the view and then its local descendant views in tree order, leaving out a
   // throttled view together with its descendants.
   void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
+  // The timed steps, and the histogram each records into.
+  enum class TimedStep { kStyleAndLayout, kPaintInvalidation, kPrePaint, kPaint };
+  // Adds the time since `start` (StyleTimingNow seconds) to the step's histogram, in
+  // microseconds.
+  static void RecordPhaseTime(TimedStep step, double start);
   std::vector<FrameView*> LocalChildViews() const;
   bool DocumentActive() const;
   bool LateInvalidationRefused() const;

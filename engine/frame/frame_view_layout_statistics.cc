@@ -1,6 +1,7 @@
 // The frame view's layout statistics and the trace events around each layout: the record is kept
 // only while its trace category is on, handed to the layout view for the length of a layout, and
-// read into the end event's arguments.
+// read into the end event's arguments. The invalidation events say when layout was asked for, by
+// what and, when a script asked, from where.
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
@@ -39,6 +41,12 @@ int32_t LayoutNodeCount(const FrameView& view) {
   int32_t count = 0;
   for (const LayoutNode* n = layout_view; n != nullptr; n = n->NextInPreOrder(layout_view)) ++count;
   return count;
+}
+
+std::string FrameId(const InProcessFrame* frame) {
+  char frame_id[32];
+  snprintf(frame_id, sizeof(frame_id), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(frame));
+  return frame_id;
 }
 
 void AddLayoutEvent(char phase, std::unique_ptr<base::TracedValue> data) {
@@ -89,13 +97,43 @@ std::unique_ptr<base::TracedValue> FrameView::BuildLayoutStatisticsTraceArgs() c
     const int32_t value = layout_statistics_->counters.values[i];
     if (value != 0) data->SetInt(LayoutStatisticsCounterName(i), value);
   }
-  char frame_id[32];
-  snprintf(frame_id, sizeof(frame_id), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(frame()));
+  const std::string frame_id = FrameId(frame());
   data->SetString("frame", base::StringSpan(frame_id));
   data->SetInt("documentHeight", DocumentHeight(*this));
   data->SetInt("visibleHeight", layout_size().height);
   data->SetInt("layoutNodes", LayoutNodeCount(*this));
   return data;
+}
+
+bool FrameView::LayoutInvalidationTraced() {
+  return base::GetCategoryEnabled(kLayoutInvalidationTraceCategory)->IsEnabled();
+}
+
+void FrameView::AddScriptStackToTraceArgs(base::TracedValue* data) const {
+  // Nothing is written when no script runs.
+  CaptureSourceLocation(document_)->WriteToTraceArgumentPayload(data, "stackTrace");
+}
+
+std::unique_ptr<base::TracedValue> FrameView::BuildLayoutInvalidationTraceArgs(
+    const LayoutNode* node, const char* reason) const {
+  auto data = std::make_unique<base::TracedValue>();
+  const std::string frame_id = FrameId(frame());
+  data->SetString("frame", base::StringSpan(frame_id));
+  if (node != nullptr) data->SetString("nodeName", base::StringSpan(node->Name()));
+  data->SetString("reason", base::StringSpan(reason));
+  AddScriptStackToTraceArgs(data.get());
+  return data;
+}
+
+void FrameView::EmitTraceEventWithValue(const char* name, std::unique_ptr<base::TracedValue> data) {
+  const base::TraceCategory* category = base::GetCategoryEnabled(kLayoutInvalidationTraceCategory);
+  if (!category->IsEnabled()) return;
+  const char* names[] = {"data"};
+  uint8_t types[] = {base::kTraceArgObject};
+  base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+  std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+  base::GetTraceRecorder()->AddTraceEventNow('I', category, name, nullptr, 0, 1, names, types,
+                                             values, objects, 0);
 }
 
 }  // namespace engine

@@ -3,7 +3,13 @@
 // would update do not exist yet, so those steps do nothing; painting records each view's document
 // into the view's own display list.
 
+#include <stdint.h>
+
+#include <algorithm>
+#include <limits>
+
 #include "base/check/check.h"
+#include "base/metrics/histogram.h"
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/css/style_timing_record.h"
@@ -16,6 +22,50 @@
 #include "engine/heap/ref_string.h"
 
 namespace engine {
+namespace {
+
+base::Histogram* TimeHistogram(const char* name) {
+  return base::Histogram::GetOrCreate(name, 0, 10'000'000, 50, base::kReportingFlag);
+}
+
+}  // namespace
+
+void FrameView::RecordPhaseTime(TimedStep step, double start) {
+  // Each histogram is made once; the registry hands back the same one by name after.
+  static base::Histogram* const style_and_layout = TimeHistogram(kStyleAndLayoutTimeHistogram);
+  static base::Histogram* const paint_invalidation = TimeHistogram(kPaintInvalidationTimeHistogram);
+  static base::Histogram* const pre_paint = TimeHistogram(kPrePaintTimeHistogram);
+  static base::Histogram* const paint = TimeHistogram(kPaintTimeHistogram);
+  base::Histogram* target = nullptr;
+  switch (step) {
+    case TimedStep::kStyleAndLayout:
+      target = style_and_layout;
+      break;
+    case TimedStep::kPaintInvalidation:
+      target = paint_invalidation;
+      break;
+    case TimedStep::kPrePaint:
+      target = pre_paint;
+      break;
+    case TimedStep::kPaint:
+      target = paint;
+      break;
+  }
+  // A clock that went back counts as no time; samples past the histogram's range land in its
+  // last bucket.
+  const double microseconds = std::max(0.0, (StyleTimingNow() - start) * 1e6);
+  const uint32_t sample = static_cast<uint32_t>(std::min(microseconds, 4294967295.0));
+  target->Add(
+      static_cast<int32_t>(std::min<uint32_t>(sample, std::numeric_limits<int32_t>::max())));
+}
+
+void FrameView::RecordUpdatePhaseTimes() {
+  const double start = StyleTimingNow();
+  InvalidatePaintForTree();
+  // One duration, two histograms: the pre-paint one takes it as its share of pre-paint.
+  RecordPhaseTime(TimedStep::kPaintInvalidation, start);
+  RecordPhaseTime(TimedStep::kPrePaint, start);
+}
 
 void FrameView::FlushPendingAdjustments() {
   // Note: no object registers an adjustment until scroll anchoring exists; nothing to flush.
@@ -84,6 +134,7 @@ void FrameView::RunPrePaint() {
 }
 
 void FrameView::RunPaint() {
+  const double start = StyleTimingNow();
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintRunning); });
   // Painting is whole-view: each view records its document again into its own list.
@@ -92,19 +143,28 @@ void FrameView::RunPaint() {
       view.paint_controller_ = std::make_unique<FramePaintController>();
     }
     view.paint_controller_->CommitDisplayList(PaintViewDocument(view));
-    if (PaintTimingRecord* timing = PaintTimingRecord::From(*view.document_)) {
-      timing->MarkFirstPaint(StyleTimingNow());
-    }
+    view.RecordPaintTimings(*view.paint_controller_);
   });
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintClean); });
+  RecordPhaseTime(TimedStep::kPaint, start);
+}
+
+void FrameView::RecordPaintTimings(const FramePaintController& controller) {
+  // Every paint of the view draws its document whole, so a committed list is a first paint.
+  // Note: the first text and first image paints are told once the paint controller records what
+  // kinds of content it drew.
+  if (controller.display_list() == nullptr) return;
+  if (PaintTimingRecord* timing = PaintTimingRecord::From(*document_)) {
+    if (timing->first_paint() == 0) timing->MarkFirstPaint(StyleTimingNow());
+  }
 }
 
 void FrameView::NotifySelectionBounds() {
   if (!FrameRuntimeSwitches::Current().selection_bounds || page_client_ == nullptr) return;
   // Note: there is no focused frame with a selection yet, so the local root's selection is
   // reported cleared.
-  page_client_->SelectionCleared(LocalRootView()->frame());
+  page_client_->SelectionCleared(frame_->LocalRoot());
 }
 
 }  // namespace engine

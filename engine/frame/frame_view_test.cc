@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -116,7 +118,9 @@ class RecordingPageClient final : public PageClient {
   }
   void SelectionCleared(InProcessFrame* frame) override {
     log_->push_back("client: selection cleared");
+    cleared_for.push_back(frame);
   }
+  std::vector<InProcessFrame*> cleared_for;
 
  private:
   Log* log_;
@@ -210,6 +214,17 @@ TEST_F(FrameViewTest, AFullLifecycleTakesEveryDocumentOfTheTreeToPaintCleanInOrd
   EXPECT_EQ(main.view->layout_count(), 1);
 }
 
+TEST_F(FrameViewTest, TheSelectionIsReportedClearedForTheLocalRootOfTheFrame) {
+  ViewUnderTest& main = NewView("main");
+  ViewUnderTest& child = NewView("child", &main);
+  ViewUnderTest& grandchild = NewView("grandchild", &child);
+  for (ViewUnderTest* unit : {&main, &child, &grandchild}) {
+    EXPECT_EQ(unit->view->frame()->LocalRoot(), main.view->frame());
+  }
+  grandchild.view->NotifySelectionBounds();
+  EXPECT_EQ(client_.cleared_for, (std::vector<InProcessFrame*>{main.view->frame()}));
+}
+
 TEST_F(FrameViewTest, ShorterTargetsStopAtTheirPhase) {
   struct Case {
     const char* name;
@@ -238,6 +253,39 @@ TEST_F(FrameViewTest, ShorterTargetsStopAtTheirPhase) {
     EXPECT_EQ(unit.view->paint_controller() != nullptr &&
                   unit.view->paint_controller()->paint_count() > 0,
               c.painted);
+  }
+}
+
+int32_t SampleCount(const char* histogram_name) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(histogram_name);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->TotalCount();
+}
+
+TEST_F(FrameViewTest, EachUpdateTimesTheStepsItRanOnceIntoTheirHistograms) {
+  base::HistogramRegistry::Instance();  // so that the histograms are registered
+  const char* const histograms[] = {kStyleAndLayoutTimeHistogram, kPaintInvalidationTimeHistogram,
+                                    kPrePaintTimeHistogram, kPaintTimeHistogram};
+  struct Case {
+    const char* name;
+    int32_t target;
+    int32_t samples[4];  // in the order of `histograms`
+  };
+  const Case cases[] = {
+      {"layout", kLifecycleLayoutClean, {1, 0, 0, 0}},
+      {"pre-paint", kLifecyclePrePaintClean, {1, 1, 1, 0}},
+      {"paint", kLifecyclePaintClean, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewUnderTest& main = NewView(std::string(c.name) + " main");
+    NewView(std::string(c.name) + " child", &main);
+    int32_t before[4];
+    for (int i = 0; i < 4; ++i) before[i] = SampleCount(histograms[i]);
+    main.view->UpdateLifecycleToState(c.target);
+    // One sample per update of the tree, not one per view.
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(SampleCount(histograms[i]) - before[i], c.samples[i]) << histograms[i];
+    }
   }
 }
 

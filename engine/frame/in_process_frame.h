@@ -92,6 +92,13 @@ class InProcessFrame {
   Element* owner_element() const { return owner_element_; }
   void set_owner_element(Element* owner);
   bool IsMainFrame() const { return parent_ == nullptr; }
+  // The topmost frame reached from this one through parents in this process: every frame of the
+  // tree is, so the main frame of the tree.
+  InProcessFrame* LocalRoot() {
+    InProcessFrame* root = this;
+    while (root->parent_ != nullptr) root = root->parent_;
+    return root;
+  }
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
   Document* document() const { return document_; }

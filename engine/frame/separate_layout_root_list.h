@@ -30,7 +30,14 @@ class SeparateLayoutRootList {
       insertion_.push_back(node);
     }
   }
-  void Clear() {
+  // Empties the list, each root first marking its containing chain so that a layout of the whole
+  // tree still reaches it.
+  void Clear(FrameLayoutTree& tree) {
+    for (LayoutNode* root : insertion_) tree.MarkContainingChainForLayout(root);
+    Reset();
+  }
+  // Empties the list without marking (its roots were laid out).
+  void Reset() {
     roots_.clear();
     ordered_.clear();
     ordered_.shrink_to_fit();
@@ -39,11 +46,14 @@ class SeparateLayoutRootList {
   // Drops the cached order (the set is kept).
   void DropOrder() { ordered_.clear(); }
 
+  // Copies the roots into the ordered vector, in the order they were added.
+  void FillOrderedVector() { ordered_ = insertion_; }
+
   // The roots by depth, shallowest first; roots of one depth keep the order they were added in
-  // (a stable sort).
+  // (a stable sort, made once per fill of the vector).
   const std::vector<LayoutNode*>& OrderedRoots(FrameLayoutTree& tree) {
     if (ordered_.empty() && !roots_.empty()) {
-      ordered_ = insertion_;
+      FillOrderedVector();
       std::stable_sort(ordered_.begin(), ordered_.end(), [&tree](LayoutNode* a, LayoutNode* b) {
         return tree.DepthOf(a) < tree.DepthOf(b);
       });
