@@ -102,7 +102,6 @@ class StyleDomHooks : public DomStyleHooks {
   int32_t PropertyIdFromScriptName(const RefString& name) override;
   std::vector<RefString> PropertyScriptNames() override;
   uint32_t PropertySetSize(const PropertySet* set) override;
-  void ReResolvePropertySetUrls(const PropertySet* set, Document& document) override;
   bool IsDeclarationPropertyName(const RefString& name) override;
   RefString DeclarationValueOf(const PropertySet* set, const RefString& name) override;
   RefString DeclarationPriorityOf(const PropertySet* set, const RefString& name) override;

@@ -151,14 +151,6 @@ uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {
   return set != nullptr ? set->size() : 0;
 }
 
-void StyleDomHooks::ReResolvePropertySetUrls(const PropertySet* set, Document& document) {
-  if (set == nullptr) return;
-  for (uint32_t i = 0; i < set->size(); ++i) {
-    const StyleValue* value = set->EntryAt(i).value;
-    if (value != nullptr && value->MayContainUrl()) value->ReResolveUrls(document);
-  }
-}
-
 bool StyleDomHooks::IsDeclarationPropertyName(const RefString& name) {
   return DeclarationPropertyId(name) != 0;
 }

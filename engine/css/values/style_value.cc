@@ -814,20 +814,4 @@ bool StyleValue::MayContainUrl() const {
   return false;
 }
 
-void StyleValue::ReResolveUrls(Document& document) const {
-  if (value_class() == StyleValueClass::kUrl) {
-    To<UrlStyleValue>(*this).ReResolve(document);
-    return;
-  }
-  if (value_class() == StyleValueClass::kImage) {
-    To<ImageStyleValue>(*this).ReResolveUrl(document);
-    return;
-  }
-  if (value_class() < StyleValueClass::kList) return;
-  const auto& list = To<StyleValueList>(*this);
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    if (list.item(i) != nullptr) list.item(i)->ReResolveUrls(document);
-  }
-}
-
 }  // namespace engine

@@ -110,10 +110,6 @@ class StyleValue {
   bool HasFailedResource() const;
   // Whether the value is a url() or url image, or a list holding one at any depth.
   bool MayContainUrl() const;
-  // Completes the relative URLs of url() and url image values (through list items) against the
-  // document's base URL again; a changed result drops what was fetched or looked up for the old
-  // one. An element calls it for its inline style when it moves to a document with another base.
-  void ReResolveUrls(Document& document) const;
 
   // The collector's operations on the shared type record.
   static void TraceValue(GcTracer* tracer, void* value);

@@ -254,9 +254,6 @@ class DomStyleHooks {
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
   virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
-  // Completes the relative URLs of the set's values against `document`'s base URL again (an
-  // element's inline style after the element moved to a document with another base).
-  virtual void ReResolvePropertySetUrls(const PropertySet* set, Document& document) {}
   // Script-facing declaration reads and edits by the name script passes, custom properties
   // ("--x") included: whether the name names a property; the text (empty when `set`, which may
   // be null, lacks it; null for a name of no property); the priority ("important" or empty);

@@ -119,12 +119,6 @@ void Element::DidMoveToNewDocument(Document* old_document) {
       custom_element_definition()->HasAdoptedCallback()) {
     EnqueueAdoptedReaction(custom_element_definition(), this, old_document, document);
   }
-  // The inline style's url() values were completed against the old document's base URL.
-  PropertySet* inline_style = InlineStyle();
-  if (inline_style != nullptr && old_document != nullptr && document != nullptr &&
-      !(old_document->base_url() == document->base_url())) {
-    DomServices::Current().style->ReResolvePropertySetUrls(inline_style, *document);
-  }
   ElementAttributeStore* store = attribute_store();
   if (store == nullptr || old_document == nullptr || document == nullptr) return;
   if (old_document->InQuirksMode() != document->InQuirksMode()) {
