@@ -92,6 +92,9 @@ class InProcessFrame {
   Element* owner_element() const { return owner_element_; }
   void set_owner_element(Element* owner);
   bool IsMainFrame() const { return parent_ == nullptr; }
+  // Whether this frame's document may not reach its parent's (a main frame, or one whose parent
+  // shows no document, is never cross-origin to it).
+  bool IsCrossOriginToParent() const;
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
   Document* document() const { return document_; }
