@@ -34,6 +34,21 @@ class CrossOriginAccessTest : public FrameTest {
   }
 };
 
+TEST_F(CrossOriginAccessTest, AChildFrameIsCrossOriginToAParentOfAnotherOrigin) {
+  InProcessFrame* top = NewFrame("https", "a.example");
+  EXPECT_FALSE(top->IsCrossOriginToParent());
+  struct Case {
+    const char* scheme;
+    const char* host;
+    bool cross_origin;
+  } cases[] = {{"https", "a.example", false}, {"https", "b.example", true},
+               {"http", "a.example", true}};
+  for (const Case& c : cases) {
+    InProcessFrame* child = NewFrame(c.scheme, c.host, top);
+    EXPECT_EQ(child->IsCrossOriginToParent(), c.cross_origin) << c.scheme << "://" << c.host;
+  }
+}
+
 TEST_F(CrossOriginAccessTest, WindowsOfTheSameOriginOnly) {
   InProcessFrame* accessing = NewFrame("https", "a.example");
   struct Case {

@@ -70,6 +70,11 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   event_handler_->Trace(tracer);
 }
 
+bool InProcessFrame::IsCrossOriginToParent() const {
+  if (parent_ == nullptr || document_ == nullptr || parent_->document() == nullptr) return false;
+  return !document_->origin().CanAccess(parent_->document()->origin());
+}
+
 void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
   // Nothing of the old document's input state reaches the new one.
   event_handler_->Clear();

@@ -99,6 +99,9 @@ class InProcessFrame {
     while (root->parent_ != nullptr) root = root->parent_;
     return root;
   }
+  // Whether this frame's document may not reach its parent's (a main frame, or one whose parent
+  // shows no document, is never cross-origin to it).
+  bool IsCrossOriginToParent() const;
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
   Document* document() const { return document_; }

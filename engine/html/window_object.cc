@@ -64,6 +64,7 @@ void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(style_media_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
+  for (Event* event : queued_events_) tracer->TraceMember(event);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
@@ -114,6 +115,7 @@ Location* WindowObject::location() {
 
 void WindowObject::DetachFrame() {
   frame_ = nullptr;
+  CloseEventQueue();
   StopTimers();
 }
 
@@ -301,9 +303,14 @@ base::RefPtr<base::TaskRunner> WindowObject::task_runner() const {
 }
 
 void WindowObject::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  CountListenerTypeFeature(this, type);
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->AddTarget(this, HandlerClassOfListener(type, entry));
   }
+  if (document_ != nullptr) document_->AddListenerTypeIfNeeded(type);
+  // Note: a copy, since an observer may remove itself while it is told.
+  std::vector<WindowListenerObserver*> observers = listener_observers_;
+  for (WindowListenerObserver* observer : observers) observer->ListenerAdded(this, type);
   if (type == UnloadType()) {
     CountWindowFeature(kUnloadListenerFeature);
     WindowListenerCountTable::Unload().AddOne(this);
@@ -322,11 +329,34 @@ void WindowObject::RemovedEventListener(const InternedString& type,
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   }
+  std::vector<WindowListenerObserver*> observers = listener_observers_;
+  for (WindowListenerObserver* observer : observers) observer->ListenerRemoved(this, type);
   if (type == UnloadType()) {
     WindowListenerCountTable::Unload().RemoveOne(this);
   } else if (type == BeforeUnloadType() && frame_ != nullptr && Parent() == this) {
     WindowListenerCountTable::MainFrameBeforeUnload().RemoveOne(this);
   }
+}
+
+void WindowObject::AddListenerObserver(WindowListenerObserver* observer) {
+  for (WindowListenerObserver* known : listener_observers_) {
+    if (known == observer) return;
+  }
+  listener_observers_.push_back(observer);
+}
+
+void WindowObject::RemoveListenerObserver(WindowListenerObserver* observer) {
+  std::erase(listener_observers_, observer);
+}
+
+void WindowObject::RemoveAllEventListeners() {
+  RemoveAllListeners();
+  std::vector<WindowListenerObserver*> observers = listener_observers_;
+  for (WindowListenerObserver* observer : observers) observer->AllListenersRemoved(this);
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTarget(this);
+  }
+  WindowListenerCountTable::RemoveWindow(this);
 }
 
 void WindowObject::CountWindowFeature(uint16_t feature) {
@@ -413,6 +443,60 @@ void WindowObject::DispatchLoadEventWhenSafe() {
                                              (*alive)->DispatchLoadEvent();
                                          },
                                          std::move(weak)));
+}
+
+void WindowObject::DispatchPageEventWhenSafe() {
+  Event* event = Event::CreateWithCurrentTime(TextOf("pagestatechange"), true, true);
+  if (DeferredEventQueue::Get()->depth() > 0 && document_ != nullptr) {
+    EnqueueWindowEvent(event);
+    return;
+  }
+  (void)DispatchEventWithTarget(event, document_);
+}
+
+// The event queue. --------------------------------------------------------------------------------
+
+void WindowObject::EnqueueWindowEvent(Event* event) { Enqueue(event, this); }
+
+void WindowObject::EnqueueDocumentEvent(Event* event) {
+  if (document_ != nullptr) Enqueue(event, document_);
+}
+
+void WindowObject::Enqueue(Event* event, EventTarget* target) {
+  if (event_queue_closed_ || frame_ == nullptr || document_ == nullptr) return;
+  if (event->target() != target) event->SetTarget(target);
+  queued_events_.push_back(event);
+  HeapWriteBarrier(this, event);
+  if (queue_task_posted_) return;
+  queue_task_posted_ = true;
+  std::weak_ptr<WindowObject*> weak = alive_;
+  PostTask(kDomManipulationTaskType, base::BindOnce(
+                                         [](std::weak_ptr<WindowObject*> weak) {
+                                           if (std::shared_ptr<WindowObject*> alive = weak.lock())
+                                             (*alive)->DispatchQueuedEvents();
+                                         },
+                                         std::move(weak)));
+}
+
+void WindowObject::DispatchQueuedEvents() {
+  queue_task_posted_ = false;
+  // Events queued while these run wait for the next task.
+  std::vector<Event*> events = std::move(queued_events_);
+  queued_events_.clear();
+  for (Event* event : events) {
+    if (event_queue_closed_) return;
+    EventTarget* target = event->target();
+    if (target == this) {
+      (void)DispatchEventWithTarget(event, nullptr);
+    } else {
+      (void)target->DispatchTrustedEvent(event);
+    }
+  }
+}
+
+void WindowObject::CloseEventQueue() {
+  event_queue_closed_ = true;
+  queued_events_.clear();
 }
 
 DispatchResult WindowObject::DispatchEventWithTarget(Event* event, EventTarget* target) {

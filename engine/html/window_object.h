@@ -88,6 +88,20 @@ class WindowEmbedder {
   virtual ~WindowEmbedder() = default;
 };
 
+class WindowObject;
+
+// An object told about listener changes on a window (WindowObject::AddListenerObserver). Not
+// owned; it removes itself before it goes.
+class WindowListenerObserver {
+ public:
+  virtual void ListenerAdded(WindowObject* window, const InternedString& type) {}
+  virtual void ListenerRemoved(WindowObject* window, const InternedString& type) {}
+  virtual void AllListenersRemoved(WindowObject* window) {}
+
+ protected:
+  virtual ~WindowListenerObserver() = default;
+};
+
 class WindowObject : public EventTargetWithStore {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -111,6 +125,22 @@ class WindowObject : public EventTargetWithStore {
   // as its target: the document's load event reaches the window's listeners targeted at the
   // document.
   DispatchResult DispatchEventWithTarget(Event* event, EventTarget* target);
+  // Listener observers hear of every listener added to or removed from the window, in the order
+  // they were added; adding one twice keeps one entry.
+  void AddListenerObserver(WindowListenerObserver* observer);
+  void RemoveListenerObserver(WindowListenerObserver* observer);
+  // Drops every listener of the window; the observers, the page's handler-class registry and
+  // the listener count tables forget the window.
+  void RemoveAllEventListeners();
+  // The window's event queue: events queued for the window (or its document) are dispatched on
+  // a later task, in order. A window that lost its frame or document queues nothing, and what
+  // it had queued is dropped.
+  void EnqueueWindowEvent(Event* event);
+  void EnqueueDocumentEvent(Event* event);
+  size_t queued_event_count() const { return queued_events_.size(); }
+  // The page-state event: a bubbling, cancelable "pagestatechange" targeted at the document.
+  // Inside a held event scope it waits in the event queue, else it is dispatched at once.
+  void DispatchPageEventWhenSafe();
   // Tells the embedder (when there is one) that this window made a listener count table of
   // `kind` non-empty or empty.
   void TrackedListenersChanged(int32_t kind, bool present);
@@ -208,6 +238,9 @@ class WindowObject : public EventTargetWithStore {
   void CountWindowFeature(uint16_t feature);
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
+  void Enqueue(Event* event, EventTarget* target);
+  void DispatchQueuedEvents();
+  void CloseEventQueue();
   void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
                             runtime_base::MessageChannelEndpointVector ports,
                             const std::string& target_origin, const std::string& source_origin,
@@ -243,6 +276,11 @@ class WindowObject : public EventTargetWithStore {
   bool load_event_dispatched_ = false;
   bool closing_ = false;
   bool load_check_posted_ = false;
+  std::vector<WindowListenerObserver*> listener_observers_;
+  // Events waiting for the queue's task, with their targets set.
+  std::vector<Event*> queued_events_;
+  bool queue_task_posted_ = false;
+  bool event_queue_closed_ = false;
   // Tasks hold the window through this: they do nothing once it is gone.
   std::shared_ptr<WindowObject*> alive_;
 };

@@ -134,6 +134,31 @@ void CountEventTargetFeature(const EventTarget* target, uint16_t feature_id) {
   CountDocumentFeatureUse(target->GetExecutionContext(), feature_id);
 }
 
+void CountListenerTypeFeature(const EventTarget* target, const InternedString& type) {
+  static const InternedString* const kPointerTypes = new InternedString[10]{
+      InternedString("pointerdown"),       InternedString("pointerup"),
+      InternedString("pointermove"),       InternedString("pointerover"),
+      InternedString("pointerout"),        InternedString("pointerenter"),
+      InternedString("pointerleave"),      InternedString("pointercancel"),
+      InternedString("gotpointercapture"), InternedString("lostpointercapture")};
+  static const InternedString* const kSubtreeModified = new InternedString("DOMSubtreeModified");
+  static const InternedString* const kNodeInserted = new InternedString("DOMNodeInserted");
+  static const InternedString* const kNodeRemoved = new InternedString("DOMNodeRemoved");
+  uint16_t feature = 0;
+  if (type == *kSubtreeModified) {
+    feature = kSubtreeModifiedListenerFeature;
+  } else if (type == *kNodeInserted) {
+    feature = kNodeInsertedListenerFeature;
+  } else if (type == *kNodeRemoved) {
+    feature = kNodeRemovedListenerFeature;
+  } else {
+    for (int i = 0; i < 10; ++i) {
+      if (kPointerTypes[i] == type) feature = kPointerListenerFeature;
+    }
+  }
+  if (feature != 0) CountEventTargetFeature(target, feature);
+}
+
 void ApplyPassiveListenerDefault(EventTarget* target, const InternedString& type,
                                  AddEventListenerOptions* options) {
   // 1. What the caller gave, before anything is defaulted.

@@ -153,6 +153,15 @@ v8::Local<v8::FunctionTemplate> EventTargetTemplate(v8::Isolate* isolate, const 
 // Counts feature `feature_id` for the document behind the target's execution context.
 void CountEventTargetFeature(const EventTarget* target, uint16_t feature_id);
 
+// Features counted when a listener of a watched type is added to `target`: the three legacy
+// mutation types (subtree modified, node inserted, node removed) and the ten pointer event types
+// each count one feature; other types count nothing.
+inline constexpr uint16_t kSubtreeModifiedListenerFeature = 1502;
+inline constexpr uint16_t kNodeInsertedListenerFeature = 1700;
+inline constexpr uint16_t kPointerListenerFeature = 1347;
+inline constexpr uint16_t kNodeRemovedListenerFeature = 1468;
+void CountListenerTypeFeature(const EventTarget* target, const InternedString& type);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_EVENTS_EVENT_TARGET_H_

@@ -45,22 +45,6 @@ EventListenerStoreMap& StoreMap() {
   return *root->Get();
 }
 
-// Feature id of adding a listener for a pointer event type.
-constexpr uint16_t kPointerListenerFeature = 1347;
-
-bool IsPointerEventType(const InternedString& type) {
-  static const InternedString* const kTypes = new InternedString[10]{
-      InternedString("pointerdown"),   InternedString("pointerup"),
-      InternedString("pointermove"),   InternedString("pointerover"),
-      InternedString("pointerout"),    InternedString("pointerenter"),
-      InternedString("pointerleave"),  InternedString("pointercancel"),
-      InternedString("gotpointercapture"), InternedString("lostpointercapture")};
-  for (int i = 0; i < 10; ++i) {
-    if (kTypes[i] == type) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ExecutionContext* Node::GetExecutionContext() const { return document(); }
@@ -80,8 +64,7 @@ EventListenerStore* Node::EnsureListenerStore() {
 
 void Node::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
   Document* owner = document();
-  // Listening for pointer events is a counted feature of the document.
-  if (owner != nullptr && IsPointerEventType(type)) owner->CountFeatureUse(kPointerListenerFeature);
+  CountListenerTypeFeature(this, type);
   if (owner != nullptr) owner->AddListenerTypeIfNeeded(type);
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->AddTarget(this, HandlerClassOfListener(type, entry));

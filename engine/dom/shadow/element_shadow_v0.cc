@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/check/check.h"
 #include "engine/dom/hooks/dom_probes.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -310,25 +311,40 @@ void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName
   if (affects) shadow->MarkDirty();
 }
 
+void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out) {
+  // The host the node is a child of shows it at insertion points of its trees; when the last of
+  // them is itself a child of another host, that host shows the node further in.
+  ElementShadow* record = ParentElementShadow(node);
+  ElementShadow* previous = nullptr;
+  while (record != nullptr) {
+    ShadowRoot* active = record->YoungestShadowRoot();
+    if (active == nullptr || active->kind() == kShadowRootOpen ||
+        active->kind() == kShadowRootClosed || record == previous ||
+        record->legacy() == nullptr) {
+      return;
+    }
+    const std::vector<Element*>* shown_at = record->legacy()->DestinationsOf(node);
+    if (shown_at == nullptr || shown_at->empty()) return;
+    out->insert(out->end(), shown_at->begin(), shown_at->end());
+    KILN_CHECK(out->size() <= kMaxDistributedNodes, "too many destination insertion points");
+    previous = record;
+    record = ParentElementShadow(shown_at->back());
+  }
+}
+
 StaticNodeList* Node::GetDestinationInsertionPoints() {
   UpdateDistribution();
+  std::vector<Element*> destinations;
+  DestinationInsertionPoints(this, &destinations);
   std::vector<Node*> points;
-  Node* parent = ParentOrShadowHostNode();
-  if (parent != nullptr && parent->IsElementNode()) {
-    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
-    const std::vector<Element*>* shown_at = shadow != nullptr && shadow->legacy() != nullptr
-                                                ? shadow->legacy()->DestinationsOf(this)
-                                                : nullptr;
-    if (shown_at != nullptr) {
-      for (Element* point : *shown_at) {
-        ShadowRoot* root = point->ContainingShadowRoot();
-        if (root != nullptr &&
-            (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootClosed)) {
-          break;
-        }
-        points.push_back(point);
-      }
+  for (Element* point : destinations) {
+    // The points of built-in and closed trees are never shown to script, nor any after them.
+    ShadowRoot* root = point->ContainingShadowRoot();
+    if (root != nullptr &&
+        (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootClosed)) {
+      break;
     }
+    points.push_back(point);
   }
   return StaticNodeList::Adopt(std::move(points));
 }

@@ -126,6 +126,11 @@ class DistributionPool {
   std::vector<uint8_t> distributed_;
 };
 
+// Appends to `out` the insertion points that show `node`: those of the host it is a child of
+// (innermost first), then, while the last of them is a child of another legacy host, that host's
+// points, and so on outwards. Stops at a host whose active root is open or closed.
+void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_SHADOW_ELEMENT_SHADOW_V0_H_

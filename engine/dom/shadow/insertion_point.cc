@@ -42,7 +42,8 @@ void MarkHostDistributionDirty(ShadowRoot* root) {
 
 InsertionPoint::InsertionPoint(QualifiedName* tag, Document* document)
     : HtmlElement(tag, document) {
-  SetFlag(kNodeIsInsertionPoint);
+  // Its style recalculation tells the distributed nodes first (WillRecalcStyle).
+  SetFlag(kNodeIsInsertionPoint | kNodeHasOwnStyleHooks);
 }
 
 void InsertionPoint::Trace(GcTracer* tracer) const {
@@ -94,6 +95,36 @@ bool InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
   bool changed = fresh != old;
   distributed_.Swap(list);
   return changed;
+}
+
+void InsertionPoint::AttachLayoutTree(const LayoutAttachContext& context) {
+  LayoutAttachContext node_context = context;
+  node_context.style = nullptr;
+  // A copy: attaching never changes the distribution, but the list must not move under us.
+  std::vector<Node*> nodes = distributed_.nodes();
+  for (Node* node : nodes) {
+    if (node->StyleChangeType() == kNodeReattachStyleChange) node->AttachLayoutTree(node_context);
+  }
+  HtmlElement::AttachLayoutTree(context);
+}
+
+void InsertionPoint::DetachLayoutTree(const LayoutAttachContext& context) {
+  std::vector<Node*> nodes = distributed_.nodes();
+  // Each node is detached once, only while connected and in an active document.
+  for (Node* node : nodes) node->DetachAndMarkForReattach();
+  HtmlElement::DetachLayoutTree(context);
+}
+
+void InsertionPoint::PropagateStyleChange(int32_t change) {
+  constexpr int32_t kUpdatePseudoElements = 2;
+  constexpr int32_t kInherit = 4;
+  uint32_t mark = kNodeSubtreeStyleChange;
+  if (change <= kInherit && StyleChangeType() <= kNodeLocalStyleChange) {
+    if (change < kUpdatePseudoElements) return;
+    mark = kNodeLocalStyleChange;
+  }
+  std::vector<Node*> nodes = distributed_.nodes();
+  for (Node* node : nodes) node->MarkForStyleRecalc(mark, "distributed by an insertion point");
 }
 
 StaticNodeList* InsertionPoint::GetDistributedNodes() {

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/distributed_node_list.h"
 #include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
 
 namespace engine {
 namespace {
@@ -114,6 +115,80 @@ TEST_F(InsertionPointTest, ANewHostChildJoinsTheDistribution) {
   EXPECT_EQ(shown->Item(1), second);
   host->RemoveChild(first, &errors_);
   EXPECT_EQ(point->GetDistributedNodes()->Length(), 1u);
+}
+
+// The point's layout carries the nodes it shows: its detach takes theirs down (marked for a
+// reattach), its attach brings the marked ones back; a style change handed to the point marks
+// them by its strength.
+TEST_F(InsertionPointTest, LayoutAndStyleChangesReachTheDistributedNodes) {
+  Element* host = NewElement("div");
+  html_->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* point = NewContent();
+  root->AppendChild(point, &errors_);
+  Element* shown = NewElement("a");
+  host->AppendChild(shown, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  ASSERT_EQ(point->GetDistributedNodes()->Length(), 1u);
+  const int32_t state = document()->lifecycle_state();
+  document()->SetLifecycleState(kLifecycleUpdatePending);
+
+  shown->ClearFlag(kNodeStyleChangeMask);
+  point->ClearFlag(kNodeStyleChangeMask);
+  LayoutAttachContext context;
+  point->DetachLayoutTree(context);
+  EXPECT_EQ(shown->StyleChangeType(), kNodeReattachStyleChange);
+  point->AttachLayoutTree(context);
+  EXPECT_EQ(shown->StyleChangeType(), 0u);
+
+  struct Case {
+    int32_t change;
+    uint32_t point_mark;
+    uint32_t expected;
+  } cases[] = {
+      {1, 0, 0},
+      {2, 0, kNodeLocalStyleChange},
+      {4, kNodeLocalStyleChange, kNodeLocalStyleChange},
+      {4, kNodeSubtreeStyleChange, kNodeSubtreeStyleChange},
+      {5, 0, kNodeSubtreeStyleChange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    shown->ClearFlag(kNodeStyleChangeMask);
+    point->ClearFlag(kNodeStyleChangeMask);
+    point->SetFlag(c.point_mark);
+    point->PropagateStyleChange(c.change);
+    EXPECT_EQ(shown->StyleChangeType(), c.expected);
+  }
+  document()->SetLifecycleState(state);
+}
+
+// A node redistributed through a host inside a legacy tree lists the points of each host in
+// turn, those of the host it is a child of first.
+TEST_F(InsertionPointTest, DestinationInsertionPointsFollowNestedHosts) {
+  Element* host = NewElement("div");
+  html_->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
+  Element* inner_host = NewElement("div");
+  root->AppendChild(inner_host, &errors_);
+  ContentInsertionPoint* outer_point = NewContent();
+  inner_host->AppendChild(outer_point, &errors_);
+  ShadowRoot* inner_root = inner_host->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* inner_point = NewContent();
+  inner_root->AppendChild(inner_point, &errors_);
+  Text* shown = NewText("shown");
+  host->AppendChild(shown, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+
+  StaticNodeList* points = shown->GetDestinationInsertionPoints();
+  ASSERT_EQ(points->Length(), 2u);
+  EXPECT_EQ(points->Item(0), outer_point);
+  EXPECT_EQ(points->Item(1), inner_point);
+  std::vector<Element*> walked;
+  DestinationInsertionPoints(shown, &walked);
+  EXPECT_EQ(walked, (std::vector<Element*>{outer_point, inner_point}));
+  // The outer point is no host child of its own: it is shown nowhere.
+  EXPECT_EQ(outer_point->GetDestinationInsertionPoints()->Length(), 0u);
 }
 
 }  // namespace
