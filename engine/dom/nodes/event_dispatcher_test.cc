@@ -213,6 +213,31 @@ TEST_F(EventDispatchTest, AShadowRootStopsEventsThatAreNotComposed) {
   EXPECT_EQ(outer_target, span_);
 }
 
+// A host child assigned to a slot continues at the slot and up the shadow tree to its root and
+// the host; the slot's listeners see the slotted node as the target.
+TEST_F(EventDispatchTest, AnAssignedHostChildContinuesAtItsSlot) {
+  ShadowRoot* root = div_->AttachShadow(Str("open"), false, false, &errors_);
+  DefaultHandlingElement* wrapper = NewHandling("section");
+  root->AppendChild(wrapper, &errors_);
+  DefaultHandlingElement* slot = NewHandling("slot");
+  wrapper->AppendChild(slot, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EventTarget* slot_saw = nullptr;
+  Listen(slot, "slot", false)->on_event = [&](Event* event) { slot_saw = event->target(); };
+  Listen(div_, "host", false);
+  Event* event = NewEvent(/*bubbles=*/true);
+  span_->DispatchEventInternal(event);
+  EXPECT_EQ(slot_saw, span_);
+  EXPECT_EQ(log_[0], "slot phase 3 at slot");
+  EXPECT_EQ(log_[1], "host phase 3 at div");
+  BufferVector<EventTarget*> path = event->ComposedPath(/*keep_after_dispatch=*/true);
+  std::vector<EventTarget*> expected = {span_,  p_, slot, wrapper, root, div_,
+                                        div_->parentNode(), document()->documentElement(),
+                                        document()};
+  ASSERT_EQ(path.size(), expected.size());
+  for (uint32_t i = 0; i < path.size(); ++i) EXPECT_EQ(path[i], expected[i]) << i;
+}
+
 // Events dispatched in an open scope wait for the outermost scope to close and then arrive in
 // the order they were raised, at the nodes where they are then; one that a listener of the flush
 // raises in a scope of its own arrives when that scope closes, before the flush goes on.
