@@ -188,6 +188,12 @@ void UIEvent::Trace(GcTracer* tracer) const {
 
 void KeyStateUIEvent::ConstructFromInit(const RefString& type, const EventModifierInit& init) {
   InitEvent(type, init.bubbles, init.cancelable);
+  // The dictionary's composed member as well: initializing keeps the flag as it was.
+  if (init.composed) {
+    SetFlag(kEventComposed);
+  } else {
+    ClearFlag(kEventComposed);
+  }
   InitUIEvent(init);
   modifiers_ = init.modifiers;
 }

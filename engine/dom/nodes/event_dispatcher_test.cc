@@ -4,6 +4,7 @@
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -236,6 +237,39 @@ TEST_F(EventDispatchTest, AnAssignedHostChildContinuesAtItsSlot) {
                                         document()};
   ASSERT_EQ(path.size(), expected.size());
   for (uint32_t i = 0; i < path.size(); ++i) EXPECT_EQ(path[i], expected[i]) << i;
+}
+
+// A mouse event made from a dictionary keeps its composed member, and its related target is seen
+// per tree: from outside a shadow tree, a move between two of its elements has the host as both
+// target and related target, so an untrusted event stops before the host.
+TEST_F(EventDispatchTest, MouseEventsSeeTheirRelatedTargetPerTree) {
+  ShadowRoot* root = div_->AttachShadow(Str("open"), false, false, &errors_);
+  DefaultHandlingElement* from = NewHandling("em");
+  DefaultHandlingElement* to = NewHandling("b");
+  root->AppendChild(from, &errors_);
+  root->AppendChild(to, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EventTarget* inner_related = nullptr;
+  Listen(to, "to", false)->on_event = [&](Event* event) {
+    inner_related = static_cast<MouseEvent*>(event)->related_target();
+  };
+  Listen(div_, "host", false);
+  Listen(p_, "outside", false);
+  MouseEventInit init;
+  init.bubbles = true;
+  init.composed = true;
+  init.related_target = from;
+  auto* event = MakeGarbageCollected<MouseEvent>();
+  event->ConstructFromInit(Str("x"), init);
+  EXPECT_TRUE(event->composed());
+  to->DispatchEventInternal(event);
+  EXPECT_EQ(inner_related, from);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_[0], "to phase 2 at b");
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.find("host"), std::string::npos) << line;
+    EXPECT_EQ(line.find("outside"), std::string::npos) << line;
+  }
 }
 
 // Events dispatched in an open scope wait for the outermost scope to close and then arrive in

@@ -4,6 +4,7 @@
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -37,8 +38,11 @@ MouseEvent* DoubleClickAfter(const MouseEvent& click) {
 }
 
 DispatchResult MouseEventDispatchRecord::Dispatch(const EventDispatcherFrame& frame) {
-  // FIXME: the related target is retargeted for the node's tree once event paths adjust it.
+  // The related target is seen per tree first, as the event path's scopes see it.
   auto* event = static_cast<MouseEvent*>(frame.event);
+  if (EventPath* path = event->event_path()) {
+    path->AdjustForRelatedTarget(frame.node, event->related_target());
+  }
   if (!event->IsTrusted()) return EventDispatcher::Dispatch(frame);
   if (frame.node->IsElementNode() && frame.node->IsDisabledFormControl()) {
     return kDispatchCanceledBeforeDispatch;
