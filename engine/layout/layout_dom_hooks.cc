@@ -156,22 +156,28 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   return box;
 }
 
+namespace {
+
+// Whether `text` needs a layout node under `parent`. Collapsible white space needs none at the
+// start of a block or after a block-level box, where it could only collapse away; white space
+// that the style keeps (spaces under pre and pre-wrap, newlines under pre-line too) lays out
+// wherever it is.
+bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
+  if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (!IsAllCollapsibleSpace(text.data()) ||
+      KeepsWhiteSpace(text.data(), text.ParentComputedStyle()) || parent->IsInlineBox()) {
+    return true;
+  }
+  LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
+  return previous != nullptr && previous->IsInlineLevel() && previous->IsDescendantOf(parent);
+}
+
+}  // namespace
+
 LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   LayoutNode* parent = LayoutTreeParentLayoutNode(&text);
   Document* document = text.document();
-  if (parent == nullptr || !parent->CanHaveChildren() || document == nullptr) return nullptr;
-  // Collapsible white space makes no node at the start of a block or after a block-level box,
-  // where it could only collapse away; white space that the style keeps (spaces under pre and
-  // pre-wrap, newlines under pre-line too) lays out wherever it is.
-  if (IsAllCollapsibleSpace(text.data()) &&
-      !KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
-    if (!parent->IsInlineBox()) {
-      LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
-      if (previous == nullptr || !previous->IsInlineLevel() || !previous->IsDescendantOf(parent)) {
-        return nullptr;
-      }
-    }
-  }
+  if (document == nullptr || !TextNeedsLayoutNodeUnder(text, parent)) return nullptr;
   DomServices& services = DomServices::Current();
   ComputedStyle* style = services.style->TextStyleFor(*document, text.ParentComputedStyle());
   auto* node = new TextLayoutNode(&text, TextOf(text));
@@ -183,6 +189,11 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   }
   parent->AddChild(node, InsertionPointIn(parent, text));
   return node;
+}
+
+bool LayoutDomHooks::TextStillNeedsLayoutNode(Text& text) {
+  LayoutNode* layout_node = text.GetLayoutNode();
+  return layout_node != nullptr && TextNeedsLayoutNodeUnder(text, layout_node->Parent());
 }
 
 void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {

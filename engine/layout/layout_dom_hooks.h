@@ -30,6 +30,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) override;
   LayoutNode* CreateTextLayoutNodeFor(Text& text) override;
   void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) override;
+  bool TextStillNeedsLayoutNode(Text& text) override;
   ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) override;
   void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) override;
   bool BuildsElementBoxes() override { return true; }

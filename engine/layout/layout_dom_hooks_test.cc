@@ -190,6 +190,35 @@ TEST_F(LayoutDomHooksTest, LaterChangesRebuildOnlyWhatTheyReach) {
   ExpectGolden("later_changes", Dump());
 }
 
+// A data change decides again whether the text needs a layout node: white space after a block
+// that made none gets one once it holds text, and loses it again when it turns back to white
+// space; text inside an inline keeps its node and takes the new data.
+TEST_F(LayoutDomHooksTest, TextDataChangesDecideAgainWhetherTheTextHasALayoutNode) {
+  Add(body_, "div");
+  Text* gap = AddText(body_, "  ");
+  Add(body_, "p");
+  Text* inline_text = AddText(Add(body_, "span"), "x");
+  Update();
+  ASSERT_EQ(gap->GetLayoutNode(), nullptr);
+  ASSERT_NE(inline_text->GetLayoutNode(), nullptr);
+
+  gap->SetData(Str("shown"));
+  Update();
+  ASSERT_NE(gap->GetLayoutNode(), nullptr);
+  EXPECT_TRUE(gap->GetLayoutNode()->IsDescendantOf(body_->GetLayoutNode()));
+  gap->AppendData(Str(" more"));
+  Update();
+  EXPECT_NE(gap->GetLayoutNode(), nullptr);
+  gap->SetData(Str(" "));
+  Update();
+  EXPECT_EQ(gap->GetLayoutNode(), nullptr);
+
+  LayoutNode* kept = inline_text->GetLayoutNode();
+  inline_text->SetData(Str(" "));
+  Update();
+  EXPECT_EQ(inline_text->GetLayoutNode(), kept);
+}
+
 // Text laid out in lines with the test font: wrapping at 40 px, pre, an over-long word,
 // collapsed white space, a taller inline, a line height with leading, a kept newline at the
 // start and lines aligned to the right.

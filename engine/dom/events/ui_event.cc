@@ -179,8 +179,12 @@ void UIEvent::Trace(GcTracer* tracer) const {
 
 void KeyStateUIEvent::ConstructFromInit(const RefString& type, const EventModifierInit& init) {
   InitEvent(type, init.bubbles, init.cancelable);
-  // The legacy init call has no composed argument; the dictionary does.
-  if (init.composed) SetFlag(kEventComposed);
+  // The dictionary's composed member as well: initializing keeps the flag as it was.
+  if (init.composed) {
+    SetFlag(kEventComposed);
+  } else {
+    ClearFlag(kEventComposed);
+  }
   InitUIEvent(init);
   modifiers_ = init.modifiers;
 }

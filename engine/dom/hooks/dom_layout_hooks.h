@@ -76,6 +76,9 @@ class DomLayoutHooks {
   virtual LayoutNode* CreateTextLayoutNodeFor(Text& text) { return nullptr; }
   // The text of a text node's layout node changed with its data.
   virtual void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {}
+  // Whether text node `text`, which has a layout node, still needs one where it stands with its
+  // current data (white space that collapses away needs none). The base: yes.
+  virtual bool TextStillNeedsLayoutNode(Text& text) { return true; }
   // The style of a layout node (null in the base), and its replacement: `with_diff` lets the
   // layout layer act on the difference; without it the reference is only swapped. The node takes
   // its own reference.

@@ -159,6 +159,19 @@ TEST_F(CharacterDataTest, SplitTextInsertsTheRestAfterTheNode) {
   EXPECT_EQ(log_, (DomLog{"ranges: split 'abc'"}));
 }
 
+// The split's mutation events wait until the split is whole: the listeners see both halves and
+// the ranges already moved.
+TEST_F(CharacterDataTest, SplitTextHoldsItsMutationEventsUntilTheSplitIsDone) {
+  RecordingRanges ranges(&log_);
+  Text* text = AttachedText("abcdef");
+  RecordEvents(document(), &log_, {"DOMNodeInserted", "DOMCharacterDataModified"});
+  Text* rest = text->SplitText(2, &errors_);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(log_, (DomLog{"ranges: split 'ab'",
+                          "event DOMNodeInserted at 'cdef' (script forbidden: 0)",
+                          "event DOMCharacterDataModified at 'ab' (script forbidden: 0)"}));
+}
+
 TEST_F(CharacterDataTest, WholeTextAndMergingFollowTheTextRun) {
   Element* div = NewElement("div");
   document()->AppendChild(div, &errors_);

@@ -214,6 +214,64 @@ TEST_F(EventDispatchTest, AShadowRootStopsEventsThatAreNotComposed) {
   EXPECT_EQ(outer_target, span_);
 }
 
+// A host child assigned to a slot continues at the slot and up the shadow tree to its root and
+// the host; the slot's listeners see the slotted node as the target.
+TEST_F(EventDispatchTest, AnAssignedHostChildContinuesAtItsSlot) {
+  ShadowRoot* root = div_->AttachShadow(Str("open"), false, false, &errors_);
+  DefaultHandlingElement* wrapper = NewHandling("section");
+  root->AppendChild(wrapper, &errors_);
+  DefaultHandlingElement* slot = NewHandling("slot");
+  wrapper->AppendChild(slot, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EventTarget* slot_saw = nullptr;
+  Listen(slot, "slot", false)->on_event = [&](Event* event) { slot_saw = event->target(); };
+  Listen(div_, "host", false);
+  Event* event = NewEvent(/*bubbles=*/true);
+  span_->DispatchEventInternal(event);
+  EXPECT_EQ(slot_saw, span_);
+  EXPECT_EQ(log_[0], "slot phase 3 at slot");
+  EXPECT_EQ(log_[1], "host phase 3 at div");
+  BufferVector<EventTarget*> path = event->ComposedPath(/*keep_after_dispatch=*/true);
+  std::vector<EventTarget*> expected = {span_,  p_, slot, wrapper, root, div_,
+                                        div_->parentNode(), document()->documentElement(),
+                                        document()};
+  ASSERT_EQ(path.size(), expected.size());
+  for (uint32_t i = 0; i < path.size(); ++i) EXPECT_EQ(path[i], expected[i]) << i;
+}
+
+// A mouse event made from a dictionary keeps its composed member, and its related target is seen
+// per tree: from outside a shadow tree, a move between two of its elements has the host as both
+// target and related target, so an untrusted event stops before the host.
+TEST_F(EventDispatchTest, MouseEventsSeeTheirRelatedTargetPerTree) {
+  ShadowRoot* root = div_->AttachShadow(Str("open"), false, false, &errors_);
+  DefaultHandlingElement* from = NewHandling("em");
+  DefaultHandlingElement* to = NewHandling("b");
+  root->AppendChild(from, &errors_);
+  root->AppendChild(to, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EventTarget* inner_related = nullptr;
+  Listen(to, "to", false)->on_event = [&](Event* event) {
+    inner_related = static_cast<MouseEvent*>(event)->related_target();
+  };
+  Listen(div_, "host", false);
+  Listen(p_, "outside", false);
+  MouseEventInit init;
+  init.bubbles = true;
+  init.composed = true;
+  init.related_target = from;
+  auto* event = MakeGarbageCollected<MouseEvent>();
+  event->ConstructFromInit(Str("x"), init);
+  EXPECT_TRUE(event->composed());
+  to->DispatchEventInternal(event);
+  EXPECT_EQ(inner_related, from);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_[0], "to phase 2 at b");
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.find("host"), std::string::npos) << line;
+    EXPECT_EQ(line.find("outside"), std::string::npos) << line;
+  }
+}
+
 // Events dispatched in an open scope wait for the outermost scope to close and then arrive in
 // the order they were raised, at the nodes where they are then; one that a listener of the flush
 // raises in a scope of its own arrives when that scope closes, before the flush goes on.

@@ -31,7 +31,7 @@ bool IsScopeRoot(const Node* node) {
 
 // The enclosing scope used for retargeting.
 // FIXME: a legacy shadow root with an older root continues at the older root's scope once
-// shadow roots keep their older and younger roots.
+// event paths visit the older roots that legacy insertion points show.
 NodeScope* ParentInScopeChain(const NodeScope* scope) { return scope->parent_scope(); }
 
 // A scope whose shadow root hides its tree from the scopes around it: closed and built-in roots.
@@ -200,13 +200,23 @@ void EventPath::Initialize() {
 }
 
 void EventPath::CollectNodes() {
-  // FIXME: distribution is brought up to date here, and nodes continue at the insertion points
-  // they are distributed to and at the slots they are assigned to, once those exist.
+  // Distribution is brought up to date first: a host child assigned to a slot continues at the
+  // slot, not at its parent.
+  // FIXME: a node distributed to legacy insertion points continues at them (and at the older
+  // roots they show) once legacy distribution lists a node's destination insertion points.
+  node_->UpdateDistribution();
   PathNodes nodes;
   nodes.Append(node_);
   Node* current = node_;
   while (current != nullptr) {
     if (event_ != nullptr && current->EndsEventPathFor(*event_)) break;
+    if (!IsScopeRoot(current) && current->IsChildOfAuthorShadowHost()) {
+      if (Element* slot = current->SlotAssignedTo()) {
+        nodes.Append(slot);
+        current = slot;
+        continue;
+      }
+    }
     if (IsScopeRoot(current)) {
       // A document ends the walk; a shadow root continues at its host unless the event stops.
       if (!current->IsShadowRoot()) break;

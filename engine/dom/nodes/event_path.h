@@ -19,9 +19,10 @@
 // the window of the last entry's document and the target seen from there; it stays empty for
 // load events and for paths that do not end at a document.
 //
-// FIXME: slots, insertion points and pseudo-elements take their place in the path once the
-// slot assignment, distribution and pseudo-element nodes exist; touch lists (each scope's, made
-// on first use) are adjusted once touch events exist.
+// A host child assigned to a slot of an open or closed shadow tree continues at that slot.
+// FIXME: legacy insertion points take their place in the path once legacy distribution lists a
+// node's destination insertion points; touch lists (each scope's, made on first use) are adjusted
+// once touch events exist.
 //
 // An event with a related target (focus events) has it adjusted per scope: AdjustForRelatedTarget
 // gives each scope context the related target as that scope sees it, and cuts the path where the

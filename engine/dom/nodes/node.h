@@ -259,6 +259,9 @@ class Node : public EventTarget {
   // one. Both false for shadow roots and for children of elements without shadow roots.
   bool IsChildOfAuthorShadowHost() const;
   bool IsChildOfBuiltInOrLegacyShadowHost() const;
+  // The slot of its host's open or closed shadow tree that this host child is assigned to, or
+  // null (shadow_slot_table.cc).
+  Element* SlotAssignedTo() const;
   // A slot in an open or closed shadow tree, or an active insertion point: shown through what is
   // assigned or distributed to it, so it takes no place of its own in the flat tree; nor do
   // shadow roots (flat_tree.cc).

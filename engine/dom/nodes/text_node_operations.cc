@@ -7,6 +7,7 @@
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -40,7 +41,8 @@ void RemoveQuietly(Node* node) {
 Text* Text::SplitText(uint32_t offset, BindingErrorState* errors) {
   uint32_t unused = 0;
   if (!ValidateOffsetAndCount(offset, 0, length(), &unused, errors)) return nullptr;
-  // FIXME: the split runs in a deferred-event scope once the deferred event queue exists.
+  // The mutation events of the insertion and the data change go out once the split is whole.
+  DeferredEventScope hold_events;
   BindingErrorState substring_errors;
   Text* new_node = CloneWithData(SubstringData(offset, length() - offset, &substring_errors));
   // Note: the new node is inserted before this one is truncated, so that a failed insertion
@@ -159,9 +161,20 @@ Node* Text::MergeFollowingTextSiblings() {
 
 void Text::UpdateLayoutNodeText(uint32_t offset, uint32_t length) {
   if (!IsConnected() || !InActiveDocument()) return;
-  if (LayoutNode* layout_node = GetLayoutNode()) {
-    DomServices::Current().layout->TextLayoutNodeDataChanged(layout_node, *this);
+  // The layout node takes the new data while the text still needs one where it stands (or while
+  // a slot distribution is pending, which reattaches what it moves anyway). Otherwise the node is
+  // attached again, so that white space that turned into text gets a layout node and text that
+  // turned into collapsible white space loses it.
+  DomLayoutHooks& layout = *DomServices::Current().layout;
+  LayoutNode* layout_node = GetLayoutNode();
+  Document* document = this->document();
+  bool distribution_pending =
+      document != nullptr && document->HasFlag(kNodeChildNeedsDistribution);
+  if (layout_node != nullptr && (distribution_pending || layout.TextStillNeedsLayoutNode(*this))) {
+    layout.TextLayoutNodeDataChanged(layout_node, *this);
+    return;
   }
+  DetachAndMarkForReattach();
 }
 
 void Text::AttachLayoutTree(const LayoutAttachContext& context) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/callback/bind.h"
+#include "base/metrics/histogram.h"
 #include "base/tasks/task_loop.h"
 #include "base/time/time_values.h"
 #include "engine/heap/gc_allocation.h"
@@ -30,6 +31,14 @@ void TimeoutTaskEntry(WeakController weak, uint32_t id) {
     (*alive)->HandleTimeout(id, runtime_base::IdleClockNowSeconds(),
                             IdleDeadline::kCalledByTimeout);
   }
+}
+
+// Milliseconds from `from` to `to` (seconds), truncated, 0 when `to` is earlier.
+int32_t MillisecondsSample(double from, double to) {
+  double milliseconds = (to - from) * 1000;
+  if (!(milliseconds > 0)) return 0;
+  return milliseconds >= static_cast<double>(base::kMaxSample) ? base::kMaxSample
+                                                                : static_cast<int32_t>(milliseconds);
 }
 
 void OrdinaryTaskEntry(WeakController weak, uint32_t id) {
@@ -131,9 +140,20 @@ void IdleCallbackController::RunIdleCallback(uint32_t id, double deadline, int32
   IdleRequestCallback* callback = bucket->value;
   callbacks_.Remove(bucket);
   if (callback == nullptr) return;
-  // FIXME: the timing histograms and the inspection and trace reports of a run come with the
-  // scheduler's instrumentation.
+  // Looked up per run (the registry keeps one histogram per name): idle callbacks are rare.
+  base::Histogram* start_margin = base::Histogram::GetOrCreate(
+      kIdleCallbackStartMarginHistogram, 0, 50, 50, base::kReportingFlag);
+  base::Histogram* overrun = base::Histogram::GetOrCreate(kIdleCallbackOverrunHistogram, 0, 10000,
+                                                          50, base::kReportingFlag);
+  if (start_margin != nullptr) {
+    start_margin->Add(MillisecondsSample(runtime_base::IdleClockNowSeconds(), deadline));
+  }
+  // FIXME: the inspection and trace reports of a run (task start and end, the user-callback
+  // scope) wait for the inspection instrumentation of idle callbacks.
   callback->Invoke(MakeGarbageCollected<IdleDeadline>(deadline, callback_type));
+  if (overrun != nullptr) {
+    overrun->Add(MillisecondsSample(deadline, runtime_base::IdleClockNowSeconds()));
+  }
 }
 
 void IdleCallbackController::Unpause() {

@@ -70,6 +70,11 @@ class IdleRequestCallback {
   virtual void Trace(runtime_base::GcTracer* tracer) const {}
 };
 
+// Timing of idle callback runs, in milliseconds clamped at 0: the time left until the deadline when
+// a callback starts, and the time past it when the callback returns.
+inline constexpr char kIdleCallbackStartMarginHistogram[] = "Kiln.IdleCallback.StartMargin";
+inline constexpr char kIdleCallbackOverrunHistogram[] = "Kiln.IdleCallback.Overrun";
+
 class IdleCallbackController final {
  public:
   // Timeouts, and idle callbacks on a thread without idle tasks, go to `runner` (null: the

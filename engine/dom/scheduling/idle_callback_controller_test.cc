@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "base/tasks/task_loop.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
@@ -109,6 +112,50 @@ TEST_F(IdleCallbackControllerTest, TasksOfAGoneControllerDoNothing) {
   }
   RunUntilIdle();
   EXPECT_EQ(log_, "");
+}
+
+struct HistogramCounts {
+  int32_t total;
+  int32_t zero;
+  int64_t sum;
+};
+
+HistogramCounts Counts(const char* name) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+  if (histogram == nullptr) return {0, 0, 0};
+  auto samples = histogram->CopySamples();
+  return {samples->TotalCount(), samples->GetCount(0), samples->sum()};
+}
+
+// A run samples the time left when it starts and the time past the deadline when it returns, both
+// clamped at 0: a late run has no start margin, an early one no overrun.
+TEST_F(IdleCallbackControllerTest, RunsSampleTheirStartMarginAndOverrun) {
+  base::HistogramRegistry::Instance();
+  HistogramCounts margin = Counts(kIdleCallbackStartMarginHistogram);
+  HistogramCounts overrun = Counts(kIdleCallbackOverrunHistogram);
+
+  uint32_t late = controller_.RegisterCallback(Callback("late"), 0);
+  controller_.HandleTimeout(late, runtime_base::IdleClockNowSeconds() - 2,
+                            IdleDeadline::kCalledByTimeout);
+  HistogramCounts margin_after_late = Counts(kIdleCallbackStartMarginHistogram);
+  HistogramCounts overrun_after_late = Counts(kIdleCallbackOverrunHistogram);
+  EXPECT_EQ(margin_after_late.total, margin.total + 1);
+  EXPECT_EQ(margin_after_late.zero, margin.zero + 1);
+  EXPECT_EQ(overrun_after_late.total, overrun.total + 1);
+  EXPECT_EQ(overrun_after_late.zero, overrun.zero);
+  EXPECT_GE(overrun_after_late.sum - overrun.sum, 2000);
+
+  uint32_t early = controller_.RegisterCallback(Callback("early"), 0);
+  controller_.HandleTimeout(early, runtime_base::IdleClockNowSeconds() + 0.030,
+                            IdleDeadline::kCalledByTimeout);
+  HistogramCounts margin_after_early = Counts(kIdleCallbackStartMarginHistogram);
+  HistogramCounts overrun_after_early = Counts(kIdleCallbackOverrunHistogram);
+  EXPECT_EQ(margin_after_early.zero, margin_after_late.zero);
+  EXPECT_GE(margin_after_early.sum - margin_after_late.sum, 20);
+  EXPECT_LE(margin_after_early.sum - margin_after_late.sum, 30);
+  EXPECT_EQ(overrun_after_early.zero, overrun_after_late.zero + 1);
+  EXPECT_EQ(log_, "late1 early1 ");
+  RunUntilIdle();
 }
 
 TEST(IdleDeadlineTest, TimeRemainingIsZeroWhenLateOrBusyElseAWholeMultiple) {

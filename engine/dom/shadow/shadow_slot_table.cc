@@ -245,6 +245,8 @@ Element* FindSlotForNode(const Node* node) {
   return table != nullptr ? table->FirstSlotForName(SlotNameOf(node)) : nullptr;
 }
 
+Element* Node::SlotAssignedTo() const { return FindSlotForNode(this); }
+
 void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point) {
   ShadowRoot* root = slot->ContainingShadowRoot();
   if (root == nullptr || OpenOrClosedRootAt(insertion_point) != root) return;
