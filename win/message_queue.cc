@@ -448,6 +448,7 @@ void ThreadQueue::LookLocked(std::int64_t now) {
   new_bits_ = 0;
   last_look_ = now;
   last_real_look_ = NowMilliseconds();
+  last_look_settings_ = VirtualClockSettings();
 }
 
 UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
@@ -465,8 +466,10 @@ UINT ThreadQueue::NewBitsLocked(std::int64_t now) const {
   const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
     const std::int64_t clock_now = timer.real_clock ? real_now : now;
+    const bool looked_this_timeline =
+        timer.real_clock || last_look_settings_ == VirtualClockSettings();
     const std::int64_t looked = timer.real_clock ? last_real_look_ : last_look_;
-    if (timer.due <= clock_now && timer.due > looked) bits |= kQsTimer;
+    if (timer.due <= clock_now && (!looked_this_timeline || timer.due > looked)) bits |= kQsTimer;
   }
   return bits;
 }

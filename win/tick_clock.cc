@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<std::int64_t> g_virtual_now{0};
+std::atomic<std::uint64_t> g_virtual_settings{0};
 
 }  // namespace
 
@@ -17,6 +18,7 @@ DWORD GetTickCount() { return static_cast<DWORD>(internal::TimerNowMilliseconds(
 
 void UseVirtualClock(std::int64_t start) {
   g_virtual_now.store(start);
+  g_virtual_settings.fetch_add(1);
   g_virtual.store(true);
 }
 
@@ -29,6 +31,8 @@ void AdvanceVirtualClock(std::int64_t milliseconds) {
 }
 
 namespace internal {
+
+std::uint64_t VirtualClockSettings() { return g_virtual_settings.load(); }
 
 std::int64_t TimerNowMilliseconds() {
   return g_virtual.load() ? g_virtual_now.load() : NowMilliseconds();

@@ -40,6 +40,9 @@ namespace internal {
 std::int64_t TimerNowMilliseconds();
 // Moves the virtual clock to `milliseconds` when that is later; false on the real clock.
 bool JumpVirtualClockTo(std::int64_t milliseconds);
+// Counts the times the virtual clock was set (UseVirtualClock): a queue's look at its timers on
+// an earlier count belongs to another timeline, which may have run later than the new one.
+std::uint64_t VirtualClockSettings();
 }  // namespace internal
 
 }  // namespace win

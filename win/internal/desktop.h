@@ -138,6 +138,9 @@ class ThreadQueue {
   UINT new_bits_ = 0;
   std::int64_t last_look_ = 0;
   std::int64_t last_real_look_ = 0;
+  // VirtualClockSettings() at the last look: a look before the virtual clock was set again saw
+  // nothing of the new timeline.
+  std::uint64_t last_look_settings_ = 0;
 };
 
 // The calling thread's queue, made on first use and closed when the thread ends (its windows are
