@@ -185,6 +185,7 @@ class DocumentFrame final : private EngineFrameClient {
                             const std::u16string& source, const std::u16string& stack) override;
   void RequestFullScreen() override;
   void ExitFullScreen() override;
+  void DidChangeDocumentRegions() override { page_frame_.NotifyDocumentRegionsChanged(); }
   std::string DocumentCookies() override;
   void SetDocumentCookie(const std::string& line) override;
 
