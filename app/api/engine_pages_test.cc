@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/host/page_side/page_frame_observer.h"
 #include "app/host/test/page_side_fixture.h"
+#include "app/messages/host_message_kinds.h"
 #include "base/text/utf_conversion.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/document_page.h"
@@ -253,6 +255,36 @@ TEST_F(EnginePagesTest, FullScreenRequestsGoToTheMainSideAndItsAnswersComeBack) 
   EXPECT_EQ(Sent(), std::vector<std::string>{"full screen exit 1"});
   answer(runtime_base::kFullScreenLeft);
   EXPECT_EQ(Sent(), std::vector<std::string>{console("change none")});
+}
+
+// A box whose style drags the window, with a box cut out of it: the layout that places them sends
+// the window their regions once; a layout that leaves them as they were sends nothing.
+TEST_F(EnginePagesTest, AppRegionsOfTheDocumentReachTheWindowAfterLayout) {
+  PageFrameObserver regions(main_->page_frame(), false, nullptr);
+  Commit("https://a.example/",
+         "<style>html, body, div { display: block; margin: 0 }"
+         ".bar { -webkit-app-region: drag; height: 30px } .close { -webkit-app-region: no-drag;"
+         " width: 40px; height: 30px; margin-left: 760px }</style>"
+         "<div class=bar><div class=close></div></div>");
+  (void)TakeSent();
+  runtime_base::EngineView* view = pages_->FindPage(1)->engine_view();
+  ASSERT_NE(view->PaintContents(nullptr), nullptr);
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0]->type(), DraggableRegionsMessage::kType);
+  EXPECT_EQ(sent[0]->routing_id(), 1);
+  DraggableRegionsMessage::Params fields;
+  ASSERT_TRUE(DraggableRegionsMessage::Read(*sent[0], &fields));
+  // Where the bar starts down the page is the page's own affair; the cut-out lies on the bar.
+  const std::vector<DraggableRegion>& sent_regions = std::get<0>(fields);
+  ASSERT_EQ(sent_regions.size(), 2u);
+  const int32_t top = sent_regions[0].bounds.y;
+  EXPECT_EQ(sent_regions, (std::vector<DraggableRegion>{{true, {0, top, 800, 30}},
+                                                        {false, {760, top, 40, 30}}}));
+
+  view->Resize(800, 500);  // a layout that moves nothing
+  ASSERT_NE(view->PaintContents(nullptr), nullptr);
+  EXPECT_TRUE(TakeSent().empty());
 }
 
 }  // namespace

@@ -452,6 +452,17 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   }
 }
 
+std::vector<runtime_base::RegionRecord> EnginePageFrame::DocumentRegions() const {
+  std::vector<runtime_base::RegionRecord> records;
+  if (frame_view_ == nullptr) return records;
+  for (const AnnotatedRegion& region : frame_view_->annotated_regions()) {
+    records.push_back({region.draggable,
+                       {region.bounds.x, region.bounds.y, region.bounds.width,
+                        region.bounds.height}});
+  }
+  return records;
+}
+
 void EnginePageFrame::WatchSelectors(const std::vector<std::string>& texts) {
   watched_selectors_ = texts;
   if (frame_->document() != nullptr) ApplyWatchedSelectors(frame_->document());

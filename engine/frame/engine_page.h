@@ -173,6 +173,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
   std::string DocumentText() const override;
   void WatchSelectors(const std::vector<std::string>& texts) override;
+  // The app regions the frame view kept at its last layout, in document coordinates.
+  std::vector<runtime_base::RegionRecord> DocumentRegions() const override;
 
   InProcessFrame* in_process_frame() const { return frame_.Get(); }
   FrameView* frame_view() const { return frame_view_.get(); }
@@ -216,6 +218,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // PageClient: a document of `frame` (this frame or one below it) asks for full-screen mode or
   // to leave it; the client of that frame's page frame is asked.
   void EnterFullScreenForFrame(InProcessFrame* frame) override;
+  // PageClient: a layout changed the document's app regions; the client is told.
+  void AnnotatedRegionsChanged(InProcessFrame* frame) override {
+    if (client_ != nullptr) client_->DidChangeDocumentRegions();
+  }
   void ExitFullScreenForFrame(InProcessFrame* frame) override;
   // PageClient: the main frame's document asks for a viewport description.
   void DidChangeViewportDescription(InProcessFrame* frame,

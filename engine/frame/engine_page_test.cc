@@ -108,6 +108,8 @@ class RecordingClient final : public runtime_base::EngineFrameClient {
     Log("full screen left");
     if (answers_full_screen) frame->DidLeaveFullScreen();
   }
+  int region_changes = 0;
+  void DidChangeDocumentRegions() override { ++region_changes; }
 
  private:
   void Log(const std::string& what) { log_->push_back(name_ + ": " + what); }
@@ -490,6 +492,49 @@ TEST_F(EnginePageTest, TheViewWantsAFrameOnlyWhenItsDocumentChanged) {
 
 namespace engine {
 namespace {
+
+// Boxes with an app region give the frame its regions in document coordinates, in tree order; a
+// layout that leaves them as they were tells the client nothing, one that moves, changes or
+// removes them tells it once.
+TEST_F(EnginePageTest, AppRegionsOfBoxesReachTheClientWhenALayoutChangesThem) {
+  Commit(
+      "<style>html, body, div, p { display: block; margin: 0 } p { height: 5px }"
+      ".d { -webkit-app-region: drag; width: 100px; height: 40px; margin-top: 7px }"
+      ".n { -webkit-app-region: no-drag; width: 20px; height: 10px; margin-left: 5px }"
+      ".wide { width: 300px }</style><div class=d><div class=n></div></div>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  using Regions = std::vector<runtime_base::RegionRecord>;
+  EXPECT_EQ(main_.frame->DocumentRegions(),
+            (Regions{{true, {0, 7, 100, 40}}, {false, {5, 7, 20, 10}}}));
+  EXPECT_EQ(main_.region_changes, 1);
+
+  struct Step {
+    const char* script;
+    Regions regions;
+    int changes;
+  };
+  const Step steps[] = {
+      // A layout that leaves the regions where they were.
+      {"var body = document.documentElement.lastChild, d = body.firstChild, n = d.firstChild;"
+       "body.appendChild(document.createElement('p'))",
+       {{true, {0, 7, 100, 40}}, {false, {5, 7, 20, 10}}},
+       1},
+      // A box above moves both down; a wider drag box.
+      {"body.insertBefore(document.createElement('p'), d); d.setAttribute('class', 'd wide')",
+       {{true, {0, 12, 300, 40}}, {false, {5, 12, 20, 10}}},
+       2},
+      // The inner box loses its region.
+      {"n.setAttribute('class', '')", {{true, {0, 12, 300, 40}}}, 3},
+      {"body.removeChild(d)", {}, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    RunInFrame(MainInProcessFrame(), step.script);
+    ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+    EXPECT_EQ(main_.frame->DocumentRegions(), step.regions);
+    EXPECT_EQ(main_.region_changes, step.changes);
+  }
+}
 
 // A script's change after the load reaches the next paint: a new class changes the box's colour
 // and width, a style property its colour, an appended element and a changed text get boxes of

@@ -8,10 +8,12 @@
 
 #include "base/check/check.h"
 #include "base/trace/traced_value.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
@@ -292,6 +294,12 @@ void FrameView::UpdateLayoutIfNeeded() {
     layout_finished_ = true;
     layout_tree_->DidFinishLayout();
     ++layout_count_;
+    // Boxes with app regions may have moved.
+    LayoutView* regions_view = DocumentLayoutView();
+    if (regions_view != nullptr && regions_view->has_annotated_regions()) {
+      regions_view->SetAnnotatedRegionsDirty(true);
+    }
+    UpdateAnnotatedRegions();
     SchedulePostLayoutTasks();
     --nested_layout_depth_;
     if (nested_layout_depth_ == 0) {
@@ -485,6 +493,32 @@ void FrameView::FontsChanged() {
     static_cast<LayoutNode*>(node)->MarkNeedsLayout();
   }
   ScheduleRelayout();
+}
+
+LayoutView* FrameView::DocumentLayoutView() const {
+  LayoutNode* view = document_->layout_view();
+  return view != nullptr && view->IsOfKind(kLayoutKindView) ? static_cast<LayoutView*>(view)
+                                                             : nullptr;
+}
+
+void FrameView::UpdateAnnotatedRegions() {
+  LayoutView* regions_view = DocumentLayoutView();
+  if (regions_view == nullptr || !regions_view->annotated_regions_dirty()) return;
+  std::vector<AnnotatedRegion> regions;
+  Element* root_element = document_->documentElement();
+  LayoutNode* root = root_element != nullptr ? root_element->GetLayoutNode() : nullptr;
+  for (LayoutNode* node = root; node != nullptr; node = node->NextInPreOrder(root)) {
+    if (node->style() == nullptr) continue;
+    const AppRegion region = AppRegionOf(*node->style());
+    if (region == AppRegion::kNone) continue;
+    gfx2d::IntRect bounds;
+    if (!AbsoluteBoundingBoxRect(*node, &bounds)) continue;
+    regions.push_back({bounds, region == AppRegion::kDrag});
+  }
+  if (regions == annotated_regions_) return;
+  annotated_regions_ = std::move(regions);
+  regions_view->SetAnnotatedRegionsDirty(false);
+  if (page_client_ != nullptr) page_client_->AnnotatedRegionsChanged(frame_);
 }
 
 void FrameView::SchedulePostLayoutTasks() {

@@ -34,6 +34,7 @@
 #include "engine/frame/page_client.h"
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/layout/layout_statistics.h"
+#include "gfx2d/geometry.h"
 
 namespace base {
 class TracedValue;
@@ -43,6 +44,7 @@ namespace engine {
 
 class Document;
 class InProcessFrame;
+class LayoutView;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
@@ -74,6 +76,19 @@ struct ViewSize {
   int32_t width = 0;
   int32_t height = 0;
   bool operator==(const ViewSize&) const = default;
+};
+
+// One region of a document: the bounding box (document coordinates, whole pixels) of a layout
+// node whose style gives it an app region, and whether it drags the window (true) or is cut out
+// of the dragging area (false, no-drag).
+struct AnnotatedRegion {
+  gfx2d::IntRect bounds;
+  bool draggable = false;
+  bool operator==(const AnnotatedRegion& other) const {
+    return draggable == other.draggable && bounds.x == other.bounds.x &&
+           bounds.y == other.bounds.y && bounds.width == other.bounds.width &&
+           bounds.height == other.bounds.height;
+  }
 };
 
 class FrameView {
@@ -190,6 +205,11 @@ class FrameView {
   // Tasks run once after the next layout, in the order posted.
   void PostLayoutTask(std::function<void()> task) { post_layout_tasks_.push_back(std::move(task)); }
   void SchedulePostLayoutTasks();
+  // After a layout, when the document's regions are marked dirty: collects them again (the
+  // document element's layout node and its descendants in pre-order) and, when they differ from
+  // the kept ones, keeps them and tells the page client. The mark stays while they are unchanged.
+  void UpdateAnnotatedRegions();
+  const std::vector<AnnotatedRegion>& annotated_regions() const { return annotated_regions_; }
   // Objects told after every style-and-layout step of the view.
   void RegisterUpdateObserver(std::function<void()> observer) {
     update_observers_.push_back(std::move(observer));
@@ -248,6 +268,8 @@ class FrameView {
   static void RecordPhaseTime(TimedStep step, double start);
   std::vector<FrameView*> LocalChildViews() const;
   bool DocumentActive() const;
+  // The document's layout view (null when it has none or another tree stands in for it).
+  LayoutView* DocumentLayoutView() const;
   bool LateInvalidationRefused() const;
   void RequestVisualUpdate();
   // The document's font selector, with this view registered as its client (null without a style
@@ -270,6 +292,7 @@ class FrameView {
   FrameLayoutTree* layout_tree_ = &document_layout_tree_;
   PageClient* page_client_ = nullptr;
   TopBarState top_bar_;
+  std::vector<AnnotatedRegion> annotated_regions_;
 
   ViewSize size_;
   ViewSize layout_size_;

@@ -26,6 +26,8 @@ class PageClient {
   virtual void ScheduleVisualUpdate(FrameView* view) {}
   // The layers of the local root `frame` were updated.
   virtual void DidUpdateLayers(InProcessFrame* frame) {}
+  // The app regions of `frame`'s document changed (FrameView::annotated_regions).
+  virtual void AnnotatedRegionsChanged(InProcessFrame* frame) {}
   // The selection of `frame` has no bounds to show.
   virtual void SelectionCleared(InProcessFrame* frame) {}
   // A document of `frame` asks to be shown full-screen, or to leave full-screen mode; the page

@@ -2,11 +2,13 @@
 // The style difference decides what the change costs: a full layout, only a positioned move, or
 // only a repaint.
 
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
+#include "engine/layout/layout_view.h"
 #include "runtime_base/style/style_difference.h"
 
 namespace engine {
@@ -66,6 +68,16 @@ void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t differenc
   if (old_style != nullptr) old_style->Retain();
   SetStyleReference(style);
   if (style != nullptr) ApplyStyleFlags(*this, *style);
+  // A box that gains, loses or changes its app region changes the document's regions.
+  const AppRegion old_region = old_style != nullptr ? AppRegionOf(*old_style) : AppRegion::kNone;
+  const AppRegion new_region = style != nullptr ? AppRegionOf(*style) : AppRegion::kNone;
+  if (old_region != new_region) {
+    Document* document = GetDocument();
+    LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
+    if (view != nullptr && view->IsOfKind(kLayoutKindView)) {
+      static_cast<LayoutView*>(view)->SetAnnotatedRegionsDirty(true);
+    }
+  }
   AfterStyleChange(difference, old_style);
   ComputedStyle::Release(old_style);
 }

@@ -61,6 +61,16 @@ class LayoutView final : public BlockFlowBox {
   LayoutStatisticsCounters* layout_statistics() const { return layout_statistics_; }
   void set_layout_statistics(LayoutStatisticsCounters* counters) { layout_statistics_ = counters; }
 
+  // The document's annotated regions (boxes whose style gives them an app region, drag or
+  // no-drag): whether a box of the tree ever had one (each layout may then move them), and
+  // whether the frame view is to collect them again after the next layout.
+  bool has_annotated_regions() const { return has_annotated_regions_; }
+  bool annotated_regions_dirty() const { return annotated_regions_dirty_; }
+  void SetAnnotatedRegionsDirty(bool dirty) {
+    annotated_regions_dirty_ = dirty;
+    if (dirty) has_annotated_regions_ = true;
+  }
+
   // The state of the innermost content pass running in this view; null outside layout.
   const LayoutPassState* current_layout_pass_state() const { return current_layout_pass_state_; }
 
@@ -73,6 +83,8 @@ class LayoutView final : public BlockFlowBox {
   Document* document_;
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;
+  bool has_annotated_regions_ = false;
+  bool annotated_regions_dirty_ = false;
 };
 
 }  // namespace engine

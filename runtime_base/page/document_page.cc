@@ -295,6 +295,13 @@ void DocumentFrame::ExitFullScreen() {
   Send(std::make_unique<ExitFullScreenMessage>(routing_id()));
 }
 
+void DocumentFrame::DidChangeDocumentRegions() {
+  if (text_frame_ != nullptr && engine_frame_ != nullptr) {
+    text_frame_->SetDocumentRegions(engine_frame_->DocumentRegions());
+  }
+  page_frame_.NotifyDocumentRegionsChanged();
+}
+
 std::string DocumentFrame::DocumentCookies() {
   std::string line;
   if (!Send(std::make_unique<DocumentCookiesMessage>(routing_id(), &line))) return std::string();

@@ -185,6 +185,8 @@ class DocumentFrame final : private EngineFrameClient {
                             const std::u16string& source, const std::u16string& stack) override;
   void RequestFullScreen() override;
   void ExitFullScreen() override;
+  // The engine's regions go to the text frame, which the page frame's observers read.
+  void DidChangeDocumentRegions() override;
   std::string DocumentCookies() override;
   void SetDocumentCookie(const std::string& line) override;
 

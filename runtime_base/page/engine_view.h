@@ -152,6 +152,8 @@ class EngineFrameClient {
   // default it never does, so the document stays as it is shown.
   virtual void RequestFullScreen() {}
   virtual void ExitFullScreen() {}
+  // A layout changed the frame's document regions (EngineFrame::DocumentRegions).
+  virtual void DidChangeDocumentRegions() {}
   // The cookies of the frame's document as its scripts see them ("name=value; ..."), and one
   // cookie line its scripts set, kept by the owner's cookie store for the document's URL. By
   // default the frame has no cookies and keeps none.

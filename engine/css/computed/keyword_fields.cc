@@ -410,4 +410,10 @@ void WriteKeywordField(const KeywordField& f, ComputedStyle* style, uint32_t sto
   }
 }
 
+AppRegion AppRegionOf(const ComputedStyle& style) {
+  static const KeywordField* const field = KeywordFieldFor(kPropertyWebkitAppRegion);
+  const uint32_t stored = ReadKeywordField(*field, style);
+  return stored <= 2 ? static_cast<AppRegion>(stored) : AppRegion::kNone;
+}
+
 }  // namespace engine

@@ -68,6 +68,11 @@ uint32_t ReadKeywordField(const KeywordField& field, const runtime_base::Compute
 void WriteKeywordField(const KeywordField& field, runtime_base::ComputedStyle* style,
                        uint32_t stored);
 
+// The app region a style gives its box: none, drag (the box drags a frameless window) or no-drag
+// (the box is cut out of a dragging area around it).
+enum class AppRegion : uint8_t { kNone = 0, kDrag = 1, kNoDrag = 2 };
+AppRegion AppRegionOf(const runtime_base::ComputedStyle& style);
+
 // Every field, for tests and the table walk of the property dispatcher.
 const KeywordField* KeywordFields(uint32_t* count);
 
