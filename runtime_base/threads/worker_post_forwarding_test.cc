@@ -43,7 +43,11 @@ class KeepingScheduler final : public base::ProcessWorkScheduler {
 // own stop policy and delay; without a scheduler the service thread runs it; with neither it is
 // released, never run.
 TEST(WorkerPostForwardingTest, APostGoesToTheSchedulerElseTheServiceThreadElseNowhere) {
-  ASSERT_EQ(base::GetProcessWorkScheduler(), nullptr) << "the test would replace the process's";
+  // Run whole with the other tests of its program, the process may keep a scheduler another test
+  // started; replacing it would take it from under that test's threads.
+  if (base::GetProcessWorkScheduler() != nullptr) {
+    GTEST_SKIP() << "another test of this process keeps its scheduler";
+  }
   std::vector<KeepingScheduler::Post> posts;
   base::SetProcessWorkScheduler(std::make_unique<KeepingScheduler>(&posts));
   int ran = 0;
