@@ -98,10 +98,22 @@ TEST_F(PresentationAttributeCacheTest, AFullCacheIsEmptiedForTheNextKey) {
     ASSERT_LT(i, 2 * kPresentationCacheMaxKeys);
     ComputePresentationAttributeStyle(*WithAttributes("div", {{"align", std::to_string(i)}}));
   }
-  Element* next = WithAttributes("div", {{"align", "next"}});
+  // The key's hash reads its strings' addresses, so a new key may share the hash of one already
+  // stored (which then keeps its place): the next key is one whose hash is not there yet.
+  Element* next = nullptr;
+  std::string value;
+  for (uint32_t i = 0; next == nullptr; ++i) {
+    ASSERT_LT(i, 64u);
+    value = "next" + std::to_string(i);
+    Element* candidate = WithAttributes("div", {{"align", value}});
+    PresentationAttributeCacheKey key;
+    MakePresentationAttributeCacheKey(*candidate, &key);
+    const uint32_t hash = PresentationAttributeCacheHash(key);
+    if (hash != 0 && cache().Find(hash) == nullptr) next = candidate;
+  }
   const PropertySet* style = ComputePresentationAttributeStyle(*next);
   EXPECT_EQ(cache().size(), 1u);
-  EXPECT_EQ(ComputePresentationAttributeStyle(*WithAttributes("div", {{"align", "next"}})), style);
+  EXPECT_EQ(ComputePresentationAttributeStyle(*WithAttributes("div", {{"align", value}})), style);
 }
 
 TEST_F(PresentationAttributeCacheTest, TheCleanerEmptiesALargeCacheThatIsRarelyHit) {
