@@ -11,7 +11,7 @@
 // the port the switch asks for, and keeps that port.
 //
 // The base-layer delegate is made on first use and never destroyed; the secondary delegate is the
-// factory of the inspection front end's pages (app/services/inspection/inspection_tool_pages.h).
+// factory of the inspection front end's pages (app/services/inspection/front_end_pages.h).
 // Main thread only.
 
 #ifndef APP_SERVICES_BASE_LAYER_DELEGATES_H_
@@ -19,7 +19,7 @@
 
 #include <stdint.h>
 
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 #include "base/process/command_line.h"
 #include "runtime_base/process/host_delegates.h"
 

@@ -5,7 +5,7 @@
 #include "app/services/base_layer_delegates.h"
 #include "app/services/inspection/front_end_request_handler.h"
 #include "app/services/inspection/inspection_front_end_settings.h"
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 #include "app/services/partitions/preference_registry.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_worker_state.h"

@@ -6,7 +6,7 @@
 
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/front_end_resources.h"
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/services/inspection/front_end_resources.h"
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 #include "base/memory/lazy_singleton_word.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"

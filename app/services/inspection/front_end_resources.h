@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 
 namespace app {
 
 // The request prefix of the front end's files (its pages are served from kFrontEndHost,
-// inspection_tool_pages.h).
+// front_end_pages.h).
 inline constexpr char kFrontEndRequestPrefix[] = "inspect/";
 
 // The path as a URL path below the front end's base address, without the leading slash.

@@ -202,8 +202,8 @@ void EventPath::Initialize() {
 void EventPath::CollectNodes() {
   // Distribution is brought up to date first: a host child assigned to a slot continues at the
   // slot, not at its parent.
-  // FIXME: a node distributed to legacy insertion points continues at them (and at the older
-  // roots they show) once legacy distribution lists a node's destination insertion points.
+  // FIXME: a node distributed to legacy insertion points does not continue at them yet (their
+  // list is DestinationInsertionPoints) nor at the older roots they show.
   node_->UpdateDistribution();
   PathNodes nodes;
   nodes.Append(node_);

@@ -20,8 +20,8 @@
 // load events and for paths that do not end at a document.
 //
 // A host child assigned to a slot of an open or closed shadow tree continues at that slot.
-// FIXME: legacy insertion points take their place in the path once legacy distribution lists a
-// node's destination insertion points; touch lists (each scope's, made on first use) are adjusted
+// FIXME: legacy insertion points (DestinationInsertionPoints lists a node's) do not take their
+// place in the path yet; touch lists (each scope's, made on first use) are adjusted
 // once touch events exist.
 //
 // An event with a related target (focus events) has it adjusted per scope: AdjustForRelatedTarget

@@ -1,4 +1,4 @@
-#include "app/services/inspection/inspection_tool_pages.h"
+#include "app/services/inspection/front_end_pages.h"
 
 #include <string_view>
 #include <utility>

@@ -18,8 +18,8 @@
 // same source through FrontEndRequestHandler (front_end_request_handler.h), so a front-end
 // address never leaves the process.
 
-#ifndef APP_SERVICES_INSPECTION_INSPECTION_TOOL_PAGES_H_
-#define APP_SERVICES_INSPECTION_INSPECTION_TOOL_PAGES_H_
+#ifndef APP_SERVICES_INSPECTION_FRONT_END_PAGES_H_
+#define APP_SERVICES_INSPECTION_FRONT_END_PAGES_H_
 
 #include <memory>
 #include <string>
@@ -81,4 +81,4 @@ FrontEndPagesFactory* GetFrontEndPagesFactory();
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_INSPECTION_TOOL_PAGES_H_
+#endif  // APP_SERVICES_INSPECTION_FRONT_END_PAGES_H_
