@@ -1,6 +1,7 @@
 #include "win/desktop_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -20,6 +21,14 @@ struct GlyphCache {
   std::mutex lock;
   std::map<std::pair<uint16_t, int>, std::shared_ptr<const GlyphMask>> masks;
 };
+
+// Every glyph advance the text's measures have read, for DesktopTextAdvancesMeasured.
+std::atomic<std::uint64_t> g_advances_measured{0};
+
+double AdvanceOf(const FontFace& face, uint16_t glyph, int pixel_size) {
+  g_advances_measured.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<double>(face.GlyphAdvance(glyph)) * pixel_size;
+}
 
 GlyphCache& Cache() {
   static GlyphCache* cache = new GlyphCache;
@@ -60,7 +69,7 @@ std::vector<Placed> Place(const FontFace& face, std::u16string_view text, int pi
   for (uint32_t code_point : CodePoints(text)) {
     const uint16_t glyph = face.GlyphForCodePoint(code_point);
     placed.push_back({glyph, static_cast<int>(std::lround(pen))});
-    pen += static_cast<double>(face.GlyphAdvance(glyph)) * pixel_size;
+    pen += AdvanceOf(face, glyph, pixel_size);
   }
   *width = static_cast<int>(std::lround(pen));
   return placed;
@@ -129,21 +138,45 @@ int MeasureDesktopText(std::u16string_view text, int pixel_size) {
 }
 
 std::u16string FitDesktopText(std::u16string_view text, int pixel_size, int width) {
-  if (MeasureDesktopText(text, pixel_size) <= width) return std::u16string(text);
-  // The longest start that fits with the ellipsis, never cutting a surrogate pair.
-  std::size_t length = text.size();
-  while (length > 0) {
-    --length;
-    if (length > 0 && text[length] >= 0xDC00 && text[length] < 0xE000 &&
-        text[length - 1] >= 0xD800 && text[length - 1] < 0xDC00) {
-      --length;
+  const std::shared_ptr<FontFace> face = GetDesktopFontFace();
+  if (face == nullptr || pixel_size <= 0) return width >= 0 ? std::u16string(text) : u"";
+  // One pass over the text, summing the advances as DrawDesktopText places them: the cut falls
+  // after the last code point whose start, with the ellipsis after it, still fits. The pass ends
+  // once the start alone is wider than the room, since then neither the whole text nor any
+  // longer start fits. Code points are never split, so neither is a surrogate pair.
+  const double ellipsis = AdvanceOf(*face, face->GlyphForCodePoint(kEllipsis[0]), pixel_size);
+  auto fits = [width](double pen) { return std::lround(pen) <= width; };
+  double pen = 0;
+  std::size_t cut = 0;  // the length of the longest start that fits with the ellipsis
+  bool cut_fits = fits(ellipsis);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t unit = text[i];
+    std::size_t units = 1;
+    uint32_t code_point = unit;
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      code_point = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                   (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+      units = 2;
     }
-    std::u16string cut(text.substr(0, length));
-    cut += kEllipsis;
-    if (MeasureDesktopText(cut, pixel_size) <= width) return cut;
+    pen += AdvanceOf(*face, face->GlyphForCodePoint(code_point), pixel_size);
+    i += units;
+    if (!fits(pen)) break;
+    if (fits(pen + ellipsis)) {
+      cut = i;
+      cut_fits = true;
+    }
   }
-  return MeasureDesktopText(kEllipsis, pixel_size) <= width ? std::u16string(kEllipsis)
-                                                            : std::u16string();
+  if (i == text.size() && fits(pen)) return std::u16string(text);
+  if (!cut_fits) return std::u16string();
+  std::u16string shown(text.substr(0, cut));
+  shown += kEllipsis;
+  return shown;
+}
+
+std::uint64_t DesktopTextAdvancesMeasured() {
+  return g_advances_measured.load(std::memory_order_relaxed);
 }
 
 void DrawDesktopText(SurfaceImage* image, std::u16string_view text, int x, int baseline,

@@ -48,8 +48,14 @@ int DesktopTextDescent(int pixel_size);
 int MeasureDesktopText(std::u16string_view text, int pixel_size);
 
 // `text` when it fits in `width` pixels, else its longest start that fits with "..." (U+2026)
-// after it, else the empty text.
+// after it, else the empty text. The text is measured once, as far as the room reaches, so a
+// caption of any length costs no more than the part of it that could be shown.
 std::u16string FitDesktopText(std::u16string_view text, int pixel_size, int width);
+
+// How many glyph advances the measures of this process have read so far (MeasureDesktopText,
+// FitDesktopText and DrawDesktopText each read one per code point): lets tests see the work a
+// measure did.
+std::uint64_t DesktopTextAdvancesMeasured();
 
 // Draws `text` with the origin of its baseline at (x, baseline) in the opaque colour `color`
 // (0xFFRRGGBB), blended by the glyphs' coverage over the premultiplied pixels of `image` and cut

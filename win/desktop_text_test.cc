@@ -114,6 +114,34 @@ TEST_F(DesktopTextTest, FittingCutsWithAnEllipsisAndNeverSplitsAPair) {
   }
 }
 
+TEST_F(DesktopTextTest, ALongCaptionIsFittedInOneMeasuringPass) {
+  // A caption of 10,000 code units, some of them surrogate pairs, fitted at several widths: each
+  // fit reads no more advances than one pass over the caption and the ellipsis, and gives the
+  // longest start that fits with the ellipsis.
+  std::u16string caption;
+  while (caption.size() < 10000) caption += u"Window 😀 title ";
+  caption.resize(10000);
+  const int size = 12;
+  for (int width : {0, 7, 200, 640, 5000}) {
+    SCOPED_TRACE(width);
+    const std::uint64_t before = DesktopTextAdvancesMeasured();
+    const std::u16string fitted = FitDesktopText(caption, size, width);
+    EXPECT_LE(DesktopTextAdvancesMeasured() - before, caption.size() + 1);
+    if (fitted.empty()) {
+      EXPECT_GT(MeasureDesktopText(u"\u2026", size), width);
+      continue;
+    }
+    ASSERT_EQ(fitted.back(), u'\u2026');
+    EXPECT_LE(MeasureDesktopText(fitted, size), width);
+    const std::size_t kept = fitted.size() - 1;
+    ASSERT_LT(kept, caption.size());
+    EXPECT_EQ(fitted.substr(0, kept), caption.substr(0, kept));
+    // One code point more does not fit.
+    const std::size_t next = kept + (caption[kept] >= 0xD800 && caption[kept] < 0xDC00 ? 2 : 1);
+    EXPECT_GT(MeasureDesktopText(caption.substr(0, next) + u"\u2026", size), width);
+  }
+}
+
 TEST_F(DesktopTextTest, SizesFollowTheDpi) {
   EXPECT_EQ(DesktopTextSize(0), 12);
   EXPECT_EQ(DesktopTextSize(144), 18);

@@ -22,6 +22,7 @@
 #include "runtime_base/heap/internal/gc_collector_internals.h"
 #include "runtime_base/heap/internal/gc_free_space.h"
 #include "runtime_base/heap/partitioned_allocator.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace runtime_base {
 
@@ -79,6 +80,7 @@ uint8_t* TakeZeroedNormalPage(GcHeap* heap) {
   if (spare == nullptr) {
     uint8_t* start = MapPage(kGcPageSize);
     madvise(start, kGcPageSize, MADV_POPULATE_WRITE);
+    NoteProcessMemoryGrowth(kCollectedHeapName, kGcPageSize);
     return start;
   }
   heap->spare_pages = spare->next;
@@ -100,6 +102,7 @@ int FreeListIndex(uint64_t size) { return 63 - __builtin_clzll(size); }
 
 void* AllocateLargeObject(GcArena* arena, uint64_t size, uint32_t type_index) {
   uint64_t mapping_size = RoundUp(kGcPageHeaderSize + size, 4096);
+  NoteProcessMemoryGrowth(kCollectedHeapName, mapping_size);
   uint8_t* start = MapPage(mapping_size);
   auto* page = reinterpret_cast<GcPageHeader*>(start);
   page->kind = GcPageKind::kLargeObject;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -25,6 +26,22 @@
 namespace runtime_base {
 
 namespace {
+
+// The memory a queued message holds: its object and its block, with the allocator's own words for
+// each and the queue's slot. What waits is bounded by this rather than by its bytes on the wire,
+// so that a flood of small messages is bounded as a few large ones are.
+size_t QueuedMemoryOf(const HostMessage& message) {
+  constexpr size_t kAllocationWords = 2 * 16 + sizeof(void*);
+  const size_t block =
+      message.is_view() ? message.total_size() : message.header_size() + message.capacity();
+  return sizeof(HostMessage) + std::max<size_t>(block, message.total_size()) + kAllocationWords;
+}
+
+// After this much waited on a channel, its queues' drain hands the allocator's free memory back
+// to the system: freed in many small blocks, the allocator keeps it otherwise.
+constexpr size_t kReturnFreedMemoryAfter = size_t{16} << 20;
+
+void ReturnFreedMemory() { malloc_trim(0); }
 
 // How much one read asks for when no message's payload is arriving: the payload of a larger
 // message is read straight into the message (runtime_base/ipc/message_framer.h).
@@ -519,7 +536,7 @@ bool Channel::Write(std::unique_ptr<HostMessage> message, bool sender_finishes) 
     std::lock_guard<std::mutex> hold(write_lock_);
     if (write_closed_) return false;
     const bool idle = outgoing_.empty();
-    unwritten_bytes_.fetch_add(message->total_size());
+    NoteQueued(unwritten_bytes_.fetch_add(QueuedMemoryOf(*message)) + QueuedMemoryOf(*message));
     outgoing_.push_back(std::move(message));
     if (reads_on_listener_ && QueuedBehindFrontLocked() > kMaxWaitingBytes) {
       // The parent takes no more: this end would only pile up what it sends. Nothing more is
@@ -588,7 +605,7 @@ Channel::WriteResult Channel::WriteFront() {
     if (count > MessageFramer::kMaximumAttachments) {
       KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
                                 << " attachments is not sent";
-      unwritten_bytes_.fetch_sub(total);
+      unwritten_bytes_.fetch_sub(QueuedMemoryOf(*message));
       outgoing_.pop_front();
       ++messages_left_;
       return kWritten;
@@ -612,10 +629,11 @@ Channel::WriteResult Channel::WriteFront() {
   written_of_front_ += static_cast<size_t>(sent);
   if (written_of_front_ < total) return kWouldBlock;
   // The peer has its own copies of the attachments now; ours close with the message.
-  unwritten_bytes_.fetch_sub(total);
+  unwritten_bytes_.fetch_sub(QueuedMemoryOf(*message));
   outgoing_.pop_front();
   ++messages_left_;
   written_of_front_ = 0;
+  if (outgoing_.empty()) NoteDrained();
   return kWritten;
 }
 
@@ -929,6 +947,7 @@ void Channel::CloseOnIo(const std::string& reason) {
   unwritten_bytes_.store(0);
   reading.unlock();
   dropped.clear();
+  NoteDrained();
   refused_requests_.Flush("the channel to " + peer_name_);
   // Nothing is read any more: no request of the peer waits for a place.
   unanswered_->Close();
@@ -963,8 +982,7 @@ bool Channel::DeliveriesAbove(size_t share) const {
 
 size_t Channel::QueuedBehindFrontLocked() const {
   if (outgoing_.empty()) return 0;
-  const size_t front_left = outgoing_.front()->total_size() - written_of_front_;
-  return unwritten_bytes_.load() - front_left;
+  return unwritten_bytes_.load() - QueuedMemoryOf(*outgoing_.front());
 }
 
 bool Channel::StopReadingWhileFull() {
@@ -986,12 +1004,27 @@ void Channel::ResumeReadingWhenDrained() {
 
 void Channel::CountWaiting(const HostMessage& message) {
   waiting_messages_.fetch_add(1);
-  waiting_bytes_.fetch_add(message.total_size());
+  NoteQueued(waiting_bytes_.fetch_add(QueuedMemoryOf(message)) + QueuedMemoryOf(message));
+}
+
+void Channel::NoteQueued(size_t waiting) {
+  size_t peak = queued_peak_.load(std::memory_order_relaxed);
+  while (waiting > peak &&
+         !queued_peak_.compare_exchange_weak(peak, waiting, std::memory_order_relaxed)) {
+  }
+}
+
+void Channel::NoteDrained() {
+  if (queued_peak_.load(std::memory_order_relaxed) < kReturnFreedMemoryAfter) return;
+  if (unwritten_bytes_.load() != 0 || waiting_bytes_.load() != 0) return;
+  if (queued_peak_.exchange(0, std::memory_order_relaxed) < kReturnFreedMemoryAfter) return;
+  // Optimization: on the I/O thread, away from the senders and the locks held here.
+  io_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&ReturnFreedMemory));
 }
 
 void Channel::Deliver(std::unique_ptr<HostMessage> message) {
   waiting_messages_.fetch_sub(1);
-  waiting_bytes_.fetch_sub(message->total_size());
+  if (waiting_bytes_.fetch_sub(QueuedMemoryOf(*message)) == QueuedMemoryOf(*message)) NoteDrained();
   ResumeReadingWhenDrained();
   if (reads_on_listener_) ResumeListenerReading();
   Listener* listener = listener_.load(std::memory_order_acquire);

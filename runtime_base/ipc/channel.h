@@ -46,7 +46,11 @@
 //
 // What one channel may have waiting is bounded, so that a peer cannot exhaust this process: the
 // messages read and not yet delivered to the listener (kMaxWaitingMessages, kMaxWaitingBytes) and
-// the bytes sent and not yet written to the socket (kMaxWaitingBytes). Every reader keeps to the
+// the messages sent and not yet written to the socket (kMaxWaitingBytes). The bytes counted are
+// the memory the waiting messages hold (their objects and blocks), not only their bytes on the
+// wire, so that small messages cannot hold several times the bound; once both queues are empty
+// again after more than 16 MiB waited, the allocator is asked to hand its free memory back to the
+// system, so that the process falls back to its size before the flood. Every reader keeps to the
 // same bounds. The I/O thread, above either, stops reading from the peer until the listener and
 // the peer have brought both down to half; the peer's writes then wait in its own socket. The
 // listener's thread, as the reader, stops reading while what waits for it is above the bounds
@@ -131,8 +135,9 @@ class Channel final : public base::RefCountedObject,
   void Close();
 
   const std::string& peer_name() const { return peer_name_; }
-  // Any thread, a snapshot: the messages read and not yet delivered, their bytes, the bytes not
-  // yet written, the peer's requests not yet answered, and whether reading stopped for them.
+  // Any thread, a snapshot: the messages read and not yet delivered, the memory they hold, the
+  // memory of those not yet written, the peer's requests not yet answered, and whether reading
+  // stopped for them.
   size_t waiting_messages() const { return waiting_messages_.load(std::memory_order_relaxed); }
   size_t waiting_bytes() const { return waiting_bytes_.load(std::memory_order_relaxed); }
   size_t unwritten_bytes() const { return unwritten_bytes_.load(std::memory_order_relaxed); }
@@ -236,6 +241,11 @@ class Channel final : public base::RefCountedObject,
   void ResumeReadingWhenDrained();
   // Under read_lock_: counts a message read for the listener.
   void CountWaiting(const HostMessage& message);
+  // Any thread: `waiting` is what one queue holds now, for the peak since the last hand-back.
+  void NoteQueued(size_t waiting);
+  // Any thread, when a queue emptied: after a peak of kReturnFreedMemoryAfter or more and with
+  // both queues empty, has the I/O thread ask the allocator to hand its free memory back.
+  void NoteDrained();
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
@@ -319,6 +329,9 @@ class Channel final : public base::RefCountedObject,
   std::atomic<size_t> waiting_messages_{0};
   std::atomic<size_t> waiting_bytes_{0};
   std::atomic<size_t> unwritten_bytes_{0};
+  // The most memory that waited either way since the allocator was last asked to hand back
+  // what is free (NoteDrained).
+  std::atomic<size_t> queued_peak_{0};
   const std::shared_ptr<UnansweredRequests> unanswered_;
   // Set by the I/O thread when it stops reading, cleared by whoever finds the channel drained
   // (who then has the I/O thread look again).

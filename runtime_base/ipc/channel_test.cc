@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -26,6 +27,7 @@
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
+#include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/ipc/test/int32_reply_reader.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -811,6 +813,53 @@ TEST_F(ChannelTest, TheListenersThreadStopsReadingAtTheBoundAndReadsOnOnceDraine
   EXPECT_TRUE(Errors().empty());
   channel->Close();
   close(pair_[1]);
+}
+
+// The same with messages of a few bytes each: what is bounded is the memory the waiting messages
+// hold, their objects and blocks, so that a flood of small ones holds no more than the bound (on
+// the wire alone 64 MiB of them would hold several times that); and once the channel closed, what
+// they held goes back to the system.
+TEST_F(ChannelTest, AFloodOfSmallMessagesHoldsNoMoreMemoryThanTheBound) {
+#if defined(KILN_SANITIZER_BUILD)
+  GTEST_SKIP() << "the checker's allocator keeps its own accounts";
+#else
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "silent parent", Channel::ReadingThread::kListener);
+  const size_t used_before = mallinfo2().uordblks;
+  const uint64_t resident_before = ProcessResidentBytes();
+  size_t most_used = 0;
+  size_t accepted = 0;
+  std::thread flooding([&] {
+    for (;;) {
+      auto message = std::make_unique<HostMessage>(1, MakeMessageType(0x3b, 3));
+      message->WriteInt32(static_cast<int32_t>(accepted));
+      if (!channel->Send(std::move(message))) break;
+      if (++accepted % 1024 == 0) most_used = std::max(most_used, mallinfo2().uordblks);
+      ASSERT_LT(accepted, size_t{8} << 20) << "the channel never closed";
+    }
+  });
+  flooding.join();
+  collector.expected = 0;
+  run.Run();
+  EXPECT_EQ(collector.closed, 1);
+  EXPECT_GT(most_used, used_before);
+  EXPECT_LE(most_used - used_before, Channel::kMaxWaitingBytes + (8u << 20));
+  // The hand-back runs on the I/O thread after the close; a round trip there waits for it.
+  base::LoopRun flushed;
+  ASSERT_TRUE(PostTaskToThread(
+      kHostThreadIo, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::RefPtr<base::TaskRunner> back, base::LoopRun* run) {
+            back->PostTask(KILN_FROM_HERE,
+                           base::BindOnce([](base::LoopRun* run) { run->Quit(); }, run));
+          },
+          base::GetCurrentTaskRunner(), &flushed)));
+  flushed.Run();
+  EXPECT_LT(ProcessResidentBytes(), resident_before + (16u << 20));
+  close(pair_[1]);
+#endif
 }
 
 // A child's channel (its listener's thread reads it) whose parent takes nothing: the sender that

@@ -407,6 +407,9 @@ struct InlineFragment {
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
                               gfx2d::Canvas* canvas) {
   std::vector<InlineFragment> fragments;
+  // Where each box's fragment on a line is in `fragments`, so that text nested in many inline
+  // boxes finds them without a search through all of them.
+  std::map<std::pair<const LayoutNodeBase*, size_t>, size_t> fragment_at;
   std::map<const LayoutNodeBase*, std::pair<size_t, size_t>> span;  // first and last line
   std::map<const LayoutNodeBase*, int32_t> depth;
   const std::vector<RootLineBox>& lines = block.line_boxes()->lines();
@@ -418,13 +421,11 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
            n = n->parent()) {
         if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
         ++level;
-        auto it = std::find_if(fragments.begin(), fragments.end(), [&](const InlineFragment& f) {
-          return f.box == n && f.line == index;
-        });
-        if (it == fragments.end()) {
+        auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
+        if (added) {
           fragments.push_back({n, index, text.rect});
         } else {
-          it->rect.Unite(text.rect);
+          fragments[at->second].rect.Unite(text.rect);
         }
         auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
         if (!fresh) entry->second.second = index;
@@ -588,6 +589,8 @@ struct PaintLayer {
   struct Placed {
     const LayoutNodeBase* node;
     SubpixelRect border_box;  // in tree coordinates
+    // The box clips its overflow: its lines and children paint with it, inside its padding box.
+    bool clips = false;
   };
   struct Positioned {
     const LayoutNodeBase* node;
@@ -604,11 +607,28 @@ struct PaintContext {
   const LayoutNodeBase* propagated_body;
   TypefaceTable faces;
   gfx2d::DisplayList* list;
+  // How many layers are being painted, one inside the other.
+  int32_t layer_depth = 0;
 };
 
-// Gathers the layer that `start` (placed in a container at `container_offset`) begins.
-PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                       const LayoutNodeBase* tree_root) {
+// Whether `node` clips what it holds to its padding box: overflow other than visible on either
+// axis (word 1 bits 25-27 and 28-30). The root's and the body's overflow belong to the viewport.
+bool ClipsContents(const LayoutNodeBase& node, const CanvasRoots& roots) {
+  if (!node.IsBox() || node.style() == nullptr || &node == roots.root_box ||
+      &node == roots.body_box) {
+    return false;
+  }
+  return node.style()->Bits(1, 25, 3) != 0 || node.style()->Bits(1, 28, 3) != 0;
+}
+
+// Layers nested deeper than this are not painted, so that painting's recursion through
+// positioned boxes and clipping boxes stays within the native stack however deep the tree is.
+inline constexpr int32_t kMaxPaintedLayerDepth = 512;
+
+// Gathers the layer that `start` (placed in a container at `container_offset`) begins (out of
+// line, as PaintLayerContents is).
+[[gnu::noinline]] PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
+                                         const LayoutNodeBase* tree_root, const CanvasRoots& roots) {
   PaintLayer layer;
   struct Pending {
     const LayoutNodeBase* node;
@@ -630,7 +650,9 @@ PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offse
                                           ? SubpixelRect{SubpixelPair(), geometry->frame_rect.size}
                                           : BorderBoxAt(*geometry, pending.container_offset);
       children_offset = border_box.location;
-      layer.boxes.push_back({&node, border_box});
+      const bool clips = &node != &start && ClipsContents(node, roots);
+      layer.boxes.push_back({&node, border_box, clips});
+      if (clips) continue;
     }
     for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
          child = child->previous_sibling()) {
@@ -688,43 +710,80 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
   for (const PaintLayer::Positioned& positioned : layer.positioned) {
     if ((positioned.z_index < 0) != negative) continue;
+    if (context->layer_depth >= kMaxPaintedLayerDepth) return;
+    ++context->layer_depth;
     PaintLayerTree(*positioned.node, positioned.container_offset, context);
+    --context->layer_depth;
   }
 }
 
-// Paints one layer: positioned boxes with a negative z-index, then the in-flow boxes'
-// backgrounds and borders (and replaced content) in tree order, their inline content block by
-// block, their outlines, then the other positioned boxes by z-index.
-void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
-                    PaintContext* context) {
-  const PaintLayer layer = GatherLayer(start, container_offset, context->tree_root);
-  PaintPositioned(layer, true, context);
-  for (const PaintLayer::Placed& placed : layer.boxes) {
-    const LayoutNodeBase& node = *placed.node;
-    // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
-    if (&node == context->tree_root || (node.IsInlineLevel() && !node.IsBox())) continue;
-    if (node.style() == nullptr || !IsVisible(node.style())) continue;
-    const bool paints_background =
-        &node != context->roots->root_box && &node != context->propagated_body;
-    const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);
-    if (rect.IsEmpty()) continue;
-    const gfx2d::Image* image = node.replaced_image();
-    if (!HasDecorations(node, paints_background) && image == nullptr) continue;
-    gfx2d::PictureRecorder recorder;
-    gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
-    DrawBoxDecorations(node, rect, paints_background, canvas);
-    if (image != nullptr) {
-      const gfx2d::Rect content = ContentRect(*node.style(), rect);
-      if (!content.IsEmpty()) {
-        gfx2d::Paint paint;
-        paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
-        canvas->DrawImageRect(image, content, &paint);
-      }
+// A box's own paint in its layer: its background, borders and replaced content.
+void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
+  const LayoutNodeBase& node = *placed.node;
+  // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
+  if (&node == context->tree_root || (node.IsInlineLevel() && !node.IsBox())) return;
+  if (node.style() == nullptr || !IsVisible(node.style())) return;
+  const bool paints_background =
+      &node != context->roots->root_box && &node != context->propagated_body;
+  const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);
+  if (rect.IsEmpty()) return;
+  const gfx2d::Image* image = node.replaced_image();
+  if (!HasDecorations(node, paints_background) && image == nullptr) return;
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
+  DrawBoxDecorations(node, rect, paints_background, canvas);
+  if (image != nullptr) {
+    const gfx2d::Rect content = ContentRect(*node.style(), rect);
+    if (!content.IsEmpty()) {
+      gfx2d::Paint paint;
+      paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
+      canvas->DrawImageRect(image, content, &paint);
     }
-    AppendPicture(&recorder, rect, context->list);
+  }
+  AppendPicture(&recorder, rect, context->list);
+}
+
+// The contents of a box that clips them: its lines and its children's layers, scrolled by the
+// box's scroll offset and clipped to its padding box.
+void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border_box,
+                          PaintContext* context) {
+  const gfx2d::IntRect outer = PixelSnappedRect(border_box);
+  const EdgeSet& edges = node.style()->box().edges;
+  const int32_t left = PixelWidth(edges.edges[kLeftSide].UsedWidth());
+  const int32_t top = PixelWidth(edges.edges[kTopSide].UsedWidth());
+  const int32_t right = PixelWidth(edges.edges[kRightSide].UsedWidth());
+  const int32_t bottom = PixelWidth(edges.edges[kBottomSide].UsedWidth());
+  const gfx2d::IntRect clip{outer.x + left, outer.y + top, std::max(0, outer.width - left - right),
+                            std::max(0, outer.height - top - bottom)};
+  context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+  const SubpixelPair origin = border_box.location - node.ContentsScrollOffset();
+  if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
+    PaintLines(node, origin, &context->faces, context->list);
+  }
+  // Each clipping box paints its children's layers from within its own frame, as a positioned
+  // box does: the same depth bound holds.
+  if (context->layer_depth < kMaxPaintedLayerDepth) {
+    ++context->layer_depth;
+    for (const LayoutNodeBase* child = node.first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      PaintLayerTree(*child, origin, context);
+    }
+    --context->layer_depth;
+  }
+  context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+}
+
+// The in-flow boxes of one layer: their backgrounds and borders (and replaced content) in tree
+// order, their inline content block by block, then their outlines. Note: kept out of line, so
+// that the recursion through positioned layers does not carry its locals.
+[[gnu::noinline]] void PaintLayerContents(const PaintLayer& layer, PaintContext* context) {
+  for (const PaintLayer::Placed& placed : layer.boxes) {
+    PaintBoxOfLayer(placed, context);
+    if (placed.clips) PaintClippedContents(*placed.node, placed.border_box, context);
   }
   for (const PaintLayer::Placed& placed : layer.boxes) {
     const LayoutNodeBase& node = *placed.node;
+    if (placed.clips) continue;
     if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
       PaintLines(node, placed.border_box.location, &context->faces, context->list);
     }
@@ -736,6 +795,16 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     }
     PaintOutline(node, PixelSnappedRect(placed.border_box), context->list);
   }
+}
+
+// Paints one layer: positioned boxes with a negative z-index, then the in-flow boxes, then the
+// other positioned boxes by z-index.
+void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
+                    PaintContext* context) {
+  const PaintLayer layer =
+      GatherLayer(start, container_offset, context->tree_root, *context->roots);
+  PaintPositioned(layer, true, context);
+  PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
 }
 

@@ -7,8 +7,11 @@
 // the text at its baseline in its style's colour with the underlines, overlines and
 // line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
 // paint apart: those with a negative z-index before the in-flow boxes, the others after them, in
-// z-index order (tree order among equals), each subtree painted the same way. Boxes whose
-// visibility is hidden paint nothing of their own; their visible descendants still paint.
+// z-index order (tree order among equals), each subtree painted the same way. A box whose
+// overflow is not visible (other than the root's and the body's, which belong to the viewport)
+// paints its lines and children right after itself, clipped to its padding box and moved back by
+// its scroll offset. Boxes whose visibility is hidden paint nothing of their own; their visible
+// descendants still paint.
 //
 //   runtime_base::CanvasRoots roots{root_element_box, body_box};
 //   base::RefPtr<gfx2d::DisplayList> list = base::MakeRefCounted<gfx2d::DisplayList>();

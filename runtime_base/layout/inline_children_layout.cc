@@ -46,6 +46,8 @@ struct TextItem {
   // An atomic inline-level box: one object character as wide as its margin box.
   bool atomic = false;
   SubpixelLength atomic_width;
+  // The narrowest it may be, when the block's intrinsic widths are measured.
+  SubpixelLength atomic_min_width;
   SubpixelLength atomic_baseline;  // from its margin box's top
   // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
   SubpixelLength raise;
@@ -153,8 +155,12 @@ class LineBuilder {
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input) : block_(block), input_(input) {}
 
   InlineLayoutResult Run(LineBoxSequence* lines);
+  InlineIntrinsicWidths Measure();
 
  private:
+  // The next break opportunity after `from` in the block's text, and whether a line must end
+  // there.
+  int32_t FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from, bool* hard) const;
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
   void TransformText(const ComputedStyle& style, int32_t start, int32_t length);
@@ -171,21 +177,35 @@ class LineBuilder {
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
   void EmitLine(int32_t start, int32_t content_end);
-  // The width the next line may fill and where it starts: the first line is indented.
+  // The width the next line may fill and where it starts: the first line is indented, and
+  // floats beside the line narrow it.
   SubpixelLength LineWidth() const {
-    return lines_.empty() ? input_.line_width_available - input_.first_line_indent
-                          : input_.line_width_available;
+    const SubpixelLength width = RoomHere().width;
+    return std::max(SubpixelLength(), lines_.empty() ? width - input_.first_line_indent : width);
   }
   SubpixelLength LineStart() const {
     const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
-    return lines_.empty() && !rtl ? input_.content_start + input_.first_line_indent
-                                  : input_.content_start;
+    const SubpixelLength start = RoomHere().start;
+    return lines_.empty() && !rtl ? start + input_.first_line_indent : start;
+  }
+  LineOffsets::Room RoomHere() const {
+    if (input_.line_offsets == nullptr) {
+      return {input_.content_start, input_.line_width_available};
+    }
+    return input_.line_offsets->RoomAt(y_, strut_.above + strut_.below);
   }
   // How far text-align moves a line of `line_width` from the start of the content box.
   SubpixelLength AlignmentShift(SubpixelLength line_width) const;
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
+  // Atomic boxes are asked for their intrinsic widths instead of being laid out.
+  bool measuring_ = false;
+
+ public:
+  void set_measuring() { measuring_ = true; }
+
+ private:
   std::u16string text_;
   // Per unit of text_: shown as a smaller capital (small-caps).
   std::vector<bool> small_caps_;
@@ -304,7 +324,16 @@ void LineBuilder::AddLineBreak(LayoutNodeBase* node) {
 
 bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   if (input_.atomic_inlines == nullptr) return false;
-  const AtomicInlineLayout::Metrics metrics = input_.atomic_inlines->LayOut(*node);
+  AtomicInlineLayout::Metrics metrics;
+  SubpixelLength min_width;
+  if (measuring_) {
+    const SubpixelPair widths = input_.atomic_inlines->IntrinsicWidths(*node);
+    min_width = widths.first;
+    metrics.width = widths.second;
+  } else {
+    metrics = input_.atomic_inlines->LayOut(*node);
+    min_width = metrics.width;
+  }
   TextItem item;
   item.node = node;
   // Wrapping around the box follows the text it sits in.
@@ -318,6 +347,7 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   item.raise = RaiseFor(node, block_, item.extent);
   item.atomic = true;
   item.atomic_width = metrics.width;
+  item.atomic_min_width = min_width;
   item.atomic_baseline = metrics.baseline;
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
@@ -549,15 +579,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     bool line_has_content = false;
     int32_t position = 0;
     while (position < length) {
-      // The next break opportunity after `from`, and whether a line must end there.
       auto following = [&](int32_t from, bool* hard) {
-        int32_t next = U_SUCCESS(status) ? ubrk_following(breaks, from) : length;
-        if (next == UBRK_DONE || next <= from || next > length) next = length;
-        const int32_t rule =
-            U_SUCCESS(status) && next < length ? ubrk_getRuleStatus(breaks) : 0;
-        *hard = text_[next - 1] == u'\n' ||
-                (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
-        return next;
+        return FollowingBreak(breaks, U_SUCCESS(status), from, hard);
       };
       bool hard = false;
       int32_t next = following(position, &hard);
@@ -573,6 +596,14 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
+      }
+      // A line whose first word does not fit beside floats goes down past them until it fits
+      // or the floats end; a step that does not move down ends the search.
+      while (!line_has_content && input_.line_offsets != nullptr && content_width > LineWidth() &&
+             RoomHere().width < input_.line_width_available) {
+        const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
+        if (next <= y_) break;
+        y_ = next;
       }
       line_width += WidthOf(position, end);
       // A segment of spaces only keeps the content end of the words before it.
@@ -593,6 +624,53 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   result.line_count = static_cast<int32_t>(lines_.size());
   if (lines != nullptr) lines->mutable_lines() = std::move(lines_);
   return result;
+}
+
+int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from,
+                                    bool* hard) const {
+  const int32_t length = static_cast<int32_t>(text_.size());
+  int32_t next = usable ? ubrk_following(breaks, from) : length;
+  if (next == UBRK_DONE || next <= from || next > length) next = length;
+  const int32_t rule = usable && next < length ? ubrk_getRuleStatus(breaks) : 0;
+  *hard = text_[next - 1] == u'\n' || (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
+  return next;
+}
+
+InlineIntrinsicWidths LineBuilder::Measure() {
+  InlineIntrinsicWidths widths;
+  CollectText();
+  MakeRuns();
+  const int32_t length = static_cast<int32_t>(text_.size());
+  if (length == 0) return widths;
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
+  // The width of the current forced line up to the last opportunity, spaces included.
+  SubpixelLength line_width;
+  int32_t position = 0;
+  while (position < length) {
+    bool hard = false;
+    int32_t next = FollowingBreak(breaks, U_SUCCESS(status), position, &hard);
+    while (!hard && next < length && !CanWrapAt(next)) {
+      next = FollowingBreak(breaks, U_SUCCESS(status), next, &hard);
+    }
+    int32_t end = next;
+    if (hard && text_[end - 1] == u'\n') --end;
+    int32_t content_end = end;
+    while (content_end > position && Hangs(content_end - 1)) --content_end;
+    // An atomic box may be narrower than it is laid out: its own minimum counts.
+    SubpixelLength piece = WidthOf(position, content_end);
+    for (int32_t i = position; i < content_end; ++i) {
+      const TextItem& item = ItemAt(i);
+      if (item.atomic) piece = piece - item.atomic_width + item.atomic_min_width;
+    }
+    widths.min = std::max(widths.min, piece);
+    widths.max = std::max(widths.max, line_width + WidthOf(position, content_end));
+    line_width += WidthOf(position, end);
+    if (hard) line_width = SubpixelLength();
+    position = next;
+  }
+  if (breaks != nullptr) ubrk_close(breaks);
+  return widths;
 }
 
 SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
@@ -655,7 +733,11 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     extent.above = std::max(extent.above, e.above + raise);
     extent.below = std::max(extent.below, e.below - raise);
   }
-  const SubpixelLength top = y_;
+  SubpixelLength top = y_;
+  if (input_.pagination != nullptr) {
+    top += input_.pagination->StrutBeforeLine(static_cast<int32_t>(lines_.size()) + 1, top,
+                                              extent.above + extent.below);
+  }
   line.baseline = top + extent.above;
 
   // Visual order by level.
@@ -722,6 +804,15 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
 InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input) {
   LineBuilder builder(block, input);
   return builder.Run(block.line_boxes());
+}
+
+InlineIntrinsicWidths InlineContentIntrinsicWidths(LayoutNodeBase& block,
+                                                   AtomicInlineLayout* atomic_inlines) {
+  InlineLayoutInput input;
+  input.atomic_inlines = atomic_inlines;
+  LineBuilder builder(block, input);
+  builder.set_measuring();
+  return builder.Measure();
 }
 
 }  // namespace runtime_base

@@ -39,9 +39,44 @@ class AtomicInlineLayout {
   virtual Metrics LayOut(LayoutNodeBase& box) = 0;
   // Puts the top-left of the box's margin box at `location` in the block's space.
   virtual void Place(LayoutNodeBase& box, SubpixelPair location) = 0;
+  // The narrowest and widest margin-box widths the box may take on a line, for measuring the
+  // block's intrinsic widths; by default the width it is laid out at, for both.
+  virtual SubpixelPair IntrinsicWidths(LayoutNodeBase& box) {
+    const SubpixelLength width = LayOut(box).width;
+    return {width, width};
+  }
 
  protected:
   ~AtomicInlineLayout() = default;
+};
+
+// What moves lines to the next page while the block is laid out into pages: for line
+// `line_index` (from 1) whose top would sit at `top`, `height` tall, how far down it goes
+// (0: it stays).
+class LinePagination {
+ public:
+  virtual SubpixelLength StrutBeforeLine(int32_t line_index, SubpixelLength top,
+                                         SubpixelLength height) = 0;
+
+ protected:
+  ~LinePagination() = default;
+};
+
+// What narrows the lines of a block beside its floats: for a line whose top sits at `top` (in
+// the block's space) and that is about `height` tall, where it may start and how wide it may be.
+class LineOffsets {
+ public:
+  struct Room {
+    SubpixelLength start;
+    SubpixelLength width;
+  };
+  virtual Room RoomAt(SubpixelLength top, SubpixelLength height) const = 0;
+  // The next top below `top` where the room may widen (a float ends there); `top` when it
+  // never does.
+  virtual SubpixelLength NextWiderRoomBelow(SubpixelLength top) const { return top; }
+
+ protected:
+  ~LineOffsets() = default;
 };
 
 // What a block passes to the line layout of its inline children.
@@ -57,6 +92,11 @@ struct InlineLayoutInput {
   SubpixelLength first_line_indent;
   // Lays out and places the atomic inline-level boxes; without it they take no room.
   AtomicInlineLayout* atomic_inlines = nullptr;
+  // Narrows each line beside floats; without it every line gets `content_start` and
+  // `line_width_available`.
+  const LineOffsets* line_offsets = nullptr;
+  // Moves lines past page boundaries; without it lines stack without gaps.
+  LinePagination* pagination = nullptr;
 };
 
 struct InlineLayoutResult {
@@ -68,6 +108,16 @@ struct InlineLayoutResult {
 // Lays out `block`'s inline children (its ChildrenInline() is set) and stores the lines in the
 // block's line box sequence when it has one.
 InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input);
+
+// The intrinsic widths of `block`'s inline content: the widest piece that cannot be broken
+// (min-content) and the widest line with only its forced breaks (max-content). Atomic boxes
+// count their IntrinsicWidths; nothing is stored on the block.
+struct InlineIntrinsicWidths {
+  SubpixelLength min;
+  SubpixelLength max;
+};
+InlineIntrinsicWidths InlineContentIntrinsicWidths(LayoutNodeBase& block,
+                                                   AtomicInlineLayout* atomic_inlines);
 
 }  // namespace runtime_base
 

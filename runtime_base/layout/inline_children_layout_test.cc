@@ -67,6 +67,58 @@ TEST_F(InlineChildrenLayoutTest, BreaksFollowWhiteSpaceAndWidth) {
   }
 }
 
+TEST_F(InlineChildrenLayoutTest, IntrinsicWidthsAreTheWidestWordAndTheWidestForcedLine) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    WhiteSpace white_space;
+    int32_t min, max;
+  };
+  const Case cases[] = {
+      {"words", u"aa bbb c", WhiteSpace::kNormal, 30, 80},
+      {"spaces at the ends count nowhere", u"  aa  ", WhiteSpace::kNormal, 20, 20},
+      {"nowrap is one piece", u"aa bbb", WhiteSpace::kNoWrap, 60, 60},
+      {"forced breaks end the widest line", u"aaaa\nb c", WhiteSpace::kPreLine, 40, 40},
+      {"nothing", u"", WhiteSpace::kNormal, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(10, c.white_space), c.text);
+    const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*block, nullptr);
+    EXPECT_EQ(widths.min, SubpixelFromInt(c.min));
+    EXPECT_EQ(widths.max, SubpixelFromInt(c.max));
+    // Measuring leaves no lines behind.
+    EXPECT_TRUE(block->line_boxes()->lines().empty());
+  }
+}
+
+// Floats beside the first two lines: 10 px taken at the start of the first, 30 px at the end of
+// the second.
+class SteppedOffsets final : public LineOffsets {
+ public:
+  Room RoomAt(SubpixelLength top, SubpixelLength) const override {
+    if (top < SubpixelFromInt(10)) return {SubpixelFromInt(10), SubpixelFromInt(40)};
+    if (top < SubpixelFromInt(20)) return {SubpixelLength(), SubpixelFromInt(20)};
+    return {SubpixelLength(), SubpixelFromInt(50)};
+  }
+};
+
+TEST_F(InlineChildrenLayoutTest, LinesBesideFloatsStartAndEndWhereTheFloatsLeaveRoom) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"aa bb cc dd ee");
+  SteppedOffsets offsets;
+  InlineLayoutInput input;
+  input.line_width_available = SubpixelFromInt(50);
+  input.line_offsets = &offsets;
+  InlineChildrenLayout(*block, input);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb", u"cc dd", u"ee"}));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rect.x(), SubpixelFromInt(10));
+  EXPECT_EQ(lines[1].rect.x(), SubpixelLength());
+}
+
 TEST_F(InlineChildrenLayoutTest, TextInsideInlineBoxesFlowsWithItsNeighbours) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"aa ");

@@ -368,12 +368,18 @@ int CookieStore::DeleteMatching(const std::function<bool(const CookieRecord&)>& 
   return deleted;
 }
 
-bool CookieStore::Flush() {
+bool CookieStore::Flush(std::string* error) {
+  if (database_ == nullptr && !database_error_.empty()) {
+    // The file was never opened: what the store holds lives in memory only.
+    if (error != nullptr) *error = "cookies kept in memory only: " + database_error_;
+    return false;
+  }
   if (database_ == nullptr || pending_.empty()) return true;
   std::vector<CookieDatabase::Change> changes(pending_.begin(), pending_.end());
   if (!database_->Commit(changes)) {
     // Lost logins must be heard of, also with logging off.
     KILN_LOG_ALWAYS(base::kLogError) << "cookies not written: " << database_->error();
+    if (error != nullptr) *error = "cookies not written: " + database_->error();
     return false;
   }
   pending_.clear();

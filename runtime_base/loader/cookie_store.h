@@ -23,8 +23,8 @@
 // kFlushAfterChanges changes are waiting, kFlushDelay after the first change that waits (a task
 // posted to the store's thread, when it has a task runner), and when it goes; session cookies are
 // never written.
-// A file that cannot be opened leaves the store in memory, and the file untouched. That and a
-// failed write are error lines on standard error even with logging off.
+// A file that cannot be opened leaves the store in memory, and the file untouched; its flushes
+// then fail. That and a failed write are error lines on standard error even with logging off.
 //
 // One thread: the network thread (host thread 6).
 
@@ -146,9 +146,11 @@ class CookieStore {
   // Deletes the cookies `matches` answers true for; answers how many.
   int DeleteMatching(const std::function<bool(const CookieRecord&)>& matches);
 
-  // Writes the waiting changes of a persistent store. False when the write failed (the changes
-  // stay waiting); true for an in-memory store.
-  bool Flush();
+  // Writes the waiting changes of a persistent store; true for a store made in memory. False,
+  // with the cause in `*error` when `error` is not null, when the write failed (the changes stay
+  // waiting) or when the store was given a file it could not open, so that nothing it holds is
+  // kept.
+  bool Flush(std::string* error = nullptr);
 
   size_t size() const { return count_; }
 

@@ -360,11 +360,14 @@ TEST_F(CookieStoreTest, AFailedFlushIsReportedWithLoggingOff) {
   const int32_t threshold = base::LogSeverityThreshold;
   base::LogSeverityThreshold = base::kLogFatal;
   testing::internal::CaptureStderr();
-  const bool flushed = store.Flush();
+  std::string error;
+  const bool flushed = store.Flush(&error);
   const std::string written = testing::internal::GetCapturedStderr();
   base::LogSeverityThreshold = threshold;
   EXPECT_FALSE(flushed);
   EXPECT_NE(written.find("cookies not written: "), std::string::npos) << written;
+  EXPECT_EQ(error.rfind("cookies not written: ", 0), 0u) << error;
+  EXPECT_GT(error.size(), std::string("cookies not written: ").size());
 }
 
 TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {
@@ -378,7 +381,10 @@ TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {
     EXPECT_FALSE(store.persistent());
     EXPECT_FALSE(store.database_error().empty());
     ASSERT_TRUE(store.SetCookieFromLine(ParsedUrl("http://a.test/"), "n=v; Max-Age=60"));
-    EXPECT_TRUE(store.Flush());
+    // Nothing the store holds is kept, and its flush says so.
+    std::string error;
+    EXPECT_FALSE(store.Flush(&error));
+    EXPECT_EQ(error, "cookies kept in memory only: " + store.database_error());
   }
   std::ifstream file(DatabasePath().ToUtf8Text(), std::ios::binary);
   std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

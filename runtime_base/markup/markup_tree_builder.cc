@@ -1,6 +1,7 @@
 #include "runtime_base/markup/markup_tree_builder.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/check/check.h"
 #include "runtime_base/text/meta_charset_prescan.h"
@@ -353,6 +354,12 @@ void MarkupTreeBuilder::InitializeForFragment(MarkupNamespace context_ns, Markup
   context_.name = context_name;
   context_.ns = context_ns;
   context_.tag = LookUpHtmlTag(context_name);
+  // An SVG foreignObject, desc or title context reads its start tags and text as HTML, as the
+  // same element would inside a document.
+  // FIXME: a MathML annotation-xml context whose encoding is HTML is one too; that needs the
+  // context's attributes, which this set-up is not given.
+  context_.html_integration_point =
+      context_ns == NS::kSvg && TagIn(context_.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
   // The root html element, the first entry of the stack.
   TreeBuilderToken html(kStartTagToken, Tag::kHtml);
   OpenElement root = CreateElement(html, NS::kHtml, sink_->Root());
@@ -591,15 +598,10 @@ int32_t MarkupTreeBuilder::StackIndexOf(MarkupNode node) const {
 
 void MarkupTreeBuilder::RemoveFromStack(MarkupNode node) {
   int32_t index = StackIndexOf(node);
-  if (index >= 0) stack_.erase(stack_.begin() + index);
+  if (index >= 0) stack_.Erase(static_cast<size_t>(index));
 }
 
-bool MarkupTreeBuilder::InStack(HtmlTag tag) const {
-  for (const OpenElement& element : stack_) {
-    if (IsHtml(element, tag)) return true;
-  }
-  return false;
-}
+bool MarkupTreeBuilder::InStack(HtmlTag tag) const { return stack_.HtmlCount(tag) != 0; }
 
 // The MathML text integration points and annotation-xml, and the SVG HTML integration points:
 // scope boundaries and special elements alike.
@@ -636,7 +638,30 @@ bool MarkupTreeBuilder::IsScopeBoundary(const OpenElement& element, Scope scope)
   }
 }
 
+void MarkupTreeBuilder::OpenElementStack::Insert(size_t index, const OpenElement& element) {
+  elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(index), element);
+  Count(element, 1);
+}
+
+void MarkupTreeBuilder::OpenElementStack::Erase(size_t index) {
+  Count(elements_[index], -1);
+  elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void MarkupTreeBuilder::OpenElementStack::Replace(size_t index, const OpenElement& element) {
+  Count(elements_[index], -1);
+  elements_[index] = element;
+  Count(element, 1);
+}
+
+void MarkupTreeBuilder::OpenElementStack::Count(const OpenElement& element, int32_t delta) {
+  if (element.ns != NS::kHtml) return;
+  html_counts_[static_cast<size_t>(element.tag)] += static_cast<uint32_t>(delta);
+}
+
 bool MarkupTreeBuilder::HasInScope(HtmlTag tag, Scope scope) const {
+  // Optimization: a tag with no open HTML element is in no scope.
+  if (stack_.HtmlCount(tag) == 0) return false;
   for (size_t i = stack_.size(); i-- > 0;) {
     const OpenElement& element = stack_[i];
     if (IsHtml(element, tag)) return true;
@@ -654,6 +679,11 @@ bool MarkupTreeBuilder::HasNodeInScope(MarkupNode node) const {
 }
 
 bool MarkupTreeBuilder::HasHeadingInScope() const {
+  uint32_t open = 0;
+  for (HtmlTag tag : {Tag::kH1, Tag::kH2, Tag::kH3, Tag::kH4, Tag::kH5, Tag::kH6}) {
+    open += stack_.HtmlCount(tag);
+  }
+  if (open == 0) return false;
   for (size_t i = stack_.size(); i-- > 0;) {
     const OpenElement& element = stack_[i];
     if (element.ns == NS::kHtml &&
@@ -901,12 +931,12 @@ MarkupTreeBuilder::OpenElement MarkupTreeBuilder::CreateElement(const Token& tok
   return CreateElementFrom(token.name, tag, ns, token.attributes, intended_parent);
 }
 
-MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::InsertHtmlElement(const Token& token) {
+const MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::InsertHtmlElement(const Token& token) {
   return InsertForeignElement(token, NS::kHtml);
 }
 
-MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::InsertForeignElement(const Token& token,
-                                                                        MarkupNamespace ns) {
+const MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::InsertForeignElement(const Token& token,
+                                                                              MarkupNamespace ns) {
   InsertionPlace place = AppropriatePlace();
   OpenElement element = CreateElement(token, ns, place.parent);
   InsertAt(place, element.node);
@@ -1091,7 +1121,7 @@ bool MarkupTreeBuilder::RunAdoptionAgency(Token& token) {
         node_formatting = -1;
       }
       if (node_formatting < 0) {
-        stack_.erase(stack_.begin() + node_index);
+        stack_.Erase(static_cast<size_t>(node_index));
         continue;
       }
       // A new element in the node's place, in the stack and in the list.
@@ -1099,7 +1129,7 @@ bool MarkupTreeBuilder::RunAdoptionAgency(Token& token) {
       OpenElement replacement = CreateElementFrom(entry.element.name, entry.element.tag, NS::kHtml,
                                                   entry.attributes, common_ancestor);
       entry.element = replacement;
-      stack_[node_index] = replacement;
+      stack_.Replace(static_cast<size_t>(node_index), replacement);
       if (last_node.node == furthest_block.node) bookmark = node_formatting + 1;
       sink_->Detach(last_node.node);
       sink_->AppendChild(replacement.node, last_node.node);
@@ -1123,7 +1153,7 @@ bool MarkupTreeBuilder::RunAdoptionAgency(Token& token) {
                        std::move(moved));
     RemoveFromStack(formatting_element.node);
     int32_t furthest_now = StackIndexOf(furthest_block.node);
-    stack_.insert(stack_.begin() + furthest_now + 1, new_element);
+    stack_.Insert(static_cast<size_t>(furthest_now + 1), new_element);
   }
   return true;
 }

@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,31 @@ class MarkupTreeBuilder {
     MarkupNamespace ns = MarkupNamespace::kHtml;
     bool html_integration_point = false;
   };
+  // The stack of open elements, counting the HTML elements of each tag it holds, so that a search
+  // for a tag that is not open costs nothing however deep the stack is (every nested block asks
+  // whether a p element is open). Entries change only through these members.
+  class OpenElementStack {
+   public:
+    using const_iterator = std::vector<OpenElement>::const_iterator;
+    size_t size() const { return elements_.size(); }
+    bool empty() const { return elements_.empty(); }
+    const OpenElement& back() const { return elements_.back(); }
+    const OpenElement& operator[](size_t i) const { return elements_[i]; }
+    const_iterator begin() const { return elements_.begin(); }
+    const_iterator end() const { return elements_.end(); }
+    void push_back(const OpenElement& element) { Insert(elements_.size(), element); }
+    void pop_back() { Erase(elements_.size() - 1); }
+    void Insert(size_t index, const OpenElement& element);
+    void Erase(size_t index);
+    void Replace(size_t index, const OpenElement& element);
+    // How many HTML elements of `tag` the stack holds.
+    uint32_t HtmlCount(HtmlTag tag) const { return html_counts_[static_cast<size_t>(tag)]; }
+
+   private:
+    void Count(const OpenElement& element, int32_t delta);
+    std::vector<OpenElement> elements_;
+    std::array<uint32_t, static_cast<size_t>(HtmlTag::kTagCount)> html_counts_{};
+  };
   struct FormattingEntry {
     bool marker = false;
     OpenElement element;
@@ -145,7 +171,7 @@ class MarkupTreeBuilder {
   void AfterAfterFrameset(Token& token);
 
   // The stack of open elements.
-  OpenElement& CurrentNode() { return stack_.back(); }
+  const OpenElement& CurrentNode() const { return stack_.back(); }
   const OpenElement& AdjustedCurrentNode() const;
   bool CurrentIs(HtmlTag tag) const;
   bool IsHtml(const OpenElement& element, HtmlTag tag) const {
@@ -179,8 +205,8 @@ class MarkupTreeBuilder {
                                 const std::vector<MarkupAttribute>& attributes,
                                 MarkupNode intended_parent);
   void InsertAt(const InsertionPlace& place, MarkupNode node);
-  OpenElement& InsertHtmlElement(const Token& token);
-  OpenElement& InsertForeignElement(const Token& token, MarkupNamespace ns);
+  const OpenElement& InsertHtmlElement(const Token& token);
+  const OpenElement& InsertForeignElement(const Token& token, MarkupNamespace ns);
   void InsertCharacters(const char16_t* characters, uint32_t length, bool fits_8bit);
   void InsertComment(const Token& token, MarkupNode parent = nullptr);
   void InsertSelfClosingHtmlElement(Token& token);
@@ -215,7 +241,7 @@ class MarkupTreeBuilder {
   InsertionMode mode_ = InsertionMode::kInitial;
   InsertionMode original_mode_ = InsertionMode::kInitial;
   std::vector<InsertionMode> template_modes_;
-  std::vector<OpenElement> stack_;
+  OpenElementStack stack_;
   std::vector<FormattingEntry> formatting_;
   MarkupNode head_ = nullptr;
   MarkupNode form_ = nullptr;

@@ -18,6 +18,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_registry.h"
+#include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/control_messages.h"
 #include "runtime_base/ipc/page_process_thread.h"
@@ -56,6 +57,26 @@ bool PeerClosed(int channel) {
   pollfd entry = {channel, POLLIN | POLLRDHUP, 0};
   if (poll(&entry, 1, 0) != 1) return false;
   return (entry.revents & (POLLHUP | POLLRDHUP)) != 0;
+}
+
+// Bounds this page process's memory as its switch asks (process_types.h).
+void SetPageMemoryBound(const base::CommandLine& line) {
+  uint64_t limit_mib = 0;
+  const std::string value = line.SwitchValueNarrow(kPageMemoryLimitSwitch);
+  if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+      value.size() <= 9) {
+    limit_mib = std::stoull(value);
+  }
+  if (limit_mib < kMinPageMemoryLimitMiB) {
+    limit_mib = kDefaultPageMemoryLimitMiB;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0) {
+      const uint64_t half_mib = (static_cast<uint64_t>(pages) * page_size / 2) >> 20;
+      if (half_mib >= kMinPageMemoryLimitMiB && half_mib < limit_mib) limit_mib = half_mib;
+    }
+  }
+  SetProcessMemoryBound(limit_mib << 20);
 }
 
 // The trials and feature overrides of the parent: from the segment its greeting carries, else
@@ -123,6 +144,7 @@ int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
   PageProcessClientInterface* page_client = nullptr;
   std::unique_ptr<AuxiliaryObserver> auxiliary;
   if (type == kPageProcessType) {
+    SetPageMemoryBound(line);
     page_client = delegate->CreatePageProcessClient();
     NoteHook("hook", "CreatePageProcessClient");
   } else {

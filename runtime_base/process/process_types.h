@@ -28,6 +28,14 @@ inline constexpr char kPageProcessType[] = "page";
 // An auxiliary process: host messages that no page frame handles.
 inline constexpr char kAuxiliaryProcessType[] = "auxiliary";
 
+// The bound on a page process's resident memory, in MiB (runtime_base/heap/process_memory_bound.h):
+// passing it ends the page. Without the switch, or with a value that is not a whole number of at
+// least kMinPageMemoryLimitMiB, the bound is kDefaultPageMemoryLimitMiB or half the machine's
+// memory, whichever is less.
+inline constexpr char kPageMemoryLimitSwitch[] = "page-memory-limit";
+inline constexpr uint64_t kDefaultPageMemoryLimitMiB = 4096;
+inline constexpr uint64_t kMinPageMemoryLimitMiB = 16;
+
 // The process kinds, as numbers: what the application's process table records.
 inline constexpr int32_t kMainProcessKind = 2;
 inline constexpr int32_t kPageProcessKind = 3;

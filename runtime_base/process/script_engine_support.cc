@@ -13,6 +13,8 @@
 
 #include "base/check/check.h"
 #include "base/memory/exit_callback_stack.h"
+#include "runtime_base/heap/process_memory_bound.h"
+#include "runtime_base/process/bounded_array_buffer_allocator.h"
 
 namespace runtime_base {
 
@@ -138,7 +140,13 @@ bool IsEngineSupportInitialized() { return State().initialized; }
 
 node::ArrayBufferAllocator* GetSharedArrayBufferAllocator() {
   EngineSupportState& state = State();
-  if (!state.allocator) state.allocator = node::ArrayBufferAllocator::Create();
+  // Only a process with a memory bound (a page process, child_process_runner.cc) counts its
+  // buffers: the counting allocator hides the runtime's own, whose byte count
+  // process.memoryUsage() reports and whose zero-fill switch spares buffers a write.
+  if (!state.allocator) {
+    state.allocator = ProcessMemoryBound() != 0 ? CreateBoundedArrayBufferAllocator()
+                                                : node::ArrayBufferAllocator::Create();
+  }
   return state.allocator.get();
 }
 

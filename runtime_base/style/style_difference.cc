@@ -27,17 +27,20 @@ uint32_t RectDifference(const RectData& a, const RectData& b) {
   return a.zoom == b.zoom ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 
-// Border colours and corner radii and the border image are painted; widths and styles, margins,
-// paddings and offsets lay out.
+// Border colours and corner radii and the border image are painted; widths and styles, margins
+// and paddings lay out; offsets alone only move a positioned box.
 uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
   if (a == b) return 0;
+  bool insets_differ = false;
   for (int i = 0; i < 4; ++i) {
-    if (!(a.insets[i] == b.insets[i]) || !(a.margins[i] == b.margins[i]) ||
-        !(a.paddings[i] == b.paddings[i]) || a.edges.edges[i].word != b.edges.edges[i].word) {
+    if (!(a.margins[i] == b.margins[i]) || !(a.paddings[i] == b.paddings[i]) ||
+        a.edges.edges[i].word != b.edges.edges[i].word) {
       return kStyleDifferenceFullLayout;
     }
+    insets_differ |= !(a.insets[i] == b.insets[i]);
   }
-  return kStyleDifferenceRepaint;
+  return insets_differ ? kStyleDifferencePositionedMovement | kStyleDifferenceRepaint
+                       : kStyleDifferenceRepaint;
 }
 
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
@@ -49,7 +52,9 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
                            a.columns == b.columns && a.shape_margin == b.shape_margin &&
                            a.shape_image_threshold == b.shape_image_threshold &&
                            a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
-                           a.app_region == b.app_region;
+                           a.app_region == b.app_region && a.content == b.content &&
+                           a.counters == b.counters &&
+                           a.pseudo_rule_kinds == b.pseudo_rule_kinds;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
     if (a.alignment_words[i] != b.alignment_words[i]) return kStyleDifferenceFullLayout;
@@ -87,7 +92,7 @@ uint32_t InheritedExtraDifference(const InheritedExtraData& a, const InheritedEx
       (a.bits_a & ~kColourFlags) == (b.bits_a & ~kColourFlags) && a.bits_b == b.bits_b &&
       a.line_height_step == b.line_height_step && a.tab_size == b.tab_size &&
       a.tab_size_is_length == b.tab_size_is_length && a.text_size_adjust == b.text_size_adjust &&
-      a.custom_properties == b.custom_properties;
+      a.custom_properties == b.custom_properties && a.quotes == b.quotes;
   return same_layout ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 
@@ -123,6 +128,10 @@ uint32_t VisualStyleDifference(const ComputedStyle* old_style, const ComputedSty
   // Backgrounds and the paint group of vector graphics are painted.
   if (!(a.layers_ref() == b.layers_ref()) || !(a.paint_ref() == b.paint_ref())) {
     difference |= kStyleDifferenceRepaint;
+  }
+  // A full layout covers a positioned move.
+  if ((difference & kStyleDifferenceFullLayout) != 0) {
+    difference &= ~kStyleDifferencePositionedMovement;
   }
   if (StyleDifferenceNeedsFullLayout(difference)) difference |= kStyleDifferenceRepaintSubtree;
   return difference;

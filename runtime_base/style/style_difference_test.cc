@@ -35,6 +35,14 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        [](ComputedStyle* s) { s->MutableBox()->edges.edges[2].word = 1u | (64u << 1); }, kLayout},
       {"a margin", [](ComputedStyle* s) { s->MutableBox()->margins[0] = Length::Fixed(4); },
        kLayout},
+      {"an offset", [](ComputedStyle* s) { s->MutableBox()->insets[3] = Length::Fixed(4); },
+       kStyleDifferencePositionedMovement | kStyleDifferenceRepaint},
+      {"an offset and a width",
+       [](ComputedStyle* s) {
+         s->MutableBox()->insets[3] = Length::Fixed(4);
+         s->MutableSize()->width = Length::Fixed(10);
+       },
+       kLayout | kStyleDifferenceRepaint},
       {"the background colour",
        [](ComputedStyle* s) { s->MutableLayers()->color = StyleColor::FromArgb(0xff0000ff); },
        kStyleDifferenceRepaint},

@@ -27,6 +27,7 @@
 #include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_color.h"
+#include "runtime_base/style/style_content_data.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
 #include "runtime_base/style/style_filter_data.h"
@@ -135,7 +136,7 @@ inline constexpr int kVisitedOutlineColor = 2;
 inline constexpr int kVisitedBorderColors = 3;  // 3..6: left, right, top, bottom
 
 // Non-inherited properties that most styles leave at their initial values.
-// FIXME: the shape, clip-path, content, counter and
+// FIXME: the shape, clip-path, counter and
 // other structured records arrive with the computed values that read them; until then the group
 // holds the fields below.
 class ExtraData : public StyleDataGroup<ExtraData> {
@@ -181,6 +182,12 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the style has no filter (backdrop filter).
   StyleGroupRef<FilterOperationList> filter;
   StyleGroupRef<FilterOperationList> backdrop_filter;
+  // Null while the content is "normal".
+  StyleGroupRef<ContentList> content;
+  // Null while the style resets and increments no counter.
+  StyleGroupRef<CounterDirectiveList> counters;
+  // The pseudo-element kinds (bit n for kind n, 1-8) some rule gives the element a style for.
+  uint32_t pseudo_rule_kinds = 0;
   // The texts (UTF-8) of the embedder's watched selectors that matched the element, in match
   // order; the element reports changes of this list to its document's selector watch.
   std::vector<std::string> callback_selectors;
@@ -212,7 +219,7 @@ struct AppliedTextDecoration {
 };
 
 // Inherited properties that most styles leave at their initial values.
-// FIXME: the list-style image, cursor list, quotes, emphasis and hyphenation strings
+// FIXME: the list-style image, cursor list, emphasis and hyphenation strings
 // and the custom property table arrive with the computed values that read them.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
@@ -237,6 +244,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
   float text_size_adjust = -1;  // negative: auto
+  // Null while the quotes are the initial ones.
+  StyleGroupRef<QuoteList> quotes;
   // The element's direction, or an ancestor's, comes from its content (dir=auto, or bdi without
   // dir): a change of this element's content may change that direction. Set by style resolution
   // on the auto element and inherited by everything below it.

@@ -9,6 +9,11 @@
 // Text that is not a decimal number (an optional sign, digits with at most one '.', at least one
 // digit, an optional exponent) gives the not-a-number class; digits beyond the 18th are dropped;
 // exponents beyond the range give infinity (or zero when very small). Plain value type.
+//
+// Arithmetic is decimal: 0.1 + 0.2 == 0.3 exactly. Sums, products and quotients keep 18
+// significant digits, rounded half to even; a result beyond the exponent range is infinity (or
+// zero). The non-finite classes follow the floating-point rules: not-a-number propagates,
+// infinity - infinity and 0 x infinity are not-a-number, x / 0 is infinity (0 / 0 not-a-number).
 
 #ifndef RUNTIME_BASE_TEXT_DECIMAL_NUMBER_H_
 #define RUNTIME_BASE_TEXT_DECIMAL_NUMBER_H_
@@ -38,18 +43,49 @@ class DecimalNumber {
   bool IsNegative() const { return negative_; }
 
   DecimalNumber operator-() const;
+  DecimalNumber operator+(const DecimalNumber& other) const;
+  DecimalNumber operator-(const DecimalNumber& other) const { return *this + -other; }
+  DecimalNumber operator*(const DecimalNumber& other) const;
+  DecimalNumber operator/(const DecimalNumber& other) const;
+  // The integers next to the value (itself for integers and the non-finite classes), and the
+  // nearest one with halves away from zero.
+  DecimalNumber Floor() const;
+  DecimalNumber Ceiling() const;
+  DecimalNumber Round() const;
+  DecimalNumber Abs() const;
+  // this - other x trunc(this / other), with the sign of this; not-a-number when other is zero
+  // or either is not finite.
+  DecimalNumber Remainder(const DecimalNumber& other) const;
+  bool IsInteger() const { return class_ == kZero || (class_ == kFinite && exponent_ >= 0); }
   // Not-a-number compares neither less nor greater than anything; the zeros are equal.
   bool operator<(const DecimalNumber& other) const { return Compare(other) < 0; }
   bool operator>(const DecimalNumber& other) const { return Compare(other) == 1; }
   bool operator==(const DecimalNumber& other) const { return Compare(other) == 0; }
+  bool operator<=(const DecimalNumber& other) const { return Compare(other) <= 0; }
+  bool operator>=(const DecimalNumber& other) const {
+    int order = Compare(other);
+    return order == 0 || order == 1;
+  }
 
   double ToDouble() const;
   // Shortest plain form: "-1.5e+2" style for exponents, "NaN", "Infinity", "-Infinity", "0".
   std::string ToString() const;
+  // The text a form control shows and submits: plain digits ("5", "-0.25", "1200") while the
+  // leading digit lies between 10^-7 and 10^20, else one digit, a fraction and an exponent
+  // ("1.5e+21", "2e-7"); "NaN", "Infinity" and "-Infinity" for the other classes.
+  std::string ToPlainText() const;
 
  private:
   // sign * coefficient * 10^exponent, normalised and range-checked.
   static DecimalNumber FromParts(bool negative, uint64_t coefficient, int64_t exponent);
+  // The same for a coefficient of any width: rounded half to even to 18 digits, `sticky` telling
+  // that nonzero digits were dropped below it already.
+  static DecimalNumber FromWideParts(bool negative, unsigned __int128 coefficient, int64_t exponent,
+                                     bool sticky);
+  static DecimalNumber NotANumber();
+  static DecimalNumber Infinity(bool negative);
+  // The integer part of a finite value, and whether a nonzero fraction was dropped.
+  DecimalNumber Truncate(bool* had_fraction) const;
   // -1, 0, 1, or 2 when either is not a number.
   int Compare(const DecimalNumber& other) const;
 

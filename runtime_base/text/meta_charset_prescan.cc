@@ -174,7 +174,8 @@ class PrescanCursor {
     return charset;
   }
 
-  // The standard's "get an attribute": false when the tag ends (or the bytes do).
+  // The standard's "get an attribute": false when the tag ends, or when the bytes end before the
+  // attribute does (a name or value cut off may have been longer, so it is not taken).
   bool ReadAttribute(Attribute* attribute) {
     attribute->name.clear();
     attribute->value.clear();
@@ -184,7 +185,7 @@ class PrescanCursor {
     if (position_ >= length_ || bytes_[position_] == '>') return false;
     // The name.
     while (true) {
-      if (position_ >= length_) return true;
+      if (position_ >= length_) return false;
       uint8_t c = bytes_[position_];
       if (c == '=' && !attribute->name.empty()) {
         ++position_;
@@ -196,14 +197,15 @@ class PrescanCursor {
       ++position_;
     }
     while (position_ < length_ && IsSpace(bytes_[position_])) ++position_;
-    if (position_ >= length_ || bytes_[position_] != '=') return true;
+    if (position_ >= length_) return false;
+    if (bytes_[position_] != '=') return true;
     ++position_;
     return ReadValue(attribute);
   }
 
   bool ReadValue(Attribute* attribute) {
     while (position_ < length_ && IsSpace(bytes_[position_])) ++position_;
-    if (position_ >= length_) return true;
+    if (position_ >= length_) return false;
     uint8_t c = bytes_[position_];
     if (c == '"' || c == '\'') {
       uint8_t quote = c;
@@ -214,7 +216,7 @@ class PrescanCursor {
         }
         attribute->value.push_back(static_cast<char>(Lower(bytes_[position_])));
       }
-      return true;
+      return false;  // no closing quote
     }
     if (c == '>') return true;
     while (position_ < length_) {
@@ -223,7 +225,7 @@ class PrescanCursor {
       attribute->value.push_back(static_cast<char>(Lower(c)));
       ++position_;
     }
-    return true;
+    return false;  // cut off
   }
 
   const uint8_t* bytes_;
