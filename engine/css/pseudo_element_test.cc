@@ -30,8 +30,8 @@ struct PseudoRule {
 };
 
 // The real style hooks (counting, pseudo kinds and the derived-style cache), with pseudo rules
-// given by the test: the resolver matches no pseudo-element rules and styles have no generated
-// content yet (a later issue builds both), so those three answers stand in for them.
+// given by the test: which kinds have rules, their display and how much content they generate
+// are chosen here, so that the element side is seen without sheets.
 class PseudoRuleStyle final : public StyleDomHooks {
  public:
   std::map<int32_t, PseudoRule> rules;

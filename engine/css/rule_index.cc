@@ -136,6 +136,12 @@ void RuleIndex::AddChildRules(const StyleRuleVector& rules, const MediaQueryEval
             shadow_rules_.Append({style, index, flags});
           } else if (s->UsesPseudoType86()) {
             slotted_rules_.Append({style, index, flags});
+            if (index <= IndexedRule::kMaxSelectorIndex &&
+                slotted_records_.size() <= IndexedRule::kMaxPosition) {
+              IndexedRule record;
+              record.Init(style, index, slotted_records_.size(), flags);
+              slotted_records_.Append(record);
+            }
           } else {
             (void)AddRule(style, index, flags);
           }
@@ -303,6 +309,7 @@ void RuleIndex::CompactRules() {
   ShrinkToFit(&deep_rules_);
   ShrinkToFit(&shadow_rules_);
   ShrinkToFit(&slotted_rules_);
+  ShrinkToFit(&slotted_records_);
 }
 
 void RuleIndex::TraceMap(const BucketMap& map, GcTracer* tracer) {
@@ -320,7 +327,7 @@ void RuleIndex::Trace(GcTracer* tracer) const {
   features_.Trace(tracer);
   for (const BufferVector<IndexedRule>* list :
        {&link_rules_, &cue_rules_, &focus_rules_, &placeholder_rules_, &universal_rules_,
-        &host_rules_}) {
+        &host_rules_, &slotted_records_}) {
     for (const IndexedRule& rule : *list) tracer->TraceMember(rule.rule);
   }
   for (const BufferVector<StyleRule*>* list :

@@ -118,6 +118,9 @@ class RuleIndex {
   const BufferVector<DeferredRuleEntry>& deep_rules() const { return deep_rules_; }
   const BufferVector<DeferredRuleEntry>& shadow_rules() const { return shadow_rules_; }
   const BufferVector<DeferredRuleEntry>& slotted_rules() const { return slotted_rules_; }
+  // The same ::slotted() selectors as records for matching, in their order (positions of their
+  // own: they are only ever sorted among themselves).
+  const BufferVector<IndexedRule>& slotted_records() const { return slotted_records_; }
   bool HasPendingRules() const { return has_pending_; }
   uint32_t position_counter() const { return position_; }
   // How many rules were refused for a field limit.
@@ -163,6 +166,7 @@ class RuleIndex {
   BufferVector<DeferredRuleEntry> deep_rules_;
   BufferVector<DeferredRuleEntry> shadow_rules_;
   BufferVector<DeferredRuleEntry> slotted_rules_;
+  BufferVector<IndexedRule> slotted_records_;
   InvalidationFeatureSet features_;
   uint32_t position_ = 0;
   uint32_t refused_ = 0;

@@ -3,7 +3,10 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/selector_matcher.h"
 #include "engine/css/style_rule.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
@@ -59,12 +62,41 @@ void ScopedRuleData::Clear() {
   full_rebuild_ = false;
 }
 
+Element* ScopedRuleData::ScopeHost() const {
+  Node* root = scope_->root_node();
+  return root != nullptr && root->IsShadowRoot() ? static_cast<ShadowRoot*>(root)->host() : nullptr;
+}
+
 void ScopedRuleData::CollectMatchingRules(DeclarationCollector* collector,
                                           uint32_t cascade_order) const {
+  ScopedShadowRuleMatching context(ScopeHost(), nullptr);
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
     if (rules->HasPendingRules()) rules->CompactRules();
     collector->CollectMatchingRules(*rules, cascade_order, index);
+  }
+}
+
+void ScopedRuleData::CollectMatchingHostRules(DeclarationCollector* collector,
+                                              uint32_t cascade_order) const {
+  Element* host = ScopeHost();
+  if (host == nullptr) return;
+  ScopedShadowRuleMatching context(host, nullptr);
+  for (uint32_t index = 0; index < sheets_.size(); ++index) {
+    RuleIndex* rules = sheets_[index].rules;
+    if (rules->HasPendingRules()) rules->CompactRules();
+    collector->CollectHostRules(*rules, cascade_order, index);
+  }
+}
+
+void ScopedRuleData::CollectMatchingSlottedRules(DeclarationCollector* collector,
+                                                 uint32_t cascade_order,
+                                                 const Element& slot) const {
+  Element* host = ScopeHost();
+  if (host == nullptr) return;
+  ScopedShadowRuleMatching context(host, &slot);
+  for (uint32_t index = 0; index < sheets_.size(); ++index) {
+    collector->CollectSlottedRules(*sheets_[index].rules, cascade_order, index);
   }
 }
 

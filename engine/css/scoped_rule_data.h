@@ -27,6 +27,7 @@ namespace engine {
 using runtime_base::GcTracer;
 
 class DeclarationCollector;
+class Element;
 class NodeScope;
 class ParsedStyleSheet;
 class RuleIndex;
@@ -60,7 +61,16 @@ class ScopedRuleData {
 
   // Offers every sheet's rules to the collector with the cascade order (sheet index as tie
   // breaker), compacting pending rules first.
+  // Rules of a shadow tree's scope match in that tree's context (see ScopedShadowRuleMatching).
   void CollectMatchingRules(DeclarationCollector* collector, uint32_t cascade_order) const;
+  // The host rules of every sheet, offered for the scope's host.
+  void CollectMatchingHostRules(DeclarationCollector* collector, uint32_t cascade_order) const;
+  // The ::slotted() rules of every sheet, offered for an element assigned to `slot` of this
+  // scope.
+  void CollectMatchingSlottedRules(DeclarationCollector* collector, uint32_t cascade_order,
+                                   const Element& slot) const;
+  // The host of the shadow tree this scope roots; null for a document's scope.
+  Element* ScopeHost() const;
 
   bool full_rebuild() const { return full_rebuild_; }
   void set_full_rebuild(bool on) { full_rebuild_ = on; }

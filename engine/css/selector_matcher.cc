@@ -1,5 +1,7 @@
 #include "engine/css/selector_matcher.h"
 
+#include <iterator>
+
 #include "engine/css/parser/selector.h"
 #include "engine/css/style_namespace_map.h"
 #include "engine/dom/collections/sibling_position_cache.h"
@@ -7,6 +9,7 @@
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
 #include "runtime_base/strings/string_storage.h"
@@ -149,6 +152,13 @@ thread_local bool g_in_query = false;
 // While a ScopedPseudoElementMatching lives: the pseudo type every match's subject compound must
 // name (0 otherwise).
 thread_local uint32_t g_scoped_pseudo_type = 0;
+// While a ScopedShadowRuleMatching lives: the host of the shadow tree whose rules are matched
+// (null for a document's rules), and the slot the element is assigned to while the tree's
+// slotted rules are matched.
+thread_local const Element* g_scope_host = nullptr;
+thread_local const Element* g_slotted_to = nullptr;
+// While a ScopedPseudoRuleRecording lives: the mask it collects pseudo kinds into.
+thread_local uint32_t* g_pseudo_rule_kinds = nullptr;
 // Style resolution's link matching (ScopedLinkStateMatching) and how deep inside :not() the
 // matcher is.
 thread_local bool g_link_state_matching = false;
@@ -180,6 +190,32 @@ uint32_t StateFlags(const Element& element) {
 
 thread_local uint32_t g_context_dependent_checks = 0;
 
+// Whether the nested list of a functional pseudo-class or pseudo-element matches `element` on
+// its own terms: outside the shadow-tree context of the outer match.
+bool NestedListMatches(const Selector& selector, const Element& element) {
+  const SelectorList* list = selector.NestedList();
+  if (list == nullptr) return true;
+  const Element* saved_host = g_scope_host;
+  const Element* saved_slot = g_slotted_to;
+  g_scope_host = nullptr;
+  g_slotted_to = nullptr;
+  bool any = SelectorMatcher::MatchesAny(list->First(), element);
+  g_scope_host = saved_host;
+  g_slotted_to = saved_slot;
+  return any;
+}
+
+// :host and :host(list) match the host of the shadow tree whose rules are matched;
+// :host-context(list) the host when it or an ancestor across shadow boundaries matches the list.
+bool HostMatches(const Selector& selector, const Element& element) {
+  if (g_scope_host == nullptr || &element != g_scope_host) return false;
+  if (selector.pseudo_type() == kPseudoHost) return NestedListMatches(selector, element);
+  for (const Element* up = &element; up != nullptr; up = up->ParentElementOrShadowHost()) {
+    if (NestedListMatches(selector, *up)) return true;
+  }
+  return false;
+}
+
 bool PseudoClassMatches(const Selector& selector, const Element& element) {
   switch (selector.pseudo_type()) {
     case kPseudoNot:
@@ -206,6 +242,9 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       const SelectorList* list = selector.NestedList();
       return list != nullptr && SelectorMatcher::MatchesAny(list->First(), element);
     }
+    case kPseudoHost:
+    case kPseudoHostContext:
+      return HostMatches(selector, element);
     case kPseudoRoot: {
       Document* document = element.document();
       return document != nullptr && document->documentElement() == &element;
@@ -271,6 +310,24 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
   }
 }
 
+// The element a descendant or child combinator moves to: the parent element, or, from the top
+// of the shadow tree whose rules are matched, its host; nothing beyond that host.
+const Element* ParentForMatching(const Element& element) {
+  if (&element == g_scope_host) return nullptr;
+  if (Element* parent = element.parentElement()) return parent;
+  Node* parent = element.parentNode();
+  if (g_scope_host != nullptr && parent != nullptr && parent->IsShadowRoot() &&
+      static_cast<ShadowRoot*>(parent)->host() == g_scope_host) {
+    return g_scope_host;
+  }
+  return nullptr;
+}
+
+bool IsHostPseudoClass(const Selector& selector) {
+  return selector.match() == kMatchPseudoClass &&
+         (selector.pseudo_type() == kPseudoHost || selector.pseudo_type() == kPseudoHostContext);
+}
+
 // The compound that starts at `first`, against `element`, then the rest of the selector through
 // the compound's combinator. `pseudo_type` (0: none) is the pseudo-element the compound must name
 // when it is the subject compound of a match for that pseudo-element.
@@ -278,34 +335,47 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
                               uint32_t pseudo_type = 0) {
   const Selector* current = first;
   bool named_pseudo = false;
+  bool names_host = false;
   for (;;) {
     if (current->match() == kMatchPseudoElement) {
       if (pseudo_type == 0 || current->pseudo_type() != pseudo_type) {
+        return kSelectorFailsCompletely;
+      }
+      // ::slotted(list) names the assigned element itself.
+      if (pseudo_type == kPseudoSlotted && !NestedListMatches(*current, element)) {
         return kSelectorFailsCompletely;
       }
       named_pseudo = true;
     } else if (!SelectorMatcher::MatchesSimple(*current, element)) {
       return kSelectorFailsLocally;
     }
+    names_host = names_host || IsHostPseudoClass(*current);
     if (current->IsLastInComplexSelector() || current->relation() != kRelationSubSelector) break;
     ++current;
   }
   // Matching for a pseudo-element: its subject compound must name it.
   if (pseudo_type != 0 && !named_pseudo) return kSelectorFailsCompletely;
+  // Seen from inside its shadow tree the host has no features but :host.
+  if (&element == g_scope_host && !names_host) return kSelectorFailsLocally;
   if (current->IsLastInComplexSelector()) return kSelectorMatches;
   const Selector* next = current + 1;
   switch (current->relation()) {
     case kRelationDescendant:
-      for (const Element* up = element.parentElement(); up != nullptr; up = up->parentElement()) {
+      for (const Element* up = ParentForMatching(element); up != nullptr;
+           up = ParentForMatching(*up)) {
         SelectorMatchStatus status = MatchFrom(next, *up);
         if (status == kSelectorMatches || status == kSelectorFailsCompletely) return status;
       }
       return kSelectorFailsCompletely;
     case kRelationChild: {
-      const Element* parent = element.parentElement();
+      const Element* parent = ParentForMatching(element);
       if (parent == nullptr) return kSelectorFailsCompletely;
       return MatchFrom(next, *parent);
     }
+    case kRelationImplicitSlotted:
+      // The compound in front of ::slotted() is the slot's.
+      if (g_slotted_to == nullptr) return kSelectorFailsCompletely;
+      return MatchFrom(next, *g_slotted_to);
     case kRelationDirectAdjacent: {
       ++g_context_dependent_checks;
       const Element* previous = PreviousElementSibling(element);
@@ -321,8 +391,8 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
       }
       return kSelectorFailsAllSiblings;
     default:
-      // FIXME: shadow-crossing, slotted and implicit pseudo relations match once shadow-tree
-      // styling exists.
+      // FIXME: the shadow-piercing and deep combinators and the implicit pseudo relation of
+      // vendor pseudo-elements match nothing yet.
       return kSelectorFailsCompletely;
   }
 }
@@ -331,9 +401,72 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
 
 uint32_t SelectorMatcher::ContextDependentChecks() { return g_context_dependent_checks; }
 
+namespace {
+
+// The pseudo type the subject compound starting at `first` names, 0 for none.
+uint32_t SubjectPseudoElementType(const Selector* first) {
+  for (const Selector* current = first;; ++current) {
+    if (current->match() == kMatchPseudoElement) return current->pseudo_type();
+    if (current->IsLastInComplexSelector() || current->relation() != kRelationSubSelector) {
+      return 0;
+    }
+  }
+}
+
+constexpr uint32_t kPseudoTypesByKind[] = {
+    0, kPseudoFirstLine, kPseudoFirstLetter, kPseudoBefore, kPseudoAfter, kPseudoBackdrop,
+    kPseudoSelection};
+
+}  // namespace
+
+int32_t PseudoKindForSelectorType(uint32_t pseudo_type) {
+  if (pseudo_type == 0) return 0;
+  for (int32_t kind = 1; kind < static_cast<int32_t>(std::size(kPseudoTypesByKind)); ++kind) {
+    if (kPseudoTypesByKind[kind] == pseudo_type) return kind;
+  }
+  return 0;
+}
+
+uint32_t SelectorTypeForPseudoKind(int32_t kind) {
+  if (kind <= 0 || kind >= static_cast<int32_t>(std::size(kPseudoTypesByKind))) return 0;
+  return kPseudoTypesByKind[kind];
+}
+
+ScopedShadowRuleMatching::ScopedShadowRuleMatching(const Element* host, const Element* slot)
+    : saved_host_(g_scope_host), saved_slot_(g_slotted_to) {
+  g_scope_host = host;
+  g_slotted_to = slot;
+}
+
+ScopedShadowRuleMatching::~ScopedShadowRuleMatching() {
+  g_scope_host = saved_host_;
+  g_slotted_to = saved_slot_;
+}
+
+ScopedPseudoRuleRecording::ScopedPseudoRuleRecording() : saved_(g_pseudo_rule_kinds) {
+  g_pseudo_rule_kinds = &kinds_;
+}
+
+ScopedPseudoRuleRecording::~ScopedPseudoRuleRecording() { g_pseudo_rule_kinds = saved_; }
+
 SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
+  // Slotted rules style only through ::slotted().
+  if (g_slotted_to != nullptr) return MatchFrom(first, element, kPseudoSlotted);
+  if (g_scoped_pseudo_type == 0 && g_pseudo_rule_kinds != nullptr) {
+    // A pseudo-element rule never styles the element itself; it only tells that the element
+    // has a pseudo style of that kind.
+    uint32_t type = SubjectPseudoElementType(first);
+    if (type != 0) {
+      int32_t kind = PseudoKindForSelectorType(type);
+      if (kind != 0 && MatchFrom(first, element, type) == kSelectorMatches) {
+        *g_pseudo_rule_kinds |= 1u << kind;
+      }
+      return kSelectorFailsCompletely;
+    }
+  }
   return MatchFrom(first, element, g_scoped_pseudo_type);
 }
+
 
 SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const Element& element,
                                                    const Node* scope) {

@@ -10,8 +10,9 @@
 // the child-indexed pseudo-classes (first/last/only child and of-type, the nth forms, positions
 // from the document's sibling position cache while one is installed), :scope, :link and
 // :any-link (:visited matches only for style resolution, see ScopedLinkStateMatching), and :hover, :active, :focus and :focus-within from the
-// document's element state map. Every other pseudo-class never matches yet, and neither does a
-// shadow-crossing combinator. A compound with a pseudo-element matches only when matching for that
+// document's element state map; :host, :host-context() and ::slotted() inside the shadow-tree
+// context of a ScopedShadowRuleMatching. Every other pseudo-class never matches yet, and neither
+// do the shadow-piercing combinators. A compound with a pseudo-element matches only when matching for that
 // pseudo-element (MatchForPseudoElement, or inside a ScopedPseudoElementMatching), and then only
 // as the subject compound. Main thread; reads the tree.
 
@@ -73,6 +74,46 @@ class ScopedPseudoElementMatching {
 
  private:
   uint32_t saved_;
+};
+
+// While one lives on the stack, matching on this thread is for the rules of one shadow tree:
+// `host` is its host (null for a document's rules), which :host and :host-context() match and
+// which combinators reach from the top of the tree (and stop at); every other compound fails on
+// it. With a `slot`, only ::slotted() rules match: their ::slotted() list against the element,
+// the rest of the selector from `slot`, the element's assigned slot in that tree. Scopes nest;
+// functional lists (:host(), ::slotted(), :not()) match outside the context.
+class ScopedShadowRuleMatching {
+ public:
+  ScopedShadowRuleMatching(const Element* host, const Element* slot);
+  ~ScopedShadowRuleMatching();
+  ScopedShadowRuleMatching(const ScopedShadowRuleMatching&) = delete;
+  ScopedShadowRuleMatching& operator=(const ScopedShadowRuleMatching&) = delete;
+
+ private:
+  const Element* saved_host_;
+  const Element* saved_slot_;
+};
+
+// The pseudo-element kind (1 first line, 2 first letter, 3 before, 4 after, 5 backdrop, 6
+// selection) of a selector pseudo type, 0 for other types; and back (0 for other kinds).
+int32_t PseudoKindForSelectorType(uint32_t pseudo_type);
+uint32_t SelectorTypeForPseudoKind(int32_t kind);
+
+// While one lives on the stack, element matching on this thread (outside a
+// ScopedPseudoElementMatching) also notes the pseudo-elements the element has rules for: a rule
+// whose subject compound names a pseudo-element of kinds 1-8 still does not match the element,
+// but when the rest of it does, bit `kind` of the mask is set. Scopes nest; each starts empty.
+class ScopedPseudoRuleRecording {
+ public:
+  ScopedPseudoRuleRecording();
+  ~ScopedPseudoRuleRecording();
+  ScopedPseudoRuleRecording(const ScopedPseudoRuleRecording&) = delete;
+  ScopedPseudoRuleRecording& operator=(const ScopedPseudoRuleRecording&) = delete;
+  uint32_t kinds() const { return kinds_; }
+
+ private:
+  uint32_t kinds_ = 0;
+  uint32_t* saved_;
 };
 
 // While one lives on the stack, every Match on this thread matches for style resolution's links:

@@ -193,10 +193,13 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   uint32_t checks = SelectorMatcher::ContextDependentChecks();
+  uint32_t pseudo_rule_kinds = 0;
   {
     // The rules of both link states, each kept to the link state its selector allows.
     ScopedLinkStateMatching link_states;
+    ScopedPseudoRuleRecording pseudo_rules;
     CollectAllDeclarations(state, engine->InlineStyleFor(element), &collector);
+    pseudo_rule_kinds = pseudo_rules.kinds();
   }
   bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
   state->filter_rejections += collector.rejected_by_filter();
@@ -209,9 +212,50 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   // A style matched by more than the element's tag, attributes and ancestors is never handed to
   // a sibling (the flag is only ever set, so a style shared through the matched style cache
   // stays correct for every holder).
-  if (style != nullptr && context_dependent && !StyleResolutionEngine::IsPlaceholderStyle(style))
-    SetStyleFlag(style, kContextDependentMatchFlag, true);
+  if (style == nullptr || StyleResolutionEngine::IsPlaceholderStyle(style)) return style;
+  if (context_dependent) SetStyleFlag(style, kContextDependentMatchFlag, true);
+  // The style is this resolution's own (a cache hit copies the cached one), so the pseudo
+  // kinds of this element's rules replace whatever the copy carried.
+  if (style->extra().pseudo_rule_kinds != pseudo_rule_kinds) {
+    style->MutableExtra()->pseudo_rule_kinds = pseudo_rule_kinds;
+  }
   return style;
+}
+
+ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t kind,
+                                                    ComputedStyle* parent_style) {
+  uint32_t pseudo_type = SelectorTypeForPseudoKind(kind);
+  Document* document = element.document();
+  StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
+  if (pseudo_type == 0 || parent_style == nullptr || state == nullptr) return nullptr;
+  StyleResolutionEngine* engine = state->EnsureStyleResolutionEngine();
+  if (engine == nullptr) return nullptr;
+  MatchedDeclarationList list;
+  DeclarationCollector collector(element, FilterFor(element), &list);
+  {
+    ScopedLinkStateMatching link_states;
+    ScopedPseudoElementMatching pseudo(pseudo_type);
+    CollectDefaultDeclarations(&collector);
+    CollectAuthorDeclarations(state, nullptr, &collector);
+  }
+  // Note: the matched style cache is keyed by the list alone; a pseudo style never shares an
+  // entry with an element's style, whose kind and content it does not have.
+  list.SetUncacheable();
+  StyleResolveOptions options;
+  Element* root = document->documentElement();
+  if (root != nullptr && root != &element) options.root_element_style = root->CurrentComputedStyle();
+  ++state->element_style_count;
+  return engine->ResolvePseudoElementStyle(&element, kind, list, parent_style, options);
+}
+
+bool StyleDomHooks::HasPseudoStyleRules(const ComputedStyle* style, int32_t kind) {
+  if (style == nullptr || kind < 1 || kind > 8) return false;
+  return (style->extra().pseudo_rule_kinds & (1u << kind)) != 0;
+}
+
+uint32_t StyleDomHooks::ContentItemCount(const ComputedStyle* style) {
+  if (style == nullptr || style->extra().content.get() == nullptr) return 0;
+  return static_cast<uint32_t>(style->extra().content->items.size());
 }
 
 ComputedStyle* StyleDomHooks::PropagateIndependentInherited(Document& document,

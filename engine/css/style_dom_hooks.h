@@ -111,9 +111,14 @@ class StyleDomHooks : public DomStyleHooks {
   bool RemoveDeclarationProperty(PropertySet* set, const RefString& name,
                                  RefString* removed) override;
 
-  // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind.
-  // FIXME: the resolver matches no pseudo-element rules and styles have no generated content
-  // yet, so no rule bit is set and no pseudo style is resolved here.
+  // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind. An
+  // element's style notes the pseudo kinds its rules give it a style for; a pseudo style is the
+  // cascade of the rules matched for that pseudo-element (the element's presentational hints and
+  // inline style take no part).
+  ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind,
+                                       ComputedStyle* parent_style) override;
+  bool HasPseudoStyleRules(const ComputedStyle* style, int32_t kind) override;
+  uint32_t ContentItemCount(const ComputedStyle* style) override;
   int32_t PseudoKindOfStyle(const ComputedStyle* style) override;
   void SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) override;
   ComputedStyle* CachedPseudoStyleOf(const ComputedStyle* style, int32_t kind) override;

@@ -1,5 +1,5 @@
-// File and FileList: the file blobs that clipboard and drag data hand to scripts, as far as data
-// transfer makes and reads them: a file by path (with an optional display name), a file-system
+// File and TransferFileList: the file blobs that clipboard and drag data hand to scripts, as far as
+// data transfer makes and reads them: a file by path (with an optional display name), a file-system
 // file (by URL, with a size), or a file made from bytes (a name, a type and the bytes), each with
 // a modification time.
 //
@@ -62,7 +62,7 @@ class File {
   Fields fields_;
 };
 
-class FileList {
+class TransferFileList {
  public:
   void Append(File* file) { files_.push_back(file); }
   uint32_t length() const { return static_cast<uint32_t>(files_.size()); }

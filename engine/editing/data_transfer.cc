@@ -235,8 +235,8 @@ std::vector<std::u16string> DataTransfer::Types() const {
   return data_->Types();
 }
 
-FileList* DataTransfer::Files() const {
-  auto* files = MakeGarbageCollected<FileList>();
+TransferFileList* DataTransfer::Files() const {
+  auto* files = MakeGarbageCollected<TransferFileList>();
   if (!CanReadData() || data_ == nullptr) return files;
   for (const NativeDataObject::ItemPtr& item : data_->items()) {
     if (item->kind() != NativeDataObjectItem::kFileKind) continue;

@@ -86,7 +86,7 @@ class DataTransfer final : public WrappableObject {
   void SetEffectAllowed(const std::u16string& effect);
 
   std::vector<std::u16string> Types() const;
-  FileList* Files() const;
+  TransferFileList* Files() const;
   // The data of the normalised type (a URL type gives the list's first URL); empty when data may
   // not be read.
   std::u16string GetData(const std::u16string& type) const;

@@ -30,6 +30,7 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_layout_node.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
@@ -454,6 +455,24 @@ TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {
   view->MarkNeedsLayout();
   EXPECT_EQ(document()->lifecycle_state(), kLifecycleLayoutClean);
   EXPECT_DEATH(view->Layout(), "only while its document is in layout");
+}
+
+TEST_F(DocumentLayoutTreeTest, TextAmongBlockChildrenTraps) {
+  Element* outer = Add(body_, "div");
+  Add(outer, "div");
+  Lay();
+  // Text linked straight into a block whose children are blocks (past the wrapping AddChild
+  // does) is a broken tree.
+  auto* block = static_cast<BlockFlowBox*>(Box(outer));
+  ASSERT_FALSE(block->ChildrenInline());
+  auto* text = new TextLayoutNode(nullptr, u"x");
+  block->ChildListInsert(text, nullptr);
+  block->MarkNeedsLayout();
+  document()->SetLifecycleState(kLifecycleLayoutRunning);
+  EXPECT_DEATH(block->Layout(), "the children of a block with block children are boxes");
+  block->ChildListRemove(text);
+  LayoutNode::Destroy(text);
+  document()->SetLifecycleState(kLifecycleLayoutClean);
 }
 
 TEST(FrameHtmlHooksTest, StartUpInstallsTheLayoutHooksBesideTheFrameHooks) {

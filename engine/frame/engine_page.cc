@@ -12,6 +12,7 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/documents/document_full_screen.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -22,6 +23,7 @@
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
@@ -140,24 +142,51 @@ void* MakeFrameOwnerElement(void* tag_name, void* document, int32_t flags) {
                                      static_cast<Document*>(document));
 }
 
-// The title element the parser makes: once parsed, the page's title is known before the scripts
-// after it run.
+// The title element: once the parser finished it, the page's title is known before the scripts
+// after it run; after that, every change a script makes to its text, and its insertion into or
+// removal from the document, tells the page's title again.
 class TitleElement final : public HtmlElement {
  public:
-  TitleElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+  TitleElement(QualifiedName* tag, Document* document, bool made_by_parser)
+      : HtmlElement(tag, document), children_parsed_(!made_by_parser) {}
 
   void FinishParsingChildren() override {
     HtmlElement::FinishParsingChildren();
+    children_parsed_ = true;
+    if (EnginePageFrame* frame = FrameOfOwnDocument()) frame->ReportTitle();
+  }
+  void ChildrenChanged(const ChildrenChangeRecord& change) override {
+    HtmlElement::ChildrenChanged(change);
+    if (children_parsed_ && IsConnected()) ScheduleTitleReport();
+  }
+  int32_t InsertedInto(ParentNode* insertion_point) override {
+    int32_t answer = HtmlElement::InsertedInto(insertion_point);
+    if (children_parsed_ && IsConnected()) ScheduleTitleReport();
+    return answer;
+  }
+  void RemovedFrom(ParentNode* insertion_point) override {
+    HtmlElement::RemovedFrom(insertion_point);
+    if (children_parsed_ && insertion_point->IsConnected()) ScheduleTitleReport();
+  }
+
+ private:
+  // The page frame showing the element's document; only that document tells its title.
+  EnginePageFrame* FrameOfOwnDocument() {
     Document* owner = document();
     EnginePageFrame* frame =
         owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
-    if (frame != nullptr) frame->ReportTitle();
+    return frame != nullptr && owner->frame()->document() == owner ? frame : nullptr;
   }
+  void ScheduleTitleReport() {
+    if (EnginePageFrame* frame = FrameOfOwnDocument()) frame->ScheduleTitleReport();
+  }
+
+  bool children_parsed_;
 };
 
 void* MakeTitleElement(void* tag_name, void* document, int32_t flags) {
   return MakeNode<TitleElement>(static_cast<QualifiedName*>(tag_name),
-                                static_cast<Document*>(document));
+                                static_cast<Document*>(document), (flags & kCreatedByParser) != 0);
 }
 
 void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
@@ -242,6 +271,8 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
       origin_(runtime_base::SecurityOrigin::CreateUnique()) {
   PageFrames()[frame_.Get()] = this;
   frame_->set_window_embedder(this);
+  // The main frame's page tells its page frame what the frames of the page report.
+  if (parent == nullptr && frame_->page() != nullptr) frame_->page()->set_client(this);
   // The page's device scale factor is the screen's, kept on the main frame.
   if (parent == nullptr && view->client() != nullptr) {
     frame_->set_device_scale_factor(view->client()->GetScreenInfo().device_scale_factor);
@@ -303,6 +334,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->client().isolated_world_context_created = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
+  if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);
   frame_->Detach();
   PageFrames().erase(frame_.Get());
 }
@@ -586,7 +618,7 @@ void EnginePageFrame::ExecuteScriptInIsolatedWorld(int32_t world_id,
   frame_->script().ExecuteScriptInIsolatedWorld(world_id, texts, nullptr);
 }
 
-void EnginePageFrame::ReportTitle() {
+void EnginePageFrame::ReportTitle(bool none_is_empty) {
   Document* document = frame_->document();
   Node* root = document != nullptr ? document->documentElement() : nullptr;
   for (Node* node = root; node != nullptr; node = TreeTraversal::NextWithin(node, root)) {
@@ -594,6 +626,20 @@ void EnginePageFrame::ReportTitle() {
     ReportTitleText(CollapseWhiteSpace(ToUtf16(node->TextContent())));
     return;
   }
+  if (none_is_empty) ReportTitleText(std::u16string());
+}
+
+void EnginePageFrame::ScheduleTitleReport() {
+  if (title_report_scheduled_) return;
+  title_report_scheduled_ = true;
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE, base::BindOnce(
+                          [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial) {
+                            if (alive.expired()) return;
+                            frame->title_report_scheduled_ = false;
+                            if (frame->commit_serial_ == serial) frame->ReportTitle(true);
+                          },
+                          this, std::weak_ptr<bool>(alive_), commit_serial_));
 }
 
 bool EnginePageFrame::HeaderField(const Document& document, bool response, const std::string& name,

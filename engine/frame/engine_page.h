@@ -183,8 +183,14 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // child frame the client appends while it hears of it has `owner` as its owner element.
   void FrameElementReached(const runtime_base::EngineFrameElement& element, Element* owner);
   // Tells the client the document's title (the first title element's text, white space
-  // collapsed) when it has one that was not told yet.
-  void ReportTitle();
+  // collapsed) when it has one that was not told yet; without a title element, the empty title
+  // when `none_is_empty` and nothing otherwise.
+  void ReportTitle(bool none_is_empty = false);
+  // A script changed a title element of the document (its text, or its place in the tree): the
+  // title is told again on a task of its own, once for all the changes made before it runs (so
+  // that replacing the text is not told as an empty title first), the empty one when no title
+  // element is left.
+  void ScheduleTitleReport();
   // The document's title changed (a script set it, or its title element's text changed): the
   // client hears the new one, white space collapsed, unless it was the last one told.
   void DocumentTitleChanged(const RefString& title);
@@ -261,6 +267,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   std::vector<std::string> watched_selectors_;
   // Bumped by every commit: fetch answers of an earlier document are dropped.
   uint64_t commit_serial_ = 0;
+  // Whether a task to tell the title again is waiting.
+  bool title_report_scheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -15,6 +15,8 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -194,10 +196,14 @@ class FrameDomHooks final : public DomFrameHooks {
   bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
   void DidUpdateLayout(FrameView*) override {}
-  void ProcessPendingUpdateSets(FrameView*) override {}
+  void ProcessPendingUpdateSets(FrameView* view) override { view->ProcessPendingUpdateSets(); }
   void DidAttachDocument(FrameView*) override {}
   void WillBeDisposed(FrameView*) override {}
-  void FlushPendingViewReparenting() override {}
+  void FlushPendingViewReparenting() override { engine::FlushPendingViewReparenting(); }
+  void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
+    // Ids past the recorder's table are no counted features: nothing to record.
+    if (feature < kFeatureIdCount) frame->CountFeature(feature);
+  }
   bool RunningScriptHasOwnPolicy(InProcessFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
     return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
@@ -251,8 +257,8 @@ class FrameDomHooks final : public DomFrameHooks {
     return nullptr;
   }
   Document* DocumentOfFrame(InProcessFrame* frame) override { return frame->document(); }
-  bool IsProcessingUserGesture(InProcessFrame*) override {
-    return UserActivationScope::IsProcessingUserGesture();
+  bool IsProcessingUserGesture(InProcessFrame* frame) override {
+    return UserActivationScope::IsProcessingUserGestureFor(frame);
   }
   void EnterFullScreenForFrame(InProcessFrame* frame) override {
     if (PageClient* client = ClientOf(frame)) client->EnterFullScreenForFrame(frame);

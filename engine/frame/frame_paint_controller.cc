@@ -3,11 +3,16 @@
 #include <math.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/css/values/gradient_image.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_node.h"
@@ -91,7 +96,83 @@ void PaintConicLayer(base::RefPtr<gfx2d::Shader> shader, const gfx2d::Rect& posi
       nullptr);
 }
 
-// Draws a gradient layer: the gradient made for the positioning area, filling the paint area.
+// Asks a document for a new frame when an image one of its layers waits for changes. Both are
+// watched weakly: a watch whose document or content is gone, or that has fired, is dropped at the
+// next paint (never while the content notifies).
+class LayerImageArrivalWatch final : public StyleImageObserver {
+ public:
+  LayerImageArrivalWatch(Document* document, StyleImageContent* content)
+      : document_(document), content_(content) {
+    content->AddObserver(this);
+  }
+  ~LayerImageArrivalWatch() {
+    if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
+  }
+  void StyleImageChanged() override {
+    fired_ = true;
+    if (Document* document = document_.Get()) document->ScheduleFrameUpdate();
+  }
+  bool StyleImageWillRender() override { return document_.Get() != nullptr; }
+  bool Watches(const Document* document, const StyleImageContent* content) const {
+    return document_.Get() == document && content_.Get() == content;
+  }
+  bool Done() const { return fired_ || document_.Get() == nullptr || content_.Get() == nullptr; }
+
+ private:
+  GcWeakRootHandle<Document> document_;
+  GcWeakRootHandle<StyleImageContent> content_;
+  bool fired_ = false;
+};
+
+// The watches of this thread; kept to the end of the process, like the documents they serve.
+std::vector<std::unique_ptr<LayerImageArrivalWatch>>& ArrivalWatches() {
+  static thread_local auto* const watches =
+      new std::vector<std::unique_ptr<LayerImageArrivalWatch>>();
+  return *watches;
+}
+
+void WatchForArrival(Document& document, StyleImageContent* content) {
+  std::vector<std::unique_ptr<LayerImageArrivalWatch>>& watches = ArrivalWatches();
+  std::erase_if(watches, [](const auto& watch) { return watch->Done(); });
+  for (const auto& watch : watches) {
+    if (watch->Watches(&document, content)) return;
+  }
+  watches.push_back(std::make_unique<LayerImageArrivalWatch>(&document, content));
+}
+
+// Draws a layer image named by URL once its content has a decoded image: tiled from the
+// positioning area's top-left corner across the paint area, at its own size. Before the image
+// is there the layer shows nothing, and the document is asked for a frame when it changes.
+// FIXME: the layer's repeat, size and position fields are not followed yet.
+void PaintUrlLayer(Document& document, const ImageStyleValue& value,
+                   const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                   gfx2d::Canvas* canvas) {
+  const StyleImage* fetched = value.CacheImage(document, kNoCrossOrigin);
+  StyleImageContent* content = fetched != nullptr ? fetched->Content() : nullptr;
+  if (content == nullptr) return;
+  base::RefPtr<gfx2d::Image> decoded = content->DecodedImage();
+  if (decoded == nullptr || decoded->width() <= 0 || decoded->height() <= 0) {
+    if (content->LoadingState() == StyleImageContent::kLoading ||
+        content->LoadingState() == StyleImageContent::kNotStarted) {
+      WatchForArrival(document, content);
+    }
+    return;
+  }
+  canvas->Save();
+  canvas->Translate(positioning_area.left, positioning_area.top);
+  gfx2d::Paint paint;
+  paint.SetShader(gfx2d::Shader::MakeImage(std::move(decoded), gfx2d::TileMode::kRepeat,
+                                           gfx2d::TileMode::kRepeat));
+  canvas->DrawRect(gfx2d::Rect::MakeLTRB(paint_area.left - positioning_area.left,
+                                         paint_area.top - positioning_area.top,
+                                         paint_area.right - positioning_area.left,
+                                         paint_area.bottom - positioning_area.top),
+                   paint);
+  canvas->Restore();
+}
+
+// Draws a layer image: a gradient made for the positioning area, filling the paint area, or an
+// image named by URL.
 void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base::StyleImage* image,
                      const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
                      gfx2d::Canvas* canvas) {
@@ -99,6 +180,11 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base
   Document* document = node.GetDocument();
   runtime_base::ComputedStyle* style = node.style();
   if (document == nullptr || style == nullptr || image == nullptr) return;
+  const StyleValue& layer_value = *StyleValueOfLayerImage(image);
+  if (layer_value.IsA(StyleValueClass::kImage)) {
+    return PaintUrlLayer(*document, To<ImageStyleValue>(layer_value), positioning_area,
+                         paint_area, canvas);
+  }
   GradientStyleValue& gradient = *GradientOfLayerImage(image);
   const gfx2d::ISize size{static_cast<int32_t>(positioning_area.width()),
                           static_cast<int32_t>(positioning_area.height())};

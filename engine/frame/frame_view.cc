@@ -57,9 +57,71 @@ FrameView::FrameView(InProcessFrame* frame, Document* document)
     : frame_(frame), document_(document) {
   KILN_CHECK(frame != nullptr && document != nullptr, "a view shows a frame's document");
   frame_->set_view(this);
+  ResetState();
+  // An owner that turns scrolling off leaves the view without scrollbars for good.
+  if (FrameOwner* owner = frame_->owner(); owner != nullptr && owner->ScrollingMode() == 1) {
+    can_have_scrollbars_ = false;
+    SetScrollbarModes(1, 1);
+  }
+}
+
+std::unique_ptr<FrameView> FrameView::Create(InProcessFrame* frame) {
+  auto view = std::make_unique<FrameView>(frame, frame->document());
+  view->Show();
+  return view;
+}
+
+std::unique_ptr<FrameView> FrameView::Create(InProcessFrame* frame, ViewSize size) {
+  auto view = std::make_unique<FrameView>(frame, frame->document());
+  // The frame rectangle takes the size; the layout size follows only when it differs.
+  view->size_ = size;
+  if (view->layout_size_ != size) {
+    view->layout_size_ = size;
+    view->LayoutSizeChanged();
+  }
+  view->Show();
+  return view;
+}
+
+void FrameView::ResetState() {
+  full_layout_scheduled_ = false;
+  layout_scheduling_allowed_ = true;
+  in_post_layout_tasks_ = false;
+  layout_count_ = 0;
+  nested_layout_depth_ = 0;
+  post_layout_tasks_.clear();
+  size_at_last_layout_ = {};
+  first_layout_pending_ = true;
+  zoom_at_last_layout_ = 1.0f;
+  subtree_roots_.Reset();
+  deferred_roots_.Reset();
+}
+
+void FrameView::Dispose() {
+  KILN_CHECK(document_->lifecycle_state() != kLifecycleLayoutRunning,
+             "a view is not disposed while its document is in layout");
+  disposed_ = true;
+  post_layout_tasks_.clear();
+  // An owner element embedding this view forgets it; one that moved on to another view keeps it.
+  FrameOwner* owner = frame_->owner();
+  if (owner != nullptr && owner->IsElement() && owner->EmbeddedContentView() == this) {
+    owner->SetEmbeddedContentView(nullptr);
+  }
+}
+
+void FrameView::SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock,
+                                  bool vertical_lock) {
+  if (!horizontal_mode_locked_) horizontal_scrollbar_mode_ = horizontal;
+  if (!vertical_mode_locked_) vertical_scrollbar_mode_ = vertical;
+  horizontal_mode_locked_ = horizontal_lock;
+  vertical_mode_locked_ = vertical_lock;
 }
 
 FrameView::~FrameView() {
+  *alive_ = false;
+  // Views are owned apart from their parents: neither keeps a link to the other once one goes.
+  for (FrameView* child : std::vector<FrameView*>(child_views_)) child->parent_view_ = nullptr;
+  if (parent_view_ != nullptr) parent_view_->RemoveChildView(this);
   if (font_link_ != nullptr) font_link_->client = nullptr;
   if (frame_->view() == this) frame_->set_view(nullptr);
 }
@@ -81,6 +143,7 @@ void FrameView::SetLayoutSize(ViewSize size) {
 }
 
 void FrameView::LayoutSizeChanged() {
+  ++layout_size_change_count_;
   // Media queries of the document's sheets and its media query lists that read the viewport may
   // answer otherwise now.
   if (document_ != nullptr) document_->MediaQueryAffectingValueChanged();

@@ -33,6 +33,8 @@
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/separate_layout_root_list.h"
+#include "engine/frame/top_bar_state.h"
+#include "engine/heap/pointer_hash_set.h"
 #include "engine/layout/layout_statistics.h"
 #include "gfx2d/geometry.h"
 
@@ -91,15 +93,59 @@ struct AnnotatedRegion {
   }
 };
 
+// An embedded object (the layout object of an object-like element or of a child frame) whose
+// widget the view brings up to date after layout.
+class WidgetUpdateTarget {
+ public:
+  // Whether the target may be updated (its element exists and is not being destroyed).
+  virtual bool CanUpdateWidget() const { return true; }
+  // Brings the element's widget up to date (it may add the target to the view again).
+  virtual void UpdateWidget(FrameView& view) = 0;
+
+ protected:
+  virtual ~WidgetUpdateTarget() = default;
+};
+
 class FrameView {
  public:
-  // Becomes `frame`'s view (`document` is the document the frame shows) until destroyed.
+  // Becomes `frame`'s view (`document` is the document the frame shows) until destroyed. A frame
+  // whose owner turns scrolling off (mode 1) gets a view that never has scrollbars.
   FrameView(InProcessFrame* frame, Document* document);
+  // A view of `frame`'s document, shown; with a size, the frame rectangle takes it and the layout
+  // size follows when it differs.
+  static std::unique_ptr<FrameView> Create(InProcessFrame* frame);
+  static std::unique_ptr<FrameView> Create(InProcessFrame* frame, ViewSize size);
   ~FrameView();
   FrameView(const FrameView&) = delete;
   FrameView& operator=(const FrameView&) = delete;
 
   InProcessFrame* frame() const { return frame_; }
+
+  // The view's state at construction, again: layout bookkeeping, the post-layout tasks and the
+  // separate root lists.
+  void ResetState();
+  // The document's teardown lets the view go: its pending tasks are dropped and an owner element
+  // that embeds this view forgets it (one that embeds another keeps it). Traps during layout.
+  void Dispose();
+  bool disposed() const { return disposed_; }
+  // Scrollbar modes: 0 automatic, 1 always off, 2 always on; a locked mode does not change.
+  int32_t horizontal_scrollbar_mode() const { return horizontal_scrollbar_mode_; }
+  int32_t vertical_scrollbar_mode() const { return vertical_scrollbar_mode_; }
+  void SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock = false,
+                         bool vertical_lock = false);
+  bool can_have_scrollbars() const { return can_have_scrollbars_; }
+  void set_can_have_scrollbars(bool value) { can_have_scrollbars_ = value; }
+  // The colour under the document (ARGB; opaque white at first).
+  uint32_t base_background_color() const { return base_background_color_; }
+  void set_base_background_color(uint32_t color) { base_background_color_ = color; }
+  // Changing it asks for a document-wide style re-evaluation (1 at first).
+  int32_t presentation_mode() const { return presentation_mode_; }
+  // Whether the view is shown (Show, Hide).
+  bool visible() const { return visible_; }
+  void Show() { visible_ = true; }
+  void Hide() { visible_ = false; }
+  // How many times a layout-size change was handled.
+  int32_t layout_size_change_count() const { return layout_size_change_count_; }
   Document* document() const { return document_; }
   // The layout tree of the document: its layout view unless another is set (null: none).
   FrameLayoutTree* layout_tree() const { return layout_tree_; }
@@ -238,6 +284,33 @@ class FrameView {
   // The view's paint controller, made by the first pre-paint or paint step (null before).
   FramePaintController* paint_controller() const { return paint_controller_.get(); }
 
+  // --- Widget updates and registries (frame_view_registries.cc) ---
+  // Runs the pending post-layout tasks and widget updates now; nothing when neither is pending.
+  void ProcessPendingUpdateSets();
+  // Asks for `target`'s widget update in a task of its own (or at ProcessPendingUpdateSets).
+  void AddWidgetUpdate(WidgetUpdateTarget* target);
+  bool widget_updates_pending() const { return widget_update_task_pending_; }
+  // Updates the waiting targets: at most two passes, each over the set as it stood when the pass
+  // began; a target added again during its own update is dropped from the next set. Nothing
+  // while two layouts are nested.
+  void RunWidgetUpdates();
+  // The layout objects whose background is fixed to the viewport, and those positioned against
+  // it; both shrink as they empty.
+  void AddFixedBackgroundObject(LayoutNode* node);
+  void RemoveFixedBackgroundObject(LayoutNode* node);
+  void AddFixedPositionObject(LayoutNode* node);
+  void RemoveFixedPositionObject(LayoutNode* node);
+  bool HasFixedBackgroundObject(LayoutNode* node) const;
+  // The view this one is shown in (an owner element's view in the parent frame), or null; the
+  // child views it shows.
+  FrameView* parent_view() const { return parent_view_; }
+  const std::vector<FrameView*>& child_views() const { return child_views_; }
+  // Moves the view under `parent` (null: none), leaving the old parent's children.
+  void SetParentView(FrameView* parent);
+  void RemoveChildView(FrameView* child);
+  uint32_t fixed_background_table_size() const { return fixed_backgrounds_.table_size(); }
+  uint32_t fixed_position_count() const { return fixed_positions_.size(); }
+
   // The document's font faces changed: every layout node is laid out again.
   void FontsChanged();
 
@@ -286,8 +359,28 @@ class FrameView {
     FrameView* view_;
   };
 
+  friend class FrameViewTestPeer;
+
   InProcessFrame* frame_;
   Document* document_;
+  bool disposed_ = false;
+  PointerSet<WidgetUpdateTarget> widget_updates_;
+  bool widget_update_task_pending_ = false;
+  PointerSet<LayoutNode> fixed_backgrounds_;
+  PointerSet<LayoutNode> fixed_positions_;
+  FrameView* parent_view_ = nullptr;
+  std::vector<FrameView*> child_views_;
+  // Told to the view's tasks: false once the view is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool visible_ = false;
+  bool can_have_scrollbars_ = true;
+  int32_t horizontal_scrollbar_mode_ = 0;
+  int32_t vertical_scrollbar_mode_ = 0;
+  bool horizontal_mode_locked_ = false;
+  bool vertical_mode_locked_ = false;
+  uint32_t base_background_color_ = 0xFFFFFFFFu;
+  int32_t presentation_mode_ = 1;
+  int32_t layout_size_change_count_ = 0;
   DocumentLayoutTree document_layout_tree_{this};
   FrameLayoutTree* layout_tree_ = &document_layout_tree_;
   PageClient* page_client_ = nullptr;

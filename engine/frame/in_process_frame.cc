@@ -1,6 +1,11 @@
 #include "engine/frame/in_process_frame.h"
 
+#include <cmath>
+#include <vector>
+
+#include "base/process/logging.h"
 #include "engine/bindings/core/script_world.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -10,6 +15,10 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/frame_id_registry.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/page.h"
+#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -22,34 +31,58 @@ uint64_t g_next_frame_id = 1;
 
 }  // namespace
 
-InProcessFrame::InProcessFrame(v8::Isolate* isolate, InProcessFrame* parent)
-    : isolate_(isolate),
-      parent_(parent),
-      id_(g_next_frame_id++),
-      script_(std::make_unique<FrameScriptController>(this)),
-      event_handler_(std::make_unique<FrameEventHandler>(this)) {
-  if (parent_ == nullptr) return;
-  if (parent_->last_child_ != nullptr) {
-    parent_->last_child_->next_sibling_ = this;
-    HeapWriteBarrier(parent_->last_child_, this);
-  } else {
-    parent_->first_child_ = this;
+InProcessFrame::InProcessFrame(v8::Isolate* isolate, Frame* parent, Page* page,
+                               FrameOwner* owner)
+    : Frame(TreeParent{parent},
+            page != nullptr ? page : (parent != nullptr ? parent->page() : nullptr), owner),
+      isolate_(isolate) {
+  if (this->page() == nullptr && parent == nullptr) {
+    own_page_ = std::make_unique<Page>();
+    set_page(own_page_.get());
+    if (owner == nullptr) own_page_->set_main_frame(this);
   }
-  parent_->last_child_ = this;
-  HeapWriteBarrier(parent_, this);
+  InitMembers();
+}
+
+InProcessFrame::InProcessFrame(v8::Isolate* isolate, FrameClient* client, Page* page,
+                               FrameOwner* owner)
+    : Frame(client, page, owner), isolate_(isolate) {
+  InitMembers();
+}
+
+void InProcessFrame::InitMembers() {
+  id_ = g_next_frame_id++;
+  // Zoom starts from an in-process parent's; a frame hosted elsewhere passes none down.
+  if (InProcessFrame* local_parent = parent()) {
+    page_zoom_factor_ = local_parent->page_zoom_factor_;
+    text_zoom_factor_ = local_parent->text_zoom_factor_;
+  }
+  script_ = std::make_unique<FrameScriptController>(this);
+  event_handler_ = std::make_unique<FrameEventHandler>(this);
 }
 
 InProcessFrame::~InProcessFrame() = default;
 
+InProcessFrame* InProcessFrame::first_child() const {
+  Frame* child = FirstChild();
+  while (child != nullptr && !child->IsInProcess()) child = child->NextSibling();
+  return InProcessOrNull(child);
+}
+
+InProcessFrame* InProcessFrame::next_sibling() const {
+  Frame* sibling = NextSibling();
+  while (sibling != nullptr && !sibling->IsInProcess()) sibling = sibling->NextSibling();
+  return InProcessOrNull(sibling);
+}
+
 float InProcessFrame::PageDeviceScaleFactor() const {
   const InProcessFrame* root = this;
-  while (root->parent_ != nullptr) root = root->parent_;
+  while (root->parent() != nullptr) root = root->parent();
   return root->device_scale_factor_;
 }
 
 void InProcessFrame::set_opener(InProcessFrame* opener) {
-  opener_ = opener;
-  HeapWriteBarrier(this, opener_);
+  if (frame_client() != nullptr) frame_client()->SetOpener(opener);
 }
 
 void InProcessFrame::set_owner_element(Element* owner) {
@@ -58,11 +91,7 @@ void InProcessFrame::set_owner_element(Element* owner) {
 }
 
 void InProcessFrame::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(parent_);
-  tracer->TraceMember(first_child_);
-  tracer->TraceMember(last_child_);
-  tracer->TraceMember(next_sibling_);
-  tracer->TraceMember(opener_);
+  Frame::Trace(tracer);
   tracer->TraceMember(owner_element_);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
@@ -70,9 +99,36 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   event_handler_->Trace(tracer);
 }
 
+SecurityContext InProcessFrame::GetSecurityContext() const {
+  SecurityContext context;
+  if (document_ != nullptr) {
+    context.origin = document_->origin_ref();
+    context.sandbox_flags = document_->sandbox_flags();
+  }
+  return context;
+}
+
+void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, bool replace) {
+  // FIXME: navigation goes through the loader once it exists; until then the new document is
+  // shown at once, with an origin of its own.
+  (void)initiator;
+  (void)replace;
+  Navigate(url, runtime_base::SecurityOrigin::CreateUnique());
+}
+
+void InProcessFrame::DidCommitDocumentForPage() {
+  // A document of the main frame starts a new page load for the page's feature counting.
+  if (IsMainFrame() && page() != nullptr) {
+    page()->feature_use_recorder().DidCommitLoad(document_->url());
+  }
+}
+
 bool InProcessFrame::IsCrossOriginToParent() const {
-  if (parent_ == nullptr || document_ == nullptr || parent_->document() == nullptr) return false;
-  return !document_->origin().CanAccess(parent_->document()->origin());
+  InProcessFrame* local_parent = parent();
+  if (local_parent == nullptr || document_ == nullptr || local_parent->document() == nullptr) {
+    return false;
+  }
+  return !document_->origin().CanAccess(local_parent->document()->origin());
 }
 
 void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
@@ -89,6 +145,7 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
+  DidCommitDocumentForPage();
   DomServices::Current().probes->DidCommitDocument(document_);
 }
 
@@ -110,6 +167,7 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
+  DidCommitDocumentForPage();
   DomServices::Current().probes->DidCommitDocument(document_);
   return document_->ImplicitOpen();
 }
@@ -149,40 +207,139 @@ void InProcessFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& tex
   document_->set_text(text);
 }
 
-void InProcessFrame::Detach() {
+void InProcessFrame::Detach(FrameDetachType type) {
+  // Note: a detach that the children's detaching started runs again from the top while the first
+  // is still at its children; the first then finds the client gone and stops.
+  if (detach_state() == FrameDetachState::kDetached) return;
+  set_detach_state(FrameDetachState::kDetaching);
+  // No child frame is made under the document while its frames go.
+  SubframeDisconnectScope disconnecting(document_);
+  // Children first, the frames hosted elsewhere too; collected first, since each leaves the list.
+  std::vector<Frame*> children;
+  for (Frame* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    children.push_back(child);
+  }
+  for (Frame* child : children) child->Detach(FrameDetachType::kRemoval);
+  // The children's detaching may have detached this frame already.
+  if (frame_client() == nullptr) return;
+  DetachScriptSide(type);
+}
+
+void InProcessFrame::DetachScriptSide(FrameDetachType type) {
+  if (FrameClient* client = frame_client()) client->WillDetach();
+  // Timer actions hold script values: they go before the contexts do.
+  if (window_ != nullptr) window_->StopTimers();
+  script_->ClearForClose();
+  ScriptForbiddenSection forbid;
+  event_handler_->Clear();
+  view_ = nullptr;
   // The page stops counting the frame's listening targets.
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForFrame(this)) {
     if (document_ != nullptr) registry->DocumentDetached(document_);
     if (window_ != nullptr) registry->RemoveTarget(window_);
   }
-  // Timer actions hold script values: they go before the contexts do.
-  if (window_ != nullptr) window_->StopTimers();
-  script_->ClearForClose();
   script_->window_proxies().DestroyAll();
-  event_handler_->Clear();
-  has_page_ = false;
   detached_ = true;
   owner_element_ = nullptr;
   // The frame leaves its parent's children.
-  if (parent_ == nullptr) return;
-  InProcessFrame* previous = nullptr;
-  for (InProcessFrame* child = parent_->first_child_; child != nullptr;
-       child = child->next_sibling_) {
-    if (child != this) {
-      previous = child;
-      continue;
-    }
-    if (previous != nullptr) {
-      previous->next_sibling_ = next_sibling_;
-      HeapWriteBarrier(previous, next_sibling_);
-    } else {
-      parent_->first_child_ = next_sibling_;
-      HeapWriteBarrier(parent_, next_sibling_);
-    }
-    if (parent_->last_child_ == this) parent_->last_child_ = previous;
-    next_sibling_ = nullptr;
-    return;
+  DetachBase(type);
+  FrameIdRegistry::Instance().RemoveFrame(this);
+  set_detach_state(FrameDetachState::kDetached);
+}
+
+bool InProcessFrame::SetZoomFactors(float page_zoom, float text_zoom) {
+  // Note: later steps divide by the factors (the scroll position, viewport units), so only
+  // positive finite ones are taken.
+  auto usable = [](float factor) { return std::isfinite(factor) && factor > 0; };
+  if (!usable(page_zoom) || !usable(text_zoom)) {
+    KILN_LOG(base::kLogWarning) << "zoom factors refused: page " << page_zoom << ", text "
+                                << text_zoom;
+    return false;
   }
+  if (page_zoom == page_zoom_factor_ && text_zoom == text_zoom_factor_) return true;
+  if (!has_page() || window_ == nullptr || document_ == nullptr) return false;
+  // The scroll position keeps its place in the zoomed content.
+  if (page_zoom != page_zoom_factor_ && view_ != nullptr) {
+    float ratio = page_zoom / page_zoom_factor_;
+    view_->SetScrollOffset(view_->scroll_offset_x() * ratio, view_->scroll_offset_y() * ratio);
+  }
+  page_zoom_factor_ = page_zoom;
+  text_zoom_factor_ = text_zoom;
+  for (InProcessFrame* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    (void)child->SetZoomFactors(page_zoom, text_zoom);
+  }
+  MarkDocumentForZoom();
+  document_->RunStyleUpdateForPendingSheets();
+  document_->RunStyleAndLayoutUpdate();
+  return true;
+}
+
+void InProcessFrame::MarkDocumentForZoom() {
+  if (document_ == nullptr) return;
+  document_->MediaQueryAffectingValueChanged();
+  document_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "zoom");
+}
+
+void InProcessFrame::InvalidateStyleForZoomTree() {
+  MarkDocumentForZoom();
+  for (InProcessFrame* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    child->InvalidateStyleForZoomTree();
+  }
+}
+
+void InProcessFrame::SetPrinting(bool printing, PrintPageSize page_size,
+                                 PrintPageSize unscaled_page_size, float maximum_shrink_ratio) {
+  (void)page_size;
+  (void)unscaled_page_size;
+  (void)maximum_shrink_ratio;
+  printing_state_ = printing ? 1 : 2;
+  // FIXME: the view's media type switches to print and a frame that uses print layout lays its
+  // document out in pages; until views print, both lay the document out again as it is.
+  if (view_ != nullptr) {
+    view_->SetNeedsLayoutOnLayoutRoot();
+    view_->UpdateLayoutIfNeeded();
+  }
+  for (InProcessFrame* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    child->SetPrinting(printing, {}, {}, 0);
+  }
+  if (!printing) printing_state_ = 0;
+}
+
+bool InProcessFrame::UsesPrintLayout() const {
+  if (printing_state_ != 1) return false;
+  InProcessFrame* local_parent = parent();
+  return local_parent == nullptr || local_parent->printing_state_ != 1;
+}
+
+std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t height,
+                                                      uint32_t background_color,
+                                                      int32_t horizontal_mode,
+                                                      bool horizontal_lock, int32_t vertical_mode,
+                                                      bool vertical_lock) {
+  bool local_root = IsLocalRoot();
+  if (local_root && view_ != nullptr) view_->Hide();
+  event_handler_->Clear();
+  view_ = nullptr;
+  std::unique_ptr<FrameView> view;
+  if (local_root) {
+    view = FrameView::Create(this, ViewSize{width, height});
+    view->set_layout_size_follows_frame_size(false);
+  } else {
+    view = FrameView::Create(this);
+    view->Hide();
+  }
+  view->SetScrollbarModes(horizontal_mode, vertical_mode, horizontal_lock, vertical_lock);
+  view_ = view.get();
+  event_handler_->Clear();
+  view->set_base_background_color(background_color);
+  if (local_root) view->Show();
+  if (FrameOwner* frame_owner = owner()) {
+    if (frame_owner->IsElement() && frame_owner->ContentFrame() == this) {
+      frame_owner->SetEmbeddedContentView(view.get());
+    }
+    view->set_can_have_scrollbars(frame_owner->ScrollingMode() != 1);
+  }
+  return view;
 }
 
 }  // namespace engine

@@ -8,9 +8,9 @@
 //
 // This is the least real frame: the loader and its client are records of what they were asked
 // (the initial-document flag, progress notifications, pending location changes, replaced
-// documents, created and released contexts) and navigation is immediate. The frame tree, the
-// view and the frame's loader and client of the frame layer replace it. Lives on the collected
-// heap of its thread and is used on that thread only.
+// documents, created and released contexts) and navigation is immediate; the frame layer's loader
+// and its client replace these records. Its place in the tree is kept by its frame client
+// (Frame, frame.h). Lives on the collected heap of its thread and is used on that thread only.
 
 #ifndef ENGINE_FRAME_IN_PROCESS_FRAME_H_
 #define ENGINE_FRAME_IN_PROCESS_FRAME_H_
@@ -28,6 +28,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "engine/frame/frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/url/security_origin.h"
@@ -40,8 +41,10 @@ class Element;
 class FrameEventHandler;
 class FrameScriptController;
 class FrameView;
+class LayoutNode;
 class WindowObject;
 class MarkupDocumentParser;
+class Page;
 class PagePopupController;
 class WindowEmbedder;
 
@@ -72,32 +75,45 @@ struct FrameClientRecord {
   std::function<void(v8::Local<v8::Context>, int32_t world_id)> isolated_world_context_created;
 };
 
-class InProcessFrame {
+class InProcessFrame : public Frame {
  public:
-  InProcessFrame(v8::Isolate* isolate, InProcessFrame* parent);
-  ~InProcessFrame();
+  // A frame of this process whose place in the tree its own FrameTreeClient keeps, linked as the
+  // last child of `parent` (may be null). Its page is `page` when given, else its parent's, else
+  // a page of its own (a main frame made alone); `owner` (may be null) shows it.
+  InProcessFrame(v8::Isolate* isolate, Frame* parent, Page* page = nullptr,
+                 FrameOwner* owner = nullptr);
+  // A frame whose tree answers come from `client` (may be null: a frame alone), on `page` (may be
+  // null) shown by `owner` (may be null).
+  InProcessFrame(v8::Isolate* isolate, FrameClient* client, Page* page, FrameOwner* owner);
+  ~InProcessFrame() override;
 
-  void Trace(GcTracer* tracer) const;
+  void Trace(GcTracer* tracer) const override;
+  bool IsInProcess() const override { return true; }
+  void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
+  void Detach(FrameDetachType type) override;
+  SecurityContext GetSecurityContext() const override;
+  void ReportNavigationError(Frame* target, const std::string& reason) override;
+  void ReportNavigationWarning(const std::string& text) override;
 
   v8::Isolate* isolate() const { return isolate_; }
-  InProcessFrame* parent() const { return parent_; }
-  // The frame tree below: children in the order they were made, detached ones left out.
-  InProcessFrame* first_child() const { return first_child_; }
-  InProcessFrame* next_sibling() const { return next_sibling_; }
+  // The parent when it is a frame of this process, else null.
+  InProcessFrame* parent() const { return InProcessOrNull(Parent()); }
+  // The frame tree below as far as it is in this process: children in the order they joined,
+  // detached ones and frames hosted elsewhere left out.
+  InProcessFrame* first_child() const;
+  InProcessFrame* next_sibling() const;
   // The frame that opened this one's page (window.open), or null.
-  InProcessFrame* opener() const { return opener_; }
+  InProcessFrame* opener() const { return InProcessOrNull(Opener()); }
   void set_opener(InProcessFrame* opener);
   // The element of the parent's document that shows this frame (an iframe or frame element), or
   // null: a main frame, or a child frame made without one. Cleared when the frame detaches.
   Element* owner_element() const { return owner_element_; }
   void set_owner_element(Element* owner);
-  bool IsMainFrame() const { return parent_ == nullptr; }
-  // The topmost frame reached from this one through parents in this process: every frame of the
-  // tree is, so the main frame of the tree.
-  InProcessFrame* LocalRoot() {
-    InProcessFrame* root = this;
-    while (root->parent_ != nullptr) root = root->parent_;
-    return root;
+  // The highest frame reached from this one through parents in this process.
+  InProcessFrame* LocalRoot() { return static_cast<InProcessFrame*>(Frame::LocalRoot(this)); }
+  static InProcessFrame* InProcessOrNull(Frame* frame) {
+    return frame != nullptr && frame->IsInProcess() ? static_cast<InProcessFrame*>(frame)
+                                                    : nullptr;
   }
   // Whether this frame's document may not reach its parent's (a main frame, or one whose parent
   // shows no document, is never cross-origin to it).
@@ -109,14 +125,49 @@ class InProcessFrame {
   FrameView* view() const { return view_; }
   void set_view(FrameView* view) { view_ = view; }
   WindowObject* window() const { return window_; }
-  bool has_page() const { return has_page_; }
+  // Whether the frame is on a page and not cut from it.
+  bool has_page() const { return page() != nullptr && !page_cut_; }
   bool is_detached() const { return detached_; }
-  // Cuts the frame from its page: script URLs stop before running.
-  void set_has_page(bool has_page) { has_page_ = has_page; }
+  // Cuts the frame from its page (false) or joins it again: script URLs stop before running.
+  void set_has_page(bool has_page) { page_cut_ = !has_page; }
   // Scale factors: the frame's page zoom factor, and the device scale factor of the page (kept on
   // the main frame: every frame of the page reads its root's).
   float page_zoom_factor() const { return page_zoom_factor_; }
+  float text_zoom_factor() const { return text_zoom_factor_; }
+  // Stores the page zoom factor alone (no restyle, children untouched): for a frame whose
+  // document is still being set up.
   void set_page_zoom_factor(float factor) { page_zoom_factor_ = factor; }
+  // The embedder's zoom: both factors for this frame and its in-process descendants, the scroll
+  // position kept in proportion, the documents restyled and laid out again. Equal factors do
+  // nothing. A factor that is not a positive finite number is refused (false, logged) and
+  // changes nothing; so is any change of a frame without page, window or document.
+  [[nodiscard]] bool SetZoomFactors(float page_zoom, float text_zoom);
+  [[nodiscard]] bool SetPageZoomFactor(float factor) {
+    return SetZoomFactors(factor, text_zoom_factor_);
+  }
+  [[nodiscard]] bool SetTextZoomFactor(float factor) {
+    return SetZoomFactors(page_zoom_factor_, factor);
+  }
+  // Marks the documents of the frame and its in-process descendants for a style update after a
+  // zoom change; runs no update.
+  void InvalidateStyleForZoomTree();
+  // Printing: the document's printing state (0 not printing, 1 printing, 2 ending) and whether
+  // the frame lays its document out in pages itself (printing, and not under a printing
+  // in-process parent, whose pages hold it).
+  int32_t printing_state() const { return printing_state_; }
+  struct PrintPageSize {
+    float width = 0;
+    float height = 0;
+  };
+  void SetPrinting(bool printing, PrintPageSize page_size, PrintPageSize unscaled_page_size,
+                   float maximum_shrink_ratio);
+  bool UsesPrintLayout() const;
+  // Makes a new view for the frame; the caller keeps it. A local root's view takes `size` (its
+  // layout size no longer follows the frame's size) and is shown; an owner element showing this
+  // frame embeds the view; an owner that turns scrolling off leaves it without scrollbars.
+  std::unique_ptr<FrameView> CreateView(int32_t width, int32_t height, uint32_t background_color,
+                                        int32_t horizontal_mode, bool horizontal_lock,
+                                        int32_t vertical_mode, bool vertical_lock);
   float PageDeviceScaleFactor() const;
   void set_device_scale_factor(float factor) { device_scale_factor_ = factor; }
   FrameScriptController& script() const { return *script_; }
@@ -188,9 +239,11 @@ class InProcessFrame {
   // The loader's replacement of the document by the text a script URL produced: a new document
   // of the same URL and origin made from `text`.
   void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
-  // Closes the frame: its script contexts are disposed, the global proxies dropped and the
-  // window proxies release what they hold of the script engine.
-  void Detach();
+  // Closes the frame, its child frames first: its script contexts are disposed (script is
+  // forbidden meanwhile), the global proxies dropped, the window proxies release what they hold
+  // of the script engine, and the frame leaves the tree. No child frame is made under its
+  // document while it detaches. A frame that its children's detaching detached stops there.
+  void Detach() { Detach(FrameDetachType::kRemoval); }
   // The element ids (outermost first) the running scroll sequence may scroll; empty between
   // sequences.
   std::deque<int32_t>& current_scroll_chain() { return current_scroll_chain_; }
@@ -201,21 +254,26 @@ class InProcessFrame {
                                           base::RefPtr<runtime_base::SecurityOrigin> origin,
                                           base::RefPtr<base::TaskRunner> runner);
 
+  void InitMembers();
+  // The part of detaching after the children: the script side, the view and the tree links.
+  void DetachScriptSide(FrameDetachType type);
+  void MarkDocumentForZoom();
+  void DidCommitDocumentForPage();
+
   v8::Isolate* isolate_;
-  InProcessFrame* parent_;
-  InProcessFrame* first_child_ = nullptr;
-  InProcessFrame* last_child_ = nullptr;
-  InProcessFrame* next_sibling_ = nullptr;
-  InProcessFrame* opener_ = nullptr;
+  // The page of a frame made alone.
+  std::unique_ptr<Page> own_page_;
   Element* owner_element_ = nullptr;
-  uint64_t id_;
+  uint64_t id_ = 0;
   Document* document_ = nullptr;
   WindowObject* window_ = nullptr;
   PagePopupController* page_popup_controller_ = nullptr;
   FrameView* view_ = nullptr;
-  bool has_page_ = true;
+  bool page_cut_ = false;
   bool detached_ = false;
   float page_zoom_factor_ = 1.0f;
+  float text_zoom_factor_ = 1.0f;
+  int32_t printing_state_ = 0;
   float device_scale_factor_ = 1.0f;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;

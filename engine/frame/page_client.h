@@ -1,12 +1,10 @@
-// PageClient: what a frame view tells the page's embedder during a lifecycle update, and
-// TopBarState, the strip at the top of the page view.
+// PageClient: what the frames and views of a page tell the page's embedder.
 //
 //   view->set_page_client(&client);
 //   view->ScheduleVisualUpdate();           // the client is asked for an animation frame
 //
-// Stand-in until the page and its client exist (a later issue builds them): the operations a
-// frame view calls, each doing nothing by default. TopBarState is the stand-in of a page with no
-// top bar: height 0, nothing shown, page scale 1. Main thread only.
+// Each operation does nothing by default, so a client overrides what it wants to hear; a frame
+// without page asks the empty page client (empty_page_client.h). Main thread only.
 
 #ifndef ENGINE_FRAME_PAGE_CLIENT_H_
 #define ENGINE_FRAME_PAGE_CLIENT_H_
@@ -40,17 +38,8 @@ class PageClient {
   // and its legacy sources).
   virtual void DidChangeViewportDescription(InProcessFrame* frame,
                                             const ViewportDescription& description) {}
-};
-
-class TopBarState {
- public:
-  float height() const { return 0.0f; }
-  float shown_ratio() const { return 0.0f; }
-  // The height that layout leaves to the strip, and how far it pushes the content down.
-  float LayoutHeight() const { return 0.0f; }
-  float ContentOffset() const { return shown_ratio() * height(); }
-  // The page scale that the strip's view is shown at.
-  float page_scale() const { return 1.0f; }
+  // The strip at the top of the page view changed its height or how much of it is shown.
+  virtual void DidUpdateTopBar() {}
 };
 
 }  // namespace engine

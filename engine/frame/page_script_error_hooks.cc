@@ -5,6 +5,7 @@
 #include "engine/bindings/callbacks/rejected_promise_tracker.h"
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/contexts/script_source_location.h"
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/promise_rejection_event.h"
@@ -117,15 +118,28 @@ int32_t ReportRejection(ExecutionContext* owner, ScriptContextState* state, cons
   if (!cancelable || answer == kRejectionEventCancelled) return answer;
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::String> detail;
-  RefString reason_text;
-  if (!reason.IsEmpty() && reason->ToDetailString(context).ToLocal(&detail)) {
+  // A DOM exception's text is its name and message, which the engine's own text of the value
+  // leaves out.
+  RefString reason_text = ExtractMessageForConsole(isolate, reason);
+  const bool dom_exception = reason_text.Length() != 0;
+  if (!dom_exception && !reason.IsEmpty() && reason->ToDetailString(context).ToLocal(&detail)) {
     reason_text = ScriptStringToNativeString(isolate, detail, kCopyString);
   }
   RefString text;
   MakeConcatenatedString(CStringPart{"Uncaught (in promise) "} + reason_text, &text);
   std::unique_ptr<ScriptSourceLocation> location;
+  // A DOM exception's place is its companion error's, made where it was thrown.
+  v8::Local<v8::Value> source = reason;
+  v8::Local<v8::Value> companion;
+  if (dom_exception && !context.IsEmpty() &&
+      reason.As<v8::Object>()
+          ->GetPrivate(context, EngineInstanceData::From(isolate)->ErrorCompanionKey())
+          .ToLocal(&companion) &&
+      companion->IsObject()) {
+    source = companion;
+  }
   v8::Local<v8::Message> place =
-      reason.IsEmpty() ? v8::Local<v8::Message>() : v8::Exception::CreateMessage(isolate, reason);
+      source.IsEmpty() ? v8::Local<v8::Message>() : v8::Exception::CreateMessage(isolate, source);
   if (!place.IsEmpty()) {
     RefString url;
     v8::Local<v8::Value> name = place->GetScriptResourceName();
@@ -146,7 +160,18 @@ bool HidesRejectionDetails(ExecutionContext* owner, const RefString& resource_na
          owner->MustHideScriptErrorDetails(resource_name, access_status);
 }
 
+// A document's address stands for the place of what its scripts report with no script on the
+// stack (a reaction's rejection whose reason carries no place of its own).
+RefString DocumentUrlOf(const ExecutionContext* owner) {
+  RefString url;
+  if (owner == nullptr || !owner->IsDocument()) return url;
+  const std::string& text = static_cast<const Document*>(owner)->url();
+  MakeRefStringFromUtf8(&url, text.data(), text.size());
+  return url;
+}
+
 const ScriptMessageHooks kHooks = {&ReportErrorEvent, &AddScriptConsoleMessage};
+const SourceLocationOwnerHooks kLocationHooks = {&DocumentUrlOf, nullptr};
 const RejectionEventHooks kRejectionHooks = {&ReportRejection, &HidesRejectionDetails, nullptr};
 
 }  // namespace
@@ -154,9 +179,11 @@ const RejectionEventHooks kRejectionHooks = {&ReportRejection, &HidesRejectionDe
 void InstallPageScriptErrorHooks() {
   SetScriptMessageHooks(&kHooks);
   SetRejectionEventHooks(&kRejectionHooks);
+  SetSourceLocationOwnerHooks(&kLocationHooks);
 }
 
 void UninstallPageScriptErrorHooks() {
+  SetSourceLocationOwnerHooks(nullptr);
   SetRejectionEventHooks(nullptr);
   SetScriptMessageHooks(nullptr);
   LastReported().Reset();

@@ -11,7 +11,8 @@
 // that is still unhandled when the rejection tracker looks at it is an "unhandledrejection" event
 // (cancelable, with the promise and the reason) at the window and, unless canceled,
 // "Uncaught (in promise) " and its reason on that console; a handler added after that report is a
-// "rejectionhandled" event there.
+// "rejectionhandled" event there. What a document's scripts report with no script on the stack
+// is placed at the document's address.
 //
 //   engine::InstallPageScriptErrorHooks();     // at start-up, beside the frame's script hooks
 //   ...

@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 thread_local uint64_t g_restyle_count = 0;
+thread_local uint64_t g_ancestor_visits = 0;
 
 bool EqualsIgnoringCase(const RefString& value, const char* text) {
   uint32_t i = 0;
@@ -92,6 +93,7 @@ void Restyle(Element& element, int32_t direction) {
 Element* NearestDirectionRoot(Element* start) {
   for (Node* node = start; node != nullptr && node->IsElementNode();
        node = FlatTreeParent(node, nullptr)) {
+    ++g_ancestor_visits;
     auto* element = static_cast<Element*>(node);
     if (!element->IsHtmlElement()) continue;
     if (IsBdi(*element) || HasDirAttribute(*element)) return element;
@@ -219,5 +221,7 @@ RefString DirKeyword(const Element& element) {
 }
 
 uint64_t DirectionRestyleCount() { return g_restyle_count; }
+
+uint64_t DirectionAncestorVisitCount() { return g_ancestor_visits; }
 
 }  // namespace engine

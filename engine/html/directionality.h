@@ -57,6 +57,9 @@ void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutableP
 RefString DirKeyword(const Element& element);
 // How many restyles direction changes asked for on this thread.
 uint64_t DirectionRestyleCount();
+// How many elements the searches for the element whose content sets the direction stepped
+// through on this thread (the walk up that a content change below an auto element takes).
+uint64_t DirectionAncestorVisitCount();
 
 }  // namespace engine
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/css/style_dom_hooks.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/distributed_node_list.h"
 #include "engine/dom/shadow/element_shadow.h"
@@ -187,6 +189,50 @@ TEST_F(LegacyDistributionTest, AClassChangeMattersOnlyThroughAClassItAddsOrRemov
   child->SetAttribute(GetDomNames().id_attr, Str("main"));
   EXPECT_TRUE(host->Shadow()->needs_distribution_recalc());
   EXPECT_FALSE(errors_.HadError());
+}
+
+// An event at a host child goes on at the insertion points that show it, each shadow point after
+// the older root it shows, then up the last point's tree to the host. The younger root's tree is
+// retargeted as part of the older root's, the tree its shadow point shows.
+TEST_F(LegacyDistributionTest, AnEventPathGoesOnAtTheInsertionPointThatShowsTheNode) {
+  Element* picked = Child("p", "a");
+  Element* left = Child("p", nullptr);
+  ShadowRoot* older = host_->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* older_content = Content(older, nullptr);
+  ShadowRoot* younger = host_->CreateLegacyShadowRoot(&errors_);
+  Element* wrapper = Append(younger, NewElement("div"));
+  ContentInsertionPoint* younger_content = Content(wrapper, ".a");
+  Element* shadow = Append(younger, NewElement("shadow"));
+  ASSERT_FALSE(errors_.HadError());
+  auto path_of = [](Node* node) {
+    Event* event = Event::CreateCancelableNonBubbling(InternedString("x").string());
+    EventPath* path = event->ResetEventPath(node);
+    std::vector<Node*> nodes;
+    for (uint32_t i = 0; i < path->size(); ++i) nodes.push_back(path->at(i).node);
+    return std::make_pair(nodes, path);
+  };
+  auto [picked_nodes, picked_path] = path_of(picked);
+  EXPECT_EQ(picked_nodes, std::vector<Node*>({picked, younger_content, wrapper, younger, host_,
+                                              document()}));
+  // The younger tree's context hangs under one for the older tree, not under the document's.
+  EventScopeContext* younger_context = picked_path->at(1).scope_context;
+  bool older_context_is_parent = false;
+  for (EventScopeContext* context : picked_path->scope_contexts()) {
+    if (context->scope() == static_cast<NodeScope*>(older)) {
+      for (EventScopeContext* child : context->children()) {
+        older_context_is_parent |= child == younger_context;
+      }
+    }
+  }
+  EXPECT_TRUE(older_context_is_parent);
+  auto [left_nodes, left_path] = path_of(left);
+  // A node the older root shows through the younger root's shadow point passes the older root
+  // just before that point.
+  std::vector<Element*> destinations;
+  DestinationInsertionPoints(left, &destinations);
+  EXPECT_EQ(destinations, std::vector<Element*>({older_content, shadow}));
+  EXPECT_EQ(left_nodes, std::vector<Node*>({left, older_content, older, shadow, younger, host_,
+                                            document()}));
 }
 
 }  // namespace

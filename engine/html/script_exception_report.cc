@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/bindings/callbacks/script_error_reporting.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
@@ -28,6 +30,10 @@ void ReportScriptException(Document& document, v8::Isolate* isolate,
     v8::String::Utf8Value text(isolate, try_catch.Exception());
     message.text = std::string("Uncaught ") + (*text != nullptr ? *text : "exception");
   }
+  // The engine's text of a DOM exception names neither its name nor its message: the console
+  // takes them from the exception itself.
+  RefString dom_text = ExtractMessageForConsole(isolate, try_catch.Exception());
+  if (dom_text.Length() != 0) message.text = "Uncaught " + RefStringToUtf8(dom_text);
   window->AddConsoleMessage(std::move(message));
 }
 

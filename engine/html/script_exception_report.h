@@ -1,6 +1,6 @@
 // ReportScriptException: an exception a script of a document threw (a script element's, a
 // handler's, a timer's) becomes a console error of the document's window, "Uncaught " and the
-// exception's message, with the script's URL and line.
+// exception's message (a DOM exception's name and message), with the script's URL and line.
 //
 //   v8::TryCatch try_catch(isolate);
 //   ...

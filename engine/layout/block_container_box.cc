@@ -25,7 +25,7 @@ void MarkForRelayoutAfterSplit(LayoutNode* box) { box->MarkNeedsLayout(); }
 
 BlockContainerBox::BlockContainerBox(Node* node) : BoxLayoutNode(node) {}
 
-BlockContainerBox::~BlockContainerBox() = default;
+BlockContainerBox::~BlockContainerBox() { ForgetOutOfFlowSet(); }
 
 void BlockContainerBox::AddChild(LayoutNode* child, LayoutNode* before) {
   if (before != nullptr && before->Parent() != this) {
@@ -237,6 +237,20 @@ bool BlockContainerBox::SimplifiedLayoutPass() {
                 kNeedsSimplifiedNormalFlowLayout)) {
     return false;
   }
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsOutOfFlowPositioned() && child->IsBox() && child->NeedsLayout() &&
+        OutOfFlowContainerOf(static_cast<BoxLayoutNode*>(child)) == nullptr) {
+      return false;
+    }
+  }
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsBox() && !child->IsOutOfFlowPositioned() && child->NeedsLayout()) {
+      static_cast<BoxLayoutNode*>(child)->Layout();
+    }
+  }
+  LayOutOutOfFlowDescendants();
+  RebuildOverflow();
+  if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   MarkLaidOut();
   return true;
 }

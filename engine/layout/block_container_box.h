@@ -12,6 +12,8 @@
 #ifndef ENGINE_LAYOUT_BLOCK_CONTAINER_BOX_H_
 #define ENGINE_LAYOUT_BLOCK_CONTAINER_BOX_H_
 
+#include <vector>
+
 #include "engine/layout/box_layout_node.h"
 
 namespace engine {
@@ -58,12 +60,55 @@ class BlockContainerBox : public BoxLayoutNode {
     width_availability_changed_ |= width;
     height_availability_changed_ |= height;
   }
-  // A layout of only what moved or overflowed, when nothing in flow needs layout; true when that
-  // was enough (no positioned descendants are registered yet, so only the marks are cleared).
+  // A layout of only what moved or overflowed, when nothing in flow needs layout: the children
+  // whose subtrees hold such boxes, then the out-of-flow boxes placed against this block. True
+  // when that was enough; an out-of-flow child no block has taken yet needs the full pass.
   bool SimplifiedLayoutPass();
   // Marks an in-flow child for layout before the block lays it out: always when the children are
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
+
+  // --- Out-of-flow descendants (out_of_flow_layout.cc) ---
+  // The out-of-flow boxes this block is the containing block of, in the order they were
+  // registered. A box sits in at most one block's set: registering it here takes it out of any
+  // other. The sets are process-wide, kept only for blocks that have some.
+  void AddOutOfFlowDescendant(BoxLayoutNode* box);
+  static void RemoveOutOfFlowDescendant(BoxLayoutNode* box);
+  // This block's set, or null when it has none.
+  const std::vector<BoxLayoutNode*>* OutOfFlowDescendants() const;
+  // The block whose set holds `box`, or null.
+  static BlockContainerBox* OutOfFlowContainerOf(const BoxLayoutNode* box);
+  void MarkOutOfFlowDescendantsForLayout();
+  // Lays out and places every registered box that is still an out-of-flow descendant (others
+  // leave the set), once this block's own size is known.
+  void LayOutOutOfFlowDescendants();
+
+  // --- Overflow (box_overflow.cc) ---
+  // Rebuilds the scrollable overflow after a layout: the children's (floats with them, boxes
+  // in flow with the margin after them), the lines, the out-of-flow boxes placed against this
+  // block, each grown by the padding at the far end.
+  void RebuildOverflow();
+
+  // --- Page geometry (block_fragmentation.cc) ---
+  // Where an offset exactly at a page boundary belongs: the page before it (0) or after (1).
+  enum PageBoundarySide : int32_t { kBoundaryOnFormerPage = 0, kBoundaryOnLatterPage = 1 };
+  // The page height at `offset` (a logical top in this block); 0 while not paginated.
+  SubpixelLength PageHeightAt(SubpixelLength offset) const;
+  bool PageHeightIsKnown() const;
+  // The room left before the next page boundary below `offset` (only asked while paginated).
+  SubpixelLength RemainingPageHeightAt(SubpixelLength offset, PageBoundarySide side) const;
+  // Whether content of `height` starting at `offset` crosses a page boundary.
+  bool SpansPageBreak(SubpixelLength offset, SubpixelLength height) const;
+  // The strut that moves content of `height` from `offset` to a page where it fits, `strut`
+  // being the room left on the current one: pages all have one height, so that room.
+  SubpixelLength StrutToFitContent(SubpixelLength offset, SubpixelLength strut,
+                                   SubpixelLength height) const;
+
+  // --- Preferred widths (preferred_widths.cc) ---
+  void RefreshPreferredWidths() override;
+  // The content's min-content and max-content widths (inline content through the line
+  // builder's measure, block children as their widest contribution with floats side by side).
+  virtual runtime_base::SubpixelPair ContentIntrinsicWidths();
 
   // --- Positions and selection gaps ---
   // The block children's search: the last in-flow child with a height that the point lies below
@@ -100,6 +145,9 @@ class BlockContainerBox : public BoxLayoutNode {
   void clear_height_availability_changed() { height_availability_changed_ = false; }
 
  private:
+  // Drops this block's set of out-of-flow boxes (as the block goes).
+  void ForgetOutOfFlowSet();
+
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
 };

@@ -1,10 +1,12 @@
 #include "engine/layout/box_layout_node.h"
 
+#include "engine/layout/block_container_box.h"
+
 namespace engine {
 
 BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); }
 
-BoxLayoutNode::~BoxLayoutNode() = default;
+BoxLayoutNode::~BoxLayoutNode() { BlockContainerBox::RemoveOutOfFlowDescendant(this); }
 
 BoxExtraData& BoxLayoutNode::EnsureRareData() {
   if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxExtraData>();

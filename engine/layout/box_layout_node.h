@@ -55,6 +55,16 @@ struct BoxExtraData {
   // Where a box that scrolls its overflow is scrolled to: the offset of its contents from the
   // top-left of its padding box, (0, 0) until scrolled.
   runtime_base::SubpixelPoint scroll_offset;
+  // Where an out-of-flow box would have sat in normal flow (its static position) in its parent's
+  // space, recorded when its parent lays out its children: the top of its margin box, and its
+  // left edge (its right edge when the parent is right to left).
+  runtime_base::SubpixelPoint static_position;
+  // The room left above the box to move it to the next page or column (0: none).
+  SubpixelLength pagination_strut;
+  // What scrolling must reach, in the box's own space (from its border box's top-left), when it
+  // reaches beyond the client area.
+  bool has_scrollable_overflow = false;
+  SubpixelRect scrollable_overflow;
 };
 
 class BoxLayoutNode : public LayoutNode {
@@ -166,16 +176,27 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ContentLogicalHeight() const;
   SubpixelLength ClientLeft() const;
   SubpixelLength ClientTop() const { return BorderTop(); }
+  // A vertical scrollbar sits on the left of a right-to-left box in horizontal-tb.
+  bool VerticalScrollbarOnLeft() const;
+  // Whether the box scrolls along an axis: it clips its overflow, and overflow-x is scroll,
+  // auto or overlay (paged-x does not scroll), overflow-y one of those or paged-y.
+  bool ScrollsHorizontally() const;
+  bool ScrollsVertically() const;
 
   // --- Scrolling (box_layout_node_scroll.cc) ---
   // A box that clips its overflow scrolls it: it has a scrollable area.
   bool HasScrollableArea() const { return ClipsOverflow(); }
-  // The extent of the box's scrollable content: its client size, grown to hold its children's
-  // boxes (with their margins) and its lines, plus the padding after them.
+  // The extent of the box's scrollable content, from its scrollable overflow as its last layout
+  // left it: a box that clips its overflow scrolls over all of it; another box reports its
+  // client size grown by what reaches past it, to the right (to the left in right to left).
   SubpixelLength ScrollWidth() const;
   SubpixelLength ScrollHeight() const;
   runtime_base::SubpixelPoint ScrollOffset() const;
   runtime_base::SubpixelPoint ContentsScrollOffset() const override { return ScrollOffset(); }
+  // While a selection is dragged past the box's edges: how far to scroll for a pointer at
+  // `point` (document coordinates), 20 px towards each edge the pointer is within 20 px of or
+  // past, else 0, on each axis.
+  runtime_base::SubpixelPoint AutoscrollDelta(runtime_base::SubpixelPoint point) const;
   // Scrolls to `offset`, clamped to the range the scroll size leaves (0 to scroll size less
   // client size on each axis); nothing for a box without a scrollable area.
   void ScrollTo(runtime_base::SubpixelPoint offset);
@@ -185,6 +206,27 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength ContentWidth() const;
   SubpixelLength ContentHeight() const;
   runtime_base::SubpixelSize ContentSize() const;
+
+  // --- Overflow (box_overflow.cc) ---
+  // The client area in the box's own space: inside the borders, less the scrollbars.
+  SubpixelRect OverflowClientRect() const;
+  // Whether scrollable overflow may reach past the left side (right to left in horizontal
+  // writing) or the top; the opposite sides are reached in the other cases.
+  bool OverflowReachesLeft() const;
+  bool OverflowReachesTop() const;
+  // Grows what scrolling must reach by `rect` (the box's own space). A box that clips its
+  // overflow, and the layout view, cut off what can never be scrolled to: the side opposite to
+  // the one overflow reaches.
+  void AddScrollableOverflow(const SubpixelRect& rect);
+  void ClearScrollableOverflow();
+  // The scrollable overflow: the client area grown by what was added.
+  SubpixelRect ScrollableOverflowRect() const;
+  // What the box adds to its parent's scrollable overflow, in its own space: its border box,
+  // and, unless it clips, its own scrollable overflow.
+  SubpixelRect ScrollableOverflowForParent() const;
+  // The box's layer kind: 1 for a positioned or transformed box (or one with a reflection or
+  // columns), 2 for one that only clips its overflow, else 0.
+  int32_t NeededLayerKind() const;
 
   // --- Containing block (box_layout_node_sizing.cc) ---
   // The nearest block container above the box (null for the layout view).
@@ -244,6 +286,66 @@ class BoxLayoutNode : public LayoutNode {
   const Length& StyleLogicalHeight() const;
   const Length& StyleLogicalMinHeight() const;
   const Length& StyleLogicalMaxHeight() const;
+
+  // --- Fragmentation (block_fragmentation.cc) ---
+  // Whether a break-between value is honoured where the box stands: auto always; otherwise only
+  // for a block-level box in flow in a block flow, in a paginated document, and not for the
+  // column values (there are no column flows yet).
+  bool BreakBetweenIsControllable(uint8_t value) const;
+  // Whether a break-inside value is honoured: auto always; the others in a paginated document,
+  // avoid-column never (no column flows).
+  bool BreakInsideIsControllable(uint8_t value) const;
+  // The style's break values when honoured, else auto.
+  uint8_t BreakBefore() const;
+  uint8_t BreakAfter() const;
+  // The box's logical top measured from the top of the first page: 0 unless the document is
+  // paginated.
+  SubpixelLength PageLogicalOffset() const;
+  // How the box may be broken across pages: 0 anywhere, 1 never (replaced content, boxes that
+  // scroll), 2 better not (break-inside avoid or avoid-page).
+  int32_t BreakabilityInFlow() const;
+  SubpixelLength PaginationStrut() const {
+    return rare_data() != nullptr ? rare_data()->pagination_strut : SubpixelLength();
+  }
+  void SetPaginationStrut(SubpixelLength strut);
+
+  // --- Hit testing (layout_hit_testing.cc) ---
+  // Whether a hit test made with `request_flags` may hit the box itself: not when it is hidden
+  // (visibility other than visible), nor, unless the request ignores pointer-events (0x400),
+  // when its pointer-events is none.
+  bool VisibleToHitTest(uint32_t request_flags) const;
+
+  // --- Out-of-flow and relative positioning (out_of_flow_layout.cc) ---
+  // The block an absolutely positioned box is placed against: the nearest positioned ancestor
+  // (an inline one answers through its containing block), else the layout view; a fixed box is
+  // placed against the layout view. Null for a box outside a view.
+  BlockContainerBox* ContainerForOutOfFlow() const;
+  // How far a relatively positioned box is moved from where the flow put it: left (else minus
+  // right) and top (else minus bottom); percentages resolve against the containing block's
+  // content width and, when definite, its height. (0, 0) for other boxes.
+  runtime_base::SubpixelPoint RelativeOffset() const;
+  // An out-of-flow box's border-box width, inline margins and left in its containing block's
+  // padding box (CSS 2.1 10.3.7); its height, block margins and top against the content height
+  // its layout gave (10.6.4). `cb_width` and `cb_height` are the containing block's padding-box
+  // sizes, `static_position` the static position in the same space.
+  void ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width, SubpixelLength static_left,
+                                    LogicalExtentValues* values) const;
+  void ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height, SubpixelLength static_top,
+                                     SubpixelLength content_height,
+                                     LogicalExtentValues* values) const;
+
+  // --- Preferred widths (preferred_widths.cc) ---
+  // The border-box widths the box takes with every line break it may take (min-content) and
+  // with only its forced ones (max-content); computed again while the preferred-widths-dirty
+  // flag is set or the box needs layout. Boxes other than block containers report their fixed
+  // width, else the width they are laid out at.
+  SubpixelLength MinPreferredLogicalWidth() const;
+  SubpixelLength MaxPreferredLogicalWidth() const;
+  virtual void RefreshPreferredWidths();
+  bool PreferredWidthsStale() const;
+  // The shrink-to-fit width in `available` (the room its margins leave):
+  // min(max(min-content, available), max-content).
+  SubpixelLength ShrinkToFitLogicalWidth(SubpixelLength available) const;
 
   // --- Positions for points (layout_position_for_point.cc) ---
   // The DOM position for `point` in the box's own space: the first position in its node (the

@@ -83,6 +83,79 @@ TEST_F(BoxEdgesTest, ClientAndContentSizesNeverGoBelowZero) {
   EXPECT_EQ(box_->ContentLogicalHeight(), SubpixelLength());
 }
 
+TEST_F(BoxEdgesTest, LayerKinds) {
+  struct Case {
+    const char* name;
+    uint32_t position;  // word 2 bits 0-2
+    uint32_t overflow;  // overflow-x and -y
+    bool transform;
+    int32_t kind;
+  } cases[] = {
+      {"plain", 0, 0, false, 0},      {"clipping alone", 0, 1, false, 2},
+      {"a transform", 0, 0, true, 1}, {"a transform that clips", 0, 1, true, 1},
+      {"relative", 1, 0, false, 1},   {"absolute and clipping", 2, 3, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Style([&c](ComputedStyle* s) {
+      SetPositionKind(s, c.position);
+      s->SetBits(1, 25, 3, c.overflow);
+      s->SetBits(1, 28, 3, c.overflow);
+    });
+    box_->SetFlagA(LayoutNode::kHasTransformRelated, c.transform);
+    EXPECT_EQ(box_->NeededLayerKind(), c.kind);
+  }
+}
+
+TEST_F(BoxEdgesTest, OverflowValuesThatScrollEachAxis) {
+  // overflow values: visible 0, hidden 1, scroll 2, auto 3, overlay 4, paged-x 5, paged-y 6.
+  struct Case {
+    uint32_t x, y;
+    bool horizontally, vertically;
+  };
+  for (const Case& c : {Case{0, 0, false, false}, Case{1, 1, false, false},
+                        Case{2, 3, true, true}, Case{4, 4, true, true}, Case{5, 6, false, true},
+                        Case{3, 5, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "overflow " << c.x << "/" << c.y);
+    Style([&c](ComputedStyle* s) {
+      s->SetBits(1, 25, 3, c.x);
+      s->SetBits(1, 28, 3, c.y);
+    });
+    EXPECT_EQ(box_->ScrollsHorizontally(), c.horizontally);
+    EXPECT_EQ(box_->ScrollsVertically(), c.vertically);
+  }
+}
+
+TEST_F(BoxEdgesTest, ARightToLeftBoxScrollsOverWhatReachesPastItsLeftSide) {
+  BlockFlowBox* child = new BlockFlowBox(nullptr);
+  box_->AddChild(child);
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "rtl" : "ltr");
+    Style([rtl](ComputedStyle* s) {
+      Border(s, kLeftSide, 5, runtime_base::kEdgeStyleSolid);
+      s->SetBits(3, 5, 1, rtl ? 1 : 0);
+    });
+    EXPECT_EQ(box_->VerticalScrollbarOnLeft(), rtl);
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 100, 40);
+    // 30 px past the left border, and as far past the right side.
+    child->geometry().frame_rect = SubpixelRect::FromInt(-25, 0, 160, 10);
+    box_->RebuildOverflow();
+    EXPECT_EQ(box_->ScrollWidth(), rtl ? Px(95 + 30) : Px(135 - 5));
+    // A box that clips cannot scroll to the side its overflow does not reach: what lies past
+    // it is cut off.
+    Style([rtl](ComputedStyle* s) {
+      Border(s, kLeftSide, 5, runtime_base::kEdgeStyleSolid);
+      s->SetBits(3, 5, 1, rtl ? 1 : 0);
+      s->SetBits(1, 25, 3, 1);
+      s->SetBits(1, 28, 3, 1);
+    });
+    box_->RebuildOverflow();
+    EXPECT_EQ(box_->ScrollWidth(), rtl ? Px(95 + 30) : Px(135 - 5));
+    EXPECT_EQ(box_->ScrollableOverflowRect(),
+              rtl ? SubpixelRect::FromInt(-25, 0, 125, 40) : SubpixelRect::FromInt(5, 0, 130, 40));
+  }
+}
+
 // A box whose paddings are given directly, as a box kind with its own padding rules may give
 // them (negative ones included).
 class FixedPaddingBox final : public BlockFlowBox {

@@ -1,49 +1,67 @@
-// The scroll state of boxes that clip their overflow: the extent of their contents and the
-// offset they are scrolled to, kept in the box's rare data once it scrolls.
+// The scroll state of boxes that clip their overflow: the extent of their contents (from their
+// scrollable overflow) and the offset they are scrolled to, kept in the box's rare data once it
+// scrolls.
 
 #include <algorithm>
 
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_geometry.h"
 
 namespace engine {
 namespace {
 
 using runtime_base::SubpixelPoint;
 
-// The far corner of the box's contents in the box's own space: its children's boxes (with the
-// margins after them) and its lines.
-SubpixelPoint ContentsFarCorner(const BoxLayoutNode& box) {
-  SubpixelPoint corner;
-  for (const LayoutNode* child = box.FirstChild(); child != nullptr; child = child->NextSibling()) {
-    if (!child->IsBox()) continue;
-    const auto* child_box = static_cast<const BoxLayoutNode*>(child);
-    const runtime_base::LayoutBoxGeometry& geometry = child_box->geometry();
-    // Note: an over-constrained width puts a negative end margin on the child, so the inline
-    // direction counts the border box alone; the block direction counts the margin after it.
-    corner.first = std::max(corner.first, geometry.frame_rect.MaxX());
-    corner.second =
-        std::max(corner.second,
-                 geometry.frame_rect.MaxY() + std::max(SubpixelLength(), geometry.margins.bottom));
-  }
-  if (const runtime_base::LineBoxSequence* lines = const_cast<BoxLayoutNode&>(box).line_boxes()) {
-    for (const runtime_base::RootLineBox& line : lines->lines()) {
-      corner.first = std::max(corner.first, line.rect.MaxX());
-      corner.second = std::max(corner.second, line.rect.MaxY());
-    }
-  }
-  return corner;
+// overflow-x and overflow-y: visible 0, hidden 1, scroll 2, auto 3, overlay 4, paged-x 5,
+// paged-y 6.
+uint32_t OverflowX(const BoxLayoutNode& box) {
+  return box.style() != nullptr ? box.style()->Bits(1, 25, 3) : 0;
+}
+uint32_t OverflowY(const BoxLayoutNode& box) {
+  return box.style() != nullptr ? box.style()->Bits(1, 28, 3) : 0;
 }
 
 }  // namespace
 
+bool BoxLayoutNode::VerticalScrollbarOnLeft() const {
+  return style() != nullptr && style()->IsHorizontalWritingMode() && style()->IsRightToLeft();
+}
+
+bool BoxLayoutNode::ScrollsHorizontally() const {
+  const uint32_t overflow = OverflowX(*this);
+  return ClipsOverflow() && overflow >= 2 && overflow <= 4;
+}
+
+bool BoxLayoutNode::ScrollsVertically() const {
+  const uint32_t overflow = OverflowY(*this);
+  return ClipsOverflow() && ((overflow >= 2 && overflow <= 4) || overflow == 6);
+}
+
 SubpixelLength BoxLayoutNode::ScrollWidth() const {
-  SubpixelLength contents = ContentsFarCorner(*this).x() + PaddingRight() - ClientLeft();
-  return std::max(ClientWidth(), contents);
+  const runtime_base::SubpixelRect overflow = ScrollableOverflowRect();
+  if (ClipsOverflow()) return overflow.width();
+  if (!IsLeftToRight()) {
+    return ClientWidth() - std::min(SubpixelLength(), overflow.x() - BorderLeft());
+  }
+  return std::max(ClientWidth(), overflow.MaxX() - BorderLeft());
 }
 
 SubpixelLength BoxLayoutNode::ScrollHeight() const {
-  SubpixelLength contents = ContentsFarCorner(*this).y() + PaddingBottom() - ClientTop();
-  return std::max(ClientHeight(), contents);
+  const runtime_base::SubpixelRect overflow = ScrollableOverflowRect();
+  if (ClipsOverflow()) return overflow.height();
+  return std::max(ClientHeight(), overflow.MaxY() - BorderTop());
+}
+
+SubpixelPoint BoxLayoutNode::AutoscrollDelta(SubpixelPoint point) const {
+  // FIXME: a frame inside another maps the point from the root frame first.
+  const runtime_base::SubpixelRect box = AbsoluteBorderBox(*this);
+  const SubpixelLength belt = SubpixelLength::FromInt(20);
+  auto axis = [&belt](SubpixelLength at, SubpixelLength start, SubpixelLength size) {
+    if (at < start + belt) return SubpixelLength() - belt;
+    if (at > start + size - belt) return belt;
+    return SubpixelLength();
+  };
+  return {axis(point.x(), box.x(), box.width()), axis(point.y(), box.y(), box.height())};
 }
 
 SubpixelPoint BoxLayoutNode::ScrollOffset() const {

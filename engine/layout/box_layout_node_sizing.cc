@@ -1,8 +1,8 @@
 // A box's containing-block sizes and its used width and height (CSS 2.1 10.3 and 10.6 for boxes
-// in normal flow, with min and max constraints and box-sizing). Floats, positioned boxes and
-// replaced content are sized as blocks in normal flow until their own layout exists; the
-// intrinsic width keywords (min-content, max-content, fit-content) act like auto until preferred
-// widths are computed. Every sum saturates; -64 marks an indefinite length.
+// in normal flow, with min and max constraints and box-sizing). Floats shrink to fit their
+// content; out-of-flow boxes that their containing block lays out are sized by their own rules
+// (out_of_flow_layout.cc). The intrinsic width keywords give the preferred widths. Every sum
+// saturates; -64 marks an indefinite length.
 
 #include <algorithm>
 
@@ -157,9 +157,25 @@ bool BoxLayoutNode::HasPercentLikeLogicalHeight() const {
 
 // --- Width ---
 
+namespace {
+
+// An out-of-flow box laid out by its containing block, which gave it that block's padding-box
+// sizes as its containing-block overrides.
+bool PlacedByContainingBlock(const BoxLayoutNode& box) {
+  return box.IsOutOfFlowPositioned() && box.style() != nullptr && box.rare_data() != nullptr &&
+         (box.rare_data()->override_flags & 3) == 3 && box.IsHorizontal();
+}
+
+}  // namespace
+
 void BoxLayoutNode::UpdateLogicalWidth() {
   LogicalExtentValues values;
-  ResolveLogicalWidth(&values);
+  if (PlacedByContainingBlock(*this)) {
+    ComputeOutOfFlowLogicalWidth(rare_data()->override_containing_block_content_logical_width,
+                                 LogicalLeft(), &values);
+  } else {
+    ResolveLogicalWidth(&values);
+  }
   SetLogicalWidth(values.extent);
   SetLogicalLeft(values.position);
   runtime_base::SetOutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight(),
@@ -219,17 +235,23 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
                                                      const BlockContainerBox* cb) const {
   if (kind == kMinSize && length.IsAuto()) return BorderBoxLogicalWidthForBoxSizing(0);
   switch (length.type()) {
-    case LengthType::kAuto:
     case LengthType::kMinContent:
+      return MinPreferredLogicalWidth();
     case LengthType::kMaxContent:
+      return MaxPreferredLogicalWidth();
+    case LengthType::kAuto:
     case LengthType::kFitContent: {
-      // The fill-available measure: the room the margins leave.
+      // The fill-available measure: the room the margins leave. A float, and any box asking
+      // for fit-content, shrinks to fit its content in it.
       const Length& start_length =
           LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
       const Length& end_length =
           LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      return Max0(available - LengthMinimumValue(start_length, available) -
-                  LengthMinimumValue(end_length, available));
+      const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
+                                       LengthMinimumValue(end_length, available));
+      const bool shrinks = length.type() == LengthType::kFitContent ||
+                           (IsFloating() && !TreatAsReplaced() && IsBlockContainer());
+      return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {
       const Length& start_length =
@@ -316,7 +338,12 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
 void BoxLayoutNode::UpdateLogicalHeight() {
   geometry_.intrinsic_content_logical_height = ContentLogicalHeight();
   LogicalExtentValues values;
-  ResolveLogicalHeight(LogicalHeight(), LogicalTop(), &values);
+  if (PlacedByContainingBlock(*this)) {
+    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
+                                  LogicalTop(), LogicalHeight(), &values);
+  } else {
+    ResolveLogicalHeight(LogicalHeight(), LogicalTop(), &values);
+  }
   SetLogicalHeight(values.extent);
   SetLogicalTop(values.position);
   runtime_base::SetOutsetsLogicalBefore(geometry_.margins, WritingModeOf(), values.margin_start);

@@ -7,9 +7,9 @@
 //   result.inner_node();   // the innermost box's node under the point
 //
 // Request flags: 0x2 read-only (no hover or active change), 0x4 active (a press), 0x8 move, 0x10
-// release, 0x80 touch or gesture, 0x100 child-frame content allowed, 0x800 list-based, 0x1000
-// penetrating list. A result lives on the stack of one input event; the nodes it names are held
-// by their document while the event runs. Main thread only.
+// release, 0x80 touch or gesture, 0x100 child-frame content allowed, 0x400 pointer-events
+// ignored, 0x800 list-based, 0x1000 penetrating list. A result lives on the stack of one input
+// event; the nodes it names are held by their document while the event runs. Main thread only.
 
 #ifndef ENGINE_LAYOUT_HIT_TEST_RESULT_H_
 #define ENGINE_LAYOUT_HIT_TEST_RESULT_H_

@@ -54,6 +54,9 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
 }
 
 void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
+  // The lines of the last inline layout name text boxes that may be gone by now; a block with
+  // block children has none.
+  line_boxes_.Clear();
   SetChildrenInline(false);
   LayoutNode* child = FirstChild();
   while (child != nullptr) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/layout/block_container_box.h"
+#include "engine/layout/floating_box_list.h"
 
 namespace engine {
 
@@ -92,17 +93,59 @@ class BlockFlowBox : public BlockContainerBox {
   void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const override;
   void RectsInDocument(std::vector<SubpixelRect>* rects) const override;
 
-  // --- Line offsets (no floats narrow the lines yet) ---
-  // The content edges a line at `position` (a logical top, `height` tall) may use, with the text
-  // indent applied when `indent` holds; and the width between them, never below 0.
+  // --- Line offsets ---
+  // The content edges a line at `position` (a logical top, `height` tall) may use, narrowed by
+  // the floats beside it, with the text indent applied when `indent` holds; and the width
+  // between them, never below 0.
   SubpixelLength LineLeftEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
   SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
   SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
                                     SubpixelLength height) const;
 
+  // --- Floats (float_layout.cc) ---
+  // The floats the block's content flows around, as its last content pass left them.
+  const FloatingBoxList& floating_boxes() const { return floats_; }
+  // Where a float of margin box `size` goes on its side, at `top` or below: the first place,
+  // stepping down from float bottom to float bottom, where it fits beside the floats already
+  // there (or none is beside it). The step always moves down.
+  runtime_base::SubpixelPoint ComputeFloatLocation(runtime_base::SubpixelSize size, bool left,
+                                                   SubpixelLength top) const;
+  // How far below `top` a child goes: below the floats its clear value names, and for a box
+  // that avoids floats (a formatting-context root in flow) down to where it fits beside them.
+  // 0 when nothing moves it.
+  SubpixelLength ClearanceFor(const BoxLayoutNode& child, SubpixelLength top) const;
+  // Whether `child` keeps its border box clear of floats: an in-flow block-level box that
+  // establishes a formatting context (or replaced content).
+  static bool AvoidsFloats(const BoxLayoutNode& child);
+
+  // --- Block fragmentation (block_fragmentation.cc) ---
+  // A forced break value at `offset` moves it to the top of the next page (unless it is one
+  // already); the first such offset is recorded. Other values leave it.
+  SubpixelLength HonourForcedBreak(SubpixelLength offset, uint8_t value);
+  // Where a child that may not be broken goes: to the next page when it does not fit on this
+  // one (unless it is already at a page top, where it would not fit either).
+  SubpixelLength PushUnsplittableChild(const BoxLayoutNode& child, SubpixelLength offset) const;
+  // Whether a strut a line or child asks for belongs on this block as a whole (it then moves to
+  // the next page with its content).
+  bool AcceptsChildStrut() const;
+  // Whether the strut of line `line_index` (from 1) at `offset`, `line_height` tall, moves the
+  // whole block: its first line at its content top that fits on a page, and the lines up to
+  // the orphans count.
+  bool StrutBelongsOnBlock(int32_t line_index, SubpixelLength offset, SubpixelLength line_height,
+                           SubpixelLength page_height) const;
+  SubpixelLength FirstForcedBreakOffset() const {
+    return extra_ != nullptr ? extra_->first_forced_break_offset : SubpixelLength();
+  }
+
   // --- Layout ---
-  // Lays the block out when it needs it (only while its document is in layout).
+  // Lays the block out when it needs it (only while its document is in layout). A block nested
+  // in more than kMaxLaidOutBlockDepth blocks being laid out, a float as any other, is left
+  // unlaid out, its subtree with it (no size, nothing painted, marked clean), so that layout's
+  // recursion stays within the native stack however deep the tree is.
   void Layout() override;
+  static constexpr int32_t kMaxLaidOutBlockDepth = 512;
+  // How many block layouts are running on this thread, one inside the other.
+  static int32_t LayoutDepth();
   // One layout of the block: its width, its content (lines or block children), its height.
   void BlockLayoutPass(bool relayout_children);
   // The number of second content passes running (process-wide): a pass runs again when the
@@ -138,12 +181,39 @@ class BlockFlowBox : public BlockContainerBox {
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);
   void ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass);
+  // A forced break between the previous child and `child` moves `child` to the next page.
+  void ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass);
+  // Moves `child` (laid out at `top`) down by the strut its content or its unsplittable height
+  // asks for, or hands the strut to this block; returns its new top.
+  SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child, ChildrenPass& pass,
+                                    bool at_before_side);
   bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top);
   void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
   void PlaceChildInline(BoxLayoutNode* child);
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
                        SubpixelLength after_edge, ChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
+  // Floats (float_layout.cc): takes in the floats of the parent that reach into this block;
+  // lays out and places a floating child at the current height; gives the floats of `child`
+  // that hang out below it to this block; grows a formatting-context root around its floats.
+  void TakeFloatsFromParent();
+  void PlaceFloatingChild(BoxLayoutNode* child);
+  void TakeOverhangingFloats(BoxLayoutNode* child);
+  void GrowAroundFloats(SubpixelLength after_edge);
+  // A child that avoids floats at `top`: the room beside them (the content edges when there are
+  // none), which an auto-width child takes as its containing block's width; after its layout
+  // the child moves into that room.
+  void PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top, FloatingBoxList::Room* room);
+  void ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room);
+  // The width `child` needs beside floats: its border box with fixed margins, or just some room
+  // for an auto-width child, which narrows.
+  static SubpixelLength WidthBesideFloats(const BoxLayoutNode& child);
+  // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
+  // block it is placed against lays it out.
+  void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
+  // Places the floats and records the out-of-flow boxes among the inline content before the
+  // lines are laid out.
+  void PrepareInlineChildrenOutOfFlow();
   // Moves the inline children into anonymous blocks, one per run, a run ending before
   // `insertion_point`, before the first block child arrives.
   void MakeChildrenNonInline(LayoutNode* insertion_point);
@@ -153,6 +223,7 @@ class BlockFlowBox : public BlockContainerBox {
   bool margin_before_quirk_ = false;
   bool margin_after_quirk_ = false;
   runtime_base::LineBoxSequence line_boxes_;
+  FloatingBoxList floats_;
 };
 
 }  // namespace engine

@@ -1,21 +1,48 @@
 // The block children of a block-flow box: each in turn gets its block position from the collapsed
 // margins, is laid out, placed in the inline direction and grows the box (CSS 2.1 9.4.1 and
-// 8.3.1). Floats and positioned children are laid out in the flow like other blocks until float
-// placement and positioned layout exist; clearance and pagination do not move children yet.
+// 8.3.1). Floats are placed on their side and clearance moves a child below them; out-of-flow
+// children are left to the block they are placed against; relatively positioned children move
+// by their offsets once placed. Pagination does not move children yet.
 
 #include <algorithm>
 
 #include "base/check/check.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/layout/fragmentation_breaks.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/margin_collapse_state.h"
 
 namespace engine {
 
+namespace {
+
+// The top an out-of-flow child would have had in the flow: below the margin pending so far,
+// unless that margin may still collapse through the block's top.
+SubpixelLength StaticTopInFlow(const MarginCollapseState& margins, SubpixelLength height) {
+  return margins.CanCollapseWithMarginBefore() ? height : height + margins.Margin();
+}
+
+// Marks `box` and the blocks inside it that floats from outside reach into (every block down to
+// the formatting-context roots) for layout.
+void MarkForLayoutAmongFloats(BoxLayoutNode* box) {
+  box->SetFlagA(LayoutNode::kNeedsSelfLayout);
+  for (LayoutNode* node = box->FirstChild(); node != nullptr;) {
+    const bool root = node->IsBlockContainer() &&
+                      static_cast<BlockContainerBox*>(node)->EstablishesFormattingContext();
+    if (node->IsBox()) node->SetFlagA(LayoutNode::kNeedsSelfLayout);
+    node = root ? static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(box))
+                : node->NextInPreOrder(box);
+  }
+}
+
+}  // namespace
+
 struct BlockFlowBox::ChildrenPass {
   MarginCollapseState margins;
   bool at_first_in_flow_child = true;
+  // The break-after value of the last in-flow child.
+  uint8_t previous_break_after = kBreakAuto;
 };
 
 void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
@@ -28,8 +55,24 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
     auto* child = static_cast<BoxLayoutNode*>(next);
     next = child->NextSibling();
     if (!child->may_need_paint_invalidation()) child->MarkMayNeedPaintInvalidation();
+    // Out of the flow: an out-of-flow child keeps where it would have been and is laid out by
+    // the block it is placed against; a float is placed on its side at the current height.
+    if (child->IsOutOfFlowPositioned()) {
+      ComputeChildBlockMargins(child);
+      const SubpixelLength top = StaticTopInFlow(pass.margins, LogicalHeight());
+      // The static inline edge: the content's left edge, its right one right to left.
+      RegisterOutOfFlowChild(
+          child, {IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge(), top});
+      continue;
+    }
+    if (child->IsFloating()) {
+      if (relayout_children) child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
+      PlaceFloatingChild(child);
+      continue;
+    }
     PrepareChildDirtyBits(relayout_children, child);
     ChildLayoutStep(child, pass);
+    pass.previous_break_after = child->BreakAfter();
     pass.at_first_in_flow_child = false;
     last_normal_flow_child = child;
   }
@@ -39,6 +82,8 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
 void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
+  const bool paginated = PageHeightIsKnown();
+  if (paginated) ApplyBreakBeforeChild(child, pass);
   SubpixelLength estimate = margins.EstimateChildTop(child);
   PlaceAndLayOutChild(child, estimate);
 
@@ -49,8 +94,36 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   SubpixelLength new_top =
       margins.CollapseChildMargins(child, self_collapsing, discard_before, discard_after);
 
+  // Clearance puts the child below the floats its clear value names, or where a box that avoids
+  // floats fits beside them; its top margin then no longer collapses with what came before.
+  const SubpixelLength clearance = ClearanceFor(*child, new_top);
+  if (clearance > SubpixelLength()) {
+    new_top += clearance;
+    SetLogicalHeight(new_top);
+    if (margins.at_before_side()) margins.set_at_before_side(false);
+  }
+  FloatingBoxList::Room room;
+  PrepareToAvoidFloats(child, new_top, &room);
+
   // A wrong estimate (the collapsed margins differ from it) lays the child out at its real top.
+  // Floats beside it then meet its content elsewhere: that content is laid out again.
+  if (new_top != estimate &&
+      (!floats_.empty() ||
+       (child->IsBlockFlow() && !static_cast<BlockFlowBox*>(child)->floats_.empty()))) {
+    MarkForLayoutAmongFloats(child);
+  }
   if (new_top != estimate || child->NeedsLayout()) PlaceAndLayOutChild(child, new_top);
+
+  // Laid out into pages: the child moves down when it may not be broken and crosses a page
+  // boundary, or when its first lines ask for it; it is laid out again at its new top.
+  if (paginated) {
+    const SubpixelLength paginated_top =
+        PaginateBlockChild(new_top, child, pass, margins.at_before_side());
+    if (paginated_top != new_top) {
+      MarkForLayoutAmongFloats(child);
+      PlaceAndLayOutChild(child, paginated_top);
+    }
+  }
 
   if (!self_collapsing) {
     if (!margins.can_collapse_after_with_last_child()) {
@@ -59,11 +132,67 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
     if (margins.at_before_side()) margins.set_at_before_side(false);
   }
   PlaceChildInline(child);
+  ShiftBesideFloats(child, room);
+  TakeOverhangingFloats(child);
   SetLogicalHeight(LogicalHeight() + child->LogicalHeight());
   if (margins.ChildKeepsAfterMarginSeparate(*child)) {
     SetLogicalHeight(LogicalHeight() + child->MarginAfter());
     margins.ClearMargin();
   }
+  // A relatively positioned child moves from where the flow put it; what follows does not.
+  const runtime_base::SubpixelPoint offset = child->RelativeOffset();
+  if (offset != runtime_base::SubpixelPoint()) {
+    child->geometry().frame_rect.location = child->FrameRect().location + offset;
+  }
+}
+
+void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass) {
+  if (pass.at_first_in_flow_child) {
+    // The first child's break-before belongs to the block.
+    const uint8_t joined = JoinBreakValues(
+        extra_ != nullptr ? extra_->break_before : uint8_t{kBreakAuto}, child->BreakBefore());
+    if (joined != kBreakAuto || extra_ != nullptr) EnsureExtraData().break_before = joined;
+    return;
+  }
+  const uint8_t between = JoinBreakValues(pass.previous_break_after, child->BreakBefore());
+  if (!IsForcedBreakValue(between)) return;
+  pass.margins.ClearMargin();
+  const SubpixelLength old_height = LogicalHeight();
+  const SubpixelLength new_top = HonourForcedBreak(old_height, between);
+  SetLogicalHeight(new_top);
+  child->SetPaginationStrut(new_top - old_height);
+}
+
+SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child,
+                                                ChildrenPass& pass, bool at_before_side) {
+  const SubpixelLength content_strut =
+      child->IsBlockFlow() ? static_cast<BlockFlowBox*>(child)->ChildPaginationStrut()
+                           : SubpixelLength();
+  const SubpixelLength with_content = top + content_strut;
+  const SubpixelLength after_unsplittable =
+      child->BreakabilityInFlow() != 0 ? PushUnsplittableChild(*child, top) : top;
+  const SubpixelLength previous = child->PaginationStrut();
+  const SubpixelLength strut = std::max(with_content, after_unsplittable) - top + previous;
+  SubpixelLength new_top = top;
+  if (strut != SubpixelLength()) {
+    bool can_break = !pass.at_first_in_flow_child || !at_before_side;
+    if (!can_break && child->BreakabilityInFlow() == 1 && !AcceptsChildStrut()) can_break = true;
+    if (can_break) {
+      child->SetPaginationStrut(strut);
+      new_top = top + strut - previous;
+    } else {
+      // The block moves instead, with this child at its top.
+      if (AcceptsChildStrut()) {
+        SetChildPaginationStrut(strut + top);
+        if (child->IsBlockFlow()) {
+          static_cast<BlockFlowBox*>(child)->SetChildPaginationStrut(SubpixelLength());
+        }
+      }
+      child->SetPaginationStrut(SubpixelLength());
+    }
+  }
+  SetLogicalHeight(LogicalHeight() + (new_top - top));
+  return new_top;
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top) {

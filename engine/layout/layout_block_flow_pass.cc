@@ -1,7 +1,8 @@
 // One layout of a block-flow box: its width, a content pass inside a pushed layout state (lines
-// for inline children, the children loop for block children), then its height from the style and
-// whether its margins collapse through it. Multi-column flows, pagination, positioned descendants,
-// floats and overflow are not laid out yet; the steps that need them are left out.
+// for inline children, the children loop for block children, with the floats they flow around),
+// then its height from the style, the out-of-flow boxes placed against it and whether its margins
+// collapse through it. Multi-column flows, pagination and overflow rectangles are not laid out
+// yet; the steps that need them are left out.
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ namespace engine {
 namespace {
 
 int32_t g_nested_relayout_count = 0;
+// How many block layouts are running on this thread, one inside the other.
+thread_local int32_t g_block_layout_depth = 0;
 
 // The statistics counters of the view of `box`'s document, when its frame view keeps them.
 LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
@@ -36,9 +39,20 @@ bool InLayoutState(const LayoutNode& node) {
 
 int32_t BlockFlowBox::NestedRelayoutCount() { return g_nested_relayout_count; }
 
+int32_t BlockFlowBox::LayoutDepth() { return g_block_layout_depth; }
+
 void BlockFlowBox::Layout() {
   if (!NeedsLayout()) return;
+  if (g_block_layout_depth >= kMaxLaidOutBlockDepth) {
+    // Too deep to lay out: the subtree keeps no size and is marked clean.
+    for (LayoutNode* node = this; node != nullptr; node = node->NextInPreOrder(this)) {
+      node->SetFlagA(kNeedsLayoutMask | kLayoutRequestFlag, false);
+    }
+    return;
+  }
+  ++g_block_layout_depth;
   BlockLayoutPass(false);
+  --g_block_layout_depth;
 }
 
 void BlockFlowBox::SetWidowBreakLine(int32_t line) {
@@ -78,14 +92,16 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
-  SubpixelLength left = BorderAndPaddingLogicalLeft();
+  SubpixelLength left =
+      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
-  SubpixelLength right = ContentRightEdge();
+  SubpixelLength right =
+      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
 }
@@ -144,7 +160,9 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   LayoutPassState final_state;
   EnterLayoutPassState(&final_state, *this, width_changed);
   UpdateLogicalHeight();
-  // FIXME: out-of-flow descendants, overflow and layers come with positioned layout.
+  // The out-of-flow boxes placed against this block, now that its size is known.
+  LayOutOutOfFlowDescendants();
+  RebuildOverflow();
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   // What the layout moved or resized is repainted.
   SetFlagA(kEverHadLayout);
@@ -164,11 +182,14 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   SubpixelLength before_edge = BorderAndPaddingBefore();
   SubpixelLength after_edge = BorderAndPaddingAfter() + BlockDirectionScrollbar();
   SetLogicalHeight(before_edge);
+  if (extra_ != nullptr) SetChildPaginationStrut(SubpixelLength());
+  TakeFloatsFromParent();
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
   } else {
     RunChildrenLoop(relayout_children, before_edge, after_edge);
   }
+  GrowAroundFloats(after_edge);
 }
 
 void BlockFlowBox::PrepareForContentPass() {
@@ -229,9 +250,54 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
 
   void Place(runtime_base::LayoutNodeBase& node, runtime_base::SubpixelPair location) override {
     auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
-    box.SetLogicalLeft(location.first + box.MarginStart());
-    box.SetLogicalTop(location.second + box.MarginBefore());
+    const runtime_base::SubpixelPoint offset = box.RelativeOffset();
+    box.SetLogicalLeft(location.first + box.MarginStart() + offset.x());
+    box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
   }
+};
+
+// The lines of a block laid out into pages: a line that would cross a page boundary moves to
+// the next page, or, when it is one of the block's first lines (up to its orphans), the whole
+// block moves there: the strut is handed to the block.
+class PaginatedLines final : public runtime_base::LinePagination {
+ public:
+  explicit PaginatedLines(BlockFlowBox& block) : block_(block) {}
+  SubpixelLength StrutBeforeLine(int32_t line_index, SubpixelLength top,
+                                 SubpixelLength height) override {
+    const SubpixelLength offset = top;
+    const SubpixelLength page_height = block_.PageHeightAt(offset);
+    if (page_height == SubpixelLength()) return SubpixelLength();
+    const SubpixelLength remaining =
+        block_.RemainingPageHeightAt(offset, BlockContainerBox::kBoundaryOnLatterPage);
+    if (remaining >= height) return SubpixelLength();
+    const SubpixelLength strut = block_.StrutToFitContent(offset, remaining, height);
+    // A line taller than a page stays where it is.
+    if (height > block_.PageHeightAt(offset + strut)) return SubpixelLength();
+    if (block_.StrutBelongsOnBlock(line_index, offset, height, page_height)) {
+      block_.SetChildPaginationStrut(offset + strut);
+      return SubpixelLength();
+    }
+    return strut;
+  }
+
+ private:
+  BlockFlowBox& block_;
+};
+
+// The lines of a block narrowed beside its floats.
+class FloatLineOffsets final : public runtime_base::LineOffsets {
+ public:
+  explicit FloatLineOffsets(const BlockFlowBox& block) : block_(block) {}
+  Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
+    const SubpixelLength left = block_.LineLeftEdge(top, false, height);
+    return {left, std::max(SubpixelLength(), block_.LineRightEdge(top, false, height) - left)};
+  }
+  SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
+    return block_.floating_boxes().NextFloatBottomBelow(top);
+  }
+
+ private:
+  const BlockFlowBox& block_;
 };
 
 }  // namespace
@@ -249,25 +315,42 @@ int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
+  PrepareInlineChildrenOutOfFlow();
   AtomicInlineBoxes atomic_inlines;
+  FloatLineOffsets line_offsets(*this);
   runtime_base::InlineLayoutInput input;
   input.atomic_inlines = &atomic_inlines;
-  // No floats narrow the lines yet: they fill the content width, the first one less the text
-  // indent.
-  input.line_width_available = LineWidthAvailable(LogicalHeight(), false, SubpixelLength());
+  if (!floats_.empty()) input.line_offsets = &line_offsets;
+  PaginatedLines pagination(*this);
+  if (PageHeightIsKnown()) input.pagination = &pagination;
+  // The lines fill the content width (the first one less the text indent), where floats leave
+  // room for them.
+  input.line_width_available =
+      std::max(SubpixelLength(), ContentRightEdge() - BorderAndPaddingLogicalLeft());
   input.content_top = LogicalHeight();
-  input.content_start = LineLeftEdge(LogicalHeight(), false, SubpixelLength());
+  input.content_start = BorderAndPaddingLogicalLeft();
   input.first_line_indent = TextIndentOf(*this);
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   LayoutStatisticsCounters* statistics = StatisticsOf(*this);
-  for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextInPreOrder(this)) {
-    // Boxes on the lines count in their own passes; text and inline boxes here.
-    if (!node->IsBox()) {
-      CountLayoutNodeKinds(statistics, *node);
-      node->SetFlagA(kEverHadLayout);
+  for (LayoutNode* node = FirstChild(); node != nullptr;) {
+    // An out-of-flow box is laid out by the block it is placed against, a float already was:
+    // their subtrees keep their own marks.
+    if (node->IsFloating() || node->IsOutOfFlowPositioned()) {
+      node = static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this));
+      continue;
     }
+    // Boxes on the lines count in their own passes, which leave their subtrees clean (or
+    // unlaid out below the depth bound); text and inline boxes here. Not walking into the
+    // boxes keeps a chain of nested inline blocks linear.
     node->ClearNeedsLayout();
+    if (node->IsBox()) {
+      node = static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this));
+      continue;
+    }
+    CountLayoutNodeKinds(statistics, *node);
+    node->SetFlagA(kEverHadLayout);
+    node = node->NextInPreOrder(this);
   }
 }
 

@@ -1,15 +1,20 @@
 #include "engine/layout/layout_dom_hooks.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/html/html_names.h"
+#include "engine/layout/first_letter.h"
+#include "engine/layout/generated_counters.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -100,8 +105,48 @@ LayoutNode* InsertionPointIn(LayoutNode* parent, const Node& node) {
   return before;
 }
 
+constexpr int32_t kFirstLetterKind = 2;
+
+bool IsFirstLetterBox(const LayoutNode& node) {
+  Node* owner = node.GetNode();
+  return owner != nullptr && owner->PseudoElementKind() == kFirstLetterKind;
+}
+
+// The first letter of a text's layout node: the letter goes into `letter_box` (the first-letter
+// pseudo-element's box, placed just before the text), the text keeps the rest.
+void SplitFirstLetter(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyle* style) {
+  Node* text_node = text->GetNode();
+  std::u16string whole = text_node != nullptr && text_node->IsTextNode()
+                             ? TextOf(*static_cast<Text*>(text_node))
+                             : text->text();
+  uint32_t taken = FirstLetterLength(whole);
+  auto* letter = new TextLayoutNode(letter_box->GetNode(), whole.substr(0, taken));
+  letter->SetStyle(style);
+  letter_box->AddChild(letter);
+  text->SetText(whole.substr(taken));
+  text->set_first_letter_taken(taken);
+}
+
+// A letter box going away gives its text back, except while the document is torn down.
+void RestoreFirstLetterText(LayoutNode* letter_box) {
+  LayoutNode* next = letter_box->NextSibling();
+  if (next == nullptr || !next->IsTextNode()) return;
+  auto* text = static_cast<TextLayoutNode*>(next);
+  if (text->first_letter_taken() == 0) return;
+  text->set_first_letter_taken(0);
+  Document* document = letter_box->GetDocument();
+  Node* text_node = text->GetNode();
+  if (document == nullptr || document->lifecycle_state() < kLifecycleUpdatePending ||
+      document->lifecycle_state() > kLifecyclePaintClean || text_node == nullptr ||
+      !text_node->IsTextNode()) {
+    return;
+  }
+  text->SetText(TextOf(*static_cast<Text*>(text_node)));
+}
+
 // Unlinks `node` from its parent and destroys it, then any anonymous block it leaves empty.
 void RemoveAndDestroy(LayoutNode* node) {
+  if (IsFirstLetterBox(*node)) RestoreFirstLetterText(node);
   LayoutNode* parent = node->Parent();
   if (parent != nullptr) parent->RemoveChild(node);
   LayoutNode::Destroy(node);
@@ -148,11 +193,26 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   if (style == nullptr) return nullptr;
   uint32_t display = DisplayKindOf(*style);
   if (display == kDisplayNone || display == kDisplayContents) return nullptr;
-  LayoutNode* parent = LayoutTreeParentLayoutNode(&element);
+  if (element.PseudoElementKind() == kFirstLetterKind) {
+    // The letter's box stands just before the text it is cut from.
+    LayoutNode* source = static_cast<PseudoElement&>(element).text_source();
+    if (source == nullptr || !source->IsTextNode() || source->Parent() == nullptr) return nullptr;
+    LayoutNode* box = display == kDisplayInline ? static_cast<LayoutNode*>(new InlineLayoutBox(&element))
+                                                : new BlockFlowBox(&element);
+    box->SetStyle(style);
+    source->Parent()->AddChild(box, source);
+    SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
+    return box;
+  }
+  // An element in the top layer hangs from the layout view, in top-layer order.
+  const bool top_layer = IsInTopLayer(&element) && element.document() != nullptr;
+  LayoutNode* parent =
+      top_layer ? element.document()->layout_view() : LayoutTreeParentLayoutNode(&element);
   if (parent == nullptr || !parent->CanHaveChildren()) return nullptr;
   LayoutNode* box = NewBoxFor(element, display);
   box->SetStyle(style);
-  parent->AddChild(box, InsertionPointIn(parent, element));
+  parent->AddChild(box, top_layer ? LayoutTreeNextInTopLayer(&element)
+                                  : InsertionPointIn(parent, element));
   return box;
 }
 
@@ -197,7 +257,25 @@ bool LayoutDomHooks::TextStillNeedsLayoutNode(Text& text) {
 }
 
 void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {
-  if (layout_node->IsTextNode()) static_cast<TextLayoutNode*>(layout_node)->SetText(TextOf(text));
+  if (!layout_node->IsTextNode()) return;
+  auto* node = static_cast<TextLayoutNode*>(layout_node);
+  LayoutNode* letter_box = node->PreviousSibling();
+  if (node->first_letter_taken() == 0 || letter_box == nullptr || !IsFirstLetterBox(*letter_box)) {
+    node->SetText(TextOf(text));
+    return;
+  }
+  // A text cut by a first letter is cut again: the letter box shows the new letter.
+  std::u16string whole = TextOf(text);
+  uint32_t taken = FirstLetterLength(whole);
+  node->SetText(whole.substr(taken));
+  node->set_first_letter_taken(taken);
+  if (LayoutNode* letter = letter_box->FirstChild(); letter != nullptr && letter->IsTextNode()) {
+    static_cast<TextLayoutNode*>(letter)->SetText(whole.substr(0, taken));
+  }
+}
+
+LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
+  return FirstLetterTextNodeOf(element.GetLayoutNode());
 }
 
 ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
@@ -409,6 +487,84 @@ bool LayoutDomHooks::IsChildAllowed(LayoutNode* parent, LayoutNode* child,
 }
 
 void LayoutDomHooks::AddChild(LayoutNode* parent, LayoutNode* child) { parent->AddChild(child); }
+
+LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
+                                                        uint32_t index) {
+  if (style == nullptr || style->extra().content.get() == nullptr) return nullptr;
+  const std::vector<runtime_base::ContentItem>& items = style->extra().content->items;
+  if (index >= items.size()) return nullptr;
+  const runtime_base::ContentItem& item = items[index];
+  switch (item.kind) {
+    case runtime_base::ContentItem::kText: {
+      // The text lays out as the pseudo-element's own text, in its style.
+      auto* node = new TextLayoutNode(&element, item.text);
+      node->SetStyle(style);
+      return node;
+    }
+    case runtime_base::ContentItem::kCounter: {
+      auto* node = new TextLayoutNode(&element, GeneratedCounterText(element, *style, item));
+      node->SetStyle(style);
+      return node;
+    }
+    case runtime_base::ContentItem::kQuote: {
+      auto* node = new TextLayoutNode(&element, GeneratedQuoteText(element, *style, index));
+      node->SetStyle(style);
+      return node;
+    }
+    case runtime_base::ContentItem::kImage:
+      // FIXME: content images make no box until they load as layer images do.
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) {
+  ComputedStyle* style = pseudo_layout_node->style();
+  Node* owner = pseudo_layout_node->GetNode();
+  if (style == nullptr || owner == nullptr || !owner->IsElementNode()) return;
+  std::vector<LayoutNode*> generated;
+  for (LayoutNode* child = pseudo_layout_node->FirstChild(); child != nullptr;
+       child = child->NextSibling()) {
+    if (child->IsTextNode() && child->GetNode() == owner) generated.push_back(child);
+  }
+  // A first letter's text is the letter it took, not generated content.
+  if (owner->PseudoElementKind() == kFirstLetterKind) {
+    for (LayoutNode* child : generated) {
+      if (child->style() != style) SetLayoutNodeStyle(child, style, true);
+    }
+    return;
+  }
+  // The boxes of the generated text as the content now reads: kept when each text item still
+  // has its box in order, else made again.
+  std::vector<const std::u16string*> texts;
+  if (const runtime_base::ContentList* content = style->extra().content.get()) {
+    for (const runtime_base::ContentItem& item : content->items) {
+      if (item.kind == runtime_base::ContentItem::kText) texts.push_back(&item.text);
+    }
+  }
+  bool same = texts.size() == generated.size();
+  for (size_t i = 0; same && i < texts.size(); ++i) {
+    same = static_cast<TextLayoutNode*>(generated[i])->text() == *texts[i];
+  }
+  if (!same) {
+    for (LayoutNode* child : generated) {
+      pseudo_layout_node->RemoveChild(child);
+      LayoutNode::Destroy(child);
+    }
+    const uint32_t count = static_cast<uint32_t>(style->extra().content.get() != nullptr
+                                                     ? style->extra().content->items.size()
+                                                     : 0);
+    for (uint32_t i = 0; i < count; ++i) {
+      LayoutNode* item = CreateContentItemLayoutNode(*static_cast<Element*>(owner), style, i);
+      if (item != nullptr) pseudo_layout_node->AddChild(item);
+    }
+    pseudo_layout_node->MarkNeedsLayout();
+    return;
+  }
+  for (LayoutNode* child : generated) {
+    if (child->style() != style) SetLayoutNodeStyle(child, style, true);
+  }
+}
 
 LayoutDomHooks* GetLayoutDomHooks() {
   static LayoutDomHooks* const hooks = new LayoutDomHooks();

@@ -61,6 +61,10 @@ class LayoutDomHooks final : public DomLayoutHooks {
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;
   bool IsChildAllowed(LayoutNode* parent, LayoutNode* child, const ComputedStyle* style) override;
   void AddChild(LayoutNode* parent, LayoutNode* child) override;
+  LayoutNode* CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
+                                          uint32_t index) override;
+  void PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) override;
+  LayoutNode* FirstLetterTextSource(Element& element) override;
 };
 
 LayoutDomHooks* GetLayoutDomHooks();

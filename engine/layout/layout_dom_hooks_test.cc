@@ -311,5 +311,24 @@ TEST_F(LayoutDomHooksTest, TheNextTopLayerBoxSkipsEntriesWithoutOne) {
   for (Element* element : {first, boxless, last}) document()->RemoveFromTopLayer(element);
 }
 
+// A top-layer element's box hangs from the layout view, after the boxes there, in top-layer
+// order, wherever the element stands in the tree.
+TEST_F(LayoutDomHooksTest, ATopLayerElementAttachesUnderTheLayoutView) {
+  Element* holder = Add(body_, "div");
+  Element* second = Add(holder, "div");
+  Element* first = Add(holder, "div");
+  document()->AddToTopLayer(first);
+  document()->AddToTopLayer(second);
+  Update();
+  LayoutNode* view = document()->layout_view();
+  ASSERT_NE(first->GetLayoutNode(), nullptr);
+  ASSERT_NE(second->GetLayoutNode(), nullptr);
+  EXPECT_EQ(first->GetLayoutNode()->Parent(), view);
+  EXPECT_EQ(second->GetLayoutNode()->Parent(), view);
+  EXPECT_EQ(first->GetLayoutNode()->NextSibling(), second->GetLayoutNode());
+  EXPECT_EQ(holder->GetLayoutNode()->FirstChild(), nullptr);
+  for (Element* element : {first, second}) document()->RemoveFromTopLayer(element);
+}
+
 }  // namespace
 }  // namespace engine

@@ -3,10 +3,15 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 
 namespace engine {
 namespace {
+
+// How many boxes are being tested on this thread, one inside the other. Boxes below the depth
+// that layout leaves unlaid out are not tested, so the recursion stays within the native stack.
+thread_local int32_t g_hit_test_depth = 0;
 
 // The node a box stands for in hit testing: its own, or that of the nearest ancestor with one.
 Node* NodeForHitTest(const LayoutNode& box) {
@@ -18,18 +23,38 @@ Node* NodeForHitTest(const LayoutNode& box) {
   return nullptr;
 }
 
+// Tests the child boxes, the last first: positioned children (painted above the others) before
+// the ones in flow. The children of a box that scrolls sit moved back by its scroll offset.
 bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                        const SubpixelPair& adjusted) {
-  for (LayoutNode* child = box.LastChild(); child != nullptr; child = child->PreviousSibling()) {
-    if (!child->IsBox()) continue;
-    if (HitTestAtPoint(*static_cast<BoxLayoutNode*>(child), result, location, adjusted)) {
-      return true;
+  if (g_hit_test_depth >= BlockFlowBox::kMaxLaidOutBlockDepth) return false;
+  ++g_hit_test_depth;
+  bool hit = false;
+  const SubpixelPair origin = adjusted - box.ContentsScrollOffset();
+  for (bool positioned : {true, false}) {
+    for (LayoutNode* child = box.LastChild(); child != nullptr; child = child->PreviousSibling()) {
+      if (!child->IsBox()) continue;
+      if ((child->positioning() != LayoutNode::kStaticPositioning) != positioned) continue;
+      if (HitTestAtPoint(*static_cast<BoxLayoutNode*>(child), result, location, origin)) {
+        hit = true;
+        break;
+      }
     }
+    if (hit) break;
   }
-  return false;
+  --g_hit_test_depth;
+  return hit;
 }
 
 }  // namespace
+
+bool BoxLayoutNode::VisibleToHitTest(uint32_t request_flags) const {
+  if (style() == nullptr) return true;
+  // visibility (word 2 bits 25-26): 0 visible; pointer-events (word 1 bits 13-16): 0 none.
+  if (style()->Bits(2, 25, 2) != 0) return false;
+  constexpr uint32_t kIgnorePointerEvents = 0x400;
+  return (request_flags & kIgnorePointerEvents) != 0 || style()->Bits(1, 13, 4) != 0;
+}
 
 bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                     const SubpixelPair& accumulated_offset) {
@@ -41,9 +66,9 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
   // until then their children are always tested.
   if (!box.IsLayoutView() && box.ClipsOverflow() && !location.Intersects(bounds)) return false;
   if (HitTestChildBoxes(box, result, location, adjusted)) return true;
-  // FIXME: visibility and pointer-events: none make a box invisible to hit tests once the style
-  // accessors for them exist.
   if (!box.IsLayoutView() && !location.Intersects(bounds)) return false;
+  // A box hidden from hit tests lets the point through to what lies under it.
+  if (!box.IsLayoutView() && !box.VisibleToHitTest(result.request_flags())) return false;
   if (result.inner_node() == nullptr) {
     result.SetInnerNode(NodeForHitTest(box));
     result.set_local_point({location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});

@@ -1,7 +1,9 @@
 // The hit test of the layout tree: which box lies under a location. A box is tested against its
 // border box; its children are tested from the last to the first (the later painted above the
-// earlier), then the box itself; the first hit records its node (an anonymous box stands for the
-// nearest ancestor with a node) and the point in the box's own space.
+// earlier, positioned ones above those in flow, moved by their box's scroll offset), then the
+// box itself unless it is hidden from hit tests (visibility, pointer-events: none); the first hit
+// records its node (an anonymous box stands for the nearest ancestor with a node) and the point
+// in the box's own space.
 //
 //   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), flags);
 //   engine::HitTestLayoutView(*layout_view, result);   // outside every box: the root element

@@ -43,6 +43,9 @@ void ApplyStyleFlags(LayoutNode& node, const ComputedStyle& style) {
   if (position == kPositionRelative) positioning = LayoutNode::kRelativePositioning;
   if (IsOutOfFlowPosition(position)) positioning = LayoutNode::kOutOfFlowPositioning;
   if (position == kPositionSticky) positioning = LayoutNode::kStickyPositioning;
+  // Text takes the style of the box it sits in (often the same style object) but is never
+  // positioned or floated itself.
+  if (node.IsTextNode()) positioning = LayoutNode::kStaticPositioning;
   node.SetPositioning(positioning);
   bool floating = style.Bits(2, 15, 2) != 0 && positioning != LayoutNode::kOutOfFlowPositioning;
   node.SetFlagA(LayoutNode::kFloating, floating && !node.IsTextNode());

@@ -19,6 +19,8 @@ std::string Subject(const LayoutNode& node) {
   if (dom->IsDocumentNode()) return "#document";
   if (dom->IsElementNode()) {
     const RefString& name = static_cast<Element*>(dom)->localName().string();
+    // A pseudo-element's name is bracketed already ("<pseudo:before>").
+    if (dom->PseudoElementKind() != 0) return RefStringToUtf8(name);
     return "<" + RefStringToUtf8(name) + ">";
   }
   return "";

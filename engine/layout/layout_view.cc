@@ -52,6 +52,14 @@ void LayoutView::SetViewportSize(int32_t width, int32_t height) {
   MarkNeedsLayout();
 }
 
+void LayoutView::SetPageLogicalHeight(SubpixelLength height) {
+  if (height == page_logical_height_) return;
+  page_logical_height_ = height;
+  for (LayoutNode* node = this; node != nullptr; node = node->NextInPreOrder(this)) {
+    node->SetFlagA(kNeedsSelfLayout);
+  }
+}
+
 void LayoutView::UpdateLogicalWidth() {
   SetLogicalWidth(SubpixelLength::FromInt(IsHorizontal() ? viewport_width_ : viewport_height_));
   SetLogicalLeft(SubpixelLength());

@@ -52,6 +52,11 @@ class LayoutView final : public BlockFlowBox {
   int32_t viewport_width() const { return viewport_width_; }
   int32_t viewport_height() const { return viewport_height_; }
 
+  // The height of the pages the document is laid out into (printing); 0 while it is not
+  // paginated. A change lays the tree out again.
+  void SetPageLogicalHeight(SubpixelLength height);
+  SubpixelLength page_logical_height() const { return page_logical_height_; }
+
   // The view's size is the viewport's; it has no margins.
   void UpdateLogicalWidth() override;
   void UpdateLogicalHeight() override;
@@ -83,6 +88,7 @@ class LayoutView final : public BlockFlowBox {
   Document* document_;
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;
+  SubpixelLength page_logical_height_;
   bool has_annotated_regions_ = false;
   bool annotated_regions_dirty_ = false;
 };

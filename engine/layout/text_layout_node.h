@@ -23,11 +23,16 @@ class TextLayoutNode final : public LayoutNode {
   const char* Name() const override { return "TextLayoutNode"; }
   const std::u16string& text() const { return record_.data(); }
   void SetText(std::u16string text);
+  // How many code units of its node's text a first letter took from the front (0: none); the
+  // node then shows the rest.
+  uint32_t first_letter_taken() const { return first_letter_taken_; }
+  void set_first_letter_taken(uint32_t taken) { first_letter_taken_ = taken; }
 
   runtime_base::LayoutTextRecord* layout_text() override { return &record_; }
 
  private:
   runtime_base::LayoutTextRecord record_;
+  uint32_t first_letter_taken_ = 0;
 };
 
 }  // namespace engine

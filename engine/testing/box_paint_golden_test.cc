@@ -14,7 +14,9 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/css/values/style_image.h"
 #include "engine/frame/frame_paint_controller.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -150,6 +152,77 @@ TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
   ExpectPage("border_styles", html, 120, 300);
 }
 
+TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
+  ExpectPage("generated_content_around_paragraphs",
+             std::string(kPage) +
+                 "<style>p{margin:2px 0} p::before{content:'> '} "
+                 "p.note::after{content:' (' attr(title) ')';color:#c03030}</style>"
+                 "<p>one</p><p class=note title=x>two</p>",
+             120, 40);
+}
+
+// Image content whose decoded image the test hands over when it "arrives".
+class ArrivingContent final : public StyleImageContent {
+ public:
+  int32_t LoadingState() const override { return image_ != nullptr ? kLoaded : kLoading; }
+  base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
+  void Arrive(base::RefPtr<gfx2d::Image> image) { image_ = std::move(image); }
+
+ private:
+  base::RefPtr<gfx2d::Image> image_;
+};
+
+class OneImageFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
+    requests.push_back(request.url);
+    if (content == nullptr) content = MakeGarbageCollected<ArrivingContent>();
+    return content;
+  }
+  ArrivingContent* content = nullptr;
+  std::vector<std::string> requests;
+};
+
+TEST_F(BoxPaintGoldenTest, ABackgroundImageNamedByUrlDrawsOnceItArrives) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:0} div{width:8px;height:4px;"
+      "background:url(tile.png) rgb(0,0,255)}</style><div></div>");
+  view_->Resize({10, 6});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  // Resolving the style asked for the image, once.
+  ASSERT_EQ(fetcher.requests, std::vector<std::string>{"https://a.example/tile.png"});
+  ASSERT_NE(fetcher.content, nullptr);
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  // While it loads the colour shows.
+  EXPECT_EQ(Raster(*list, 10, 6).GetColor(1, 1), 0xFF0000FFu);
+
+  // A 2 x 1 tile, red then white, repeats across the box.
+  gfx2d::Bitmap tile;
+  ASSERT_TRUE(tile.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 1)));
+  tile.GetRow32(0)[0] = 0xFFFF0000;
+  tile.GetRow32(0)[1] = 0xFFFFFFFF;
+  // Its arrival asks the document for a new frame.
+  frame_->document()->SetLifecycleState(kLifecyclePaintClean);
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(tile));
+  fetcher.content->NotifyImageChanged();
+  EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap painted = Raster(*list, 10, 6);
+  EXPECT_EQ(painted.GetColor(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(painted.GetColor(1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(painted.GetColor(6, 3), 0xFFFF0000u);
+  EXPECT_EQ(painted.GetColor(7, 3), 0xFFFFFFFFu);
+  // Outside the box the page's own background (white by default) shows.
+  EXPECT_EQ(painted.GetColor(9, 5), 0xFFFFFFFFu);
+}
+
 // The one address the visited-link query of the next test knows.
 uint64_t g_seen_link_hash = 0;
 bool IsSeenLink(uint64_t hash) { return hash == g_seen_link_hash; }
@@ -208,6 +281,23 @@ TEST_F(BoxPaintGoldenTest, PositionedBoxesPaintAfterInFlowContentByZIndex) {
                  "<div style='position:relative;height:12px;width:30px;margin-top:-30px;"
                  "background:#e0c020'></div>",
              120, 60);
+}
+
+TEST_F(BoxPaintGoldenTest, FloatsAbsoluteBoxesAndClippedChildren) {
+  // Text wraps beside a left float and goes on under it; an absolute box sits at its offsets
+  // from its relatively positioned container; a child taller and wider than its overflow:hidden
+  // parent shows only inside the parent's padding box.
+  ExpectPage("float_absolute_clip",
+             std::string(kPage) +
+                 "<div style='position:relative;width:110px;background:#eee'>"
+                 "<div style='float:left;width:30px;height:25px;margin-right:5px;"
+                 "background:#3070c0'></div>aa bb cc dd ee ff gg hh"
+                 "<div style='position:absolute;left:70px;top:35px;width:20px;height:12px;"
+                 "background:#c04040'></div></div>"
+                 "<div style='overflow:hidden;width:40px;height:20px;margin-top:6px;"
+                 "border:3px solid #444'><div style='width:80px;height:50px;margin-left:10px;"
+                 "background:#40a040'>xxxxxx</div></div>",
+             130, 80);
 }
 
 TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {

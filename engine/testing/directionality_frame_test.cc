@@ -72,5 +72,30 @@ TEST_F(DirectionalityFrameTest, TextPutIntoANewChildOfAnAutoElementTurnsIt) {
       "rtl");
 }
 
+TEST_F(DirectionalityFrameTest, InsertingANestedChainVisitsFewAncestors) {
+  // Under an element with no auto around it, and under an auto one: 10,000 nested elements,
+  // appended one by one or set as markup, step through a number of ancestors that grows with the
+  // chain's length, not with its square.
+  Load("<div id=plain></div><div id=automatic dir=auto></div>");
+  constexpr int kDepth = 10000;
+  const std::string depth = std::to_string(kDepth);
+  const std::string append = "for (let i = 0; i < " + depth +
+                             "; i++) { const d = document.createElement('div');"
+                             " n.appendChild(d); n = d; } n.textContent = 'x';";
+  const std::string markup = "n.innerHTML = '<div>'.repeat(" + depth + ") + 'x';";
+  for (const char* parent : {"plain", "automatic"}) {
+    for (const std::string* build : {&append, &markup}) {
+      SCOPED_TRACE(std::string(parent) + ": " + *build);
+      uint64_t before = DirectionAncestorVisitCount();
+      Run(std::string("var n = ") + parent + "; " + *build);
+      EXPECT_LE(DirectionAncestorVisitCount() - before, 2u * kDepth);
+      Update();
+      EXPECT_EQ(Run(std::string(parent) + ".getElementsByTagName('div').length"), depth);
+      Run(std::string(parent) + ".textContent = ''");
+      Update();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -68,5 +68,21 @@ TEST_F(FocusEventTest, OnlyAVisibleBoxTakesTheFocus) {
   EXPECT_EQ(frame_->document()->focused_element(), nullptr);
 }
 
+// The document and each shadow root read the focused element as their own tree sees it
+// (NodeScope::AdjustedFocusedElement). Without a focused element the document answers its body;
+// a shadow root answers null while the focus is outside its tree.
+TEST_F(FocusEventTest, ActiveElementIsTheFocusedElementAsEachTreeSeesIt) {
+  Load("<div id=outer tabindex=0>x</div><div id=host></div>");
+  Run("var root = host.attachShadow({mode: 'open'}); root.innerHTML = '<span>y</span>';");
+  EXPECT_EQ(Run("[document.activeElement === document.body, root.activeElement].join()"),
+            "true,");
+  EXPECT_EQ(Run("outer.focus(); [document.activeElement === outer, root.activeElement].join()"),
+            "true,");
+  EXPECT_EQ(Run("outer.blur(); document.activeElement === document.body"), "true");
+  EXPECT_EQ(Run("var made = document.implementation.createHTMLDocument('');"
+                "made.activeElement === made.body"),
+            "true");
+}
+
 }  // namespace
 }  // namespace engine

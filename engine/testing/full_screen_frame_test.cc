@@ -86,7 +86,7 @@ TEST_F(FullScreenFrameTest, AScriptRequestOutsideAUserGestureIsRefusedWithTheErr
 
 TEST_F(FullScreenFrameTest, AGestureRequestReachesThePageClientAndItsAnswersShowTheElement) {
   {
-    UserActivationScope gesture;
+    UserActivationScope gesture(frame_);
     Run("document.getElementById('d').requestFullscreen()");
   }
   EXPECT_EQ(client_.calls, std::vector<std::string>({"enter"}));
@@ -114,7 +114,7 @@ TEST_F(FullScreenFrameTest, AGestureRequestReachesThePageClientAndItsAnswersShow
 // while the removal is still being made.
 TEST_F(FullScreenFrameTest, RemovingTheShownElementShowsTheOneBelowIt) {
   for (const char* id : {"d", "s"}) {
-    UserActivationScope gesture;
+    UserActivationScope gesture(frame_);
     Run(std::string("document.getElementById('") + id + "').requestFullscreen()");
     Record()->OnEnteredFullScreen();
   }
@@ -131,7 +131,7 @@ TEST_F(FullScreenFrameTest, RemovingTheShownElementShowsTheOneBelowIt) {
 // A short timeout set in answer to a gesture may still show an element; a long one may not.
 TEST_F(FullScreenFrameTest, AShortTimeoutSetDuringAGestureMayStillRequestIt) {
   {
-    UserActivationScope gesture;
+    UserActivationScope gesture(frame_);
     Run("setTimeout(() => document.getElementById('s').requestFullscreen(), 1500);"
         "setTimeout(() => document.getElementById('d').requestFullscreen(), 100);");
   }

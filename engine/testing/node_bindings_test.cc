@@ -201,6 +201,51 @@ TEST_F(NodeBindingsTest, ScriptUsesAttributesRelationsTextAndFactories) {
   }
 }
 
+// Documents and fragments read their element children as elements do, text and comments their
+// element siblings; elements list, test and toggle their attributes by name.
+TEST_F(NodeBindingsTest, ScriptReadsElementChildrenOfAnyContainerAndTogglesAttributes) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const html = document.documentElement;"
+       "[document.firstElementChild === html, document.lastElementChild === html,"
+       " document.childElementCount].join()",
+       "true,true,1"},
+      {"const f = document.createDocumentFragment(); f.append('a', document.createElement('i'),"
+       " document.createComment('c'), document.createElement('b'), 'z');"
+       "[f.children.length, f.firstElementChild.nodeName, f.lastElementChild.nodeName,"
+       " f.childElementCount, f.children === f.children].join()",
+       "2,i,b,2,true"},
+      {"const text = f.firstChild, comment = f.childNodes[2];"
+       "[text.nextElementSibling.nodeName, text.previousElementSibling,"
+       " comment.previousElementSibling.nodeName, comment.nextElementSibling.nodeName,"
+       " f.lastChild.nextElementSibling].join()",
+       "i,,i,b,"},
+      {"document.createDocumentFragment().firstElementChild + ' ' +"
+       " document.createDocumentFragment().childElementCount",
+       "null 0"},
+      {"const e = document.createElement('div');"
+       "[e.hasAttributes(), e.getAttributeNames().length].join()",
+       "false,0"},
+      {"e.setAttribute('b', '1'); e.setAttributeNS('urn:x', 'q:a', '2');"
+       "[e.hasAttributes(), e.getAttributeNames().join(' ')].join()",
+       "true,b q:a"},
+      // Without force the attribute flips; with force it is put in or taken out as asked.
+      {"[e.toggleAttribute('t'), e.getAttribute('t'), e.toggleAttribute('t'), e.hasAttribute('t'),"
+       " e.toggleAttribute('t', false), e.hasAttribute('t'), e.toggleAttribute('b', true),"
+       " e.getAttribute('b'), e.toggleAttribute('u', true), e.toggleAttribute('u', true)].join()",
+       "true,,false,false,false,false,true,1,true,true"},
+      {"try { e.toggleAttribute('1x') } catch (x) { x.name }", "InvalidCharacterError"},
+      {"e.isSameNode(e) + ' ' + e.isSameNode(e.cloneNode()) + ' ' + e.isSameNode(null)",
+       "true false false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 TEST_F(NodeBindingsTest, ScriptAttachesShadowRootsAndMovesNodesBetweenDocuments) {
   struct Case {
     const char* script;
@@ -235,6 +280,84 @@ TEST_F(NodeBindingsTest, ScriptAttachesShadowRootsAndMovesNodesBetweenDocuments)
        " body.childNodes.length",
        "1"},
       {"try { document.importNode({}) } catch (e) { e.name }", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+// A shadow root is a ShadowRoot to scripts: a fragment with its host and mode whose children
+// are read and replaced as markup, parsed as the host's own children would be.
+TEST_F(NodeBindingsTest, ScriptReadsAndWritesAShadowRootAsMarkup) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const xhtml = 'http://www.w3.org/1999/xhtml';"
+       "const host = document.createElementNS(xhtml, 'div');"
+       "const root = host.attachShadow({mode: 'open', delegatesFocus: true});"
+       "[root instanceof ShadowRoot, root instanceof DocumentFragment, String(root),"
+       " root.host === host, root.mode, root.delegatesFocus].join()",
+       "true,true,[object ShadowRoot],true,open,true"},
+      {"document.createElementNS(xhtml, 'p').attachShadow({mode: 'closed'}).mode", "closed"},
+      // The markup becomes the root's children, not the host's.
+      {"root.innerHTML = '<i>a</i><slot></slot>b';"
+       "[root.childNodes.length, root.firstChild.localName, host.childNodes.length,"
+       " root.innerHTML].join()",
+       "3,i,0,<i>a</i><slot></slot>b"},
+      // Parsed in the host's place: a table row outside a table is dropped to its text.
+      {"root.innerHTML = '<tr><td>x</td></tr>'; root.innerHTML", "x"},
+      {"root.innerHTML = null; root.childNodes.length + root.innerHTML", "0"},
+      // A plain fragment is no shadow root.
+      {"try { Object.getOwnPropertyDescriptor(ShadowRoot.prototype, 'host').get.call("
+       "document.createDocumentFragment()) } catch (e) { e.name }",
+       "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+// The conveniences that take nodes and texts: texts become text nodes, several items go in as
+// one fragment, and the sibling forms find their place among the siblings that are not items.
+TEST_F(NodeBindingsTest, ScriptInsertsNodesAndTextsAroundAndInsideNodes) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const xhtml = 'http://www.w3.org/1999/xhtml';"
+       "const make = name => document.createElementNS(xhtml, name);"
+       "const dump = n => Array.from(n.childNodes, k => k.localName || k.data).join(' ');"
+       "const box = make('div'), a = make('a'), b = make('b'), c = make('i');"
+       "box.append('x', a, 'y'); box.prepend(b, 'w'); dump(box)",
+       "b w x a y"},
+      // The previous sibling is an item: the items go after the sibling before it.
+      {"a.before(box.childNodes[2], c); dump(box)", "b w x i a y"},
+      // The next sibling is an item: the items go at the end.
+      {"a.after(a.nextSibling, 'z'); dump(box)", "b w x i a y z"},
+      // A node replaced by items that hold it goes in among them.
+      {"c.replaceWith('q', c, 'r'); dump(box)", "b w x q i r a y z"},
+      {"b.replaceWith(); dump(box)", "w x q i r a y z"},
+      {"a.remove(); a.remove(); a.parentNode + ' ' + dump(box)", "null w x q i r y z"},
+      // Without a parent the sibling forms do nothing.
+      {"a.before('k'); a.after('k'); a.replaceWith('k'); a.parentNode + ' ' + a.childNodes.length",
+       "null 0"},
+      // Other values are their texts; text nodes and comments take the child-node forms.
+      {"const t = document.createTextNode('t'); const f = make('p'); f.append(t, 1, null);"
+       "t.before('s'); t.after(undefined); f.lastChild.remove(); dump(f)",
+       "s t undefined 1"},
+      // A node that may not go where it is asked fails as a whole, leaving the tree as it was.
+      {"[() => box.append(document), () => box.append('k', document),"
+       " () => document.append('x'), () => box.prepend({toString() { throw 7; }})]"
+       ".map(f => { try { f(); return 'done'; } catch (e) { return e.name || e; } }).join(' ')"
+       " + ' | ' + dump(box)",
+       "HierarchyRequestError HierarchyRequestError HierarchyRequestError 7 | w x q i r y z"},
+      {"const fragment = document.createDocumentFragment(); fragment.append('a', make('b'));"
+       "document.prepend(document.createComment('c'));"
+       "[dump(fragment), document.firstChild.nodeType].join()",
+       "a b,8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -628,6 +751,17 @@ TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
        "[svg.lookupNamespaceURI('s'), kid.lookupNamespaceURI('x'), kid.lookupNamespaceURI(null),"
        " kid.lookupNamespaceURI(''), kid.lookupNamespaceURI('nope')].join(' ')",
        "http://www.w3.org/2000/svg urn:x urn:k urn:k "},
+      // The prefix bound to a namespace: the element's own, else a declaration's, outwards; the
+      // default namespace is the one bound to no prefix.
+      {"const text = kid.appendChild(document.createTextNode('t'));"
+       "[svg.lookupPrefix('http://www.w3.org/2000/svg'), text.lookupPrefix('urn:x'),"
+       " kid.lookupPrefix('urn:k'), kid.lookupPrefix(''), kid.lookupPrefix(null),"
+       " document.createDocumentFragment().lookupPrefix('urn:x')].join(' ')",
+       "s x    "},
+      {"[kid.isDefaultNamespace('urn:k'), kid.isDefaultNamespace('urn:x'),"
+       " text.isDefaultNamespace('urn:k'), document.createElementNS(null, 'n').isDefaultNamespace(''),"
+       " document.createElementNS(null, 'n').isDefaultNamespace(null)].join()",
+       "true,false,true,true,true"},
       // Children of a host are assigned to the root's slot, seen only through an open root.
       {"const html = document.implementation.createHTMLDocument('');"
        "const slotted = (mode) => { const host = html.createElement('div');"

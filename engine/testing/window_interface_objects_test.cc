@@ -74,5 +74,46 @@ TEST_F(WindowInterfaceObjectsTest, NodesEventsAndErrorsAreInstancesOfTheWindowsI
   }
 }
 
+// A page makes its own DOM exceptions: the message defaults to the empty text, the name to
+// "Error", and the legacy code follows the name (0 for names outside the table).
+TEST_F(WindowInterfaceObjectsTest, PagesConstructDomExceptions) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"var e = new DOMException('m', 'NotFoundError'); [e.name, e.message, e.code,"
+       " e instanceof DOMException, e instanceof Error, String(e)].join()",
+       "NotFoundError,m,8,true,true,NotFoundError: m"},
+      {"var d = new DOMException(); [d.name, JSON.stringify(d.message), d.code].join()",
+       "Error,\"\",0"},
+      {"[new DOMException('x', undefined).name, new DOMException(undefined, 'AbortError').message,"
+       " new DOMException('', 'AbortError').code].join()",
+       "Error,,20"},
+      // Names outside the table, and the table's names without a legacy code, give 0.
+      {"[new DOMException('', 'MyError').code, new DOMException('', 'EncodingError').code,"
+       " new DOMException('', 'notfounderror').code, new DOMException('', 'DataCloneError').code]"
+       ".join()",
+       "0,0,0,25"},
+      // The arguments are converted as strings.
+      {"var n = new DOMException(5, {toString() { return 'SyntaxError' }}); [n.message, n.name,"
+       " n.code].join()",
+       "5,SyntaxError,12"},
+      {"try { new DOMException('', {toString() { throw new RangeError('r') }}) } catch (e) {"
+       " e.constructor === RangeError }",
+       "true"},
+      // A thrown exception of the page is caught as itself and carries a stack.
+      {"try { throw new DOMException('gone', 'NotFoundError') } catch (e) {"
+       " [e.name, typeof e.stack].join() }",
+       "NotFoundError,string"},
+      {"try { DOMException('m') } catch (e) { e.constructor === TypeError }", "true"},
+      {"DOMException.length", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -278,8 +278,13 @@ void HandlePromiseRejectMessage(v8::PromiseRejectMessage& message, RejectedPromi
   int32_t access_status = engine_message->IsSharedCrossOrigin() ? kScriptAccessShared
                           : engine_message->IsOpaque()          ? kScriptAccessOpaque
                                                                 : kScriptAccessChecked;
-  std::unique_ptr<ScriptSourceLocation> location =
-      CaptureSourceLocation(ResolveScriptContextOwner(state->GetContext()));
+  ExecutionContext* owner = ResolveScriptContextOwner(state->GetContext());
+  std::unique_ptr<ScriptSourceLocation> location = CaptureSourceLocation(owner);
+  // A reaction's rejection comes once its script has returned, with no script on the stack: the
+  // reason's own message tells where it was made, and so which script's details it shows.
+  if (location->stack_trace() == nullptr || location->stack_trace()->IsEmpty()) {
+    location = ScriptSourceLocation::FromMessage(isolate, engine_message, owner);
+  }
   tracker->RejectedWithoutHandler(state, message.GetPromise(), reason, text, std::move(location),
                                   access_status);
 }

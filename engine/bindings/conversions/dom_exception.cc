@@ -1,6 +1,11 @@
 #include "engine/bindings/conversions/dom_exception.h"
 
+#include <string.h>
+
 #include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_value.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
@@ -79,6 +84,38 @@ void CodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(static_cast<uint32_t>(Holder(info)->legacy_code()));
 }
 
+// The legacy code of an exception named `name`: the table's code for its names, 0 for others.
+uint16_t LegacyCodeOfName(const RefString& name) {
+  for (const DomExceptionEntry& entry : kDomExceptionTable) {
+    if (name.Length() == strlen(entry.name) && name == Text(entry.name)) return entry.legacy_code;
+  }
+  return 0;
+}
+
+// new DOMException(message = "", name = "Error").
+void ConstructDomException(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "DOMException", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  RefString message = Text("");
+  if (info.Length() > 0 && !info[0]->IsUndefined()) {
+    message = ConvertToRefString(isolate, info[0], errors);
+    if (errors.HadError()) return;
+  }
+  RefString name = Text("Error");
+  if (info.Length() > 1 && !info[1]->IsUndefined()) {
+    name = ConvertToRefString(isolate, info[1], errors);
+    if (errors.HadError()) return;
+  }
+  auto* exception =
+      MakeGarbageCollected<DomException>(LegacyCodeOfName(name), name, message, RefString());
+  v8::Local<v8::Object> bound = AssociateWrapperWithNative(
+      isolate, exception, &DomException::kWrapperTypeRecord, info.This());
+  KILN_CHECK(NativeOfWrapper(bound) == exception, "a DOM exception's object names another native");
+  GiveErrorCompanionStack(isolate, bound, message);
+  info.GetReturnValue().Set(bound);
+}
+
 constexpr uint32_t kEveryWorld = kMemberMainWorld | kMemberOtherWorlds;
 const MemberEntry kDomExceptionAccessors[] = {
     {"name", &NameGetter, nullptr, nullptr, nullptr, kMemberOnPrototype | kEveryWorld},
@@ -89,6 +126,8 @@ const MemberEntry kDomExceptionAccessors[] = {
 void InstallDomException(v8::Isolate* isolate, const ScriptWorld& world,
                          v8::Local<v8::FunctionTemplate> interface_template) {
   SetUpInterfaceTemplate(isolate, interface_template, "DOMException", {}, 2);
+  interface_template->SetCallHandler(&ConstructDomException);
+  interface_template->SetLength(0);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, interface_template);
   DefineAccessors(isolate, world, interface_template->InstanceTemplate(),
                   interface_template->PrototypeTemplate(), interface_template, signature,

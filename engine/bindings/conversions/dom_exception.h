@@ -1,6 +1,7 @@
 // DomException: the engine object behind every DOM exception that reaches script (codes 1 to 36),
-// with its script interface (name, message and legacy code) and its table of names, default
-// messages and legacy codes.
+// with its script interface (name, message and legacy code, and the constructor pages call:
+// `new DOMException(message = "", name = "Error")`, whose legacy code is the table's code for the
+// name, 0 for other names) and its table of names, default messages and legacy codes.
 //
 //   engine::DomException* e = engine::CreateErrorFromCode(22, engine::RefString(), {});
 //   e->name();          // "DataCloneError"

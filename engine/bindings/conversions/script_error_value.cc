@@ -68,9 +68,16 @@ v8::Local<v8::Value> CreateScriptErrorValue(v8::Isolate* isolate, int32_t code,
   if (wrapped.IsEmpty() || !wrapped->IsObject()) return {};
   v8::Local<v8::Object> wrapper = wrapped.As<v8::Object>();
 
+  GiveErrorCompanionStack(isolate, wrapper, exception->message());
+  return scope.Escape(wrapper);
+}
+
+void GiveErrorCompanionStack(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                             const RefString& message) {
   // The companion error carries the stack of the place the exception was made.
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> companion =
-      v8::Exception::Error(MessageString(isolate, exception->message(), "")).As<v8::Object>();
+      v8::Exception::Error(MessageString(isolate, message, "")).As<v8::Object>();
   EngineInstanceData* data = EngineInstanceData::From(isolate);
   wrapper->SetPrivate(context, data->ErrorCompanionKey(), companion).Check();
   v8::Local<v8::Function> getter =
@@ -79,7 +86,6 @@ v8::Local<v8::Value> CreateScriptErrorValue(v8::Isolate* isolate, int32_t code,
       v8::Function::New(context, &CompanionStackSetter, companion).ToLocalChecked();
   wrapper->SetAccessorProperty(EngineStringFromText(isolate, kStackName), getter, setter,
                                v8::DontEnum);
-  return scope.Escape(wrapper);
 }
 
 void ThrowScriptTypeError(v8::Isolate* isolate, const RefString& message) {

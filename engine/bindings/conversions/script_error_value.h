@@ -30,6 +30,11 @@ v8::Local<v8::Value> CreateScriptErrorValue(v8::Isolate* isolate, int32_t code,
                                             const RefString& message,
                                             const RefString& unsanitized_message);
 
+// Gives the DOM exception `wrapper` a companion plain error with `message`, kept under the
+// instance's companion key, whose stack (of the current place) its stack property reads and sets.
+void GiveErrorCompanionStack(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                             const RefString& message);
+
 // Makes the type error of `message` and throws it, unless execution is terminating (then
 // nothing is made or thrown).
 void ThrowScriptTypeError(v8::Isolate* isolate, const RefString& message);

@@ -1,7 +1,10 @@
 // Feeds arbitrary wire bytes through the cloned-value reader into a script context. The first
 // byte picks which transferred buffers come with the data (bit 0 to 2: one each, bit 3 of each
 // pair makes it shared), the rest are the wire bytes. Whatever reads back is written again, which
-// must either succeed or fail with an error, and the new record must read back too.
+// must either succeed or fail with an error, and the new record must read back too. After each
+// input the thread runs the tasks that became ready, as a page's thread does between its tasks:
+// the script engine asks for its collections through them, and without them what the reads made
+// (a few bytes can make an array of millions of holes) piles up until the engine's heap limit.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -48,8 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+namespace {
+
+// Reads the input, writes what it read again and reads that back.
+void ReadAndWriteAgain(const uint8_t* data, size_t size) {
   FuzzEngine& fuzz = *g_engine;
   v8::Isolate* isolate = fuzz.starter->isolate();
   v8::Isolate::Scope isolate_scope(isolate);
@@ -80,10 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       engine::SerializeScriptValue(fuzz.state.get(), value, nullptr, errors);
   if (!again) {
     if (!errors.HadError()) std::abort();  // a failure always says why
-    return 0;
+    return;
   }
   v8::Local<v8::Value> copy = engine::DeserializeScriptValue(fuzz.state.get(), again.get());
   if (copy.IsEmpty()) std::abort();
   isolate->ClearKeptObjects();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  ReadAndWriteAgain(data, size);
+  // Outside every handle scope, as between two tasks of a page's thread.
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/bindings/serialization/script_value_serializer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -149,6 +150,51 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
     EXPECT_TRUE(value->IsNull());
     EXPECT_FALSE(try_catch().HasCaught());
   }
+  EXPECT_EQ(CurrentGcThreadData()->heap->wrapper_count.load(), wrappers);
+  EXPECT_EQ(EngineInstanceData::From(isolate())->wrapped_native_count(), natives);
+}
+
+// What a failed read made is garbage the script engine's next full collection takes, however
+// much it was: a few bytes that announce a sparse array of 20 million elements make an array of
+// that many holes before the data ends. Nothing of it stays reachable (the engine's heap and the
+// process's allocations are back where they were), and under the address checker the leak check
+// at the end of the run finds nothing.
+TEST_F(SerializerTest, FailedReadsKeepNothingOnceCollected) {
+  const std::vector<std::vector<uint8_t>> kInputs = {
+      {0x10, 0xFF, 0x0F, 0xFF, 0x6F, 0x22},  // an object cut short
+      {0x10, 0xFF, 0x0F, 0xFF, 0x74, 0x03},  // a transferred buffer that was never given
+      {0x10, 0xFF, 0x0F, 0xFF, 0x5C, 0x07},  // an unknown host-object tag
+      // A sparse array of 20,000,000 elements, its properties cut off.
+      {0x10, 0xFF, 0x0F, 0xFF, 0x80, 0x61, 0xC4, 0xDA, 0x00, 0x09},
+      // Three nested ones, the innermost cut off.
+      {0x10, 0xFF, 0x0F, 0xFF, 0x80, 0x61, 0xC4, 0xDA, 0x61, 0x09,
+       0xDA, 0x80, 0x09, 0xC4, 0x80, 0x61, 0xC4, 0xDA, 0x00, 0x09},
+  };
+  auto collect = [this] {
+    isolate()->LowMemoryNotification();
+    v8::HeapStatistics heap;
+    isolate()->GetHeapStatistics(&heap);
+    return heap.used_heap_size();
+  };
+  const size_t heap_before = collect();
+#if !defined(KILN_SANITIZER_BUILD)
+  const size_t allocated_before = mallinfo2().uordblks;
+#endif
+  const int64_t wrappers = CurrentGcThreadData()->heap->wrapper_count.load();
+  const size_t natives = EngineInstanceData::From(isolate())->wrapped_native_count();
+  for (const std::vector<uint8_t>& input : kInputs) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    v8::HandleScope handles(isolate());
+    PlainCountedPtr<ClonedValueData> data =
+        ClonedValueData::CreateFromBytes(input.data(), input.size());
+    v8::Local<v8::Value> value = DeserializeScriptValue(state(), data.get());
+    ASSERT_FALSE(value.IsEmpty());
+    EXPECT_TRUE(value->IsNull());
+  }
+  EXPECT_LT(collect(), heap_before + (2u << 20));
+#if !defined(KILN_SANITIZER_BUILD)
+  EXPECT_LT(mallinfo2().uordblks, allocated_before + (1u << 20));
+#endif
   EXPECT_EQ(CurrentGcThreadData()->heap->wrapper_count.load(), wrappers);
   EXPECT_EQ(EngineInstanceData::From(isolate())->wrapped_native_count(), natives);
 }

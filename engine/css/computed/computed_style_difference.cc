@@ -535,7 +535,14 @@ StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedSty
   if (DisplayKindOf(*old_style) != DisplayKindOf(*new_style)) return kStyleChangeReattach;
   bool inherited_equal = InheritedDataEqual(*old_style, *new_style);
   bool non_inherited_equal = NonInheritedDataEqual(*old_style, *new_style);
-  if (inherited_equal && non_inherited_equal) return kStyleChangeNone;
+  // A restyled element with before or after rules resolves their styles again even when its
+  // own is unchanged: which of those rules match may have changed without touching it.
+  constexpr uint32_t kGeneratingPseudoKinds = (1u << 3) | (1u << 4);
+  if (inherited_equal && non_inherited_equal) {
+    return (new_style->extra().pseudo_rule_kinds & kGeneratingPseudoKinds) != 0
+               ? kStyleChangeUpdatePseudoElements
+               : kStyleChangeNone;
+  }
   if (!inherited_equal) {
     if (!OnlyIndependentInheritedDiffer(*old_style, *new_style)) return kStyleChangeInherit;
     if (!non_inherited_equal && HasStyleFlag(*old_style, kExplicitInheritanceFlag)) {

@@ -49,6 +49,30 @@ void AppendText(const RefString& text, StringAccumulator* out) {
 
 bool Same(const StyleValue* a, const StyleValue* b) { return StyleValue::MembersEqual(a, b); }
 
+// Writes top, right, bottom, left in the shortest of the one to four value forms.
+void AppendFourSides(const StyleValue* const sides[4], StringAccumulator* text) {
+  const StyleValue* top = sides[0];
+  const StyleValue* right = sides[1];
+  const StyleValue* bottom = sides[2];
+  const StyleValue* left = sides[3];
+  bool write_left = !Same(left, right);
+  bool write_bottom = !Same(bottom, top) || write_left;
+  bool write_right = write_bottom || !Same(right, top);
+  AppendText(top->ToText(), text);
+  if (write_right) {
+    text->AppendByte(' ');
+    AppendText(right->ToText(), text);
+  }
+  if (write_bottom) {
+    text->AppendByte(' ');
+    AppendText(bottom->ToText(), text);
+  }
+  if (write_left) {
+    text->AppendByte(' ');
+    AppendText(left->ToText(), text);
+  }
+}
+
 bool IsClass(const StyleValue* value, StyleValueClass c) {
   return value != nullptr && value->IsA(c);
 }
@@ -419,8 +443,9 @@ RefString PropertySetSerializer::GetShorthandValue(int32_t shorthand) const {
     case 153:
     case 158:
       return JoinedShorthandValue(longhands, kSlashText);
-    case 69:
     case 80:
+      return CornerRadiiValue(longhands);
+    case 69:
     case 86:
     case 93:
     case 184:
@@ -620,29 +645,37 @@ RefString PropertySetSerializer::JoinedShorthandValue(const LonghandList& longha
 }
 
 RefString PropertySetSerializer::FourSidesValue(const LonghandList& longhands) const {
-  const StyleValue* top = ValueOf(longhands.longhands[0]);
-  const StyleValue* right = ValueOf(longhands.longhands[1]);
-  const StyleValue* bottom = ValueOf(longhands.longhands[2]);
-  const StyleValue* left = ValueOf(longhands.longhands[3]);
-  if (top == nullptr || right == nullptr || bottom == nullptr || left == nullptr) {
-    return NullText();
+  const StyleValue* sides[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    sides[i] = ValueOf(longhands.longhands[i]);
+    if (sides[i] == nullptr) return NullText();
   }
-  bool write_left = !Same(left, right);
-  bool write_bottom = !Same(bottom, top) || write_left;
-  bool write_right = write_bottom || !Same(right, top);
   StringAccumulator text;
-  AppendText(top->ToText(), &text);
-  if (write_right) {
-    text.AppendByte(' ');
-    AppendText(right->ToText(), &text);
+  AppendFourSides(sides, &text);
+  return TextOf(text);
+}
+
+RefString PropertySetSerializer::CornerRadiiValue(const LonghandList& longhands) const {
+  // Each corner holds a (horizontal, vertical) pair: the horizontal radii collapse like four
+  // sides, then, when any corner is elliptical, a slash and the vertical radii likewise. Written
+  // as four sides of pairs instead, the text would read back as other radii.
+  const StyleValue* horizontal[4] = {};
+  const StyleValue* vertical[4] = {};
+  bool elliptical = false;
+  for (int i = 0; i < 4; ++i) {
+    const StyleValue* corner = ValueOf(longhands.longhands[i]);
+    if (corner == nullptr) return NullText();
+    if (!corner->IsA(StyleValueClass::kPair)) return FourSidesValue(longhands);
+    const auto& pair = To<StyleValuePair>(*corner);
+    horizontal[i] = pair.first();
+    vertical[i] = pair.second();
+    if (!Same(horizontal[i], vertical[i])) elliptical = true;
   }
-  if (write_bottom) {
-    text.AppendByte(' ');
-    AppendText(bottom->ToText(), &text);
-  }
-  if (write_left) {
-    text.AppendByte(' ');
-    AppendText(left->ToText(), &text);
+  StringAccumulator text;
+  AppendFourSides(horizontal, &text);
+  if (elliptical) {
+    text.AppendCString(" / ");
+    AppendFourSides(vertical, &text);
   }
   return TextOf(text);
 }

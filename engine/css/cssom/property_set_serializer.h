@@ -81,6 +81,7 @@ class PropertySetSerializer {
   RefString SideGroupsValue() const;
   RefString JoinedShorthandValue(const LonghandList& longhands, const char* separator) const;
   RefString FourSidesValue(const LonghandList& longhands) const;
+  RefString CornerRadiiValue(const LonghandList& longhands) const;
   RefString PairValue(const LonghandList& longhands) const;
   RefString FontValue() const;
   RefString FontSubsetValue() const;

@@ -84,6 +84,16 @@ TEST(PropertySetSerializerTest, WritesDeclarationsFoldingShorthands) {
       {"overflow: hidden", "overflow: hidden;"},
       {"overflow-x: hidden; overflow-y: auto", "overflow-x: hidden; overflow-y: auto;"},
       {"place-items: center", "place-items: center;"},
+      // Corner radii: the horizontal radii, then a slash and the vertical ones when a corner is
+      // elliptical, each collapsed like four sides, so the text reads back as the same radii.
+      {"border-radius: 1px", "border-radius: 1px;"},
+      {"border-radius: 1px 2px", "border-radius: 1px 2px;"},
+      {"border-radius: 1px 2px / 3px", "border-radius: 1px 2px / 3px;"},
+      {"border-radius: 1px / 2px 3px 4px", "border-radius: 1px / 2px 3px 4px;"},
+      {"border-top-left-radius: 1px 2px; border-top-right-radius: 1px; "
+       "border-bottom-right-radius: 1px; border-bottom-left-radius: 1px",
+       "border-radius: 1px / 2px 1px 1px;"},
+      {"-webkit-border-radius: 1px 2px", "border-radius: 1px / 2px;"},
       // Layers: the longest list sets the count; a shorter list adds nothing to later layers.
       {"transition-property: a, b; transition-duration: 1s, 2s, 3s; "
        "transition-timing-function: ease; transition-delay: 0s",

@@ -189,6 +189,55 @@ int32_t ConsumeNumericKeyword(StyleTokenRange& range, StyleValueList* list, uint
                              kKeywordOrdinal);
 }
 
+const StyleValue* ParseFontVariantLonghand(int32_t property, StyleTokenRange& range) {
+  int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+  if (property == kPropertyFontVariantCaps) {
+    if (keyword == kKeywordNormal ||
+        (keyword >= kKeywordSmallCaps && keyword <= kKeywordTitlingCaps)) {
+      return ConsumeIdent(range);
+    }
+    return nullptr;
+  }
+  bool ligatures = property == kPropertyFontVariantLigatures;
+  if (!ligatures && property != kPropertyFontVariantNumeric) return nullptr;
+  if (keyword == kKeywordNormal || (ligatures && keyword == kKeywordNone))
+    return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  uint32_t groups = 0;
+  while (!range.AtEnd()) {
+    int32_t result = ligatures ? ConsumeLigatureKeyword(range, list, &groups)
+                               : ConsumeNumericKeyword(range, list, &groups);
+    if (result == 1) return nullptr;  // a second keyword of one group
+    if (result == 2) break;           // not a keyword of these groups: left for the caller
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+const StyleValue* ParseTextEmphasisStyle(StyleTokenRange& range) {
+  if (range.Peek().type() == kStringToken) return ConsumeString(range);
+  int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+  if (keyword == kKeywordNone) return ConsumeIdent(range);
+  const StyleValue* fill = nullptr;
+  const StyleValue* shape = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (fill == nullptr && (keyword == kKeywordFilled || keyword == kKeywordOpen)) {
+      fill = ConsumeIdent(range);
+    } else if (shape == nullptr &&
+               (keyword == kKeywordDot || keyword == kKeywordCircle ||
+                (keyword >= kKeywordDoubleCircle && keyword <= kKeywordSesame))) {
+      shape = ConsumeIdent(range);
+    } else {
+      break;
+    }
+  }
+  if (fill == nullptr || shape == nullptr) return fill != nullptr ? fill : shape;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(fill);
+  list->Append(shape);
+  return list;
+}
+
 const StyleValue* ParseDescriptorKeywordList(StyleTokenRange& range) {
   if (range.Peek().KeywordId() == kKeywordAll) return ConsumeIdent(range);
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);

@@ -31,6 +31,12 @@ int32_t FunctionIdOf(const StyleToken& token);
 // when its group was taken already, else 0 (the group is marked and the identifier appended).
 int32_t ConsumeLigatureKeyword(StyleTokenRange& range, StyleValueList* list, uint32_t* groups);
 int32_t ConsumeNumericKeyword(StyleTokenRange& range, StyleValueList* list, uint32_t* groups);
+// One font variant longhand on its own, with the keywords it takes inside "font-variant":
+// caps one keyword or "normal"; ligatures "normal", "none" or one keyword of each group; numeric
+// "normal" or one keyword of each group. Null for other properties and for a group given twice.
+const StyleValue* ParseFontVariantLonghand(int32_t property, StyleTokenRange& range);
+// The emphasis mark: "none", a string, or a fill and a shape in either order, at least one.
+const StyleValue* ParseTextEmphasisStyle(StyleTokenRange& range);
 // "all", or a comma-separated list of "small-caps" and "normal" (a trailing comma is accepted).
 const StyleValue* ParseDescriptorKeywordList(StyleTokenRange& range);
 const StyleValue* ParseAutoOrString(StyleTokenRange& range);

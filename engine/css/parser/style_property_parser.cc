@@ -1,7 +1,10 @@
 #include "engine/css/parser/style_property_parser.h"
 
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_border_image_grammars.h"
+#include "engine/css/parser/style_content_grammars.h"
 #include "engine/css/parser/style_grid_grammars.h"
 #include "engine/css/parser/style_grid_shorthand_grammars.h"
 #include "engine/css/parser/style_image_grammars.h"
@@ -34,14 +37,6 @@ bool IsCssWideKeyword(int32_t keyword) {
 }
 
 // Scans for var() references, iteratively through nested blocks.
-bool HasVariableReference(StyleTokenRange range) {
-  while (!range.AtEnd()) {
-    const StyleToken& token = range.Consume();
-    if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("var")) return true;
-  }
-  return false;
-}
-
 const StyleValue* AutoOr(StyleTokenRange& range, const StyleValue* other) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
   return other;
@@ -87,12 +82,93 @@ void RecordKeywordUse(int32_t property, int32_t keyword, const StyleParserContex
 
 }  // namespace
 
+namespace {
+
+// The name of the rule that a named-set reference ("@apply --name") stands on.
+constexpr char kNamedSetReferenceName[] = "apply";
+
+bool IsCustomPropertyNameToken(const StyleToken& token) {
+  return token.type() == kIdentToken && token.length >= 2 && token.CharacterAt(0) == '-' &&
+         token.CharacterAt(1) == '-';
+}
+
+// Whether the tokens may stand in a custom property or a value with references: blocks are
+// balanced, every var() names a custom property (with a well-formed fallback, which is held to
+// the top-level rules), and at the top level neither "!" nor ";" appears. Sets `references` for
+// a var() and `named_sets` for a named-set reference. Note: nested blocks are walked with a
+// stack of their own, so page text nested arbitrarily deep cannot exhaust the thread's stack.
+bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_sets) {
+  // One pass over the tokens: `levels` holds, for each open block, whether the top-level rules
+  // hold inside it (the whole value and a var() fallback), so each token is looked at once
+  // however deep the blocks nest.
+  std::vector<bool> levels{true};
+  StyleTokenRange& range = whole;
+  auto at_block_end = [&] { return range.AtEnd() || range.Peek().block_kind() == kTokenBlockEnd; };
+  while (!range.AtEnd()) {
+    const StyleToken& token = range.Consume();
+    if (token.block_kind() == kTokenBlockStart) {
+      if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("var")) {
+        // The name, then nothing or a comma with at least one token after it.
+        range.ConsumeWhitespace();
+        if (at_block_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) {
+          return false;
+        }
+        if (!at_block_end()) {
+          if (range.Consume().type() != kCommaToken || at_block_end()) return false;
+        }
+        *references = true;
+        levels.push_back(true);
+      } else {
+        levels.push_back(false);
+      }
+      continue;
+    }
+    if (token.block_kind() == kTokenBlockEnd) {
+      // A closer with no open block is refused below, as at the top level.
+      if (levels.size() > 1) {
+        levels.pop_back();
+        continue;
+      }
+    }
+    const bool top_level = levels.back();
+    switch (token.type()) {
+      case kAtKeywordToken:
+        if (token.TextEqualsIgnoringCase(kNamedSetReferenceName)) {
+          range.ConsumeWhitespace();
+          if (!IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) return false;
+          if (!at_block_end() && range.Peek().type() != kSemicolonToken) return false;
+          *named_sets = true;
+        }
+        break;
+      case kBadUrlToken:
+      case kRightParenthesisToken:
+      case kRightBracketToken:
+      case kRightBraceToken:
+      case kBadStringToken:
+        return false;
+      case kDelimiterToken:
+        if (top_level && token.delimiter() == '!') return false;
+        break;
+      case kSemicolonToken:
+        if (top_level) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ContainsVariableReferences(StyleTokenRange range) {
   range.ConsumeWhitespace();
   StyleTokenRange rest = range;
   const StyleToken& first = rest.ConsumeIncludingWhitespace();
   if (rest.AtEnd() && IsCssWideKeyword(first.KeywordId())) return false;
-  return HasVariableReference(range);
+  bool references = false;
+  bool named_sets = false;
+  return ClassifyTokenRange(range, &references, &named_sets) && references && !named_sets;
 }
 
 const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range) {
@@ -103,6 +179,10 @@ const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleToke
   if (rest.AtEnd() && IsCssWideKeyword(keyword)) {
     return MakeStyleValue<CustomPropertyDeclarationValue>(name, nullptr, keyword);
   }
+  // A malformed value (unbalanced, a top-level "!" or ";", a broken var()) is no declaration.
+  bool references = false;
+  bool named_sets = false;
+  if (!ClassifyTokenRange(range, &references, &named_sets)) return nullptr;
   // Trailing whitespace is not part of the value.
   const StyleToken* end = range.end();
   while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
@@ -378,6 +458,10 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
   if (id == kPropertyTransformOrigin) return ParseTransformOrigin(range_, mode());
+  if (id == kPropertyContent) return ParseContentList(range_, context_);
+  if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
+  if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
+  if (id == kPropertyQuotes) return ParseQuotes(range_);
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
@@ -601,9 +685,10 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 28: {
       const StyleValue* path = ParseNoneOrByteStreamFunction(r);
       if (path != nullptr && !path->IsA(StyleValueClass::kIdentifier)) {
-        bool offset =
-            shorthand == kPropertyOffset || full_id == (kPropertyOffsetPath | kPropertyIdAliasBit);
-        context_.CountFeatureUse(offset ? 1616 : 1617);
+        // The older motion names (the shorthand and the path's alias) count apart from offset.
+        bool motion =
+            shorthand == kPropertyMotion || full_id == (kPropertyOffsetPath | kPropertyIdAliasBit);
+        context_.CountFeatureUse(motion ? 1616 : 1617);
       }
       return path;
     }
@@ -701,8 +786,24 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
     }
     default:
-      // FIXME: the other grammar families (lists, shadows, filters, layers, images, grid,
-      // transforms, border images, shapes and the rest) answer "unsupported" for now.
+      break;
+  }
+  // Longhands that share a grammar with their shorthand's parts parse alone the same way.
+  switch (id) {
+    case kPropertyWebkitBorderAfterColor:
+    case kPropertyWebkitBorderBeforeColor:
+    case kPropertyWebkitBorderEndColor:
+    case kPropertyWebkitBorderStartColor:
+      return ConsumeColor(r, m, m == kQuirksParserMode && shorthand == 0);
+    case kPropertyFontVariantCaps:
+    case kPropertyFontVariantLigatures:
+    case kPropertyFontVariantNumeric:
+      return ParseFontVariantLonghand(id, r);
+    case kPropertyWebkitTextEmphasisStyle:
+      return ParseTextEmphasisStyle(r);
+    default:
+      // The families without a grammar of their own (and ids outside the family table) take
+      // no value here.
       return nullptr;
   }
 }
@@ -737,6 +838,7 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyColumnRule:
     case kPropertyFlexFlow:
     case kPropertyListStyle:
+    case kPropertyMotion:
     case kPropertyOutline:
     case kPropertyWebkitBorderAfter:
     case kPropertyWebkitBorderBefore:
@@ -834,8 +936,7 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
       return range_.AtEnd();
     }
     default:
-      // FIXME: the other shorthands (animation, background, grid, columns, border-image and
-      // the rest) answer "unsupported" for now.
+      // Every shorthand has its grammar above; other ids are no shorthands.
       return false;
   }
 }

@@ -135,6 +135,9 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
       parsed_.Append(PropertySetEntry{metadata, custom});
     }
   } else if (id != 0) {
+    // FIXME: the once-per-page console warning for deprecated properties, and the per-page
+    // property use counts (custom properties included), wait for the frame's feature-use
+    // recorder; the document's feature counts hold no property set.
     (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                      rule_type);
   }

@@ -93,6 +93,18 @@ class StyleTokenizerCursor {
   }
   void StepBack() { --position_; }
   bool AtEnd() const { return position_ >= length_; }
+  // Moves past a run of whitespace: tab, line feed, form feed, carriage return and space, one
+  // bit each of a mask indexed by the code unit. Nothing else counts (not U+000B, not U+00A0).
+  void ConsumeWhitespaceRun() {
+    constexpr uint64_t kWhitespaceMask =
+        (uint64_t{1} << 9) | (uint64_t{1} << 10) | (uint64_t{1} << 12) | (uint64_t{1} << 13) |
+        (uint64_t{1} << 32);
+    while (position_ < length_) {
+      uint32_t c = text_[position_];
+      if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) return;
+      ++position_;
+    }
+  }
   bool ConsumeIf(uint32_t c) {
     if (Peek() != c || AtEnd()) return false;
     ++position_;
@@ -148,7 +160,7 @@ class StyleTokenizerCursor {
       case '\f':
       case '\r':
       case ' ':
-        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        ConsumeWhitespaceRun();
         return Simple(kWhitespaceToken);
       case '"':
       case '\'':
@@ -345,7 +357,7 @@ class StyleTokenizerCursor {
     if (Peek() == '(' && !AtEnd()) {
       ++position_;
       if (name.TextEqualsIgnoringCase("url")) {
-        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        ConsumeWhitespaceRun();
         uint32_t next = Peek();
         if (AtEnd() || (next != '"' && next != '\'')) return Url();
       }
@@ -412,7 +424,7 @@ class StyleTokenizerCursor {
       uint32_t c = Consume();
       if (c == ')' || (c == 0 && position_ > length_)) break;
       if (IsWhitespace(c)) {
-        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        ConsumeWhitespaceRun();
         if (AtEnd()) break;
         if (Peek() == ')') {
           ++position_;

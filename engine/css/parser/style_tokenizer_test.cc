@@ -13,6 +13,28 @@ namespace {
 
 TEST(StyleGoldenTest, Tokens) { RunStyleGoldenFile("tokens", DumpTokens); }
 
+TEST(StyleTokenizerTest, WhitespaceIsFiveCodeUnitsOnly) {
+  struct Case {
+    std::u16string text;
+    std::string tokens;
+  } cases[] = {
+      // One run for any mix of the five.
+      {u"a \t\n\f\r b", "ident \"a\"\nwhitespace\nident \"b\"\n"},
+      // A line tabulation ends the run; a no-break space is part of a name.
+      {u"a\x0B b", "ident \"a\"\ndelim U+000B\nwhitespace\nident \"b\"\n"},
+      {u"a \u00A0b", "ident \"a\"\nwhitespace\nident \"\\u00A0b\"\n"},
+      // A unit whose low bits are those of a whitespace unit (U+0049, 9 + 64) is none.
+      {u"a\tIb", "ident \"a\"\nwhitespace\nident \"Ib\"\n"},
+      // Around a url the same five are skipped, and only they.
+      {u"url( \t\nx \r)", "url \"x\"\n"},
+      {u"url(\x0Bx)", "bad-url\n"},
+  };
+  for (const Case& test : cases) {
+    RefString text = MakeRefString16(test.text.data(), static_cast<uint32_t>(test.text.size()));
+    EXPECT_EQ(DumpTokens(text), test.tokens);
+  }
+}
+
 TEST(StyleTokenizerTest, EmptyAndNullTextGiveNoTokens) {
   StyleTokenizer null_text{RefString()};
   EXPECT_EQ(null_text.token_count(), 0u);

@@ -245,6 +245,10 @@ TEST_F(StyleUseCountTest, PrefixedAndLegacyFormsAreCounted) {
       {kPropertyBackgroundImage, "-webkit-gradient(linear, 0 0, 1 1)", 260},
       {kPropertyBackgroundImage, "-webkit-linear-gradient(red, blue)", 261},
       {kPropertyOffsetPath, "path('M 0 0')", 1617},
+      {kPropertyOffset, "path('M 0 0') 1px 2deg", 1617},
+      // The older motion names count apart.
+      {kPropertyOffsetPath | kPropertyIdAliasBit, "path('M 0 0')", 1616},
+      {kPropertyMotion, "path('M 0 0') 1px", 1616},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

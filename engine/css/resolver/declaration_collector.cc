@@ -60,6 +60,22 @@ void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t
   run(rules.universal_rules());
 }
 
+void DeclarationCollector::CollectHostRules(const RuleIndex& rules, uint32_t cascade_order,
+                                            uint32_t sheet_index) {
+  const BufferVector<IndexedRule>& records = rules.host_rules();
+  if (!records.empty()) CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+}
+
+void DeclarationCollector::CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order,
+                                               uint32_t sheet_index) {
+  const BufferVector<IndexedRule>& records = rules.slotted_records();
+  if (records.empty()) return;
+  const AncestorFilter* filter = filter_;
+  filter_ = nullptr;
+  CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  filter_ = filter;
+}
+
 void DeclarationCollector::SortBatch() {
   std::sort(batch_.begin(), batch_.end(), [](const MatchedRule& a, const MatchedRule& b) {
     if (a.cascade_order != b.cascade_order) return a.cascade_order < b.cascade_order;

@@ -48,6 +48,13 @@ class DeclarationCollector {
   void ClearBatch() { batch_.clear(); }
   // Adds the rules of `rules` that match the element to the batch.
   void CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  // Adds the host rules of `rules` (those whose subject compound starts with :host or
+  // :host-context()) that match the element.
+  void CollectHostRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  // Adds the ::slotted() rules of `rules` that match the element (inside a slotted-rule context,
+  // see ScopedShadowRuleMatching). The ancestor filter is not asked: the rest of such a selector
+  // matches from the slot, whose ancestors are not the element's.
+  void CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
   void SortAndTransfer();
   // Sorts the batch like SortAndTransfer but appends its rules themselves to `rules` (each rule
   // once), leaving the list alone.

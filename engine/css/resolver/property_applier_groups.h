@@ -111,6 +111,16 @@ StyleColor BorderColorOf(const ComputedStyle& style, int edge);
 runtime_base::FlexData* MutableFlex(ComputedStyle& style);
 
 // property_appliers_effects.cc
+// Generated content (property_appliers_content.cc).
+void SetContent(ComputedStyle& style,
+                runtime_base::StyleGroupRef<runtime_base::ContentList> content);
+void ApplyContent(StyleResolutionState& state, const StyleValue* value);
+void ApplyInitialCounterDirectives(StyleResolutionState& state, int32_t id);
+void ApplyInheritCounterDirectives(StyleResolutionState& state, int32_t id);
+void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes);
+void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
+
 runtime_base::TransformData* MutableTransform(ComputedStyle& style);
 bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                           runtime_base::TransformOperation* out);

@@ -42,8 +42,8 @@ bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, flo
     *pixels = 0;
     return true;
   }
+  // The conversion scales absolute and viewport units by the zoom already.
   double px = state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit));
-  if (!IsFontRelativeUnit(unit)) px *= state.conversion_data().zoom;
   if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
   if (unit == kUnitRems) state.style()->SetUsesRootFontUnits();
   *pixels = Finite(px);

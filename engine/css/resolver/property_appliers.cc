@@ -60,6 +60,9 @@ enum class ApplierKind : uint8_t {
   kPageSize,
   kPositionPair,  // object-position, perspective-origin
   kTransformOrigin,
+  kContent,
+  kCounterDirectives,  // counter-reset, counter-increment
+  kQuotes,
 };
 
 // Stores an object position or a perspective origin, copying the extra data only on a change.
@@ -80,6 +83,30 @@ static void SetTransformOrigin(ComputedStyle& style, const Length& x, const Leng
   transform->origin_x = x;
   transform->origin_y = y;
   transform->origin_z = z;
+}
+
+// The intrinsic size keywords of width, height and their bounds, with their prefixed forms.
+static bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out) {
+  using runtime_base::LengthType;
+  switch (keyword) {
+    case kKeywordMinContent:
+    case kKeywordWebkitMinContent:
+      *out = Length(LengthType::kMinContent);
+      return true;
+    case kKeywordMaxContent:
+    case kKeywordWebkitMaxContent:
+      *out = Length(LengthType::kMaxContent);
+      return true;
+    case kKeywordFitContent:
+    case kKeywordWebkitFitContent:
+      *out = Length(LengthType::kFitContent);
+      return true;
+    case kKeywordWebkitFillAvailable:
+      *out = Length(LengthType::kFillAvailable);
+      return true;
+    default:
+      return false;
+  }
 }
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -173,6 +200,10 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
   table[kPropertyTransformOrigin] = ApplierKind::kTransformOrigin;
   table[kPropertySize] = ApplierKind::kPageSize;
+  table[kPropertyContent] = ApplierKind::kContent;
+  table[kPropertyCounterReset] = ApplierKind::kCounterDirectives;
+  table[kPropertyCounterIncrement] = ApplierKind::kCounterDirectives;
+  table[kPropertyQuotes] = ApplierKind::kQuotes;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
@@ -574,6 +605,15 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kShadow:
       SetShadows(style, id, {});
       return;
+    case ApplierKind::kContent:
+      SetContent(style, {});
+      return;
+    case ApplierKind::kCounterDirectives:
+      ApplyInitialCounterDirectives(state, id);
+      return;
+    case ApplierKind::kQuotes:
+      SetQuotes(style, {});
+      return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, InitialGrid());
       return;
@@ -747,6 +787,15 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kShadow:
       SetShadows(style, id, ShadowsOf(*parent, id));
+      return;
+    case ApplierKind::kContent:
+      SetContent(style, parent->extra().content);
+      return;
+    case ApplierKind::kCounterDirectives:
+      ApplyInheritCounterDirectives(state, id);
+      return;
+    case ApplierKind::kQuotes:
+      SetQuotes(style, parent->inherited_extra().quotes);
       return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, *parent->extra().grid);
@@ -1126,7 +1175,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kSize: {
       Length length;
-      if (!ToLength(state, value, &length)) return;
+      if (!IntrinsicSizeKeywordLength(KeywordOf(value), &length) &&
+          !ToLength(state, value, &length)) {
+        return;
+      }
       Length* current = SizeSlot(const_cast<runtime_base::SizeData*>(&style.size()), id);
       if (!(*current == length)) *SizeSlot(style.MutableSize(), id) = length;
       return;
@@ -1167,6 +1219,15 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kShadow:
       ApplyShadows(state, id, value);
+      return;
+    case ApplierKind::kContent:
+      ApplyContent(state, value);
+      return;
+    case ApplierKind::kCounterDirectives:
+      ApplyCounterDirectives(state, id, value);
+      return;
+    case ApplierKind::kQuotes:
+      ApplyQuotes(state, value);
       return;
     case ApplierKind::kGrid:
       ApplyGridValue(state, id, value);

@@ -2,6 +2,8 @@
 
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/gradient_image.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 namespace style_appliers {
@@ -139,10 +141,18 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   uint32_t stored = 0;
   switch (id) {
     case kPropertyBackgroundImage:
-      // Gradients are kept as their values, which the painter draws for the box; an image named
-      // by URL waits for its loading.
+      // Gradients and images named by URL are kept as their values, which the painter draws
+      // for the box.
       if (keyword == kKeywordNone) {
         layer->image = nullptr;
+        return true;
+      }
+      if (item->IsA(StyleValueClass::kImage)) {
+        // The fetch starts with the style; the painter draws what it gave once it is there.
+        if (Document* document = state.document()) {
+          (void)To<ImageStyleValue>(*item).CacheImage(*document, kNoCrossOrigin);
+        }
+        layer->image = ValueLayerImage(item);
         return true;
       }
       if (!IsGradientValue(*item)) return false;
@@ -162,9 +172,11 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
       return true;
     case kPropertyBackgroundRepeatX:
     case kPropertyBackgroundRepeatY:
+      // An identifier outside the table repeats (0); other values are not repeat values.
+      if (!item->IsA(StyleValueClass::kIdentifier)) return false;
       if (!keyword_index({kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace},
                          &stored)) {
-        return false;
+        stored = 0;
       }
       SetLayerBits(layer, LayerBitsOf(id), stored);
       return true;
@@ -177,8 +189,10 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
         position = Length::Percent(50);
       } else if (keyword == kKeywordRight || keyword == kKeywordBottom) {
         position = Length::Percent(100);
+      } else if (item->IsA(StyleValueClass::kPair)) {
+        // An edge keyword with its offset: from the far edge, 100% less the offset.
+        if (!PositionComponentToLength(state, item, &position)) return false;
       } else if (!ToLength(state, item, &position) || position.IsAuto() || position.IsNone()) {
-        // FIXME: edge keywords with offsets arrive with the position converters.
         return false;
       }
       (id == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) = position;

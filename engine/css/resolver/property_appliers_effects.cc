@@ -1,6 +1,7 @@
 // Transforms, offset rotation, shadows and filters.
 
 #include "engine/css/resolver/property_applier_groups.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 namespace style_appliers {
@@ -317,8 +318,15 @@ bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& fu
   const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
   switch (out->kind) {
     case Operation::kDropShadow:
-      return argument != nullptr && argument->IsA(StyleValueClass::kShadow) &&
-             ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow);
+      if (argument == nullptr || !argument->IsA(StyleValueClass::kShadow) ||
+          !ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow)) {
+        return false;
+      }
+      // A shadow without a colour takes the element's text colour as it stands.
+      if (out->shadow.color.IsCurrentColor()) {
+        out->shadow.color = StyleColor::FromArgb(S(state).font().color);
+      }
+      return true;
     case Operation::kHueRotate:
       out->amount = 0;
       if (argument == nullptr) return true;
@@ -363,6 +371,9 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
   FilterListRef filters = FilterListRef::Create();
   runtime_base::FilterOperationList* data =
       runtime_base::FilterOperationList::MutableAccess(&filters);
+  // Each operation counts the use of its kind: references 1014, then the functions in order.
+  constexpr uint16_t kFirstFilterFeature = 1014;
+  std::vector<uint16_t> features;
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
     runtime_base::FilterOperation operation;
@@ -375,7 +386,11 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
                !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
       return;
     }
+    features.push_back(static_cast<uint16_t>(kFirstFilterFeature + operation.kind));
     data->operations.push_back(std::move(operation));
+  }
+  if (Document* document = state.document()) {
+    for (uint16_t feature : features) document->CountFeatureUse(feature);
   }
   SetFilters(style, id, std::move(filters));
 }

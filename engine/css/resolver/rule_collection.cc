@@ -9,12 +9,20 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
+namespace {
+
+// Slots assigned to slots: more nested shadow trees than this are not followed.
+constexpr int32_t kMaximumSlotChain = 1024;
+
+}  // namespace
 
 void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules) {
   collector->ClearBatch();
@@ -34,10 +42,8 @@ void CollectDefaultDeclarations(DeclarationCollector* collector) {
   collector->matching_default_rules = false;
 }
 
-void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
-                               DeclarationCollector* collector) {
-  // FIXME: host, slot and boundary-crossing rules of shadow trees join here once shadow-tree
-  // styling exists; the element's own scope is all there is until then.
+void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
+                                     DeclarationCollector* collector) {
   if (data != nullptr) {
     collector->ClearBatch();
     data->CollectMatchingRules(collector, 0);
@@ -47,6 +53,60 @@ void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* in
     collector->AddDeclarations(inline_style, !inline_style->is_mutable());
   }
   collector->list()->AddOriginBoundary();
+}
+
+void CollectHostDeclarations(StyleEngineState* state, const Element& element,
+                             DeclarationCollector* collector) {
+  // A host's legacy roots are walked from the first, younger ones after it; the first root of
+  // another kind is the last.
+  for (ShadowRoot* root = element.FirstShadowRoot(); root != nullptr;
+       root = root->younger_shadow_root()) {
+    if (const ScopedRuleData* data = state->RuleDataForScope(root)) {
+      collector->ClearBatch();
+      data->CollectMatchingHostRules(collector, 0);
+      collector->SortAndTransfer();
+      collector->list()->AddOriginBoundary();
+    }
+    if (root->kind() != kShadowRootLegacy) break;
+  }
+}
+
+void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
+                             DeclarationCollector* collector) {
+  // The slots the element is shown through, innermost first: its own slot, then the slot that
+  // slot is assigned to in the next shadow tree out, and so on.
+  std::vector<std::pair<const Element*, const ScopedRuleData*>> slots;
+  const Node* slottable = &element;
+  for (int32_t depth = 0; depth < kMaximumSlotChain; ++depth) {
+    Node* parent = slottable->parentNode();
+    if (parent == nullptr || !parent->IsElementNode()) break;
+    const Element* slot = FindSlotForNode(slottable);
+    if (slot == nullptr) break;
+    slots.emplace_back(slot, state->RuleDataForScope(slot->scope()));
+    slottable = slot;
+  }
+  // Outermost first, so that the innermost tree's rules win among them.
+  for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
+    if (it->second == nullptr) continue;
+    collector->ClearBatch();
+    it->second->CollectMatchingSlottedRules(collector, 0, *it->first);
+    collector->SortAndTransfer();
+    collector->list()->AddOriginBoundary();
+  }
+}
+
+void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+                               DeclarationCollector* collector) {
+  const Element& element = collector->element();
+  if (state != nullptr) {
+    CollectHostDeclarations(state, element, collector);
+    CollectSlotDeclarations(state, element, collector);
+  }
+  // FIXME: an element of a scope without rules of its own takes its parent scope's rules when
+  // it has a part name; part names do not exist yet.
+  const ScopedRuleData* data =
+      state != nullptr ? state->RuleDataForScope(element.scope()) : nullptr;
+  CollectElementScopeDeclarations(data, inline_style, collector);
 }
 
 namespace {
@@ -99,18 +159,26 @@ void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_s
   CollectPresentationalDeclarations(collector);
   // Only HTML and vector-graphics elements have an inline style.
   if (!collector->element().IsStyledElement()) inline_style = nullptr;
-  const ScopedRuleData* data =
-      state != nullptr ? state->RuleDataForScope(collector->element().scope()) : nullptr;
-  CollectAuthorDeclarations(data, inline_style, collector);
+  CollectAuthorDeclarations(state, inline_style, collector);
 }
 
 StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
                                const InternedString& name) {
   if (state == nullptr) return nullptr;
-  ScopedRuleData* data = state->RuleDataForScope(element.scope());
-  if (data == nullptr) return nullptr;
-  if (StyleRule* rule = data->FindKeyframesRule(name)) return rule;
-  data->set_unresolved_keyframes(true);
+  // The element's shadow trees (a host's animations may name their keyframes), then its own
+  // scope.
+  std::vector<ScopedRuleData*> searched;
+  for (ShadowRoot* root = element.FirstShadowRoot(); root != nullptr;
+       root = root->younger_shadow_root()) {
+    if (ScopedRuleData* data = state->RuleDataForScope(root)) searched.push_back(data);
+    if (root->kind() != kShadowRootLegacy) break;
+  }
+  if (ScopedRuleData* data = state->RuleDataForScope(element.scope())) searched.push_back(data);
+  for (ScopedRuleData* data : searched) {
+    if (StyleRule* rule = data->FindKeyframesRule(name)) return rule;
+  }
+  // A rule of that name added to any of them later restyles its scope.
+  for (ScopedRuleData* data : searched) data->set_unresolved_keyframes(true);
   return nullptr;
 }
 

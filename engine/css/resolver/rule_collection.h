@@ -2,8 +2,9 @@
 // which order, and where the origins and author scopes of the MatchedDeclarationList fall: the
 // default sheet first (the default origin), then the presentational hints of an HTML or
 // vector-graphics element (its presentation-attribute style, its class's further style, and for
-// dir=auto the direction of its content), then the author rules of the element's tree scope,
-// then the element's inline style, closing one author scope. The hints count as author entries,
+// dir=auto the direction of its content), then the host rules of its shadow trees and the
+// slotted rules of the slots it is shown through (one author scope each), then the author rules
+// of the element's tree scope with the element's inline style, closing the last author scope. The hints count as author entries,
 // before every author rule, so any author rule overrides them.
 //
 //   MatchedDeclarationList list;
@@ -48,14 +49,24 @@ const PropertySet* AutoDirectionPropertySet(int32_t direction);
 void CollectDefaultDeclarations(DeclarationCollector* collector);
 // One rule set as its own batch (cascade order 0).
 void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules);
-// The rules of the element's scope, then the inline style, closing the scope.
-void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
+// The author declarations of the collector's element, one author scope each: the host rules of
+// each of its shadow trees, the ::slotted() rules of each slot it is shown through (outermost
+// first), then the rules of its own scope with the inline style (may be null). An empty scope
+// leaves no boundary. `state` may be null (no author rules).
+void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector);
+void CollectHostDeclarations(StyleEngineState* state, const Element& element,
+                             DeclarationCollector* collector);
+void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
+                             DeclarationCollector* collector);
+// The rules of one scope, then the inline style (may be null), closing the scope.
+void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
+                                     DeclarationCollector* collector);
 // The selector-list texts of the watched-selector rules of `state` that match `element`, in
 // cascade order, each rule once; none without watched selectors.
 std::vector<std::string> MatchWatchedSelectors(StyleEngineState* state, const Element& element);
-// The keyframes rule of that name in the element's scope; a miss marks the scope's data so that
-// a rule added later restyles it.
+// The keyframes rule of that name in the element's shadow trees, else in its own scope; a miss
+// marks every searched scope's data so that a rule added later restyles it.
 StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
                                const InternedString& name);
 

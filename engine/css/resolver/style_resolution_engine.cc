@@ -156,12 +156,27 @@ bool StyleResolutionEngine::IsPlaceholderStyle(const ComputedStyle* style) {
   return style != nullptr && style == g_placeholder_style;
 }
 
-ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
+ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle(float effective_zoom) {
   ComputedStyle* style = CreateInitialStyle();
+  if (effective_zoom != style->EffectiveZoom()) {
+    style->MutableInheritedExtra()->effective_zoom = effective_zoom;
+  }
   FontAssembler builder;
   builder.SetSize(FontSizeValue{4, false, 0});
   builder.CreateFont(style);
   return style;
+}
+
+float StyleResolutionEngine::FramePageZoom() const {
+  float device_scale = 0;
+  float page_zoom = 1;
+  InProcessFrame* frame = document_ != nullptr ? document_->frame() : nullptr;
+  if (frame == nullptr ||
+      !DomServices::Current().frame->PageScaleFactors(frame, &device_scale, &page_zoom) ||
+      !(page_zoom > 0) || !(page_zoom < kMaximumZoom)) {
+    return 1;
+  }
+  return page_zoom;
 }
 
 ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
@@ -210,8 +225,8 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
   } else {
-    // The root inherits from a clone of the initial style.
-    state.SetStyle(CreateInitialElementStyle());
+    // The root inherits from a clone of the initial style, at the frame's page zoom.
+    state.SetStyle(CreateInitialElementStyle(FramePageZoom()));
     ComputedStyle* clone = ComputedStyle::CreateCopy(*state.style());
     state.SetParentStyle(clone);
     clone->Retain();
@@ -268,6 +283,33 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
     element->document()->SetTextColor(style->font().color);
   }
+  return state.TakeStyle();
+}
+
+ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
+    Element* element, int32_t kind, const MatchedDeclarationList& list,
+    ComputedStyle* parent_style, const StyleResolveOptions& options) {
+  if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
+  ++statistics_.elements_styled;
+  ElementStyleContext context =
+      ElementStyleContext::ForElement(element, options.root_element_style);
+  StyleResolutionState state(document_, context, parent_style, nullptr);
+  FollowFramesViewport();
+  state.SetViewport(viewport_);
+  state.SetStyle(CreateInheritingStyle(*parent_style));
+  state.SetHasParentNode(true);
+  ComputedStyle* style = state.style();
+  // The kind is known before the declarations apply: generated content reads it.
+  SetPseudoKind(style, static_cast<uint32_t>(kind));
+  (void)ApplyMatchedDeclarations(&cache_, state, list);
+  ++statistics_.full_applications;
+  SetCascadedDisplayKind(style, DisplayKindOf(*style));
+  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    if (element->document() != nullptr) element->document()->set_has_viewport_units();
+  }
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
   return state.TakeStyle();
 }
 

@@ -125,6 +125,15 @@ class StyleResolutionEngine {
                                      ComputedStyle* parent_style,
                                      const StyleResolveOptions& options);
 
+  // The style of `element`'s pseudo-element of `kind` from `list` (the rules matched for that
+  // pseudo-element), inheriting from `parent_style` (the element's style, or its layout parent's
+  // for an element kept without a box): one new reference, carrying the pseudo kind. Null when
+  // the list is empty or there is no parent style.
+  ComputedStyle* ResolvePseudoElementStyle(Element* element, int32_t kind,
+                                           const MatchedDeclarationList& list,
+                                           ComputedStyle* parent_style,
+                                           const StyleResolveOptions& options);
+
   // The depth of the style recalculation's walk; the walk raises it before restyling an
   // element's children and lowers it afterwards.
   uint32_t sharing_depth() const { return sharing_depth_; }
@@ -142,8 +151,10 @@ class StyleResolutionEngine {
   }
   static constexpr uint32_t kSharingRingCount = 32;
 
-  // A fresh initial style with its font built.
-  ComputedStyle* CreateInitialElementStyle();
+  // A fresh initial style with its font built, at `effective_zoom`.
+  ComputedStyle* CreateInitialElementStyle(float effective_zoom = 1);
+  // The page zoom of the document's frame (1 without frame or for a factor out of range).
+  float FramePageZoom() const;
   // The document node's own style: block, absolutely positioned, zoom 1.
   ComputedStyle* CreateDocumentStyle();
   // The style of a text node: its parent's (one more reference), or the initial style.

@@ -255,6 +255,13 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleWidth, "2px"},
       {"column-rule-style: groove", kPropertyColumnRuleStyle, "groove"},
       {"background-position-x: left, 10px, center", kPropertyBackgroundPositionX, "0%, 10px, 50%"},
+      // From the far edge a position is 100% less its offset; from the near edge the offset.
+      {"background-position: right 10px top 5%", kPropertyBackgroundPositionX,
+       "calc(100% - 10px)"},
+      {"background-position: left 10px bottom 5%", kPropertyBackgroundPositionY, "95%"},
+      {"background-position: left 10px bottom 5%", kPropertyBackgroundPositionX, "10px"},
+      // A border width past what the edge word holds keeps the largest it can.
+      {"border-top: 1e9px solid", kPropertyBorderTopWidth, "1.04858e+06px"},
       {"background-size: 10px auto, cover, 1px 2px", kPropertyBackgroundSize,
        "10px, cover, 1px 2px"},
       {"background: url(a.png) left top / 10px repeat-x fixed padding-box",
@@ -273,6 +280,8 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"justify-content: center", kPropertyJustifyContent, "center"},
       {"align-self: safe end", kPropertyAlignSelf, "end safe"},
       {"align-items: first baseline", kPropertyAlignItems, "baseline"},
+      {"align-self: last baseline", kPropertyAlignSelf, "last baseline"},
+      {"align-self: end safe", kPropertyAlignSelf, "end safe"},
       {"justify-items: legacy left", kPropertyJustifyItems, "legacy left"},
       {"justify-items: legacy", kPropertyJustifyItems, "legacy"},
       {"justify-self: stretch", kPropertyJustifySelf, "stretch"},
@@ -298,6 +307,15 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"border-top-left-radius: 2px 10%", kPropertyBorderTopLeftRadius, "2px 10%"},
       {"text-decoration-line: underline line-through", kPropertyTextDecorationLine,
        "underline line-through"},
+      // Mutually referring custom properties are both invalid: a reference to either takes its
+      // fallback, and so does a third property that refers to one of them.
+      {"--a: var(--b); --b: var(--a); margin-left: var(--a, 7px)", kPropertyMarginLeft, "7px"},
+      {"--a: var(--b); --b: var(--a); --c: var(--a, 5px); margin-left: var(--c)",
+       kPropertyMarginLeft, "5px"},
+      {"--a: var(--a); margin-left: var(--a, 6px)", kPropertyMarginLeft, "6px"},
+      {"--a: 2px; --b: var(--a); margin-left: var(--b)", kPropertyMarginLeft, "2px"},
+      // A line width below one pixel draws one pixel.
+      {"border-top: 0.5px solid", kPropertyBorderTopWidth, "1px"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
@@ -725,6 +743,38 @@ TEST(KeywordFieldTest, StoredValuesWithoutAKeywordGiveNone) {
   }
 }
 
+TEST_F(StyleResolutionTest, TransformOperationsKeepTheirParametersAndZoomTranslations) {
+  using runtime_base::TransformOperation;
+  using runtime_base::TransformOperationKind;
+  StyleValuePool& pool = StyleValuePool::Instance();
+  MutablePropertySet* zoom = MutablePropertySet::Create(0);
+  ASSERT_TRUE(zoom->SetEntry(PropertySetEntry{static_cast<uint32_t>(kPropertyZoom),
+                                              pool.CreateNumeric(2, kUnitNumber)}));
+  MatchedDeclarationList zoomed;
+  zoomed.SetAuthorStartIndex();
+  zoomed.Append(zoom, kLinkMatchAll, kAllowedAllProperties);
+  zoomed.AddOriginBoundary();
+  ComputedStyle* parent = Resolve(zoomed);
+  ComputedStyle* style =
+      ResolveText("transform: matrix(1, 0, 0, 1, 5, 6) rotate3d(0, 0, 2, 90deg)", parent);
+  const std::vector<TransformOperation>& operations = style->extra().transform->operations;
+  ASSERT_EQ(operations.size(), 2u);
+  // The matrix's translation is a length: it zooms; its other numbers do not.
+  EXPECT_EQ(operations[0].kind, TransformOperationKind::kMatrix);
+  EXPECT_EQ(operations[0].numbers[0], 1);
+  EXPECT_EQ(operations[0].numbers[4], 10);
+  EXPECT_EQ(operations[0].numbers[5], 12);
+  // The rotation's axis is kept as given, not normalised.
+  EXPECT_EQ(operations[1].kind, TransformOperationKind::kRotate3D);
+  EXPECT_EQ(operations[1].numbers[2], 2);
+  EXPECT_EQ(operations[1].numbers[3], 90);
+  // An operation with a NaN parameter equals nothing, not even itself.
+  TransformOperation nan =
+      TransformOperation::Rotate(TransformOperationKind::kRotate, 0, 0, 1, std::nan(""));
+  EXPECT_FALSE(nan == nan);
+  EXPECT_TRUE(operations[1] == operations[1]);
+}
+
 TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   StyleValuePool& pool = StyleValuePool::Instance();
   auto resolve_zoom = [&](const StyleValue* zoom, ComputedStyle* parent) {
@@ -741,6 +791,13 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   ComputedStyle* child = resolve_zoom(pool.CreateNumeric(200, kUnitPercentage), parent);
   EXPECT_EQ(child->rect().zoom, 2);
   EXPECT_EQ(child->EffectiveZoom(), 3);
+  // A zero zoom, as a number or a percentage, only takes the parent's effective zoom again.
+  for (const StyleValue* zero :
+       {pool.CreateNumeric(0, kUnitNumber), pool.CreateNumeric(0, kUnitPercentage)}) {
+    ComputedStyle* reset = resolve_zoom(zero, parent);
+    EXPECT_EQ(reset->rect().zoom, 1);
+    EXPECT_EQ(reset->EffectiveZoom(), 1.5f);
+  }
   // Font sizes follow the effective zoom; the computed text divides it out again.
   EXPECT_EQ(child->FontSize(), 48);
   EXPECT_EQ(Text(*child, kPropertyFontSize), "16px");

@@ -77,6 +77,14 @@ inline runtime_base::StyleImage* GradientLayerImage(const GradientStyleValue* gr
 inline GradientStyleValue* GradientOfLayerImage(const runtime_base::StyleImage* image) {
   return reinterpret_cast<GradientStyleValue*>(const_cast<runtime_base::StyleImage*>(image));
 }
+// A layer image slot holds a gradient or an image named by URL (class 13), kept the same way;
+// the value's class tells them apart.
+inline runtime_base::StyleImage* ValueLayerImage(const StyleValue* value) {
+  return reinterpret_cast<runtime_base::StyleImage*>(const_cast<StyleValue*>(value));
+}
+inline const StyleValue* StyleValueOfLayerImage(const runtime_base::StyleImage* image) {
+  return reinterpret_cast<const StyleValue*>(image);
+}
 
 // False as soon as one coloured stop resolves to a colour that is not fully opaque.
 bool GradientKnownToBeOpaque(const GradientStyleValue& gradient,

@@ -1,5 +1,6 @@
-// Replacing an element by parsed markup, inserting at the four positions around and inside an
-// element, and the joined text of an element's text children.
+// Replacing an element, or the children of an element or a shadow root, by parsed markup,
+// inserting at the four positions around and inside an element, and the joined text of an
+// element's text children.
 
 #include <stdint.h>
 
@@ -103,6 +104,18 @@ RefString Element::OuterHtml(BindingErrorState* errors) const {
 
 RefString Element::InnerHtml(BindingErrorState* errors) const {
   return CreateFragmentMarkup(*this, MarkupScope::kChildrenOnly, errors);
+}
+
+RefString ShadowRoot::InnerHtml(BindingErrorState* errors) const {
+  return CreateFragmentMarkup(*this, MarkupScope::kChildrenOnly, errors);
+}
+
+// The host is the context the markup is parsed in, as its own children would be.
+void ShadowRoot::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
+  DocumentFragment* fragment = ParseFragment(DocumentFragment::document(), host(), markup);
+  if (errors->HadError()) return;
+  RemoveChildren();
+  AppendChild(fragment, errors);
 }
 
 void Element::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {

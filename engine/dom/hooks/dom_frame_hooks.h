@@ -53,6 +53,8 @@ class DomFrameHooks {
   virtual Element* OwnerElementOf(InProcessFrame* frame) { return nullptr; }
   // The frame is told that its document was attached.
   virtual void FrameDidAttachDocument(InProcessFrame* frame) = 0;
+  // A document of `frame` used `feature`: the page's recorder counts it (the base: no pages).
+  virtual void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) {}
   // The frame's input handling recomputes its hover state soon.
   virtual void ScheduleHoverStateUpdate(InProcessFrame* frame) = 0;
   // The frame's owner element forgets its embedded view (teardown).

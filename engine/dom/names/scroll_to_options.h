@@ -29,12 +29,14 @@ struct ScrollToOptions {
 };
 
 // How a scroll into view places a rectangle along one axis: only as far as needed to bring it
-// to the nearer edge, centred when it is not fully shown, or always at the start or the end.
+// to the nearer edge, centred when it is not fully shown, or always centred, at the start or at
+// the end.
 enum class ScrollAlignment : uint8_t {
   kToEdgeIfNeeded,
   kCenterIfNeeded,
   kTopAlways,
   kBottomAlways,
+  kCenterAlways,
 };
 
 // The scroll position along one axis that shows the range [start, start + length) in a

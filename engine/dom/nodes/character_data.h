@@ -100,7 +100,7 @@ class Text : public CharacterData {
   // from its parent's style; the style marks are cleared.
   void RecalculateTextStyle(int32_t change);
   // Attachment makes the text's layout node when its layout parent takes one.
-  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
 
   // A new node of the same class and document holding `data`.
   virtual Text* CloneWithData(const RefString& data);

@@ -889,8 +889,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
                                                        const RefString& type, uint32_t flags,
                                                        BindingErrorState* errors);
 
-  // The feature-use counter: how often each feature was used by script of this document.
-  void CountFeatureUse(uint16_t feature_id) { ++feature_uses_[feature_id]; }
+  // The feature-use counter: how often each feature was used by script of this document; the
+  // page of the document's frame counts its first use in the page load too.
+  void CountFeatureUse(uint16_t feature_id) {
+    ++feature_uses_[feature_id];
+    CountFeatureOnPage(feature_id);
+  }
+  void CountFeatureOnPage(uint16_t feature_id);
   int32_t FeatureUseCount(uint16_t feature_id) const {
     auto found = feature_uses_.find(feature_id);
     return found != feature_uses_.end() ? found->second : 0;

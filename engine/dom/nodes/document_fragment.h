@@ -52,6 +52,8 @@ inline constexpr int32_t kShadowRootClosed = 3;
 class ShadowRoot final : public DocumentFragment, public NodeScope {
  public:
   static constexpr const char* kNodeClassName = "ShadowRoot";
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // The scope's id map answers for the whole shadow tree.
   using NodeScope::GetElementById;
   // A shadow root of `kind` for `host`, in the host's document; its scope's parent is the host's.
@@ -69,6 +71,10 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   Node* Clone(bool deep) override { return nullptr; }
   // Shadow roots are never cloned: reports NotSupportedError and gives null, deep or not.
   Node* CloneNode(bool deep, BindingErrorState* errors);
+  // The markup of the root's children, and their replacement by `markup` parsed as the children
+  // of the host would be (element_markup_insertion.cc).
+  RefString InnerHtml(BindingErrorState* errors = nullptr) const;
+  void SetInnerHtml(const RefString& markup, BindingErrorState* errors);
   // Registers the root with the shadow root that contains its host (only the oldest legacy root
   // of a host does, and only while connected) and takes the host's connected and shadow-tree
   // state; RemovedFrom undoes the registration.

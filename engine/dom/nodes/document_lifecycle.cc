@@ -9,7 +9,6 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/dom/nodes/tree_traversal.h"
 
 namespace engine {
 namespace {
@@ -58,6 +57,8 @@ bool Document::NeedsLayoutTreeUpdate() const {
   if (!IsActive() || ViewOfFrame(frame_) == nullptr) return false;
   if (NeedsStyleRecalc()) return true;
   if (HasFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsStyleInvalidation)) return true;
+  // A distribution left for later would move boxes after the layout that placed them.
+  if (HasFlag(kNodeChildNeedsDistribution)) return true;
   return layout_view_ != nullptr &&
          DomServices::Current().layout->NeedsLayoutTreeRebuild(layout_view_);
 }
@@ -107,13 +108,10 @@ void Document::RunStyleUpdate() {
     services.style->EvaluateMediaQueryLists(style_engine_);
   }
   // FIXME: pending generated content is rebuilt here once elements keep it.
-  if (HasFlag(kNodeChildNeedsDistribution)) {
-    // FIXME: distribution to slots and insertion points is recalculated once they exist; until
-    // then the marks only need clearing.
-    for (Node* node = this; node != nullptr; node = TreeTraversal::NextWithin(node, this)) {
-      node->ClearFlag(kNodeChildNeedsDistribution);
-    }
-  }
+  // Slots and insertion points take their nodes before the styles are recalculated: the flat
+  // tree the recalculation and the layout tree follow is read from them, and a host child that
+  // lost its place gives up its box here.
+  if (HasFlag(kNodeChildNeedsDistribution)) UpdateDistribution();
   services.style->UpdateActiveStyle(style_engine_);
   if (HasFlag(kNodeNeedsStyleInvalidation | kNodeChildNeedsStyleInvalidation)) {
     services.style->InvalidateStyle(style_engine_, *this);
@@ -165,6 +163,10 @@ void Document::RecalcStyle() {
   ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
   services.style->ClearResolverRecalcCache(style_engine_);
   lifecycle_state_ = kLifecycleStyleClean;
+}
+
+void Document::CountFeatureOnPage(uint16_t feature_id) {
+  if (frame_ != nullptr) DomServices::Current().frame->CountFeatureOnPage(frame_, feature_id);
 }
 
 void Document::RunStyleAndLayoutUpdate() {

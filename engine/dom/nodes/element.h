@@ -134,19 +134,35 @@ class Element : public ParentNode {
   // The element's layout node for the context's style (when the layout needs one), else the style
   // kept as the non-attached style when its display kind is kept without a box; then the shadow
   // roots' layout and the children's.
-  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  // The after, backdrop and first-letter pseudo-elements, once the children are attached.
+  void FinishLayoutAttachment(const LayoutAttachContext& context) override;
   // After a move between documents of which exactly one is in quirks mode, id and class are set
   // again so that their derived values take the new document's case rules.
   void DidMoveToNewDocument(Document* old_document) override;
   // Tears the layout down; a plain detach (not a reattach) also gives up the hover, active and
   // focus-within states (bits 1, 2, 4 and 32), keeping focused and dragged.
-  void DetachLayoutTree(const LayoutAttachContext& context) override;
+  void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  void FinishLayoutDetachment(const LayoutAttachContext& context) override;
 
   // Style recalculation (lifecycle state 3). `change` is the restyle scope handed down: 0 none,
   // 1 no inherit, 2 update pseudo-elements, 3 independent inherit, 4 inherit, 5 force, 6
   // reattach. A marked element (or any element under a change of 3 or more) resolves its style
   // again, compares it with the old one and hands the result down to its children, last first.
+  // The walk keeps a stack of its own, so a tree of any depth takes no native stack in
+  // proportion to its depth.
   void RecalculateStyle(int32_t change);
+  // The walk's per-element steps. Before the children: the element's own style and its before
+  // pseudo-element; false when its children are not walked (the element is then done).
+  // `state->change` comes in as the change handed to the element and goes out as the one for
+  // its children. After them: the other pseudo-elements and the closing of the element's scope.
+  struct StyleRecalcState {
+    int32_t change = 0;
+    bool own_hooks = false;
+    bool child_needed_recalc = false;
+  };
+  bool RecalculateStyleBeforeChildren(StyleRecalcState* state);
+  void RecalculateStyleAfterChildren(const StyleRecalcState& state);
   // Resolves and stores the element's own style; answers the change for its descendants.
   int32_t RecalculateOwnStyle(int32_t change);
   // The element's current computed style: its layout node's, else the one it keeps without one.

@@ -3,6 +3,8 @@
 
 #include "engine/dom/nodes/event_path.h"
 
+#include <vector>
+
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_target.h"
@@ -29,10 +31,19 @@ bool IsScopeRoot(const Node* node) {
   return node->scope() != nullptr && node->scope()->root_node() == node;
 }
 
-// The enclosing scope used for retargeting.
-// FIXME: a legacy shadow root with an older root continues at the older root's scope once
-// event paths visit the older roots that legacy insertion points show.
-NodeScope* ParentInScopeChain(const NodeScope* scope) { return scope->parent_scope(); }
+// The enclosing scope used for retargeting: a legacy shadow root with an older root continues at
+// the older root's scope (the tree it shows at its shadow insertion point), any other at its
+// parent scope.
+NodeScope* ParentInScopeChain(const NodeScope* scope) {
+  const Node* root = scope->root_node();
+  if (root != nullptr && root->IsShadowRoot()) {
+    const auto* shadow_root = static_cast<const ShadowRoot*>(root);
+    if (shadow_root->kind() == kShadowRootLegacy && shadow_root->OlderShadowRoot() != nullptr) {
+      return shadow_root->OlderShadowRoot();
+    }
+  }
+  return scope->parent_scope();
+}
 
 // A scope whose shadow root hides its tree from the scopes around it: closed and built-in roots.
 bool IsClosedScope(const NodeScope* scope) {
@@ -200,16 +211,22 @@ void EventPath::Initialize() {
 }
 
 void EventPath::CollectNodes() {
-  // Distribution is brought up to date first: a host child assigned to a slot continues at the
-  // slot, not at its parent.
-  // FIXME: a node distributed to legacy insertion points does not continue at them yet (their
-  // list is DestinationInsertionPoints) nor at the older roots they show.
+  // Distribution is brought up to date first: a node shown at legacy insertion points continues
+  // at them, and a host child assigned to a slot at the slot, not at its parent.
   node_->UpdateDistribution();
   PathNodes nodes;
   nodes.Append(node_);
   Node* current = node_;
+  std::vector<Node*> legacy_steps;
   while (current != nullptr) {
     if (event_ != nullptr && current->EndsEventPathFor(*event_)) break;
+    legacy_steps.clear();
+    current->CollectLegacyEventPathSteps(&legacy_steps);
+    if (!legacy_steps.empty()) {
+      for (Node* step : legacy_steps) nodes.Append(step);
+      current = legacy_steps.back();
+      continue;
+    }
     if (!IsScopeRoot(current) && current->IsChildOfAuthorShadowHost()) {
       if (Element* slot = current->SlotAssignedTo()) {
         nodes.Append(slot);

@@ -19,10 +19,10 @@
 // the window of the last entry's document and the target seen from there; it stays empty for
 // load events and for paths that do not end at a document.
 //
-// A host child assigned to a slot of an open or closed shadow tree continues at that slot.
-// FIXME: legacy insertion points (DestinationInsertionPoints lists a node's) do not take their
-// place in the path yet; touch lists (each scope's, made on first use) are adjusted
-// once touch events exist.
+// A node shown at legacy insertion points continues at them (a shadow point after the older root
+// it shows), and the scope of a legacy root with an older root is retargeted within the older
+// root's; a host child assigned to a slot of an open or closed shadow tree continues at that slot.
+// FIXME: touch lists (each scope's, made on first use) are adjusted once touch events exist.
 //
 // An event with a related target (focus events) has it adjusted per scope: AdjustForRelatedTarget
 // gives each scope context the related target as that scope sees it, and cuts the path where the

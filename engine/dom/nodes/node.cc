@@ -2,6 +2,7 @@
 #include "engine/dom/nodes/accessible_element_properties.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/check/check.h"
@@ -137,11 +138,70 @@ void Node::set_parent_field(Node* parent) {
 
 // Layout attachment. ------------------------------------------------------------------------------
 
-void Node::AttachLayoutTree(const LayoutAttachContext&) {
+namespace {
+
+// One pending step of a layout walk: a node to begin, or one whose children are done.
+struct LayoutWalkStep {
+  Node* node;
+  LayoutAttachContext context;
+  bool finish;
+};
+
+// Pushes `below` so that its first node is walked next.
+void PushBelow(const LayoutWalkList& below, std::vector<LayoutWalkStep>* steps) {
+  for (auto item = below.rbegin(); item != below.rend(); ++item) {
+    steps->push_back({item->node, item->context, false});
+  }
+}
+
+}  // namespace
+
+void Node::AttachLayoutTree(const LayoutAttachContext& context) {
+  std::vector<LayoutWalkStep> steps;
+  LayoutWalkList below;
+  steps.push_back({this, context, false});
+  while (!steps.empty()) {
+    LayoutWalkStep step = steps.back();
+    steps.pop_back();
+    if (step.finish) {
+      step.node->FinishLayoutAttachment(step.context);
+      continue;
+    }
+    // A node listed below another is attached only if it still waits for it when its turn comes.
+    if (step.node != this && step.node->StyleChangeType() != kNodeReattachStyleChange) continue;
+    below.clear();
+    step.node->AttachLayoutNode(step.context, &below);
+    steps.push_back({step.node, step.context, true});
+    PushBelow(below, &steps);
+  }
+}
+
+void Node::DetachLayoutTree(const LayoutAttachContext& context) {
+  // Views of frames below an element are moved once its whole subtree is down.
+  std::optional<ViewUpdateSuspendScope> suspend;
+  if (IsElementNode()) suspend.emplace();
+  std::vector<LayoutWalkStep> steps;
+  LayoutWalkList below;
+  steps.push_back({this, context, false});
+  while (!steps.empty()) {
+    LayoutWalkStep step = steps.back();
+    steps.pop_back();
+    if (step.finish) {
+      step.node->FinishLayoutDetachment(step.context);
+      continue;
+    }
+    below.clear();
+    step.node->DetachLayoutNode(step.context, &below);
+    steps.push_back({step.node, step.context, true});
+    PushBelow(below, &steps);
+  }
+}
+
+void Node::FinishLayoutAttachment(const LayoutAttachContext&) {
   ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
 }
 
-void Node::DetachLayoutTree(const LayoutAttachContext&) {
+void Node::FinishLayoutDetachment(const LayoutAttachContext&) {
   if (LayoutNode* layout_node = GetLayoutNode()) {
     DomServices::Current().layout->DestroyLayoutNode(layout_node);
     SetLayoutNode(nullptr);
@@ -150,26 +210,31 @@ void Node::DetachLayoutTree(const LayoutAttachContext&) {
   flags_ = (flags_ & ~kNodeStyleChangeMask) | kNodeReattachStyleChange;
 }
 
-void ParentNode::AttachLayoutTree(const LayoutAttachContext& context) {
+void ParentNode::AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
   for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
-    if (child->StyleChangeType() == kNodeReattachStyleChange)
-      child->AttachLayoutTree(child_context);
+    below->push_back({child, child_context});
   }
+}
+
+void ParentNode::FinishLayoutAttachment(const LayoutAttachContext&) {
   ClearFlag(kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask | kNodeChildNeedsLayoutReattach);
   ClearFlag(kNodeNeedsLayoutReattach);
 }
 
-void ParentNode::DetachLayoutTree(const LayoutAttachContext& context) {
+void ParentNode::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
   child_context.clear_invalidation = true;
   for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
-    child->DetachLayoutTree(child_context);
+    below->push_back({child, child_context});
   }
+}
+
+void ParentNode::FinishLayoutDetachment(const LayoutAttachContext& context) {
   SetFlag(kNodeChildNeedsStyleRecalc);
-  Node::DetachLayoutTree(context);
+  Node::FinishLayoutDetachment(context);
 }
 
 // Insertion and removal hooks. --------------------------------------------------------------------

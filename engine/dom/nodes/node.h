@@ -42,6 +42,7 @@ namespace engine {
 
 class BindingErrorState;
 class Document;
+struct NodeOrText;
 class Element;
 class ElementExtraData;
 class LayoutNode;
@@ -80,6 +81,14 @@ struct LayoutAttachContext {
   bool performing_reattach = false;
   bool clear_invalidation = false;
 };
+
+// The nodes one step of a layout attach or detach hands on to, with the context each is walked
+// with, in the order they are walked (see Node::AttachLayoutTree).
+struct LayoutWalkItem {
+  Node* node;
+  LayoutAttachContext context;
+};
+using LayoutWalkList = std::vector<LayoutWalkItem>;
 
 class Node : public EventTarget {
  public:
@@ -309,8 +318,23 @@ class Node : public EventTarget {
   virtual bool IsFrameOwnerElement() const { return false; }
   // Whether a child of `type` may be inserted (a container's own rule).
   virtual bool ChildTypeAllowed(NodeType type) const { return false; }
-  virtual void AttachLayoutTree(const LayoutAttachContext& context);
-  virtual void DetachLayoutTree(const LayoutAttachContext& context);
+  // Builds the layout of this node and of the nodes below it that are marked for a reattach
+  // (this node itself always), in tree order; DetachLayoutTree takes the layout of the node and
+  // its whole subtree down, children before their parents. Both walk with a stack of their own,
+  // so a tree of any depth takes no native stack in proportion to its depth: each class gives
+  // only its per-node steps below.
+  void AttachLayoutTree(const LayoutAttachContext& context);
+  void DetachLayoutTree(const LayoutAttachContext& context);
+  // The per-node steps of those walks. AttachLayoutNode makes what the node has before its
+  // children (its own layout node) and lists the nodes to attach below it, each attached when
+  // its turn comes only if it is still marked for a reattach; FinishLayoutAttachment runs once
+  // they are done. DetachLayoutNode gives up what goes before the children and lists the nodes to
+  // detach below it; FinishLayoutDetachment runs after them (the node's own layout node goes
+  // there, after its children's). An override calls its base class's step where it did before.
+  virtual void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {}
+  virtual void FinishLayoutAttachment(const LayoutAttachContext& context);
+  virtual void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {}
+  virtual void FinishLayoutDetachment(const LayoutAttachContext& context);
   // Told after the node (or an ancestor) was linked below `insertion_point`; 1 asks for
   // DidNotifySubtreeInsertions once the whole insertion is done.
   virtual int32_t InsertedInto(ParentNode* insertion_point);
@@ -332,6 +356,15 @@ class Node : public EventTarget {
   Node* AppendChild(Node* new_child, BindingErrorState* errors);
   Node* ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors);
   Node* RemoveChild(Node* old_child, BindingErrorState* errors);
+  // The conveniences that take nodes and texts (nodes_or_texts.h): inserted before or after this
+  // node, in its place, or as this container's first or last children; Remove takes the node out
+  // of its parent. Without a parent the sibling forms do nothing.
+  void Before(const std::vector<NodeOrText>& items, BindingErrorState* errors);
+  void After(const std::vector<NodeOrText>& items, BindingErrorState* errors);
+  void ReplaceWith(const std::vector<NodeOrText>& items, BindingErrorState* errors);
+  void Remove(BindingErrorState* errors);
+  void Prepend(const std::vector<NodeOrText>& items, BindingErrorState* errors);
+  void Append(const std::vector<NodeOrText>& items, BindingErrorState* errors);
 
   // Extra data, made on first need and kept for the node's life.
   NodeExtraData* EnsureExtraData();
@@ -397,6 +430,11 @@ class Node : public EventTarget {
   // The insertion points the node is shown at, innermost first, up to the first that lies in a
   // built-in or closed shadow tree (which stays hidden); a fixed list (element_shadow_v0.cc).
   StaticNodeList* GetDestinationInsertionPoints();
+  // The steps an event path takes from this node through the legacy insertion points that show
+  // it, appended to `out` in path order: each insertion point, an active shadow insertion point
+  // (the first of its tree) after the older root it shows. Nothing when no legacy insertion point
+  // shows the node (element_shadow_v0.cc).
+  void CollectLegacyEventPathSteps(std::vector<Node*>* out) const;
   // An attribute `name` of `owner` changed (name null: the children of this node changed): drops
   // what the live lists of the document and of this node and its ancestors found, when lists
   // that follow such a change exist.
@@ -479,8 +517,10 @@ class ParentNode : public Node {
   // SyntaxError in `errors` and returns null.
   Element* QuerySelector(const RefString& selectors, BindingErrorState* errors);
   StaticNodeList* QuerySelectorAll(const RefString& selectors, BindingErrorState* errors);
-  void AttachLayoutTree(const LayoutAttachContext& context) override;
-  void DetachLayoutTree(const LayoutAttachContext& context) override;
+  void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  void FinishLayoutAttachment(const LayoutAttachContext& context) override;
+  void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  void FinishLayoutDetachment(const LayoutAttachContext& context) override;
 
   // The child types elements and fragments take: elements, text, comments, processing
   // instructions and CDATA sections.

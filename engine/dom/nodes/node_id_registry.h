@@ -20,7 +20,7 @@
 #include "engine/heap/open_hash_table.h"
 
 namespace runtime_base {
-class GcTracer;
+struct GcTracer;
 }
 
 namespace engine {

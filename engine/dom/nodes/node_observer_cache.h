@@ -30,6 +30,10 @@ class NodeObserverCache {
   virtual void RemoveNodesOf(Document* document) = 0;
   // `document` finished loading: the top document (`top`) or one of its frames' documents.
   virtual void DidCompleteLoad(Document* document, bool top) = 0;
+  // A form control's value changed (stepping, a type's own value update).
+  virtual void ValueChanged(Node* node) {}
+  // A radio button left its group; `first_remaining` is the group's first member left.
+  virtual void RadioButtonLeftGroup(Node* first_remaining) {}
 };
 
 // Makes the cache of a top document.

@@ -56,7 +56,12 @@ void NodeScope::AddElementById(const InternedString& id, Element* element) {
   if (id.IsNull()) return;
   auto [bucket, is_new] = id_map_.Add(id.record());
   bucket->value.Append(element);
-  // FIXME: id observers of the scope are told once id observation exists.
+  if (id_observers_ != nullptr) id_observers_->NotifyObservers(id);
+}
+
+IdTargetObserverRegistry& NodeScope::EnsureIdTargetObservers() {
+  if (id_observers_ == nullptr) id_observers_ = std::make_unique<IdTargetObserverRegistry>();
+  return *id_observers_;
 }
 
 void NodeScope::RemoveElementById(const InternedString& id, Element* element) {
@@ -70,6 +75,7 @@ void NodeScope::RemoveElementById(const InternedString& id, Element* element) {
     break;
   }
   if (elements.empty()) id_map_.Remove(found);
+  if (id_observers_ != nullptr) id_observers_->NotifyObservers(id);
 }
 
 Element* NodeScope::FindAnchor(const RefString& name) const {

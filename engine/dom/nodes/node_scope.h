@@ -16,6 +16,9 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "engine/dom/nodes/id_target_observer_registry.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
@@ -50,6 +53,9 @@ class NodeScope {
   void AddElementById(const InternedString& id, Element* element);
   void RemoveElementById(const InternedString& id, Element* element);
   bool HasIdMap() const { return id_map_.table_size() != 0; }
+  // The observers of ids in the scope (made on first use); told by AddElementById and
+  // RemoveElementById.
+  IdTargetObserverRegistry& EnsureIdTargetObservers();
 
   // The HTML anchor whose name is `name` (ASCII case ignored in quirks mode), or the element of
   // that id; null for an empty name.
@@ -73,6 +79,7 @@ class NodeScope {
   Document* document_;
   NodeScope* parent_;
   IdMap id_map_;
+  std::unique_ptr<IdTargetObserverRegistry> id_observers_;
 };
 
 // Moves `node`'s subtree into `scope` (nothing when it is there already), telling the old

@@ -1,6 +1,9 @@
 // The child-list operations of ParentNode: the DOM Standard's checks, then linking or unlinking
 // with the notifications in their fixed order (see node.h and the comments of each step).
 
+#include <algorithm>
+#include <vector>
+
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
@@ -177,8 +180,14 @@ bool ParentNode::EnsurePreInsertionValidity(Node* new_child, Node* next, Node* o
   if (IsDocumentNode()) {
     return static_cast<const Document*>(this)->CanAcceptChild(new_child, next, old_child, errors);
   }
-  // A parentless node other than a document cannot be an ancestor of a connected parent.
-  if (new_child->IsContainerNode() &&
+  // A parentless node other than a document cannot be an ancestor of a connected parent, and a
+  // node without children or shadow roots is an ancestor of none (a copy being built, say).
+  auto* container = new_child->IsContainerNode() ? static_cast<ParentNode*>(new_child) : nullptr;
+  bool may_hold_parent =
+      container != nullptr &&
+      (new_child == this || container->first_child() != nullptr ||
+       (new_child->IsElementNode() && static_cast<Element*>(new_child)->Shadow() != nullptr));
+  if (may_hold_parent &&
       (new_child->IsDocumentNode() ||
        (!new_child->IsShadowRoot() && new_child->ParentOrShadowHostNode() != nullptr) ||
        !IsConnected())) {
@@ -645,12 +654,36 @@ void ParentNode::ParserTakeAllChildrenFrom(ParentNode* other) {
 }
 
 void ParentNode::CloneChildNodes(ParentNode* target) {
-  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
-    Node* clone = child->Clone(/*deep=*/true);
-    if (clone == nullptr) return;
+  // Each node is copied alone and appended to its parent's copy, in tree order, with a stack of
+  // pending nodes in place of native recursion so that a tree of any depth can be cloned.
+  struct Pending {
+    Node* source;
+    ParentNode* target;
+  };
+  std::vector<Pending> pending;
+  auto push_children = [&pending](ParentNode* source, ParentNode* copy) {
+    size_t first = pending.size();
+    for (Node* child = source->first_child(); child != nullptr; child = child->nextSibling()) {
+      pending.push_back({child, copy});
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+  };
+  push_children(this, target);
+  while (!pending.empty()) {
+    Pending next = pending.back();
+    pending.pop_back();
+    Node* clone = next.source->Clone(/*deep=*/false);
     BindingErrorState silent;
-    target->AppendChild(clone, &silent);
-    if (silent.HadError()) return;
+    if (clone != nullptr) next.target->AppendChild(clone, &silent);
+    if (clone == nullptr || silent.HadError()) {
+      // A child that cannot be copied ends its parent's copy there: its later siblings, which
+      // lie on top of the stack, are dropped.
+      while (!pending.empty() && pending.back().target == next.target) pending.pop_back();
+      continue;
+    }
+    if (next.source->IsContainerNode() && clone->IsContainerNode()) {
+      push_children(static_cast<ParentNode*>(next.source), static_cast<ParentNode*>(clone));
+    }
   }
 }
 

@@ -69,7 +69,7 @@ bool PseudoElement::NeedsLayoutNode(const ComputedStyle* style) const {
   return PseudoStyleWantsBox(style);
 }
 
-void PseudoElement::AttachLayoutTree(const LayoutAttachContext& context) {
+void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   DomServices& services = DomServices::Current();
   auto* style = static_cast<ComputedStyle*>(const_cast<void*>(context.style));
   ComputedStyle* resolved = nullptr;
@@ -79,7 +79,14 @@ void PseudoElement::AttachLayoutTree(const LayoutAttachContext& context) {
       SetLayoutNode(layout_node);
     }
   }
-  ParentNode::AttachLayoutTree(context);
+  // The box holds the style it was made with; the content items read it from the box.
+  if (resolved != nullptr) services.style->ReleaseStyle(resolved);
+  ParentNode::AttachLayoutNode(context, below);
+}
+
+void PseudoElement::FinishLayoutAttachment(const LayoutAttachContext& context) {
+  DomServices& services = DomServices::Current();
+  ParentNode::FinishLayoutAttachment(context);
   if (LayoutNode* box = GetLayoutNode()) {
     ComputedStyle* box_style = services.layout->StyleOfLayoutNode(box);
     int32_t box_kind = services.style->PseudoKindOfStyle(box_style);
@@ -97,7 +104,6 @@ void PseudoElement::AttachLayoutTree(const LayoutAttachContext& context) {
       }
     }
   }
-  if (resolved != nullptr) services.style->ReleaseStyle(resolved);
 }
 
 void PseudoElement::DidRecalcStyle(int32_t) {

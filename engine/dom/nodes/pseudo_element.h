@@ -48,7 +48,8 @@ class PseudoElement final : public Element {
   void Dispose();
   // A layout node when the style wants one; for before and after, one layout node per content
   // item that the box accepts (refused ones are destroyed; quotes are registered).
-  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  void FinishLayoutAttachment(const LayoutAttachContext& context) override;
   bool NeedsLayoutNode(const ComputedStyle* style) const;
   // The generated content below the box takes the box's style.
   void DidRecalcStyle(int32_t change) override;

@@ -168,8 +168,7 @@ void Text::UpdateLayoutNodeText(uint32_t offset, uint32_t length) {
   DomLayoutHooks& layout = *DomServices::Current().layout;
   LayoutNode* layout_node = GetLayoutNode();
   Document* document = this->document();
-  bool distribution_pending =
-      document != nullptr && document->HasFlag(kNodeChildNeedsDistribution);
+  bool distribution_pending = document != nullptr && document->HasFlag(kNodeChildNeedsDistribution);
   if (layout_node != nullptr && (distribution_pending || layout.TextStillNeedsLayoutNode(*this))) {
     layout.TextLayoutNodeDataChanged(layout_node, *this);
     return;
@@ -177,13 +176,12 @@ void Text::UpdateLayoutNodeText(uint32_t offset, uint32_t length) {
   DetachAndMarkForReattach();
 }
 
-void Text::AttachLayoutTree(const LayoutAttachContext& context) {
+void Text::AttachLayoutNode(const LayoutAttachContext&, LayoutWalkList*) {
   if (GetLayoutNode() == nullptr) {
     if (LayoutNode* layout_node = DomServices::Current().layout->CreateTextLayoutNodeFor(*this)) {
       SetLayoutNode(layout_node);
     }
   }
-  CharacterData::AttachLayoutTree(context);
 }
 
 }  // namespace engine

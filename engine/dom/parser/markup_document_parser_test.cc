@@ -200,6 +200,36 @@ TEST_F(MarkupDocumentParserTest, FragmentTokenizersStartInTheContextElementsStat
   }
 }
 
+TEST_F(MarkupDocumentParserTest, SvgContextsThatHoldHtmlReadTheirFragmentsAsHtml) {
+  // foreignObject, desc and title read start tags and text as HTML, so a figure inside them is an
+  // HTML element; under any other SVG element a tag that does not leave foreign content stays SVG.
+  struct Case {
+    const char* context;
+    bool html;
+  };
+  const Case cases[] = {
+      {"foreignObject", true}, {"desc", true}, {"title", true}, {"g", false}, {"svg", false}};
+  const DomNames& names = GetDomNames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    Element* context =
+        document()->CreateElementNS(names.svg_namespace.string(), Str(c.context), &errors_);
+    ASSERT_NE(context, nullptr);
+    DocumentFragment* fragment = document()->CreateDocumentFragment();
+    GcRootHandle<MarkupDocumentParser> parser(
+        MarkupDocumentParser::CreateForFragment(fragment, context, 0));
+    parser->Append(Str("<figure>a</figure>"));
+    parser->Finish();
+    parser->Detach();
+    ASSERT_NE(fragment->firstChild(), nullptr);
+    ASSERT_TRUE(fragment->firstChild()->IsElementNode());
+    const auto* figure = static_cast<const Element*>(fragment->firstChild());
+    EXPECT_EQ(figure->namespaceURI() == names.html_namespace, c.html);
+    EXPECT_EQ(figure->namespaceURI() == names.svg_namespace, !c.html);
+    EXPECT_EQ(DumpNodeTree(*fragment), "#document-fragment\n  <figure>\n    \"a\"\n");
+  }
+}
+
 TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares) {
   MarkupDocumentParser* parser = Open();
   std::string bytes = "<meta charset=koi8-r><p>\xC1\xC2";

@@ -78,6 +78,8 @@ double AlignedScrollPosition(double start, double length, double visible_start,
     case ScrollAlignment::kCenterIfNeeded:
       if (shown) return visible_start;
       return length > visible_length ? start : start + (length - visible_length) / 2;
+    case ScrollAlignment::kCenterAlways:
+      return length > visible_length ? start : start + (length - visible_length) / 2;
     case ScrollAlignment::kToEdgeIfNeeded:
       if (shown) return visible_start;
       // The nearer edge: a range above or left of the visible one comes to its start, one

@@ -48,7 +48,7 @@ Element* NearestAncestorElement(const Element* element) {
 
 }  // namespace
 
-void Element::AttachLayoutTree(const LayoutAttachContext& context) {
+void Element::AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   DomServices& services = DomServices::Current();
   ElementExtraData* extra = ElementExtra();
   if (extra != nullptr && StyleChangeType() == kNodeReattachStyleChange) {
@@ -79,16 +79,19 @@ void Element::AttachLayoutTree(const LayoutAttachContext& context) {
   // ones after the children.
   MakePseudoElementWhenStyled(kPseudoBefore);
   ForEachShadowRootYoungestFirst(this, [&](ShadowRoot* root) {
-    if (root->StyleChangeType() == kNodeReattachStyleChange) root->AttachLayoutTree(child_context);
+    below->push_back({root, child_context});
   });
-  ParentNode::AttachLayoutTree(context);
+  ParentNode::AttachLayoutNode(context, below);
+}
+
+void Element::FinishLayoutAttachment(const LayoutAttachContext& context) {
+  ParentNode::FinishLayoutAttachment(context);
   MakePseudoElementWhenStyled(kPseudoAfter);
   MakePseudoElementWhenStyled(kPseudoBackdrop);
   MakePseudoElementWhenStyled(kPseudoFirstLetter);
 }
 
-void Element::DetachLayoutTree(const LayoutAttachContext& context) {
-  ViewUpdateSuspendScope suspend;
+void Element::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   Document* document = this->document();
   WithdrawWatchedSelectors();
   if (ElementExtraData* extra = ElementExtra()) {
@@ -99,9 +102,15 @@ void Element::DetachLayoutTree(const LayoutAttachContext& context) {
   }
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
-  ForEachShadowRootYoungestFirst(this,
-                                 [&](ShadowRoot* root) { root->DetachLayoutTree(child_context); });
-  ParentNode::DetachLayoutTree(context);
+  ForEachShadowRootYoungestFirst(this, [&](ShadowRoot* root) {
+    below->push_back({root, child_context});
+  });
+  ParentNode::DetachLayoutNode(context, below);
+}
+
+void Element::FinishLayoutDetachment(const LayoutAttachContext& context) {
+  ParentNode::FinishLayoutDetachment(context);
+  Document* document = this->document();
   if (context.performing_reattach || !HasFlag(kNodeHasStateMapEntry) || document == nullptr) {
     return;
   }

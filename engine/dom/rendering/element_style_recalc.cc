@@ -12,6 +12,7 @@
 // document without boxes still answers what its elements' styles are.
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "base/check/check.h"
@@ -42,10 +43,12 @@ inline constexpr int32_t kDisplayContentsKind = 20;
 
 bool KeepsEveryStyle() { return !DomServices::Current().layout->BuildsElementBoxes(); }
 
-// Marks `element` for a layout rebuild and its ancestors as leading to one.
+// Marks `element` for a layout rebuild and its ancestors as leading to one. The walk crosses
+// from a shadow root to its host: the rebuild reaches a shadow tree only through its host.
 void MarkForLayoutRebuild(Node& element) {
   element.SetFlag(kNodeNeedsLayoutReattach);
-  for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
+  for (Node* node = element.ParentOrShadowHostNode(); node != nullptr;
+       node = node->ParentOrShadowHostNode()) {
     if (node->HasFlag(kNodeChildNeedsLayoutReattach)) break;
     node->SetFlag(kNodeChildNeedsLayoutReattach);
   }
@@ -95,34 +98,157 @@ uint32_t TreeDepthOf(const Node& node) {
   return depth;
 }
 
-// The children of an element or a shadow root under `change`, last first: text takes its text
+// The recalculation walk over an element's or a shadow root's subtree, with a stack of its own.
+// The children of an element or a shadow root under `change` go last first: text takes its text
 // style; an element under a change of 3 or more, or marked, recalculates; any other element that
-// may share is offered as a sharing candidate, and so is one after its recalculation.
-void RecalculateChildStyles(ParentNode& parent, int32_t change) {
-  DomStyleHooks& style = *DomServices::Current().style;
-  Document* document = parent.document();
-  uint32_t depth = TreeDepthOf(parent);
-  if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
-  for (Node* child = parent.lastChild(); child != nullptr; child = child->previousSibling()) {
-    if (child->IsTextNode()) {
-      static_cast<Text*>(child)->RecalculateTextStyle(change);
-      continue;
-    }
-    if (!child->IsElementNode()) continue;
-    auto* element = static_cast<Element*>(child);
-    if (change >= kRestyleIndependentInherit || element->StyleChangeType() != 0 ||
-        element->HasFlag(kNodeChildNeedsStyleRecalc)) {
-      element->RecalculateStyle(change);
-      if (document != nullptr) style.SetSharingDepth(*document, depth + 1);
-    }
-    // A sibling restyled in this walk has a current style too; the lookup decides whether it
-    // can be handed over.
-    if (element->StyleChangeType() == 0 && element->MayShareStyle()) {
-      style.OfferSharingCandidate(*element);
+// may share is offered as a sharing candidate, and so is one after its recalculation. The sharing
+// depth the style layer keeps is the depth of the children being walked.
+class StyleRecalcWalk {
+ public:
+  explicit StyleRecalcWalk(Document* document)
+      : document_(document), style_(*DomServices::Current().style) {}
+
+  void RunFromElement(Element& element, int32_t change) {
+    Push(kElement, change, TreeDepthOf(element), &element);
+    Run();
+  }
+  void RunFromShadowRoot(ShadowRoot& root, int32_t change) {
+    Push(kShadowRoot, change, 0, &root);
+    Run();
+  }
+
+ private:
+  enum Kind : uint8_t { kElement, kElementDone, kShadowRoot, kShadowRootDone, kChildren };
+  struct Frame {
+    Kind kind = kElement;
+    int32_t change = 0;
+    // kElement: the element's tree depth; kChildren: the depth of the parent.
+    uint32_t depth = 0;
+    Node* node = nullptr;
+    // kElementDone: the element's state between its two steps.
+    Element::StyleRecalcState state;
+    // kChildren: the child walked now, and whether the walk is back from its recalculation.
+    Node* child = nullptr;
+    bool started = false;
+    bool resumed = false;
+  };
+
+  void Push(Kind kind, int32_t change, uint32_t depth, Node* node, Node* child = nullptr) {
+    Frame frame;
+    frame.kind = kind;
+    frame.change = change;
+    frame.depth = depth;
+    frame.node = node;
+    frame.child = child;
+    frames_.push_back(frame);
+  }
+
+  void Run() {
+    while (!frames_.empty()) {
+      switch (frames_.back().kind) {
+        case kElement:
+          BeginElement();
+          break;
+        case kElementDone: {
+          Frame frame = frames_.back();
+          frames_.pop_back();
+          static_cast<Element*>(frame.node)->RecalculateStyleAfterChildren(frame.state);
+          break;
+        }
+        case kShadowRoot:
+          BeginShadowRoot();
+          break;
+        case kShadowRootDone:
+          frames_.back().node->ClearFlag(kNodeChildNeedsStyleRecalc);
+          frames_.pop_back();
+          break;
+        case kChildren:
+          StepChildren();
+          break;
+      }
     }
   }
-  if (document != nullptr) style.SetSharingDepth(*document, depth);
-}
+
+  void BeginElement() {
+    Frame frame = frames_.back();
+    frames_.pop_back();
+    auto* element = static_cast<Element*>(frame.node);
+    Element::StyleRecalcState state;
+    state.change = frame.change;
+    if (!element->RecalculateStyleBeforeChildren(&state)) return;
+    // The shadow roots come first, then the children, then the element's closing step.
+    Push(kElementDone, state.change, frame.depth, element);
+    frames_.back().state = state;
+    Push(kChildren, state.change, frame.depth, element, element->lastChild());
+    size_t first_root = frames_.size();
+    for (ShadowRoot* root = element->FirstNonLegacyShadowRoot(); root != nullptr;
+         root = root->OlderShadowRoot()) {
+      Push(kShadowRoot, state.change, 0, root);
+    }
+    std::reverse(frames_.begin() + static_cast<std::ptrdiff_t>(first_root), frames_.end());
+  }
+
+  void BeginShadowRoot() {
+    Frame frame = frames_.back();
+    frames_.pop_back();
+    Node* root = frame.node;
+    int32_t change = frame.change;
+    if (change < kRestyleIndependentInherit && root->StyleChangeType() == 0 &&
+        !root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      return;
+    }
+    root->ClearFlag(kNodeStyleChangeMask);
+    if (change < kRestyleUpdatePseudoElements && !root->HasFlag(kNodeChildNeedsStyleRecalc)) return;
+    Push(kShadowRootDone, change, 0, root);
+    Push(kChildren, change, TreeDepthOf(*root), root, root->lastChild());
+  }
+
+  // Walks the children of the top frame until one needs its own recalculation.
+  void StepChildren() {
+    Frame& frame = frames_.back();
+    if (!frame.started) {
+      frame.started = true;
+      SetSharingDepth(frame.depth + 1);
+    }
+    while (frame.child != nullptr) {
+      Node* child = frame.child;
+      if (frame.resumed) {
+        frame.resumed = false;
+        SetSharingDepth(frame.depth + 1);
+      } else if (child->IsTextNode()) {
+        static_cast<Text*>(child)->RecalculateTextStyle(frame.change);
+        frame.child = child->previousSibling();
+        continue;
+      } else if (!child->IsElementNode()) {
+        frame.child = child->previousSibling();
+        continue;
+      } else if (frame.change >= kRestyleIndependentInherit || child->StyleChangeType() != 0 ||
+                 child->HasFlag(kNodeChildNeedsStyleRecalc)) {
+        frame.resumed = true;
+        // `frame` is not used past this push, which may move it.
+        Push(kElement, frame.change, frame.depth + 1, child);
+        return;
+      }
+      auto* element = static_cast<Element*>(child);
+      // A sibling restyled in this walk has a current style too; the lookup decides whether it
+      // can be handed over.
+      if (element->StyleChangeType() == 0 && element->MayShareStyle()) {
+        style_.OfferSharingCandidate(*element);
+      }
+      frame.child = child->previousSibling();
+    }
+    SetSharingDepth(frame.depth);
+    frames_.pop_back();
+  }
+
+  void SetSharingDepth(uint32_t depth) {
+    if (document_ != nullptr) style_.SetSharingDepth(*document_, depth);
+  }
+
+  Document* document_;
+  DomStyleHooks& style_;
+  std::vector<Frame> frames_;
+};
 
 }  // namespace
 
@@ -211,8 +337,14 @@ bool Element::MayShareStyle() const {
 }
 
 void Element::RecalculateStyle(int32_t change) {
-  DomStyleHooks& style = *DomServices::Current().style;
+  StyleRecalcWalk walk(document());
+  walk.RunFromElement(*this, change);
+}
+
+bool Element::RecalculateStyleBeforeChildren(StyleRecalcState* state) {
+  int32_t change = state->change;
   bool own_hooks = HasFlag(kNodeHasOwnStyleHooks);
+  state->own_hooks = own_hooks;
   if (own_hooks) WillRecalcStyle(change);
   if (change >= kRestyleIndependentInherit || StyleChangeType() != 0) {
     bool has_parent = false;
@@ -234,7 +366,7 @@ void Element::RecalculateStyle(int32_t change) {
       // Nothing to inherit from (a parent without a style): only the box is redone.
       MarkForLayoutRebuild(*this);
       if (own_hooks) DidRecalcStyle(change);
-      return;
+      return false;
     }
     // A box to rebuild: the attach of a rebuilt box resolves its subtree's styles once the
     // layout layer builds boxes from them; until then the walk goes on under a forced change,
@@ -242,26 +374,26 @@ void Element::RecalculateStyle(int32_t change) {
     if (change == kRestyleReattach) change = kRestyleForce;
     ClearFlag(kNodeStyleChangeMask);
   }
-  if (change < kRestyleReattach &&
-      (change >= kRestyleUpdatePseudoElements || HasFlag(kNodeChildNeedsStyleRecalc))) {
-    style.EnterStyleFilterScope(*this);
-    const bool child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
-    RefreshPseudoElement(kPseudoBefore, change);
-    for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
-         root = root->OlderShadowRoot()) {
-      if (change >= kRestyleIndependentInherit || root->StyleChangeType() != 0 ||
-          root->HasFlag(kNodeChildNeedsStyleRecalc)) {
-        root->RecalculateStyle(change);
-      }
-    }
-    RecalculateChildStyles(*this, change);
-    RefreshPseudoElement(kPseudoAfter, change);
-    RefreshPseudoElement(kPseudoBackdrop, change);
-    RefreshPseudoElement(kPseudoFirstLetter, child_needed_recalc ? kRestyleForce : change);
-    ClearFlag(kNodeChildNeedsStyleRecalc);
-    style.LeaveStyleFilterScope(*this);
+  state->change = change;
+  if (change >= kRestyleReattach ||
+      (change < kRestyleUpdatePseudoElements && !HasFlag(kNodeChildNeedsStyleRecalc))) {
+    if (own_hooks) DidRecalcStyle(change);
+    return false;
   }
-  if (own_hooks) DidRecalcStyle(change);
+  DomServices::Current().style->EnterStyleFilterScope(*this);
+  state->child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
+  RefreshPseudoElement(kPseudoBefore, change);
+  return true;
+}
+
+void Element::RecalculateStyleAfterChildren(const StyleRecalcState& state) {
+  int32_t change = state.change;
+  RefreshPseudoElement(kPseudoAfter, change);
+  RefreshPseudoElement(kPseudoBackdrop, change);
+  RefreshPseudoElement(kPseudoFirstLetter, state.child_needed_recalc ? kRestyleForce : change);
+  ClearFlag(kNodeChildNeedsStyleRecalc);
+  DomServices::Current().style->LeaveStyleFilterScope(*this);
+  if (state.own_hooks) DidRecalcStyle(change);
 }
 
 ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
@@ -378,6 +510,12 @@ ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
   }
   if (ComputedStyle* style = CurrentComputedStyle()) return style;
   Node* parent = FlatTreeParent(this);
+  // A host's child that no slot shows is outside the flat tree: its values are read as if it
+  // inherited from the host, as they would be in a subtree that shows nothing.
+  if (parent == nullptr && parentNode() != nullptr && parentNode()->IsElementNode() &&
+      static_cast<Element*>(parentNode())->FirstNonLegacyShadowRoot() != nullptr) {
+    parent = parentNode();
+  }
   ComputedStyle* parent_style = nullptr;
   if (parent == nullptr || IsActiveSlotOrInsertionPoint()) return nullptr;
   if (!parent->IsDocumentNode()) {
@@ -392,10 +530,8 @@ ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
 }
 
 void ShadowRoot::RecalculateStyle(int32_t change) {
-  ClearFlag(kNodeStyleChangeMask);
-  if (change < kRestyleUpdatePseudoElements && !HasFlag(kNodeChildNeedsStyleRecalc)) return;
-  RecalculateChildStyles(*this, change);
-  ClearFlag(kNodeChildNeedsStyleRecalc);
+  StyleRecalcWalk walk(Node::document());
+  walk.RunFromShadowRoot(*this, change);
 }
 
 void Text::RecalculateTextStyle(int32_t change) {
@@ -419,38 +555,77 @@ void Text::RecalculateTextStyle(int32_t change) {
 }
 
 void Element::RebuildLayoutSubtree() {
-  // Without a layout layer that builds element boxes no box exists to rebuild, and a detach
-  // would drop the styles the subtree keeps, so the marks are only cleared. With one, a marked
-  // element is detached and attached again, its subtree with it.
-  if (HasFlag(kNodeNeedsLayoutReattach) && !KeepsEveryStyle()) {
-    ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
-    LayoutAttachContext reattach;
-    reattach.performing_reattach = true;
-    if (StyleChangeType() != kNodeReattachStyleChange) DetachLayoutTree(reattach);
-    AttachLayoutTree(LayoutAttachContext{});
-    return;
-  }
-  ClearFlag(kNodeNeedsLayoutReattach);
-  if (!HasFlag(kNodeChildNeedsLayoutReattach)) return;
+  // The walk keeps a stack of its own: an element to rebuild, a text node (the element's or its
+  // shadow roots') to attach when still marked, a shadow root or an element whose children are
+  // done.
+  enum Kind : uint8_t { kRebuild, kAttachText, kShadowRootDone, kElementDone };
+  struct Step {
+    Kind kind;
+    Node* node;
+  };
+  std::vector<Step> steps;
+  std::vector<Step> below;
   DomStyleHooks& style = *DomServices::Current().style;
-  style.EnterStyleFilterScope(*this);
-  for (ShadowRoot* root = FirstNonLegacyShadowRoot(); root != nullptr;
-       root = root->OlderShadowRoot()) {
-    for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
-      if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
+  steps.push_back({kRebuild, this});
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    switch (step.kind) {
+      case kAttachText:
+        if (step.node->HasFlag(kNodeNeedsLayoutReattach)) {
+          step.node->ClearFlag(kNodeNeedsLayoutReattach);
+          step.node->AttachLayoutTree(LayoutAttachContext{});
+        }
+        continue;
+      case kShadowRootDone:
+        step.node->ClearFlag(kNodeChildNeedsLayoutReattach);
+        continue;
+      case kElementDone:
+        step.node->ClearFlag(kNodeChildNeedsLayoutReattach);
+        style.LeaveStyleFilterScope(*static_cast<Element*>(step.node));
+        continue;
+      case kRebuild:
+        break;
     }
-    root->ClearFlag(kNodeChildNeedsLayoutReattach);
-  }
-  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (child->IsElementNode()) {
-      static_cast<Element*>(child)->RebuildLayoutSubtree();
-    } else if (child->IsTextNode() && child->HasFlag(kNodeNeedsLayoutReattach)) {
-      child->ClearFlag(kNodeNeedsLayoutReattach);
-      child->AttachLayoutTree(LayoutAttachContext{});
+    auto* element = static_cast<Element*>(step.node);
+    // Without a layout layer that builds element boxes no box exists to rebuild, and a detach
+    // would drop the styles the subtree keeps, so the marks are only cleared. With one, a marked
+    // element is detached and attached again, its subtree with it.
+    if (element->HasFlag(kNodeNeedsLayoutReattach) && !KeepsEveryStyle()) {
+      element->ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
+      LayoutAttachContext reattach;
+      reattach.performing_reattach = true;
+      if (element->StyleChangeType() != kNodeReattachStyleChange) {
+        element->DetachLayoutTree(reattach);
+      }
+      element->AttachLayoutTree(LayoutAttachContext{});
+      continue;
     }
+    element->ClearFlag(kNodeNeedsLayoutReattach);
+    if (!element->HasFlag(kNodeChildNeedsLayoutReattach)) continue;
+    style.EnterStyleFilterScope(*element);
+    below.clear();
+    for (ShadowRoot* root = element->FirstNonLegacyShadowRoot(); root != nullptr;
+         root = root->OlderShadowRoot()) {
+      for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (child->IsElementNode()) {
+          below.push_back({kRebuild, child});
+        } else if (child->IsTextNode()) {
+          below.push_back({kAttachText, child});
+        }
+      }
+      below.push_back({kShadowRootDone, root});
+    }
+    for (Node* child = element->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (child->IsElementNode()) {
+        below.push_back({kRebuild, child});
+      } else if (child->IsTextNode()) {
+        below.push_back({kAttachText, child});
+      }
+    }
+    steps.push_back({kElementDone, element});
+    steps.insert(steps.end(), below.rbegin(), below.rend());
   }
-  ClearFlag(kNodeChildNeedsLayoutReattach);
-  style.LeaveStyleFilterScope(*this);
 }
 
 }  // namespace engine

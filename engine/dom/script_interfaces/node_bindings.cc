@@ -42,6 +42,7 @@
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/nodes_or_texts.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
@@ -211,6 +212,56 @@ void RemoveChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!errors.HadError()) ReturnNode(info, result);
 }
 
+// The conveniences that take nodes and texts: a node argument stays itself, any other value is
+// taken as its text (a conversion that throws ends the call before anything changes).
+using NodesOrTextsOperation = void (Node::*)(const std::vector<NodeOrText>&, BindingErrorState*);
+void RunNodesOrTextsOperation(const v8::FunctionCallbackInfo<v8::Value>& info,
+                              const char* operation_name, NodesOrTextsOperation operation) {
+  ReactionsStackScope reactions;
+  Node* node = HolderNode(info);
+  BindingErrorState errors(info.GetIsolate(), kOperationContext,
+                           node->GetWrapperTypeRecord()->interface_name, operation_name);
+  std::vector<NodeOrText> items(info.Length());
+  for (int i = 0; i < info.Length(); ++i) {
+    items[i].node = NodeOfValue(info.GetIsolate(), info[i]);
+    if (items[i].node != nullptr) continue;
+    items[i].text = ConvertToRefString(info.GetIsolate(), info[i], errors);
+    if (errors.HadError()) return;
+  }
+  (node->*operation)(items, &errors);
+}
+void BeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RunNodesOrTextsOperation(info, "before", &Node::Before);
+}
+void AfterMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RunNodesOrTextsOperation(info, "after", &Node::After);
+}
+void ReplaceWithMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RunNodesOrTextsOperation(info, "replaceWith", &Node::ReplaceWith);
+}
+void PrependMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RunNodesOrTextsOperation(info, "prepend", &Node::Prepend);
+}
+void AppendMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RunNodesOrTextsOperation(info, "append", &Node::Append);
+}
+void RemoveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  Node* node = HolderNode(info);
+  BindingErrorState errors(info.GetIsolate(), kOperationContext,
+                           node->GetWrapperTypeRecord()->interface_name, "remove");
+  node->Remove(&errors);
+}
+// The child-node conveniences of elements, character data and document types, and the
+// parent-node ones of elements, documents and fragments, as entries of their method tables.
+#define KILN_CHILD_NODE_METHODS                                                     \
+  {"before", &BeforeMethod, 0, kMethod}, {"after", &AfterMethod, 0, kMethod},       \
+      {"replaceWith", &ReplaceWithMethod, 0, kMethod}, {                            \
+    "remove", &RemoveMethod, 0, kMethod                                             \
+  }
+#define KILN_PARENT_NODE_METHODS \
+  {"prepend", &PrependMethod, 0, kMethod}, { "append", &AppendMethod, 0, kMethod }
+
 // The string argument at `index` (a type error when it is missing; null when conversion threw).
 RefString StringArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
                          BindingErrorState* errors) {
@@ -276,6 +327,79 @@ void IsEqualNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderNode(info)->IsEqualNode(other));
 }
 
+// The namespace argument of lookupPrefix and isDefaultNamespace: the empty text stands for none.
+bool NamespaceArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors,
+                       RefString* out) {
+  if (!NullableStringArgument(info, 0, errors, out)) return false;
+  if (!out->IsNull() && out->IsEmpty()) *out = RefString();
+  return true;
+}
+
+// The prefix that `element` or its nearest ancestor element binds to `namespace_uri`: its own
+// prefix when it is in that namespace, else the first xmlns-prefixed attribute declaring it.
+RefString LocateNamespacePrefix(Element* element, const RefString& namespace_uri) {
+  const InternedString& xmlns = GetDomNames().xmlns_prefix;
+  for (; element != nullptr; element = element->parentElement()) {
+    if (!element->prefix().IsNull() && element->namespaceURI().string() == namespace_uri) {
+      return element->prefix().string();
+    }
+    for (const AttributeEntry& entry : element->AttributeEntries()) {
+      if (entry.name.get()->prefix() == xmlns && entry.value == namespace_uri) {
+        return entry.name.get()->local_name().string();
+      }
+    }
+  }
+  return RefString();
+}
+
+// The element whose declarations answer for `node`, as the DOM's prefix lookup picks it.
+Element* PrefixLookupElement(Node* node) {
+  switch (node->nodeType()) {
+    case Node::kElementNode:
+      return static_cast<Element*>(node);
+    case Node::kDocumentNode:
+      return static_cast<Document*>(node)->documentElement();
+    case Node::kAttributeNode:
+      return static_cast<Attr*>(node)->owner_element();
+    case Node::kDocumentTypeNode:
+    case Node::kDocumentFragmentNode:
+      return nullptr;
+    case Node::kTextNode:
+    case Node::kCdataSectionNode:
+    case Node::kProcessingInstructionNode:
+    case Node::kCommentNode:
+      return node->parentElement();
+  }
+  return nullptr;
+}
+
+void LookupPrefixMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "lookupPrefix");
+  RefString namespace_uri;
+  if (!NamespaceArgument(info, &errors, &namespace_uri)) return;
+  if (namespace_uri.IsNull()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  ReturnString(info, LocateNamespacePrefix(PrefixLookupElement(HolderNode(info)), namespace_uri));
+}
+
+void IsDefaultNamespaceMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "isDefaultNamespace");
+  RefString namespace_uri;
+  if (!NamespaceArgument(info, &errors, &namespace_uri)) return;
+  RefString default_namespace = HolderNode(info)->LookupNamespaceUri(RefString());
+  info.GetReturnValue().Set(default_namespace.IsNull() ? namespace_uri.IsNull()
+                                                       : default_namespace == namespace_uri);
+}
+
+void IsSameNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "isSameNode");
+  Node* other = nullptr;
+  if (!NodeArgument(info, 0, true, &errors, &other)) return;
+  info.GetReturnValue().Set(HolderNode(info) == other);
+}
+
 void NormalizeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReactionsStackScope reactions;
   HolderNode(info)->Normalize();
@@ -323,6 +447,9 @@ const MethodEntry kNodeMethods[] = {
     {"contains", &ContainsMethod, 1, kMethod},
     {"compareDocumentPosition", &CompareDocumentPositionMethod, 1, kMethod},
     {"isEqualNode", &IsEqualNodeMethod, 1, kMethod},
+    {"isSameNode", &IsSameNodeMethod, 1, kMethod},
+    {"lookupPrefix", &LookupPrefixMethod, 1, kMethod},
+    {"isDefaultNamespace", &IsDefaultNamespaceMethod, 1, kMethod},
     {"normalize", &NormalizeMethod, 0, kMethod},
     {"getRootNode", &GetRootNodeMethod, 0, kMethod},
 };
@@ -378,6 +505,7 @@ constexpr char kTextName[] = "Text";
 constexpr char kCommentName[] = "Comment";
 constexpr char kElementName[] = "Element";
 constexpr char kFragmentName[] = "DocumentFragment";
+constexpr char kShadowRootName[] = "ShadowRoot";
 constexpr char kDocumentTypeName[] = "DocumentType";
 constexpr char kAttrName[] = "Attr";
 
@@ -467,9 +595,45 @@ void ReplaceDataMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderCharacterData(info)->ReplaceData(offset, count, data, &errors);
 }
 
+// The element children and element siblings of any node.
+Element* ElementSibling(const Node* node, bool forward) {
+  for (Node* at = forward ? node->nextSibling() : node->previousSibling(); at != nullptr;
+       at = forward ? at->nextSibling() : at->previousSibling()) {
+    if (at->IsElementNode()) return static_cast<Element*>(at);
+  }
+  return nullptr;
+}
+Element* ElementChild(const Node* node, bool first) {
+  Node* at = first ? node->firstChild() : node->lastChild();
+  if (at == nullptr || at->IsElementNode()) return static_cast<Element*>(at);
+  return ElementSibling(at, first);
+}
+void FirstElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), true));
+}
+void LastElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementChild(HolderNode(info), false));
+}
+void ChildElementCountGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  uint32_t count = 0;
+  for (Element* at = ElementChild(HolderNode(info), true); at != nullptr;
+       at = ElementSibling(at, true)) {
+    ++count;
+  }
+  info.GetReturnValue().Set(count);
+}
+void NextElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), true));
+}
+void PreviousElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, ElementSibling(HolderNode(info), false));
+}
+
 const MemberEntry kCharacterDataAccessors[] = {
     {"data", &DataGetter, &DataSetter, nullptr, nullptr, kReader},
     {"length", &DataLengthGetter, nullptr, nullptr, nullptr, kReader},
+    {"nextElementSibling", &NextElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"previousElementSibling", &PreviousElementSiblingGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kCharacterDataMethods[] = {
@@ -478,6 +642,7 @@ const MethodEntry kCharacterDataMethods[] = {
     {"insertData", &InsertDataMethod, 2, kMethod},
     {"deleteData", &DeleteDataMethod, 2, kMethod},
     {"replaceData", &ReplaceDataMethod, 3, kMethod},
+    KILN_CHILD_NODE_METHODS,
 };
 
 struct CharacterDataInterface {
@@ -565,6 +730,58 @@ void HasAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString name = StringArgument(info, 0, &errors);
   if (errors.HadError()) return;
   info.GetReturnValue().Set(HolderElement(info)->HasAttributeByName(name));
+}
+
+void HasAttributesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Element* element = HolderElement(info);
+  element->SynchronizeAttributeStore();
+  info.GetReturnValue().Set(element->AttributeCount() != 0);
+}
+
+// The qualified names of the attributes, in their order.
+void GetAttributeNamesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Element* element = HolderElement(info);
+  element->SynchronizeAttributeStore();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> names = v8::Array::New(isolate, static_cast<int>(element->AttributeCount()));
+  for (uint32_t i = 0; i < element->AttributeCount(); ++i) {
+    RefString name = element->AttributeAt(i).name.get()->ToString();
+    if (!names->Set(context, i, RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)))
+             .FromMaybe(false)) {
+      return;
+    }
+  }
+  info.GetReturnValue().Set(names);
+}
+
+// toggleAttribute(name, force): adds the attribute with the empty value, or removes it, unless
+// `force` asks for the state it has; answers whether the attribute is there afterwards.
+void ToggleAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "toggleAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  bool has_force = info.Length() > 1 && !info[1]->IsUndefined();
+  bool force = has_force && info[1]->BooleanValue(info.GetIsolate());
+  Element* element = HolderElement(info);
+  if (!Document::IsValidName(name)) {
+    // setAttribute reports the invalid name.
+    element->SetAttributeByName(name, InternedString("").string(), &errors);
+    return;
+  }
+  bool present = element->HasAttributeByName(name);
+  if (!present && (!has_force || force)) {
+    element->SetAttributeByName(name, InternedString("").string(), &errors);
+    if (!errors.HadError()) info.GetReturnValue().Set(true);
+    return;
+  }
+  if (present && (!has_force || !force)) {
+    element->RemoveAttributeByName(name);
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  info.GetReturnValue().Set(present);
 }
 
 void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -1115,39 +1332,6 @@ void PrefixGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // The element relations of an element: its first and last element children, their count, and
 // its element siblings.
-Element* ElementSibling(const Node* node, bool forward) {
-  for (Node* at = forward ? node->nextSibling() : node->previousSibling(); at != nullptr;
-       at = forward ? at->nextSibling() : at->previousSibling()) {
-    if (at->IsElementNode()) return static_cast<Element*>(at);
-  }
-  return nullptr;
-}
-Element* ElementChild(const Node* node, bool first) {
-  Node* at = first ? node->firstChild() : node->lastChild();
-  if (at == nullptr || at->IsElementNode()) return static_cast<Element*>(at);
-  return ElementSibling(at, first);
-}
-void FirstElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNode(info, ElementChild(HolderNode(info), true));
-}
-void LastElementChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNode(info, ElementChild(HolderNode(info), false));
-}
-void ChildElementCountGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  uint32_t count = 0;
-  for (Element* at = ElementChild(HolderNode(info), true); at != nullptr;
-       at = ElementSibling(at, true)) {
-    ++count;
-  }
-  info.GetReturnValue().Set(count);
-}
-void NextElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNode(info, ElementSibling(HolderNode(info), true));
-}
-void PreviousElementSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNode(info, ElementSibling(HolderNode(info), false));
-}
-
 const MemberEntry kElementAccessors[] = {
     {"assignedSlot", &AssignedSlotGetter, nullptr, nullptr, nullptr, kReader},
     {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
@@ -1225,6 +1409,9 @@ const MethodEntry kElementMethods[] = {
     {"removeAttributeNode", &RemoveAttributeNodeMethod, 1, kMethod},
     {"getAttribute", &GetAttributeMethod, 1, kMethod},
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
+    {"hasAttributes", &HasAttributesMethod, 0, kMethod},
+    {"getAttributeNames", &GetAttributeNamesMethod, 0, kMethod},
+    {"toggleAttribute", &ToggleAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
     {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
     {"hasAttributeNS", &HasAttributeNSMethod, 2, kMethod},
@@ -1245,6 +1432,8 @@ const MethodEntry kElementMethods[] = {
     {"scrollBy", &ScrollByMethod, 0, kMethod},
     {"scrollIntoView", &ScrollIntoViewBinding, 0, kMethod},
     {"scrollIntoViewIfNeeded", &ScrollIntoViewIfNeededBinding, 0, kMethod},
+    KILN_CHILD_NODE_METHODS,
+    KILN_PARENT_NODE_METHODS,
 };
 
 struct ElementInterface {
@@ -1263,11 +1452,18 @@ struct ElementInterface {
     return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);
   }
 };
-// DocumentFragment (and shadow roots, seen as fragments): a Node with the selector queries.
+// DocumentFragment: a Node with its element children and the selector queries.
+const MemberEntry kFragmentAccessors[] = {
+    {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
+    {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"childElementCount", &ChildElementCountGetter, nullptr, nullptr, nullptr, kReader},
+};
 const MethodEntry kFragmentMethods[] = {
     {"querySelector", &QuerySelectorMethod, 1, kMethod},
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementById", &GetElementByIdMethod, 1, kMethod},
+    KILN_PARENT_NODE_METHODS,
 };
 
 struct FragmentInterface {
@@ -1275,11 +1471,72 @@ struct FragmentInterface {
                       v8::Local<v8::FunctionTemplate> t) {
     SetUpInterfaceTemplate(isolate, t, kFragmentName, NodeTemplate(isolate, world), 2);
     v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kFragmentAccessors, std::size(kFragmentAccessors));
     DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kFragmentMethods, std::size(kFragmentMethods));
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
     return FindOrCreateInterfaceTemplate(isolate, world, &DocumentFragment::kWrapperTypeRecord,
+                                         &Install);
+  }
+};
+// ShadowRoot: a DocumentFragment with its host, its mode and the markup of its children.
+ShadowRoot* HolderShadowRoot(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<ShadowRoot*>(HolderNode(info));
+}
+void ShadowRootHostGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderShadowRoot(info)->host());
+}
+// A closed root reads "closed"; the roots script may reach from their host read "open".
+void ShadowRootModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool closed = HolderShadowRoot(info)->kind() == kShadowRootClosed;
+  ReturnString(info, InternedString(closed ? "closed" : "open").string());
+}
+// The focused element as the shadow tree sees it (the host of a focused element inside a nested
+// tree); null while the focus is outside the tree.
+void ShadowRootActiveElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderShadowRoot(info)->AdjustedFocusedElement());
+}
+void ShadowRootDelegatesFocusGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderShadowRoot(info)->delegates_focus());
+}
+void ShadowRootInnerHtmlGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kGetterContext, "ShadowRoot", "innerHTML");
+  RefString markup = HolderShadowRoot(info)->InnerHtml(&errors);
+  if (errors.HadError()) return;
+  ReturnString(info, markup);
+}
+// Null is the empty markup, as for an element.
+void ShadowRootInnerHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "ShadowRoot", "innerHTML");
+  RefString markup;
+  if (!NullableStringArgument(info, 0, &errors, &markup)) return;
+  HolderShadowRoot(info)->SetInnerHtml(markup.IsNull() ? InternedString("").string() : markup,
+                                       &errors);
+}
+
+const MemberEntry kShadowRootAccessors[] = {
+    {"host", &ShadowRootHostGetter, nullptr, nullptr, nullptr, kReader},
+    {"mode", &ShadowRootModeGetter, nullptr, nullptr, nullptr, kReader},
+    {"delegatesFocus", &ShadowRootDelegatesFocusGetter, nullptr, nullptr, nullptr, kReader},
+    {"activeElement", &ShadowRootActiveElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"innerHTML", &ShadowRootInnerHtmlGetter, &ShadowRootInnerHtmlSetter, nullptr, nullptr,
+     kReader},
+};
+
+struct ShadowRootInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kShadowRootName, FragmentInterface::Template(isolate, world),
+                           2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kShadowRootAccessors, std::size(kShadowRootAccessors));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &ShadowRoot::kWrapperTypeRecord,
                                          &Install);
   }
 };
@@ -1306,6 +1563,7 @@ const MemberEntry kDocumentTypeAccessors[] = {
     {"publicId", &DoctypePublicIdGetter, nullptr, nullptr, nullptr, kReader},
     {"systemId", &DoctypeSystemIdGetter, nullptr, nullptr, nullptr, kReader},
 };
+const MethodEntry kDocumentTypeMethods[] = {KILN_CHILD_NODE_METHODS};
 
 struct DocumentTypeInterface {
   static void Install(v8::Isolate* isolate, const ScriptWorld& world,
@@ -1314,6 +1572,8 @@ struct DocumentTypeInterface {
     v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
     DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                     kDocumentTypeAccessors, std::size(kDocumentTypeAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kDocumentTypeMethods, std::size(kDocumentTypeMethods));
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
     return FindOrCreateInterfaceTemplate(isolate, world, &DocumentType::kWrapperTypeRecord,
@@ -1561,6 +1821,17 @@ void HiddenGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderDocument(info)->PageVisibilityState() == kPageVisibilityHidden);
 }
 
+// The focused element as the document sees it (the host of a focused element in a shadow tree);
+// without one, the body of an HTML document, else the document element.
+void ActiveElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Document* document = HolderDocument(info);
+  if (Element* focused = document->AdjustedFocusedElement()) {
+    ReturnNode(info, focused);
+    return;
+  }
+  ReturnNode(info, document->DefaultEventTargetNode());
+}
+
 const MemberEntry kDocumentAccessors[] = {
     {"hidden", &HiddenGetter, nullptr, nullptr, nullptr, kReader},
     {"visibilityState", &VisibilityStateGetter, nullptr, nullptr, nullptr, kReader},
@@ -1586,6 +1857,10 @@ const MemberEntry kDocumentAccessors[] = {
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
+    {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"childElementCount", &ChildElementCountGetter, nullptr, nullptr, nullptr, kReader},
+    {"activeElement", &ActiveElementGetter, nullptr, nullptr, nullptr, kReader},
     {"images", &CollectionGetter<kDocumentImagesCollection>, nullptr, nullptr, nullptr, kReader},
     {"embeds", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
     {"plugins", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
@@ -1774,6 +2049,7 @@ const MethodEntry kDocumentMethods[] = {
     {"createComment", &CreateCommentMethod, 1, kMethod},
     {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},
     {"createProcessingInstruction", &CreateProcessingInstructionMethod, 2, kMethod},
+    KILN_PARENT_NODE_METHODS,
     {"querySelector", &QuerySelectorMethod, 1, kMethod},
     {"querySelectorAll", &QuerySelectorAllMethod, 1, kMethod},
     {"getElementsByTagName", &GetElementsByTagNameMethod, 1, kMethod},
@@ -2012,6 +2288,13 @@ const WrapperTypeRecord DocumentFragment::kWrapperTypeRecord = {kEngineOwnedWrap
                                                                 nullptr,
                                                                 "DocumentFragment",
                                                                 kNodeRecordFlags};
+const WrapperTypeRecord ShadowRoot::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                          &ShadowRootInterface::Template,
+                                                          nullptr,
+                                                          &TraceNodeWrappers,
+                                                          nullptr,
+                                                          "ShadowRoot",
+                                                          kNodeRecordFlags};
 const WrapperTypeRecord DocumentType::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
                                                             &DocumentTypeInterface::Template,
                                                             nullptr,

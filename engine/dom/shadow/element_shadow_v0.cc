@@ -332,6 +332,31 @@ void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out) {
   }
 }
 
+void Node::CollectLegacyEventPathSteps(std::vector<Node*>* out) const {
+  std::vector<Element*> points;
+  DestinationInsertionPoints(this, &points);
+  for (Element* point : points) {
+    const InsertionPoint* insertion_point = InsertionPoint::From(point);
+    ShadowRoot* root = point->ContainingShadowRoot();
+    // A shadow insertion point shows the older tree: the path visits that tree's root first.
+    // Of several in one tree only the first (in tree order) does.
+    if (insertion_point != nullptr && insertion_point->IsShadowInsertionPoint() &&
+        insertion_point->IsActive() && root != nullptr && root->kind() == kShadowRootLegacy &&
+        root->OlderShadowRoot() != nullptr) {
+      const InsertionPoint* first = nullptr;
+      for (Node* candidate : root->DescendantInsertionPoints()) {
+        const InsertionPoint* at = InsertionPoint::From(candidate);
+        if (at != nullptr && at->IsShadowInsertionPoint()) {
+          first = at;
+          break;
+        }
+      }
+      if (first == insertion_point) out->push_back(root->OlderShadowRoot());
+    }
+    out->push_back(point);
+  }
+}
+
 StaticNodeList* Node::GetDestinationInsertionPoints() {
   UpdateDistribution();
   std::vector<Element*> destinations;

@@ -97,22 +97,23 @@ bool InsertionPoint::SetDistributedNodes(DistributedNodeList& list) {
   return changed;
 }
 
-void InsertionPoint::AttachLayoutTree(const LayoutAttachContext& context) {
+void InsertionPoint::AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   LayoutAttachContext node_context = context;
   node_context.style = nullptr;
-  // A copy: attaching never changes the distribution, but the list must not move under us.
-  std::vector<Node*> nodes = distributed_.nodes();
-  for (Node* node : nodes) {
-    if (node->StyleChangeType() == kNodeReattachStyleChange) node->AttachLayoutTree(node_context);
-  }
-  HtmlElement::AttachLayoutTree(context);
+  // The distributed nodes are walked before the point's own subtree. Note: the point's own step
+  // (it never gets a box) comes before them.
+  HtmlElement::AttachLayoutNode(context, below);
+  LayoutWalkList own = std::move(*below);
+  below->clear();
+  for (Node* node : distributed_.nodes()) below->push_back({node, node_context});
+  below->insert(below->end(), own.begin(), own.end());
 }
 
-void InsertionPoint::DetachLayoutTree(const LayoutAttachContext& context) {
+void InsertionPoint::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
   std::vector<Node*> nodes = distributed_.nodes();
   // Each node is detached once, only while connected and in an active document.
   for (Node* node : nodes) node->DetachAndMarkForReattach();
-  HtmlElement::DetachLayoutTree(context);
+  HtmlElement::DetachLayoutNode(context, below);
 }
 
 void InsertionPoint::PropagateStyleChange(int32_t change) {

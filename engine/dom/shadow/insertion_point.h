@@ -58,8 +58,8 @@ class InsertionPoint : public HtmlElement {
   // Layout over the distributed nodes: the point's attach first attaches those of them marked
   // for a reattach, so their boxes come in the flat tree's order; its detach takes their layout
   // down too (marked for a reattach) while the document is active.
-  void AttachLayoutTree(const LayoutAttachContext& context) override;
-  void DetachLayoutTree(const LayoutAttachContext& context) override;
+  void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
+  void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
   // A style change the recalculation hands to the point reaches the nodes it shows: a change
   // from 2 to 4 (update pseudo-elements to inherit) on a point without a subtree change of its
   // own marks them for a local recalculation, a stronger one for a subtree one; below 2 nothing.

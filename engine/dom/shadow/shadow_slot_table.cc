@@ -187,17 +187,20 @@ void ShadowSlotTable::GatherSlots() {
 
 void ShadowSlotTable::Reassign() {
   if (needs_collect()) GatherSlots();
+  // The slot each child was shown at before, to tell which children moved.
+  std::unordered_map<Node*, Element*> previous;
+  for (const auto& [slot, nodes] : assigned_) {
+    for (Node* node : nodes) previous[node] = slot;
+  }
   assigned_.clear();
   Element* host = this->host();
   if (host == nullptr) return;
   for (Node* child = host->firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (IsSlottable(child)) {
-      if (Element* slot = FirstSlotForName(SlotNameOf(child))) {
-        assigned_[slot].push_back(child);
-        continue;
-      }
-    }
-    // Shown nowhere: its box goes.
+    Element* slot = IsSlottable(child) ? FirstSlotForName(SlotNameOf(child)) : nullptr;
+    if (slot != nullptr) assigned_[slot].push_back(child);
+    auto found = previous.find(child);
+    if (slot != nullptr && found != previous.end() && found->second == slot) continue;
+    // Shown nowhere, or at another slot: its box goes, and is made again where it is shown.
     Document* document = child->document();
     if (child->GetLayoutNode() != nullptr && child->StyleChangeType() != kNodeReattachStyleChange &&
         child->IsConnected() && document != nullptr && document->IsActive()) {

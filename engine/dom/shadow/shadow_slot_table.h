@@ -56,8 +56,9 @@ class ShadowSlotTable {
   const std::vector<Element*>& slots() const { return slots_; }
   uint32_t slot_count() const { return state_ >> 1; }
   bool needs_collect() const { return (state_ & 1) != 0; }
-  // Every slottable host child to the first slot of its name; children that get none and have
-  // a box are detached for a reattach (only while the document is active).
+  // Every slottable host child to the first slot of its name; children that get none, or get
+  // another slot than before, and have a box are detached for a reattach (only while the
+  // document is active).
   void Reassign();
   const std::vector<Node*>& AssignedNodesOf(Element* slot) const;
 

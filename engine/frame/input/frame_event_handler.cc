@@ -45,11 +45,11 @@ EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
 InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeMouseInput& event) {
   switch (event.header.kind) {
     case runtime_base::kInputButtonDown: {
-      UserActivationScope gesture;
+      UserActivationScope gesture(frame_);
       return HandleMousePressEvent(event);
     }
     case runtime_base::kInputButtonUp: {
-      UserActivationScope gesture;
+      UserActivationScope gesture(frame_);
       return HandleMouseReleaseEvent(event);
     }
     case runtime_base::kInputPointerMove:
@@ -68,7 +68,7 @@ InputEventResult FrameEventHandler::HandleKeyInput(const runtime_base::KeyEventR
   if (target == nullptr) return kInputNotHandled;
   const bool gesture = event.header.kind != runtime_base::kInputKeyRelease;
   std::optional<UserActivationScope> activation;
-  if (gesture) activation.emplace();
+  if (gesture) activation.emplace(frame_);
   KeyboardEvent* key = KeyboardEvent::CreateFromNative(frame_->window(), event);
   return InputEventResultOfDispatch(target->DispatchTrustedEvent(key));
 }

@@ -30,12 +30,16 @@ std::string StackText(const ScriptStackTrace& trace) {
   return text;
 }
 
-}  // namespace
+// The client of a frame without a page: wants nothing, is told nothing.
+class NoPageConsoleClient final : public ConsolePageClient {
+ public:
+  static NoPageConsoleClient& Instance() {
+    static NoPageConsoleClient client;
+    return client;
+  }
+};
 
-EmptyPageClient& EmptyPageClient::Instance() {
-  static EmptyPageClient client;
-  return client;
-}
+}  // namespace
 
 void FrameMessageConsole::AddMessage(ConsoleMessage message) {
   const int32_t source = message.source;
@@ -77,13 +81,13 @@ void FrameMessageConsole::ReportMessageToClient(int32_t source, int32_t level,
       }
     }
   } else if (HasConsoleLocation(location)) {
-    ConsolePageClient& asked = page_client != nullptr ? *page_client : EmptyPageClient::Instance();
+    ConsolePageClient& asked = page_client != nullptr ? *page_client : NoPageConsoleClient::Instance();
     if (asked.ShouldReportDetailedMessage(location.url) && !location.stack.empty()) {
       stack = location.stack;
       has_stack = true;
     }
   }
-  ConsolePageClient& client = page_client != nullptr ? *page_client : EmptyPageClient::Instance();
+  ConsolePageClient& client = page_client != nullptr ? *page_client : NoPageConsoleClient::Instance();
   client.AddMessageToConsole(source, level, text, location.line, location.url,
                              has_stack ? &stack : nullptr);
 }

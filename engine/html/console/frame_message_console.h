@@ -38,12 +38,6 @@ class ConsolePageClient {
   virtual ~ConsolePageClient() = default;
 };
 
-// The client of a frame without a page: wants nothing, is told nothing.
-class EmptyPageClient final : public ConsolePageClient {
- public:
-  static EmptyPageClient& Instance();
-};
-
 // What a frame console reaches from its frame.
 class FrameConsoleLinks {
  public:

@@ -1,0 +1,186 @@
+#include "engine/frame/frame_owner_element.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "base/process/logging.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/subframe_disconnection.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+// The moves recorded while view updates are suspended, in the order first asked.
+struct PendingViewWork {
+  std::vector<std::pair<FrameView*, FrameView*>> moves;
+  std::vector<FrameView*> detaches;
+  std::vector<FrameView*> disposals;
+};
+
+PendingViewWork& Pending() {
+  static auto* pending = new PendingViewWork();
+  return *pending;
+}
+
+void SetConnectedCount(Node* node, int32_t count) {
+  NodeExtraData* data = node->EnsureExtraData();
+  data->ClearFlag(kExtraConnectedFrameCountMask);
+  data->SetFlag(static_cast<uint32_t>(count) & kExtraConnectedFrameCountMask);
+}
+
+void DisposeView(FrameView* view) {
+  if (!view->disposed()) view->Dispose();
+}
+
+}  // namespace
+
+FrameOwnerElement::FrameOwnerElement(QualifiedName* tag, Document* document)
+    : HtmlElement(tag, document) {}
+
+void FrameOwnerElement::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(content_frame_);
+  HtmlElement::Trace(tracer);
+}
+
+int32_t FrameOwnerElement::ConnectedSubframeCount(const Node* node) {
+  NodeExtraData* data = node->ExtraData();
+  return data != nullptr ? static_cast<int32_t>(data->connected_frame_count()) : 0;
+}
+
+bool FrameOwnerElement::SetContentFrame(Frame* frame) {
+  // Note: both limits are one: a page's subframes and one subtree's connected frames. A frame
+  // past either is refused here, where every frame becomes a content frame.
+  Page* page = frame->page();
+  if (page != nullptr && page->subframe_count() >= kMaxConnectedSubframes) {
+    KILN_LOG(base::kLogWarning) << "a frame was refused: the page shows " << kMaxConnectedSubframes
+                                << " subframes already";
+    return false;
+  }
+  for (Node* node = this; node != nullptr; node = node->parentNode()) {
+    if (ConnectedSubframeCount(node) >= kMaxConnectedSubframes) {
+      KILN_LOG(base::kLogWarning) << "a frame was refused: a subtree holds "
+                                  << kMaxConnectedSubframes << " frames already";
+      return false;
+    }
+  }
+  content_frame_ = frame;
+  HeapWriteBarrier(this, frame);
+  for (Node* node = this; node != nullptr; node = node->parentNode()) {
+    SetConnectedCount(node, ConnectedSubframeCount(node) + 1);
+  }
+  counted_page_ = page;
+  if (page != nullptr) page->IncrementSubframeCount();
+  return true;
+}
+
+void FrameOwnerElement::ClearContentFrame() {
+  if (content_frame_ == nullptr) return;
+  content_frame_ = nullptr;
+  for (Node* node = this; node != nullptr; node = node->parentNode()) {
+    int32_t count = ConnectedSubframeCount(node);
+    if (count > 0) SetConnectedCount(node, count - 1);
+  }
+  if (counted_page_ != nullptr) counted_page_->DecrementSubframeCount();
+  counted_page_ = nullptr;
+}
+
+void FrameOwnerElement::DisconnectContentFrame() {
+  if (content_frame_ != nullptr) content_frame_->Detach(FrameDetachType::kRemoval);
+}
+
+Document* FrameOwnerElement::ContentDocument() const {
+  InProcessFrame* local = InProcessFrame::InProcessOrNull(content_frame_);
+  return local != nullptr ? local->document() : nullptr;
+}
+
+void FrameOwnerElement::DidChangeOwnerProperties() {
+  if (content_frame_ == nullptr) return;
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  if (frame != nullptr && frame->frame_client() != nullptr) {
+    frame->frame_client()->DidChangeOwnerProperties(this);
+  }
+}
+
+void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
+  if (view == embedded_view_) return;
+  // FIXME: the content document hears that the owner's display changed once documents keep
+  // their owner's properties.
+  if (embedded_view_ != nullptr) {
+    if (embedded_view_->parent_view() != nullptr) SetParentView(embedded_view_, nullptr);
+    embedded_view_ = nullptr;
+  }
+  embedded_view_ = view;
+  if (content_frame_ != nullptr) DidChangeOwnerProperties();
+  if (view == nullptr || GetLayoutNode() == nullptr) return;
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  SetParentView(view, frame != nullptr ? frame->view() : nullptr);
+}
+
+bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const RefString& name,
+                                               bool replace) {
+  if (content_frame_ != nullptr) {
+    content_frame_->NavigateTo(document(), url, replace);
+    return true;
+  }
+  // FIXME: the document's origin is asked whether it may show `url` once origins say so.
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  if (frame == nullptr || frame->frame_client() == nullptr) return false;
+  if (!IsSubframeLoadAllowedUnder(this)) return false;
+  Page* page = frame->page();
+  if (page != nullptr && page->subframe_count() >= kMaxConnectedSubframes) return false;
+  return frame->frame_client()->CreateChildFrame(url, name, this) != nullptr;
+}
+
+void SetParentView(FrameView* view, FrameView* parent) {
+  if (ViewUpdateSuspendScope::Count() != 0) {
+    auto& moves = Pending().moves;
+    auto found = std::find_if(moves.begin(), moves.end(),
+                              [view](const auto& move) { return move.first == view; });
+    if (found != moves.end()) {
+      found->second = parent;
+    } else {
+      moves.emplace_back(view, parent);
+    }
+    return;
+  }
+  if (parent != nullptr) {
+    view->SetParentView(parent);
+    return;
+  }
+  if (view->parent_view() == nullptr) return;
+  view->parent_view()->RemoveChildView(view);
+  DisposeView(view);
+}
+
+void DisposeViewWhenResumed(FrameView* view) {
+  if (ViewUpdateSuspendScope::Count() == 0) return DisposeView(view);
+  Pending().disposals.push_back(view);
+}
+
+void FlushPendingViewReparenting() {
+  std::vector<std::pair<FrameView*, FrameView*>> moves;
+  moves.swap(Pending().moves);
+  for (auto [view, parent] : moves) {
+    FrameView* old_parent = view->parent_view();
+    if (parent == old_parent) continue;
+    if (old_parent != nullptr) old_parent->RemoveChildView(view);
+    if (parent != nullptr) view->SetParentView(parent);
+    if (old_parent != nullptr && parent == nullptr) DisposeView(view);
+  }
+  std::vector<FrameView*> detaches;
+  detaches.swap(Pending().detaches);
+  for (FrameView* view : detaches) {
+    if (view->parent_view() != nullptr) view->parent_view()->RemoveChildView(view);
+  }
+  std::vector<FrameView*> disposals;
+  disposals.swap(Pending().disposals);
+  for (FrameView* view : disposals) DisposeView(view);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// FrameOwnerElement: the base of the elements that show a nested frame (the element side of
+// FrameOwner). It keeps the content frame and the view that frame shows inside the element's
+// box, counts connected subframes along its ancestor chain, loads or redirects its subframe, and
+// moves embedded views between parent views, queueing the moves while view updates are
+// suspended (ViewUpdateSuspendScope) and applying them when the outermost suspension ends.
+//
+//   class TestOwner : public engine::FrameOwnerElement { ... };   // the concrete elements
+//   owner->LoadOrRedirectSubframe("https://a.example/", name, false);
+//   engine::SetParentView(view, parent_view);     // queued while updates are suspended
+//
+// A node and each of its ancestors count the connected frames in their subtree, as a page counts
+// its subframes; both are held to kMaxConnectedSubframes, checked wherever a frame becomes an
+// owner's content frame: a frame past it is refused (and logged), never a trap. Main thread only.
+
+#ifndef ENGINE_FRAME_FRAME_OWNER_ELEMENT_H_
+#define ENGINE_FRAME_FRAME_OWNER_ELEMENT_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/frame.h"
+
+namespace engine {
+
+class FrameView;
+
+// The most subframes a page shows, and the most connected frames one node's subtree counts
+// (the count's field holds up to 1023).
+inline constexpr int32_t kMaxConnectedSubframes = 1000;
+
+class FrameOwnerElement : public HtmlElement, public FrameOwner {
+ public:
+  FrameOwnerElement(QualifiedName* tag, Document* document);
+  void Trace(GcTracer* tracer) const override;
+
+  // FrameOwner.
+  bool IsElement() const override { return true; }
+  Element* OwnerElement() override { return this; }
+  Frame* ContentFrame() const override { return content_frame_; }
+  bool SetContentFrame(Frame* frame) override;
+  void ClearContentFrame() override;
+  FrameView* EmbeddedContentView() const override { return embedded_view_; }
+  // Takes `view` as the view shown in the element's box: the old one leaves its parent view, the
+  // new one goes under the view of the element's frame when the element has a layout node.
+  void SetEmbeddedContentView(FrameView* view) override;
+
+  // Detaches the content frame, when there is one.
+  void DisconnectContentFrame();
+  // The content frame's document when it is in this process, else null.
+  Document* ContentDocument() const;
+  // Tells the client of the element's frame that what the nested frame reads of the element
+  // changed.
+  void DidChangeOwnerProperties();
+  bool IsDisplayNone() const { return embedded_view_ == nullptr; }
+  // Navigates the content frame, or asks the element's frame client for one: true when a
+  // navigation or a frame was started. No frame is made under a subtree whose frames are being
+  // disconnected, nor past the page's subframe limit.
+  bool LoadOrRedirectSubframe(const std::string& url, const RefString& name, bool replace);
+
+  // The connected frames `node`'s subtree counts (0 without extra data).
+  static int32_t ConnectedSubframeCount(const Node* node);
+
+ private:
+  Frame* content_frame_ = nullptr;
+  FrameView* embedded_view_ = nullptr;
+  // The page whose subframe count this element's frame raised.
+  Page* counted_page_ = nullptr;
+};
+
+// Moves `view` under `parent` (null: out of its parent, then disposed); while view updates are
+// suspended the move is recorded instead, a later request for the view replacing it.
+void SetParentView(FrameView* view, FrameView* parent);
+// Applies the recorded moves (only a final parent that differs from the current one moves a
+// view; a null one detaches and disposes it), then the recorded detaches and disposals.
+void FlushPendingViewReparenting();
+// Records a view to dispose at the next flush (disposed at once while nothing is suspended).
+void DisposeViewWhenResumed(FrameView* view);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_OWNER_ELEMENT_H_

@@ -1,0 +1,200 @@
+#include "engine/frame/frame_owner_element.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/frame/frame_dom_hooks.h"
+#include "engine/frame/frame_tree_client.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/out_of_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/subframe_disconnection.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/html_names.h"
+
+namespace engine {
+namespace {
+
+// The owner side of a frame element, without the element's own behaviour.
+class TestOwnerElement final : public FrameOwnerElement {
+ public:
+  explicit TestOwnerElement(Document* document)
+      : FrameOwnerElement(GetHtmlNames().div_tag, document) {}
+};
+
+// A tree client that makes the child frames its frame's owner elements ask for.
+class ChildMakingClient : public FrameTreeClient {
+ public:
+  ChildMakingClient(Frame* parent, std::vector<std::string>* asked)
+      : FrameTreeClient(parent), asked_(asked) {}
+  Frame* CreateChildFrame(const std::string& url, const RefString&, FrameOwner* owner) override {
+    asked_->push_back(url);
+    return MakeGarbageCollected<OutOfProcessFrame>(self(), self()->page(), owner);
+  }
+  Frame* self() const { return self_frame; }
+  Frame* self_frame = nullptr;
+
+ private:
+  std::vector<std::string>* asked_;
+};
+
+class FrameOwnerElementTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    client_ = std::make_unique<ChildMakingClient>(nullptr, &asked_);
+    main_ = MakeGarbageCollected<InProcessFrame>(
+        isolate(), static_cast<FrameClient*>(client_.get()), &page_, nullptr);
+    client_->Bind(main_);
+    client_->self_frame = main_;
+    main_root_ = GcRootHandle<InProcessFrame>(main_);
+    main_->LoadHtml("https://a.example/",
+                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                    "<body><div id=outer><div id=inner></div></div></body>");
+    outer_ = main_->document()->GetElementById(InternedString("outer"));
+    inner_ = main_->document()->GetElementById(InternedString("inner"));
+  }
+  void TearDown() override {
+    for (Frame* child = main_->FirstChild(); child != nullptr; child = main_->FirstChild()) {
+      child->Detach(FrameDetachType::kRemoval);
+    }
+    main_->Detach();
+    main_root_ = GcRootHandle<InProcessFrame>();
+    FrameTest::TearDown();
+  }
+  TestOwnerElement* AddOwner(Node* parent) {
+    auto* owner = MakeNode<TestOwnerElement>(main_->document());
+    parent->AppendChild(owner, &errors_);
+    return owner;
+  }
+
+  Page page_;
+  std::vector<std::string> asked_;
+  std::unique_ptr<ChildMakingClient> client_;
+  InProcessFrame* main_ = nullptr;
+  GcRootHandle<InProcessFrame> main_root_;
+  Element* outer_ = nullptr;
+  Element* inner_ = nullptr;
+  BindingErrorState errors_;
+};
+
+TEST_F(FrameOwnerElementTest, SubframeCountsRiseAndFallAlongTheAncestorChain) {
+  TestOwnerElement* first = AddOwner(inner_);
+  TestOwnerElement* second = AddOwner(outer_);
+  ASSERT_TRUE(first->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  ASSERT_TRUE(second->LoadOrRedirectSubframe("https://c.example/", RefString(), false));
+  EXPECT_EQ(asked_, std::vector<std::string>({"https://b.example/", "https://c.example/"}));
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(first), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 2);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 2);
+  EXPECT_EQ(page_.subframe_count(), 2);
+
+  // A second load navigates the frame that is there.
+  auto* remote = static_cast<OutOfProcessFrame*>(first->ContentFrame());
+  EXPECT_TRUE(first->LoadOrRedirectSubframe("https://d.example/", RefString(), false));
+  EXPECT_EQ(remote->requested_navigations(), std::vector<std::string>({"https://d.example/"}));
+  EXPECT_EQ(asked_.size(), 2u);
+
+  first->DisconnectContentFrame();
+  EXPECT_EQ(first->ContentFrame(), nullptr);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), 0);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 1);
+  EXPECT_EQ(page_.subframe_count(), 1);
+}
+
+TEST_F(FrameOwnerElementTest, NoChildFrameIsMadeUnderADisconnectingSubtree) {
+  TestOwnerElement* owner = AddOwner(inner_);
+  {
+    SubframeDisconnectScope disconnecting(outer_);
+    EXPECT_FALSE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  }
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+}
+
+// Past the limit a frame is refused, never a trap: by the page's count, and by one subtree's
+// count where no page counts.
+TEST_F(FrameOwnerElementTest, FramesPastTheLimitAreRefused) {
+  for (int32_t i = 0; i < kMaxConnectedSubframes; ++i) {
+    ASSERT_TRUE(AddOwner(inner_)->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  }
+  EXPECT_EQ(page_.subframe_count(), kMaxConnectedSubframes);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), kMaxConnectedSubframes);
+  TestOwnerElement* late = AddOwner(outer_);
+  EXPECT_FALSE(late->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  // A frame made for the owner directly (a move between documents) is refused as well.
+  auto* refused = MakeGarbageCollected<OutOfProcessFrame>(main_, &page_, late);
+  EXPECT_EQ(refused->owner(), nullptr);
+  EXPECT_EQ(late->ContentFrame(), nullptr);
+  refused->Detach(FrameDetachType::kRemoval);
+
+  TestOwnerElement* inside = AddOwner(inner_);
+  auto* pageless = MakeGarbageCollected<OutOfProcessFrame>(nullptr, nullptr, inside);
+  EXPECT_EQ(pageless->owner(), nullptr);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), kMaxConnectedSubframes);
+  pageless->Detach(FrameDetachType::kRemoval);
+}
+
+class ViewReparentingTest : public FrameTest {
+ protected:
+  // The frame layer's hooks: the end of the outermost suspension flushes the moves.
+  void SetUp() override {
+    FrameTest::SetUp();
+    saved_ = DomServices::Current();
+    InstallFrameDomHooks();
+  }
+  void TearDown() override {
+    DomServices::Current() = saved_;
+    FrameTest::TearDown();
+  }
+  DomServices saved_;
+  std::unique_ptr<FrameView> View() {
+    InProcessFrame* frame = NewFrame("https", "a.example");
+    return FrameView::Create(frame);
+  }
+};
+
+TEST_F(ViewReparentingTest, SuspendedMovesKeepOnlyTheLastParent) {
+  std::unique_ptr<FrameView> first = View(), second = View(), child = View();
+  {
+    ViewUpdateSuspendScope suspend;
+    SetParentView(child.get(), first.get());
+    SetParentView(child.get(), second.get());
+    EXPECT_EQ(child->parent_view(), nullptr);
+  }
+  EXPECT_EQ(child->parent_view(), second.get());
+  EXPECT_TRUE(first->child_views().empty());
+  EXPECT_EQ(second->child_views().size(), 1u);
+
+  // A final parent that is the current one moves nothing.
+  std::unique_ptr<FrameView> sibling = View();
+  SetParentView(sibling.get(), second.get());
+  {
+    ViewUpdateSuspendScope suspend;
+    SetParentView(child.get(), first.get());
+    SetParentView(child.get(), second.get());
+  }
+  EXPECT_EQ(second->child_views(), std::vector<FrameView*>({child.get(), sibling.get()}));
+  EXPECT_FALSE(child->disposed());
+
+  // A null final parent detaches the view and disposes it.
+  {
+    ViewUpdateSuspendScope suspend;
+    SetParentView(child.get(), nullptr);
+    EXPECT_EQ(child->parent_view(), second.get());
+  }
+  EXPECT_EQ(child->parent_view(), nullptr);
+  EXPECT_TRUE(child->disposed());
+  EXPECT_EQ(second->child_views(), std::vector<FrameView*>({sibling.get()}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/frame/frame.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/frame/empty_page_client.h"
+#include "engine/frame/frame_tree_client.h"
+#include "engine/frame/out_of_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+// An owner that is not an element: it only remembers its content frame.
+class RecordingOwner : public FrameOwner {
+ public:
+  bool IsElement() const override { return false; }
+  Frame* ContentFrame() const override { return frame_; }
+  bool SetContentFrame(Frame* frame) override {
+    frame_ = frame;
+    return true;
+  }
+  void ClearContentFrame() override {
+    frame_ = nullptr;
+    ++clears;
+  }
+  int32_t clears = 0;
+
+ private:
+  Frame* frame_ = nullptr;
+};
+
+class FrameTreeTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    for (auto& frame : extra_) frame->Detach(FrameDetachType::kRemoval);
+    extra_.clear();
+    FrameTest::TearDown();
+  }
+  template <typename T>
+  T* Keep(T* frame) {
+    extra_.emplace_back(frame);
+    return frame;
+  }
+
+  std::vector<GcRootHandle<Frame>> extra_;
+};
+
+TEST_F(FrameTreeTest, AFrameWithoutClientIsItsOwnTopAndAMainFrame) {
+  auto* frame = Keep(MakeGarbageCollected<InProcessFrame>(
+      isolate(), static_cast<FrameClient*>(nullptr), nullptr, nullptr));
+  EXPECT_EQ(frame->Parent(), nullptr);
+  EXPECT_EQ(frame->Top(), frame);
+  EXPECT_TRUE(frame->IsMainFrame());
+  EXPECT_TRUE(frame->IsLocalRoot());
+  EXPECT_EQ(frame->TopmostSameOriginAncestor(), nullptr);
+  // Without a page the empty client answers, always the same one.
+  EXPECT_EQ(&frame->GetPageClient(), &EmptyPageClient::Instance());
+  EXPECT_EQ(&frame->GetPageClient(), &frame->GetPageClient());
+}
+
+TEST_F(FrameTreeTest, TheTreeComesFromTheClientAndChildrenLeaveItWhenTheyDetach) {
+  InProcessFrame* main = NewFrame("https", "a.example");
+  InProcessFrame* first = NewFrame("https", "a.example", main);
+  InProcessFrame* second = NewFrame("https", "a.example", main);
+  InProcessFrame* third = NewFrame("https", "a.example", main);
+  EXPECT_EQ(main->page()->main_frame(), main);
+  EXPECT_EQ(first->page(), main->page());
+  EXPECT_EQ(third->Top(), main);
+  EXPECT_EQ(main->ForEachChildFrame(), 3);
+
+  second->Detach();
+  EXPECT_EQ(main->first_child(), first);
+  EXPECT_EQ(first->next_sibling(), third);
+  EXPECT_EQ(second->Parent(), nullptr);
+  EXPECT_EQ(second->Top(), second);
+  EXPECT_EQ(second->page(), nullptr);
+  EXPECT_EQ(&second->GetPageClient(), &EmptyPageClient::Instance());
+  first->Detach();
+  third->Detach();
+  EXPECT_EQ(main->FirstChild(), nullptr);
+  EXPECT_EQ(main->ForEachChildFrame(), 0);
+}
+
+TEST_F(FrameTreeTest, LocalRootStopsBelowAFrameHostedElsewhere) {
+  InProcessFrame* main = NewFrame("https", "a.example");
+  auto* remote = Keep(MakeGarbageCollected<OutOfProcessFrame>(main, main->page(), nullptr));
+  auto* child = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), remote));
+  auto* grandchild = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), child));
+
+  EXPECT_EQ(Frame::LocalRoot(nullptr), nullptr);
+  EXPECT_EQ(Frame::LocalRoot(child), child);
+  EXPECT_EQ(Frame::LocalRoot(grandchild), child);
+  EXPECT_EQ(Frame::LocalRoot(main), main);
+  EXPECT_TRUE(child->IsLocalRoot());
+  EXPECT_FALSE(grandchild->IsLocalRoot());
+  EXPECT_FALSE(remote->IsLocalRoot());
+  // The in-process view of the tree skips the remote frame.
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_EQ(main->first_child(), nullptr);
+  EXPECT_EQ(grandchild->Top(), main);
+
+  // Activation climbs through every ancestor, the remote one too, and stays.
+  EXPECT_FALSE(main->has_received_user_activation());
+  grandchild->NotifyUserActivation();
+  for (Frame* frame : std::vector<Frame*>{grandchild, child, remote, main}) {
+    EXPECT_TRUE(frame->has_received_user_activation());
+  }
+}
+
+TEST_F(FrameTreeTest, DetachingClearsTheOwnerOnlyWhenItStillShowsTheFrame) {
+  InProcessFrame* main = NewFrame("https", "a.example");
+  RecordingOwner owner;
+  auto* first = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), main, nullptr, &owner));
+  EXPECT_EQ(owner.ContentFrame(), first);
+  EXPECT_EQ(main->page()->main_frame(), main);
+
+  // The owner moved on to another frame: detaching the first leaves it alone.
+  auto* second = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), main, nullptr, &owner));
+  ASSERT_EQ(owner.ContentFrame(), second);
+  first->Detach();
+  EXPECT_EQ(owner.ContentFrame(), second);
+  EXPECT_EQ(owner.clears, 0);
+  EXPECT_EQ(first->owner(), nullptr);
+
+  second->Detach();
+  EXPECT_EQ(owner.ContentFrame(), nullptr);
+  EXPECT_EQ(owner.clears, 1);
+}
+
+TEST_F(FrameTreeTest, TopmostSameOriginAncestor) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> chain;  // hosts from the main frame down; the last one is asked
+    int32_t expected;                // index in the chain, or -1 for none
+  } cases[] = {
+      {"main frame", {"a.example"}, -1},
+      {"every ancestor same-origin", {"a.example", "a.example", "a.example"}, -1},
+      {"same-origin child under a cross-origin grandparent",
+       {"b.example", "a.example", "a.example"},
+       1},
+      {"cross-origin parent", {"a.example", "b.example"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<InProcessFrame*> chain;
+    for (const char* host : c.chain) {
+      chain.push_back(NewFrame("https", host, chain.empty() ? nullptr : chain.back()));
+    }
+    Frame* expected = c.expected < 0 ? nullptr : chain[c.expected];
+    EXPECT_EQ(chain.back()->TopmostSameOriginAncestor(), expected);
+  }
+}
+
+TEST_F(FrameTreeTest, LiveFramesAreCountedFromConstruction) {
+  int32_t before = Frame::LiveFrameCount();
+  NewFrame("https", "a.example");
+  EXPECT_EQ(Frame::LiveFrameCount(), before + 1);
+}
+
+}  // namespace
+}  // namespace engine

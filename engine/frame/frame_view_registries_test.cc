@@ -1,0 +1,100 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/frame/frame_view.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+
+class FrameViewTestPeer {
+ public:
+  static void SetNestedLayoutDepth(FrameView& view, int32_t depth) {
+    view.nested_layout_depth_ = depth;
+  }
+};
+
+namespace {
+
+// A target that logs its updates and may ask again for itself or for the next target.
+class LoggingTarget : public WidgetUpdateTarget {
+ public:
+  LoggingTarget(std::string name, std::vector<std::string>* log) : name_(name), log_(log) {}
+  void UpdateWidget(FrameView& view) override {
+    log_->push_back(name_);
+    if (again_self) view.AddWidgetUpdate(this);
+    if (next != nullptr) view.AddWidgetUpdate(next);
+  }
+  bool again_self = false;
+  WidgetUpdateTarget* next = nullptr;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+class FrameViewRegistriesTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+    view_ = FrameView::Create(frame_);
+  }
+  void TearDown() override {
+    view_.reset();
+    FrameTest::TearDown();
+  }
+  InProcessFrame* frame_ = nullptr;
+  std::unique_ptr<FrameView> view_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(FrameViewRegistriesTest, WidgetUpdatesRunAtMostTwoPassesAndNeverInANestedLayout) {
+  LoggingTarget a("a", &log_), b("b", &log_), c("c", &log_);
+  a.next = &b;
+  b.next = &c;
+  view_->ProcessPendingUpdateSets();  // nothing pending: nothing runs
+  EXPECT_TRUE(log_.empty());
+
+  view_->AddWidgetUpdate(&a);
+  FrameViewTestPeer::SetNestedLayoutDepth(*view_, 2);
+  view_->RunWidgetUpdates();
+  EXPECT_TRUE(log_.empty());
+  FrameViewTestPeer::SetNestedLayoutDepth(*view_, 0);
+
+  view_->ProcessPendingUpdateSets();
+  EXPECT_EQ(log_, std::vector<std::string>({"a", "b"}));
+  // c waits for the next run.
+  EXPECT_TRUE(view_->widget_updates_pending());
+  log_.clear();
+  view_->ProcessPendingUpdateSets();
+  EXPECT_EQ(log_, std::vector<std::string>({"c"}));
+}
+
+TEST_F(FrameViewRegistriesTest, ATargetAddedAgainDuringItsOwnUpdateIsDropped) {
+  LoggingTarget a("a", &log_);
+  a.again_self = true;
+  view_->AddWidgetUpdate(&a);
+  view_->RunWidgetUpdates();
+  view_->RunWidgetUpdates();
+  EXPECT_EQ(log_, std::vector<std::string>({"a"}));
+}
+
+TEST_F(FrameViewRegistriesTest, RegistriesHalveAsTheyEmptyButNeverBelowEight) {
+  // Stand-in addresses: the set only keeps and compares them.
+  static char storage[8];
+  auto node = [](int i) { return reinterpret_cast<LayoutNode*>(&storage[i]); };
+  for (int i = 0; i < 5; ++i) view_->AddFixedBackgroundObject(node(i));
+  ASSERT_EQ(view_->fixed_background_table_size(), 16u);
+  for (int i = 0; i < 4; ++i) view_->RemoveFixedBackgroundObject(node(i));
+  EXPECT_EQ(view_->fixed_background_table_size(), 8u);
+  EXPECT_TRUE(view_->HasFixedBackgroundObject(node(4)));
+  view_->RemoveFixedBackgroundObject(node(4));
+  EXPECT_EQ(view_->fixed_background_table_size(), 8u);
+  EXPECT_FALSE(view_->HasFixedBackgroundObject(node(4)));
+}
+
+}  // namespace
+}  // namespace engine

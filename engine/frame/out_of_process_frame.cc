@@ -1,0 +1,24 @@
+#include "engine/frame/out_of_process_frame.h"
+
+#include "engine/frame/frame_id_registry.h"
+
+namespace engine {
+
+OutOfProcessFrame::OutOfProcessFrame(Frame* parent, Page* page, FrameOwner* owner)
+    : Frame(TreeParent{parent}, page, owner) {}
+
+OutOfProcessFrame::~OutOfProcessFrame() = default;
+
+void OutOfProcessFrame::NavigateTo(Document*, const std::string& url, bool) {
+  requested_navigations_.push_back(url);
+}
+
+void OutOfProcessFrame::Detach(FrameDetachType type) {
+  if (detach_state() != FrameDetachState::kAttached) return;
+  set_detach_state(FrameDetachState::kDetaching);
+  DetachBase(type);
+  FrameIdRegistry::Instance().RemoveFrame(this);
+  set_detach_state(FrameDetachState::kDetached);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// Page: what the frames of one page share: the page's client, its settings, its feature-use
+// recorder, its main frame and the count of its subframes.
+//
+//   engine::Page page(&page_client);
+//   auto* frame = engine::MakeGarbageCollected<engine::InProcessFrame>(isolate, &page);
+//   page.main_frame();           // frame
+//
+// The embedder owns the page and keeps it until its frames are detached; a frame made without a
+// page by the in-process frame's plain constructor makes one of its own (its page's client is
+// then the empty page client). Main thread only.
+
+#ifndef ENGINE_FRAME_PAGE_H_
+#define ENGINE_FRAME_PAGE_H_
+
+#include <stdint.h>
+
+#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/page_settings.h"
+
+namespace engine {
+
+class Frame;
+class PageClient;
+
+class Page {
+ public:
+  // `client` (may be null: the empty page client answers) must outlive the page.
+  explicit Page(PageClient* client = nullptr);
+  ~Page();
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  PageClient& client() const;
+  void set_client(PageClient* client) { client_ = client; }
+  // The settings that scripts, style and the parser read.
+  PageSettings& settings() { return settings_; }
+  // What the page's documents used of the platform's features.
+  FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
+  Frame* main_frame() const { return main_frame_; }
+  void set_main_frame(Frame* frame) { main_frame_ = frame; }
+  // The page's subframes: frames that an owner element of one of its documents shows.
+  int32_t subframe_count() const { return subframe_count_; }
+  void IncrementSubframeCount() { ++subframe_count_; }
+  void DecrementSubframeCount() { --subframe_count_; }
+
+ private:
+  PageClient* client_;
+  PageSettings settings_;
+  FeatureUseRecorder feature_use_recorder_;
+  Frame* main_frame_ = nullptr;
+  int32_t subframe_count_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_PAGE_H_

@@ -1,0 +1,385 @@
+#include "engine/html/forms/file_input_behavior.h"
+
+#include <algorithm>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/fileapi/blob_file.h"
+#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_data.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/input_element.h"
+#include "runtime_base/text/locale_messages.h"
+
+namespace engine {
+namespace {
+
+// The style-change type of a subtree recalculation.
+inline constexpr uint32_t kSubtreeStyleChange = 0x80000;
+
+FileChooserClientProvider g_chooser_client_provider = nullptr;
+
+RefString Text16(const std::u16string& text) {
+  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+std::u16string Utf16Of(const RefString& text) {
+  std::u16string units;
+  for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
+  return units;
+}
+
+RefString Message(int32_t number) {
+  std::string text = runtime_base::FormatLocaleMessage(number, {});
+  RefString made;
+  MakeRefStringFromUtf8(&made, text.data(), text.size());
+  return made;
+}
+
+char16_t LowerAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The accept attribute's comma-separated tokens, trimmed and lower-cased, that pass `keep`.
+template <typename Test>
+std::vector<std::u16string> ParseAcceptAttribute(const RefString& accept, Test keep) {
+  std::vector<std::u16string> tokens;
+  std::u16string text = Utf16Of(accept);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u',', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string token = text.substr(start, end - start);
+    auto is_space = [](char16_t c) { return c == ' ' || (c >= 9 && c <= 13); };
+    while (!token.empty() && is_space(token.front())) token.erase(token.begin());
+    while (!token.empty() && is_space(token.back())) token.pop_back();
+    std::transform(token.begin(), token.end(), token.begin(), LowerAscii);
+    if (!token.empty() && keep(token)) tokens.push_back(token);
+    start = end + 1;
+  }
+  return tokens;
+}
+
+bool IsMimeTypeToken(const std::u16string& token) {
+  return token[0] != '.' && token.find(u'/') != std::u16string::npos;
+}
+
+bool IsExtensionToken(const std::u16string& token) { return token.size() > 1 && token[0] == '.'; }
+
+FileChooserClient* ChooserClientFor(InputElement& element) {
+  Document* document = element.document();
+  if (document == nullptr || g_chooser_client_provider == nullptr) return nullptr;
+  return g_chooser_client_provider(*document);
+}
+
+// The parent of `path`, or the empty text at a root (whose parent is itself).
+std::u16string ParentOf(const std::u16string& path, base::PathRules rules) {
+  base::FilePath parent = base::FilePath::FromUtf16(path, rules).Parent();
+  if (parent.value() == path) return std::u16string();
+  return parent.value();
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+FileChooserClientProvider SetFileChooserClientProvider(FileChooserClientProvider provider) {
+  return std::exchange(g_chooser_client_provider, provider);
+}
+
+ChooserGrants& ChooserGrants::Get() {
+  static ChooserGrants* const kGrants = new ChooserGrants();
+  return *kGrants;
+}
+
+void ChooserGrants::Grant(const std::u16string& path) {
+  if (path.empty() || !paths_.insert(path).second) return;
+  order_.push_back(path);
+  if (order_.size() <= kMaxChooserGrants) return;
+  paths_.erase(order_.front());
+  order_.erase(order_.begin());
+}
+
+bool ChooserGrants::IsGranted(const std::u16string& path) const { return paths_.count(path) != 0; }
+
+void ChooserGrants::Clear() {
+  order_.clear();
+  paths_.clear();
+}
+
+InputBehavior* FileInputBehavior::Create(InputElement& element) {
+  auto* behavior = MakeGarbageCollected<FileInputBehavior>(element);
+  behavior->CountUsage();
+  return behavior;
+}
+
+FileInputBehavior::FileInputBehavior(InputElement& element)
+    : InputBehavior(element), files_(MakeGarbageCollected<FileList>()) {}
+
+void FileInputBehavior::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(files_);
+  InputBehavior::Trace(tracer);
+}
+
+InternedString FileInputBehavior::FormControlType() const { return InternedString("file"); }
+
+void FileInputBehavior::CountUsage() {
+  Document* document = element().document();
+  if (document == nullptr) return;
+  document->CountFeatureUse(document->IsSecureContext(0) ? kFileInputSecureContextFeature
+                                                         : kFileInputInsecureContextFeature);
+}
+
+bool FileInputBehavior::IsDirectoryMode() {
+  return element().HasAttribute(GetFormNames().directory_attr);
+}
+
+RefString FileInputBehavior::FilenameModeValue() {
+  if (files_->length() == 0) return RefString();
+  return Text16(kFakePathPrefix + files_->item(0)->name());
+}
+
+void FileInputBehavior::SetValue(const RefString&, bool value_changed, ValueChangeEventBehavior) {
+  if (!value_changed) return;
+  files_->Clear(CurrentGcThreadData()->AllowsBackingFreeing());
+  element().MarkForStyleRecalc(kSubtreeStyleChange, StyleChangeReason("control value"));
+  element().MarkValidityDirty();
+}
+
+bool FileInputBehavior::ValueMissing(const RefString& value) {
+  return element().HasAttribute(GetFormNames().required_attr) && value.IsEmpty();
+}
+
+RefString FileInputBehavior::ValueMissingMessage() {
+  return Message(element().HasAttribute(GetFormNames().multiple_attr)
+                     ? runtime_base::kLocaleMessageFilesMissing
+                     : runtime_base::kLocaleMessageFileMissing);
+}
+
+RefString FileInputBehavior::DefaultToolTip() {
+  if (files_->length() == 0) return Message(runtime_base::kLocaleMessageNoFileChosen);
+  std::u16string names;
+  for (uint32_t i = 0; i < files_->length(); ++i) {
+    if (i > 0) names += u'\n';
+    names += files_->item(i)->name();
+  }
+  return Text16(names);
+}
+
+void FileInputBehavior::AddToFormData(FormData& data) {
+  RefString name = element().name();
+  if (files_->length() == 0) {
+    data.AppendFile(name, BlobFile::CreateForPath(u"", kUserVisible));
+    return;
+  }
+  for (BlobFile* file : files_->files()) data.AppendFile(name, file);
+}
+
+FormControlState FileInputBehavior::SaveControlState() {
+  FormControlState state;
+  for (BlobFile* file : files_->files()) {
+    if (!file->has_backing_file()) continue;
+    state.Append(Text16(file->path()));
+    state.Append(Text16(file->name()));
+  }
+  return state;
+}
+
+std::vector<ChosenFileInfo> FileInputBehavior::FilesFromControlState(
+    const FormControlState& state) {
+  // Saved state comes from outside the page: only paths the user gave a page of this profile
+  // come back, and no more than kMaxRestoredFiles of them.
+  std::vector<ChosenFileInfo> records;
+  const std::vector<RefString>& values = state.values();
+  for (size_t i = 0; i + 1 < values.size() && records.size() < kMaxRestoredFiles; i += 2) {
+    std::u16string path = Utf16Of(values[i]);
+    if (!ChooserGrants::Get().IsGranted(path)) continue;
+    records.push_back(ChosenFileInfo::ForPath(std::move(path), Utf16Of(values[i + 1])));
+  }
+  return records;
+}
+
+void FileInputBehavior::RestoreControlState(const FormControlState& state) {
+  if (state.value_count() % 2 != 0) return;
+  SetFiles(CreateFileList(FilesFromControlState(state), IsDirectoryMode()));
+}
+
+RefString FileInputBehavior::ButtonLabel() {
+  return Message(element().HasAttribute(GetFormNames().multiple_attr)
+                     ? runtime_base::kLocaleMessageChooseFiles
+                     : runtime_base::kLocaleMessageChooseFile);
+}
+
+Element* FileInputBehavior::UploadButton() {
+  ShadowRoot* root = element().FirstShadowRoot();
+  if (root == nullptr) return nullptr;
+  Node* first = root->firstChild();
+  return first != nullptr && first->IsElementNode() ? static_cast<Element*>(first) : nullptr;
+}
+
+void FileInputBehavior::CreateShadowSubtree() {
+  const FormNames& names = GetFormNames();
+  Document* document = element().document();
+  if (document == nullptr) return;
+  // FIXME: the button is marked as made by the user agent once elements carry that mark.
+  InputElement* button = InputElement::Create(*document);
+  button->SetAttribute(names.type_attr, Text16(u"button"));
+  button->SetAttribute(names.value_attr, ButtonLabel());
+  button->SetAttribute(names.part_attr, Text16(u"file-selector-button"));
+  BindingErrorState errors;
+  element().EnsureBuiltInShadowRoot()->AppendChild(button, &errors);
+  errors.Clear();
+}
+
+void FileInputBehavior::DisabledAttributeChanged() {
+  Element* button = UploadButton();
+  if (button == nullptr) return;
+  if (element().IsDisabledFormControl()) {
+    button->SetAttribute(GetFormNames().disabled_attr, Text16(u""));
+  } else {
+    button->RemoveAttribute(GetFormNames().disabled_attr);
+  }
+}
+
+void FileInputBehavior::MultipleAttributeChanged() {
+  if (Element* button = UploadButton()) {
+    button->SetAttribute(GetFormNames().value_attr, ButtonLabel());
+  }
+}
+
+FileChooserRequest FileInputBehavior::RequestFromAttributes() {
+  const FormNames& names = GetFormNames();
+  InputElement& input = element();
+  FileChooserRequest request;
+  request.directory = IsDirectoryMode();
+  request.multiple = request.directory || input.HasAttribute(names.multiple_attr);
+  RefString accept = input.GetStoredAttribute(names.accept_attr);
+  request.accepted_mime_types = ParseAcceptAttribute(accept, IsMimeTypeToken);
+  request.accepted_extensions = ParseAcceptAttribute(accept, IsExtensionToken);
+  return request;
+}
+
+void FileInputBehavior::HandleActivation(Event* event) {
+  InputElement& input = element();
+  if (input.IsDisabledFormControl() || !UserGestureScope::IsProcessingUserGesture()) return;
+  if (FileChooserClient* client = ChooserClientFor(input)) {
+    FileChooserRequest request = RequestFromAttributes();
+    request.selected_paths = files_->VisibleFilePaths();
+    // FIXME: media capture follows the capture attribute once the feature switch exists.
+    request.media_capture = false;
+    client->OpenFileChooser(*input.document(), request, this);
+  }
+  event->SetFlag(kEventDefaultHandled);
+}
+
+void FileInputBehavior::CopyNonAttributeState(InputElement& source) {
+  auto* other = dynamic_cast<FileInputBehavior*>(source.behavior());
+  if (other == nullptr) return;
+  for (BlobFile* file : other->files_->files()) files_->Append(BlobFile::Clone(*file));
+}
+
+void FileInputBehavior::FilesChosen(const std::vector<ChosenFileInfo>& files) {
+  for (const ChosenFileInfo& file : files) ChooserGrants::Get().Grant(file.path);
+  SetFiles(CreateFileList(files, IsDirectoryMode()));
+}
+
+FileList* FileInputBehavior::CreateFileList(const std::vector<ChosenFileInfo>& records,
+                                            bool directory, base::PathRules rules) {
+  auto* list = MakeGarbageCollected<FileList>();
+  // Step 1: plain files.
+  if (!directory || records.empty()) {
+    for (const ChosenFileInfo& record : records) {
+      if (record.file_system_url.empty()) {
+        list->Append(
+            BlobFile::CreateForPathWithName(record.path, record.display_name, kUserVisible));
+      } else {
+        BlobFile::Metadata metadata{record.length, record.modification_time};
+        list->Append(BlobFile::CreateForFileSystemUrl(record.display_name, record.file_system_url,
+                                                      metadata, kUserVisible));
+      }
+    }
+    return list;
+  }
+  // Step 2: the directory the records share. Note: the walk ends at a root (its parent is
+  // itself), so paths on different drives share the empty root.
+  std::u16string root = ParentOf(records[0].path, rules);
+  for (size_t i = 1; i < records.size(); ++i) {
+    while (!root.empty() && !StartsWith(records[i].path, root)) root = ParentOf(root, rules);
+  }
+  // One level more, so that the relative paths keep the chosen directory's own name (a root
+  // has no level above it).
+  std::u16string above = root.empty() ? std::u16string() : ParentOf(root, rules);
+  if (!above.empty()) root = std::move(above);
+  size_t skip = root.size();
+  if (!root.empty() && root.back() != '\\' && root.back() != '/') ++skip;
+  // Step 3.
+  for (const ChosenFileInfo& record : records) {
+    std::u16string relative = record.path.size() > skip ? record.path.substr(skip) : u"";
+    std::replace(relative.begin(), relative.end(), u'\\', u'/');
+    BlobFile* file = BlobFile::CreateForPath(record.path, kUserVisible);
+    file->set_relative_path(std::move(relative));
+    list->Append(file);
+  }
+  return list;
+}
+
+void FileInputBehavior::SetFiles(FileList* list) {
+  if (list == nullptr) return;
+  // Step 1.
+  bool changed = list->length() != files_->length();
+  for (uint32_t i = 0; !changed && i < list->length(); ++i) {
+    changed = !list->item(i)->HasSameSource(*files_->item(i));
+  }
+  // Step 2.
+  files_ = list;
+  // FIXME: the frame client hears of the form-state change, and the layout object repaints,
+  // once the frame and layout layers offer those calls to the form code.
+  element().MarkValidityDirty();
+  // Step 3.
+  if (!changed) return;
+  Event* event = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
+  event->SetTrusted();
+  DispatchEventOrQueue(&element(), event->CreateDispatchRecord());
+}
+
+void FileInputBehavior::SetFilesFromPathList(const std::vector<std::u16string>& paths) {
+  if (paths.empty()) return;
+  if (IsDirectoryMode()) {
+    SetFilesFromFolder(paths[0]);
+    return;
+  }
+  std::vector<ChosenFileInfo> records;
+  bool multiple = element().HasAttribute(GetFormNames().multiple_attr);
+  for (const std::u16string& path : paths) {
+    records.push_back(ChosenFileInfo::ForPath(path));
+    if (!multiple) break;
+  }
+  SetFiles(CreateFileList(records, false));
+}
+
+void FileInputBehavior::SetFilesFromFolder(const std::u16string& path) {
+  FileChooserClient* client = ChooserClientFor(element());
+  if (client == nullptr) return;
+  FileChooserRequest request = RequestFromAttributes();
+  request.directory = true;
+  request.multiple = true;
+  request.selected_paths = {path};
+  client->EnumerateDirectory(*element().document(), request, this);
+}
+
+bool FileInputBehavior::AcceptDroppedFiles(const DroppedFiles& drop) {
+  if (drop.paths.empty()) return false;
+  if (!IsDirectoryMode()) dropped_file_system_id_ = drop.file_system_id;
+  // The user handed these files to the page.
+  for (const std::u16string& path : drop.paths) ChooserGrants::Get().Grant(path);
+  SetFilesFromPathList(drop.paths);
+  return true;
+}
+
+}  // namespace engine

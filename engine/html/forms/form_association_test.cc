@@ -1,0 +1,159 @@
+#include "engine/html/forms/form_association.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/html/forms/input_behavior.h"
+#include "engine/html/forms/test/form_test_support.h"
+
+namespace engine {
+namespace {
+
+class FormAssociationTest : public FormTest {
+ protected:
+  void Remove(Node* node) {
+    node->parentNode()->RemoveChild(node, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+  }
+};
+
+TEST_F(FormAssociationTest, OwnerIsTheAncestorFormAndFollowsMoves) {
+  FormElement* first = Append(Root(), NewForm());
+  FormElement* second = Append(Root(), NewForm());
+  Element* wrapper = Append(first, NewElement("div"));
+  InputElement* input = Append(wrapper, NewInput());
+  EXPECT_EQ(input->form_owner(), first);
+  EXPECT_TRUE(first->HasStateBit(FormElement::kAssociatedListDirty));
+  EXPECT_FALSE(first->HasStateBit(FormElement::kAssociatedThroughFormAttribute));
+
+  // Moving the wrapper takes the input into the second form.
+  first->ClearStateBit(FormElement::kAssociatedListDirty);
+  Append(second, wrapper);
+  EXPECT_EQ(input->form_owner(), second);
+  EXPECT_TRUE(first->HasStateBit(FormElement::kAssociatedListDirty));
+
+  // Leaving every form, and leaving the document, leave no owner.
+  Append(Root(), wrapper);
+  EXPECT_EQ(input->form_owner(), nullptr);
+  Append(second, wrapper);
+  Remove(wrapper);
+  EXPECT_EQ(input->form_owner(), nullptr);
+}
+
+TEST_F(FormAssociationTest, FormAttributeNamesTheOwnerInTheTreeScope) {
+  struct Case {
+    const char* form_attribute;
+    int owner;  // 0 none, 1 the form with id "f", 2 the enclosing form
+  } cases[] = {
+      {"f", 1},
+      {"d", 0},  // names a div: no owner, even inside a form
+      {"", 0},   // empty: no owner
+      {"nothing", 0},
+  };
+  FormElement* target = Append(Root(), NewForm({{"id", "f"}}));
+  SetAttr(Append(Root(), NewElement("div")), "id", "d");
+  FormElement* enclosing = Append(Root(), NewForm());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form_attribute);
+    InputElement* input = Append(enclosing, NewInput({{"form", c.form_attribute}}));
+    FormElement* expected = c.owner == 1 ? target : c.owner == 2 ? enclosing : nullptr;
+    EXPECT_EQ(input->form_owner(), expected);
+    Remove(input);
+  }
+  EXPECT_TRUE(target->HasStateBit(FormElement::kAssociatedThroughFormAttribute));
+
+  // Removing the attribute falls back to the ancestor.
+  InputElement* input = Append(enclosing, NewInput({{"form", "d"}}));
+  EXPECT_EQ(input->form_owner(), nullptr);
+  RemoveAttr(input, "form");
+  EXPECT_EQ(input->form_owner(), enclosing);
+}
+
+TEST_F(FormAssociationTest, IdObserverMovesTheOwnerWithTheId) {
+  FormElement* first = Append(Root(), NewForm({{"id", "f"}}));
+  FormElement* second = Append(Root(), NewForm());
+  InputElement* input = Append(Root(), NewInput({{"form", "f"}}));
+  ASSERT_EQ(input->form_owner(), first);
+  ASSERT_NE(input->id_observer(), nullptr);
+
+  // The id moves to the second form.
+  RemoveAttr(first, "id");
+  EXPECT_EQ(input->form_owner(), nullptr);
+  SetAttr(second, "id", "f");
+  EXPECT_EQ(input->form_owner(), second);
+
+  // A form taking the id earlier in tree order takes over; the attribute can follow another id.
+  FormElement* earlier = FormElement::Create(*document());
+  SetAttr(earlier, "id", "f");
+  Root()->InsertBefore(earlier, Root()->firstChild(), &errors_);
+  EXPECT_EQ(input->form_owner(), earlier);
+  SetAttr(first, "id", "g");
+  SetAttr(input, "form", "g");
+  EXPECT_EQ(input->form_owner(), first);
+  RemoveAttr(earlier, "id");
+  EXPECT_EQ(input->form_owner(), first);
+
+  // A disconnected input observes nothing.
+  Remove(input);
+  EXPECT_EQ(input->id_observer(), nullptr);
+  SetAttr(second, "id", "g");
+  EXPECT_EQ(input->id_observer(), nullptr);
+}
+
+TEST_F(FormAssociationTest, ParserAssociationSurvivesReinsertionIntoTheSameTree) {
+  FormElement* form = Append(Root(), NewForm());
+  Element* sibling = Append(Root(), NewElement("div"));
+  InputElement* input = Append(sibling, NewInput());
+  ASSERT_EQ(input->form_owner(), nullptr);
+  form->SetStateBit(FormElement::kFinishedParsingChildren);
+  input->AssociateWhileParsing(form);
+  EXPECT_EQ(input->form_owner(), form);
+  EXPECT_TRUE(input->set_by_parser());
+  EXPECT_TRUE(form->HasStateBit(FormElement::kAssociatedByParser));
+  EXPECT_EQ(document()->FeatureUseCount(kFormAssociationByParserFeature), 1);
+
+  // Out and back into the same tree, outside the form: the owner stays.
+  Remove(input);
+  EXPECT_EQ(input->form_owner(), form);
+  Append(Root(), input);
+  EXPECT_EQ(input->form_owner(), form);
+
+  // Into another tree: recomputed (and the parser's mark is gone for good).
+  Element* detached = NewElement("div");
+  Remove(input);
+  Append(detached, input);
+  EXPECT_EQ(input->form_owner(), nullptr);
+  EXPECT_FALSE(input->set_by_parser());
+
+  // A disconnected form is not associated by the parser.
+  FormElement* loose = NewForm();
+  input->AssociateWhileParsing(loose);
+  EXPECT_EQ(input->form_owner(), nullptr);
+}
+
+TEST_F(FormAssociationTest, CustomValidityOnlyWhileTheElementValidates) {
+  FormElement* form = Append(Root(), NewForm());
+  InputElement* input = Append(form, NewInput());
+  EXPECT_TRUE(input->Valid());
+  input->SetCustomValidity(Str("Pick another"));
+  EXPECT_FALSE(input->Valid());
+  EXPECT_TRUE(input->Validity()->customError());
+  EXPECT_FALSE(input->Validity()->valid());
+  EXPECT_EQ(Utf8Of(input->ValidationMessage()), "Pick another");
+  EXPECT_EQ(input->Validity(), input->Validity());
+
+  SetAttr(input, "disabled", "");
+  EXPECT_TRUE(input->Valid());
+  EXPECT_TRUE(input->ValidationMessage().IsNull());
+
+  // An owner that does not validate hides the tool tip of a control in error.
+  InputElement* number = Append(form, NewNumberInput({{"min", "5"}, {"value", "1"}}));
+  EXPECT_FALSE(number->Valid());
+  EXPECT_FALSE(number->behavior()->DefaultToolTip().IsEmpty());
+  SetAttr(form, "novalidate", "");
+  EXPECT_TRUE(number->behavior()->DefaultToolTip().IsNull());
+}
+
+}  // namespace
+}  // namespace engine

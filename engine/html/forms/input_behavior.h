@@ -1,0 +1,165 @@
+// InputBehavior: what an input element does that depends on its type attribute. The element
+// keeps one behaviour object for its current type; this base holds what every type shares unless
+// it overrides it: form-data appending, the default value accessors, range and step validation
+// with its message, the step range, and stepping by script (stepUp, stepDown) and by the user
+// interface (spin button, arrow keys).
+//
+//   InternedString type = InputBehavior::CanonicalTypeName(text("FILE"));   // "file"
+//   InputBehavior* behavior = InputBehaviorRegistry::Get().Create(type, *input);
+//   behavior->StepUp(2, &errors);
+//   auto [message, sub_message] = behavior->ValidationMessage();
+//
+// Numbers are DecimalNumbers throughout, so stepping 0.1 three times from 0 gives 0.3. A type
+// that is numeric overrides IsSteppable, ParseToNumber, Serialize, MakeStepBounds and its
+// texts. Behaviours are collected objects; main thread only.
+
+#ifndef ENGINE_HTML_FORMS_INPUT_BEHAVIOR_H_
+#define ENGINE_HTML_FORMS_INPUT_BEHAVIOR_H_
+
+#include <stdint.h>
+
+#include <utility>
+
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/text/step_bounds.h"
+
+namespace engine {
+
+class BindingErrorState;
+class Event;
+class FormData;
+class FormControlState;
+class InputElement;
+
+using runtime_base::AnyStepMode;
+using runtime_base::DecimalNumber;
+using runtime_base::StepBounds;
+using runtime_base::StepRule;
+
+// The events a value change dispatches.
+enum class ValueChangeEventBehavior : uint8_t {
+  kNone = 0,
+  kChange = 1,
+  kInputThenChange = 2,
+};
+
+// Pseudo-state ids of :in-range and :out-of-range.
+inline constexpr int32_t kInRangePseudoState = 70;
+inline constexpr int32_t kOutOfRangePseudoState = 71;
+
+class InputBehavior {
+ public:
+  explicit InputBehavior(InputElement& element) : element_(&element) {}
+  virtual ~InputBehavior() = default;
+  virtual void Trace(runtime_base::GcTracer* tracer) const;
+
+  InputElement& element() const { return *element_; }
+
+  // The canonical keyword of a type attribute value: the table's own key for a value found in it
+  // (ASCII case ignored), the text keyword for anything else, null and empty included.
+  static InternedString CanonicalTypeName(const RefString& type);
+  // The keyword of the text type, the registry's fallback.
+  static const InternedString& TextTypeKeyword();
+
+  // The type's keyword (the text keyword for the shared base).
+  virtual InternedString FormControlType() const;
+
+  // Form data.
+  virtual bool ContributesToFormData();
+  virtual void AddToFormData(FormData& data);
+
+  // Values.
+  virtual RefString ValueAttribute();
+  virtual double ValueAsDouble();
+  virtual void SetValueAsDate(double value, BindingErrorState* errors);
+  virtual void SetValueAsDouble(double value, ValueChangeEventBehavior events,
+                                BindingErrorState* errors);
+  virtual void SetValueAsDecimal(const DecimalNumber& value, ValueChangeEventBehavior events,
+                                 BindingErrorState* errors);
+  virtual RefString SanitizeValue(const RefString& proposed) { return proposed; }
+  virtual RefString LocalizeValue(const RefString& proposed) { return proposed; }
+  virtual bool CanSetValue(const RefString&) { return true; }
+  // Stores an already sanitised value and dispatches what `events` asks for when it changed.
+  virtual void SetValue(const RefString& sanitized, bool value_changed,
+                        ValueChangeEventBehavior events);
+  // The value in the filename value mode (file controls); the null string for other types.
+  virtual bool UsesFilenameValueMode() const { return false; }
+  virtual RefString FilenameModeValue() { return RefString(); }
+
+  // Numbers: the type's parse of value text (`fallback` when it is not one of its values), and
+  // its serialisation of a number (the null string for types without numbers).
+  virtual bool IsSteppable() const { return false; }
+  virtual DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback);
+  virtual RefString Serialize(const DecimalNumber& value);
+  // The value a spin button starts from when the value is empty.
+  virtual DecimalNumber DefaultValueForStepUp() { return DecimalNumber(); }
+
+  // Validation of `value` (the element's value when not given).
+  virtual bool ValueMissing(const RefString&) { return false; }
+  virtual bool TypeMismatch() { return false; }
+  virtual bool TypeMismatchFor(const RefString&) { return false; }
+  virtual bool PatternMismatch(const RefString&) { return false; }
+  bool RangeUnderflow(const RefString& value);
+  bool RangeOverflow(const RefString& value);
+  bool IsInRange(const RefString& value);
+  bool IsOutOfRange(const RefString& value);
+  bool StepMismatch(const RefString& value);
+  void InRangeChanged();
+
+  // Texts of the validation message.
+  virtual RefString BadInputMessage();
+  virtual RefString TypeMismatchMessage();
+  virtual RefString ValueMissingMessage();
+  virtual RefString RangeUnderflowText(const DecimalNumber& minimum);
+  virtual RefString RangeOverflowText(const DecimalNumber& maximum);
+  // (message, sub-message): the first condition that holds, or two null strings.
+  std::pair<RefString, RefString> ValidationMessage();
+  // Null when the form owner does not validate; else the validation message.
+  virtual RefString DefaultToolTip();
+
+  virtual bool IsKeyboardFocusable();
+
+  // Step range.
+  virtual DecimalNumber StepBase(const DecimalNumber& fallback);
+  virtual StepBounds MakeStepBounds(AnyStepMode mode);
+  StepBounds StepBoundsFromAttributes(AnyStepMode mode, const DecimalNumber& step_base_default,
+                                      const DecimalNumber& minimum_default,
+                                      const DecimalNumber& maximum_default, const StepRule& rule);
+  bool AllowedStep(DecimalNumber* step);
+
+  // Stepping: stepUp(n) is StepUp(n), stepDown(n) is StepUp(-n).
+  void StepUp(double count, BindingErrorState* errors);
+  void StepUpFromSpinControl(int32_t count);
+  void ApplyStep(const DecimalNumber& current, double count, AnyStepMode mode,
+                 ValueChangeEventBehavior events, BindingErrorState* errors);
+
+  // Feature counting and console warnings for rendered controls.
+  void CountIfRendered(uint16_t feature_id);
+  void WarnInvalidVisibleValue(const RefString& value);
+  virtual void WarnIfValueIsInvalid(const RefString&) {}
+  void AddWarningToConsole(const char* message_template, const RefString& value);
+
+  // What the element forwards to its type.
+  virtual void CreateShadowSubtree() {}
+  virtual void DisabledAttributeChanged() {}
+  virtual void MultipleAttributeChanged() {}
+  virtual void HandleActivation(Event*) {}
+  virtual void CopyNonAttributeState(InputElement&) {}
+  virtual FormControlState SaveControlState();
+  virtual void RestoreControlState(const FormControlState&) {}
+  // Told before every read of the checked state.
+  virtual void WillReadCheckedState() {}
+  // Told when a search field's clear button emptied the value.
+  virtual void SearchValueCleared() {}
+
+ private:
+  // The element's value parsed by the type.
+  DecimalNumber NumericValue(const RefString& value);
+
+  InputElement* element_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_FORMS_INPUT_BEHAVIOR_H_

@@ -1,0 +1,261 @@
+#include "engine/html/forms/input_behavior.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/html/forms/form_data.h"
+#include "engine/html/forms/input_behavior_registry.h"
+#include "engine/html/forms/test/form_test_support.h"
+
+namespace engine {
+namespace {
+
+class InputBehaviorTest : public FormTest {
+ protected:
+  std::string ValueOf(InputElement* input) { return Utf8Of(input->Value()); }
+  std::string Message(InputElement* input) {
+    return Utf8Of(input->behavior()->ValidationMessage().first);
+  }
+};
+
+TEST_F(InputBehaviorTest, TypeKeywordsNormaliseToTheTablesKeys) {
+  struct Case {
+    const char* written;
+    const char* keyword;
+  } cases[] = {
+      {"FILE", "file"},    {"File", "file"},  {"datetime-LOCAL", "datetime-local"},
+      {"week", "week"},    {"", "text"},      {"text", "text"},
+      {"number ", "text"}, {"bogus", "text"}, {"datetime", "text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(Utf8Of(InputBehavior::CanonicalTypeName(Str(c.written)).string()), c.keyword);
+    InputElement* input = NewInput({{"type", c.written}});
+    EXPECT_EQ(Utf8Of(input->type_keyword().string()), c.keyword);
+    EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), c.keyword);
+  }
+  EXPECT_EQ(Utf8Of(InputBehavior::CanonicalTypeName(RefString()).string()), "text");
+
+  const auto& keywords = InputBehaviorRegistry::Get().keywords();
+  ASSERT_EQ(keywords.size(), 21u);
+  EXPECT_EQ(Utf8Of(keywords.front().string()), "button");
+  EXPECT_EQ(Utf8Of(keywords[6].string()), "file");
+  EXPECT_EQ(Utf8Of(keywords.back().string()), "week");
+
+  // Removing the attribute goes back to the text type.
+  InputElement* input = NewInput({{"type", "RADIO"}});
+  RemoveAttr(input, "type");
+  EXPECT_EQ(Utf8Of(input->type_keyword().string()), "text");
+}
+
+TEST_F(InputBehaviorTest, ScriptSteppingSnapsOntoTheGridFirst) {
+  struct Case {
+    FormAttributes attributes;
+    double count;
+    const char* value;
+  } cases[] = {
+      // Snapping consumes one step in either direction.
+      {{{"min", "-100"}, {"step", "3"}, {"value", "3"}}, 1, "5"},
+      {{{"min", "-100"}, {"step", "3"}, {"value", "3"}}, -1, "2"},
+      {{{"min", "-100"}, {"step", "3"}, {"value", "3"}}, 2, "8"},
+      {{{"min", "-100"}, {"step", "3"}, {"value", "2"}}, 1, "5"},
+      // Above the maximum: the largest grid value not above it.
+      {{{"min", "0"}, {"max", "10"}, {"step", "3"}, {"value", "20"}}, 1, "9"},
+      {{{"max", "10"}, {"value", "50"}}, 1, "10"},
+      // Below the minimum: the first grid value in the range.
+      {{{"min", "0.5"}, {"step", "2"}, {"value", "-7"}}, 1, "0.5"},
+      // Decimal steps stay exact.
+      {{{"step", "0.1"}, {"value", "0.2"}}, 1, "0.3"},
+      {{{"step", "0.1"}, {"value", "0.3"}}, -3, "0"},
+      // An empty value counts as 0; the value attribute is the step base without min.
+      {{{"step", "5"}}, 1, "5"},
+      {{{"step", "5"}, {"value", "1"}}, 2, "11"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewNumberInput(c.attributes);
+    input->behavior()->StepUp(c.count, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    EXPECT_EQ(ValueOf(input), c.value);
+  }
+}
+
+TEST_F(InputBehaviorTest, SteppingThatDoesNotApply) {
+  // A step of `any`: script stepping raises InvalidStateError and changes nothing.
+  InputElement* any = NewNumberInput({{"step", "ANY"}, {"value", "1.5"}});
+  any->behavior()->StepUp(1, &errors_);
+  EXPECT_EQ(errors_.code(), 9);
+  EXPECT_EQ(ValueOf(any), "1.5");
+  errors_.Clear();
+
+  // An empty range is left alone silently.
+  InputElement* empty_range = NewNumberInput({{"min", "10"}, {"max", "5"}, {"value", "7"}});
+  empty_range->behavior()->StepUp(1, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_EQ(ValueOf(empty_range), "7");
+
+  // A type without numbers does not step.
+  InputElement* text = NewInput({{"value", "7"}});
+  text->behavior()->StepUp(1, &errors_);
+  EXPECT_EQ(errors_.code(), 9);
+  EXPECT_EQ(ValueOf(text), "7");
+  errors_.Clear();
+
+  // Neither do the date and number setters of the shared base.
+  text->behavior()->SetValueAsDouble(3, ValueChangeEventBehavior::kNone, &errors_);
+  EXPECT_EQ(errors_.code(), 9);
+  errors_.Clear();
+  text->behavior()->SetValueAsDate(0, &errors_);
+  EXPECT_EQ(errors_.code(), 9);
+  errors_.Clear();
+  EXPECT_EQ(ValueOf(text), "7");
+}
+
+TEST_F(InputBehaviorTest, SpinControlSteppingUsesTheDefaultStepForAnyAndFiresChange) {
+  struct Case {
+    FormAttributes attributes;
+    int32_t count;
+    const char* value;
+    int changes;
+  } cases[] = {
+      // `any` steps by the default step without snapping, and still clamps.
+      {{{"step", "any"}, {"value", "1.5"}}, 1, "2.5", 1},
+      {{{"step", "any"}, {"min", "0"}, {"max", "2"}, {"value", "1.5"}}, 1, "2", 1},
+      // The step base is the value attribute without min: the largest grid value not above
+      // the maximum is then 1.5 itself, so nothing changes.
+      {{{"step", "any"}, {"max", "2"}, {"value", "1.5"}}, 1, "1.5", 0},
+      // An empty value is seeded from the default (0), clamped so that one step lands in the
+      // range, without an event; the step itself then fires one.
+      {{{"min", "5"}, {"max", "9"}}, 1, "5", 1},
+      {{{"min", "5"}, {"max", "9"}}, -1, "5", 1},
+      {{{"min", "-9"}, {"max", "-5"}}, 1, "-5", 1},
+      {{}, 1, "1", 1},
+      // Outside the range, the control jumps to the edge it is stepped towards.
+      {{{"min", "5"}, {"value", "1"}}, 1, "5", 1},
+      // At the edge it is stepped past, nothing happens.
+      {{{"max", "5"}, {"value", "5"}}, 1, "5", 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = Append(Root(), NewNumberInput(c.attributes));
+    events_.clear();
+    RecordEvents(input, &events_, {"change", "input"});
+    input->behavior()->StepUpFromSpinControl(c.count);
+    EXPECT_EQ(ValueOf(input), c.value);
+    EXPECT_EQ(static_cast<int>(events_.size()), c.changes);
+    for (const std::string& event : events_) EXPECT_EQ(event.substr(0, 12), "event change");
+  }
+}
+
+TEST_F(InputBehaviorTest, RangeStatesAndFlags) {
+  struct Case {
+    FormAttributes attributes;
+    bool underflow, overflow, in_range, out_of_range, step_mismatch;
+  } cases[] = {
+      {{{"min", "1"}, {"max", "5"}, {"value", "3"}}, false, false, true, false, false},
+      {{{"min", "1"}, {"max", "5"}, {"value", "0"}}, true, false, false, true, false},
+      {{{"min", "1"}, {"max", "5"}, {"value", "6"}}, false, true, false, true, false},
+      {{{"min", "0"}, {"step", "2"}, {"value", "3"}}, false, false, true, false, true},
+      // Without min the value attribute is the step base: on the grid.
+      {{{"step", "2"}, {"value", "3"}}, false, false, false, false, false},
+      // A value that does not parse: no flag, but it matches :in-range.
+      {{{"min", "1"}, {"max", "5"}, {"value", "abc"}}, false, false, true, false, false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewNumberInput(c.attributes);
+    InputBehavior* behavior = input->behavior();
+    RefString value = input->Value();
+    EXPECT_EQ(behavior->RangeUnderflow(value), c.underflow);
+    EXPECT_EQ(behavior->RangeOverflow(value), c.overflow);
+    EXPECT_EQ(behavior->IsInRange(value), c.in_range);
+    EXPECT_EQ(behavior->IsOutOfRange(value), c.out_of_range);
+    EXPECT_EQ(behavior->StepMismatch(value), c.step_mismatch);
+    EXPECT_EQ(input->Valid(), !(c.underflow || c.overflow || c.step_mismatch));
+  }
+}
+
+TEST_F(InputBehaviorTest, ValidationMessagesNameTheNearestValidValues) {
+  struct Case {
+    FormAttributes attributes;
+    const char* message;
+  } cases[] = {
+      {{{"min", "0"}, {"step", "3"}, {"value", "4"}},
+       "Please enter a valid value. The two nearest valid values are 3 and 6."},
+      // Below the nearest valid value the smaller candidate still comes first.
+      {{{"min", "0"}, {"step", "3"}, {"value", "2"}},
+       "Please enter a valid value. The two nearest valid values are 0 and 3."},
+      // The other candidate would lie above the maximum.
+      {{{"min", "0"}, {"step", "3"}, {"max", "5"}, {"value", "4"}},
+       "Please enter a valid value. The nearest valid value is 3."},
+      {{{"min", "0"}, {"step", "0.25"}, {"value", "0.3"}},
+       "Please enter a valid value. The two nearest valid values are 0.25 and 0.5."},
+      {{{"min", "2"}, {"value", "1"}}, "Value must be greater than or equal to 2."},
+      {{{"max", "2"}, {"value", "3"}}, "Value must be less than or equal to 2."},
+      {{{"value", "3"}}, ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewNumberInput(c.attributes);
+    EXPECT_EQ(Message(input), c.message);
+    EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), c.message);
+  }
+  // A form that does not validate shows no tool tip (its owner is set in the association code).
+}
+
+TEST_F(InputBehaviorTest, SetValueWithEventBehaviours) {
+  InputElement* input = Append(Root(), NewInput());
+  RecordEvents(input, &events_, {"change", "input"});
+  struct Case {
+    const char* value;
+    ValueChangeEventBehavior events;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a", ValueChangeEventBehavior::kNone, {}},
+      {"b",
+       ValueChangeEventBehavior::kInputThenChange,
+       {"event input at input", "event change at input"}},
+      {"c", ValueChangeEventBehavior::kChange, {"event change at input"}},
+      // An unchanged value dispatches nothing.
+      {"c", ValueChangeEventBehavior::kInputThenChange, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    events_.clear();
+    input->SetValue(Str(c.value), c.events);
+    EXPECT_EQ(ValueOf(input), c.value);
+    ASSERT_EQ(events_.size(), c.expected.size());
+    for (size_t i = 0; i < events_.size(); ++i) {
+      EXPECT_EQ(events_[i].substr(0, c.expected[i].size()), c.expected[i]);
+    }
+  }
+  EXPECT_TRUE(input->value_dirty());
+}
+
+TEST_F(InputBehaviorTest, FormDataAndValidityDirtiness) {
+  InputElement* unnamed = NewInput({{"value", "x"}});
+  EXPECT_FALSE(unnamed->behavior()->ContributesToFormData());
+  InputElement* named = NewNumberInput({{"name", "n"}, {"value", "4"}});
+  ASSERT_TRUE(named->behavior()->ContributesToFormData());
+  FormData data;
+  named->behavior()->AddToFormData(data);
+  ASSERT_EQ(data.entries().size(), 1u);
+  EXPECT_EQ(Utf8Of(data.entries()[0].name), "n");
+  EXPECT_EQ(Utf8Of(data.entries()[0].value), "4");
+
+  // Stepping stores without events: the value is dirty and validity is marked.
+  named->TakeValidityDirty();
+  named->behavior()->StepUp(1, &errors_);
+  EXPECT_TRUE(named->value_dirty());
+  EXPECT_TRUE(named->TakeValidityDirty());
+  EXPECT_EQ(ValueOf(named), "5");
+}
+
+}  // namespace
+}  // namespace engine

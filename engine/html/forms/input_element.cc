@@ -1,0 +1,165 @@
+#include "engine/html/forms/input_element.h"
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/input_behavior.h"
+#include "engine/html/forms/input_behavior_registry.h"
+
+namespace engine {
+namespace {
+
+// A length-limit attribute as a non-negative integer, or -1 when absent or not one.
+int64_t LengthLimit(const InputElement& element, const QualifiedName* name) {
+  RefString text = element.GetStoredAttribute(name);
+  if (text.IsEmpty()) return -1;
+  int64_t value = 0;
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t c = text[i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return -1;
+  }
+  return value;
+}
+
+}  // namespace
+
+InputElement* InputElement::Create(Document& document) { return MakeNode<InputElement>(&document); }
+
+InputElement::InputElement(Document* document)
+    : FormControlElement(GetFormNames().input_tag, document) {
+  type_keyword_ = InputBehavior::TextTypeKeyword();
+  behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
+}
+
+void InputElement::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(behavior_);
+  FormControlElement::Trace(tracer);
+}
+
+void InputElement::UpdateType() {
+  InternedString keyword =
+      InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
+  if (keyword == type_keyword_) return;
+  type_keyword_ = keyword;
+  behavior_ = InputBehaviorRegistry::Get().Create(keyword, *this);
+  // FIXME: the value-mode change steps and the shadow tree rebuild come with the element's own
+  // work; a new type builds its shadow subtree here.
+  behavior_->CreateShadowSubtree();
+}
+
+RefString InputElement::Value() {
+  if (behavior_->UsesFilenameValueMode()) return behavior_->FilenameModeValue();
+  if (value_dirty_) return non_attribute_value_;
+  RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
+  if (attribute.IsNull()) MakeRefString(&attribute, "");
+  return behavior_->SanitizeValue(attribute);
+}
+
+void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior events) {
+  RefString sanitized = behavior_->SanitizeValue(value.IsNull() ? RefString() : value);
+  if (sanitized.IsNull()) MakeRefString(&sanitized, "");
+  bool changed = !(sanitized == Value());
+  behavior_->SetValue(sanitized, changed, events);
+  // A value set without events is the one later change events compare with.
+  if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
+}
+
+void InputElement::SetValueFromScript(const RefString& value, BindingErrorState* errors) {
+  if (!behavior_->CanSetValue(value)) {
+    errors->ThrowDomException(9, "This input element accepts only the empty string as value.");
+    return;
+  }
+  SetValue(value, ValueChangeEventBehavior::kNone);
+}
+
+void InputElement::SetValueByUserEdit(const RefString& value) {
+  non_attribute_value_ = value;
+  value_dirty_ = true;
+  MarkValidityDirty();
+  behavior_->InRangeChanged();
+}
+
+void InputElement::DispatchChangeEventIfChanged() {
+  RefString value = Value();
+  if (value == value_at_last_change_) return;
+  value_at_last_change_ = value;
+  Event* event = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
+  event->SetTrusted();
+  DispatchEventOrQueue(this, event->CreateDispatchRecord());
+}
+
+bool InputElement::checked() const {
+  behavior_->WillReadCheckedState();
+  return checked_;
+}
+
+void InputElement::SetChecked(bool checked) { checked_ = checked; }
+
+bool InputElement::SupportsFocusForType() const { return true; }
+
+bool InputElement::IsKeyboardFocusableForType() const { return true; }
+
+bool InputElement::TooLong() const {
+  if (!WillValidate() || !value_dirty_) return false;
+  int64_t limit = LengthLimit(*this, GetFormNames().maxlength_attr);
+  return limit >= 0 && non_attribute_value_.Length() > limit;
+}
+
+bool InputElement::TooShort() const {
+  if (!WillValidate() || !value_dirty_ || non_attribute_value_.IsEmpty()) return false;
+  int64_t limit = LengthLimit(*this, GetFormNames().minlength_attr);
+  return limit >= 0 && non_attribute_value_.Length() < limit;
+}
+
+bool InputElement::RangeOverflow() const {
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->RangeOverflow(self->Value());
+}
+
+bool InputElement::RangeUnderflow() const {
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->RangeUnderflow(self->Value());
+}
+
+bool InputElement::StepMismatch() const {
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->StepMismatch(self->Value());
+}
+
+bool InputElement::ValueMissing() const {
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->ValueMissing(self->Value());
+}
+
+void InputElement::OnAttributeChanged(const AttributeChange& change) {
+  FormControlElement::OnAttributeChanged(change);
+  const FormNames& names = GetFormNames();
+  if (change.name == names.type_attr) {
+    UpdateType();
+  } else if (change.name == names.disabled_attr) {
+    behavior_->DisabledAttributeChanged();
+  } else if (change.name == names.multiple_attr) {
+    behavior_->MultipleAttributeChanged();
+  } else if (change.name == names.checked_attr) {
+    // FIXME: the dirty-checkedness rule comes with the element's own work.
+    SetChecked(!change.new_value.IsNull());
+  }
+}
+
+Element* InputElement::CreateBareClone() { return MakeNode<InputElement>(document()); }
+
+void InputElement::CopyNonAttributeState(Element* source) {
+  auto* input = dynamic_cast<InputElement*>(source);
+  if (input == nullptr) return;
+  // The copied attributes arrive without change notices: take the type they give first.
+  UpdateType();
+  non_attribute_value_ = input->non_attribute_value_;
+  value_dirty_ = input->value_dirty_;
+  behavior_->CopyNonAttributeState(*input);
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// InputElement: the HTML input element as its input types see it: the form-control name, the
+// value the user or script set apart from the value attribute (with its dirty bit), the current
+// InputBehavior chosen by the type attribute, and the operations the types call back into (the
+// current value, setting it with events, the disabled and focus tests, change-event dispatch,
+// the checked state).
+//
+//   auto* input = engine::InputElement::Create(*document);
+//   input->SetAttribute(names.type_attr, text("NUMBER"));   // behaviour of the `number` keyword
+//   input->behavior()->StepUp(1, &errors);
+//
+// Note: this is the contract of the input element class that its own work later completes (the
+// value modes of every type, selection, the checked state's events, its element factory
+// registration and script bindings); the real class takes this header over. Main thread only.
+
+#ifndef ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
+#define ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
+
+#include <stdint.h>
+
+#include "engine/html/forms/form_control_element.h"
+
+namespace engine {
+
+class InputBehavior;
+enum class ValueChangeEventBehavior : uint8_t;
+
+class InputElement : public FormControlElement {
+ public:
+  static InputElement* Create(Document& document);
+  explicit InputElement(Document* document);
+  void Trace(GcTracer* tracer) const override;
+
+  // The behaviour of the current type (never null once the element is made).
+  InputBehavior* behavior() const { return behavior_; }
+  const InternedString& type_keyword() const { return type_keyword_; }
+  // Replaces the behaviour with one made outside the registry (a type of the embedder's, a
+  // test's own type).
+  void UseBehavior(InputBehavior* behavior) { behavior_ = behavior; }
+
+  // The form-control name (the name attribute, or empty).
+  RefString name() { return FormControlName(*this); }
+  // The value scripts read: the type's filename value for file controls, else the value the user
+  // or script set, else the value attribute.
+  virtual RefString Value();
+  // The value set apart from the attribute, and its dirty bit.
+  const RefString& non_attribute_value() const { return non_attribute_value_; }
+  void SetNonAttributeValue(const RefString& value) { non_attribute_value_ = value; }
+  bool value_dirty() const { return value_dirty_; }
+  void SetValueDirty(bool dirty) { value_dirty_ = dirty; }
+
+  // Sets the value: sanitised by the type, stored by the type with `events`.
+  virtual void SetValue(const RefString& value, ValueChangeEventBehavior events);
+  // The script setter: refused with InvalidStateError (9) for a value the type does not take.
+  void SetValueFromScript(const RefString& value, BindingErrorState* errors);
+  // Stores a value as a user edit: dirty value, dirty validity, range pseudo-states.
+  virtual void SetValueByUserEdit(const RefString& value);
+  // Dispatches a bubbling, trusted change event when the value differs from the value at the
+  // last change event, and remembers the value.
+  void DispatchChangeEventIfChanged();
+
+  bool checked() const;
+  virtual void SetChecked(bool checked);
+
+  // Whether the element can take the focus, and the keyboard focus.
+  virtual bool SupportsFocusForType() const;
+  virtual bool IsKeyboardFocusableForType() const;
+  // Whether the type's view reports input it could not read.
+  virtual bool ViewHasBadInput() const { return false; }
+  // The length checks against maxlength and minlength (only while the element validates).
+  bool TooLong() const override;
+  bool TooShort() const override;
+
+  // FormAssociation's conditions, answered by the type.
+  bool RangeOverflow() const override;
+  bool RangeUnderflow() const override;
+  bool StepMismatch() const override;
+  bool ValueMissing() const override;
+
+  void OnAttributeChanged(const AttributeChange& change) override;
+  Element* CreateBareClone() override;
+  void CopyNonAttributeState(Element* source) override;
+
+ private:
+  // Picks the behaviour for the type attribute's value.
+  void UpdateType();
+
+  InputBehavior* behavior_ = nullptr;
+  InternedString type_keyword_;
+  RefString non_attribute_value_;
+  RefString value_at_last_change_;
+  bool value_dirty_ = false;
+  bool checked_ = false;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_FORMS_INPUT_ELEMENT_H_

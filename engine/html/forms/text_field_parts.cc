@@ -1,0 +1,134 @@
+#include "engine/html/forms/text_field_parts.h"
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/ref_string.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/input_behavior.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/shadow_part_names.h"
+
+namespace engine {
+namespace {
+
+inline constexpr int32_t kDisplayContents = 20;
+inline constexpr int32_t kDisplayNone = 22;
+
+template <typename Part>
+Part* MakePart(Document& document, const InternedString& id) {
+  auto* part = MakeNode<Part>(&document);
+  part->SetAttribute(GetFormNames().id_attr, id.string());
+  return part;
+}
+
+// The host as a form control that can be written to: enabled and without `readonly`.
+FormControlElement* WritableControlHost(const Node& part) {
+  auto* control = dynamic_cast<FormControlElement*>(ShadowPartHost(part));
+  if (control == nullptr || control->IsDisabledFormControl() || control->IsReadOnly()) {
+    return nullptr;
+  }
+  return control;
+}
+
+}  // namespace
+
+Element* ShadowPartHost(const Node& part) {
+  if (part.ContainingShadowRoot() == nullptr) return nullptr;
+  return part.OwnerShadowHost();
+}
+
+TextFieldContainerElement* TextFieldContainerElement::Create(Document& document) {
+  return MakePart<TextFieldContainerElement>(document, GetShadowPartNames().text_field_container);
+}
+
+TextFieldContainerElement::TextFieldContainerElement(Document* document)
+    : HtmlElement(GetFormNames().div_tag, document) {}
+
+TextFieldScrollerElement* TextFieldScrollerElement::Create(Document& document) {
+  return MakePart<TextFieldScrollerElement>(document, GetShadowPartNames().editing_view_port);
+}
+
+TextFieldScrollerElement::TextFieldScrollerElement(Document* document)
+    : HtmlElement(GetFormNames().div_tag, document) {
+  // FIXME: the view port's own style (the host's inherited style with flex-grow 1, a zero
+  // minimum width, block display and read-only user modification) comes with the computed
+  // style's setters for those fields.
+  SetFlag(kNodeHasOwnStyleHooks);
+}
+
+TextFieldEditorElement* TextFieldEditorElement::Create(Document& document) {
+  return MakePart<TextFieldEditorElement>(document, GetShadowPartNames().inner_editor);
+}
+
+TextFieldEditorElement::TextFieldEditorElement(Document* document)
+    : HtmlElement(GetFormNames().div_tag, document) {
+  // FIXME: the inner editor's own style is built by the text-control box once layout has it.
+  SetFlag(kNodeHasOwnStyleHooks);
+}
+
+void TextFieldEditorElement::DefaultEventHandler(Event* event) {
+  // Step 1: editing events go to the host first.
+  const FormNames& names = GetFormNames();
+  if (event->interned_type() == names.before_text_inserted_event ||
+      event->interned_type() == names.editing_content_changed_event) {
+    if (Element* host = ShadowPartHost(*this)) host->DefaultEventHandler(event);
+  }
+  // Step 2.
+  if (event->HasFlag(kEventDefaultHandled)) return;
+  // FIXME: a keypress activates on Enter or Space once elements have that default handling.
+  HtmlElement::DefaultEventHandler(event);
+}
+
+SearchClearButtonElement* SearchClearButtonElement::Create(Document& document) {
+  auto* button = MakePart<SearchClearButtonElement>(document, GetShadowPartNames().clear_button);
+  RefString part;
+  MakeRefString(&part, "search-clear-button");
+  button->SetAttribute(GetFormNames().part_attr, part);
+  return button;
+}
+
+SearchClearButtonElement::SearchClearButtonElement(Document* document)
+    : HtmlElement(GetFormNames().div_tag, document) {}
+
+void SearchClearButtonElement::DefaultEventHandler(Event* event) {
+  // Step 1: a primary-button click empties an enabled, writable host.
+  FormControlElement* control = WritableControlHost(*this);
+  bool primary_click = event->interned_type() == GetFormNames().click_event &&
+                       event->IsMouseEvent() && static_cast<MouseEvent*>(event)->button() == 0;
+  if (control != nullptr && primary_click) {
+    RefString empty;
+    MakeRefString(&empty, "");
+    auto* input = dynamic_cast<InputElement*>(control);
+    if (input != nullptr) input->SetValue(empty, ValueChangeEventBehavior::kChange);
+    control->SetAutofilled(false);
+    if (input != nullptr) input->behavior()->SearchValueCleared();
+    event->SetFlag(kEventDefaultHandled);
+  }
+  // Step 2.
+  if (!event->HasFlag(kEventDefaultHandled)) HtmlElement::DefaultEventHandler(event);
+}
+
+bool SearchClearButtonElement::RespondsToClicks() const {
+  if (WritableControlHost(*this) != nullptr) return true;
+  return WillRespondToMouseClickEvents();
+}
+
+bool PartNeedsLayout(bool host_has_box, bool host_has_appearance, int32_t part_display) {
+  if (!host_has_box || host_has_appearance) return false;
+  return part_display != kDisplayContents && part_display != kDisplayNone;
+}
+
+bool AppearanceDrivenPartNeedsLayout(const Element& part, const ComputedStyle* part_style) {
+  Element* host = ShadowPartHost(part);
+  DomStyleHooks* style = DomServices::Current().style;
+  bool host_has_box = host != nullptr && host->GetLayoutNode() != nullptr;
+  const ComputedStyle* host_style = host_has_box ? host->CurrentComputedStyle() : nullptr;
+  bool host_has_appearance = host_style != nullptr && style->StyleHasAppearance(host_style);
+  int32_t display = part_style != nullptr ? style->DisplayOf(part_style) : kDisplayNone;
+  return PartNeedsLayout(host_has_box, host_has_appearance, display);
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/html/forms/text_field_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/events/mouse_event.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/shadow_part_names.h"
+#include "engine/html/forms/test/form_test_support.h"
+
+namespace engine {
+namespace {
+
+// A host that records the editing events handed to it and handles them.
+class RecordingHost final : public HtmlElement {
+ public:
+  explicit RecordingHost(Document* document) : HtmlElement(HtmlTagName("span"), document) {}
+  void DefaultEventHandler(Event* event) override {
+    handed.push_back(RefStringToUtf8(event->type()));
+    if (handle) event->SetFlag(kEventDefaultHandled);
+  }
+  std::vector<std::string> handed;
+  bool handle = true;
+};
+
+class TextFieldPartsTest : public FormTest {
+ protected:
+  template <typename Part>
+  Part* AddPart(Element* host, Part* part) {
+    host->EnsureBuiltInShadowRoot()->AppendChild(part, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    return part;
+  }
+  MouseEvent* Click(int16_t button) {
+    MouseEventInit init;
+    init.bubbles = true;
+    init.button = button;
+    auto* event = MakeGarbageCollected<MouseEvent>();
+    event->ConstructFromInit(Str("click"), init);
+    return event;
+  }
+};
+
+TEST_F(TextFieldPartsTest, PartsCarryTheirNames) {
+  const ShadowPartNames& names = GetShadowPartNames();
+  auto id = [](Element* element) {
+    return Utf8Of(element->GetStoredAttribute(AttributeName("id")));
+  };
+  EXPECT_EQ(id(TextFieldContainerElement::Create(*document())),
+            Utf8Of(names.text_field_container.string()));
+  Element* scroller = TextFieldScrollerElement::Create(*document());
+  EXPECT_EQ(id(scroller), Utf8Of(names.editing_view_port.string()));
+  EXPECT_TRUE(scroller->HasFlag(kNodeHasOwnStyleHooks));
+  Element* editor = TextFieldEditorElement::Create(*document());
+  EXPECT_EQ(id(editor), Utf8Of(names.inner_editor.string()));
+  EXPECT_TRUE(editor->HasFlag(kNodeHasOwnStyleHooks));
+  Element* clear = SearchClearButtonElement::Create(*document());
+  EXPECT_EQ(id(clear), Utf8Of(names.clear_button.string()));
+  EXPECT_FALSE(clear->GetStoredAttribute(AttributeName("part")).IsEmpty());
+  EXPECT_EQ(ShadowPartHost(*clear), nullptr);  // not in a shadow tree
+}
+
+TEST_F(TextFieldPartsTest, ClearButtonEmptiesOnlyAWritableFieldOnAPrimaryClick) {
+  struct Case {
+    const char* attribute;  // set on the host, or null
+    int16_t button;
+    bool clears;
+  } cases[] = {
+      {nullptr, 0, true},  {"readonly", 0, false}, {"disabled", 0, false},
+      {nullptr, 1, false}, {nullptr, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute ? c.attribute : "-") + " " + std::to_string(c.button));
+    InputElement* search = Append(Root(), NewInput({{"type", "search"}}));
+    auto* clear = AddPart(search, SearchClearButtonElement::Create(*document()));
+    search->SetValue(Str("query"), ValueChangeEventBehavior::kNone);
+    search->SetAutofilled(true);
+    if (c.attribute != nullptr) SetAttr(search, c.attribute, "");
+    events_.clear();
+    RecordEvents(search, &events_, {"change"});
+    EXPECT_EQ(clear->RespondsToClicks(), c.attribute == nullptr);
+
+    MouseEvent* click = Click(c.button);
+    clear->DefaultEventHandler(click);
+    EXPECT_EQ(Utf8Of(search->Value()), c.clears ? "" : "query");
+    EXPECT_EQ(click->HasFlag(kEventDefaultHandled), c.clears);
+    EXPECT_EQ(search->autofilled(), !c.clears);
+    EXPECT_EQ(events_.size(), c.clears ? 1u : 0u);
+  }
+}
+
+TEST_F(TextFieldPartsTest, ClearingAnEmptyFieldFiresNoChange) {
+  InputElement* search = Append(Root(), NewInput({{"type", "search"}}));
+  auto* clear = AddPart(search, SearchClearButtonElement::Create(*document()));
+  RecordEvents(search, &events_, {"change"});
+  MouseEvent* click = Click(0);
+  clear->DefaultEventHandler(click);
+  EXPECT_TRUE(click->HasFlag(kEventDefaultHandled));
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(TextFieldPartsTest, InnerEditorHandsEditingEventsToItsHost) {
+  auto* host = Append(Root(), MakeNode<RecordingHost>(document()));
+  auto* editor = AddPart(host, TextFieldEditorElement::Create(*document()));
+  for (const char* type : {"beforetextinserted", "editingcontentchanged", "keydown"}) {
+    Event* event = Event::CreateWithCurrentTime(Str(type), true, false);
+    editor->DefaultEventHandler(event);
+  }
+  EXPECT_EQ(host->handed,
+            (std::vector<std::string>{"beforetextinserted", "editingcontentchanged"}));
+  // A part without a host skips the hand-over.
+  Element* loose = TextFieldEditorElement::Create(*document());
+  loose->DefaultEventHandler(Event::CreateWithCurrentTime(Str("beforetextinserted"), true, false));
+  EXPECT_EQ(host->handed.size(), 2u);
+}
+
+TEST_F(TextFieldPartsTest, AppearanceDrivenPartsGetBoxesOnlyWithoutAppearance) {
+  struct Case {
+    bool host_has_box;
+    bool host_has_appearance;
+    int32_t display;
+    bool needs_layout;
+  } cases[] = {
+      {true, false, 1, true},    // block
+      {true, false, 20, false},  // display: contents is never boxed
+      {false, false, 20, false}, {true, true, 20, false}, {true, false, 22, false},  // none
+      {true, true, 1, false},    // the host draws the part itself
+      {false, false, 1, false},  // no host box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.display) + (c.host_has_box ? " box" : "") +
+                 (c.host_has_appearance ? " appearance" : ""));
+    EXPECT_EQ(PartNeedsLayout(c.host_has_box, c.host_has_appearance, c.display), c.needs_layout);
+  }
+  // A part whose host has no box: none.
+  InputElement* host = Append(Root(), NewInput());
+  auto* part = AddPart(host, TextFieldContainerElement::Create(*document()));
+  EXPECT_FALSE(AppearanceDrivenPartNeedsLayout(*part, nullptr));
+}
+
+}  // namespace
+}  // namespace engine

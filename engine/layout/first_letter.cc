@@ -1,0 +1,90 @@
+#include "engine/layout/first_letter.h"
+
+#include <unicode/uchar.h>
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/layout/layout_node.h"
+#include "engine/layout/text_layout_node.h"
+
+namespace engine {
+namespace {
+
+// Opening, closing, other, initial-quote and final-quote punctuation (a dash is none of them).
+bool IsFirstLetterPunctuation(char16_t c) {
+  switch (u_charType(c)) {
+    case U_START_PUNCTUATION:
+    case U_END_PUNCTUATION:
+    case U_OTHER_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION:
+    case U_FINAL_PUNCTUATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pseudo kind of first letters, and the pseudo rule bit that says a style has one.
+constexpr int32_t kFirstLetterKind = 2;
+
+bool HasFirstLetterRules(const LayoutNode& node) {
+  const ComputedStyle* style = node.style();
+  return style != nullptr && (style->extra().pseudo_rule_kinds & (1u << kFirstLetterKind)) != 0;
+}
+
+bool IsFirstLetterBox(const LayoutNode& node) {
+  Node* owner = node.GetNode();
+  return owner != nullptr && owner->PseudoElementKind() == kFirstLetterKind;
+}
+
+}  // namespace
+
+bool IsSpaceForFirstLetter(char16_t c) {
+  if (c == ' ' || (c >= 9 && c <= 13) || c == 0xA0) return true;
+  return c > 127 && u_charDirection(c) == U_WHITE_SPACE_NEUTRAL;
+}
+
+uint32_t FirstLetterLength(std::u16string_view text) {
+  const size_t length = text.size();
+  size_t i = 0;
+  while (i < length && IsSpaceForFirstLetter(text[i])) ++i;
+  while (i < length && IsFirstLetterPunctuation(text[i])) ++i;
+  if (i == length || IsSpaceForFirstLetter(text[i])) return 0;
+  ++i;
+  while (i < length && IsFirstLetterPunctuation(text[i])) ++i;
+  return static_cast<uint32_t>(i);
+}
+
+LayoutNode* FirstLetterTextNodeOf(LayoutNode* box) {
+  if (box == nullptr || !HasFirstLetterRules(*box) || !box->IsBlockContainer()) return nullptr;
+  // The box after `node` in pre-order without entering `node`, not leaving `box`.
+  auto skip_children = [box](LayoutNode* node) -> LayoutNode* {
+    for (; node != nullptr && node != box; node = node->Parent()) {
+      if (node->NextSibling() != nullptr) return node->NextSibling();
+    }
+    return nullptr;
+  };
+  LayoutNode* child = box->FirstChild();
+  while (child != nullptr) {
+    if (IsFirstLetterBox(*child)) {
+      // The letter box made already: the text it was cut from follows it.
+    } else if (child->IsTextNode()) {
+      if (FirstLetterLength(static_cast<TextLayoutNode*>(child)->text()) != 0) return child;
+    } else if (child->IsFloating() || child->IsOutOfFlowPositioned()) {
+      // Boxes out of the flow are not on the first line.
+    } else if (child->HasFlagA(LayoutNode::kAtomicInlineLevel) || !child->CanHaveChildren()) {
+      // A replaced or atomic box comes before any letter.
+      return nullptr;
+    } else if (!child->IsInlineBox() && HasFirstLetterRules(*child)) {
+      // A nested block with a first letter of its own takes the letter.
+      return nullptr;
+    } else if (child->FirstChild() != nullptr) {
+      child = child->FirstChild();
+      continue;
+    }
+    child = skip_children(child);
+  }
+  return nullptr;
+}
+
+}  // namespace engine

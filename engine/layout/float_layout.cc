@@ -1,0 +1,238 @@
+// Floats in block flow (CSS 2.1 9.5): a floating child is laid out at its shrink-to-fit width
+// and placed on its side as high as it fits at or below the current height; the lines and
+// blocks after it flow around it, and a child with clear goes below it. Floats reach into
+// following blocks that are not formatting-context roots, and a root grows to hold its floats.
+// Horizontal writing modes only.
+
+#include <algorithm>
+
+#include "base/check/check.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/layout_block_flow.h"
+
+namespace engine {
+
+using runtime_base::SubpixelPoint;
+using runtime_base::SubpixelSize;
+
+namespace {
+
+uint32_t ClearOf(const BoxLayoutNode& box) {
+  return box.style() != nullptr ? box.style()->Bits(2, 13, 2) : kClearNone;
+}
+
+bool FloatsLeft(const BoxLayoutNode& box) {
+  return box.style() == nullptr || FloatKindOf(*box.style()) != 2;
+}
+
+SubpixelRect MarginBoxOf(const BoxLayoutNode& box) {
+  const runtime_base::BoxOutsets& m = box.geometry().margins;
+  const SubpixelRect& frame = box.FrameRect();
+  return SubpixelRect{{frame.x() - m.left, frame.y() - m.top},
+                      {frame.width() + m.left + m.right, frame.height() + m.top + m.bottom}};
+}
+
+}  // namespace
+
+SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
+                                                 SubpixelLength top) const {
+  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
+  const SubpixelLength content_right = ContentRightEdge();
+  while (true) {
+    FloatingBoxList::Room room = floats_.RoomAt(top, size.height(), content_left, content_right);
+    const bool beside_nothing = room.left == content_left && room.right == content_right;
+    if (beside_nothing || room.right - room.left >= size.width()) {
+      return {left ? room.left : room.right - size.width(), top};
+    }
+    // Below the next float bottom; an answer that does not move down ends the search here.
+    const SubpixelLength next = floats_.NextFloatBottomBelow(top);
+    if (next <= top) return {left ? room.left : room.right - size.width(), top};
+    top = next;
+  }
+}
+
+SubpixelLength BlockFlowBox::ClearanceFor(const BoxLayoutNode& child, SubpixelLength top) const {
+  if (floats_.empty()) return SubpixelLength();
+  // Clearance: below the floats on the sides the clear value names.
+  const uint32_t clear = ClearOf(child);
+  if (clear != kClearNone) {
+    const SubpixelLength bottom = floats_.LowestBottom(clear);
+    if (!bottom.IsIndefinite() && bottom > top) return bottom - top;
+  }
+  if (!AvoidsFloats(child)) return SubpixelLength();
+  // A box that avoids floats goes down from float bottom to float bottom until it fits beside
+  // them. A step that does not move down ends the search where it is.
+  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
+  const SubpixelLength content_right = ContentRightEdge();
+  const SubpixelLength full = std::max(SubpixelLength(), content_right - content_left);
+  SubpixelLength new_top = top;
+  while (true) {
+    const FloatingBoxList::Room room =
+        floats_.RoomAt(new_top, child.LogicalHeight(), content_left, content_right);
+    const SubpixelLength available = std::max(SubpixelLength(), room.right - room.left);
+    if (available == full || WidthBesideFloats(child) <= available) break;
+    const SubpixelLength next = floats_.NextFloatBottomBelow(new_top);
+    if (next <= new_top) break;
+    new_top = next;
+  }
+  return new_top - top;
+}
+
+bool BlockFlowBox::AvoidsFloats(const BoxLayoutNode& child) {
+  return !child.IsFloating() && !child.IsOutOfFlowPositioned() && !child.IsInlineLevel() &&
+         child.KeepsClearOfFloats();
+}
+
+SubpixelLength BlockFlowBox::WidthBesideFloats(const BoxLayoutNode& child) {
+  // An auto-width box narrows to the room; it needs only some of it.
+  if (child.style() == nullptr || child.NarrowsBesideFloats()) return SubpixelLength::FromRaw(1);
+  LogicalExtentValues values;
+  child.ResolveLogicalWidth(&values);
+  const runtime_base::BoxData& box = child.style()->box();
+  SubpixelLength margins;
+  for (int side : {runtime_base::kLeftSide, runtime_base::kRightSide}) {
+    if (box.margins[side].IsFixed()) {
+      margins += runtime_base::LengthMinimumValue(box.margins[side], SubpixelLength());
+    }
+  }
+  return values.extent + margins;
+}
+
+void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top,
+                                        FloatingBoxList::Room* room) {
+  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
+  const SubpixelLength content_right = ContentRightEdge();
+  *room = {content_left, content_right};
+  if (AvoidsFloats(*child)) {
+    *room = floats_.RoomAt(top, child->LogicalHeight(), content_left, content_right);
+  }
+  // An auto-width box beside floats is as wide as the room they leave: the room stands in for
+  // its containing block's width.
+  const bool narrowed =
+      child->NarrowsBesideFloats() && (room->left != content_left || room->right != content_right);
+  BoxExtraData* extra = child->rare_data();
+  const bool was_narrowed = extra != nullptr && (extra->override_flags & 1) != 0;
+  if (!narrowed && !was_narrowed) return;
+  const SubpixelLength width = std::max(SubpixelLength(), room->right - room->left);
+  if (narrowed && was_narrowed && extra->override_containing_block_content_logical_width == width) {
+    return;
+  }
+  BoxExtraData& data = child->EnsureRareData();
+  if (narrowed) {
+    data.override_flags |= 1;
+    data.override_containing_block_content_logical_width = width;
+  } else {
+    data.override_flags &= static_cast<uint8_t>(~1);
+  }
+  child->SetFlagA(kNeedsSelfLayout);
+}
+
+void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room) {
+  const SubpixelLength shift =
+      IsLeftToRight() ? room.left - BorderAndPaddingLogicalLeft() : room.right - ContentRightEdge();
+  if (shift != SubpixelLength()) child->SetLogicalLeft(child->LogicalLeft() + shift);
+}
+
+void BlockFlowBox::TakeFloatsFromParent() {
+  floats_.Clear();
+  LayoutNode* parent = Parent();
+  if (parent == nullptr || !parent->IsBlockFlow() || EstablishesFormattingContext() ||
+      IsFloating() || IsOutOfFlowPositioned() || IsInlineLevel()) {
+    return;
+  }
+  auto* block = static_cast<BlockFlowBox*>(parent);
+  if (block->floats_.empty()) return;
+  // The block's place in its parent is known before its content: its top from the parent's
+  // estimate, its left from its width and margins.
+  block->PlaceChildInline(this);
+  const SubpixelPoint origin = FrameRect().location;
+  for (const FloatingBoxRecord& record : block->floats_.records()) {
+    if (CountedFloatBottom(record.rect) <= origin.y()) continue;
+    FloatingBoxRecord moved = record;
+    moved.rect.location = record.rect.location - origin;
+    floats_.Add(moved);
+  }
+}
+
+void BlockFlowBox::PlaceFloatingChild(BoxLayoutNode* child) {
+  ComputeChildBlockMargins(child);
+  if (child->NeedsLayout()) child->Layout();
+  const bool left = FloatsLeft(*child);
+  SubpixelLength top = LogicalHeight();
+  // A float clears the floats its clear value names, and never sits above an earlier float.
+  top += ClearanceFor(*child, top);
+  for (const FloatingBoxRecord& record : floats_.records()) top = std::max(top, record.rect.y());
+  const SubpixelRect margin_box = MarginBoxOf(*child);
+  const SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
+  const runtime_base::BoxOutsets& m = child->geometry().margins;
+  child->geometry().frame_rect.location = {location.x() + m.left, location.y() + m.top};
+  floats_.Add({child, SubpixelRect{location, margin_box.size}, left});
+}
+
+void BlockFlowBox::TakeOverhangingFloats(BoxLayoutNode* child) {
+  if (!child->IsBlockFlow()) return;
+  auto* block = static_cast<BlockFlowBox*>(child);
+  if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
+  const SubpixelPoint origin = child->FrameRect().location;
+  const SubpixelLength child_bottom = child->LogicalHeight();
+  for (const FloatingBoxRecord& record : block->floats_.records()) {
+    if (CountedFloatBottom(record.rect) <= child_bottom) continue;
+    FloatingBoxRecord moved = record;
+    moved.rect.location = record.rect.location + origin;
+    floats_.Add(moved);
+  }
+}
+
+void BlockFlowBox::GrowAroundFloats(SubpixelLength after_edge) {
+  // A root takes no floats from outside, so every float listed is its own content's.
+  if (floats_.empty() || !EstablishesFormattingContext()) return;
+  SubpixelLength bottom;
+  for (const FloatingBoxRecord& record : floats_.records()) {
+    bottom = std::max(bottom, record.rect.MaxY());
+  }
+  SetLogicalHeight(std::max(LogicalHeight(), bottom + after_edge));
+}
+
+void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position) {
+  child->EnsureRareData().static_position = static_position;
+  BlockContainerBox* container = child->ContainerForOutOfFlow();
+  if (container == nullptr) {
+    // Outside a view: laid out where the flow has it, as before.
+    if (child->NeedsLayout()) child->Layout();
+    child->geometry().frame_rect.location = static_position;
+    return;
+  }
+  container->AddOutOfFlowDescendant(child);
+  // Its containing block lays it out once the block's own size is known.
+  child->SetFlagA(kNeedsSelfLayout);
+}
+
+void BlockFlowBox::PrepareInlineChildrenOutOfFlow() {
+  // FIXME: the static position of an out-of-flow box among inline content is the start of the
+  // content, not the place on its line.
+  const SubpixelPoint start{IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge(),
+                            LogicalHeight()};
+  for (LayoutNode* node = FirstChild(); node != nullptr;) {
+    if (node->IsBox() && (node->IsFloating() || node->IsOutOfFlowPositioned())) {
+      auto* box = static_cast<BoxLayoutNode*>(node);
+      if (box->IsFloating()) {
+        // FIXME: a float placed at the top of the content, not at the line it follows.
+        PlaceFloatingChild(box);
+      } else {
+        RegisterOutOfFlowChild(box, start);
+      }
+      node = node->NextInPreOrderAfterChildren(this) != nullptr
+                 ? static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this))
+                 : nullptr;
+      continue;
+    }
+    // Atomic inline boxes are laid out by their line; what they hold is their own.
+    if (node->IsBox() && node->HasFlagA(kAtomicInlineLevel)) {
+      node = static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this));
+      continue;
+    }
+    node = node->NextInPreOrder(this);
+  }
+}
+
+}  // namespace engine

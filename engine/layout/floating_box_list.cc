@@ -1,0 +1,65 @@
+// The floats a block's content flows around, and the room and clearance they leave.
+
+#include "engine/layout/floating_box_list.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SubpixelLength CountedFloatBottom(const SubpixelRect& rect) {
+  return std::max(rect.MaxY(), rect.y() + SubpixelLength::FromInt(1));
+}
+
+void FloatingBoxList::Add(const FloatingBoxRecord& record) {
+  if (!Contains(record.box)) records_.push_back(record);
+}
+
+bool FloatingBoxList::Contains(const BoxLayoutNode* box) const {
+  return std::any_of(records_.begin(), records_.end(),
+                     [box](const FloatingBoxRecord& r) { return r.box == box; });
+}
+
+FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
+                                              SubpixelLength left_edge,
+                                              SubpixelLength right_edge) const {
+  Room room{left_edge, right_edge};
+  // A line of no height still meets the floats at its top.
+  const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
+  for (const FloatingBoxRecord& r : records_) {
+    if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
+    if (r.left) {
+      room.left = std::max(room.left, r.rect.MaxX());
+    } else {
+      room.right = std::min(room.right, r.rect.x());
+    }
+  }
+  room.right = std::max(room.right, room.left);
+  return room;
+}
+
+SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
+  SubpixelLength lowest = SubpixelLength::Indefinite();
+  bool any = false;
+  for (const FloatingBoxRecord& r : records_) {
+    const bool counted = r.left ? (clear & kClearLeft) != 0 : (clear & kClearRight) != 0;
+    if (!counted) continue;
+    const SubpixelLength bottom = CountedFloatBottom(r.rect);
+    lowest = any ? std::max(lowest, bottom) : bottom;
+    any = true;
+  }
+  return lowest;
+}
+
+SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top) const {
+  SubpixelLength next = top;
+  bool any = false;
+  for (const FloatingBoxRecord& r : records_) {
+    const SubpixelLength bottom = CountedFloatBottom(r.rect);
+    if (bottom <= top) continue;
+    next = any ? std::min(next, bottom) : bottom;
+    any = true;
+  }
+  return next;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// FloatingBoxList: the floats a block's content flows around, each with its margin box in the
+// block's own space and its side. A block lists the floats it placed, the floats of its parent
+// that reach into it, and the floats of its children that hang out below them.
+//
+//   list.Add({box, margin_rect, /*left=*/true});
+//   SubpixelLength bottom = list.LowestBottom(kClearBoth);
+//   FloatingBoxList::Room room = list.RoomAt(top, height, content_left, content_right);
+//
+// A float of zero height still counts as one pixel tall, so that whatever steps past it moves
+// down. Main thread.
+
+#ifndef ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
+#define ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
+
+#include <vector>
+
+#include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/layout/subpixel_length.h"
+
+namespace engine {
+
+class BoxLayoutNode;
+using runtime_base::SubpixelLength;
+using runtime_base::SubpixelRect;
+
+// clear: none, left, right, both (as the style stores it).
+enum ClearKind : uint32_t { kClearNone = 0, kClearLeft = 1, kClearRight = 2, kClearBoth = 3 };
+
+struct FloatingBoxRecord {
+  BoxLayoutNode* box = nullptr;
+  // The margin box in the space of the block that lists it.
+  SubpixelRect rect;
+  bool left = true;
+};
+
+class FloatingBoxList {
+ public:
+  struct Room {
+    SubpixelLength left;
+    SubpixelLength right;
+  };
+
+  void Clear() { records_.clear(); }
+  bool empty() const { return records_.empty(); }
+  const std::vector<FloatingBoxRecord>& records() const { return records_; }
+  // Adds `record` unless its box is listed already.
+  void Add(const FloatingBoxRecord& record);
+  bool Contains(const BoxLayoutNode* box) const;
+
+  // The room between `left_edge` and `right_edge` that the floats beside [top, top + height)
+  // leave: left floats push the left side right, right floats the right side left. The right
+  // side never passes the left one.
+  Room RoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
+              SubpixelLength right_edge) const;
+  // The lowest bottom of the floats on the sides `clear` names (kClearNone: none counted);
+  // indefinite when there are none.
+  SubpixelLength LowestBottom(uint32_t clear) const;
+  // The highest float bottom strictly below `top`; `top` itself when none lies below it.
+  SubpixelLength NextFloatBottomBelow(SubpixelLength top) const;
+
+ private:
+  std::vector<FloatingBoxRecord> records_;
+};
+
+// The bottom a float counts with: its margin box's, one pixel below its top at least.
+SubpixelLength CountedFloatBottom(const SubpixelRect& rect);
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_FLOATING_BOX_LIST_H_

@@ -1,0 +1,383 @@
+// Boxes out of normal flow and boxes moved from it: which block an absolutely or fixed positioned
+// box is placed against, the process-wide sets of out-of-flow boxes each such block lays out
+// after its own content, the used widths, heights and positions of those boxes (CSS 2.1 10.3.7
+// and 10.6.4), and the offset of a relatively positioned box. Horizontal writing modes only:
+// the insets are read as left, right, top and bottom.
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_view.h"
+
+namespace engine {
+
+using runtime_base::LengthMinimumValue;
+using runtime_base::SubpixelPoint;
+
+namespace {
+
+// The out-of-flow boxes of each block that has some, in registration order, and the block that
+// holds each box: a box is in at most one set.
+struct OutOfFlowRegistry {
+  std::unordered_map<const BlockContainerBox*, std::vector<BoxLayoutNode*>> sets;
+  std::unordered_map<const BoxLayoutNode*, BlockContainerBox*> containers;
+};
+
+OutOfFlowRegistry& Registry() {
+  static OutOfFlowRegistry* registry = new OutOfFlowRegistry();
+  return *registry;
+}
+
+SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
+
+bool IsFixedPositioned(const BoxLayoutNode& box) {
+  return box.style() != nullptr && PositionKindOf(*box.style()) == kPositionFixed;
+}
+
+// The nearest block container at or above `node`.
+BlockContainerBox* BlockAtOrAbove(LayoutNode* node) {
+  for (; node != nullptr; node = node->Parent()) {
+    if (node->IsBlockContainer()) return static_cast<BlockContainerBox*>(node);
+  }
+  return nullptr;
+}
+
+// Where `box`'s own space starts in `ancestor`'s: the frame locations between them added up.
+SubpixelPoint OffsetToAncestor(const LayoutNode& node, const LayoutNode& ancestor) {
+  SubpixelPoint offset;
+  for (const LayoutNode* n = &node; n != nullptr && n != &ancestor; n = n->Parent()) {
+    if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
+  }
+  return offset;
+}
+
+// The padding-box size a containing block gives its out-of-flow boxes; the layout view gives
+// the viewport (the initial containing block).
+runtime_base::SubpixelSize PaddingBoxSizeFor(const BlockContainerBox& cb) {
+  if (cb.IsLayoutView()) {
+    const auto& view = static_cast<const LayoutView&>(cb);
+    return {SubpixelLength::FromInt(view.viewport_width()),
+            SubpixelLength::FromInt(view.viewport_height())};
+  }
+  return {cb.ClientWidth(), cb.ClientHeight()};
+}
+
+// One axis of an out-of-flow box: the insets, the size and the margins along it, and the
+// room they share (the containing block's padding-box extent).
+struct AxisInput {
+  const Length* start_inset;
+  const Length* end_inset;
+  const Length* start_margin;
+  const Length* end_margin;
+  SubpixelLength room;
+  SubpixelLength static_start;
+  SubpixelLength border_padding;
+  // Whether the end side takes what is left in an over-constrained case (left-to-right widths,
+  // every height); else the start side does.
+  bool solve_end_when_overconstrained;
+};
+
+struct AxisResult {
+  SubpixelLength start;   // the border box's start, margin included before it
+  SubpixelLength extent;  // the border box
+  SubpixelLength margin_start;
+  SubpixelLength margin_end;
+};
+
+// Solves one axis for a border-box extent (`extent` indefinite: auto, given by `auto_extent`
+// from the room left).
+template <typename AutoExtent>
+AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto_extent) {
+  const bool start_auto = in.start_inset->IsAuto();
+  const bool end_auto = in.end_inset->IsAuto();
+  const bool extent_auto = extent.IsIndefinite();
+  const bool margin_start_auto = in.start_margin->IsAuto();
+  const bool margin_end_auto = in.end_margin->IsAuto();
+  SubpixelLength start = LengthMinimumValue(*in.start_inset, in.room);
+  SubpixelLength end = LengthMinimumValue(*in.end_inset, in.room);
+  SubpixelLength margin_start = LengthMinimumValue(*in.start_margin, in.room);
+  SubpixelLength margin_end = LengthMinimumValue(*in.end_margin, in.room);
+  AxisResult result;
+
+  // Both insets auto: the start one takes the static position.
+  if (start_auto && end_auto) {
+    start = in.static_start;
+    if (extent_auto) extent = auto_extent(Max0(in.room - start - margin_start - margin_end));
+    result = {start + margin_start, extent, margin_start, margin_end};
+    return result;
+  }
+  if (!start_auto && !end_auto && !extent_auto) {
+    const SubpixelLength left_over = in.room - start - end - extent;
+    if (margin_start_auto && margin_end_auto) {
+      // Equal margins; negative room puts all of it on the margin the direction solves.
+      SubpixelLength half = left_over.Half();
+      if (left_over < SubpixelLength()) {
+        if (in.solve_end_when_overconstrained) {
+          margin_start = SubpixelLength();
+          margin_end = left_over;
+        } else {
+          margin_end = SubpixelLength();
+          margin_start = left_over;
+        }
+      } else {
+        margin_start = half;
+        margin_end = left_over - half;
+      }
+    } else if (margin_start_auto) {
+      margin_start = left_over - margin_end;
+    } else if (margin_end_auto) {
+      margin_end = left_over - margin_start;
+    } else if (!in.solve_end_when_overconstrained) {
+      // Over-constrained in right-to-left: the start inset is computed again.
+      start = in.room - end - extent - margin_start - margin_end;
+    }
+    result = {start + margin_start, extent, margin_start, margin_end};
+    return result;
+  }
+  // Otherwise auto margins are 0 and the one auto among insets and extent is solved.
+  if (start_auto) {
+    if (extent_auto) extent = auto_extent(Max0(in.room - end - margin_start - margin_end));
+    start = in.room - end - extent - margin_start - margin_end;
+  } else if (extent_auto) {
+    const SubpixelLength fill = Max0(in.room - start - end - margin_start - margin_end);
+    extent = end_auto ? auto_extent(Max0(in.room - start - margin_start - margin_end))
+                      : std::max(fill, in.border_padding);
+  }
+  result = {start + margin_start, extent, margin_start, margin_end};
+  return result;
+}
+
+}  // namespace
+
+// --- The containing block ---
+
+BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
+  const bool fixed = IsFixedPositioned(*this);
+  for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
+    if (node->IsLayoutView()) return static_cast<BlockContainerBox*>(node);
+    const bool transformed = node->HasFlagA(kHasTransformRelated);
+    const bool positioned = node->positioning() != kStaticPositioning;
+    if (!(fixed ? transformed : positioned || transformed)) continue;
+    // A positioned inline box answers through the block it sits in.
+    return BlockAtOrAbove(node);
+  }
+  return nullptr;
+}
+
+SubpixelPoint BoxLayoutNode::RelativeOffset() const {
+  if (positioning() != kRelativePositioning || style() == nullptr) return {};
+  const Length(&insets)[4] = style()->box().insets;
+  const BlockContainerBox* cb = ContainingBlock();
+  const SubpixelLength width = cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
+  SubpixelPoint offset;
+  if (!insets[runtime_base::kLeftSide].IsAuto()) {
+    offset.first = LengthMinimumValue(insets[runtime_base::kLeftSide], width);
+  } else if (!insets[runtime_base::kRightSide].IsAuto()) {
+    offset.first = SubpixelLength() - LengthMinimumValue(insets[runtime_base::kRightSide], width);
+  }
+  // A percentage of an indefinite height is auto.
+  auto vertical = [&](const Length& length, SubpixelLength* out) {
+    if (length.IsAuto()) return false;
+    if (runtime_base::IsPercentOrCalculated(length)) {
+      const SubpixelLength height = cb != nullptr ? cb->PercentHeightBase() : SubpixelLength();
+      if (height.IsIndefinite()) return false;
+      *out = LengthMinimumValue(length, height);
+      return true;
+    }
+    *out = LengthMinimumValue(length, SubpixelLength());
+    return true;
+  };
+  SubpixelLength top;
+  if (vertical(insets[runtime_base::kTopSide], &top)) {
+    offset.second = top;
+  } else if (vertical(insets[runtime_base::kBottomSide], &top)) {
+    offset.second = SubpixelLength() - top;
+  }
+  return offset;
+}
+
+// --- Widths and heights ---
+
+void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
+                                                 SubpixelLength static_left,
+                                                 LogicalExtentValues* values) const {
+  const runtime_base::BoxData& box = style()->box();
+  // The containing block's direction settles an over-constrained width and negative room
+  // between auto margins; the parent's says which side the static position holds.
+  const BlockContainerBox* cb = ContainerForOutOfFlow();
+  const bool cb_ltr = cb == nullptr || cb->IsLeftToRight();
+  const LayoutNode* parent = Parent();
+  const bool parent_ltr =
+      parent == nullptr || parent->style() == nullptr || !parent->style()->IsRightToLeft();
+  AxisInput in{&box.insets[runtime_base::kLeftSide],
+               &box.insets[runtime_base::kRightSide],
+               &box.margins[runtime_base::kLeftSide],
+               &box.margins[runtime_base::kRightSide],
+               cb_width,
+               static_left,
+               BorderAndPaddingLogicalWidth(),
+               cb_ltr};
+  // In a right-to-left parent both auto insets put the box's right margin edge at the static
+  // position (held then as the parent's right content edge): the right inset is given.
+  Length static_right;
+  if (!parent_ltr && in.start_inset->IsAuto() && in.end_inset->IsAuto()) {
+    static_right = Length::Fixed((cb_width - static_left).ToFloat());
+    in.end_inset = &static_right;
+  }
+  auto shrink = [this](SubpixelLength available) { return ShrinkToFitLogicalWidth(available); };
+  auto width_for = [&](const Length& length) {
+    if (length.IsAuto() || length.type() == runtime_base::LengthType::kFitContent) {
+      return SubpixelLength::Indefinite();
+    }
+    if (length.type() == runtime_base::LengthType::kMinContent) return MinPreferredLogicalWidth();
+    if (length.type() == runtime_base::LengthType::kMaxContent) return MaxPreferredLogicalWidth();
+    return BorderBoxLogicalWidthForBoxSizing(
+        runtime_base::ResolveLength(length, cb_width).ToFloat());
+  };
+  AxisResult result = SolveAxis(in, width_for(StyleLogicalWidth()), shrink);
+  // The maximum, then the minimum, each solving the axis again at that width.
+  if (!StyleLogicalMaxWidth().IsNone()) {
+    const SubpixelLength max = width_for(StyleLogicalMaxWidth());
+    if (!max.IsIndefinite() && result.extent > max) result = SolveAxis(in, max, shrink);
+  }
+  const SubpixelLength min =
+      StyleLogicalMinWidth().IsAuto()
+          ? BorderAndPaddingLogicalWidth()
+          : std::max(BorderAndPaddingLogicalWidth(), width_for(StyleLogicalMinWidth()));
+  if (!min.IsIndefinite() && result.extent < min) result = SolveAxis(in, min, shrink);
+  values->extent = result.extent;
+  values->position = result.start;
+  const bool ltr = IsLeftToRight();
+  values->margin_start = ltr ? result.margin_start : result.margin_end;
+  values->margin_end = ltr ? result.margin_end : result.margin_start;
+}
+
+void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
+                                                  SubpixelLength static_top,
+                                                  SubpixelLength content_height,
+                                                  LogicalExtentValues* values) const {
+  const runtime_base::BoxData& box = style()->box();
+  AxisInput in{&box.insets[runtime_base::kTopSide],
+               &box.insets[runtime_base::kBottomSide],
+               &box.margins[runtime_base::kTopSide],
+               &box.margins[runtime_base::kBottomSide],
+               cb_height,
+               static_top,
+               BorderAndPaddingLogicalHeight(),
+               true};
+  // An auto height is the content's, whatever room is left.
+  auto content = [content_height](SubpixelLength) { return content_height; };
+  auto height_for = [&](const Length& length) {
+    if (!length.IsFixed() && !length.IsPercent() && !length.IsCalculated()) {
+      return SubpixelLength::Indefinite();
+    }
+    const SubpixelLength resolved = runtime_base::ResolveLength(length, cb_height);
+    return std::max(BorderAndPaddingLogicalHeight(),
+                    UsesBorderBoxSizing() ? resolved : resolved + BorderAndPaddingLogicalHeight());
+  };
+  AxisResult result = SolveAxis(in, height_for(StyleLogicalHeight()), content);
+  if (!StyleLogicalMaxHeight().IsNone()) {
+    const SubpixelLength max = height_for(StyleLogicalMaxHeight());
+    if (!max.IsIndefinite() && result.extent > max) result = SolveAxis(in, max, content);
+  }
+  const SubpixelLength min = height_for(StyleLogicalMinHeight());
+  if (!min.IsIndefinite() && result.extent < min) result = SolveAxis(in, min, content);
+  values->extent = result.extent;
+  values->position = result.start;
+  values->margin_start = result.margin_start;
+  values->margin_end = result.margin_end;
+}
+
+// --- The sets ---
+
+void BlockContainerBox::AddOutOfFlowDescendant(BoxLayoutNode* box) {
+  OutOfFlowRegistry& registry = Registry();
+  auto found = registry.containers.find(box);
+  if (found != registry.containers.end()) {
+    if (found->second == this) return;
+    RemoveOutOfFlowDescendant(box);
+  }
+  registry.containers[box] = this;
+  registry.sets[this].push_back(box);
+}
+
+void BlockContainerBox::RemoveOutOfFlowDescendant(BoxLayoutNode* box) {
+  OutOfFlowRegistry& registry = Registry();
+  auto found = registry.containers.find(box);
+  if (found == registry.containers.end()) return;
+  BlockContainerBox* block = found->second;
+  registry.containers.erase(found);
+  auto set = registry.sets.find(block);
+  if (set == registry.sets.end()) return;
+  std::vector<BoxLayoutNode*>& boxes = set->second;
+  boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+  if (boxes.empty()) registry.sets.erase(set);
+}
+
+const std::vector<BoxLayoutNode*>* BlockContainerBox::OutOfFlowDescendants() const {
+  OutOfFlowRegistry& registry = Registry();
+  auto set = registry.sets.find(this);
+  return set != registry.sets.end() ? &set->second : nullptr;
+}
+
+BlockContainerBox* BlockContainerBox::OutOfFlowContainerOf(const BoxLayoutNode* box) {
+  OutOfFlowRegistry& registry = Registry();
+  auto found = registry.containers.find(box);
+  return found != registry.containers.end() ? found->second : nullptr;
+}
+
+void BlockContainerBox::MarkOutOfFlowDescendantsForLayout() {
+  const std::vector<BoxLayoutNode*>* boxes = OutOfFlowDescendants();
+  if (boxes == nullptr) return;
+  for (BoxLayoutNode* box : *boxes) box->SetFlagA(kNeedsSelfLayout);
+}
+
+void BlockContainerBox::ForgetOutOfFlowSet() {
+  OutOfFlowRegistry& registry = Registry();
+  auto set = registry.sets.find(this);
+  if (set == registry.sets.end()) return;
+  for (BoxLayoutNode* box : set->second) registry.containers.erase(box);
+  registry.sets.erase(set);
+}
+
+void BlockContainerBox::LayOutOutOfFlowDescendants() {
+  const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
+  if (registered == nullptr) return;
+  // Laying a box out may register more boxes (its own out-of-flow descendants belong to it, not
+  // to this block), so the set is copied first.
+  std::vector<BoxLayoutNode*> boxes = *registered;
+  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  for (BoxLayoutNode* box : boxes) {
+    if (!box->IsOutOfFlowPositioned() || !box->IsDescendantOf(this) ||
+        box->ContainerForOutOfFlow() != this || box->style() == nullptr) {
+      RemoveOutOfFlowDescendant(box);
+      continue;
+    }
+    // The static position, from the parent's space into this block's padding box.
+    LayoutNode* parent = box->Parent();
+    const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
+    const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
+    SubpixelPoint static_position =
+        box->rare_data() != nullptr ? box->rare_data()->static_position : SubpixelPoint();
+    static_position = static_position + parent_origin - padding_origin;
+    BoxExtraData& extra = box->EnsureRareData();
+    extra.override_flags |= 1 | 2;
+    extra.override_containing_block_content_logical_width = room.width();
+    extra.override_containing_block_content_logical_height = room.height();
+    // Its location inside this block; widths and heights see it through their hooks.
+    box->SetFlagA(kNeedsSelfLayout);
+    box->geometry().frame_rect.location = static_position;
+    box->Layout();
+    // Back into the parent's space, where the tree's geometry adds locations up.
+    box->geometry().frame_rect.location =
+        box->FrameRect().location + padding_origin - parent_origin;
+    extra.override_flags &= static_cast<uint8_t>(~(1 | 2));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// Preferred (intrinsic) widths: the narrowest border-box width a box takes without overflowing
+// (min-content) and the width it takes with only its forced line breaks (max-content). A block
+// container computes them from a fixed width when its style gives one, else from its content:
+// its lines through the line builder's measure, or its block children, floats side by side.
+// They are kept in the box's geometry and computed again while the preferred-widths-dirty flag
+// is set or the box needs layout. Like layout, the computation goes no deeper than
+// BlockFlowBox::kMaxLaidOutBlockDepth blocks: a box deeper than that counts without its content.
+
+#include <algorithm>
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/inline_children_layout.h"
+
+namespace engine {
+
+using runtime_base::SubpixelPair;
+
+namespace {
+
+SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
+
+// How many content computations are running on this thread, one inside the other.
+thread_local int32_t g_content_widths_depth = 0;
+
+// A box's min-content and max-content widths, computed at most once: while a box needs layout
+// each of its accessors would compute them again, and again for every descendant below it.
+SubpixelPair PreferredWidthsOf(const BoxLayoutNode& box) {
+  const SubpixelLength min = box.MinPreferredLogicalWidth();
+  return {min, box.geometry().max_preferred_logical_width};
+}
+
+// A fixed length's value in whole pixels as a length; 0 for any other kind.
+SubpixelLength FixedOrZero(const Length& length) {
+  return length.IsFixed() ? SubpixelLength::FromFloat(length.Value()) : SubpixelLength();
+}
+
+// The atomic boxes on a block's lines count with their own preferred widths and fixed margins.
+class IntrinsicAtomicInlines final : public runtime_base::AtomicInlineLayout {
+ public:
+  Metrics LayOut(runtime_base::LayoutNodeBase&) override { return {}; }
+  void Place(runtime_base::LayoutNodeBase&, runtime_base::SubpixelPair) override {}
+  SubpixelPair IntrinsicWidths(runtime_base::LayoutNodeBase& node) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    SubpixelLength margins;
+    if (box.style() != nullptr) {
+      margins = FixedOrZero(box.style()->box().margins[runtime_base::kLeftSide]) +
+                FixedOrZero(box.style()->box().margins[runtime_base::kRightSide]);
+    }
+    const SubpixelPair widths = PreferredWidthsOf(box);
+    return {widths.first + margins, widths.second + margins};
+  }
+};
+
+// clear: none 0, left 1, right 2, both 3 (word 2 bits 13-14); float: none 0, left 1, right 2.
+uint32_t ClearOf(const LayoutNode& node) {
+  return node.style() != nullptr ? node.style()->Bits(2, 13, 2) : 0;
+}
+
+}  // namespace
+
+// Note: a box whose subtree needs layout may have changed content that no flag reports to its
+// preferred widths, so they are computed again then; after its layout they stay.
+bool BoxLayoutNode::PreferredWidthsStale() const {
+  return NeedsLayout() || HasFlagA(kPreferredWidthsDirty) ||
+         geometry_.min_preferred_logical_width.IsIndefinite();
+}
+
+SubpixelLength BoxLayoutNode::MinPreferredLogicalWidth() const {
+  if (PreferredWidthsStale()) {
+    const_cast<BoxLayoutNode*>(this)->RefreshPreferredWidths();
+  }
+  return geometry_.min_preferred_logical_width;
+}
+
+SubpixelLength BoxLayoutNode::MaxPreferredLogicalWidth() const {
+  if (PreferredWidthsStale()) {
+    const_cast<BoxLayoutNode*>(this)->RefreshPreferredWidths();
+  }
+  return geometry_.max_preferred_logical_width;
+}
+
+void BoxLayoutNode::RefreshPreferredWidths() {
+  // A box that is not a block container: its fixed width, else what it is laid out at.
+  SubpixelLength width = LogicalWidth();
+  if (style() != nullptr && StyleLogicalWidth().IsFixed()) {
+    width = BorderBoxLogicalWidthForBoxSizing(StyleLogicalWidth().Value());
+  }
+  geometry_.min_preferred_logical_width = geometry_.max_preferred_logical_width = Max0(width);
+  SetFlagA(kPreferredWidthsDirty, false);
+}
+
+SubpixelLength BoxLayoutNode::ShrinkToFitLogicalWidth(SubpixelLength available) const {
+  return std::min(std::max(MinPreferredLogicalWidth(), available), MaxPreferredLogicalWidth());
+}
+
+void BlockContainerBox::RefreshPreferredWidths() {
+  bool cut_off = false;
+  SubpixelLength min;
+  SubpixelLength max;
+  const Length* width = style() != nullptr ? &StyleLogicalWidth() : nullptr;
+  if (width != nullptr && width->IsFixed() && width->Value() >= 0 &&
+      !IsOfKind(kLayoutKindTableCell)) {
+    min = max = ContentLogicalWidthForBoxSizing(width->Value());
+  } else if (BlockFlowBox::LayoutDepth() + g_content_widths_depth >=
+             BlockFlowBox::kMaxLaidOutBlockDepth) {
+    // Too deep to look into, as too deep to lay out: the content counts as empty, and the
+    // widths stay dirty so that a shallower place computes them in full.
+    cut_off = true;
+  } else {
+    ++g_content_widths_depth;
+    const SubpixelPair content = ContentIntrinsicWidths();
+    --g_content_widths_depth;
+    min = content.first;
+    max = content.second;
+  }
+  if (style() != nullptr) {
+    const Length& min_width = StyleLogicalMinWidth();
+    if (min_width.IsFixed() && min_width.Value() > 0) {
+      const SubpixelLength w = Max0(ContentLogicalWidthForBoxSizing(min_width.Value()));
+      max = std::max(max, w);
+      min = std::max(min, w);
+    }
+    // The maximum comes second, so a fixed max-width below a fixed min-width wins here.
+    const Length& max_width = StyleLogicalMaxWidth();
+    if (max_width.IsFixed()) {
+      const SubpixelLength w = Max0(ContentLogicalWidthForBoxSizing(max_width.Value()));
+      max = std::min(max, w);
+      min = std::min(min, w);
+    }
+  }
+  const SubpixelLength edges = BorderAndPaddingLogicalWidth();
+  geometry().min_preferred_logical_width = min + edges;
+  geometry().max_preferred_logical_width = max + edges;
+  SetFlagA(kPreferredWidthsDirty, cut_off);
+}
+
+SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
+  SubpixelLength min;
+  SubpixelLength max;
+  if (ChildrenInline()) {
+    IntrinsicAtomicInlines atomics;
+    const runtime_base::InlineIntrinsicWidths widths =
+        runtime_base::InlineContentIntrinsicWidths(*this, &atomics);
+    min = widths.min;
+    max = widths.max;
+    // Floats among the inline content sit side by side at most. The walk goes into inline
+    // boxes only: what a box (a float, an inline block) holds counts in its own widths.
+    SubpixelLength floats;
+    for (LayoutNode* n = FirstChild(); n != nullptr;) {
+      if (!n->IsBox()) {
+        n = n->NextInPreOrder(this);
+        continue;
+      }
+      if (n->IsFloating()) {
+        const SubpixelPair widths = PreferredWidthsOf(*static_cast<BoxLayoutNode*>(n));
+        min = std::max(min, widths.first);
+        floats += widths.second;
+      }
+      n = static_cast<LayoutNode*>(n->NextInPreOrderAfterChildren(this));
+    }
+    max += floats;
+  } else {
+    // Block children: each child's contribution with its fixed margins; floats add up beside
+    // each other until a child clears them or a block in flow comes.
+    SubpixelLength float_left;
+    SubpixelLength float_right;
+    for (LayoutNode* n = FirstChild(); n != nullptr; n = n->NextSibling()) {
+      if (!n->IsBox() || n->IsOutOfFlowPositioned()) continue;
+      auto* child = static_cast<BoxLayoutNode*>(n);
+      if (child->IsFloating()) {
+        const uint32_t clear = ClearOf(*child);
+        if (clear == 1 || clear == 3) {
+          max = std::max(max, float_left + float_right);
+          float_left = SubpixelLength();
+        }
+        if (clear == 2 || clear == 3) {
+          max = std::max(max, float_left + float_right);
+          float_right = SubpixelLength();
+        }
+      }
+      SubpixelLength margins;
+      if (child->style() != nullptr) {
+        margins = FixedOrZero(child->style()->box().margins[runtime_base::kLeftSide]) +
+                  FixedOrZero(child->style()->box().margins[runtime_base::kRightSide]);
+      }
+      const SubpixelPair widths = PreferredWidthsOf(*child);
+      min = std::max(min, widths.first + margins);
+      const SubpixelLength w = widths.second + margins;
+      if (child->IsFloating()) {
+        (child->style() != nullptr && FloatKindOf(*child->style()) == 1 ? float_left
+                                                                        : float_right) += w;
+        continue;
+      }
+      max = std::max(max, float_left + float_right);
+      float_left = float_right = SubpixelLength();
+      max = std::max(max, w);
+    }
+    max = std::max(max, float_left + float_right);
+  }
+  min = Max0(min);
+  max = std::max(Max0(max), min);
+  const SubpixelLength scrollbar = BlockDirectionScrollbar();
+  return {min + scrollbar, max + scrollbar};
+}
+
+}  // namespace engine

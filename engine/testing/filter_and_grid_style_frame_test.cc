@@ -1,0 +1,98 @@
+// Filters and grid templates of shown pages as their styles keep them: the filter operations
+// with their default amounts, the features they count and the colour a drop shadow takes, and
+// the grid's auto-placement flow and named lines.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_groups.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::FilterOperation;
+using runtime_base::GridData;
+
+class FilterAndGridStyleFrameTest : public RenderedFrameTest {
+ protected:
+  void Show(const std::string& body) {
+    ShowPage("<!doctype html><style>body{margin:0}</style>" + body);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  const runtime_base::ComputedStyle* StyleOf(const char* id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id));
+    EXPECT_NE(element, nullptr) << id;
+    return element != nullptr ? element->CurrentComputedStyle() : nullptr;
+  }
+};
+
+TEST_F(FilterAndGridStyleFrameTest, FilterAmountsDefaultsCountsAndShadowColours) {
+  Show("<div id=a style='filter: url(#f) blur(2px)'></div>"
+       "<div id=b style='color: rgb(9, 8, 7); filter: drop-shadow(1px 2px) grayscale()"
+       " hue-rotate() opacity() blur()'></div>");
+  Document* document = frame_->document();
+  // A reference counts the first filter feature, each function the one of its kind.
+  EXPECT_GE(document->FeatureUseCount(1014), 1);
+  EXPECT_GE(document->FeatureUseCount(1023), 1);
+  EXPECT_GE(document->FeatureUseCount(1024), 1);
+  const runtime_base::ComputedStyle* b = StyleOf("b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->extra().filter.get(), nullptr);
+  const std::vector<FilterOperation>& operations = b->extra().filter->operations;
+  ASSERT_EQ(operations.size(), 5u);
+  // The shadow without a colour took the text colour.
+  EXPECT_EQ(operations[0].kind, FilterOperation::kDropShadow);
+  EXPECT_FALSE(operations[0].shadow.color.IsCurrentColor());
+  EXPECT_EQ(operations[0].shadow.color.Resolve(0), 0xFF090807u);
+  // Amounts left out: 1 for the amount functions, 0 for the hue rotation and the blur.
+  struct Case {
+    FilterOperation::Kind kind;
+    double amount;
+  } cases[] = {{FilterOperation::kGrayscale, 1},
+               {FilterOperation::kHueRotate, 0},
+               {FilterOperation::kOpacity, 1},
+               {FilterOperation::kBlur, 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(operations[i + 1].kind, cases[i].kind);
+    EXPECT_EQ(operations[i + 1].amount, cases[i].amount);
+  }
+}
+
+TEST_F(FilterAndGridStyleFrameTest, GridFlowAndNamedLines) {
+  Show("<div id=r style='display:grid; grid-auto-flow: row'></div>"
+       "<div id=d style='display:grid; grid-auto-flow: dense'></div>"
+       "<div id=cd style='display:grid; grid-auto-flow: dense column'></div>"
+       "<div id=c style='display:grid; grid-auto-flow: column'></div>"
+       "<div id=n style='display:grid; grid-template-columns: [a] 1px [a b] 2px'></div>");
+  struct Case {
+    const char* id;
+    uint8_t flow;
+  } cases[] = {
+      {"r", GridData::kFlowRow | GridData::kFlowSparse},       // 5
+      {"d", GridData::kFlowRow | GridData::kFlowDense},        // 6
+      {"cd", GridData::kFlowColumn | GridData::kFlowDense},    // 10
+      {"c", GridData::kFlowColumn | GridData::kFlowSparse},    // 9
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.id);
+    const runtime_base::ComputedStyle* style = StyleOf(test.id);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->extra().grid->flow, test.flow);
+  }
+  const runtime_base::ComputedStyle* named = StyleOf("n");
+  ASSERT_NE(named, nullptr);
+  const runtime_base::GridLineNameMap expected = {{0, {"a"}}, {1, {"a", "b"}}};
+  EXPECT_EQ(named->extra().grid->columns.line_names, expected);
+}
+
+}  // namespace
+}  // namespace engine

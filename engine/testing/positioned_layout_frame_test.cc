@@ -1,0 +1,458 @@
+// Layout beyond normal flow in a laid-out frame: absolutely and fixed positioned boxes placed
+// against their containing blocks, relative offsets, floats with the lines and blocks that flow
+// around them, clearance, shrink-to-fit and intrinsic widths. Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "engine/bindings/support/test/trace_reader.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/node_geometry.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_dom_hooks.h"
+#include "engine/layout/layout_statistics.h"
+#include "engine/layout/layout_view.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::SubpixelRect;
+
+class PositionedLayoutFrameTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    frame_ = NewFrame("https", "a.example");
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
+        "</style>" +
+        markup);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  Element* ById(const char* id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id));
+    EXPECT_NE(element, nullptr) << id;
+    return element;
+  }
+  // The element's border box in the document, "x,y wxh" in pixels.
+  std::string Rect(const char* id) {
+    Element* element = ById(id);
+    if (element == nullptr) return "none";
+    const SubpixelRect rect = element->AbsoluteBoundingBox();
+    std::ostringstream out;
+    out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
+        << rect.height().ToFloat();
+    return out.str();
+  }
+};
+
+TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeParent) {
+  Load(
+      "<div style='height:50px'></div>"
+      "<div id=parent style='position:relative; margin-left:30px; height:100px'>"
+      "<div style='height:15px'></div>"
+      "<div id=child style='position:absolute; left:20px; top:10px; width:5px; height:5px'>"
+      "</div></div>");
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop, child.offsetParent.id].join()"),
+            "20,10,parent");
+  EXPECT_EQ(Rect("child"), "50,60 5x5");
+  // The absolute child takes no room in the flow.
+  EXPECT_EQ(Rect("parent"), "30,50 770x100");
+}
+
+// The used width and left, height and top of absolutely positioned boxes (CSS 2.1 10.3.7 and
+// 10.6.4), each in a containing block with a 400 x 300 padding box and 10px of border.
+TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesSolveTheirWidthsAndHeights) {
+  struct Case {
+    const char* style;
+    const char* rect;  // relative to the containing block's padding box
+  } cases[] = {
+      {"left:20px; top:10px; width:50px; height:30px", "20,10 50x30"},
+      {"right:10px; bottom:20px; width:50px; height:30px", "340,250 50x30"},
+      // Auto width between two insets fills the room; auto height between two does too.
+      {"left:10px; right:30px; top:0; bottom:0", "10,0 360x300"},
+      // Auto margins centre the box; with too little room the left one is 0 (left to right).
+      // With top and bottom auto, the top is the static one: below the 40px block.
+      {"left:0; right:0; width:100px; margin:0 auto; height:1px", "150,40 100x1"},
+      {"left:0; right:0; width:500px; margin:0 auto; height:1px", "0,40 500x1"},
+      {"top:0; bottom:0; height:100px; margin:auto 0; width:1px", "0,100 1x100"},
+      // Over-constrained: right is ignored in a left-to-right containing block, whatever the
+      // box's own direction.
+      {"left:10px; right:10px; width:100px; height:1px", "10,40 100x1"},
+      {"direction:rtl; left:10px; right:10px; width:100px; height:1px", "10,40 100x1"},
+      // Shrink-to-fit: the text's widest line, down to its widest word when the insets leave
+      // less room.
+      {"left:10px; top:5px", "10,5 60x10"},
+      {"right:0; top:0", "340,0 60x10"},
+      {"left:370px; top:0", "370,0 30x20"},
+      // No insets: the static position, after the in-flow block before it.
+      {"width:5px; height:5px", "0,40 5x5"},
+      // min-width beats a smaller max-width; percentages of the padding box.
+      {"left:0; top:0; width:10px; min-width:60px; max-width:20px; height:1px", "0,0 60x1"},
+      {"left:10%; top:10%; width:50%; height:50%", "40,30 200x150"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += "<div id=cb" + std::to_string(i) +
+              " style='position:relative; width:400px; height:300px; border:10px solid'>"
+              "<div style='height:40px'></div><div id=box" +
+              std::to_string(i) + " style='position:absolute; " + cases[i].style +
+              "'>aa bbb</div></div>";
+  }
+  // In a right-to-left containing block: an over-constrained box recomputes its left, and its
+  // static position is on the right.
+  markup +=
+      "<div id=rtl style='position:relative; direction:rtl; width:400px; height:300px'>"
+      "<div id=over style='position:absolute; left:10px; right:10px; width:100px; height:1px'>"
+      "</div><div id=st style='position:absolute; top:0'>aa bbb</div>"
+      "<div id=squeezed style='position:absolute; left:0; right:0; width:500px; margin:0 auto;"
+      " height:1px'></div></div>";
+  Load(markup);
+  EXPECT_EQ(
+      Run("[over.offsetLeft, st.offsetLeft, st.getBoundingClientRect().width, squeezed.offsetLeft]"
+          ".join()"),
+      "290,340,60,-100");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].style);
+    const SubpixelRect rect = ById(("box" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
+    const SubpixelRect outer = ById(("cb" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
+    std::ostringstream out;
+    out << (rect.x() - outer.x()).ToFloat() - 10 << "," << (rect.y() - outer.y()).ToFloat() - 10
+        << " " << rect.width().ToFloat() << "x" << rect.height().ToFloat();
+    EXPECT_EQ(out.str(), cases[i].rect);
+  }
+}
+
+TEST_F(PositionedLayoutFrameTest, FixedBoxesAndBoxesWithoutPositionedAncestorsUseTheViewport) {
+  Load(
+      "<div style='margin:40px; height:100px'>"
+      "<div id=fixed style='position:fixed; right:0; bottom:0; width:10px; height:10px'></div>"
+      "<div id=abs style='position:absolute; left:5px; bottom:5px; width:10px; height:10px'>"
+      "</div></div>");
+  EXPECT_EQ(Rect("fixed"), "790,590 10x10");
+  EXPECT_EQ(Rect("abs"), "5,585 10x10");
+}
+
+TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveTheBoxButNotWhatFollows) {
+  Load(
+      "<div id=a style='position:relative; left:5px; top:-3px; height:20px'></div>"
+      "<div id=b style='position:relative; right:7px; bottom:4px; height:20px'></div>"
+      "<div id=c style='height:20px'></div>"
+      "<div style='height:20px'><span id=s style='display:inline-block; position:relative;"
+      " left:2px; top:3px; width:10px; height:10px'></span></div>");
+  EXPECT_EQ(Rect("a"), "5,-3 800x20");
+  EXPECT_EQ(Rect("b"), "-7,16 800x20");
+  EXPECT_EQ(Rect("c"), "0,40 800x20");
+  EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, s.offsetLeft, s.offsetTop].join()"), "5,-3,2,63");
+  // A new offset moves the box again, from where the flow has it.
+  Run("a.style.left = '9px'; s.style.top = '0'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, s.offsetLeft, s.offsetTop].join()"), "9,-3,2,60");
+}
+
+TEST_F(PositionedLayoutFrameTest, LinesAndBlocksFlowAroundFloats) {
+  Load(
+      "<div style='width:100px'>"
+      "<div id=left style='float:left; width:30px; height:25px'></div>"
+      "<div id=right style='float:right; width:20px; height:15px'></div>"
+      "<span id=t>aa bb cc dd ee ff gg hh ii jj</span></div>");
+  EXPECT_EQ(Rect("left"), "0,0 30x25");
+  EXPECT_EQ(Rect("right"), "80,0 20x15");
+  // Between the floats 50px ("aa bb", "cc dd"), then beside the left float only 70px ("ee ff"),
+  // then the full width below it.
+  EXPECT_EQ(Run("Array.from(t.getClientRects()).map(r => r.left + ',' + r.top + ',' + r.width)"
+                ".join(' ')"),
+            "30,0,50 30,10,50 30,20,50 0,30,80 0,40,20");
+}
+
+TEST_F(PositionedLayoutFrameTest, AWordThatDoesNotFitBesideFloatsGoesBelowThem) {
+  Load(
+      "<div style='width:100px'>"
+      "<div style='float:left; width:50px; height:15px'></div>"
+      "<div style='float:left; width:30px; height:25px'></div>"
+      "<span id=t>aaa bb cccccccc</span></div>");
+  // The floats leave 20px beside them until the second ends at 25px: "aaa" (30px) fits there
+  // only below both.
+  EXPECT_EQ(Run("Array.from(t.getClientRects()).map(r => r.left + ',' + r.top + ',' + r.width)"
+                ".join(' ')"),
+            "0,25,60 0,35,80");
+}
+
+TEST_F(PositionedLayoutFrameTest, ClearanceAndFormattingContextRoots) {
+  Load(
+      "<div id=root style='overflow:hidden; width:200px'>"
+      "<div id=f1 style='float:left; width:50px; height:40px'></div>"
+      "<div id=f2 style='float:right; width:50px; height:60px'></div>"
+      "<div id=cl style='clear:left; height:5px'></div>"
+      "<div id=cb style='clear:both; height:5px; margin-top:10px'></div>"
+      "<div id=f3 style='float:left; width:180px; height:10px'></div>"
+      "<div id=f4 style='float:left; width:50px; height:10px'></div>"
+      "</div>");
+  EXPECT_EQ(Rect("cl"), "0,40 200x5");
+  EXPECT_EQ(Rect("cb"), "0,60 200x5");
+  // A float that does not fit beside an earlier one goes below it.
+  EXPECT_EQ(Rect("f3"), "0,65 180x10");
+  EXPECT_EQ(Rect("f4"), "0,75 50x10");
+  // The root grows to hold its floats.
+  EXPECT_EQ(Rect("root"), "0,0 200x85");
+}
+
+TEST_F(PositionedLayoutFrameTest, FormattingContextRootsSitBesideFloatsOrBelowThem) {
+  Load(
+      "<div style='width:200px'>"
+      "<div style='float:left; width:50px; height:30px'></div>"
+      "<div style='float:right; width:20px; height:10px'></div>"
+      "<div id=narrowed style='overflow:hidden; height:5px'></div>"
+      "<div id=fits style='display:flow-root; width:100px; height:5px'></div>"
+      "<div id=below style='overflow:hidden; width:160px; height:5px'></div>"
+      "<div id=plain style='height:5px'></div></div>");
+  // An auto-width root takes the room between the floats; one with a fixed width sits beside
+  // them when it fits, else below them; a block that is no root runs under the floats.
+  EXPECT_EQ(Rect("narrowed"), "50,0 130x5");
+  EXPECT_EQ(Rect("fits"), "50,5 100x5");
+  EXPECT_EQ(Rect("below"), "0,30 160x5");
+  EXPECT_EQ(Rect("plain"), "0,35 200x5");
+}
+
+TEST_F(PositionedLayoutFrameTest, FloatsThatFitNowhereStillFindAPlace) {
+  Load(
+      "<div style='width:100px'>"
+      "<div id=wide style='float:left; width:150px; height:10px'></div>"
+      "<div id=wider style='float:left; width:150px; height:10px'></div></div>"
+      "<div style='clear:both; width:100px'>"
+      "<div id=flat style='float:left; width:60px; height:0'></div>"
+      "<div id=beside style='float:left; width:60px; height:5px'></div></div>");
+  // Wider than the block: at its left edge, the second below the first.
+  EXPECT_EQ(Rect("wide"), "0,0 150x10");
+  EXPECT_EQ(Rect("wider"), "0,10 150x10");
+  // A float of no height still takes one pixel of the room beside it.
+  EXPECT_EQ(Rect("flat"), "0,20 60x0");
+  EXPECT_EQ(Rect("beside"), "0,21 60x5");
+}
+
+TEST_F(PositionedLayoutFrameTest, FloatsHangIntoTheBlocksAfterTheirs) {
+  Load(
+      "<div style='width:100px'>"
+      "<div><div id=f style='float:left; width:40px; height:30px'></div>x</div>"
+      "<div><span id=t>aa bb</span></div></div>");
+  EXPECT_EQ(Rect("f"), "0,0 40x30");
+  // The second block's line still sits beside the float of the first.
+  EXPECT_EQ(Run("Array.from(t.getClientRects()).map(r => r.left + ',' + r.top).join(' ')"),
+            "40,10");
+}
+
+TEST_F(PositionedLayoutFrameTest, FloatsAndIntrinsicWidthKeywordsFitTheirContent) {
+  Load(
+      "<div style='width:300px'>"
+      "<div id=float style='float:left'>aa bbb<div style='width:70px; height:1px'></div></div>"
+      "</div><div style='clear:both'></div>"
+      "<div id=min style='width:min-content'>aa bbb</div>"
+      "<div id=max style='width:max-content'>aa bbb</div>"
+      "<div id=fit style='width:fit-content; padding:0 2px'>aa bbb</div>"
+      "<div style='width:40px'><div id=narrow style='float:left'>aa bbb cc</div></div>");
+  EXPECT_EQ(Rect("float"), "0,0 70x11");
+  EXPECT_EQ(Rect("min"), "0,11 30x20");
+  EXPECT_EQ(Rect("max"), "0,31 60x10");
+  EXPECT_EQ(Rect("fit"), "0,41 64x10");
+  // Less room than the widest line: the room, down to the widest word.
+  EXPECT_EQ(Rect("narrow"), "0,51 40x30");
+}
+
+TEST_F(PositionedLayoutFrameTest, ScriptsMoveBoxesInAndOutOfTheFlow) {
+  Load(
+      "<div id=outer style='position:relative; height:100px'>"
+      "<div id=a style='height:10px'></div>"
+      "<div id=child style='position:absolute; left:20px; top:10px; width:5px; height:5px'>"
+      "</div><div id=after style='height:10px'></div></div>");
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  // A new offset moves the box alone.
+  Run("child.style.left = '30px'; child.style.top = '40px'");
+  relayout();
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop, after.offsetTop].join()"), "30,40,10");
+  // Back in the flow it takes room again; out of it once more, it leaves the room.
+  auto container_of_child = [this] {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById("child")->GetLayoutBox()));
+  };
+  EXPECT_EQ(container_of_child(), ById("outer")->GetLayoutBox());
+  Run("child.style.position = 'static'");
+  relayout();
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop, after.offsetTop].join()"), "0,10,15");
+  EXPECT_EQ(container_of_child(), nullptr);
+  Run("child.style.position = 'absolute'");
+  relayout();
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop, after.offsetTop].join()"), "30,40,10");
+  EXPECT_EQ(container_of_child(), ById("outer")->GetLayoutBox());
+  // A new containing block: the positioned parent loses its position.
+  Run("outer.style.position = 'static'; outer.style.marginTop = '7px'");
+  relayout();
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop, child.offsetParent.tagName].join()"),
+            "30,40,BODY");
+  EXPECT_EQ(container_of_child(), frame_->document()->layout_view());
+  // A box that goes leaves no trace behind.
+  Run("child.remove()");
+  relayout();
+  EXPECT_EQ(Run("after.offsetTop"), "17");
+}
+
+TEST_F(PositionedLayoutFrameTest, MovingAnAbsoluteBoxLaysOutNothingInFlow) {
+  Load(
+      "<div id=outer style='position:relative'><div>in flow</div>"
+      "<div id=child style='position:absolute; left:20px; top:10px'>moved</div></div>");
+  TraceReader trace;
+  trace.Start("kiln.layout,kiln.layout.statistics");
+  Run("child.style.left = '40px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  const FrameView::LayoutStatistics* statistics = view_->layout_statistics();
+  ASSERT_NE(statistics, nullptr);
+  // A new offset only moves the box: its containing block takes the simplified pass (it is not
+  // counted), the blocks above it pass over their clean children, and the block in flow and
+  // its text are left alone. The moved box is laid out again with its text. Counted: the view
+  // (out of flow itself), the root, the body, the moved box and its text.
+  const int32_t* counts = statistics->counters.values;
+  EXPECT_EQ(counts[kLayoutStatNodes], 5);
+  EXPECT_EQ(counts[kLayoutStatOutOfFlow], 2);
+  EXPECT_EQ(counts[kLayoutStatTextCharacters], 5);
+  trace.Finish();
+  EXPECT_EQ(Run("child.offsetLeft"), "40");
+}
+
+TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndPassThrough) {
+  Load(
+      "<div id=under style='height:40px'></div>"
+      "<div id=over style='position:absolute; left:0; top:0; width:20px; height:20px'></div>"
+      "<div id=none style='position:absolute; left:30px; top:0; width:20px; height:20px;"
+      " pointer-events:none'><div id=inner style='pointer-events:auto; height:5px'></div></div>"
+      "<div id=hidden style='position:absolute; left:60px; top:0; width:20px; height:20px;"
+      " visibility:hidden'></div>"
+      "<div id=s style='overflow:hidden; height:20px'><div style='height:30px'></div>"
+      "<div id=deep style='height:30px'></div></div>");
+  Run("s.scrollTop = 25");
+  struct Case {
+    int32_t x, y;
+    uint32_t flags;
+    const char* id;
+  } cases[] = {
+      // A positioned box later in the tree lies over the block in flow.
+      {5, 5, 0, "over"},
+      // pointer-events: none lets the point through, unless the request ignores it; its child
+      // takes the point again.
+      {35, 10, 0, "under"},
+      {35, 10, 0x400, "none"},
+      {35, 2, 0, "inner"},
+      {65, 5, 0, "under"},
+      {65, 5, 0x400, "under"},
+      // The scrolled box shows its second child where the first was.
+      {5, 47, 0, "deep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " flags " << c.flags);
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, c.flags | 0x2);
+    EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
+  }
+}
+
+TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrphanedLines) {
+  Load(
+      "<div id=page1 style='height:30px'></div>"
+      "<div id=forced style='break-before:page; height:10px'></div>"
+      "<div style='height:75px'></div>"
+      "<div id=whole style='overflow:hidden; height:20px'></div>"
+      "<div style='height:65px'></div>"
+      "<div id=orphans>a<br>b<br>c</div>"
+      "<div style='height:155px'></div>"
+      "<div id=split style='orphans:1'><span id=lines>a<br>b<br>c</span></div>");
+  auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+  view->SetPageLogicalHeight(SubpixelLength::FromInt(100));
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  auto* block = static_cast<BlockContainerBox*>(ById("page1")->GetLayoutBox());
+  ASSERT_NE(block, nullptr);
+  // At an exact boundary the offset belongs to the page after it, or ends the page before.
+  using Side = BlockContainerBox::PageBoundarySide;
+  EXPECT_EQ(block->RemainingPageHeightAt(SubpixelLength::FromInt(100), Side::kBoundaryOnLatterPage),
+            SubpixelLength::FromInt(100));
+  EXPECT_EQ(block->RemainingPageHeightAt(SubpixelLength::FromInt(100), Side::kBoundaryOnFormerPage),
+            SubpixelLength());
+  EXPECT_EQ(block->RemainingPageHeightAt(SubpixelLength::FromInt(30), Side::kBoundaryOnLatterPage),
+            SubpixelLength::FromInt(70));
+  // A forced break starts the second page; a box that may not be broken and would cross into
+  // the third goes there whole; two lines would be left alone at the bottom of the third page
+  // (fewer than the orphans asked for): their block goes to the fourth; with orphans 1 only the
+  // line that crosses moves.
+  EXPECT_EQ(Rect("forced"), "0,100 800x10");
+  EXPECT_EQ(Rect("whole"), "0,200 800x20");
+  EXPECT_EQ(Rect("orphans"), "0,300 800x30");
+  EXPECT_EQ(Rect("split"), "0,485 800x35");
+  EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "485,500,510");
+}
+
+TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPushes) {
+  Load(
+      "<div id=s style='overflow:auto; width:100px; height:50px; margin:20px'>"
+      "<div style='height:100px'></div><div id=t style='height:10px'></div>"
+      "<div style='height:200px'></div></div>");
+  auto* scroller = static_cast<BoxLayoutNode*>(ById("s")->GetLayoutBox());
+  ASSERT_NE(scroller, nullptr);
+  struct Case {
+    const char* name;
+    ScrollAlignment alignment;
+    int32_t from;  // scroll top before
+    int32_t to;
+  } cases[] = {
+      // The target, 100 to 110 in the contents, in a 50px-high client area.
+      {"edge if needed, below", ScrollAlignment::kToEdgeIfNeeded, 0, 60},
+      {"edge if needed, above", ScrollAlignment::kToEdgeIfNeeded, 150, 100},
+      {"edge if needed, shown", ScrollAlignment::kToEdgeIfNeeded, 80, 80},
+      {"centre if needed", ScrollAlignment::kCenterIfNeeded, 0, 80},
+      {"centre if needed, shown", ScrollAlignment::kCenterIfNeeded, 90, 90},
+      {"centre always", ScrollAlignment::kCenterAlways, 90, 80},
+      {"top always", ScrollAlignment::kTopAlways, 90, 100},
+      {"bottom always", ScrollAlignment::kBottomAlways, 90, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scroller->ScrollTo({SubpixelLength(), SubpixelLength::FromInt(c.from)});
+    // The target's border box in the document: 20px margin, less the scroll offset.
+    SubpixelRect rect = SubpixelRect::FromInt(20, 20 + 100 - c.from, 100, 10);
+    GetLayoutDomHooks()->ScrollRectIntoViewOfBoxes(scroller, &rect,
+                                                   ScrollAlignment::kToEdgeIfNeeded, c.alignment);
+    EXPECT_EQ(scroller->ScrollOffset().y(), SubpixelLength::FromInt(c.to));
+    // The rectangle comes back where it now shows.
+    EXPECT_EQ(rect.y(), SubpixelLength::FromInt(20 + 100 - c.to));
+  }
+  // And through script, inside the scrolling box.
+  EXPECT_EQ(Run("s.scrollTop = 0; t.scrollIntoView(); s.scrollTop"), "100");
+
+  // The belt: 20px inside each edge of the box, and past it.
+  struct Belt {
+    int32_t x, y;
+    int32_t dx, dy;
+  } belts[] = {
+      {25, 45, -20, 0}, {60, 45, 0, 0},  {125, 45, 20, 0},
+      {60, 22, 0, -20}, {60, 69, 0, 20}, {10, 80, -20, 20},
+  };
+  for (const Belt& b : belts) {
+    SCOPED_TRACE(testing::Message() << b.x << "," << b.y);
+    const runtime_base::SubpixelPoint delta =
+        scroller->AutoscrollDelta({SubpixelLength::FromInt(b.x), SubpixelLength::FromInt(b.y)});
+    EXPECT_EQ(delta.x(), SubpixelLength::FromInt(b.dx));
+    EXPECT_EQ(delta.y(), SubpixelLength::FromInt(b.dy));
+  }
+}
+
+}  // namespace
+}  // namespace engine
