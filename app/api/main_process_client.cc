@@ -33,9 +33,15 @@ namespace app {
 namespace {
 
 // The switches of this process that its page processes get too.
-const char* const kCopiedSwitches[] = {
-    kLoggingSwitch, kPlainPageSwitch,          kRuntimePageSwitch, kLocaleSwitch, "v",
-    "vmodule",      kPageTestCollectionSwitch, kLayoutRecordSwitch};
+const char* const kCopiedSwitches[] = {kLoggingSwitch,
+                                       kPlainPageSwitch,
+                                       kRuntimePageSwitch,
+                                       kLocaleSwitch,
+                                       "v",
+                                       "vmodule",
+                                       kPageTestCollectionSwitch,
+                                       kLayoutRecordSwitch,
+                                       runtime_base::kPageMemoryLimitSwitch};
 
 // True when `page` is the page of a page view that is alive.
 bool IsLivePageViewsPage(runtime_base::HostedPage* page) {

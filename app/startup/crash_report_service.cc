@@ -56,7 +56,7 @@ CrashReportService::~CrashReportService() {
     base::OsThread::Sleep(base::Duration::FromMilliseconds(kDrainPollMilliseconds));
   }
   // The dump server goes first and without the upload lock: stopping it waits for its callbacks,
-  // and the last client's end takes that lock (after its wait) before it asks the window to close.
+  // and a dump's callback may be queueing an upload.
   dump_server_.reset();
   base::HeldLock held(&upload_lock_);
   report_uploader_.reset();
@@ -230,11 +230,13 @@ void CrashReportService::NoteClientEnded(void* context, const crashlib::ClientRe
   if (ended < service->clients_started_.load()) return;
   service->Wait(kLastClientWaitMilliseconds);
   // A client that registered during the wait keeps the service.
-  base::HeldLock held(&service->upload_lock_);
-  if (service->clients_started_.load() == service->clients_ended_.load()) {
-    KILN_VLOG(1) << "no client is left";
-    win::PostMessageW(GetServiceWindow(), win::kWmClose, 0, 0);
-  }
+  if (service->clients_started_.load() != service->clients_ended_.load()) return;
+  // Note: the decision takes no upload lock. A send holds that lock for as long as the collector
+  // takes to answer, and queued sends would take it first; ending the uploads here aborts the
+  // send in progress and keeps the queued ones from starting, their dumps kept for another run.
+  KILN_VLOG(1) << "no client is left";
+  service->EndUploads();
+  win::PostMessageW(GetServiceWindow(), win::kWmClose, 0, 0);
 }
 
 }  // namespace app

@@ -29,8 +29,10 @@
 // service window. The dump server calls NoteClientStarted, HandleDumpWritten and
 // NoteClientEnded on pool threads, several at once; each runs inside the process-wide
 // BusyCallbackCount, which the loop waits to drain before it returns. Uploads run as pool work
-// items; all of them, the closing decision and the destructor are serialised by the upload lock,
-// and the destructor waits for every upload task to have ended.
+// items; they and the destructor are serialised by the upload lock, and the destructor waits for
+// every upload task to have ended. The closing decision at the last client's end takes no lock: it
+// ends the uploads (EndUploads) and closes the window, so that a send waiting for its collector
+// never holds the service.
 
 #ifndef APP_STARTUP_CRASH_REPORT_SERVICE_H_
 #define APP_STARTUP_CRASH_REPORT_SERVICE_H_

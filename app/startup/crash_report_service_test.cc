@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -432,6 +433,40 @@ TEST_F(UploadTest, TheEndOfTheUploadsEndsOneThatWaitsAndKeepsTheDumps) {
   EXPECT_EQ(Waits(), std::vector<int64_t>{0});
   std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_EQ(uploads_done_, 1);
+}
+
+// A collector that takes uploads and never answers does not hold the service: at its last
+// client's end the send in progress is aborted and the queued ones never start, so the service
+// ends within seconds and every dump stays for another run.
+TEST_F(UploadTest, TheLastClientsEndEndsTheServiceWhileTheCollectorNeverAnswers) {
+  ASSERT_TRUE(StartUploadingService());
+  std::vector<std::u16string> dumps;
+  crashlib::ClientRecord crashed(9, {}, crashlib::BootClockMilliseconds());
+  for (const char* name : {"first", "second", "third"}) {
+    collector_.AddSilence();
+    dumps.push_back(MakeDump(name));
+    CrashReportService::HandleDumpWritten(service_.get(), &crashed, &dumps.back());
+  }
+  ASSERT_TRUE(collector_.AwaitRequests(1));
+  std::chrono::steady_clock::time_point client_gone;
+  std::thread orchestrator([&] {
+    crashlib::test::TestChild client;
+    EXPECT_TRUE(client.Start("ServiceClientChild.RegistersAndEnds", {{kChildPipeSwitch, pipe_}}));
+    EXPECT_TRUE(client.AwaitReady());
+    client.Release();
+    EXPECT_EQ(client.AwaitExitCode(), base::kChildTestPassed);
+    client_gone = std::chrono::steady_clock::now();
+  });
+  EXPECT_EQ(service_->RunMessageLoop(), 0);
+  orchestrator.join();
+  service_.reset();
+  const auto took = std::chrono::steady_clock::now() - client_gone;
+  EXPECT_LT(took, std::chrono::seconds(5))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  for (const std::u16string& dump : dumps) {
+    EXPECT_TRUE(base::IsExistingPath(base::FilePath(dump))) << base::ConvertWideToUtf8(dump);
+  }
+  EXPECT_EQ(collector_.requests().size(), 1u);
 }
 
 // Sets the file's modification time to `seconds` after the Unix epoch.

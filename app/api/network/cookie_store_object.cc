@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/api/binding/bound_method_dispatch.h"
@@ -118,9 +119,20 @@ void SetCookieOnNetworkThread(const Getter& getter,
   PostToMain(base::BindOnce(&ReplyErrorToScript, holder, !success));
 }
 
+// `error` empty: the flush succeeded.
+void ReplyFlushToScript(const Holder& holder, const std::string& error) {
+  CallBack(holder, [&](v8::Isolate* isolate) {
+    if (error.empty()) return std::vector<v8::Local<v8::Value>>{v8::Null(isolate)};
+    return std::vector<v8::Local<v8::Value>>{MakeErrorKindB(
+        isolate, std::string(CookieStoreObject::kFlushFailedMessage) + ": " + error)};
+  });
+}
+
 void FlushCookiesOnNetworkThread(const Getter& getter, const Holder& holder) {
-  if (runtime_base::CookieStore* store = StoreOf(getter)) store->Flush();
-  PostToMain(base::BindOnce(&ReplyNothingToScript, holder));
+  std::string error;
+  runtime_base::CookieStore* store = StoreOf(getter);
+  if (store != nullptr && !store->Flush(&error) && error.empty()) error = "not written";
+  PostToMain(base::BindOnce(&ReplyFlushToScript, holder, std::move(error)));
 }
 
 // The object's dictionary argument as a Value tree; throws the argument error when it does not

@@ -13,8 +13,11 @@
 // takes details (url, name, value, domain, path, secure, httpOnly and creationDate,
 // expirationDate, lastAccessDate in seconds since the Unix epoch; an expirationDate of exactly 0
 // is the epoch itself, an absent one makes a session cookie) and answers (error), the error
-// being kSetFailedMessage when the store refused the cookie. remove and flushStore answer with
-// no arguments. Arguments of the wrong kind throw the argument error and nothing is posted.
+// being kSetFailedMessage when the store refused the cookie. flushStore answers (error): null
+// once the waiting changes are written, else an Error whose message is kFlushFailedMessage, ": "
+// and the cause (a failed write, or a store file that could not be opened, which keeps the
+// cookies in memory only). remove answers with no arguments. Arguments of the wrong kind throw
+// the argument error and nothing is posted.
 //
 // Every member copies its arguments into a task for the network thread (6), where the session's
 // cookie store lives; the answer comes back as a task to the main thread (0). Each task holds its
@@ -59,6 +62,7 @@ class CookieStoreObject final : public RegisteredScriptObject<CookieStoreObject>
   static constexpr char kFlushName[] = "flushStore";
   static constexpr char kChangedEventName[] = "changed";
   static constexpr char kSetFailedMessage[] = "Setting cookie failed";
+  static constexpr char kFlushFailedMessage[] = "Flushing cookies failed";
 
   // A new object with its wrapper, in the isolate's current context; {} when none can be made.
   static std::pair<v8::Local<v8::Object>, CookieStoreObject*> Create(

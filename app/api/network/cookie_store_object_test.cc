@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/network/test/request_hook_test_fixture.h"
 #include "base/callback/bind.h"
+#include "base/files/file_operations.h"
 #include "base/time/time_values.h"
 #include "base/values/json_reader.h"
 
@@ -109,8 +114,8 @@ TEST_F(CookieStoreObjectTest, SetGetRemoveAndFlushFromScript) {
 
   RunAndSettle(
       "cookies.remove('http://www.a.test/app/', 'one', (...args) => seen.push(args.length));"
-      "cookies.flushStore((...args) => seen.push('flushed', args.length));");
-  EXPECT_EQ(Seen(), "[[\"changed\",\"one\",\"1\",\"explicit\",true],0,\"flushed\",0]");
+      "cookies.flushStore((...args) => seen.push('flushed', args.length, args[0]));");
+  EXPECT_EQ(Seen(), "[[\"changed\",\"one\",\"1\",\"explicit\",true],0,\"flushed\",1,null]");
 
   // An expiration of 0 is the Unix epoch: the cookie it replaces goes, nothing is stored.
   RunAndSettle(
@@ -119,6 +124,59 @@ TEST_F(CookieStoreObjectTest, SetGetRemoveAndFlushFromScript) {
       "cookies.get({}, names);");
   EXPECT_EQ(Seen(),
             "[[\"changed\",\"two\",\"2\",\"expired-overwrite\",true],null,[null,\"three\"]]");
+}
+
+TEST_F(CookieStoreObjectTest, AFlushThatCannotWriteCallsBackWithAnErrorNamingTheCause) {
+  // The store's folder is made unwritable in ways that hold for every user, root too: its path
+  // runs through a regular file, or the folder is replaced by one after the store opened.
+  char made[] = "/tmp/kiln-cookie-flush-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string top = made;
+  struct Case {
+    const char* name;
+    bool open_first;  // the store opens its file, then loses its folder
+    const char* cause;
+  };
+  const Case cases[] = {{"a folder under a regular file", false, "cookies kept in memory only: "},
+                        {"a folder replaced after opening", true, "cookies not written: "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = top + "/" + (c.open_first ? "replaced" : "file/store");
+    if (c.open_first) {
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    } else {
+      std::ofstream(top + "/file") << "not a folder";
+    }
+    OnNetwork([&] {
+      auto store = std::make_unique<runtime_base::CookieStore>(
+          base::FilePath::FromUtf8Text(folder + "/Cookies"));
+      EXPECT_EQ(store->persistent(), c.open_first);
+      store->set_change_callback(base::BindRepeating(
+          [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CookieRecord& cookie,
+             bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
+          relay_));
+      context()->set_cookie_store(std::move(store));
+    });
+    if (c.open_first) {
+      ASSERT_TRUE(base::DeletePath(base::FilePath::FromUtf8Text(folder), true));
+      std::ofstream(folder) << "not a folder";
+    }
+    testing::internal::CaptureStderr();
+    RunAndSettle(
+        "cookies.set({url: 'http://a.test/', name: 'n', value: 'v',"
+        "             expirationDate: Date.now() / 1000 + 3600}, e => seen.push(e));"
+        "cookies.flushStore((...args) => seen.push(args.length, args[0] instanceof Error,"
+        "                                          String(args[0].message)));");
+    (void)testing::internal::GetCapturedStderr();
+    const std::string seen = Seen();
+    EXPECT_EQ(seen.rfind("[[\"changed\",\"n\",\"v\",\"explicit\",false],null,1,true,\"" +
+                             std::string(CookieStoreObject::kFlushFailedMessage) + ": " + c.cause,
+                         0),
+              0u)
+        << seen;
+    OnNetwork([this] { context()->set_cookie_store(nullptr); });
+  }
+  EXPECT_TRUE(base::DeletePath(base::FilePath::FromUtf8Text(top), true));
 }
 
 TEST_F(CookieStoreObjectTest, WrongArgumentsThrowAndPostNothing) {

@@ -10,7 +10,11 @@
 //
 // The second page has no runtime: a listener's error, a handler attribute's (its line is the
 // document's, where the attribute spans lines) and a timer's are reported and its process lives
-// on; last, a timer leaves a rejection unhandled, which is reported as well.
+// on; a timer's DOM exception is reported with its name and message, as is an inline script's on
+// the first page, and so is one a promise is rejected with; promises rejected in reactions once
+// their script returned, a timer's and the inline script's (a DOM exception and a plain text),
+// are reported with the line their reason was made on (none for the text); last, a timer leaves a
+// rejection unhandled, which is reported as well.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -35,6 +39,7 @@ const withRuntime = [
   'document.dispatchEvent(new CustomEvent(\'y\', { detail: 1 }));',
   'pageChannel.post(\'events\', heard, typeof process.pid);',
   '</script>',
+  '<script>document.createElement(\'a b\');</script>',
 ].join('\n');
 
 const withoutRuntime = [
@@ -53,6 +58,11 @@ const withoutRuntime = [
   'setTimeout(() => {',
   "  throw new Error('from a timer');",
   '}, 0);',
+  "setTimeout(() => document.createElement('c d'), 0);",
+  "setTimeout(() => { try { document.createElement('e f'); } catch (e) { Promise.reject(e); } }, 0);",
+  "setTimeout(() => Promise.resolve().then(() => { throw new Error('from a reaction'); }), 0);",
+  "Promise.resolve().then(() => document.createElement('g h'));",
+  "Promise.resolve().then(() => { throw 'a plain text'; });",
   "setTimeout(() => Promise.reject(new Error('nobody handles this')), 0);",
   '</script>',
 ].join('\n');
@@ -84,7 +94,7 @@ app.on('ready', () => {
     print({after: text});
     let done = false;
     const second = open({ sandbox: true }, withoutRuntime, (text) => {
-      if (!text.startsWith('Uncaught (in promise)')) return;
+      if (!text.startsWith('Uncaught (in promise) Error: nobody')) return;
       done = true;
       app.quit();
     });
