@@ -1,6 +1,8 @@
 #include "runtime_base/markup/markup_text_tree.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
@@ -256,9 +258,23 @@ void ParseMarkup(const MarkupParseRequest& request, MarkupTextTree* tree,
   MarkupTreeBuilder builder(tree, request.options, errors);
   builder.set_tokenizer(&tokenizer);
   if (!request.fragment_context.empty()) {
-    MarkupName context = InternMarkupName(request.fragment_context.c_str());
-    builder.InitializeForFragment(MarkupNamespace::kHtml, context, nullptr, nullptr);
-    tokenizer.set_state(TokenizerStateForContextElement(LookUpHtmlTag(context), request.options));
+    MarkupNamespace context_ns = MarkupNamespace::kHtml;
+    std::string name = request.fragment_context;
+    for (const auto& [prefix, ns] : {std::pair{"svg ", MarkupNamespace::kSvg},
+                                     std::pair{"math ", MarkupNamespace::kMathMl}}) {
+      const size_t length = std::char_traits<char>::length(prefix);
+      if (name.size() > length && name.compare(0, length, prefix) == 0) {
+        context_ns = ns;
+        name.erase(0, length);
+      }
+    }
+    MarkupName context = InternMarkupName(name.c_str());
+    builder.InitializeForFragment(context_ns, context, nullptr, nullptr);
+    // Only an HTML context element changes the state the tokenizer starts in.
+    if (context_ns == MarkupNamespace::kHtml) {
+      tokenizer.set_state(
+          TokenizerStateForContextElement(LookUpHtmlTag(context), request.options));
+    }
   }
   MarkupInputString input;
   MarkupToken token;

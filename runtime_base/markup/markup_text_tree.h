@@ -100,8 +100,8 @@ class MarkupTextTree final : public MarkupTreeSink {
 };
 
 // What ParseMarkup parses: the whole text, or the text cut into chunks of `chunk_size`
-// characters given one after another (0: at once); a fragment under `fragment_context` (an HTML
-// tag name) when it is not empty.
+// characters given one after another (0: at once); a fragment under `fragment_context` when it is
+// not empty: an HTML tag name, or "svg NAME" or "math NAME" for an element of those namespaces.
 struct MarkupParseRequest {
   std::u16string text;
   size_t chunk_size = 0;

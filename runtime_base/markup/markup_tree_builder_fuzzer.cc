@@ -13,9 +13,26 @@
 
 namespace {
 
-constexpr const char* kContexts[] = {"",      "",     "div",      "textarea", "style",
-                                     "table", "tr",   "template", "select",   "title",
-                                     "svg",   "math", "noscript", "plaintext"};
+constexpr const char* kContexts[] = {"",
+                                     "",
+                                     "div",
+                                     "textarea",
+                                     "style",
+                                     "table",
+                                     "tr",
+                                     "template",
+                                     "select",
+                                     "title",
+                                     "svg",
+                                     "math",
+                                     "noscript",
+                                     "plaintext",
+                                     "svg foreignObject",
+                                     "svg desc",
+                                     "svg title",
+                                     "svg g",
+                                     "math annotation-xml",
+                                     "math mi"};
 
 std::string Parse(const runtime_base::MarkupParseRequest& request) {
   runtime_base::MarkupTextTree tree(!request.fragment_context.empty());

@@ -241,6 +241,17 @@ TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares
   EXPECT_EQ(parser->ignored_encoding_declarations(), 0u);
 }
 
+TEST_F(MarkupDocumentParserTest, ADeclarationCutOffByTheEndOfTheDataLeavesTheDefault) {
+  // The data ends inside the attribute's value: the prescan takes nothing, and neither does the
+  // tree builder, which never sees a finished meta tag.
+  MarkupDocumentParser* parser = Open();
+  std::string bytes = "<meta charset=euc-jp";
+  parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  parser->Finish();
+  EXPECT_STREQ(parser->decoder()->encoding().name(), "windows-1252");
+  EXPECT_STREQ(document()->encoding_data().encoding.name(), "windows-1252");
+}
+
 TEST_F(MarkupDocumentParserTest, ADeclarationPastThePrescanSwitchesOnlyWhileAllWasAscii) {
   // Past the prescan's 1024 bytes the tree builder meets the meta element; the chunk after it is
   // decoded in the declared encoding when nothing before it needed another reading.
