@@ -1,10 +1,15 @@
 #include "engine/layout/layout_hit_testing.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -23,24 +28,52 @@ Node* NodeForHitTest(const LayoutNode& box) {
   return nullptr;
 }
 
-// Tests the child boxes, the last first: positioned children (painted above the others) before
-// the ones in flow. The children of a box that scrolls sit moved back by its scroll offset.
+// The stacking order a positioned box paints in among its siblings: its z-index, auto as 0.
+int32_t StackingZIndex(const LayoutNode& box) {
+  const ComputedStyle* style = box.style();
+  if (style == nullptr || (style->size().flags & 1) != 0) return 0;
+  return style->size().z_index;
+}
+
+// Tests the child boxes in the reverse of the order they paint in: positioned children with a
+// z-index of 0 or more (highest first, the later first among equals), then the ones in flow (the
+// last first), then positioned children with a negative z-index, which paint under the flow. The
+// children of a box that scrolls sit moved back by its scroll offset.
 bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                        const SubpixelPair& adjusted) {
   if (g_hit_test_depth >= BlockFlowBox::kMaxLaidOutBlockDepth) return false;
   ++g_hit_test_depth;
-  bool hit = false;
   const SubpixelPair origin = adjusted - box.ContentsScrollOffset();
-  for (bool positioned : {true, false}) {
-    for (LayoutNode* child = box.LastChild(); child != nullptr; child = child->PreviousSibling()) {
-      if (!child->IsBox()) continue;
-      if ((child->positioning() != LayoutNode::kStaticPositioning) != positioned) continue;
-      if (HitTestAtPoint(*static_cast<BoxLayoutNode*>(child), result, location, origin)) {
-        hit = true;
-        break;
-      }
+  struct Candidate {
+    BoxLayoutNode* box;
+    int32_t z_index;
+  };
+  std::vector<Candidate> above;
+  std::vector<Candidate> below;
+  std::vector<BoxLayoutNode*> in_flow;
+  for (LayoutNode* child = box.LastChild(); child != nullptr; child = child->PreviousSibling()) {
+    if (!child->IsBox()) continue;
+    auto* child_box = static_cast<BoxLayoutNode*>(child);
+    if (child->positioning() == LayoutNode::kStaticPositioning) {
+      in_flow.push_back(child_box);
+      continue;
     }
-    if (hit) break;
+    const int32_t z_index = StackingZIndex(*child);
+    (z_index < 0 ? below : above).push_back({child_box, z_index});
+  }
+  // The lists hold the last child first, so a stable sort keeps the later first among equals.
+  auto highest_first = [](const Candidate& a, const Candidate& b) { return a.z_index > b.z_index; };
+  std::stable_sort(above.begin(), above.end(), highest_first);
+  std::stable_sort(below.begin(), below.end(), highest_first);
+  bool hit = false;
+  for (const Candidate& candidate : above) {
+    if ((hit = HitTestAtPoint(*candidate.box, result, location, origin))) break;
+  }
+  for (size_t i = 0; !hit && i < in_flow.size(); ++i) {
+    hit = HitTestAtPoint(*in_flow[i], result, location, origin);
+  }
+  for (size_t i = 0; !hit && i < below.size(); ++i) {
+    hit = HitTestAtPoint(*below[i].box, result, location, origin);
   }
   --g_hit_test_depth;
   return hit;

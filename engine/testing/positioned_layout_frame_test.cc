@@ -365,6 +365,38 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndP
   }
 }
 
+TEST_F(PositionedLayoutFrameTest, HitTestsFollowThePaintingOrderOfZIndices) {
+  // Under the block in flow lies a box with a negative z-index; beside it, an earlier sibling
+  // with a higher z-index paints over a later one, and z-index: auto stacks as 0 in tree order.
+  Load(
+      "<div id=high style='position:absolute; left:0; top:50px; width:20px; height:20px;"
+      " z-index:2'></div>"
+      "<div id=low style='position:absolute; left:0; top:50px; width:20px; height:20px;"
+      " z-index:1'></div>"
+      "<div id=zero style='position:relative; z-index:0; height:10px'></div>"
+      "<div id=auto style='position:absolute; left:0; top:0; width:20px; height:10px'></div>"
+      "<div id=behind style='position:absolute; left:40px; top:0; width:20px; height:40px;"
+      " z-index:-1'></div>"
+      "<div id=deeper style='position:absolute; left:40px; top:0; width:20px; height:40px;"
+      " z-index:-2'></div>"
+      "<div id=flow style='margin-left:40px; width:20px; height:20px'></div>");
+  struct Case {
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      {5, 55, "high"},     // z-index 2 over the later 1
+      {5, 5, "auto"},      // auto after 0 in tree order: the later paints over
+      {45, 15, "flow"},    // the flow paints over negative z-indices
+      {45, 35, "behind"},  // below the flow: -1 over -2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, 0x2);
+    EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrphanedLines) {
   Load(
       "<div id=page1 style='height:30px'></div>"
