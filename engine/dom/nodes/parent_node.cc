@@ -455,7 +455,9 @@ void ParentNode::WillRemoveChild(Node* child) {
   }
   // The subtree registrations above keep observing the child through transient ones.
   child->NotifyMutationObserversNodeWillDetach();
-  // FIXME: frames below the child are disconnected once frames count them.
+  // FIXME: the frames below the child (its connected-subframe count says whether there are any)
+  // are disconnected here once frame elements give up their frames on removal; until then they
+  // keep them, and the counts move with the subtree.
   DispatchChildRemovalEvents(child);
   Document* document = this->document();
   if (document != nullptr && child->document() == document) {
@@ -519,7 +521,8 @@ void ParentNode::RemoveChildren(int32_t flag) {
   NodeVector children;
   WillRemoveChildren(&children);
   Document* document = this->document();
-  // FIXME: the subtree joins the roots below which child frames may not load, once frames exist.
+  // FIXME: the subtree joins the roots below which child frames may not load, once removals
+  // disconnect frames.
   if (document != nullptr && document->focused_element() != nullptr && IsConnected()) {
     document->RemoveFocusedElementOfSubtree(this, /*among_children_only=*/true);
   }
