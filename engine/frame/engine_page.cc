@@ -24,6 +24,7 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page_frame_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
@@ -52,8 +53,6 @@ std::u16string ToUtf16(const RefString& text) {
   for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
   return out;
 }
-
-std::string ToUtf8(const RefString& text) { return base::ConvertWideToUtf8(ToUtf16(text)); }
 
 RefString Name(const char* text) {
   RefString name;
@@ -116,32 +115,6 @@ std::string PreformattedMarkup(const std::u16string& text) {
   return "<!doctype html><pre>" + base::ConvertWideToUtf8(escaped);
 }
 
-// The frame element the parser makes for iframe and frame tags: once the parser finished it, its
-// frame's owner is asked for its content frame.
-class FrameOwnerElement final : public HtmlElement {
- public:
-  FrameOwnerElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
-
-  void FinishParsingChildren() override {
-    HtmlElement::FinishParsingChildren();
-    Document* owner = document();
-    EnginePageFrame* frame =
-        owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
-    if (frame == nullptr) return;
-    runtime_base::EngineFrameElement element;
-    element.has_src = HasAttributeByName(Name("src"));
-    if (element.has_src) element.src = ToUtf8(GetAttributeByName(Name("src")));
-    element.has_srcdoc = HasAttributeByName(Name("srcdoc"));
-    if (element.has_srcdoc) element.srcdoc = ToUtf8(GetAttributeByName(Name("srcdoc")));
-    frame->FrameElementReached(element, this);
-  }
-};
-
-void* MakeFrameOwnerElement(void* tag_name, void* document, int32_t flags) {
-  return MakeNode<FrameOwnerElement>(static_cast<QualifiedName*>(tag_name),
-                                     static_cast<Document*>(document));
-}
-
 // The title element: once the parser finished it, the page's title is known before the scripts
 // after it run; after that, every change a script makes to its text, and its insertion into or
 // removal from the document, tells the page's title again.
@@ -196,8 +169,8 @@ void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFuncti
 }
 
 void RegisterPageElements(bool on) {
-  RegisterElement(u"iframe", on ? &MakeFrameOwnerElement : nullptr);
-  RegisterElement(u"frame", on ? &MakeFrameOwnerElement : nullptr);
+  RegisterElement(u"iframe", on ? &MakePageFrameElement : nullptr);
+  RegisterElement(u"frame", on ? &MakePageFrameElement : nullptr);
   RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
 }
 
@@ -221,7 +194,7 @@ runtime_base::EngineFrame* EnginePageView::MainFrame() { return main_frame_.get(
 runtime_base::EngineFrame* EnginePageView::CreateMainFrame(
     runtime_base::EngineFrameClient* client) {
   KILN_CHECK(main_frame_ == nullptr, "a view has one main frame");
-  main_frame_ = std::make_unique<EnginePageFrame>(this, nullptr, client);
+  main_frame_ = std::make_unique<EnginePageFrame>(this, nullptr, client, nullptr);
   return main_frame_.get();
 }
 
@@ -262,12 +235,13 @@ int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input
 // --- EnginePageFrame ---
 
 EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
-                                 runtime_base::EngineFrameClient* client)
+                                 runtime_base::EngineFrameClient* client, FrameOwnerElement* owner)
     : view_(view),
       parent_(parent),
       client_(client),
       frame_(MakeGarbageCollected<InProcessFrame>(
-          view->isolate(), parent != nullptr ? parent->in_process_frame() : nullptr)),
+          view->isolate(), parent != nullptr ? parent->in_process_frame() : nullptr, nullptr,
+          owner)),
       origin_(runtime_base::SecurityOrigin::CreateUnique()) {
   PageFrames()[frame_.Get()] = this;
   frame_->set_window_embedder(this);
@@ -374,14 +348,12 @@ void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
 }
 
 runtime_base::EngineFrame* EnginePageFrame::AppendChild(runtime_base::EngineFrameClient* client) {
-  children_.push_back(std::make_unique<EnginePageFrame>(view_, this, client));
-  EnginePageFrame* child = children_.back().get();
-  // A child made for the frame element being reported is that element's content frame.
-  if (reached_owner_ != nullptr) {
-    child->frame_->set_owner_element(reached_owner_);
-    reached_owner_ = nullptr;
-  }
-  return child;
+  // A child made for the frame element being reported is that element's content frame (the
+  // element counts it, or refuses it past the limits: the child then has no owner).
+  FrameOwnerElement* owner = reached_owner_;
+  reached_owner_ = nullptr;
+  children_.push_back(std::make_unique<EnginePageFrame>(view_, this, client, owner));
+  return children_.back().get();
 }
 
 void EnginePageFrame::RemoveChild(runtime_base::EngineFrame* child) {
@@ -419,7 +391,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   // document that holds its frame element, unless the element sandboxes it (it then keeps an
   // opaque origin of its own).
   if (commit.url == "about:blank" || commit.url == "about:srcdoc") {
-    Element* owner = frame_->owner_element();
+    Element* owner = frame_->OwnerElement();
     if (owner != nullptr && owner->document() != nullptr &&
         !owner->HasAttributeByName(Name("sandbox"))) {
       origin_ = owner->document()->origin_ref();
@@ -527,8 +499,10 @@ std::string EnginePageFrame::DocumentText() const {
 }
 
 void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element,
-                                          Element* owner) {
+                                          FrameOwnerElement* owner) {
   if (client_ == nullptr) return;
+  // Past the subframe limits (or under a subtree being disconnected) the client is not asked.
+  if (!owner->SubframeLoadAllowed()) return;
   // The element is in the document being parsed, which keeps it while the client answers.
   reached_owner_ = owner;
   client_->DidReachFrameElement(element);

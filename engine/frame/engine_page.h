@@ -16,7 +16,8 @@
 // never fail a load. The main world's context is made before the parser runs and told to the
 // client; scripts run through the script element, external ones fetched through the client (the
 // answer always comes on a task of its own). Each frame element the parser finishes asks the
-// client for its content frame; the client appends it with AppendChild and commits its document.
+// client for its content frame (while the page's subframe limits allow one); the client appends it
+// with AppendChild and commits its document.
 // The frame stops loading once its window dispatched the load event and every child frame
 // stopped loading, so frames finish innermost first. The title (the first title element's text,
 // white space collapsed) is told once the parser finished that element, and again before the
@@ -47,6 +48,7 @@
 namespace engine {
 
 class EnginePageFrame;
+class FrameOwnerElement;
 
 // Registers the engine's view factory with the page side: views made from now on make their
 // frames in `isolate`, which must outlive them. Null unregisters (views go back to text pages).
@@ -109,8 +111,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
                               private ConsolePageClient,
                               private PageClient {
  public:
+  // A frame under `parent` (null: the view's main frame) shown by `owner` (null: none).
   EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
-                  runtime_base::EngineFrameClient* client);
+                  runtime_base::EngineFrameClient* client, FrameOwnerElement* owner);
   ~EnginePageFrame() override;
   EnginePageFrame(const EnginePageFrame&) = delete;
   EnginePageFrame& operator=(const EnginePageFrame&) = delete;
@@ -180,8 +183,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   FrameView* frame_view() const { return frame_view_.get(); }
   runtime_base::EngineFrameClient* client() const { return client_; }
   // Tells the client of a frame element the parser finished, `owner` in the frame's document: a
-  // child frame the client appends while it hears of it has `owner` as its owner element.
-  void FrameElementReached(const runtime_base::EngineFrameElement& element, Element* owner);
+  // child frame the client appends while it hears of it has `owner` as its owner element. The
+  // client is not asked when the owner may not take a frame now (the subframe limits, a subtree
+  // being disconnected).
+  void FrameElementReached(const runtime_base::EngineFrameElement& element,
+                           FrameOwnerElement* owner);
   // Tells the client the document's title (the first title element's text, white space
   // collapsed) when it has one that was not told yet; without a title element, the empty title
   // when `none_is_empty` and nothing otherwise.
@@ -252,7 +258,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   std::unique_ptr<FrameView> frame_view_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
   // The frame element whose report the client is hearing (null between reports).
-  Element* reached_owner_ = nullptr;
+  FrameOwnerElement* reached_owner_ = nullptr;
   // The header fields of the last commit, and the document it made.
   runtime_base::EngineHeaderFields request_headers_;
   runtime_base::EngineHeaderFields response_headers_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_tree_client.h"
@@ -37,7 +38,11 @@ Frame::Frame(TreeParent parent, Page* page, FrameOwner* owner)
 
 void Frame::Register() {
   if (owner_ != nullptr) {
-    if (!owner_->SetContentFrame(this)) owner_ = nullptr;
+    if (!owner_->SetContentFrame(this)) {
+      owner_ = nullptr;
+      return;
+    }
+    if (Element* element = OwnerElement()) HeapWriteBarrier(this, element);
   } else if (page_ != nullptr && Parent() == nullptr) {
     // Note: a child frame made without an owner (a test's, or one whose owner comes later) stays
     // a child; only a frame without parent becomes the page's main frame.
@@ -55,6 +60,8 @@ int32_t Frame::LiveFrameCount() { return g_live_frame_count.load(std::memory_ord
 
 void Frame::Trace(GcTracer* tracer) const {
   if (owned_client_ != nullptr) owned_client_->Trace(tracer);
+  // An owner element lives on the collected heap; other owners are kept by their makers.
+  if (Element* element = OwnerElement()) tracer->TraceMember(element);
 }
 
 void Frame::DetachBase(FrameDetachType type) {

@@ -127,6 +127,9 @@ class FrameOwner {
   virtual void ClearContentFrame() = 0;
   // 0 automatic, 1 never scrolls, 2 always scrolls.
   virtual int32_t ScrollingMode() const { return 0; }
+  // The margins the nested document's body takes, in pixels; -1 when the owner sets none.
+  virtual int32_t MarginWidth() const { return -1; }
+  virtual int32_t MarginHeight() const { return -1; }
   // The view the content frame shows inside the owner's box (element owners only; others keep
   // none).
   virtual FrameView* EmbeddedContentView() const { return nullptr; }
@@ -157,6 +160,10 @@ class Frame {
 
   FrameClient* frame_client() const { return client_; }
   Page* page() const { return page_; }
+  // What shows the frame in its parent's document: the one link from a frame to its owner
+  // (OwnerElement gives the element, which the frame keeps alive through tracing; an owner of
+  // another kind must outlive the link). Null for a main frame, a frame its owner refused, and
+  // after detach.
   FrameOwner* owner() const { return owner_; }
   FrameDetachState detach_state() const { return detach_state_; }
   bool has_received_user_activation() const { return has_received_user_activation_; }

@@ -1,7 +1,6 @@
 #include "engine/frame/frame_dom_hooks.h"
 
 #include <math.h>
-#include <stdlib.h>
 #include <v8.h>
 
 #include <string_view>
@@ -53,28 +52,6 @@ std::string_view TrimSpace(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
 }
 
-// A margin attribute of a frame element: its leading digits in pixels, -1 when absent or when
-// it starts with none.
-int32_t MarginOf(Element& owner, const char* name) {
-  std::string text;
-  if (!OwnerAttribute(owner, name, &text)) return -1;
-  std::string_view digits = TrimSpace(text);
-  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return -1;
-  long value = strtol(std::string(digits).c_str(), nullptr, 10);
-  return value > 0x7fffffff ? 0x7fffffff : static_cast<int32_t>(value);
-}
-
-// The scrolling attribute: 1 (never scrolls) for "no", "noscroll" and "off", 2 (always) for
-// "yes", "scroll" and "on", else 0 (as the content needs).
-int32_t ScrollingModeOf(Element& owner) {
-  std::string text;
-  if (!OwnerAttribute(owner, "scrolling", &text)) return 0;
-  std::string mode = AsciiLower(std::string(TrimSpace(text)));
-  if (mode == "no" || mode == "noscroll" || mode == "off") return 1;
-  if (mode == "yes" || mode == "scroll" || mode == "on") return 2;
-  return 0;
-}
-
 // Whether the owner's allow attribute ("feature allowlist; ...") lets its frame use full-screen
 // mode: a fullscreen directive whose allowlist is not "'none'".
 // FIXME: the origins an allowlist names are not matched against the frame's document yet.
@@ -105,21 +82,23 @@ class FrameDomHooks final : public DomFrameHooks {
   // The owner element's document, or the parent frame's for a child made without an element.
   Document* OwnerDocumentOf(InProcessFrame* frame) override {
     if (frame == nullptr) return nullptr;
-    if (Element* owner = frame->owner_element()) return owner->document();
+    if (Element* owner = frame->OwnerElement()) return owner->document();
     return frame->parent() != nullptr ? frame->parent()->document() : nullptr;
   }
   Element* OwnerElementOf(InProcessFrame* frame) override {
-    return frame != nullptr ? frame->owner_element() : nullptr;
+    return frame != nullptr ? frame->OwnerElement() : nullptr;
   }
-  // What the owner element's attributes ask of the document; a frame element not rendered (no
-  // layout box) counts as not displayed.
+  // What the frame's owner element last gave its document (the owner's margins and scrolling
+  // mode, which it keeps from its attributes); an element not rendered (no layout box) counts as
+  // not displayed.
   bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) override {
-    Element* owner = frame != nullptr ? frame->owner_element() : nullptr;
-    if (owner == nullptr) return false;
-    properties->margin_width = MarginOf(*owner, "marginwidth");
-    properties->margin_height = MarginOf(*owner, "marginheight");
-    properties->scrolling_mode = ScrollingModeOf(*owner);
-    properties->display_none = owner->GetLayoutNode() == nullptr;
+    Element* element = frame != nullptr ? frame->OwnerElement() : nullptr;
+    if (element == nullptr) return false;
+    FrameOwner* owner = frame->owner();
+    properties->margin_width = owner->MarginWidth();
+    properties->margin_height = owner->MarginHeight();
+    properties->scrolling_mode = owner->ScrollingMode();
+    properties->display_none = element->GetLayoutNode() == nullptr;
     return true;
   }
   // A frame has its page until it is detached (or cut from it).
@@ -159,7 +138,7 @@ class FrameDomHooks final : public DomFrameHooks {
   bool FeaturePolicyEnables(InProcessFrame* frame, int32_t feature) override {
     if (frame == nullptr || feature != kFullScreenPolicyFeature) return false;
     if (frame->parent() == nullptr) return true;
-    Element* owner = frame->owner_element();
+    Element* owner = frame->OwnerElement();
     return owner != nullptr && AllowAttributeEnablesFullScreen(*owner) &&
            FeaturePolicyEnables(frame->parent(), feature);
   }

@@ -1,12 +1,14 @@
 #include "engine/frame/frame_owner_element.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/process/logging.h"
+#include "engine/dom/names/console_message.h"
+#include "engine/dom/nodes/connected_subframe_counts.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -28,10 +30,14 @@ PendingViewWork& Pending() {
   return *pending;
 }
 
-void SetConnectedCount(Node* node, int32_t count) {
-  NodeExtraData* data = node->EnsureExtraData();
-  data->ClearFlag(kExtraConnectedFrameCountMask);
-  data->SetFlag(static_cast<uint32_t>(count) & kExtraConnectedFrameCountMask);
+// Why a frame is refused past the limit: logged for the process and told to the console of the
+// element's document.
+void ReportRefusedFrame(Document* document, const std::string& why) {
+  std::string text = "A frame was not made: " + why + ".";
+  KILN_LOG(base::kLogWarning) << text;
+  if (document != nullptr) {
+    document->AddConsoleMessage({kConsoleSourceOther, kConsoleLevelWarning, std::move(text)});
+  }
 }
 
 void DisposeView(FrameView* view) {
@@ -49,31 +55,39 @@ void FrameOwnerElement::Trace(GcTracer* tracer) const {
 }
 
 int32_t FrameOwnerElement::ConnectedSubframeCount(const Node* node) {
-  NodeExtraData* data = node->ExtraData();
-  return data != nullptr ? static_cast<int32_t>(data->connected_frame_count()) : 0;
+  return engine::ConnectedSubframeCount(node);
 }
 
-bool FrameOwnerElement::SetContentFrame(Frame* frame) {
-  // Note: both limits are one: a page's subframes and one subtree's connected frames. A frame
-  // past either is refused here, where every frame becomes a content frame.
-  Page* page = frame->page();
+bool FrameOwnerElement::WithinSubframeLimits(Page* page) const {
+  // Note: both limits are one: a page's subframes and one subtree's connected frames.
   if (page != nullptr && page->subframe_count() >= kMaxConnectedSubframes) {
-    KILN_LOG(base::kLogWarning) << "a frame was refused: the page shows " << kMaxConnectedSubframes
-                                << " subframes already";
+    ReportRefusedFrame(
+        document(), "the page shows " + std::to_string(kMaxConnectedSubframes) + " frames already");
     return false;
   }
-  for (Node* node = this; node != nullptr; node = node->parentNode()) {
+  for (const Node* node = this; node != nullptr; node = node->ParentOrShadowHostNode()) {
     if (ConnectedSubframeCount(node) >= kMaxConnectedSubframes) {
-      KILN_LOG(base::kLogWarning) << "a frame was refused: a subtree holds "
-                                  << kMaxConnectedSubframes << " frames already";
+      ReportRefusedFrame(document(), "a subtree holds " + std::to_string(kMaxConnectedSubframes) +
+                                         " frames already");
       return false;
     }
   }
+  return true;
+}
+
+bool FrameOwnerElement::SubframeLoadAllowed() const {
+  if (!IsSubframeLoadAllowedUnder(this)) return false;
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  return WithinSubframeLimits(frame != nullptr ? frame->page() : nullptr);
+}
+
+bool FrameOwnerElement::SetContentFrame(Frame* frame) {
+  // Every frame with an owner comes through here, so the limits hold wherever a frame attaches.
+  Page* page = frame->page();
+  if (!WithinSubframeLimits(page)) return false;
   content_frame_ = frame;
   HeapWriteBarrier(this, frame);
-  for (Node* node = this; node != nullptr; node = node->parentNode()) {
-    SetConnectedCount(node, ConnectedSubframeCount(node) + 1);
-  }
+  (void)ChangeConnectedSubframeCounts(this, 1);
   counted_page_ = page;
   if (page != nullptr) page->IncrementSubframeCount();
   return true;
@@ -82,10 +96,7 @@ bool FrameOwnerElement::SetContentFrame(Frame* frame) {
 void FrameOwnerElement::ClearContentFrame() {
   if (content_frame_ == nullptr) return;
   content_frame_ = nullptr;
-  for (Node* node = this; node != nullptr; node = node->parentNode()) {
-    int32_t count = ConnectedSubframeCount(node);
-    if (count > 0) SetConnectedCount(node, count - 1);
-  }
+  (void)ChangeConnectedSubframeCounts(this, -1);
   if (counted_page_ != nullptr) counted_page_->DecrementSubframeCount();
   counted_page_ = nullptr;
 }
@@ -131,9 +142,7 @@ bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const Ref
   // FIXME: the document's origin is asked whether it may show `url` once origins say so.
   InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
   if (frame == nullptr || frame->frame_client() == nullptr) return false;
-  if (!IsSubframeLoadAllowedUnder(this)) return false;
-  Page* page = frame->page();
-  if (page != nullptr && page->subframe_count() >= kMaxConnectedSubframes) return false;
+  if (!SubframeLoadAllowed()) return false;
   return frame->frame_client()->CreateChildFrame(url, name, this) != nullptr;
 }
 

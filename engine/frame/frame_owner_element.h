@@ -4,13 +4,15 @@
 // moves embedded views between parent views, queueing the moves while view updates are
 // suspended (ViewUpdateSuspendScope) and applying them when the outermost suspension ends.
 //
-//   class TestOwner : public engine::FrameOwnerElement { ... };   // the concrete elements
+//   class PageFrameElement : public engine::FrameOwnerElement { ... };   // the concrete elements
 //   owner->LoadOrRedirectSubframe("https://a.example/", name, false);
 //   engine::SetParentView(view, parent_view);     // queued while updates are suspended
 //
-// A node and each of its ancestors count the connected frames in their subtree, as a page counts
-// its subframes; both are held to kMaxConnectedSubframes, checked wherever a frame becomes an
-// owner's content frame: a frame past it is refused (and logged), never a trap. Main thread only.
+// A node and each of its ancestors (shadow roots climb to their hosts) count the connected frames
+// in their subtree, as a page counts its subframes; the counts follow subtrees moved through the
+// tree (connected_subframe_counts.h). Both are held to kMaxConnectedSubframes, checked wherever a
+// frame becomes an owner's content frame: a frame past it is refused (logged and told to the
+// document's console), never a trap. Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_OWNER_ELEMENT_H_
 #define ENGINE_FRAME_FRAME_OWNER_ELEMENT_H_
@@ -34,12 +36,17 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
  public:
   FrameOwnerElement(QualifiedName* tag, Document* document);
   void Trace(GcTracer* tracer) const override;
+  bool IsFrameOwnerElement() const override { return true; }
 
   // FrameOwner.
   bool IsElement() const override { return true; }
   Element* OwnerElement() override { return this; }
   Frame* ContentFrame() const override { return content_frame_; }
+  // Takes `frame` and raises the counts of the element and every node above it (shadow roots
+  // climb to their hosts) and the page's subframe count; refuses it (false, logged and told to
+  // the document's console) past the page's limit or a subtree's.
   bool SetContentFrame(Frame* frame) override;
+  // Drops the content frame, lowering the counts SetContentFrame raised.
   void ClearContentFrame() override;
   FrameView* EmbeddedContentView() const override { return embedded_view_; }
   // Takes `view` as the view shown in the element's box: the old one leaves its parent view, the
@@ -59,10 +66,19 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // disconnected, nor past the page's subframe limit.
   bool LoadOrRedirectSubframe(const std::string& url, const RefString& name, bool replace);
 
-  // The connected frames `node`'s subtree counts (0 without extra data).
+  // Whether a content frame may be made for the element now: not under a subtree whose frames
+  // are being disconnected, and within the page's and every subtree's limit (a refusal by limit
+  // is logged and told to the document's console).
+  [[nodiscard]] bool SubframeLoadAllowed() const;
+
+  // The connected frames `node`'s subtree counts (0 without extra data). The counts follow the
+  // tree: a subtree linked in or out carries its count to the nodes above it.
   static int32_t ConnectedSubframeCount(const Node* node);
 
  private:
+  // False (reported) when `page` (may be null) or a subtree above the element is at its limit.
+  bool WithinSubframeLimits(Page* page) const;
+
   Frame* content_frame_ = nullptr;
   FrameView* embedded_view_ = nullptr;
   // The page whose subframe count this element's frame raised.

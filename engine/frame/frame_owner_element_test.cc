@@ -8,6 +8,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/frame/frame_dom_hooks.h"
@@ -141,6 +142,55 @@ TEST_F(FrameOwnerElementTest, FramesPastTheLimitAreRefused) {
   EXPECT_EQ(pageless->owner(), nullptr);
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), kMaxConnectedSubframes);
   pageless->Detach(FrameDetachType::kRemoval);
+}
+
+// The counts follow the owner through the tree, so that dropping its frame later lowers the
+// nodes above it then, not those it was under when it took the frame.
+TEST_F(FrameOwnerElementTest, SubframeCountsFollowTheOwnerThroughTheTree) {
+  TestOwnerElement* owner = AddOwner(inner_);
+  ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  Document* document = main_->document();
+  Node* body = outer_->parentNode();
+
+  outer_->RemoveChild(inner_, &errors_);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 0);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(document), 0);
+  // The page still shows the frame: removal does not detach it here.
+  EXPECT_EQ(page_.subframe_count(), 1);
+
+  body->AppendChild(inner_, &errors_);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(body), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 0);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(document), 1);
+
+  owner->DisconnectContentFrame();
+  for (Node* node : {static_cast<Node*>(owner), static_cast<Node*>(inner_), body,
+                     static_cast<Node*>(document)}) {
+    EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(node), 0);
+  }
+  EXPECT_EQ(page_.subframe_count(), 0);
+  EXPECT_FALSE(errors_.HadError());
+}
+
+// An owner in a shadow tree counts in its host and the host's ancestors, and a subtree being
+// disconnected refuses frames in the shadow trees below it.
+TEST_F(FrameOwnerElementTest, ShadowTreeOwnersCountAndAreRefusedThroughTheirHost) {
+  ShadowRoot* shadow =
+      outer_->AttachShadow(InternedString("open").string(), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  TestOwnerElement* owner = AddOwner(shadow);
+  {
+    SubframeDisconnectScope disconnecting(outer_);
+    EXPECT_FALSE(owner->SubframeLoadAllowed());
+    EXPECT_FALSE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  }
+  ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(shadow), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 1);
+  owner->DisconnectContentFrame();
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 0);
 }
 
 class ViewReparentingTest : public FrameTest {

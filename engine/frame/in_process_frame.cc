@@ -85,14 +85,8 @@ void InProcessFrame::set_opener(InProcessFrame* opener) {
   if (frame_client() != nullptr) frame_client()->SetOpener(opener);
 }
 
-void InProcessFrame::set_owner_element(Element* owner) {
-  owner_element_ = owner;
-  HeapWriteBarrier(this, owner_element_);
-}
-
 void InProcessFrame::Trace(GcTracer* tracer) const {
   Frame::Trace(tracer);
-  tracer->TraceMember(owner_element_);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
@@ -240,7 +234,6 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   }
   script_->window_proxies().DestroyAll();
   detached_ = true;
-  owner_element_ = nullptr;
   // The frame leaves its parent's children.
   DetachBase(type);
   FrameIdRegistry::Instance().RemoveFrame(this);

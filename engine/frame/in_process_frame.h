@@ -105,10 +105,6 @@ class InProcessFrame : public Frame {
   // The frame that opened this one's page (window.open), or null.
   InProcessFrame* opener() const { return InProcessOrNull(Opener()); }
   void set_opener(InProcessFrame* opener);
-  // The element of the parent's document that shows this frame (an iframe or frame element), or
-  // null: a main frame, or a child frame made without one. Cleared when the frame detaches.
-  Element* owner_element() const { return owner_element_; }
-  void set_owner_element(Element* owner);
   // The highest frame reached from this one through parents in this process.
   InProcessFrame* LocalRoot() { return static_cast<InProcessFrame*>(Frame::LocalRoot(this)); }
   static InProcessFrame* InProcessOrNull(Frame* frame) {
@@ -263,7 +259,6 @@ class InProcessFrame : public Frame {
   v8::Isolate* isolate_;
   // The page of a frame made alone.
   std::unique_ptr<Page> own_page_;
-  Element* owner_element_ = nullptr;
   uint64_t id_ = 0;
   Document* document_ = nullptr;
   WindowObject* window_ = nullptr;

@@ -29,7 +29,7 @@ SubframeDisconnectScope::~SubframeDisconnectScope() {
 bool IsSubframeLoadAllowedUnder(const Node* node) {
   const auto& roots = DisconnectingSubtreeRoots();
   if (roots.empty()) return true;
-  for (const Node* up = node; up != nullptr; up = up->parentNode()) {
+  for (const Node* up = node; up != nullptr; up = up->ParentOrShadowHostNode()) {
     if (roots.count(up) != 0) return false;
   }
   return true;

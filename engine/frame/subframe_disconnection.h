@@ -31,7 +31,8 @@ class SubframeDisconnectScope {
   Node* root_;
 };
 
-// False when `node` or an ancestor of it (parent links) is marked; a null node is allowed.
+// False when `node` or an ancestor of it is marked (a shadow tree's nodes climb through their
+// host); a null node is allowed.
 bool IsSubframeLoadAllowedUnder(const Node* node);
 // How many scopes mark `node` (0 when none).
 int32_t SubframeDisconnectCount(const Node* node);

@@ -11,6 +11,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/child_list_change_collector.h"
 #include "engine/dom/nodes/child_removal_tracker.h"
+#include "engine/dom/nodes/connected_subframe_counts.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -310,6 +311,18 @@ Node* ParentNode::ReplaceChild(Node* new_child, Node* old_child, BindingErrorSta
 
 // Linking. ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The frames of a subtree count in every node above it: they join `parent`'s chain when `child` is
+// linked in (sign 1) and leave it when the child is unlinked (sign -1); the child keeps its own.
+void CarryConnectedSubframes(Node* parent, Node* child, int32_t sign) {
+  if (int32_t carried = ConnectedSubframeCount(child); carried != 0) {
+    (void)ChangeConnectedSubframeCounts(parent, sign * carried);
+  }
+}
+
+}  // namespace
+
 void ParentNode::InsertBeforeCommon(Node* reference, Node* new_child) {
   Node* previous = reference->previous_;
   new_child->previous_ = previous;
@@ -326,6 +339,7 @@ void ParentNode::InsertBeforeCommon(Node* reference, Node* new_child) {
   reference->previous_ = new_child;
   HeapWriteBarrier(reference, new_child);
   new_child->set_parent_field(this);
+  CarryConnectedSubframes(this, new_child, 1);
 }
 
 void ParentNode::AppendChildCommon(Node* new_child) {
@@ -341,6 +355,7 @@ void ParentNode::AppendChildCommon(Node* new_child) {
   last_child_ = new_child;
   HeapWriteBarrier(this, new_child);
   new_child->set_parent_field(this);
+  CarryConnectedSubframes(this, new_child, 1);
 }
 
 template <typename Vector>
@@ -440,7 +455,9 @@ void ParentNode::WillRemoveChild(Node* child) {
   }
   // The subtree registrations above keep observing the child through transient ones.
   child->NotifyMutationObserversNodeWillDetach();
-  // FIXME: frames below the child are disconnected once frames count them.
+  // FIXME: the frames below the child (its connected-subframe count says whether there are any)
+  // are disconnected here once frame elements give up their frames on removal; until then they
+  // keep them, and the counts move with the subtree.
   DispatchChildRemovalEvents(child);
   Document* document = this->document();
   if (document != nullptr && child->document() == document) {
@@ -480,6 +497,7 @@ void ParentNode::RemoveBetween(Node* previous, Node* next, Node* child) {
     first_child_ = next;
     HeapWriteBarrier(this, next);
   }
+  CarryConnectedSubframes(this, child, -1);
   child->previous_ = nullptr;
   child->next_ = nullptr;
   child->parent_ = nullptr;
@@ -503,7 +521,8 @@ void ParentNode::RemoveChildren(int32_t flag) {
   NodeVector children;
   WillRemoveChildren(&children);
   Document* document = this->document();
-  // FIXME: the subtree joins the roots below which child frames may not load, once frames exist.
+  // FIXME: the subtree joins the roots below which child frames may not load, once removals
+  // disconnect frames.
   if (document != nullptr && document->focused_element() != nullptr && IsConnected()) {
     document->RemoveFocusedElementOfSubtree(this, /*among_children_only=*/true);
   }
@@ -522,6 +541,7 @@ void ParentNode::RemoveChildren(int32_t flag) {
         } else {
           last_child_ = nullptr;
         }
+        CarryConnectedSubframes(this, child, -1);
         child->next_ = nullptr;
         child->parent_ = nullptr;
         if (document != nullptr) MoveNodeToNodeScope(ScopeOf(document), child);

@@ -1,0 +1,156 @@
+// Frame elements in a running page: the iframes the parser makes own their frames, so the frames'
+// counts follow them through the page's tree, their frames answer frameElement with them, their
+// owner attributes reach the nested documents, and the page's subframe limit refuses frames.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/engine_page.h"
+#include "engine/frame/frame_owner_element.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_frame_element.h"
+#include "engine/frame/test/engine_page_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class EnginePageFramesTest : public EnginePageTest {
+ protected:
+  // The element of `id` in the main frame's document ("document": the document itself).
+  Node* NodeOf(const char* id) {
+    Document* document = MainInProcessFrame()->document();
+    if (std::string(id) == "document") return document;
+    Element* element = document->GetElementById(InternedString(id));
+    EXPECT_NE(element, nullptr) << id;
+    return element;
+  }
+  // The connected frames each node counts.
+  static std::vector<int32_t> Counts(const std::vector<Node*>& nodes) {
+    std::vector<int32_t> counts;
+    for (Node* node : nodes) counts.push_back(FrameOwnerElement::ConnectedSubframeCount(node));
+    return counts;
+  }
+};
+
+TEST_F(EnginePageFramesTest, AnIframeMovedByScriptCarriesItsFrameCountAndKeepsItsFrame) {
+  Commit("<div id=box><p id=para></p></div><iframe id=f srcdoc='<p>inside'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  // The nodes stay alive: the document holds them, and the iframe's frame holds the iframe.
+  const std::vector<Node*> nodes = {NodeOf("f"), NodeOf("para"), NodeOf("box"), NodeOf("document")};
+  ASSERT_EQ(std::count(nodes.begin(), nodes.end(), nullptr), 0);
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 1}));
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 1);
+  EXPECT_TRUE(nodes[0]->IsFrameOwnerElement());
+
+  // Into a subtree: every node above the iframe counts its frame.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const f = document.getElementById('f');"
+                       "document.getElementById('para').appendChild(f);"
+                       "frames.length + ' ' + (frames[0].frameElement === f)"),
+            "1 true");
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 1, 1, 1}));
+
+  // Out of the document: the nodes it left stop counting it, while it keeps its frame.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.remove(); f.isConnected"), "false");
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 0}));
+
+  // And back under the body.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.body.appendChild(f); frames[0].frameElement === f"),
+            "true");
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 1}));
+
+  // Dropping the frame lowers the counts of the nodes the iframe is under now.
+  main_.frame->RemoveChild(main_.children[0]->frame);
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 0);
+}
+
+TEST_F(EnginePageFramesTest, MarginAttributesSetByScriptReachTheNestedDocument) {
+  Commit("<iframe id=f marginwidth=4 srcdoc='<body>inside'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  auto* owner = static_cast<PageFrameElement*>(
+      MainInProcessFrame()->document()->GetElementById(InternedString("f")));
+  EXPECT_EQ(owner->MarginWidth(), 4);
+  EXPECT_EQ(owner->MarginHeight(), -1);
+  EXPECT_EQ(
+      RunInFrame(MainInProcessFrame(),
+                 "const f = document.getElementById('f');"
+                 "const body = () => frames[0].document.body;"
+                 "f.setAttribute('marginwidth', ' 12px');"
+                 "f.setAttribute('marginheight', '7');"
+                 "body().getAttribute('marginwidth') + ' ' + body().getAttribute('marginheight')"),
+      "12 7");
+  EXPECT_EQ(owner->MarginWidth(), 12);
+  EXPECT_EQ(owner->MarginHeight(), 7);
+  // A value that parses to the same margin tells nobody again.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "body().setAttribute('marginwidth', 'kept');"
+                       "f.setAttribute('marginwidth', '12 apples');"
+                       "body().getAttribute('marginwidth')"),
+            "kept");
+  RunInFrame(MainInProcessFrame(), "f.setAttribute('scrolling', 'OFF')");
+  EXPECT_EQ(owner->ScrollingMode(), 1);
+}
+
+TEST_F(EnginePageFramesTest, APageAtItsSubframeLimitRefusesFurtherFramesAndSaysSo) {
+  // The page stands as if it showed all but one of the frames it may.
+  Page* page = MainInProcessFrame()->page();
+  for (int32_t i = 1; i < kMaxConnectedSubframes; ++i) page->IncrementSubframeCount();
+  Commit("<iframe srcdoc='one'></iframe><iframe id=late srcdoc='two'></iframe>");
+  EXPECT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(page->subframe_count(), kMaxConnectedSubframes);
+  std::vector<std::string> asked;
+  bool warned = false;
+  for (const std::string& line : log_) {
+    if (line.rfind("main: frame element", 0) == 0) asked.push_back(line);
+    if (line.rfind("main: console 2 A frame was not made: the page shows 1000 frames", 0) == 0) {
+      warned = true;
+    }
+  }
+  EXPECT_EQ(asked, std::vector<std::string>({"main: frame element one"}));
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "frames.length"), "1");
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("late")), 0);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("document")), 1);
+  for (int32_t i = 1; i < kMaxConnectedSubframes; ++i) page->DecrementSubframeCount();
+}
+
+TEST(PageFrameElementTest, OwnerAttributesParse) {
+  struct Case {
+    const char* text;  // null: no attribute
+    int32_t margin;
+    int32_t scrolling;
+  };
+  const Case cases[] = {
+      {nullptr, -1, 0},
+      {"", -1, 0},
+      {"8", 8, 0},
+      {" 8px", 8, 0},
+      {"px8", -1, 0},
+      {"-3", -1, 0},
+      {"99999999999", 0x7fffffff, 0},
+      {"no", -1, 1},
+      {" NoScroll ", -1, 1},
+      {"off", -1, 1},
+      {"YES", -1, 2},
+      {"scroll", -1, 2},
+      {"on", -1, 2},
+      {"auto", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "(none)");
+    RefString text;
+    if (c.text != nullptr) MakeRefString(&text, c.text);
+    EXPECT_EQ(PageFrameElement::ParseMargin(text), c.margin);
+    EXPECT_EQ(PageFrameElement::ParseScrollingMode(text), c.scrolling);
+  }
+}
+
+}  // namespace
+}  // namespace engine

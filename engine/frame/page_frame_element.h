@@ -1,0 +1,55 @@
+// PageFrameElement: the iframe and frame elements of the documents a running page shows. Each is
+// a FrameOwnerElement: once the parser finished it, it asks its document's page frame for its
+// content frame (within the subframe limits), and it keeps what its marginwidth, marginheight and
+// scrolling attributes ask of the nested document, telling that document and its frame's client
+// when they change.
+//
+//   // registered as the parser's factory of iframe and frame elements (engine_page.cc)
+//   iframe.setAttribute('marginwidth', '12')   // the nested body takes marginwidth=12
+//
+// Main thread of the page process.
+
+#ifndef ENGINE_FRAME_PAGE_FRAME_ELEMENT_H_
+#define ENGINE_FRAME_PAGE_FRAME_ELEMENT_H_
+
+#include <stdint.h>
+
+#include "engine/frame/frame_owner_element.h"
+
+namespace engine {
+
+class PageFrameElement final : public FrameOwnerElement {
+ public:
+  PageFrameElement(QualifiedName* tag, Document* document);
+
+  // FrameOwner: the values last taken from the attributes.
+  int32_t ScrollingMode() const override { return scrolling_mode_; }
+  int32_t MarginWidth() const override { return margin_width_; }
+  int32_t MarginHeight() const override { return margin_height_; }
+
+  void FinishParsingChildren() override;
+  void ParseAttributeValue(const AttributeChange& change) override;
+
+  // A margin attribute's value: its leading digits in pixels (at most the largest 32-bit
+  // value), -1 when absent or when it does not start with a digit after white space.
+  static int32_t ParseMargin(const RefString& value);
+  // The scrolling attribute's value: 1 (never scrolls) for "no", "noscroll" and "off", 2
+  // (always) for "yes", "scroll" and "on", in any case and with white space around; else 0.
+  static int32_t ParseScrollingMode(const RefString& value);
+
+ private:
+  // Takes new owner values: the nested document hears them first (it compares them with the
+  // ones it has), then the frame's client.
+  void SetOwnerProperties(int32_t margin_width, int32_t margin_height, int32_t scrolling_mode);
+
+  int32_t margin_width_ = -1;
+  int32_t margin_height_ = -1;
+  int32_t scrolling_mode_ = 0;
+};
+
+// The parser's factory of iframe and frame elements (runtime_base::HtmlElementFactoryFunction).
+void* MakePageFrameElement(void* tag_name, void* document, int32_t flags);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_PAGE_FRAME_ELEMENT_H_
