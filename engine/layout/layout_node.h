@@ -144,9 +144,10 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual void InvalidatePaint(uint32_t reason);
 
   // --- Predicates the frame view asks ---
-  // Whether the node may be taken as a root for a separate layout: never while its document is
-  // in the middle of a layout-tree update, else when it is in a tree, is not a text node and
-  // holds its own layout (a block container that is not inline-level, not a table part).
+  // Whether the node may be taken as a root for a separate layout: never while its document
+  // rebuilds its layout tree (state 5), else when it is the layout view or in a tree, and a block
+  // container that is not inline-level and not a table cell or caption (whose sizes their table
+  // decides).
   bool IsLayoutRootCandidate() const;
 };
 
