@@ -22,7 +22,7 @@ bool DocumentLayoutTree::MarkRootNeedsLayout() {
   LayoutView* view = View();
   if (view == nullptr) return false;
   bool was_clear = !view->SelfNeedsLayout();
-  view->MarkNeedsLayout();
+  view->MarkNeedsLayout(layout_reason::kLayoutRootInvalidated);
   return was_clear;
 }
 

@@ -420,7 +420,7 @@ TEST_F(DocumentLayoutTreeTest, EachContentPassRunsInsideAStateOfItsBlock) {
   EXPECT_TRUE(block->seen[0].width_changed);
   EXPECT_EQ(block->seen[0].outer_box, Box(body_));
   // A layout at the same width reports no change, and no state outlives the layout.
-  block->MarkNeedsLayout();
+  block->MarkNeedsLayout(layout_reason::kStyleChange);
   Lay();
   ASSERT_EQ(block->seen.size(), 2u);
   EXPECT_FALSE(block->seen[1].width_changed);
@@ -452,7 +452,7 @@ TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {
   Add(body_, "div");
   Lay();
   auto* view = static_cast<LayoutView*>(document()->layout_view());
-  view->MarkNeedsLayout();
+  view->MarkNeedsLayout(layout_reason::kStyleChange);
   EXPECT_EQ(document()->lifecycle_state(), kLifecycleLayoutClean);
   EXPECT_DEATH(view->Layout(), "only while its document is in layout");
 }
@@ -467,7 +467,7 @@ TEST_F(DocumentLayoutTreeTest, TextAmongBlockChildrenTraps) {
   ASSERT_FALSE(block->ChildrenInline());
   auto* text = new TextLayoutNode(nullptr, u"x");
   block->ChildListInsert(text, nullptr);
-  block->MarkNeedsLayout();
+  block->MarkNeedsLayout(layout_reason::kStyleChange);
   document()->SetLifecycleState(kLifecycleLayoutRunning);
   EXPECT_DEATH(block->Layout(), "the children of a block with block children are boxes");
   block->ChildListRemove(text);

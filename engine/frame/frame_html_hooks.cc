@@ -19,6 +19,7 @@
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/html_element_classes.h"
@@ -27,6 +28,7 @@
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/layout_dom_hooks.h"
+#include "engine/layout/layout_invalidation.h"
 
 namespace engine {
 namespace {
@@ -360,6 +362,7 @@ void InstallFrameHtmlHooks() {
   InstallLayoutDomHooks();
   InstallFrameDomHooks();
   InstallFrameFontHooks();
+  InstallLayoutInvalidationTracing();
   (void)InstallHtmlParserScriptHook();
 }
 
@@ -373,6 +376,7 @@ void UninstallFrameHtmlHooks() {
   UninstallLayoutDomHooks();
   UninstallFrameDomHooks();
   UninstallFrameFontHooks();
+  (void)SetLayoutInvalidationTracer(nullptr);
   (void)runtime_base::SetParserScriptHook(nullptr);
 }
 

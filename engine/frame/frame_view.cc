@@ -335,6 +335,7 @@ void FrameView::UpdateLayoutIfNeeded() {
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
   if (root_dirty) subtree_roots_.Clear(*layout_tree_);  // a full layout covers the subtree roots
+  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.Clear(*layout_tree_);
   if (layout_tree_ != nullptr) {
     layout_tree_->PrepareForLayout();
     bool subtree_only = !subtree_roots_.IsEmpty();
@@ -465,7 +466,7 @@ bool FrameView::DeferredRootNeedsEarlyLayout(LayoutNode* node) {
     default:
       return false;  // a height of its own: the content does not size it
   }
-  if (node->IsOfKind(kLayoutKindGridContainer)) return false;
+  if (IsKind22(node)) return false;  // a grid container sizes itself from its tracks
   PrepareDeferredRoot(node);
   return true;
 }
@@ -524,13 +525,9 @@ void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
 
 void FrameView::SetNeedsLayoutOnLayoutRoot() {
   if (layout_tree_ == nullptr || LateInvalidationRefused()) return;
-  // The root has no container: marking it schedules the view's relayout.
+  // The root has no container: marking it schedules the view's relayout. Its first marking is
+  // traced by the marking itself (TraceLayoutNodeInvalidation).
   if (!layout_tree_->MarkRootNeedsLayout()) return;
-  if (LayoutInvalidationTraced()) {
-    EmitTraceEventWithValue(
-        "LayoutInvalidated",
-        BuildLayoutInvalidationTraceArgs(layout_tree_->Root(), "layout root invalidated"));
-  }
   ScheduleRelayout();
 }
 
@@ -553,7 +550,7 @@ void FrameView::FontsChanged() {
   LayoutNode* root = layout_tree_->Root();
   for (runtime_base::LayoutNodeBase* node = root; node != nullptr;
        node = node->NextInPreOrder(root)) {
-    static_cast<LayoutNode*>(node)->MarkNeedsLayout();
+    static_cast<LayoutNode*>(node)->MarkNeedsLayout(layout_reason::kFontsChanged);
   }
   ScheduleRelayout();
 }

@@ -32,6 +32,7 @@
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/page_client.h"
+#include "engine/frame/scrollbar.h"
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/heap/pointer_hash_set.h"
@@ -314,6 +315,26 @@ class FrameView {
   // The document's font faces changed: every layout node is laid out again.
   void FontsChanged();
 
+  // --- Scrollbars, scroll offset and layout roots (frame_view_layout_support.cc) ---
+  // The view's own scrollbars: each while it is present, else null.
+  Scrollbar* HorizontalScrollbar() const;
+  Scrollbar* VerticalScrollbar() const;
+  // Gives the view its scrollbar of `orientation` (null: none) and marks it present or absent.
+  void SetScrollbar(ScrollbarOrientation orientation, std::unique_ptr<Scrollbar> scrollbar);
+  // The scroll offset floored to whole pixels (saturating): both, x alone, y alone.
+  IntPoint FlooredScrollOffset() const;
+  int32_t FlooredScrollOffsetX() const { return FlooredScrollOffset().x; }
+  int32_t FlooredScrollOffsetY() const { return FlooredScrollOffset().y; }
+  // A point in `scrollbar`'s own space to the view's space (the visible area's, which scrolling
+  // does not move) and back. The view's own scrollbars sit in that space; any other scrollbar (a
+  // scrolling box's) sits in the contents and moves with them, so the floored scroll offset enters
+  // its conversion. Saturating.
+  IntPoint ConvertFromScrollbarToView(const Scrollbar& scrollbar, IntPoint point) const;
+  IntPoint ConvertFromViewToScrollbar(const Scrollbar& scrollbar, IntPoint point) const;
+  // Whether every subtree root waiting for layout can still be laid out on its own
+  // (LayoutNode::IsLayoutRootCandidate); when one cannot, the whole tree is laid out instead.
+  bool SubtreeRootsAreLayoutRoots();
+
   // The process-wide count of layout entries in progress.
   static int32_t LayoutCounter();
 
@@ -395,6 +416,10 @@ class FrameView {
   float zoom_at_last_layout_ = 1.0f;
   float scroll_offset_x_ = 0.0f;
   float scroll_offset_y_ = 0.0f;
+  // The view's own scrollbars and whether each is present (bit 0 horizontal, bit 1 vertical).
+  std::unique_ptr<Scrollbar> horizontal_scrollbar_;
+  std::unique_ptr<Scrollbar> vertical_scrollbar_;
+  uint8_t scrollbar_presence_ = 0;
 
   bool full_layout_scheduled_ = false;
   SeparateLayoutRootList subtree_roots_;

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/subpixel_division.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {
@@ -19,7 +20,9 @@ bool GoesWithInlines(const LayoutNode& node) {
   return node.IsInlineLevel() || node.IsFloating() || node.IsOutOfFlowPositioned();
 }
 
-void MarkForRelayoutAfterSplit(LayoutNode* box) { box->MarkNeedsLayout(); }
+void MarkForRelayoutAfterSplit(LayoutNode* box) {
+  box->MarkNeedsLayoutInNewPlace(layout_reason::kAnonymousBlockChange);
+}
 
 }  // namespace
 
@@ -106,7 +109,7 @@ void BlockContainerBox::DissolveAnonymousChild(LayoutNode* child) {
     ChildListInsert(grandchild, before);
   }
   ChildListRemove(child);
-  MarkNeedsLayout();
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
   LayoutNode::Destroy(child);
 }
 
@@ -127,10 +130,10 @@ void BlockContainerBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* st
     LayoutNode* next = child->NextSibling();
     ChildListRemove(child);
     target->ChildListInsert(child, before);
-    child->MarkNeedsLayout();
+    child->MarkNeedsLayoutInNewPlace(layout_reason::kChildrenMoved);
     child = next;
   }
-  MarkNeedsLayout();
+  MarkNeedsLayout(layout_reason::kChildrenMoved);
 }
 
 BlockContainerBox* BlockContainerBox::MakeAnonymousWrapper(const LayoutNode& parent,
@@ -327,7 +330,7 @@ int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_lin
   const SubpixelLength line_height = LineHeightForLine(first_line, direction, mode);
   const SubpixelLength ascent = SubpixelLength::FromInt(metrics.AscentFor(baseline_type));
   const SubpixelLength height = SubpixelLength::FromInt(metrics.Height());
-  return (ascent + SubpixelLength::FromRaw((line_height - height).Raw() / 2)).Raw() / 64;
+  return (ascent + DivideSubpixelLength(line_height - height, 2)).Raw() / 64;
 }
 
 int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
@@ -374,10 +377,9 @@ int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction) {
   const SubpixelLength before = direction == BoxLayoutNode::kHorizontalLines
                                     ? block.BorderTop() + block.PaddingTop()
                                     : block.BorderRight() + block.PaddingRight();
+  // Half the leading lies above the text.
   return (SubpixelLength::FromInt(metrics.ascent) +
-          SubpixelLength::FromRaw((line_height - SubpixelLength::FromInt(metrics.Height())).Raw() /
-                                  2) +
-          before)
+          DivideSubpixelLength(line_height - SubpixelLength::FromInt(metrics.Height()), 2) + before)
              .Raw() /
          64;
 }

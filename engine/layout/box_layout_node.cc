@@ -1,5 +1,7 @@
 #include "engine/layout/box_layout_node.h"
 
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/observers/resize_observer.h"
 #include "engine/layout/block_container_box.h"
 
 namespace engine {
@@ -13,13 +15,32 @@ BoxExtraData& BoxLayoutNode::EnsureRareData() {
   return *rare_data_;
 }
 
-void BoxLayoutNode::StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value) {
-  if (*field == value) return;
+bool BoxLayoutNode::StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value) {
+  if (*field == value) return false;
   *field = value;
   if (!NeedsLayout()) {
     MarkGeometryChangedForPaint();
     MarkMayNeedPaintInvalidation();
   }
+  return true;
+}
+
+void BoxLayoutNode::StoreSizeWithMarks(SubpixelLength* field, SubpixelLength value) {
+  if (!StoreWithPaintMarks(field, value)) return;
+  // The observers learn of the change at the next gathering, which compares the sizes again.
+  Node* node = GetNode();
+  if (node == nullptr || !node->IsElementNode()) return;
+  if (ResizeObserverMap* observations = static_cast<Element*>(node)->ResizeObservers()) {
+    observations->MarkEveryObservationSizeChanged();
+  }
+}
+
+void BoxLayoutNode::SetWidth(SubpixelLength value) {
+  StoreSizeWithMarks(&geometry_.frame_rect.size.first, value);
+}
+
+void BoxLayoutNode::SetHeight(SubpixelLength value) {
+  StoreSizeWithMarks(&geometry_.frame_rect.size.second, value);
 }
 
 void BoxLayoutNode::SetLogicalTop(SubpixelLength value) {
@@ -36,14 +57,14 @@ void BoxLayoutNode::SetLogicalLeft(SubpixelLength value) {
 
 void BoxLayoutNode::SetLogicalHeight(SubpixelLength value) {
   SubpixelRect& rect = geometry_.frame_rect;
-  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.second : &rect.size.first,
-                      value);
+  StoreSizeWithMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.second : &rect.size.first,
+                     value);
 }
 
 void BoxLayoutNode::SetLogicalWidth(SubpixelLength value) {
   SubpixelRect& rect = geometry_.frame_rect;
-  StoreWithPaintMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.first : &rect.size.second,
-                      value);
+  StoreSizeWithMarks(HasFlagA(kHorizontalWritingMode) ? &rect.size.first : &rect.size.second,
+                     value);
 }
 
 SubpixelLength BoxLayoutNode::CollapsedMarginBefore() const {

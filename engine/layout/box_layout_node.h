@@ -81,11 +81,15 @@ class BoxLayoutNode : public LayoutNode {
   BoxExtraData& EnsureRareData();
 
   // Logical setters (horizontal writing mode: top is y, height is height). A changed value
-  // outside layout records the paint marks.
+  // outside layout records the paint marks; a changed size also marks the size observations of
+  // the box's element. An unchanged value does nothing.
   void SetLogicalTop(SubpixelLength value);
   void SetLogicalHeight(SubpixelLength value);
   void SetLogicalLeft(SubpixelLength value);
   void SetLogicalWidth(SubpixelLength value);
+  // The physical sizes, with the same marks.
+  void SetWidth(SubpixelLength value);
+  void SetHeight(SubpixelLength value);
 
   // --- Line height and baseline on a line ---
   // Directions of lines, baseline types and query modes of the two queries below.
@@ -389,7 +393,10 @@ class BoxLayoutNode : public LayoutNode {
   void MarkLaidOut();
 
  private:
-  void StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);
+  // Stores `value`; on a change outside layout records the paint marks. Answers whether it changed.
+  bool StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);
+  // StoreWithPaintMarks for a size, then the element's size observations on a change.
+  void StoreSizeWithMarks(SubpixelLength* field, SubpixelLength value);
 
   runtime_base::LayoutBoxGeometry geometry_;
   std::unique_ptr<BoxExtraData> rare_data_;

@@ -73,7 +73,7 @@ void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
       wrapper->ChildListInsert(moving, nullptr);
       moving = next;
     }
-    wrapper->MarkNeedsLayout();
+    wrapper->MarkNeedsLayoutInNewPlace(layout_reason::kAnonymousBlockChange);
     child = run_end;
   }
 }

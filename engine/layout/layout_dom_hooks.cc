@@ -558,7 +558,7 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
       LayoutNode* item = CreateContentItemLayoutNode(*static_cast<Element*>(owner), style, i);
       if (item != nullptr) pseudo_layout_node->AddChild(item);
     }
-    pseudo_layout_node->MarkNeedsLayout();
+    pseudo_layout_node->MarkNeedsLayoutInNewPlace(layout_reason::kGeneratedContent);
     return;
   }
   for (LayoutNode* child : generated) {

@@ -3,6 +3,7 @@
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
 
 namespace engine {
@@ -55,19 +56,86 @@ uint32_t LayoutNode::Display() const {
 
 void LayoutNode::AddChild(LayoutNode* child, LayoutNode* before) {
   ChildListInsert(child, before);
-  child->MarkNeedsLayout();
+  child->MarkNeedsLayoutInNewPlace(layout_reason::kChildAdded);
 }
 
 LayoutNode* LayoutNode::RemoveChild(LayoutNode* child) {
   ChildListRemove(child);
-  MarkNeedsLayout();
+  MarkNeedsLayout(layout_reason::kChildRemoved);
   return child;
 }
 
-void LayoutNode::MarkNeedsLayout() {
-  bool was_marked = SelfNeedsLayout();
-  SetFlagA(kNeedsSelfLayout | kPreferredWidthsDirty);
-  if (!was_marked || parent() != nullptr) MarkAncestorsForLayout();
+InProcessFrame* LayoutNode::GetFrame() const {
+  Document* document = GetDocument();
+  return document != nullptr ? document->frame() : nullptr;
 }
+
+void LayoutNode::MarkNeedsLayout(const char* reason) {
+  const bool was_marked = SelfNeedsLayout();
+  SetFlagA(kNeedsSelfLayout);
+  if (!was_marked) {
+    // First marking: say why, and lead the next layout here. A node marked already has had
+    // both done (or is not in a tree yet: see MarkNeedsLayoutInNewPlace).
+    if (LayoutInvalidationTracer tracer = GetLayoutInvalidationTracer()) tracer(*this, reason);
+    MarkAncestorsForLayout();
+  }
+  // Note: every marking asks for the paint check, the first and the later ones alike, since a
+  // paint walk may have cleared the paint marks while the layout marks stayed.
+  InvalidatePaint(kPaintCheckForLayout);
+  SetFlagA(kPreferredWidthsDirty);
+  // The size of an out-of-flow positioned box takes no part in its containers' preferred widths.
+  const bool out_of_flow_box =
+      !IsTextNode() && style() != nullptr &&
+      (PositionKindOf(*style()) == kPositionAbsolute || PositionKindOf(*style()) == kPositionFixed);
+  if (!out_of_flow_box) MarkContainerChainPreferredWidthsDirty();
+}
+
+void LayoutNode::MarkNeedsLayoutInNewPlace(const char* reason) {
+  MarkNeedsLayout(reason);
+  // Optimization: the walk stops at the first ancestor marked already, so a node whose chain the
+  // marking above led costs one step.
+  MarkAncestorsForLayout();
+}
+
+void LayoutNode::MarkContainerChainPreferredWidthsDirty() {
+  for (LayoutNode* container = Parent(); container != nullptr; container = container->Parent()) {
+    if (container->HasFlagA(kPreferredWidthsDirty)) return;
+    container->SetFlagA(kPreferredWidthsDirty);
+    if (container->IsOutOfFlowPositioned()) return;
+  }
+}
+
+void LayoutNode::InvalidatePaint(uint32_t reason) {
+  (void)reason;  // the base's check does not depend on why it is asked for
+  MarkForPaintCheck();
+}
+
+bool LayoutNode::IsLayoutRootCandidate() const {
+  // While the document rebuilds its layout tree, nodes may still move between containers.
+  Document* document = GetDocument();
+  if (document != nullptr && document->lifecycle_state() == kLifecycleLayoutTreeRebuildRunning) {
+    return false;
+  }
+  if (IsTextNode() || !IsBlockContainer() || IsInlineLevel()) return false;
+  if (IsOfKind(kLayoutKindTableCell) || IsOfKind(kLayoutKindTableCaption)) return false;
+  // A root outside any tree has no layout to take part in.
+  return parent() != nullptr || IsLayoutView();
+}
+
+bool IsKind22(const LayoutNode* holder) {
+  return holder != nullptr && holder->IsOfKind(kLayoutKindGridContainer);
+}
+
+namespace {
+LayoutInvalidationTracer g_layout_invalidation_tracer = nullptr;
+}  // namespace
+
+LayoutInvalidationTracer SetLayoutInvalidationTracer(LayoutInvalidationTracer tracer) {
+  LayoutInvalidationTracer previous = g_layout_invalidation_tracer;
+  g_layout_invalidation_tracer = tracer;
+  return previous;
+}
+
+LayoutInvalidationTracer GetLayoutInvalidationTracer() { return g_layout_invalidation_tracer; }
 
 }  // namespace engine

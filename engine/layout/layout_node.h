@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "engine/layout/layout_invalidation.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
@@ -25,6 +26,7 @@
 namespace engine {
 
 class Document;
+class InProcessFrame;
 class Node;
 using runtime_base::ComputedStyle;
 
@@ -118,11 +120,42 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual void RectsInDocument(std::vector<runtime_base::SubpixelRect>* rects) const;
   virtual void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
 
+  // The frame showing the node's document (null when the document has none or there is none).
+  InProcessFrame* GetFrame() const;
+
   // --- Layout marks ---
-  // Marks the node as needing layout and its ancestors as having a child that does.
-  void MarkNeedsLayout();
+  // Marks the node as needing layout for `reason` (a static text, see layout_invalidation.h).
+  // The first marking (the self-needs-layout bit was clear) is traced and marks the ancestors as
+  // having a child that needs layout; marking a node again does neither. Every marking asks for
+  // a paint check (InvalidatePaint with kPaintCheckForLayout), marks the node's preferred widths
+  // dirty and, unless the node is an out-of-flow positioned box, those of its containers.
+  void MarkNeedsLayout(const char* reason);
+  // MarkNeedsLayout for a node just linked into a new place (an added or moved child, a new
+  // wrapper): its marks may predate the move, so the new ancestors are marked either way.
+  void MarkNeedsLayoutInNewPlace(const char* reason);
   void ClearNeedsLayout() { SetFlagA(kNeedsLayoutMask, false); }
+  // Marks the preferred widths of the containers dirty, up to the first that already is or the
+  // first out-of-flow positioned one (its size does not reach further up).
+  void MarkContainerChainPreferredWidthsDirty();
+
+  // --- Paint marks ---
+  // The node asks for a paint check for `reason`: the base marks it as possibly needing a repaint
+  // and leads the paint walk to it; it never forces a whole repaint.
+  virtual void InvalidatePaint(uint32_t reason);
+
+  // --- Predicates the frame view asks ---
+  // Whether the node may be taken as a root for a separate layout: never while its document
+  // rebuilds its layout tree (state 5), else when it is the layout view or in a tree, and a block
+  // container that is not inline-level and not a table cell or caption (whose sizes their table
+  // decides).
+  bool IsLayoutRootCandidate() const;
 };
+
+// The paint-check reason of a marking for layout.
+inline constexpr uint32_t kPaintCheckForLayout = 3;
+
+// Whether `holder`'s layout node is a grid container (kind 22); false for a null node.
+bool IsKind22(const LayoutNode* holder);
 
 }  // namespace engine
 

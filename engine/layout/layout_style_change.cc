@@ -107,7 +107,7 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
         MarkAncestorsForLayout();
       } else {
         // The box is about to leave the flow: what it leaves behind lays out again.
-        MarkNeedsLayout();
+        MarkNeedsLayout(layout_reason::kLeftTheFlow);
       }
       if (PositionOf(old_style) == kPositionStatic) {
         RequestPaintInvalidationWithoutGeometryChange(

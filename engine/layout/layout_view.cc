@@ -49,7 +49,7 @@ void LayoutView::SetViewportSize(int32_t width, int32_t height) {
   // Percentage heights of the children resolve against the viewport: a new height reaches them
   // even when the width stays.
   MarkAvailableSizesChanged(true, true);
-  MarkNeedsLayout();
+  MarkNeedsLayout(layout_reason::kViewportResized);
 }
 
 void LayoutView::SetPageLogicalHeight(SubpixelLength height) {

@@ -10,7 +10,7 @@ TextLayoutNode::TextLayoutNode(Node* node, std::u16string text)
 }
 
 void TextLayoutNode::SetText(std::u16string text) {
-  if (record_.SetData(std::move(text))) MarkNeedsLayout();
+  if (record_.SetData(std::move(text))) MarkNeedsLayout(layout_reason::kTextChanged);
 }
 
 }  // namespace engine

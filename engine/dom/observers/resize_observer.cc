@@ -89,6 +89,12 @@ void ResizeObserverMap::Set(ResizeObserver* observer, ResizeObservation* observa
 
 void ResizeObserverMap::Remove(ResizeObserver* observer) { table_.RemoveKey(observer); }
 
+void ResizeObserverMap::MarkEveryObservationSizeChanged() {
+  table_.ForEach([](auto& bucket) {
+    if (bucket.value != nullptr) bucket.value->ElementSizeChanged();
+  });
+}
+
 // ResizeObserverEntry ----------------------------------------------------------------------------
 
 void ResizeObserverEntry::Trace(GcTracer* tracer) const {

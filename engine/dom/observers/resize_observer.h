@@ -81,6 +81,8 @@ class ResizeObserverMap final {
   void Remove(ResizeObserver* observer);
   bool Contains(ResizeObserver* observer) const { return Find(observer) != nullptr; }
   uint32_t size() const { return table_.size(); }
+  // The element's box changed size: every observation of it is marked (ElementSizeChanged).
+  void MarkEveryObservationSizeChanged();
 
  private:
   GcOpenHashTable<PointerKeyTraits<ResizeObserver>, ResizeObservation*> table_;
