@@ -320,16 +320,19 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndAbsoluteBoxesAmongTextSitAtTheirPlace
               "'>" + expand(cases[i].markup, i) + "</div>";
   }
   Load(markup);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(std::string(cases[i].style) + " " + cases[i].markup);
-    const std::string index = std::to_string(i);
-    Element* block = ById(("c" + index).c_str());
-    const SubpixelRect outer = block->AbsoluteBoundingBox();
-    const SubpixelRect rect = ById(("x" + index).c_str())->AbsoluteBoundingBox();
+  // x's border box in its block.
+  auto rect_in_block = [this](size_t i) {
+    const SubpixelRect outer = ById(("c" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
+    const SubpixelRect rect = ById(("x" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
     std::ostringstream out;
     out << (rect.x() - outer.x()).ToFloat() << "," << (rect.y() - outer.y()).ToFloat() << " "
         << rect.width().ToFloat() << "x" << rect.height().ToFloat();
-    EXPECT_EQ(out.str(), cases[i].rect);
+    return out.str();
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].style) + " " + cases[i].markup);
+    Element* block = ById(("c" + std::to_string(i)).c_str());
+    EXPECT_EQ(rect_in_block(i), cases[i].rect);
     std::ostringstream lines;
     const runtime_base::LineBoxSequence* sequence = block->GetLayoutBox()->line_boxes();
     ASSERT_NE(sequence, nullptr);
@@ -342,6 +345,13 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndAbsoluteBoxesAmongTextSitAtTheirPlace
   }
   // Scripts see the same place.
   EXPECT_EQ(Run("[x7.offsetLeft, x7.offsetTop, x9.offsetLeft, x9.offsetTop].join()"), "60,0,20,10");
+  // Longer text before them moves them along: the box along its line, the float met inside a
+  // word down below the line the word no longer shares with it.
+  Run("c7.firstChild.data = 'aaaa bb'; c3.firstChild.data = 'aaaaaaa'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[x7.offsetLeft, x7.offsetTop].join()"), "70,0");
+  EXPECT_EQ(rect_in_block(3), "80,10 20x10");
 }
 
 TEST_F(PositionedLayoutFrameTest, FloatsAndIntrinsicWidthKeywordsFitTheirContent) {
