@@ -2,6 +2,7 @@
 // and placed on its side as high as it fits at or below the current height; the lines and
 // blocks after it flow around it, and a child with clear goes below it. Floats reach into
 // following blocks that are not formatting-context roots, and a root grows to hold its floats.
+// A float among inline content is placed when line layout meets it, no higher than its line.
 // Horizontal writing modes only.
 
 #include <algorithm>
@@ -155,10 +156,17 @@ void BlockFlowBox::TakeFloatsFromParent() {
 }
 
 void BlockFlowBox::PlaceFloatingChild(BoxLayoutNode* child) {
+  LayOutFloatingChild(child);
+  PlaceLaidOutFloat(child, LogicalHeight());
+}
+
+void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
   ComputeChildBlockMargins(child);
   if (child->NeedsLayout()) child->Layout();
+}
+
+void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
   const bool left = FloatsLeft(*child);
-  SubpixelLength top = LogicalHeight();
   // A float clears the floats its clear value names, and never sits above an earlier float.
   top += ClearanceFor(*child, top);
   for (const FloatingBoxRecord& record : floats_.records()) top = std::max(top, record.rect.y());
@@ -205,34 +213,6 @@ void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint st
   container->AddOutOfFlowDescendant(child);
   // Its containing block lays it out once the block's own size is known.
   child->SetFlagA(kNeedsSelfLayout);
-}
-
-void BlockFlowBox::PrepareInlineChildrenOutOfFlow() {
-  // FIXME: the static position of an out-of-flow box among inline content is the start of the
-  // content, not the place on its line.
-  const SubpixelPoint start{IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge(),
-                            LogicalHeight()};
-  for (LayoutNode* node = FirstChild(); node != nullptr;) {
-    if (node->IsBox() && (node->IsFloating() || node->IsOutOfFlowPositioned())) {
-      auto* box = static_cast<BoxLayoutNode*>(node);
-      if (box->IsFloating()) {
-        // FIXME: a float placed at the top of the content, not at the line it follows.
-        PlaceFloatingChild(box);
-      } else {
-        RegisterOutOfFlowChild(box, start);
-      }
-      node = node->NextInPreOrderAfterChildren(this) != nullptr
-                 ? static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this))
-                 : nullptr;
-      continue;
-    }
-    // Atomic inline boxes are laid out by their line; what they hold is their own.
-    if (node->IsBox() && node->HasFlagA(kAtomicInlineLevel)) {
-      node = static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(this));
-      continue;
-    }
-    node = node->NextInPreOrder(this);
-  }
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class InlineOutOfFlowBoxes;
+
 // The collapsing margins and break values of a block that has non-default ones.
 struct BlockFlowExtraData {
   SubpixelLength positive_margin_before;
@@ -173,6 +175,7 @@ class BlockFlowBox : public BlockContainerBox {
 
  private:
   friend class MarginCollapseState;
+  friend class InlineOutOfFlowBoxes;
   struct ChildrenPass;
 
   void PrepareForContentPass();
@@ -194,10 +197,14 @@ class BlockFlowBox : public BlockContainerBox {
                        SubpixelLength after_edge, ChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
   // Floats (float_layout.cc): takes in the floats of the parent that reach into this block;
-  // lays out and places a floating child at the current height; gives the floats of `child`
-  // that hang out below it to this block; grows a formatting-context root around its floats.
+  // lays out and places a floating child at the current height (or, laid out already, as high
+  // as `top`: a float among lines goes no higher than the line it is met on); gives the floats
+  // of `child` that hang out below it to this block; grows a formatting-context root around
+  // its floats.
   void TakeFloatsFromParent();
   void PlaceFloatingChild(BoxLayoutNode* child);
+  void LayOutFloatingChild(BoxLayoutNode* child);
+  void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
   void TakeOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);
   // A child that avoids floats at `top`: the room beside them (the content edges when there are
@@ -211,9 +218,6 @@ class BlockFlowBox : public BlockContainerBox {
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
-  // Places the floats and records the out-of-flow boxes among the inline content before the
-  // lines are laid out.
-  void PrepareInlineChildrenOutOfFlow();
   // Moves the inline children into anonymous blocks, one per run, a run ending before
   // `insertion_point`, before the first block child arrives.
   void MakeChildrenNonInline(LayoutNode* insertion_point);

@@ -302,6 +302,33 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
 
 }  // namespace
 
+// The floats and out-of-flow boxes among a block's inline content, placed as line layout meets
+// them: a float on its side beside or below the line, an out-of-flow box registered with its
+// place on the line as its static position.
+class InlineOutOfFlowBoxes final : public runtime_base::InlineOutOfFlowLayout {
+ public:
+  explicit InlineOutOfFlowBoxes(BlockFlowBox& block) : block_(block) {}
+  SubpixelLength LayOutFloat(runtime_base::LayoutNodeBase& node) override {
+    BoxLayoutNode& box = BoxOf(node);
+    block_.LayOutFloatingChild(&box);
+    const runtime_base::BoxOutsets& m = box.geometry().margins;
+    return box.FrameRect().width() + m.left + m.right;
+  }
+  void PlaceFloat(runtime_base::LayoutNodeBase& node, SubpixelLength top) override {
+    block_.PlaceLaidOutFloat(&BoxOf(node), top);
+  }
+  void SetStaticPosition(runtime_base::LayoutNodeBase& node,
+                         runtime_base::SubpixelPair position) override {
+    block_.RegisterOutOfFlowChild(&BoxOf(node), position);
+  }
+
+ private:
+  static BoxLayoutNode& BoxOf(runtime_base::LayoutNodeBase& node) {
+    return static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+  }
+  BlockFlowBox& block_;
+};
+
 int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
   if (!ChildrenInline()) return BlockContainerBox::InlineLevelBaseline(direction);
   // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
@@ -315,12 +342,15 @@ int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
   (void)relayout_children;  // lines are always laid out again
-  PrepareInlineChildrenOutOfFlow();
   AtomicInlineBoxes atomic_inlines;
   FloatLineOffsets line_offsets(*this);
+  InlineOutOfFlowBoxes out_of_flow(*this);
   runtime_base::InlineLayoutInput input;
   input.atomic_inlines = &atomic_inlines;
-  if (!floats_.empty()) input.line_offsets = &line_offsets;
+  // The floats met on the lines narrow the lines after them, so the offsets are asked even
+  // when no float is known yet.
+  input.line_offsets = &line_offsets;
+  input.out_of_flow = &out_of_flow;
   PaginatedLines pagination(*this);
   if (PageHeightIsKnown()) input.pagination = &pagination;
   // The lines fill the content width (the first one less the text indent), where floats leave

@@ -249,6 +249,111 @@ TEST_F(PositionedLayoutFrameTest, FloatsHangIntoTheBlocksAfterTheirs) {
             "40,10");
 }
 
+// Floats and absolutely positioned boxes met among the text of a 100px block, each case in a
+// block of its own. A float goes at the top of the line it is met on when it fits beside what
+// the line holds so far (the line's content moving aside), else at the top of the next line;
+// an absolute box with auto offsets sits where it is met on its line, at the line's top. In
+// the markup, `F(side width height)` is a float with id x and `A` an absolute 5x5 box with id x.
+TEST_F(PositionedLayoutFrameTest, FloatsAndAbsoluteBoxesAmongTextSitAtTheirPlaceOnTheLine) {
+  struct Case {
+    const char* style;   // the block's own
+    const char* markup;  // its content
+    const char* rect;    // x's margin box in the block
+    const char* lines;   // the block's lines, "x,y,width"
+  } cases[] = {
+      // At a break opportunity, beside "aaa": the line starts after it, and so does the next
+      // one beside it.
+      {"", "aaa F(left 20 20)bbb ccc ddd", "0,0 20x20", "20,0,70 20,10,70"},
+      // No room beside "aaa bbb": below the line; "ccc" goes there beside it.
+      {"", "aaa bbb F(left 50 10)ccc", "0,10 50x10", "0,0,70 50,10,30"},
+      // No room beside "aaa", yet the words after it still fit on the line above it.
+      {"", "aaa F(left 80 10)bb cc", "0,10 80x10", "0,0,90"},
+      // Inside a word, which cannot leave the line without it: beside the whole word, or below
+      // the line when the word leaves too little room.
+      {"", "aaaF(right 20 10)bbb ccc", "80,0 20x10", "0,0,60 0,10,30"},
+      {"", "aaaaaaaF(left 40 10)bbb", "0,10 40x10", "0,0,100"},
+      // Met on the second line: no higher than it, and the first line keeps its place.
+      {"", "aaaaaaa bbbF(left 20 10)cc", "0,10 20x10", "0,0,70 20,10,50"},
+      // Right to left, its start side on the right.
+      {"direction:rtl", "aaa F(right 20 20)bbb ccc ddd", "80,0 20x20", "10,0,70 10,10,70"},
+      // Absolute boxes: inside a word, with the word after a break opportunity that wraps, on
+      // the second line, after the last word, after a forced break, on a centred line and
+      // beside a float.
+      {"", "aaa bbAcc", "60,0 5x5", "0,0,80"},
+      {"", "aaaaaaa Abbbbb", "0,10 5x5", "0,0,70 0,10,50"},
+      {"", "aaaaaaa bbAb", "20,10 5x5", "0,0,70 0,10,30"},
+      {"", "aaa A", "30,0 5x5", "0,0,30"},
+      {"", "aaa<br>A", "0,10 5x5", "0,0,30"},
+      {"text-align:center", "aaAaa", "50,0 5x5", "30,0,40"},
+      {"", "<span style='float:left; width:30px; height:10px'></span>aaA", "50,0 5x5", "30,0,20"},
+      // Right to left the box's right edge goes to the point: after "aaa bb" in the text's
+      // own left-to-right order, or further left when the letters themselves run right to
+      // left.
+      {"direction:rtl", "aaa bbAcc", "75,0 5x5", "20,0,80"},
+      {"direction:rtl", "<span style='unicode-bidi:bidi-override'>aaa bbAcc</span>", "35,0 5x5",
+       "20,0,80"},
+  };
+  auto expand = [](const std::string& markup, size_t index) {
+    const std::string id = "x" + std::to_string(index);
+    std::string out;
+    for (size_t i = 0; i < markup.size(); ++i) {
+      if (markup.compare(i, 2, "F(") == 0) {
+        const size_t close = markup.find(')', i);
+        std::istringstream args(markup.substr(i + 2, close - i - 2));
+        std::string side, width, height;
+        args >> side >> width >> height;
+        out += "<span id=" + id + " style='float:" + side + "; width:" + width +
+               "px; height:" + height + "px'></span>";
+        i = close;
+      } else if (markup[i] == 'A') {
+        out += "<span id=" + id + " style='position:absolute; width:5px; height:5px'></span>";
+      } else {
+        out += markup[i];
+      }
+    }
+    return out;
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += "<div id=c" + std::to_string(i) +
+              " style='display:flow-root; position:relative; width:100px; " + cases[i].style +
+              "'>" + expand(cases[i].markup, i) + "</div>";
+  }
+  Load(markup);
+  // x's border box in its block.
+  auto rect_in_block = [this](size_t i) {
+    const SubpixelRect outer = ById(("c" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
+    const SubpixelRect rect = ById(("x" + std::to_string(i)).c_str())->AbsoluteBoundingBox();
+    std::ostringstream out;
+    out << (rect.x() - outer.x()).ToFloat() << "," << (rect.y() - outer.y()).ToFloat() << " "
+        << rect.width().ToFloat() << "x" << rect.height().ToFloat();
+    return out.str();
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].style) + " " + cases[i].markup);
+    Element* block = ById(("c" + std::to_string(i)).c_str());
+    EXPECT_EQ(rect_in_block(i), cases[i].rect);
+    std::ostringstream lines;
+    const runtime_base::LineBoxSequence* sequence = block->GetLayoutBox()->line_boxes();
+    ASSERT_NE(sequence, nullptr);
+    for (const runtime_base::RootLineBox& line : sequence->lines()) {
+      if (lines.tellp() > 0) lines << " ";
+      lines << line.rect.x().ToFloat() << "," << line.rect.y().ToFloat() << ","
+            << line.rect.width().ToFloat();
+    }
+    EXPECT_EQ(lines.str(), cases[i].lines);
+  }
+  // Scripts see the same place.
+  EXPECT_EQ(Run("[x7.offsetLeft, x7.offsetTop, x9.offsetLeft, x9.offsetTop].join()"), "60,0,20,10");
+  // Longer text before them moves them along: the box along its line, the float met inside a
+  // word down below the line the word no longer shares with it.
+  Run("c7.firstChild.data = 'aaaa bb'; c3.firstChild.data = 'aaaaaaa'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[x7.offsetLeft, x7.offsetTop].join()"), "70,0");
+  EXPECT_EQ(rect_in_block(3), "80,10 20x10");
+}
+
 TEST_F(PositionedLayoutFrameTest, FloatsAndIntrinsicWidthKeywordsFitTheirContent) {
   Load(
       "<div style='width:300px'>"

@@ -125,6 +125,14 @@ SubpixelLength RaiseFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
   return raise;
 }
 
+// A float or an out-of-flow box among the inline content, at its offset in the block's text.
+struct OutOfFlowItem {
+  LayoutNodeBase* node = nullptr;
+  int32_t offset = 0;
+  bool floating = false;
+  SubpixelLength width;  // a float's margin box
+};
+
 // A directional run shaped once.
 struct ShapedStretch {
   int32_t item = 0;
@@ -170,6 +178,17 @@ class LineBuilder {
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
+  void AddOutOfFlow(LayoutNodeBase* node);
+  // The floats and out-of-flow boxes met on the line being built. A float at a break
+  // opportunity (`at_break`) needs room beside the line's content before it; one inside an
+  // unbreakable piece needs room beside the whole piece, which cannot leave the line without
+  // it. `before` is the width of the line before the piece, `piece` the piece's own.
+  void PlaceFloatsAt(int32_t offset, bool line_has_content, SubpixelLength before,
+                     SubpixelLength piece);
+  void TakeOutOfFlowInside(int32_t start, int32_t stop, bool include_stop, bool line_has_content,
+                           SubpixelLength before, SubpixelLength piece);
+  // Those still unmet once every line is laid out: below the last line, at the content's start.
+  void PlaceOutOfFlowAfterLines();
   void MakeRuns();
   // The advance of [start, end) of the block's text.
   SubpixelLength WidthOf(int32_t start, int32_t end) const;
@@ -215,6 +234,11 @@ class LineBuilder {
   VerticalExtent strut_;
   SubpixelLength y_;
   std::vector<RootLineBox> lines_;
+  std::vector<OutOfFlowItem> out_of_flow_;
+  size_t next_out_of_flow_ = 0;
+  // Out-of-flow boxes on the line being built, by their offset; floats that go below it.
+  std::vector<std::pair<LayoutNodeBase*, int32_t>> line_out_of_flow_;
+  std::vector<LayoutNodeBase*> floats_below_line_;
 };
 
 void LineBuilder::CollectText() {
@@ -227,6 +251,10 @@ void LineBuilder::CollectText() {
       AddLineBreak(node);
       // Spaces at the start of the next line collapse away.
       after_collapsible_space = true;
+      continue;
+    }
+    if (node->IsBox() && (node->IsFloating() || node->IsOutOfFlowPositioned())) {
+      AddOutOfFlow(node);
       continue;
     }
     if (node->HasFlagA(LayoutNodeBase::kAtomicInlineLevel) && node->IsBox()) {
@@ -352,6 +380,65 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
   return true;
+}
+
+void LineBuilder::AddOutOfFlow(LayoutNodeBase* node) {
+  if (measuring_ || input_.out_of_flow == nullptr) return;
+  OutOfFlowItem item;
+  item.node = node;
+  item.offset = static_cast<int32_t>(text_.size());
+  item.floating = node->IsFloating();
+  if (item.floating) item.width = input_.out_of_flow->LayOutFloat(*node);
+  out_of_flow_.push_back(item);
+}
+
+void LineBuilder::PlaceFloatsAt(int32_t offset, bool line_has_content, SubpixelLength before,
+                                SubpixelLength piece) {
+  while (next_out_of_flow_ < out_of_flow_.size() &&
+         out_of_flow_[next_out_of_flow_].offset == offset &&
+         out_of_flow_[next_out_of_flow_].floating) {
+    const OutOfFlowItem& item = out_of_flow_[next_out_of_flow_++];
+    // On this line when the line is still empty or the float fits beside its content; it
+    // narrows what follows on the line, and the content already there moves aside.
+    if (!line_has_content || before + piece + item.width <= LineWidth()) {
+      input_.out_of_flow->PlaceFloat(*item.node, y_);
+    } else {
+      floats_below_line_.push_back(item.node);
+    }
+  }
+}
+
+void LineBuilder::TakeOutOfFlowInside(int32_t start, int32_t stop, bool include_stop,
+                                      bool line_has_content, SubpixelLength before,
+                                      SubpixelLength piece) {
+  while (next_out_of_flow_ < out_of_flow_.size()) {
+    const OutOfFlowItem& item = out_of_flow_[next_out_of_flow_];
+    if (item.offset < start || item.offset > stop || (item.offset == stop && !include_stop)) {
+      return;
+    }
+    if (item.floating) {
+      PlaceFloatsAt(item.offset, line_has_content, before, piece);
+      continue;
+    }
+    line_out_of_flow_.emplace_back(item.node, item.offset);
+    ++next_out_of_flow_;
+  }
+}
+
+void LineBuilder::PlaceOutOfFlowAfterLines() {
+  for (LayoutNodeBase* node : floats_below_line_) input_.out_of_flow->PlaceFloat(*node, y_);
+  floats_below_line_.clear();
+  const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
+  for (; next_out_of_flow_ < out_of_flow_.size(); ++next_out_of_flow_) {
+    const OutOfFlowItem& item = out_of_flow_[next_out_of_flow_];
+    if (item.floating) {
+      input_.out_of_flow->PlaceFloat(*item.node, y_);
+    } else {
+      const SubpixelLength x =
+          rtl ? input_.content_start + input_.line_width_available : input_.content_start;
+      input_.out_of_flow->SetStaticPosition(*item.node, {x, y_});
+    }
+  }
 }
 
 // The first strong direction class of `text` (numbers count), or ON when it has none.
@@ -591,6 +678,13 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       int32_t content_end = end;
       while (content_end > position && Hangs(content_end - 1)) --content_end;
       const SubpixelLength content_width = WidthOf(position, content_end);
+      // Floats met at this break opportunity go beside the line's content so far when they
+      // fit, before the piece after them is fitted to what they leave.
+      if (input_.out_of_flow != nullptr) {
+        PlaceFloatsAt(position, line_has_content,
+                      line_has_content ? WidthOf(line_start, line_content_end) : SubpixelLength(),
+                      SubpixelLength());
+      }
       if (line_has_content && line_width + content_width > LineWidth()) {
         EmitLine(line_start, line_content_end);
         line_start = position;
@@ -604,6 +698,13 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
         if (next <= y_) break;
         y_ = next;
+      }
+      // What is met inside the piece (and at the very end of the text, unless a forced break
+      // ends it) belongs to the line the piece is on; an out-of-flow box at a break opportunity
+      // goes with the piece after it.
+      if (input_.out_of_flow != nullptr) {
+        TakeOutOfFlowInside(position, next, next >= length && !hard, true, line_width,
+                            content_width);
       }
       line_width += WidthOf(position, end);
       // A segment of spaces only keeps the content end of the words before it.
@@ -619,6 +720,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     }
     if (breaks != nullptr) ubrk_close(breaks);
   }
+  if (input_.out_of_flow != nullptr) PlaceOutOfFlowAfterLines();
   InlineLayoutResult result;
   result.height = y_ - input_.content_top;
   result.line_count = static_cast<int32_t>(lines_.size());
@@ -751,10 +853,13 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
+  // Where each slice starts on the line, before alignment.
+  std::vector<SubpixelLength> slice_left(slices.size());
   for (int32_t index : order) {
     const Slice& slice = slices[index];
     const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
+    slice_left[index] = x;
     if (item.atomic) {
       atomics.emplace_back(&item, x);
       x += item.atomic_width;
@@ -795,8 +900,36 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     input_.atomic_inlines->Place(*item->node,
                                  {left + shift, line.baseline - item->raise - item->atomic_baseline});
   }
+  // Where a box of no width at `offset` of the text sits: at the visual end of what comes
+  // logically before it on the line, or at the visual start of the line's first slice when
+  // nothing does (the right side of a right-to-left slice).
+  auto point_at = [&](int32_t offset) {
+    if (slices.empty()) return line_start;
+    size_t index = 0;
+    for (size_t i = 0; i < slices.size(); ++i) {
+      if (slices[i].start < offset) index = i;
+    }
+    const Slice& slice = slices[index];
+    const ShapedStretch& run = *slice.run;
+    const TextItem& item = items_[run.item];
+    const int32_t at = std::clamp(offset, slice.start, slice.end);
+    SubpixelLength full = item.atomic_width;
+    SubpixelLength before = at == slice.end ? full : SubpixelLength();
+    if (!item.atomic) {
+      full = run.shaped.WidthOf(slice.start - run.start, slice.end - run.start);
+      before = run.shaped.WidthOf(slice.start - run.start, at - run.start);
+    }
+    return (run.level & 1) != 0 ? slice_left[index] + full - before : slice_left[index] + before;
+  };
+  for (const auto& [node, offset] : line_out_of_flow_) {
+    input_.out_of_flow->SetStaticPosition(*node, {point_at(offset) + shift, top});
+  }
+  line_out_of_flow_.clear();
   y_ = top + height;
   lines_.push_back(std::move(line));
+  // Floats that did not fit beside the line go below it, before the next line is fitted.
+  for (LayoutNodeBase* node : floats_below_line_) input_.out_of_flow->PlaceFloat(*node, y_);
+  floats_below_line_.clear();
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // An atomic inline-level box sits on its line like one character as wide as its margin box, its
 // baseline on the line's baseline, and may wrap before and after it like an image. Text that
 // does not fit overflows its line: a word wider than the line sits alone on it, and an
-// over-wide line never fails. Main thread.
+// over-wide line never fails. Floats and out-of-flow boxes among the content are handed to the
+// block's owner where the lines meet them (InlineOutOfFlowLayout). Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_
 #define RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_
@@ -79,6 +80,26 @@ class LineOffsets {
   ~LineOffsets() = default;
 };
 
+// What line layout asks of a block's owner for the floats and out-of-flow boxes among its
+// inline content. Each is met at its place in the text: a float goes at the top of the line it
+// is met on when it fits beside what that line already holds (or the line holds nothing yet),
+// else at the top of the line after; the lines narrow around it through LineOffsets, which
+// must see it from then on. An out-of-flow box learns where it would have sat on its line.
+class InlineOutOfFlowLayout {
+ public:
+  // Lays out the float and returns the width of its margin box.
+  virtual SubpixelLength LayOutFloat(LayoutNodeBase& box) = 0;
+  // Places the float with its margin box's top at `top` or, when it does not fit beside the
+  // floats already there, below it.
+  virtual void PlaceFloat(LayoutNodeBase& box, SubpixelLength top) = 0;
+  // Where the out-of-flow box would have sat: the point on its line where it is met (the
+  // inline start of a box of no width there) and the line's top, in the block's space.
+  virtual void SetStaticPosition(LayoutNodeBase& box, SubpixelPair position) = 0;
+
+ protected:
+  ~InlineOutOfFlowLayout() = default;
+};
+
 // What a block passes to the line layout of its inline children.
 struct InlineLayoutInput {
   // The width lines may fill (the block's content width).
@@ -97,6 +118,9 @@ struct InlineLayoutInput {
   const LineOffsets* line_offsets = nullptr;
   // Moves lines past page boundaries; without it lines stack without gaps.
   LinePagination* pagination = nullptr;
+  // Places the floats and out-of-flow boxes met among the inline content; without it they are
+  // passed over.
+  InlineOutOfFlowLayout* out_of_flow = nullptr;
 };
 
 struct InlineLayoutResult {

@@ -1,8 +1,10 @@
 #include "runtime_base/layout/inline_children_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -117,6 +119,110 @@ TEST_F(InlineChildrenLayoutTest, LinesBesideFloatsStartAndEndWhereTheFloatsLeave
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].rect.x(), SubpixelFromInt(10));
   EXPECT_EQ(lines[1].rect.x(), SubpixelLength());
+}
+
+// A float (width in `width`) or an out-of-flow box among the text.
+class OutOfFlowBox : public LayoutNodeBase {
+ public:
+  OutOfFlowBox(bool floating, int32_t width) : LayoutNodeBase(nullptr), width(width) {
+    SetFlagA(kIsBox);
+    if (floating) {
+      SetFlagA(kFloating);
+    } else {
+      SetPositioning(kOutOfFlowPositioning);
+    }
+  }
+  const int32_t width;
+};
+
+// Left floats 10px tall, each placed at the left edge of the room at its top; what is placed
+// is written down as "F<x>,<y>" and "A<x>,<y>".
+class RecordedFloats final : public LineOffsets, public InlineOutOfFlowLayout {
+ public:
+  Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
+    SubpixelLength start;
+    for (const auto& [x, y, width] : floats_) {
+      if (y < top + height && top < y + SubpixelFromInt(10)) start = std::max(start, x + width);
+    }
+    return {start, std::max(SubpixelLength(), SubpixelFromInt(50) - start)};
+  }
+  SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
+    for (const auto& [x, y, width] : floats_) {
+      if (y + SubpixelFromInt(10) > top) return y + SubpixelFromInt(10);
+    }
+    return top;
+  }
+  SubpixelLength LayOutFloat(LayoutNodeBase& box) override {
+    return SubpixelFromInt(static_cast<OutOfFlowBox&>(box).width);
+  }
+  void PlaceFloat(LayoutNodeBase& box, SubpixelLength top) override {
+    const SubpixelLength x = RoomAt(top, SubpixelFromInt(10)).start;
+    floats_.push_back({x, top, LayOutFloat(box)});
+    Write('F', {x, top});
+  }
+  void SetStaticPosition(LayoutNodeBase&, SubpixelPair position) override { Write('A', position); }
+  std::string placed;
+
+ private:
+  void Write(char kind, SubpixelPair at) {
+    if (!placed.empty()) placed += ' ';
+    placed += kind + std::to_string(at.first.Round()) + "," + std::to_string(at.second.Round());
+  }
+  std::vector<std::tuple<SubpixelLength, SubpixelLength, SubpixelLength>> floats_;
+};
+
+TEST_F(InlineChildrenLayoutTest, FloatsAndOutOfFlowBoxesArePlacedWhereTheLinesMeetThem) {
+  // Lines 50px wide. In the pieces, "F<n>" is a float n px wide and "A" an out-of-flow box.
+  struct Case {
+    std::vector<const char16_t*> pieces;
+    const char* placed;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      // Beside "aa" at the top of its line, which then starts after the float; "bb" no
+      // longer fits there.
+      {{u"aa ", u"F20", u"bb cc"}, "F0,0", {u"aa", u"bb cc"}},
+      // Too wide beside "aa bb": below the line, where the next line starts after it.
+      {{u"aa bb ", u"F30", u"cc dd"}, "F0,10", {u"aa bb", u"cc", u"dd"}},
+      // Inside a word it needs room beside the whole word.
+      {{u"a bb", u"F20", u"b"}, "F0,10", {u"a bbb"}},
+      // An empty line takes any float; one after the last word still needs room beside it.
+      {{u"F20", u"aa", u"F10"}, "F0,0 F20,0", {u"aa"}},
+      {{u"F20", u"aa", u"F20"}, "F0,0 F0,10", {u"aa"}},
+      // Out-of-flow boxes: where they are met, the one at a wrapping break opportunity with
+      // the word after it; none of the line's room is taken.
+      {{u"aa", u"A", u"a ", u"A", u"bbbbbb"}, "A20,0 A0,10", {u"aaa", u"bbbbbb"}},
+      // With no text, at the content's start.
+      {{u"A", u"F10"}, "A0,0 F0,0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placed);
+    Block* block = MakeBlock();
+    for (const char16_t* piece : c.pieces) {
+      const std::u16string text(piece);
+      if (text == u"A" || text[0] == u'F') {
+        const bool floating = text[0] == u'F';
+        Add<OutOfFlowBox>(block, Style(), floating,
+                          floating ? std::stoi(std::string(text.begin() + 1, text.end())) : 0);
+      } else {
+        Add<Text>(block, Style(), text);
+      }
+    }
+    RecordedFloats floats;
+    InlineLayoutInput input;
+    input.line_width_available = SubpixelFromInt(50);
+    input.line_offsets = &floats;
+    input.out_of_flow = &floats;
+    InlineChildrenLayout(*block, input);
+    EXPECT_EQ(floats.placed, c.placed);
+    EXPECT_EQ(LineTexts(block), c.lines);
+  }
+  // Without anyone to place them they are passed over.
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"aa");
+  Add<OutOfFlowBox>(block, Style(), true, 20);
+  Add<Text>(block, Style(), u"bb");
+  Layout(block, 50);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aabb"}));
 }
 
 TEST_F(InlineChildrenLayoutTest, TextInsideInlineBoxesFlowsWithItsNeighbours) {
