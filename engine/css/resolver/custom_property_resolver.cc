@@ -379,8 +379,13 @@ void DropNonInheritedRegisteredProperties(StyleResolutionState& state) {
 }
 
 void ResolveCustomPropertyReferences(StyleResolutionState& state) {
-  CustomPropertyResolver& resolver = state.ResetCustomPropertyResolver();
-  resolver.ResolveDeclared();
+  // Optimization: with nothing declared the table is as the keywords left it, and a resolver is
+  // made only when a standard property asks for one.
+  if (state.declared_custom_properties().empty()) {
+    state.DiscardCustomPropertyResolver();
+    return;
+  }
+  state.ResetCustomPropertyResolver().ResolveDeclared();
 }
 
 const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,

@@ -111,6 +111,8 @@ CustomPropertyResolver& StyleResolutionState::custom_property_resolver() {
   return *custom_property_resolver_;
 }
 
+void StyleResolutionState::DiscardCustomPropertyResolver() { custom_property_resolver_.reset(); }
+
 CustomPropertyResolver& StyleResolutionState::ResetCustomPropertyResolver() {
   custom_property_resolver_ = std::make_unique<CustomPropertyResolver>(*this);
   return *custom_property_resolver_;

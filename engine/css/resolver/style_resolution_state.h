@@ -129,10 +129,11 @@ class StyleResolutionState {
   std::map<std::string, const TokenSequenceData*>& declared_custom_properties() {
     return declared_custom_properties_;
   }
-  // The resolver of the style's custom properties, made on first use; Reset makes a new one (the
-  // values the old one resolved are forgotten).
+  // The resolver of the style's custom properties, made on first use; Reset makes a new one and
+  // Discard drops it (the values the old one resolved are forgotten).
   CustomPropertyResolver& custom_property_resolver();
   CustomPropertyResolver& ResetCustomPropertyResolver();
+  void DiscardCustomPropertyResolver();
   // The longhands each shorthand value with references (class 37) gave, parsed once per state.
   std::map<const StyleValue*, PropertyIdValueMap>& pending_substitution_cache() {
     return pending_substitutions_;
