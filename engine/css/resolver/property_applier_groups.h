@@ -75,9 +75,6 @@ struct LayerBits {
   int width;
 };
 
-// The longest text a var() substitution may produce.
-inline constexpr size_t kMaximumSubstitutedLength = 1 << 20;
-
 // property_applier_values.cc
 int32_t KeywordOf(const StyleValue* value);
 const NumericStyleValue* NumericOf(const StyleValue* value);
@@ -191,16 +188,9 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
                            const runtime_base::LayerRecord* from);
 
 // property_appliers_variables.cc
-// Substitutes every var(--name[, fallback]) of `text` plainly: the custom property's text, else
-// the fallback (itself substituted), else the whole value fails. `depth` bounds fallbacks that
-// nest references.
-bool SubstituteReferences(const ComputedStyle& style, const std::string& text, int depth,
-                          std::string* out);
-std::string Trimmed(const std::string& text);
-const StyleValue* CssWideValueForText(const std::string& text);
-RefString TextOf(const std::string& utf8);
+// The longhand value of `id` from a value with references or a pending substitution.
 const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
-                                       const ComputedStyle& style);
+                                       StyleResolutionState& state);
 void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_fonts.cc: the font fields the font assembly merges.

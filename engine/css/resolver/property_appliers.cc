@@ -1568,7 +1568,7 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   StyleValueClass value_class = value->value_class();
   if (property != kPropertyVariable && (value_class == StyleValueClass::kVariableReference ||
                                         value_class == StyleValueClass::kPendingSubstitution)) {
-    const StyleValue* resolved = ResolveVariableValue(property, value, *state.style());
+    const StyleValue* resolved = ResolveVariableValue(property, value, state);
     ApplyProperty(property, state, resolved);
     if (!IsInheritedProperty(property))
       SetStyleFlag(state.style(), kNonInheritedVariableUseFlag, true);

@@ -1,13 +1,14 @@
 // ApplyProperty: applies one declared value of a property to the style being built in a
-// resolution state. It substitutes var() references (plainly: a custom property's token text,
-// else the fallback, else unset), turns the CSS-wide keywords into initial and inherit requests,
+// resolution state. It substitutes var() references against the style's resolved custom
+// properties (a value that fails to substitute or parse is unset), turns the CSS-wide keywords into initial and inherit requests,
 // skips properties the current link mode must not touch, then calls the property's applier from
 // the dispatch table over ids 3-421 (ids without an applier are recorded as no-ops).
 //
 //   ApplyProperty(kPropertyMarginTop, state, value);   // the box group's top margin
 //
-// Id 2 is the custom property: its token text is stored under its name in the style's custom
-// property table. Main thread only.
+// Id 2 is the custom property: a value is kept in the state until the cascade resolves every
+// custom property's references together (CustomPropertyResolver); inherit, initial and unset
+// write the style's custom property table at once. Main thread only.
 
 #ifndef ENGINE_CSS_RESOLVER_PROPERTY_APPLIERS_H_
 #define ENGINE_CSS_RESOLVER_PROPERTY_APPLIERS_H_

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
@@ -236,18 +237,22 @@ MatchedStyleCacheInfo LookUpMatchedStyleCache(MatchedStyleCache* cache, StyleRes
   return info;
 }
 
-// Custom properties over the author entries, normal then important, and once more when named
-// property sets brought further custom properties in.
+// Custom properties over the author entries, normal then important, then their references
+// resolved against the whole set; once more when named property sets brought further custom
+// properties in.
 void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
                                const MatchedDeclarationList& list, bool inherited_only) {
   MatchedDeclarationRange author = list.AuthorRange();
+  DropNonInheritedRegisteredProperties(state);
   cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
   cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+  ResolveCustomPropertyReferences(state);
   size_t before = state.named_property_sets().size();
   CollectNamedPropertySets(state, list, author);
   if (state.named_property_sets().size() != before) {
     cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
     cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+    ResolveCustomPropertyReferences(state);
   }
 }
 

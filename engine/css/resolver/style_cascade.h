@@ -1,7 +1,7 @@
 // The cascade: applies a matched declaration list to the style being built, by application
 // order. Later applications overwrite earlier ones, so the passes encode origin, importance,
 // scope and property priority:
-//   custom properties (author entries, normal then important);
+//   custom properties (author entries, normal then important), then their references resolved;
 //   the animation and transition properties (3-14), normal then important;
 //   the font and writing properties (15-36): normal over every entry, important over the author
 //   scopes from the last to the first, then important over the default origin; the font is built;

@@ -4,6 +4,7 @@
 
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
@@ -52,6 +53,8 @@ PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* elem
   state.SetStyle(ComputedStyle::CreateCopy(base_style));
   if (value != nullptr) {
     ApplyProperty(property, state, value);
+    // A custom property's value waits in the state until references resolve.
+    if (property == kPropertyVariable) ResolveCustomPropertyReferences(state);
     state.UpdateFont();
   }
   return PropertyValueSnapshot(property, state.TakeStyle());

@@ -1,5 +1,6 @@
 #include "engine/css/resolver/style_resolution_state.h"
 
+#include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -101,6 +102,20 @@ void StyleResolutionState::UpdateFont() {
                                    : runtime_base::kDefaultFontSize;
   conversion_.font = &style_->FontDescription();
   conversion_.zoom = style_->EffectiveZoom();
+}
+
+CustomPropertyResolver& StyleResolutionState::custom_property_resolver() {
+  if (!custom_property_resolver_) {
+    custom_property_resolver_ = std::make_unique<CustomPropertyResolver>(*this);
+  }
+  return *custom_property_resolver_;
+}
+
+void StyleResolutionState::DiscardCustomPropertyResolver() { custom_property_resolver_.reset(); }
+
+CustomPropertyResolver& StyleResolutionState::ResetCustomPropertyResolver() {
+  custom_property_resolver_ = std::make_unique<CustomPropertyResolver>(*this);
+  return *custom_property_resolver_;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // StyleResolutionState: the short-lived record one resolution builds a style in: the element and
 // its parents, the style being built and the parent styles (one reference each), the length
 // conversion data every length applier reads, the font assembly, the named property sets and the
-// link-mode flags the cascade passes share.
+// link-mode flags the cascade passes share, and the custom property resolution of the style.
 //
 //   StyleResolutionState state(document, element, parent_style, layout_parent_style);
 //   state.SetStyle(StyleResolutionEngine::CreateInheritingStyle(*state.parent_style()));
@@ -28,10 +28,15 @@
 
 namespace engine {
 
+class CustomPropertyResolver;
 class Document;
 class Element;
+class TokenSequenceData;
 class Node;
 using runtime_base::ComputedStyle;
+
+// The longhand values one shorthand value with references parsed into, by property id.
+using PropertyIdValueMap = std::map<int32_t, const StyleValue*>;
 
 // Link states of an element: not inside a link, inside an unvisited one, inside a visited one.
 inline constexpr int32_t kNotInsideLink = 0;
@@ -119,6 +124,21 @@ class StyleResolutionState {
   // Declaration blocks that named-set references (property id 1) apply, by custom property name.
   std::map<std::string, const PropertySet*>& named_property_sets() { return named_sets_; }
 
+  // The custom properties the cascade declared on this element and that still await resolution,
+  // by name (the records stay owned by their declarations, which outlive the state).
+  std::map<std::string, const TokenSequenceData*>& declared_custom_properties() {
+    return declared_custom_properties_;
+  }
+  // The resolver of the style's custom properties, made on first use; Reset makes a new one and
+  // Discard drops it (the values the old one resolved are forgotten).
+  CustomPropertyResolver& custom_property_resolver();
+  CustomPropertyResolver& ResetCustomPropertyResolver();
+  void DiscardCustomPropertyResolver();
+  // The longhands each shorthand value with references (class 37) gave, parsed once per state.
+  std::map<const StyleValue*, PropertyIdValueMap>& pending_substitution_cache() {
+    return pending_substitutions_;
+  }
+
  private:
   void RebuildConversionData();
 
@@ -132,6 +152,9 @@ class StyleResolutionState {
   AnimationUpdate animation_update_;
   FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;
+  std::map<std::string, const TokenSequenceData*> declared_custom_properties_;
+  std::unique_ptr<CustomPropertyResolver> custom_property_resolver_;
+  std::map<const StyleValue*, PropertyIdValueMap> pending_substitutions_;
   std::unique_ptr<DefaultBorderAndBackground> snapshot_;
   bool apply_to_regular_ = true;
   bool apply_to_visited_ = false;

@@ -1,0 +1,128 @@
+// CustomPropertyResolver: resolves the var() references (and named-set references) of the custom
+// properties an element declares against the element's own computed custom properties, whatever
+// the order of the declarations, and substitutes them into standard properties.
+//
+//   ApplyProperty(kPropertyVariable, state, declaration);  // kept unresolved in the state
+//   ResolveCustomPropertyReferences(state);                 // the style's table is now resolved
+//   const StyleValue* width = SubstituteValueReferences(state, kPropertyWidth, value);
+//
+// A custom property on a reference cycle (through its value or its fallbacks) is invalid at
+// computed-value time: it has no entry in the table, references to it take their fallbacks, and
+// a standard property whose substitution fails (or whose substituted tokens do not parse) takes
+// the unset keyword. A registered property takes its registered initial value when it has no
+// value or its value does not match its syntax; a registered property that does not inherit never
+// takes its parent's value unless it is inherited explicitly.
+//
+// The resolver lives in its resolution state and holds one reference to each record it resolved;
+// records of other styles are never kept. Main thread only.
+
+#ifndef ENGINE_CSS_RESOLVER_CUSTOM_PROPERTY_RESOLVER_H_
+#define ENGINE_CSS_RESOLVER_CUSTOM_PROPERTY_RESOLVER_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/css/parser/style_token.h"
+#include "engine/css/parser/style_token_range.h"
+
+namespace engine {
+
+class PropertyRegistration;
+class PropertyRegistry;
+class StyleResolutionState;
+class StyleValue;
+class TokenSequenceData;
+
+// The longest chain of custom properties that refer to one another (and the deepest nesting of
+// fallbacks) one resolution follows; past it the reference is treated as invalid, so page text
+// cannot exhaust the thread's stack.
+inline constexpr size_t kMaximumReferenceDepth = 1024;
+// The most tokens one substitution may produce: values that reference each other repeatedly grow
+// exponentially, and past the limit the value is invalid instead of exhausting memory.
+inline constexpr size_t kMaximumSubstitutedTokens = 1 << 16;
+
+class CustomPropertyResolver {
+ public:
+  explicit CustomPropertyResolver(StyleResolutionState& state);
+  ~CustomPropertyResolver();
+  CustomPropertyResolver(const CustomPropertyResolver&) = delete;
+  CustomPropertyResolver& operator=(const CustomPropertyResolver&) = delete;
+
+  // The tokens a substitution builds, with the places where substituted values were joined to
+  // their neighbours (serialising puts an empty comment there when the two would run together).
+  struct TokenBuilder {
+    std::vector<StyleToken> tokens;
+    std::vector<size_t> joins;
+  };
+
+  // Resolves every custom property the cascade left unresolved in the state and writes the
+  // results (or their removal) to the style's custom property table.
+  void ResolveDeclared();
+  // The resolved value of `name`: declared on this element, else from the style's table, else a
+  // registered initial value; null when the name has no valid value. The record stays owned by
+  // the resolver.
+  const TokenSequenceData* ResolveCustomPropertyEntry(const std::string& name);
+  // Appends the range to `out` with every reference replaced; false when a reference without a
+  // fallback has no value (substitution still walks the rest, so cycles are all found).
+  bool SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out);
+
+  // The text of resolved tokens, with an empty comment at each join where the two tokens would
+  // otherwise read back as one.
+  static std::string Serialize(const TokenBuilder& builder);
+
+ private:
+  bool ResolveReferenceFunction(StyleTokenRange contents, TokenBuilder* out);
+  void ResolveNamedSetReference(StyleTokenRange& range, TokenBuilder* out);
+  // Appends the tokens of a resolved record, marking both ends as joins.
+  bool AppendResolved(const TokenSequenceData& data, TokenBuilder* out);
+  const TokenSequenceData* ResolveDeclaredValue(const std::string& name,
+                                                const TokenSequenceData& declared,
+                                                const PropertyRegistration* registration);
+  const TokenSequenceData* InitialValueOf(const PropertyRegistration* registration);
+  const TokenSequenceData* FromTable(const std::string& name);
+  const PropertyRegistration* RegistrationOf(const std::string& name) const;
+  // Keeps `data` (one reference moves in, may be null) as the resolved value of `name`.
+  const TokenSequenceData* Keep(const std::string& name, TokenSequenceData* data);
+  void WriteToTable(const std::string& name, const std::string* text);
+
+  StyleResolutionState& state_;
+  const PropertyRegistry* registry_ = nullptr;
+  // The names being resolved, outermost first.
+  std::vector<std::string> resolving_;
+  // The names found to be on a reference cycle while they were being resolved.
+  std::set<std::string> in_cycle_;
+  // Resolved values by name (null: no valid value); one reference each.
+  std::map<std::string, TokenSequenceData*> resolved_;
+  size_t fallback_depth_ = 0;
+};
+
+// The registration of custom property `name` in the state's document, or null.
+const PropertyRegistration* CustomPropertyRegistration(const StyleResolutionState& state,
+                                                       const std::string& name);
+// Removes from the style being built the registered properties that do not inherit (the style
+// took them from its parent's table). Called before the custom property declarations apply.
+void DropNonInheritedRegisteredProperties(StyleResolutionState& state);
+
+// Resolves every custom property of the style being built (after the cascade's custom property
+// passes, before any standard property reads them). Replaces the state's resolver.
+void ResolveCustomPropertyReferences(StyleResolutionState& state);
+
+// The value of longhand `id` from a value with references (class 35): the substituted tokens
+// parsed as one value of `id`, or the pooled unset value when substitution or parsing fails.
+const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,
+                                            const StyleValue* value);
+
+// The value of longhand `id` from its shorthand's value with references (class 37). The
+// shorthand's tokens are substituted and parsed once per state; every longhand of it then reads
+// the state's cache. The pooled unset value when the shorthand does not parse.
+const StyleValue* ResolvePendingSubstitution(StyleResolutionState& state, int32_t id,
+                                             const StyleValue* pending);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_CUSTOM_PROPERTY_RESOLVER_H_

@@ -1,0 +1,116 @@
+// Custom properties in a shown page: var() references resolve against the element's own and
+// inherited custom properties whatever the declaration order, the computed values scripts read
+// are the resolved ones, and the lengths they carry lay out.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class CustomPropertyFrameTest : public RenderedFrameTest {
+ protected:
+  void Show(const std::string& style, const std::string& body) {
+    ShowPage(
+        "<!doctype html><style>body{margin:0;font-size:10px;line-height:10px}"
+        "html,body,div{display:block}" +
+        style + "</style>" + body);
+    Update();
+  }
+  void Update() {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  // The element's box as "x,y wxh".
+  std::string Box(const char* id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id));
+    if (element == nullptr) return "(no element)";
+    auto* box = static_cast<BoxLayoutNode*>(element->GetLayoutBox());
+    if (box == nullptr) return "(no box)";
+    std::ostringstream out;
+    out << box->FrameRect().x().ToFloat() << "," << box->FrameRect().y().ToFloat() << " "
+        << box->FrameRect().width().ToFloat() << "x" << box->FrameRect().height().ToFloat();
+    return out.str();
+  }
+};
+
+TEST_F(CustomPropertyFrameTest, ReferencesResolveInAnyOrderAndDriveLayout) {
+  Show(
+      // The root declares its reference before the value it refers to.
+      ":root{--w: var(--half); --half: 150px}"
+      "#outer{color: rgb(0, 128, 0); --gap: 6px}"
+      // A shorthand whose reference is declared after it, a self-referring property whose
+      // fallback a height takes, and an inherited gap in a fallback.
+      "#a{width: var(--w); margin: var(--m); --m: 0 var(--missing, var(--gap));"
+      " --loop: var(--loop); height: var(--loop, 20px)}"
+      // A cycle of two: the width falls back to auto and the inherited colour is inherited.
+      "#b{--x: var(--y); --y: var(--x); width: var(--x); color: var(--y); height: 10px}"
+      // A three-cycle with a bystander resolved after the cycle is found.
+      "#c{--p: var(--q); --q: var(--r) var(--s); --r: var(--p); --s: 4px;"
+      " width: calc(var(--s) * 10); height: var(--p, 5px)}",
+      "<div id=outer><div id=a></div><div id=b></div><div id=c></div></div>");
+  EXPECT_EQ(Box("a"), "6,0 150x20");
+  EXPECT_EQ(Box("b"), "0,20 800x10");
+  EXPECT_EQ(Box("c"), "0,30 40x5");
+  EXPECT_EQ(Run("const a = getComputedStyle(document.getElementById('a'));"
+                "[a.getPropertyValue('--w'), a.getPropertyValue('--m'), a.width, a.marginLeft,"
+                " a.marginRight, JSON.stringify(a.getPropertyValue('--loop'))].join('|')"),
+            "150px|0 6px|150px|6px|6px|\"\"");
+  EXPECT_EQ(Run("const b = getComputedStyle(document.getElementById('b'));"
+                "[JSON.stringify(b.getPropertyValue('--x')), JSON.stringify(b.getPropertyValue("
+                "'--y')), b.width, b.color, b.getPropertyValue('--gap')].join('|')"),
+            "\"\"|\"\"|auto|rgb(0, 128, 0)|6px");
+  EXPECT_EQ(Run("const c = getComputedStyle(document.getElementById('c'));"
+                "['--p', '--q', '--r', '--s'].map(n => JSON.stringify(c.getPropertyValue(n)))"
+                ".join('|')"),
+            "\"\"|\"\"|\"\"|\"4px\"");
+}
+
+TEST_F(CustomPropertyFrameTest, AScriptChangeReResolvesTheReferences) {
+  Show("#a{width: var(--w, 10px); height: 10px}", "<div id=a></div>");
+  EXPECT_EQ(Box("a"), "0,0 10x10");
+  // The inline style declares the reference first and its value second.
+  EXPECT_EQ(Run("const a = document.getElementById('a');"
+                "a.style.setProperty('--w', 'var(--base)');"
+                "a.style.setProperty('--base', '70px');"
+                "getComputedStyle(a).width"),
+            "70px");
+  Update();
+  EXPECT_EQ(Box("a"), "0,0 70x10");
+}
+
+TEST_F(CustomPropertyFrameTest, RegisteredPropertiesTakeTheirInitialValueAndInheritAsRegistered) {
+  Show("", "<div id=p><div id=c></div><div id=u></div><div id=i></div></div><div id=bad></div>");
+  EXPECT_EQ(Run("CSS.registerProperty({name: '--len', syntax: '<length>', inherits: false,"
+                " initialValue: '3px'});"
+                "CSS.registerProperty({name: '--shared', syntax: '<length>', inherits: true,"
+                " initialValue: '1px'});"
+                "const p = document.getElementById('p');"
+                "const c = document.getElementById('c');"
+                "const bad = document.getElementById('bad');"
+                "const u = document.getElementById('u');"
+                "const i = document.getElementById('i');"
+                "p.style.cssText = '--len: 5px; --shared: 8px';"
+                "c.style.cssText = 'width: var(--len); height: var(--shared)';"
+                "bad.style.cssText = '--len: red; width: var(--len)';"
+                // unset on a property that does not inherit is its initial value.
+                "u.style.cssText = '--len: unset; --shared: unset';"
+                "i.style.cssText = '--len: inherit';"
+                "const cs = e => getComputedStyle(e);"
+                "[cs(p).getPropertyValue('--len'), cs(c).getPropertyValue('--len'),"
+                " cs(c).getPropertyValue('--shared'), cs(c).width, cs(c).height,"
+                " cs(bad).getPropertyValue('--len'), cs(bad).width,"
+                " cs(u).getPropertyValue('--len'), cs(u).getPropertyValue('--shared'),"
+                " cs(i).getPropertyValue('--len')].join('|')"),
+            "5px|3px|8px|3px|8px|3px|3px|3px|8px|5px");
+}
+
+}  // namespace
+}  // namespace engine
