@@ -19,6 +19,7 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/list_style_text.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_difference.h"
@@ -524,8 +525,12 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
     }
     case runtime_base::ContentItem::kCounter:
     case runtime_base::ContentItem::kQuote: {
-      // The text comes with the next walk over the document's counters and quotes.
-      auto* node = new TextLayoutNode(&element, std::u16string());
+      // The text comes with the next walk over the document's counters and quotes, before
+      // layout. Until then a counter shows a value of its style (none shows nothing), so that a
+      // first letter looking for its text finds it here and the walk cuts it again.
+      auto* node = new TextLayoutNode(&element, item.kind == runtime_base::ContentItem::kCounter
+                                                    ? ListStyleText(1, item.list_style)
+                                                    : std::u16string());
       node->SetStyle(style);
       node->set_content_item(static_cast<int32_t>(index));
       MarkGeneratedContentDirty(*node, true);

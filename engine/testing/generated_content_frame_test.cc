@@ -458,5 +458,19 @@ TEST_F(GeneratedContentFrameTest, ContentCountersAndQuotesReadBackAsComputedValu
   }
 }
 
+
+TEST_F(GeneratedContentFrameTest, AFirstLetterIsCutFromTheCounterText) {
+  Show("ol{display:block; counter-reset:item 11} li{display:block}"
+       " li::before{counter-increment:item; content:counter(item, upper-roman) '. '}"
+       " li::first-letter{color:red}",
+       "<ol><li id=a>a</li></ol>");
+  EXPECT_NE(Dump("a").find("  InlineLayoutBox <pseudo:before>\n"
+                           "    InlineLayoutBox <pseudo:first-letter>\n"
+                           "      TextLayoutNode \"X\"\n"
+                           "    TextLayoutNode \"II\"\n"),
+            std::string::npos)
+      << Dump("a");
+}
+
 }  // namespace
 }  // namespace engine
