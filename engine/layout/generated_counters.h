@@ -1,17 +1,25 @@
-// The texts of counter(), counters() and quote items of generated content: the values the named
-// counter has at the pseudo-element, after the resets and increments of every element and
-// pseudo-element before it in tree order that are in its scope; and the quotation mark the quote
-// depth reached there gives.
+// The texts of counter(), counters() and quote items of generated content, brought up to date in
+// one walk over the document: the values each named counter has at every before and after
+// pseudo-element, after the resets, sets and increments of every element and pseudo-element
+// before it in flat-tree order whose scope holds it; and the quotation mark the quote depth
+// reached there gives.
 //
-//   std::u16string text = GeneratedCounterText(*before, *before_style, item);   // u"3"
+//   GeneratedContentPassCounts counts = UpdateGeneratedCountersAndQuotes(*layout_view);
 //
 // A reset starts a new counter whose scope is the element's following siblings and all their
-// descendants, and its own; an increment of a counter not in scope starts one at the element.
-// Main thread; walks the document each time (FIXME: a document of many counter items walks it
-// once per item).
+// descendants, and its own (one among siblings replaces the counter a former sibling started);
+// an increment or a read of a counter not in scope starts one at 0 at the element. Elements that
+// are not rendered (no box and no kept style) neither count nor hold counted content.
+// Each walk visits every rendered element and pseudo-element once, keeping the counters' values
+// on a stack per name, so a list of n counted items costs time linear in n. The layout view asks
+// for a walk when a counter or quote box is made and, once it has any, after changes of boxes or
+// styles (MarkGeneratedContentDirty); the walk runs after the style update and before layout.
+// Main thread.
 
 #ifndef ENGINE_LAYOUT_GENERATED_COUNTERS_H_
 #define ENGINE_LAYOUT_GENERATED_COUNTERS_H_
+
+#include <stdint.h>
 
 #include <string>
 
@@ -20,18 +28,28 @@
 
 namespace engine {
 
-class Element;
+class LayoutNode;
+class LayoutView;
 
-// `pseudo` is a before or after pseudo-element styled by `style`. Values are written in decimal
-// (FIXME: other list styles), "none" writes nothing.
-std::u16string GeneratedCounterText(Element& pseudo, const runtime_base::ComputedStyle& style,
-                                    const runtime_base::ContentItem& item);
-// The text of quote item `index` of the content of `pseudo` (styled by `style`): the style's
-// quotes (by default curly double, then single quotation marks) at the depth the quote items
-// before it in tree order reached, the deepest pair repeating; a close quote at depth 0 and the
-// no-quote items write nothing but still move the depth (never below 0).
-std::u16string GeneratedQuoteText(Element& pseudo, const runtime_base::ComputedStyle& style,
-                                  uint32_t index);
+struct GeneratedContentPassCounts {
+  // Elements and pseudo-elements walked.
+  uint64_t nodes_visited = 0;
+  // Counter and quote boxes found, and those whose text changed.
+  uint64_t generated_boxes = 0;
+  uint64_t texts_changed = 0;
+};
+
+// One walk over the view's document, setting the text of every counter and quote box. Clears the
+// view's dirty mark, and its note of holding counters when none was found.
+GeneratedContentPassCounts UpdateGeneratedCountersAndQuotes(LayoutView& view);
+
+// Runs the walk when `view` is marked for one.
+void UpdateGeneratedContentIfDirty(LayoutView& view);
+
+// Marks the view of `node`'s document for a walk when it holds counter or quote boxes (a box or
+// style change may move their values). `made_generated_box`: `node` is a new counter or quote box,
+// which makes the view hold some.
+void MarkGeneratedContentDirty(const LayoutNode& node, bool made_generated_box = false);
 
 }  // namespace engine
 

@@ -19,6 +19,7 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/list_style_text.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_difference.h"
@@ -177,7 +178,16 @@ void LayoutDomHooks::SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) 
 
 bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout(); }
 
-void LayoutDomHooks::DestroyLayoutNode(LayoutNode* layout_node) { RemoveAndDestroy(layout_node); }
+void LayoutDomHooks::DestroyLayoutNode(LayoutNode* layout_node) {
+  MarkGeneratedContentDirty(*layout_node);
+  RemoveAndDestroy(layout_node);
+}
+
+void LayoutDomHooks::DidUpdateStyle(LayoutNode* view) {
+  if (view != nullptr && view->IsLayoutView()) {
+    UpdateGeneratedContentIfDirty(*static_cast<LayoutView*>(view));
+  }
+}
 
 void LayoutDomHooks::DestroyLayoutView(Document& document, LayoutNode* view) {
   // The nodes let go of their boxes first, then the rest of the tree goes with the view.
@@ -197,8 +207,9 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     // The letter's box stands just before the text it is cut from.
     LayoutNode* source = static_cast<PseudoElement&>(element).text_source();
     if (source == nullptr || !source->IsTextNode() || source->Parent() == nullptr) return nullptr;
-    LayoutNode* box = display == kDisplayInline ? static_cast<LayoutNode*>(new InlineLayoutBox(&element))
-                                                : new BlockFlowBox(&element);
+    LayoutNode* box = display == kDisplayInline
+                          ? static_cast<LayoutNode*>(new InlineLayoutBox(&element))
+                          : new BlockFlowBox(&element);
     box->SetStyle(style);
     source->Parent()->AddChild(box, source);
     SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
@@ -211,8 +222,9 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   if (parent == nullptr || !parent->CanHaveChildren()) return nullptr;
   LayoutNode* box = NewBoxFor(element, display);
   box->SetStyle(style);
-  parent->AddChild(box, top_layer ? LayoutTreeNextInTopLayer(&element)
-                                  : InsertionPointIn(parent, element));
+  parent->AddChild(
+      box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
+  MarkGeneratedContentDirty(*box);
   return box;
 }
 
@@ -288,6 +300,15 @@ void LayoutDomHooks::SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* 
   uint32_t difference = with_diff && style != nullptr
                             ? runtime_base::VisualStyleDifference(layout_node->style(), *style)
                             : runtime_base::kStyleDifferenceEverything;
+  // Counter directives, quotes and generated content move counter values and quote depths, or
+  // the texts that show them.
+  const ComputedStyle* old_style = layout_node->style();
+  if (old_style != nullptr && style != nullptr &&
+      (old_style->extra().counters != style->extra().counters ||
+       old_style->extra().content != style->extra().content ||
+       old_style->inherited_extra().quotes != style->inherited_extra().quotes)) {
+    MarkGeneratedContentDirty(*layout_node);
+  }
   layout_node->SetStyleWithDifference(style, difference);
 }
 
@@ -499,16 +520,20 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
       // The text lays out as the pseudo-element's own text, in its style.
       auto* node = new TextLayoutNode(&element, item.text);
       node->SetStyle(style);
+      node->set_content_item(static_cast<int32_t>(index));
       return node;
     }
-    case runtime_base::ContentItem::kCounter: {
-      auto* node = new TextLayoutNode(&element, GeneratedCounterText(element, *style, item));
-      node->SetStyle(style);
-      return node;
-    }
+    case runtime_base::ContentItem::kCounter:
     case runtime_base::ContentItem::kQuote: {
-      auto* node = new TextLayoutNode(&element, GeneratedQuoteText(element, *style, index));
+      // The text comes with the next walk over the document's counters and quotes, before
+      // layout. Until then a counter shows a value of its style (none shows nothing), so that a
+      // first letter looking for its text finds it here and the walk cuts it again.
+      auto* node = new TextLayoutNode(&element, item.kind == runtime_base::ContentItem::kCounter
+                                                    ? ListStyleText(1, item.list_style)
+                                                    : std::u16string());
       node->SetStyle(style);
+      node->set_content_item(static_cast<int32_t>(index));
+      MarkGeneratedContentDirty(*node, true);
       return node;
     }
     case runtime_base::ContentItem::kImage:
@@ -534,26 +559,30 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     }
     return;
   }
-  // The boxes of the generated text as the content now reads: kept when each text item still
-  // has its box in order, else made again.
-  std::vector<const std::u16string*> texts;
-  if (const runtime_base::ContentList* content = style->extra().content.get()) {
-    for (const runtime_base::ContentItem& item : content->items) {
-      if (item.kind == runtime_base::ContentItem::kText) texts.push_back(&item.text);
+  // The boxes of the generated text as the content now reads: kept when every item that makes a
+  // text box still has its box in order (text items with their text; counter and quote boxes
+  // take theirs from the counter walk), else made again.
+  std::vector<uint32_t> boxed;
+  const runtime_base::ContentList* content = style->extra().content.get();
+  if (content != nullptr) {
+    for (uint32_t i = 0; i < content->items.size(); ++i) {
+      if (content->items[i].kind != runtime_base::ContentItem::kImage) boxed.push_back(i);
     }
   }
-  bool same = texts.size() == generated.size();
-  for (size_t i = 0; same && i < texts.size(); ++i) {
-    same = static_cast<TextLayoutNode*>(generated[i])->text() == *texts[i];
+  bool same = boxed.size() == generated.size();
+  for (size_t i = 0; same && i < boxed.size(); ++i) {
+    auto* text = static_cast<TextLayoutNode*>(generated[i]);
+    const runtime_base::ContentItem& item = content->items[boxed[i]];
+    same = text->content_item() == static_cast<int32_t>(boxed[i]) &&
+           (item.kind != runtime_base::ContentItem::kText || text->text() == item.text);
   }
   if (!same) {
     for (LayoutNode* child : generated) {
       pseudo_layout_node->RemoveChild(child);
       LayoutNode::Destroy(child);
     }
-    const uint32_t count = static_cast<uint32_t>(style->extra().content.get() != nullptr
-                                                     ? style->extra().content->items.size()
-                                                     : 0);
+    const uint32_t count = static_cast<uint32_t>(
+        style->extra().content.get() != nullptr ? style->extra().content->items.size() : 0);
     for (uint32_t i = 0; i < count; ++i) {
       LayoutNode* item = CreateContentItemLayoutNode(*static_cast<Element*>(owner), style, i);
       if (item != nullptr) pseudo_layout_node->AddChild(item);

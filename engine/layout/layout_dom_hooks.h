@@ -23,7 +23,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   void SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) override;
   bool NeedsLayoutTreeRebuild(LayoutNode* view) override { return false; }
   void RebuildLayoutTree(Document& document, LayoutNode* view) override {}
-  void DidUpdateStyle(LayoutNode* view) override {}
+  void DidUpdateStyle(LayoutNode* view) override;
   bool NeedsLayout(LayoutNode* view) override;
   void DestroyLayoutNode(LayoutNode* layout_node) override;
   void DestroyLayoutView(Document& document, LayoutNode* view) override;

@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/layout/generated_counters.h"
 
 namespace engine {
 
@@ -58,6 +59,12 @@ void LayoutView::SetPageLogicalHeight(SubpixelLength height) {
   for (LayoutNode* node = this; node != nullptr; node = node->NextInPreOrder(this)) {
     node->SetFlagA(kNeedsSelfLayout);
   }
+}
+
+void LayoutView::Layout() {
+  // A box made or removed outside a style update may have moved counter values.
+  UpdateGeneratedContentIfDirty(*this);
+  BlockFlowBox::Layout();
 }
 
 void LayoutView::UpdateLogicalWidth() {

@@ -76,6 +76,19 @@ class LayoutView final : public BlockFlowBox {
     if (dirty) has_annotated_regions_ = true;
   }
 
+  // Generated counters and quotes (generated_counters.h): whether the tree has held counter or
+  // quote boxes since the last walk that found none, whether their texts wait for a walk, and the
+  // elements and pseudo-elements all walks visited.
+  bool has_generated_counters() const { return has_generated_counters_; }
+  void set_has_generated_counters(bool has) { has_generated_counters_ = has; }
+  bool generated_content_dirty() const { return generated_content_dirty_; }
+  void set_generated_content_dirty(bool dirty) { generated_content_dirty_ = dirty; }
+  uint64_t generated_content_visits() const { return generated_content_visits_; }
+  void add_generated_content_visits(uint64_t visits) { generated_content_visits_ += visits; }
+
+  // Counter and quote texts still waiting for a walk are brought up to date first.
+  void Layout() override;
+
   // The state of the innermost content pass running in this view; null outside layout.
   const LayoutPassState* current_layout_pass_state() const { return current_layout_pass_state_; }
 
@@ -91,6 +104,9 @@ class LayoutView final : public BlockFlowBox {
   SubpixelLength page_logical_height_;
   bool has_annotated_regions_ = false;
   bool annotated_regions_dirty_ = false;
+  bool has_generated_counters_ = false;
+  bool generated_content_dirty_ = false;
+  uint64_t generated_content_visits_ = 0;
 };
 
 }  // namespace engine

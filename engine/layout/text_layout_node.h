@@ -27,12 +27,17 @@ class TextLayoutNode final : public LayoutNode {
   // node then shows the rest.
   uint32_t first_letter_taken() const { return first_letter_taken_; }
   void set_first_letter_taken(uint32_t taken) { first_letter_taken_ = taken; }
+  // For the text of a pseudo-element's generated content: the index of the content item it shows
+  // (-1: the text of a text node or of a first letter).
+  int32_t content_item() const { return content_item_; }
+  void set_content_item(int32_t index) { content_item_ = index; }
 
   runtime_base::LayoutTextRecord* layout_text() override { return &record_; }
 
  private:
   runtime_base::LayoutTextRecord record_;
   uint32_t first_letter_taken_ = 0;
+  int32_t content_item_ = -1;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
+#include "engine/layout/layout_view.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -290,6 +291,185 @@ TEST_F(GeneratedContentFrameTest, ChangedContentReplacesTheGeneratedText) {
   EXPECT_NE(Dump("p").find("  InlineLayoutBox <pseudo:before>\n    TextLayoutNode \"one\"\n"),
             std::string::npos)
       << Dump("p");
+}
+
+// The generated text boxes below a pseudo-element's box, one line each.
+std::string PseudoTexts(Element* element, int32_t kind) {
+  PseudoElement* pseudo = element != nullptr ? element->GetPseudoElement(kind) : nullptr;
+  if (pseudo == nullptr || pseudo->GetLayoutNode() == nullptr) return "(none)";
+  std::string dump = DumpLayoutTree(*pseudo->GetLayoutNode());
+  return dump.substr(dump.find('\n') + 1);
+}
+
+TEST_F(GeneratedContentFrameTest, CountersWriteTheirListStyles) {
+  Show(
+      "ol{display:block; counter-reset:item} li{display:block}"
+      " li::before{counter-increment:item; content:counter(item, upper-roman) '. '}"
+      " ol ol li::before{content:counters(item, '-', lower-alpha) ' '}"
+      " #big{counter-reset:item 3997}"
+      " #lz::after{content:counter(item, decimal-leading-zero) counter(item, lower-greek)}",
+      "<ol><li id=a>a</li><li id=b>b<ol><li id=c>c</li><li id=d>d</li></ol></li>"
+      "<li id=e>e</li></ol>"
+      "<ol id=big><li id=f>f</li><li id=g>g</li><li id=h>h</li></ol>"
+      "<ol><li id=lz>x</li></ol>");
+  struct Case {
+    const char* id;
+    const char* texts;
+  } cases[] = {
+      {"a", "  TextLayoutNode \"I\"\n  TextLayoutNode \". \"\n"},
+      {"b", "  TextLayoutNode \"II\"\n  TextLayoutNode \". \"\n"},
+      // Nested counters joined by the separator, each in the list style.
+      {"c", "  TextLayoutNode \"b-a\"\n  TextLayoutNode \" \"\n"},
+      {"d", "  TextLayoutNode \"b-b\"\n  TextLayoutNode \" \"\n"},
+      {"e", "  TextLayoutNode \"III\"\n  TextLayoutNode \". \"\n"},
+      // Roman ends at 3999; past it the value is written in decimal.
+      {"f", "  TextLayoutNode \"MMMCMXCVIII\"\n  TextLayoutNode \". \"\n"},
+      {"g", "  TextLayoutNode \"MMMCMXCIX\"\n  TextLayoutNode \". \"\n"},
+      {"h", "  TextLayoutNode \"4000\"\n  TextLayoutNode \". \"\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.id);
+    EXPECT_EQ(PseudoTexts(ById(test.id), kPseudoBefore), test.texts);
+  }
+  EXPECT_EQ(PseudoTexts(ById("lz"), kPseudoAfter),
+            "  TextLayoutNode \"01\"\n  TextLayoutNode \"\u03B1\"\n");
+  // The page lays the numbers out: "III. e" is six squares of 10px.
+  EXPECT_NE(Dump("e").find("TextBox \"III\" rect=0,0 1920x640"), std::string::npos) << Dump("e");
+}
+
+TEST_F(GeneratedContentFrameTest, NumbersFollowInsertedAndRemovedItems) {
+  Show(
+      "ol{display:block; counter-reset:item} li{display:block}"
+      " li::before{counter-increment:item; content:counter(item, lower-roman)}",
+      "<ol id=list><li id=a>a</li><li id=b>b</li><li id=c>c</li></ol>");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"iii\"\n");
+  // An item put first moves every later number.
+  Run("var list = document.getElementById('list');"
+      "var li = document.createElement('li'); li.id = 'n';"
+      "list.insertBefore(li, list.firstChild)");
+  Update();
+  EXPECT_EQ(PseudoTexts(ById("n"), kPseudoBefore), "  TextLayoutNode \"i\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"iv\"\n");
+  // Removed, and hidden items count no more.
+  Run("document.getElementById('list').removeChild(document.getElementById('n'));"
+      "document.getElementById('a').style.display = 'none'");
+  Update();
+  EXPECT_EQ(PseudoTexts(ById("b"), kPseudoBefore), "  TextLayoutNode \"i\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"ii\"\n");
+  // A changed list style rewrites the text of the same boxes.
+  Run("document.styleSheets[0].insertRule("
+      "'li::before{content:counter(item, upper-alpha)}',"
+      "document.styleSheets[0].cssRules.length)");
+  Update();
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"B\"\n");
+}
+
+TEST_F(GeneratedContentFrameTest, ALongNumberedListIsCountedInOneWalk) {
+  constexpr int kItems = 10000;
+  std::string items;
+  for (int i = 0; i < kItems; ++i) items += "<li>x</li>";
+  Show(
+      "ol{display:block; counter-reset:item} li{display:block}"
+      " li::before{counter-increment:item; content:counter(item) ' '}",
+      "<ol id=list>" + items + "</ol>");
+  auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+  ASSERT_NE(view, nullptr);
+  Element* list = ById("list");
+  ASSERT_NE(list, nullptr);
+  Element* last = static_cast<Element*>(list->lastChild());
+  EXPECT_EQ(PseudoTexts(last, kPseudoBefore),
+            "  TextLayoutNode \"10000\"\n  TextLayoutNode \" \"\n");
+  // One more item renumbers the list in a single walk: each element and pseudo-element once,
+  // not a walk up to every counter (which would visit about 10,000 x 10,000 / 2 nodes).
+  const uint64_t before = view->generated_content_visits();
+  Run("var list = document.getElementById('list');"
+      "list.insertBefore(document.createElement('li'), list.firstChild)");
+  Update();
+  const uint64_t walked = view->generated_content_visits() - before;
+  EXPECT_GE(walked, 2u * (kItems + 1));
+  EXPECT_LT(walked, 2u * (kItems + 1) + 50);
+  EXPECT_EQ(PseudoTexts(last, kPseudoBefore),
+            "  TextLayoutNode \"10001\"\n  TextLayoutNode \" \"\n");
+  // A page without counters or quotes never walks.
+  const uint64_t settled = view->generated_content_visits();
+  Run("var list = document.getElementById('list'); list.parentNode.removeChild(list)");
+  Update();
+  Run("document.body.appendChild(document.createElement('p'))");
+  Update();
+  Run("document.body.appendChild(document.createElement('p'))");
+  Update();
+  EXPECT_FALSE(view->has_generated_counters());
+  EXPECT_LT(view->generated_content_visits() - settled, 50u);
+}
+
+TEST_F(GeneratedContentFrameTest, NoQuoteKindsMoveTheDepthWithoutText) {
+  Show(
+      "q{display:inline} q::before{content:open-quote} q::after{content:close-quote}"
+      " .skip::before{content:no-open-quote 'a'} .skip::after{content:no-close-quote}",
+      "<p><q class=skip id=a>a<q id=b>b</q></q><q id=c>c</q></p>");
+  struct Case {
+    const char* id;
+    int32_t kind;
+    const char* texts;
+  } cases[] = {
+      {"a", kPseudoBefore, "  TextLayoutNode \"\"\n  TextLayoutNode \"a\"\n"},
+      // One level in already: the inner marks.
+      {"b", kPseudoBefore, "  TextLayoutNode \"\u2018\"\n"},
+      {"b", kPseudoAfter, "  TextLayoutNode \"\u2019\"\n"},
+      {"a", kPseudoAfter, "  TextLayoutNode \"\"\n"},
+      // Back at the outside.
+      {"c", kPseudoBefore, "  TextLayoutNode \"\u201C\"\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.id) + (test.kind == kPseudoBefore ? "::before" : "::after"));
+    EXPECT_EQ(PseudoTexts(ById(test.id), test.kind), test.texts);
+  }
+}
+
+TEST_F(GeneratedContentFrameTest, ContentCountersAndQuotesReadBackAsComputedValues) {
+  Show(
+      "ol{display:block; counter-reset:item 2 other} li{display:block; counter-increment:item -1}"
+      " li::before{content:counter(item, upper-roman) '. ' counters(item, '.') open-quote"
+      " no-open-quote close-quote no-close-quote}"
+      " li::after{content:counters(item, '/', lower-greek)}"
+      " #q{quotes:'<' '>' '[' ']'} #n{quotes:none; content:none}",
+      "<ol id=o><li id=l>a</li></ol><p id=q>q</p><p id=n>n</p>");
+  struct Case {
+    const char* script;
+    const char* text;
+  } cases[] = {
+      {"getComputedStyle(document.getElementById('l'), '::before').content",
+       "counter(item, upper-roman) \". \" counters(item, \".\") open-quote no-open-quote "
+       "close-quote "
+       "no-close-quote"},
+      {"getComputedStyle(document.getElementById('l'), '::after').content",
+       "counters(item, \"/\", lower-greek)"},
+      {"getComputedStyle(document.getElementById('l')).content", "normal"},
+      {"getComputedStyle(document.getElementById('n')).content", "none"},
+      {"getComputedStyle(document.getElementById('o')).counterReset", "item 2 other 0"},
+      {"getComputedStyle(document.getElementById('o')).counterIncrement", "none"},
+      {"getComputedStyle(document.getElementById('l')).counterIncrement", "item -1"},
+      {"getComputedStyle(document.getElementById('q')).quotes", "\"<\" \">\" \"[\" \"]\""},
+      {"getComputedStyle(document.getElementById('n')).quotes", "none"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    EXPECT_EQ(Run(test.script), test.text);
+  }
+}
+
+
+TEST_F(GeneratedContentFrameTest, AFirstLetterIsCutFromTheCounterText) {
+  Show("ol{display:block; counter-reset:item 11} li{display:block}"
+       " li::before{counter-increment:item; content:counter(item, upper-roman) '. '}"
+       " li::first-letter{color:red}",
+       "<ol><li id=a>a</li></ol>");
+  EXPECT_NE(Dump("a").find("  InlineLayoutBox <pseudo:before>\n"
+                           "    InlineLayoutBox <pseudo:first-letter>\n"
+                           "      TextLayoutNode \"X\"\n"
+                           "    TextLayoutNode \"II\"\n"),
+            std::string::npos)
+      << Dump("a");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ContentList: the generated content of a computed style (the content property), one item per
-// piece in the order given: text, an image, a counter or a quote; and CounterDirectiveList, the
-// counter resets and increments of a style.
+// piece in the order given: text, an image, a counter or a quote; CounterDirectiveList, the
+// counter resets and increments of a style; and ListStyleKind, the stored list style of a
+// counter item and of list-style-type.
 //
 //   StyleGroupRef<ContentList> content = StyleGroupRef<ContentList>::Create();
 //   ContentList::MutableAccess(&content)->items.push_back(ContentItem::Text(u"> "));
@@ -22,6 +23,68 @@
 
 namespace runtime_base {
 
+// The list styles in their stored order: the list-style-type keywords from disc to
+// katakana-iroha in keyword order, then none.
+enum ListStyleKind : int32_t {
+  kListStyleDisc = 0,
+  kListStyleCircle = 1,
+  kListStyleSquare = 2,
+  kListStyleDecimal = 3,
+  kListStyleDecimalLeadingZero = 4,
+  kListStyleArabicIndic = 5,
+  kListStyleBengali = 6,
+  kListStyleCambodian = 7,
+  kListStyleKhmer = 8,
+  kListStyleDevanagari = 9,
+  kListStyleGujarati = 10,
+  kListStyleGurmukhi = 11,
+  kListStyleKannada = 12,
+  kListStyleLao = 13,
+  kListStyleMalayalam = 14,
+  kListStyleMongolian = 15,
+  kListStyleMyanmar = 16,
+  kListStyleOriya = 17,
+  kListStylePersian = 18,
+  kListStyleUrdu = 19,
+  kListStyleTelugu = 20,
+  kListStyleTibetan = 21,
+  kListStyleThai = 22,
+  kListStyleLowerRoman = 23,
+  kListStyleUpperRoman = 24,
+  kListStyleLowerGreek = 25,
+  kListStyleLowerAlpha = 26,
+  kListStyleLowerLatin = 27,
+  kListStyleUpperAlpha = 28,
+  kListStyleUpperLatin = 29,
+  kListStyleCjkEarthlyBranch = 30,
+  kListStyleCjkHeavenlyStem = 31,
+  kListStyleEthiopicHalehame = 32,
+  kListStyleEthiopicHalehameAm = 33,
+  kListStyleEthiopicHalehameTiEr = 34,
+  kListStyleEthiopicHalehameTiEt = 35,
+  kListStyleHangul = 36,
+  kListStyleHangulConsonant = 37,
+  kListStyleKoreanHangulFormal = 38,
+  kListStyleKoreanHanjaFormal = 39,
+  kListStyleKoreanHanjaInformal = 40,
+  kListStyleHebrew = 41,
+  kListStyleArmenian = 42,
+  kListStyleLowerArmenian = 43,
+  kListStyleUpperArmenian = 44,
+  kListStyleGeorgian = 45,
+  kListStyleCjkIdeographic = 46,
+  kListStyleSimpChineseFormal = 47,
+  kListStyleSimpChineseInformal = 48,
+  kListStyleTradChineseFormal = 49,
+  kListStyleTradChineseInformal = 50,
+  kListStyleHiragana = 51,
+  kListStyleKatakana = 52,
+  kListStyleHiraganaIroha = 53,
+  kListStyleKatakanaIroha = 54,
+  kListStyleNone = 55,
+};
+inline constexpr int32_t kListStyleKindCount = 56;
+
 struct ContentItem {
   enum Kind : int32_t { kText = 0, kImage = 1, kCounter = 2, kQuote = 3 };
   // Quote kinds.
@@ -30,9 +93,10 @@ struct ContentItem {
   Kind kind = kText;
   // The text of a text item; the separator of a counters() item.
   std::u16string text;
-  // The counter's name (UTF-8), and its list style keyword (0: decimal).
+  // The counter's name (UTF-8) and its list style (a ListStyleKind); counter() items keep an
+  // empty separator and no has_separator.
   std::string counter_name;
-  int32_t list_style = 0;
+  int32_t list_style = kListStyleDecimal;
   bool has_separator = false;
   int32_t quote = kOpenQuote;
   const void* image = nullptr;

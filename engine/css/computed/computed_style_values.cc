@@ -1237,6 +1237,90 @@ const StyleValue* FontLocaleValue(const ComputedStyle& style) {
   return MakeStyleValue<StringStyleValue>(text);
 }
 
+const StyleValue* StringValue16(const std::u16string& text) {
+  return MakeStyleValue<StringStyleValue>(
+      MakeRefString16(text.data(), static_cast<uint32_t>(text.size())));
+}
+
+const StyleValue* CounterNameValue(const std::string& name) {
+  RefString text;
+  MakeRefStringFromUtf8(&text, name.data(), name.size());
+  return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
+}
+
+// Generated content: normal without a list, none for an empty one; else one value per item
+// (strings, counter functions, quote keywords; no-open-quote by its name).
+const StyleValue* ContentValue(const ComputedStyle& style) {
+  const runtime_base::ContentList* content = style.extra().content.get();
+  if (content == nullptr) return Keyword(kKeywordNormal);
+  if (content->items.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const runtime_base::ContentItem& item : content->items) {
+    switch (item.kind) {
+      case runtime_base::ContentItem::kText:
+        list->Append(StringValue16(item.text));
+        break;
+      case runtime_base::ContentItem::kCounter: {
+        const int32_t keyword = KeywordFieldFor(kPropertyListStyleType)
+                                    ->KeywordOf(static_cast<uint32_t>(item.list_style));
+        list->Append(CreateCounterValue(CounterNameValue(item.counter_name),
+                                        Keyword(keyword != 0 ? keyword : kKeywordDecimal),
+                                        StringValue16(item.text)));
+        break;
+      }
+      case runtime_base::ContentItem::kQuote:
+        switch (item.quote) {
+          case runtime_base::ContentItem::kCloseQuote:
+            list->Append(Keyword(kKeywordCloseQuote));
+            break;
+          case runtime_base::ContentItem::kNoOpenQuote:
+            list->Append(MakeStyleValue<CustomIdentStyleValue>(InternedString("no-open-quote")));
+            break;
+          case runtime_base::ContentItem::kNoCloseQuote:
+            list->Append(Keyword(kKeywordNoCloseQuote));
+            break;
+          default:
+            list->Append(Keyword(kKeywordOpenQuote));
+            break;
+        }
+        break;
+      case runtime_base::ContentItem::kImage:
+        // FIXME: content images read back once they are kept.
+        break;
+    }
+  }
+  return list;
+}
+
+// counter-reset or counter-increment: each counter the style names for it with its value, none
+// when it names none.
+const StyleValue* CounterDirectivesValue(const ComputedStyle& style, bool reset) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (const runtime_base::CounterDirectiveList* counters = style.extra().counters.get()) {
+    for (const runtime_base::CounterDirective& directive : counters->directives) {
+      if (!(reset ? directive.has_reset : directive.has_increment)) continue;
+      list->Append(CounterNameValue(directive.name));
+      list->Append(
+          Pool().CreateNumeric(reset ? directive.reset : directive.increment, kUnitInteger));
+    }
+  }
+  if (list->size() == 0) return Keyword(kKeywordNone);
+  return list;
+}
+
+// quotes: no value while the style keeps the initial marks, none for no pairs, else the strings.
+const StyleValue* QuotesValue(const ComputedStyle& style) {
+  const runtime_base::QuoteList* quotes = style.inherited_extra().quotes.get();
+  if (quotes == nullptr) return nullptr;
+  if (quotes->pairs.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (const auto& [open, close] : quotes->pairs) {
+    list->Append(StringValue16(open));
+    list->Append(StringValue16(close));
+  }
+  return list;
+}
+
 bool IsKeywordValue(const StyleValue* value, int32_t keyword) {
   return value != nullptr && value->IsA(StyleValueClass::kIdentifier) &&
          To<IdentifierStyleValue>(*value).keyword() == keyword;
@@ -1810,6 +1894,13 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
                  : Pool().CreateNumeric(style.FontDescription().size_adjust, kUnitNumber);
     case kPropertyWebkitLocale:
       return FontLocaleValue(style);
+    case kPropertyContent:
+      return ContentValue(style);
+    case kPropertyCounterIncrement:
+    case kPropertyCounterReset:
+      return CounterDirectivesValue(style, property == kPropertyCounterReset);
+    case kPropertyQuotes:
+      return QuotesValue(style);
     // Shorthands.
     case kPropertyBorderColor:
     case kPropertyBorderStyle:

@@ -12,9 +12,20 @@ namespace engine {
 namespace {
 
 bool IsQuoteKeyword(int32_t keyword) {
-  // FIXME: no-open-quote has no keyword id yet, so only these three parse.
   return keyword == kKeywordOpenQuote || keyword == kKeywordCloseQuote ||
          keyword == kKeywordNoCloseQuote;
+}
+
+// no-open-quote: the keyword table is full (its ids are fixed), so this one quote kind is matched
+// by name and kept as an identifier of its lower-case name, which serialises the same.
+const StyleValue* ConsumeNoOpenQuote(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  if (token.type() != kIdentToken || token.KeywordId() != 0 ||
+      !EqualsIgnoringAsciiCase(token.TextString(), "no-open-quote")) {
+    return nullptr;
+  }
+  range.ConsumeIncludingWhitespace();
+  return MakeStyleValue<CustomIdentStyleValue>(InternedString("no-open-quote"));
 }
 
 // The list style of a counter: a list-style-type keyword or none.
@@ -64,13 +75,12 @@ const StyleValue* ConsumeContentItem(StyleTokenRange& range, const StyleParserCo
   const StyleToken& token = range.Peek();
   if (token.type() == kStringToken) return ConsumeString(range);
   if (token.type() == kIdentToken) {
-    if (!IsQuoteKeyword(token.KeywordId())) return nullptr;
+    if (!IsQuoteKeyword(token.KeywordId())) return ConsumeNoOpenQuote(range);
     return ConsumeIdent(range);
   }
   if (token.type() == kFunctionToken) {
     int32_t function = token.FunctionKeywordId();
-    if (function == kKeywordAttr || function == kKeywordCounter ||
-        function == kKeywordCounters) {
+    if (function == kKeywordAttr || function == kKeywordCounter || function == kKeywordCounters) {
       StyleTokenRange contents = range.ConsumeBlockContents();
       if (function == kKeywordAttr) return ConsumeAttr(contents);
       return ConsumeCounter(contents, function == kKeywordCounters, context.mode());
@@ -102,7 +112,8 @@ const StyleValue* ParseCounterDirectives(StyleTokenRange& range, int32_t default
     const StyleValue* name = ConsumeCustomIdent(range);
     if (name == nullptr) return nullptr;
     const StyleValue* value = ConsumeInteger(range, -2147483648.0);
-    if (value == nullptr) value = StyleValuePool::Instance().CreateNumeric(default_value, kUnitInteger);
+    if (value == nullptr)
+      value = StyleValuePool::Instance().CreateNumeric(default_value, kUnitInteger);
     list->Append(StyleValuePair::Create(name, value, 1));
   }
   return list->size() != 0 ? list : nullptr;

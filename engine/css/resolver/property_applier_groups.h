@@ -109,6 +109,9 @@ runtime_base::FlexData* MutableFlex(ComputedStyle& style);
 
 // property_appliers_effects.cc
 // Generated content (property_appliers_content.cc).
+// The stored list style (runtime_base::ListStyleKind) of a list-style-type keyword or none; 0
+// (disc) for any other keyword.
+uint32_t ListStyleKindForKeyword(int32_t keyword);
 void SetContent(ComputedStyle& style,
                 runtime_base::StyleGroupRef<runtime_base::ContentList> content);
 void ApplyContent(StyleResolutionState& state, const StyleValue* value);

@@ -39,6 +39,13 @@ int32_t QuoteKindOf(int32_t keyword) {
   }
 }
 
+// The list style of a counter item: the stored kind of its list-style-type keyword (decimal when
+// the item names none).
+int32_t CounterListStyleOf(const CounterStyleValue& counter) {
+  if (counter.list_style() == nullptr) return runtime_base::kListStyleDecimal;
+  return static_cast<int32_t>(ListStyleKindForKeyword(KeywordOf(counter.list_style())));
+}
+
 // The text of attr(name) for the element being styled: its unprefixed attribute of that name,
 // the empty text when it has none. The value depends on the element, so the style (for a
 // pseudo-element, the element's own style, which keeps the pseudo style) is its alone.
@@ -59,7 +66,13 @@ std::u16string AttributeText(StyleResolutionState& state, const FunctionStyleVal
 
 }  // namespace
 
-void SetContent(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::ContentList> content) {
+uint32_t ListStyleKindForKeyword(int32_t keyword) {
+  uint32_t stored = 0;
+  return KeywordFieldFor(kPropertyListStyleType)->StoredValueOf(keyword, &stored) ? stored : 0;
+}
+
+void SetContent(ComputedStyle& style,
+                runtime_base::StyleGroupRef<runtime_base::ContentList> content) {
   if (style.extra().content == content) return;
   style.MutableExtra()->content = std::move(content);
 }
@@ -83,10 +96,13 @@ void ApplyContent(StyleResolutionState& state, const StyleValue* value) {
       case StyleValueClass::kString:
         AppendText(&items, ToU16(To<StringStyleValue>(*item).text()));
         break;
-      case StyleValueClass::kIdentifier: {
+      case StyleValueClass::kIdentifier:
+      case StyleValueClass::kCustomIdent: {
+        // no-open-quote has no keyword of its own and comes as its name.
         ContentItem quote;
         quote.kind = ContentItem::kQuote;
-        quote.quote = QuoteKindOf(KeywordOf(item));
+        quote.quote = item->IsA(StyleValueClass::kCustomIdent) ? int32_t{ContentItem::kNoOpenQuote}
+                                                               : QuoteKindOf(KeywordOf(item));
         items.push_back(std::move(quote));
         break;
       }
@@ -95,9 +111,8 @@ void ApplyContent(StyleResolutionState& state, const StyleValue* value) {
         ContentItem entry;
         entry.kind = ContentItem::kCounter;
         entry.counter_name = CustomIdentText(counter.name());
-        entry.list_style = counter.list_style() != nullptr ? KeywordOf(counter.list_style()) : 0;
-        if (counter.separator() != nullptr &&
-            counter.separator()->IsA(StyleValueClass::kString)) {
+        entry.list_style = CounterListStyleOf(counter);
+        if (counter.separator() != nullptr && counter.separator()->IsA(StyleValueClass::kString)) {
           entry.has_separator = true;
           entry.text = ToU16(To<StringStyleValue>(*counter.separator()).text());
         }
@@ -197,9 +212,9 @@ void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const Style
       const NumericStyleValue* number = NumericOf(pair.second());
       std::string name = CustomIdentText(pair.first());
       if (number == nullptr || name.empty()) return;
-      kept.emplace_back(std::move(name), static_cast<int32_t>(std::clamp(
-                                             number->DoubleValue(), double{INT32_MIN},
-                                             double{INT32_MAX})));
+      kept.emplace_back(std::move(name),
+                        static_cast<int32_t>(std::clamp(number->DoubleValue(), double{INT32_MIN},
+                                                        double{INT32_MAX})));
     }
   } else if (KeywordOf(value) != kKeywordNone) {
     return;
