@@ -77,8 +77,12 @@ TEST_F(EnginePageTest, AChildFramesViewTakesItsOwnersContentBoxAndHearsItsResize
   // The owner's new width reaches the child's view with the parent's next layout, and the
   // child's window hears of it at the frame after.
   RunInFrame(MainInProcessFrame(), "document.querySelector('iframe').style.width = '150px'");
+  int wanted = 0;
+  view_->SetFrameWantedCallback([&wanted] { ++wanted; });
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(child->frame_view()->frame_rect().width, 150);
+  // The resize event queued inside that paint's update has the frame that dispatches it.
+  EXPECT_GE(wanted, 1);
   EXPECT_EQ(child->frame_view()->layout_size(), (ViewSize{150, 100}));
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(RunInFrame(child->in_process_frame(), "String(resizes)"),

@@ -93,6 +93,8 @@ void FrameView::NotifyViewportSizeChange() {
   // animation frame.
   // FIXME: the scaled viewport's own resize notice and the main frame's report to inspection
   // come with the scaled viewport.
+  // Note: the frame that dispatches it is asked for already: the new layout size scheduled the
+  // relayout that led here, and that asked the page client for a frame.
   document_->EnqueueResizeEvent();
 }
 
