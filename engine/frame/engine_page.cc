@@ -22,10 +22,13 @@
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_view_parts.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_geometry.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
 #include "runtime_base/text/text_encoding.h"
@@ -234,6 +237,41 @@ int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input
 
 // --- EnginePageFrame ---
 
+class EnginePageFrame::OwnerPart final : public EmbeddedPart {
+ public:
+  explicit OwnerPart(EnginePageFrame* frame) : frame_(frame) {}
+
+  FrameView* ShownFrameView() const override { return frame_->frame_view(); }
+
+  void UpdateGeometry() override {
+    FrameView* view = frame_->frame_view();
+    Element* owner = frame_->in_process_frame()->owner_element();
+    LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
+    // FIXME: frame elements get a replaced box of their own with the frames-and-embeds work;
+    // until then only an owner that layout made a box gives its frame a place.
+    if (view == nullptr || node == nullptr || !node->IsBox()) return;
+    const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(node);
+    runtime_base::SubpixelRect border_box = AbsoluteBorderBox(box);
+    const int32_t x = (border_box.x() + box.BorderLeft() + box.PaddingLeft()).Round();
+    const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
+    view->SetFrameRect(
+        {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
+    if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
+  }
+
+ private:
+  EnginePageFrame* frame_;
+};
+
+void EnginePageFrame::RegisterWithParentView() {
+  if (parent_ == nullptr || parent_->frame_view_ == nullptr) return;
+  if (owner_part_ == nullptr) owner_part_ = std::make_unique<OwnerPart>(this);
+  parent_->frame_view_->AddEmbeddedPart(owner_part_.get());
+  // Its place is known once the parent's document is laid out; until then it has the page's
+  // size.
+}
+
 EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                  runtime_base::EngineFrameClient* client, FrameOwnerElement* owner)
     : view_(view),
@@ -300,6 +338,11 @@ EnginePageFrame::~EnginePageFrame() {
   *alive_ = false;
   alive_.reset();
   while (!children_.empty()) children_.pop_back();
+  // The parent's view (the one it has now) no longer shows this frame.
+  if (owner_part_ != nullptr && parent_->frame_view_ != nullptr &&
+      parent_->frame_view_->HasEmbeddedPart(owner_part_.get())) {
+    parent_->frame_view_->RemoveEmbeddedPart(owner_part_.get());
+  }
   // The document lets its layout tree go while its view still exists.
   if (frame_->document() != nullptr) frame_->document()->TearDown();
   frame_view_.reset();
@@ -427,6 +470,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
+    RegisterWithParentView();
     ApplyWatchedSelectors(document);
     // The document is live in its view from the start, so its scripts can read styles and
     // geometry while the parser runs them.
@@ -516,6 +560,7 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
 }
 
 void EnginePageFrame::ServiceAnimationFrames() {
+  if (frame_view_ != nullptr) frame_view_->ServiceScrollableAreas();
   if (Document* document = frame_->document()) {
     if (AnimationFrameQueue* queue = document->animation_frame_queue()) {
       queue->ServiceAnimationFrame();

@@ -248,6 +248,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // Hands the watched selectors to `document`'s style engine.
   void ApplyWatchedSelectors(Document* document);
   void UpdateLayout();
+  // The place of a child frame's view in its parent's document: the content box of its owner
+  // element's layout box (an owner without a box leaves the view its size).
+  class OwnerPart;
+  // Shows the child frame's new view in its parent's view, registering the part there.
+  void RegisterWithParentView();
 
   EnginePageView* const view_;
   EnginePageFrame* const parent_;
@@ -256,6 +261,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   runtime_base::EngineFrameClient* const client_;
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;
+  // A child frame's part in its parent's view (null for the main frame).
+  std::unique_ptr<OwnerPart> owner_part_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
   // The frame element whose report the client is hearing (null between reports).
   FrameOwnerElement* reached_owner_ = nullptr;

@@ -93,6 +93,8 @@ void FrameView::ResetState() {
   size_at_last_layout_ = {};
   first_layout_pending_ = true;
   zoom_at_last_layout_ = 1.0f;
+  post_layout_timer_.Stop();
+  widget_update_timer_.Stop();
   subtree_roots_.Reset();
   deferred_roots_.Reset();
 }
@@ -102,6 +104,8 @@ void FrameView::Dispose() {
              "a view is not disposed while its document is in layout");
   disposed_ = true;
   post_layout_tasks_.clear();
+  post_layout_timer_.Stop();
+  scroll_end_timer_.Stop();
   // An owner element embedding this view forgets it; one that moved on to another view keeps it.
   FrameOwner* owner = frame_->owner();
   if (owner != nullptr && owner->IsElement() && owner->EmbeddedContentView() == this) {
@@ -131,9 +135,7 @@ int32_t FrameView::LayoutCounter() { return g_layout_counter; }
 // Geometry. ------------------------------------------------------------------------------------
 
 void FrameView::Resize(ViewSize size) {
-  if (size == size_) return;
-  size_ = size;
-  if (layout_size_follows_frame_size_) SetLayoutSize(size);
+  SetFrameRect({frame_x_, frame_y_, size.width, size.height});
 }
 
 void FrameView::SetLayoutSize(ViewSize size) {
@@ -344,7 +346,7 @@ void FrameView::UpdateLayoutIfNeeded() {
       if (first_layout_pending_) {
         size_at_last_layout_ = layout_size_;
         first_layout_pending_ = false;
-        zoom_at_last_layout_ = 1.0f;
+        zoom_at_last_layout_ = LayoutRootZoom();
       }
       ViewSize visible = VisibleContentSize();
       last_layout_viewport_size_ = {ToSubpixel(visible.width), ToSubpixel(visible.height)};
@@ -366,10 +368,7 @@ void FrameView::UpdateLayoutIfNeeded() {
     UpdateAnnotatedRegions();
     SchedulePostLayoutTasks();
     --nested_layout_depth_;
-    if (nested_layout_depth_ == 0) {
-      document_->DidLayout();
-      if (FontFaceSet* fonts = FontFaceSet::FromIfExists(*document_)) fonts->DidLayout();
-    }
+    if (nested_layout_depth_ == 0) document_->DidLayout();
   } else {
     layout_scheduling_allowed_ = scheduling_allowed;
     --nested_layout_depth_;
@@ -381,6 +380,12 @@ void FrameView::UpdateStyleBeforeLayout() {
   document_->SetLifecycleState(kLifecyclePreLayoutStyleRunning);
   bool scheduling_allowed = layout_scheduling_allowed_;
   layout_scheduling_allowed_ = false;
+  // Post-layout tasks still waiting for their timer belong to the layout before this one.
+  if (nested_layout_depth_ == 0 && !in_post_layout_tasks_ && post_layout_timer_.IsActive()) {
+    in_post_layout_tasks_ = true;
+    PerformPostLayoutTasks();
+    in_post_layout_tasks_ = false;
+  }
   // Note: the viewport-dependent style invalidation follows once media queries read the view;
   // the layout size and zoom are recorded by the first layout.
   document_->RunStyleUpdate();
@@ -579,20 +584,6 @@ void FrameView::UpdateAnnotatedRegions() {
   annotated_regions_ = std::move(regions);
   regions_view->SetAnnotatedRegionsDirty(false);
   if (page_client_ != nullptr) page_client_->AnnotatedRegionsChanged(frame_);
-}
-
-void FrameView::SchedulePostLayoutTasks() {
-  bool were_running = in_post_layout_tasks_;
-  if (!were_running) {
-    in_post_layout_tasks_ = true;
-    // Taken first: a task may post the tasks of the next layout.
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(post_layout_tasks_);
-    for (std::function<void()>& task : tasks) task();
-    in_post_layout_tasks_ = false;
-  }
-  // Note: without a post-layout timer, a layout the tasks asked for runs now.
-  if (NeedsLayout()) UpdateLayoutIfNeeded();
 }
 
 }  // namespace engine

@@ -11,9 +11,10 @@
 // programmatic scrolls set (no scroll animation) and no scrollbars. Until the layers they belong to
 // exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
 // is no auto-sizing, fragment anchor, print context, size-observation controller or scroll
-// anchoring; post-layout tasks run in the order they were posted; the compositor record does
-// nothing. The paint step records each view's document whole into its paint controller's display
-// list (FramePaintController). The page and its client come with a later issue (PageClient). Main
+// anchoring; the selection, cursor, compositor record, scrollbars and scaled viewport that the
+// post-layout, resize and scroll work tell are FrameViewServices' stand-ins. The paint step
+// records each view's document whole into its paint controller's display list
+// (FramePaintController). The page and its client come with a later issue (PageClient). Main
 // thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
@@ -35,6 +36,7 @@
 #include "engine/frame/scrollbar.h"
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
+#include "engine/frame/view_timer.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/layout/layout_statistics.h"
 #include "gfx2d/geometry.h"
@@ -46,8 +48,10 @@ class TracedValue;
 namespace engine {
 
 class Document;
+class EmbeddedPart;
 class InProcessFrame;
 class LayoutView;
+class ViewScrollArea;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
@@ -72,6 +76,10 @@ struct FrameRuntimeSwitches {
   bool paint_artifact_mode = false;
   bool property_tree_mode = false;
   bool selection_bounds = true;
+  // The view's document scrolls as the layout root's own layer (not as the view).
+  bool root_layer_scrolling = false;
+  // The strip at the top of the page (TopBarState) resizes what fixed content sits against.
+  bool top_bar_resizes_viewport = false;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -249,8 +257,12 @@ class FrameView {
   static bool LayoutInvalidationTraced();
   int32_t nested_layout_depth() const { return nested_layout_depth_; }
   bool late_invalidation_allowed() const { return late_invalidation_allowed_; }
-  // Tasks run once after the next layout, in the order posted.
+  // Tasks run once after the next layout, after the view's own post-layout steps, in the order
+  // posted.
   void PostLayoutTask(std::function<void()> task) { post_layout_tasks_.push_back(std::move(task)); }
+  // After a layout: runs the post-layout tasks now unless they wait for their timer already; when
+  // they ran inside post-layout tasks, or layout is needed again, they are run once more from the
+  // timer, and a layout that is needed runs now.
   void SchedulePostLayoutTasks();
   // After a layout, when the document's regions are marked dirty: collects them again (the
   // document element's layout node and its descendants in pre-order) and, when they differ from
@@ -290,7 +302,7 @@ class FrameView {
   void ProcessPendingUpdateSets();
   // Asks for `target`'s widget update in a task of its own (or at ProcessPendingUpdateSets).
   void AddWidgetUpdate(WidgetUpdateTarget* target);
-  bool widget_updates_pending() const { return widget_update_task_pending_; }
+  bool widget_updates_pending() const { return widget_update_timer_.IsActive(); }
   // Updates the waiting targets: at most two passes, each over the set as it stood when the pass
   // began; a target added again during its own update is dropped from the next set. Nothing
   // while two layouts are nested.
@@ -302,6 +314,7 @@ class FrameView {
   void AddFixedPositionObject(LayoutNode* node);
   void RemoveFixedPositionObject(LayoutNode* node);
   bool HasFixedBackgroundObject(LayoutNode* node) const;
+  bool HasFixedPositionObject(LayoutNode* node) const;
   // The view this one is shown in (an owner element's view in the parent frame), or null; the
   // child views it shows.
   FrameView* parent_view() const { return parent_view_; }
@@ -311,6 +324,63 @@ class FrameView {
   void RemoveChildView(FrameView* child);
   uint32_t fixed_background_table_size() const { return fixed_backgrounds_.table_size(); }
   uint32_t fixed_position_count() const { return fixed_positions_.size(); }
+
+  // --- After layout (frame_view_post_layout.cc) ---
+  // The view's steps after a layout, in order: the selection hears of it, the document's font
+  // faces hear of it, the cursor is refreshed, embedded parts take their geometry; then, with a
+  // layout root: waiting widget updates get their timer, the layer record is marked, the view
+  // scrolls to its fragment anchor and a viewport that changed since the last layout tells the
+  // document. Then the tasks posted with PostLayoutTask. Stops the post-layout timer; run from
+  // SchedulePostLayoutTasks, from that timer or from ProcessPendingUpdateSets.
+  void PerformPostLayoutTasks();
+  bool post_layout_tasks_pending() const { return post_layout_timer_.IsActive(); }
+  bool in_post_layout_tasks() const { return in_post_layout_tasks_; }
+  // Whether the layout size or the layout root's zoom differs from the last layout's.
+  bool ViewportChangedSinceLayout() const;
+  // When the viewport changed since the last layout (and the document is not printing): keeps
+  // the layout size and zoom as the last layout's and queues the window's resize event (one per
+  // animation frame).
+  void NotifyViewportSizeChange();
+  float zoom_at_last_layout() const { return zoom_at_last_layout_; }
+  // Brings each embedded part to where layout put it, over the parts as they stood when the walk
+  // began (a part removed meanwhile is skipped); stops when the document loses its layout root.
+  void UpdateEmbeddedGeometries();
+  void AddEmbeddedPart(EmbeddedPart* part);
+  void RemoveEmbeddedPart(EmbeddedPart* part);
+  bool HasEmbeddedPart(EmbeddedPart* part) const;
+  // The scroll-end timer's work: with a layout root, the frame is said to have finished
+  // scrolling.
+  void OnScrollEndTimer();
+
+  // --- Resizing and scrolling (frame_view_resize_and_scroll.cc) ---
+  // The view's rectangle in its parent's coordinates (a root view's position is 0, 0). A new
+  // rectangle updates the scrollbars, lets the layout size follow, marks the layout root for a
+  // paint check and, when the size changed, invalidates what sits against the viewport. Resize
+  // keeps the position.
+  gfx2d::IntRect frame_rect() const { return {frame_x_, frame_y_, size_.width, size_.height}; }
+  void SetFrameRect(const gfx2d::IntRect& rect);
+  bool scrollbars_need_update() const { return scrollbars_need_update_; }
+  bool needs_paint_property_update() const { return needs_paint_property_update_; }
+  // The view's size changed along the given axes: the compositor and the scrolling part follow,
+  // and each object positioned against the viewport is moved (an axis where its size is fixed
+  // and one of its offsets automatic) or laid out and repainted again.
+  void InvalidateViewportConstrainedForResize(bool width_changed, bool height_changed);
+  // Repaints every object whose background is fixed to the viewport.
+  void InvalidateFixedBackgrounds();
+  // Repaints the objects positioned against the viewport that have no composited layer; false
+  // when one of them needs the whole view repainted for a scroll.
+  bool InvalidateViewportConstrainedForScroll();
+  // A scroll that cannot move pixels: repaints the visible contents (and the owner's box that
+  // shows this frame), or moves the compositor's scrolling layer.
+  void InvalidateContentForScroll();
+  bool UsesCompositedScrolling() const;
+  // The scroll areas inside the frame (made on first use); both tell the page's layer record
+  // when the main view is laid out.
+  void AddScrollArea(ViewScrollArea* area);
+  void RemoveScrollArea(ViewScrollArea* area);
+  bool HasScrollArea(ViewScrollArea* area) const;
+  // One animation frame of scrolling: the view's own, then each scroll area that has work.
+  void ServiceScrollableAreas();
 
   // The document's font faces changed: every layout node is laid out again.
   void FontsChanged();
@@ -366,6 +436,12 @@ class FrameView {
   LayoutView* DocumentLayoutView() const;
   bool LateInvalidationRefused() const;
   void RequestVisualUpdate();
+  // The layout root as a layout node when it is the document's layout view (null otherwise, and
+  // for a tree that stands in for it), and the zoom of its style (1 without one).
+  LayoutView* LayoutRootView() const;
+  // A fixed background came or went: the compositor's record, or the paint properties, follow.
+  void FixedBackgroundsChanged(LayoutNode* node);
+  float LayoutRootZoom() const;
   // The document's font selector, with this view registered as its client (null without a style
   // record).
   DocumentFontSelector* FontSelectorForLayout();
@@ -386,7 +462,11 @@ class FrameView {
   Document* document_;
   bool disposed_ = false;
   PointerSet<WidgetUpdateTarget> widget_updates_;
-  bool widget_update_task_pending_ = false;
+  ViewTimer widget_update_timer_{this, &FrameView::RunWidgetUpdates};
+  ViewTimer post_layout_timer_{this, &FrameView::PerformPostLayoutTasks};
+  ViewTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
+  PointerSet<EmbeddedPart> embedded_parts_;
+  std::unique_ptr<PointerSet<ViewScrollArea>> scroll_areas_;
   PointerSet<LayoutNode> fixed_backgrounds_;
   PointerSet<LayoutNode> fixed_positions_;
   FrameView* parent_view_ = nullptr;
@@ -409,6 +489,10 @@ class FrameView {
   std::vector<AnnotatedRegion> annotated_regions_;
 
   ViewSize size_;
+  int32_t frame_x_ = 0;
+  int32_t frame_y_ = 0;
+  bool scrollbars_need_update_ = false;
+  bool needs_paint_property_update_ = true;
   ViewSize layout_size_;
   bool layout_size_follows_frame_size_ = true;
   ViewSize last_layout_viewport_size_;

@@ -5,32 +5,23 @@
 #include <memory>
 #include <utility>
 
-#include "base/callback/bind.h"
-#include "base/tasks/task_runner_handle.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_services.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 
 void FrameView::ProcessPendingUpdateSets() {
-  if (!post_layout_tasks_.empty()) SchedulePostLayoutTasks();
-  if (!widget_update_task_pending_) return;
-  widget_update_task_pending_ = false;
+  if (post_layout_timer_.IsActive()) PerformPostLayoutTasks();
+  if (!widget_update_timer_.IsActive()) return;
+  widget_update_timer_.Stop();
   RunWidgetUpdates();
 }
 
 void FrameView::AddWidgetUpdate(WidgetUpdateTarget* target) {
   (void)PointerHashSetInsert(widget_updates_, target);
-  if (widget_update_task_pending_) return;
-  widget_update_task_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  base::GetCurrentTaskRunner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(
-                          [](FrameView* view, std::weak_ptr<bool> alive) {
-                            if (alive.expired() || !view->widget_update_task_pending_) return;
-                            view->widget_update_task_pending_ = false;
-                            view->RunWidgetUpdates();
-                          },
-                          this, std::move(alive)));
+  // Note: the target is updated in a task of its own even when no layout follows.
+  if (!widget_update_timer_.IsActive()) widget_update_timer_.Start(KILN_FROM_HERE);
 }
 
 void FrameView::RunWidgetUpdates() {
@@ -47,13 +38,26 @@ void FrameView::RunWidgetUpdates() {
   }
 }
 
+void FrameView::FixedBackgroundsChanged(LayoutNode* node) {
+  FrameViewServices& services = FrameViewServices::Current();
+  if (services.InCompositingMode(*this)) services.FixedObjectsChanged(*this);
+  const FrameRuntimeSwitches& switches = FrameRuntimeSwitches::Current();
+  if (switches.property_tree_mode || switches.paint_artifact_mode) {
+    // The object's background moves with the viewport's paint properties, not its own.
+    needs_paint_property_update_ = true;
+    node->SetPaintPropertiesNeedUpdate();
+    node->MarkForPaintCheck();
+  }
+}
+
 void FrameView::AddFixedBackgroundObject(LayoutNode* node) {
-  // FIXME: with a compositor, the page's layer record hears of fixed objects.
   (void)PointerHashSetInsert(fixed_backgrounds_, node);
+  FixedBackgroundsChanged(node);
 }
 
 void FrameView::RemoveFixedBackgroundObject(LayoutNode* node) {
   (void)PointerHashSetRemove(fixed_backgrounds_, node);
+  FixedBackgroundsChanged(node);
 }
 
 bool FrameView::HasFixedBackgroundObject(LayoutNode* node) const {
@@ -61,11 +65,18 @@ bool FrameView::HasFixedBackgroundObject(LayoutNode* node) const {
 }
 
 void FrameView::AddFixedPositionObject(LayoutNode* node) {
-  (void)PointerHashSetInsert(fixed_positions_, node);
+  if (!PointerHashSetInsert(fixed_positions_, node).second) return;
+  FrameViewServices& services = FrameViewServices::Current();
+  if (services.InCompositingMode(*this)) services.FixedObjectsChanged(*this);
 }
 
 void FrameView::RemoveFixedPositionObject(LayoutNode* node) {
-  (void)PointerHashSetRemove(fixed_positions_, node);
+  if (!PointerHashSetRemove(fixed_positions_, node)) return;
+  FrameViewServices::Current().ViewportConstrainedObjectsChanged(*this);
+}
+
+bool FrameView::HasFixedPositionObject(LayoutNode* node) const {
+  return fixed_positions_.Contains(node);
 }
 
 void FrameView::SetParentView(FrameView* parent) {
@@ -73,6 +84,10 @@ void FrameView::SetParentView(FrameView* parent) {
   if (parent_view_ != nullptr) parent_view_->RemoveChildView(this);
   parent_view_ = parent;
   if (parent != nullptr) parent->child_views_.push_back(this);
+  // The view's scrolling part scrolls inside its new parent's now.
+  FrameViewServices::Current().ReregisterScrollArea(*this);
+  // Note: throttling follows the parent's once views are throttled (ShouldThrottleRendering is
+  // false for every view until then).
 }
 
 void FrameView::RemoveChildView(FrameView* child) {

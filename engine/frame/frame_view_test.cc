@@ -423,8 +423,8 @@ TEST_F(FrameViewTest, TheLastLayoutViewportSizeIsInSubpixelsSaturatedAtTheEnds) 
   EXPECT_TRUE(view.NeedsLayout());  // a new layout size dirties the root
   view.UpdateLayoutIfNeeded();
   EXPECT_EQ(view.last_layout_viewport_size(), (ViewSize{std::numeric_limits<int32_t>::max(), 64}));
-  // Only the first layout records the size it saw.
-  EXPECT_EQ(view.size_at_last_layout(), (ViewSize{(1 << 25) - 1, 100}));
+  // The first layout records the size it saw; the notice after a later one, the new size.
+  EXPECT_EQ(view.size_at_last_layout(), (ViewSize{1 << 25, 1}));
 }
 
 using FrameViewDeathTest = FrameViewTest;

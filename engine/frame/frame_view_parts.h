@@ -1,0 +1,45 @@
+// What a frame view keeps in its registries besides layout nodes: the embedded parts of its
+// document (an element's child frame view or plugin, brought to where layout put it after every
+// layout) and the scroll areas inside the frame (boxes that scroll on their own, serviced with
+// the view at each animation frame).
+//
+//   class ChildFramePart final : public EmbeddedPart { ... };
+//   parent_view->AddEmbeddedPart(&part);     // until the part goes: RemoveEmbeddedPart
+//   parent_view->UpdateEmbeddedGeometries(); // part.UpdateGeometry()
+//
+// The view keeps plain pointers: whoever adds an object removes it before destroying it. Main
+// thread only.
+
+#ifndef ENGINE_FRAME_FRAME_VIEW_PARTS_H_
+#define ENGINE_FRAME_FRAME_VIEW_PARTS_H_
+
+namespace engine {
+
+class FrameView;
+
+class EmbeddedPart {
+ public:
+  // The frame view the part shows (a child frame's), or null (a plugin, or no view yet).
+  virtual FrameView* ShownFrameView() const { return nullptr; }
+  // Moves and sizes what the part shows to its place in the laid-out document. A child frame's
+  // view whose size changed is laid out again here, so that it is clean when this returns.
+  virtual void UpdateGeometry() = 0;
+
+ protected:
+  virtual ~EmbeddedPart() = default;
+};
+
+class ViewScrollArea {
+ public:
+  // Whether the area has scroll work for the next animation frame (an animated scroll).
+  virtual bool NeedsScrollService() const = 0;
+  // Runs that work for one frame.
+  virtual void ServiceScroll() = 0;
+
+ protected:
+  virtual ~ViewScrollArea() = default;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_VIEW_PARTS_H_
