@@ -245,7 +245,7 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
 
   void UpdateGeometry() override {
     FrameView* view = frame_->frame_view();
-    Element* owner = frame_->in_process_frame()->owner_element();
+    Element* owner = frame_->in_process_frame()->OwnerElement();
     LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
     // FIXME: frame elements get a replaced box of their own with the frames-and-embeds work;
     // until then only an owner that layout made a box gives its frame a place.

@@ -14,6 +14,7 @@
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/layout_geometry.h"
+#include "engine/layout/layout_invalidation.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/style/computed_style.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kRepaintForScroll = 18;
 
 // The layout node of the element that shows `frame` in its parent's document, or null.
 LayoutNode* OwnerLayoutNode(InProcessFrame* frame) {
-  Element* owner = frame->owner_element();
+  Element* owner = frame->OwnerElement();
   return owner != nullptr ? owner->GetLayoutNode() : nullptr;
 }
 
@@ -114,7 +115,7 @@ void FrameView::InvalidateViewportConstrainedForResize(bool width_changed, bool 
       top_bar_.height() != 0) {
     if (HasFixedBackgroundObject(root)) {
       // Its background is fixed to a viewport of another size now.
-      root->MarkNeedsLayout();
+      root->MarkNeedsLayout(layout_reason::kViewportResized);
     } else if (height_changed && !switches.root_layer_scrolling) {
       const float visible_bottom =
           scroll_offset_y_ + static_cast<float>(VisibleContentSize().height);
