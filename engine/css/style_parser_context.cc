@@ -36,10 +36,9 @@ const StyleParserContext* StyleParserContext::ForDocument(Document& document,
   MakeRefString(&referrer, base_url.text().c_str());
   context->referrer_ = InternedString(referrer);
   context->is_html_document_ = document.IsHtmlDocument();
-  context->settings_flag_ =
-      document.frame() != nullptr && (DomServices::Current().frame->PageSettingsFlags(
-                                          document.frame()) &
-                                      kPageSettingStyleParserFlag) != 0;
+  context->settings_flag_ = document.frame() != nullptr &&
+                            (DomServices::Current().frame->PageSettingsFlags(document.frame()) &
+                             kPageSettingStyleParserFlag) != 0;
   context->world_flag_ = 0;
   context->base_url_ = base_url;
   context->charset_ = charset;

@@ -37,8 +37,8 @@ TEST_F(EnginePageTest, WidthQueriesSeeTheViewOverThePageZoom) {
     int32_t width;
     float zoom;
     bool wide;
-  } cases[] = {{800, 1, true}, {800, 2, false}, {1200, 2, true}, {1200, 3, false},
-               {400, 0.5f, true}, {400, 1, false}};
+  } cases[] = {{800, 1, true},   {800, 2, false},   {1200, 2, true},
+               {1200, 3, false}, {400, 0.5f, true}, {400, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " at zoom " << c.zoom);
     view_->Resize(c.width, 300);
@@ -135,8 +135,9 @@ TEST_F(EnginePageTest, ThePreferencesOfTheViewBecomeItsPagesSettings) {
   preferences.scripts_enabled = false;
   view_->ApplyPreferences(preferences);
   EXPECT_FALSE(MainInProcessFrame()->page()->settings().ScriptEnabled());
-  Commit("<title>before</title><script>document.title = 'ran'</script>"
-         "<noscript><p id=n>x</p></noscript>");
+  Commit(
+      "<title>before</title><script>document.title = 'ran'</script>"
+      "<noscript><p id=n>x</p></noscript>");
   Document* document = MainInProcessFrame()->document();
   EXPECT_EQ(main_.title, u"before");
   EXPECT_NE(document->GetElementById(InternedString("n")), nullptr);

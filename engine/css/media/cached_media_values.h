@@ -11,8 +11,8 @@
 // start-up (SetFrameMediaValuesFiller): the frame's viewport in CSS pixels (its view's layout size
 // over its zoom), the pixel ratio, and the page's settings (the four values copied as they are,
 // the default font size, the presentation mode and the media type override). Without a filler
-// (the style layer alone), or where it cannot tell, the viewport comes through the DOM's frame hooks
-// (DomFrameHooks::ViewportSize) and the pixel ratio from the page's scale factors, and the
+// (the style layer alone), or where it cannot tell, the viewport comes through the DOM's frame
+// hooks (DomFrameHooks::ViewportSize) and the pixel ratio from the page's scale factors, and the
 // settings fields keep their defaults. The device and screen fields keep their defaults until
 // the page's screen information provides them. Main thread.
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/document_locale.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
-#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
