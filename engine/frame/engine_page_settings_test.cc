@@ -71,8 +71,11 @@ TEST_F(EnginePageTest, ChangesOfTheMediaSettingsReachThePagesQueries) {
   EXPECT_NE(record.find(kNarrowColour), std::string::npos) << record;
   EXPECT_EQ(RunInFrame(frame, "print.matches + ' ' + wide.matches"), "false true");
 
+  // The paint after a change restyles; the lists' listeners hear of it at the animation frame
+  // after that style update.
   settings.SetMediaTypeOverride(Text("print"));
   ASSERT_NE(view_->PaintContents(&record), nullptr);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   EXPECT_NE(record.find(kWideColour), std::string::npos) << record;
   EXPECT_EQ(RunInFrame(frame, "print.matches + ' ' + heard.join()"), "true true");
 
@@ -80,6 +83,7 @@ TEST_F(EnginePageTest, ChangesOfTheMediaSettingsReachThePagesQueries) {
   settings.SetSettingByName(Text("mediaTypeOverride"), Text(""));
   settings.SetSettingByName(Text("defaultFontSize"), Text("25"));
   ASSERT_NE(view_->PaintContents(&record), nullptr);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   EXPECT_NE(record.find(kNarrowColour), std::string::npos) << record;
   EXPECT_EQ(RunInFrame(frame, "print.matches + ' ' + wide.matches + ' ' + heard.join()"),
             "false false true,false");

@@ -1,5 +1,6 @@
 #include "engine/frame/page.h"
 
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_view.h"
@@ -35,9 +36,17 @@ void Page::SettingChanged(SettingChangeKind kind) {
   switch (kind) {
     case kStyleSettingChange:
     case kMediaSettingChange:
-      // The next lifecycle update restyles what the media queries now answer otherwise.
-      ForEachInProcessFrame(main, [](InProcessFrame& frame) {
-        if (frame.document() != nullptr) frame.document()->MediaQueryAffectingValueChanged();
+      // The next lifecycle update restyles what the media queries now answer otherwise. The media
+      // type and the values media queries report are read by every query, not only by the
+      // expressions the style engine recorded, so their change rebuilds the rule sets.
+      ForEachInProcessFrame(main, [kind](InProcessFrame& frame) {
+        Document* document = frame.document();
+        if (document == nullptr) return;
+        if (kind == kMediaSettingChange && document->IsActive() &&
+            document->style_engine() != nullptr) {
+          document->style_engine()->MediaEnvironmentReplaced();
+        }
+        document->MediaQueryAffectingValueChanged();
         if (frame.view() != nullptr) frame.view()->ScheduleVisualUpdate();
       });
       return;
