@@ -507,6 +507,11 @@ bool StyleEngineState::MediaQueryAffectingValueChanged() {
   return true;
 }
 
+void StyleEngineState::MediaEnvironmentReplaced() {
+  rule_sets_.clear();
+  MarkAllScopesDirty();
+}
+
 DocumentMediaMatcher* StyleEngineState::EnsureMediaMatcher() {
   if (media_matcher_ == nullptr) {
     media_matcher_ = MakeGarbageCollected<DocumentMediaMatcher>(document_);

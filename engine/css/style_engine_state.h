@@ -194,6 +194,10 @@ class StyleEngineState {
   // again and every scope's active sheets recomputed, which restyles what they style; returns
   // whether that happened.
   bool MediaQueryAffectingValueChanged();
+  // A value every media query reads changed (the media type, a value of the page's settings):
+  // no recorded expression tells it, so the rule sets are indexed again and every scope's active
+  // sheets recomputed whatever the recorded results say.
+  void MediaEnvironmentReplaced();
 
   // --- What scripts reach of the document's style ---
   // The document's media query lists (matchMedia) and its registered custom properties, each

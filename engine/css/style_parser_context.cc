@@ -1,6 +1,8 @@
 #include "engine/css/style_parser_context.h"
 
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/heap/gc_allocation.h"
@@ -34,6 +36,9 @@ const StyleParserContext* StyleParserContext::ForDocument(Document& document,
   MakeRefString(&referrer, base_url.text().c_str());
   context->referrer_ = InternedString(referrer);
   context->is_html_document_ = document.IsHtmlDocument();
+  context->settings_flag_ = document.frame() != nullptr &&
+                            (DomServices::Current().frame->PageSettingsFlags(document.frame()) &
+                             kPageSettingStyleParserFlag) != 0;
   context->world_flag_ = 0;
   context->base_url_ = base_url;
   context->charset_ = charset;

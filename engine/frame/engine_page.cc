@@ -198,7 +198,20 @@ runtime_base::EngineFrame* EnginePageView::CreateMainFrame(
     runtime_base::EngineFrameClient* client) {
   KILN_CHECK(main_frame_ == nullptr, "a view has one main frame");
   main_frame_ = std::make_unique<EnginePageFrame>(this, nullptr, client, nullptr);
+  ApplyPreferencesToPage();
   return main_frame_.get();
+}
+
+void EnginePageView::ApplyPreferences(const runtime_base::EnginePreferences& preferences) {
+  preferences_ = preferences;
+  ApplyPreferencesToPage();
+}
+
+void EnginePageView::ApplyPreferencesToPage() {
+  InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
+  PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+  if (settings == nullptr) return;
+  settings->SetScriptEnabled(preferences_.scripts_enabled);
 }
 
 void EnginePageView::Resize(int32_t width, int32_t height) {

@@ -66,9 +66,10 @@ class EnginePageView final : public runtime_base::EngineView {
   void Resize(int32_t width, int32_t height) override;
   void SetPrintingViewFlag(bool value) override { printing_view_flag_ = value; }
   bool printing_view_flag() const override { return printing_view_flag_; }
-  void ApplyPreferences(const runtime_base::EnginePreferences& preferences) override {
-    preferences_ = preferences;
-  }
+  // The preferences become the settings of the main frame's page (now, or when the main frame
+  // is made): whether its documents run script.
+  // FIXME: images are shown whatever `images_shown` says until the engine's image loads ask.
+  void ApplyPreferences(const runtime_base::EnginePreferences& preferences) override;
   const runtime_base::EnginePreferences& preferences() const override { return preferences_; }
   void Close() override;
   // Brings the main frame's document through style, layout and paint and gives what it shows;
@@ -94,6 +95,7 @@ class EnginePageView final : public runtime_base::EngineView {
 
  private:
   ~EnginePageView() override;
+  void ApplyPreferencesToPage();
 
   v8::Isolate* const isolate_;
   runtime_base::EngineViewClient* client_;

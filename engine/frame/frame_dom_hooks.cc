@@ -10,13 +10,15 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/engine_page.h"
+#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/feature_use_recorder.h"
-#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/page_settings.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -106,6 +108,23 @@ class FrameDomHooks final : public DomFrameHooks {
     return frame != nullptr && frame->has_page() && !frame->is_detached();
   }
   // The page is shown while its frame has it: no page is ever hidden while it lives.
+  // The settings of the frame's page as the DOM reads them (frames without a page: none).
+  uint32_t PageSettingsFlags(InProcessFrame* frame) override {
+    const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+    if (settings == nullptr) return 0;
+    uint32_t flags = 0;
+    if (settings->NodeObserverCacheEnabled()) flags |= kNodeObserverCacheSetting;
+    if (settings->LegacyViewportSourcesAllowed()) flags |= kLegacyViewportSourcesSetting;
+    if (settings->StyleParserFlag()) flags |= kPageSettingStyleParserFlag;
+    if (!settings->SpellCheckByDefault()) flags |= kPageSettingSpellCheckOff;
+    if (!settings->ScriptEnabled()) flags |= kPageSettingScriptsOff;
+    if (settings->SpatialNavigationEnabled()) flags |= kPageSettingSpatialNavigation;
+    return flags;
+  }
+  bool PageSupportsFullScreen(InProcessFrame* frame) override {
+    const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+    return settings == nullptr || settings->FullScreenSupported();
+  }
   int32_t PageVisibilityState(InProcessFrame* frame) override {
     return HasPage(frame) ? kPageVisibilityVisible : kPageVisibilityHidden;
   }

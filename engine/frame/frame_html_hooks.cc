@@ -18,9 +18,11 @@
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
+#include "engine/frame/frame_media_values.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
@@ -346,9 +348,19 @@ double WindowTimeOrigin(ExecutionContext* context) {
   return window != nullptr ? window->performance()->time_origin() : 0;
 }
 
+// The page's default passive mode for scroll-blocking listeners of a document's targets (0
+// without a frame on a page).
+int32_t PassiveListenerSetting(ExecutionContext* context) {
+  if (!context->IsDocument()) return 0;
+  InProcessFrame* frame = static_cast<Document*>(context)->frame();
+  const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+  return settings != nullptr ? settings->PassiveListenerDefault() : 0;
+}
+
 void InstallFrameHtmlHooks() {
   static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
                                          .parent_frame_of = &ParentFrameOf,
+                                         .passive_listener_setting = &PassiveListenerSetting,
                                          .window_time_origin = &WindowTimeOrigin,
                                          .add_window_console_error = &AddWindowConsoleError};
   SetEventHooks(&kEventHooks);
@@ -363,6 +375,7 @@ void InstallFrameHtmlHooks() {
   InstallFrameDomHooks();
   InstallFrameFontHooks();
   InstallLayoutInvalidationTracing();
+  InstallFrameMediaValues();
   (void)InstallHtmlParserScriptHook();
 }
 
@@ -377,6 +390,7 @@ void UninstallFrameHtmlHooks() {
   UninstallFrameDomHooks();
   UninstallFrameFontHooks();
   (void)SetLayoutInvalidationTracer(nullptr);
+  UninstallFrameMediaValues();
   (void)runtime_base::SetParserScriptHook(nullptr);
 }
 

@@ -1,12 +1,66 @@
 #include "engine/frame/page.h"
 
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 
 namespace engine {
+namespace {
 
-Page::Page(PageClient* client) : client_(client) {}
+// Kinds of settings change the page answers (the rest have no reader in this process yet).
+constexpr SettingChangeKind kStyleSettingChange = 0;
+constexpr SettingChangeKind kScrollbarSettingChange = 1;
+constexpr SettingChangeKind kMediaSettingChange = 8;
 
-Page::~Page() = default;
+// `visit` for `frame` and every in-process frame below it, parents first.
+template <typename Visit>
+void ForEachInProcessFrame(InProcessFrame* frame, const Visit& visit) {
+  if (frame == nullptr) return;
+  visit(*frame);
+  for (InProcessFrame* child = frame->first_child(); child != nullptr;
+       child = child->next_sibling()) {
+    ForEachInProcessFrame(child, visit);
+  }
+}
+
+}  // namespace
+
+Page::Page(PageClient* client) : client_(client) { settings_.set_client(this); }
+
+Page::~Page() { settings_.set_client(nullptr); }
+
+void Page::SettingChanged(SettingChangeKind kind) {
+  InProcessFrame* main = InProcessFrame::InProcessOrNull(main_frame_);
+  switch (kind) {
+    case kStyleSettingChange:
+    case kMediaSettingChange:
+      // The next lifecycle update restyles what the media queries now answer otherwise. The media
+      // type and the values media queries report are read by every query, not only by the
+      // expressions the style engine recorded, so their change rebuilds the rule sets.
+      ForEachInProcessFrame(main, [kind](InProcessFrame& frame) {
+        Document* document = frame.document();
+        if (document == nullptr) return;
+        if (kind == kMediaSettingChange && document->IsActive() &&
+            document->style_engine() != nullptr) {
+          document->style_engine()->MediaEnvironmentReplaced();
+        }
+        document->MediaQueryAffectingValueChanged();
+        if (frame.view() != nullptr) frame.view()->ScheduleVisualUpdate();
+      });
+      return;
+    case kScrollbarSettingChange:
+      ForEachInProcessFrame(main, [](InProcessFrame& frame) {
+        if (frame.view() == nullptr) return;
+        frame.view()->SetNeedsLayoutOnLayoutRoot();
+        frame.view()->ScheduleVisualUpdate();
+      });
+      return;
+    default:
+      return;
+  }
+}
 
 PageClient& Page::client() const {
   return client_ != nullptr ? *client_ : EmptyPageClient::Instance();

@@ -7,7 +7,9 @@
 //
 // The embedder owns the page and keeps it until its frames are detached; a frame made without a
 // page by the in-process frame's plain constructor makes one of its own (its page's client is
-// then the empty page client). Main thread only.
+// then the empty page client). The page is its settings' client: a change of a setting that
+// media queries read re-evaluates the media queries of every document of the page shown in this
+// process, and one that decides scrollbars lays their views out again. Main thread only.
 
 #ifndef ENGINE_FRAME_PAGE_H_
 #define ENGINE_FRAME_PAGE_H_
@@ -22,11 +24,11 @@ namespace engine {
 class Frame;
 class PageClient;
 
-class Page {
+class Page final : public SettingsClient {
  public:
   // `client` (may be null: the empty page client answers) must outlive the page.
   explicit Page(PageClient* client = nullptr);
-  ~Page();
+  ~Page() override;
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;
 
@@ -42,6 +44,12 @@ class Page {
   int32_t subframe_count() const { return subframe_count_; }
   void IncrementSubframeCount() { ++subframe_count_; }
   void DecrementSubframeCount() { --subframe_count_; }
+
+  // What a change of a setting of `kind` makes the page do: kinds 0 (the default font size of
+  // media-query lengths, among others) and 8 (the values media queries report) re-evaluate the
+  // media queries of every document of the page's in-process frames; kind 1 (scrollbar and root
+  // scroller flags) marks their views for layout. Other kinds have no reader in this process yet.
+  void SettingChanged(SettingChangeKind kind) override;
 
  private:
   PageClient* client_;

@@ -4,7 +4,7 @@
 //
 //   engine::PageSettings& settings = page.settings();
 //   settings.SetSpatialNavigationEnabled(true);        // the client hears the setting's kind
-//   settings.SetSettingByName(Key("mediaLengthBasis"), Text("12"));
+//   settings.SetSettingByName(Key("defaultFontSize"), Text("12"));
 //   if (settings.SpatialNavigationEnabled()) ...
 //
 // The settings come from one list (page_settings_list.inc): 40 values (integers, doubles and
@@ -12,7 +12,8 @@
 // kind of change their client is told. A write of the stored value does nothing; any other write
 // stores and then tells the client the setting's kind (when it has one and a client is
 // installed). A text that is no number leaves a number setting as it was and is logged. The page
-// owns its settings; main thread only.
+// owns its settings and is their client (Page::SettingChanged says what each kind makes the page
+// do); main thread only.
 
 #ifndef ENGINE_FRAME_PAGE_SETTINGS_H_
 #define ENGINE_FRAME_PAGE_SETTINGS_H_
@@ -39,8 +40,8 @@ class SettingsClient {
 inline constexpr uint8_t kPageSettingsFlagDefaults[13] = {0xb2, 0x5e, 0x00, 0x2a, 0x04, 0x21, 0x28,
                                                           0x07, 0xb1, 0x40, 0xd8, 0x20, 0x18};
 inline constexpr int32_t kPageSettingsFlagByteCount = 13;
-// The default of the one text setting that has one.
-inline constexpr char kDefaultTextSettingValue[] = "default";
+// The default of the media type override: an empty text, which overrides nothing.
+inline constexpr char kMediaTypeOverrideDefault[] = "";
 // The value text that turns a flag on besides an empty or absent one.
 inline constexpr char kSettingAffirmativeWord[] = "true";
 

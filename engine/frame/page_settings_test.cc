@@ -39,7 +39,9 @@ TEST(PageSettingsTest, DefaultsAreTheFlagBytesAndTheTypedValues) {
   EXPECT_EQ(settings.IntegerSetting39(), 50);
   EXPECT_EQ(settings.DoubleSetting33(), 0.0);
   EXPECT_TRUE(settings.StringSetting9().IsNull());
-  EXPECT_EQ(settings.DefaultTextSetting(), Text(kDefaultTextSettingValue));
+  EXPECT_EQ(settings.MediaTypeOverride(), Text(kMediaTypeOverrideDefault));
+  EXPECT_TRUE(settings.FullScreenSupported());
+  EXPECT_FALSE(settings.NodeObserverCacheEnabled());
   EXPECT_FALSE(settings.WidthChangesReachMainDocument());
   // Named flags read their bits: byte 0 bit 1 is set (0xb2), byte 9 bit 5 is clear (0x40).
   EXPECT_TRUE(settings.LayerRecordAllowed());
@@ -53,7 +55,7 @@ TEST(PageSettingsTest, OnlyAChangeOfAStoredValueNotifiesAndOnlySettingsWithAKind
 
   settings.SetLayerRecordAllowed(true);  // already set
   settings.SetMediaValue1(1);            // already 1
-  settings.SetDefaultTextSetting(Text(kDefaultTextSettingValue));
+  settings.SetMediaTypeOverride(Text(kMediaTypeOverrideDefault));
   EXPECT_TRUE(client.kinds.empty());
 
   settings.SetLayerRecordAllowed(false);            // byte 0 bit 1: kind 7
@@ -104,10 +106,10 @@ TEST(PageSettingsTest, SettingsByName) {
   PageSettings settings;
   RecordingSettingsClient client;
   settings.set_client(&client);
-  settings.SetSettingByName(Text("mediaLengthBasis"), Text("-12"));
+  settings.SetSettingByName(Text("defaultFontSize"), Text("-12"));
   settings.SetSettingByName(Text("doubleSetting11"), Text("2.5"));
   settings.SetSettingByName(Text("stringSetting9"), Text("text"));
-  EXPECT_EQ(settings.MediaLengthBasis(), -12);
+  EXPECT_EQ(settings.DefaultFontSize(), -12);
   EXPECT_EQ(settings.DoubleSetting11(), 2.5);
   EXPECT_EQ(settings.StringSetting9(), Text("text"));
   EXPECT_EQ(client.kinds, std::vector<SettingChangeKind>({0, 5}));
@@ -116,13 +118,13 @@ TEST(PageSettingsTest, SettingsByName) {
   client.kinds.clear();
   for (const char* bad : {"", "12px", "x", " 3", "1e999"}) {
     SCOPED_TRACE(bad);
-    settings.SetSettingByName(Text("mediaLengthBasis"), Text(bad));
+    settings.SetSettingByName(Text("defaultFontSize"), Text(bad));
     settings.SetSettingByName(Text("doubleSetting11"), Text(bad));
-    EXPECT_EQ(settings.MediaLengthBasis(), -12);
+    EXPECT_EQ(settings.DefaultFontSize(), -12);
     EXPECT_EQ(settings.DoubleSetting11(), 2.5);
   }
-  settings.SetSettingByName(Text("mediaLengthBasis"), Text("99999999999"));
-  EXPECT_EQ(settings.MediaLengthBasis(), -12);
+  settings.SetSettingByName(Text("defaultFontSize"), Text("99999999999"));
+  EXPECT_EQ(settings.DefaultFontSize(), -12);
   settings.SetSettingByName(Text("doubleSetting11"), Text(nullptr));
   EXPECT_EQ(settings.DoubleSetting11(), 2.5);
   EXPECT_TRUE(client.kinds.empty());

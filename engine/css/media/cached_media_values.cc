@@ -14,6 +14,9 @@ constexpr double kMaxMediaLength = 1e9;
 // The x-height as a fraction of the font size, without a font to measure.
 constexpr double kXHeightFraction = 0.5;
 
+// Per thread, as the hooks of the engine instance that installs it.
+thread_local FrameMediaValuesFiller g_frame_filler = nullptr;
+
 FrameView* ViewOfDocument(const Document* document) {
   if (document == nullptr || document->frame() == nullptr) return nullptr;
   return DomServices::Current().frame->ViewOf(document->frame());
@@ -25,6 +28,7 @@ MediaValuesData MediaValuesData::FillFromDocument(const Document* document) {
   MediaValuesData data;
   if (document == nullptr) return data;
   data.strict_mode = !document->InQuirksMode();
+  if (g_frame_filler != nullptr && g_frame_filler(*document, &data)) return data;
   FrameView* view = ViewOfDocument(document);
   if (view == nullptr) return data;
   double width = 0;
@@ -35,9 +39,6 @@ MediaValuesData MediaValuesData::FillFromDocument(const Document* document) {
   }
   // The page's device scale factor times the frame's zoom; 0 for a frame without a page.
   data.device_pixel_ratio = document->DevicePixelRatio();
-  // FIXME: the device size, the colour and monochrome depths and the screen fields come from the
-  // page client's screen information once it carries the screen rectangle and depth; the media
-  // type override and the four settings values from the page's settings store once it exists.
   MakeRefString(&data.media_type, "screen");
   return data;
 }
@@ -107,6 +108,12 @@ bool ComputeMediaLengthInt(int32_t value, int32_t unit, int32_t font_size, doubl
 bool CachedMediaValues::ComputeLength(double number, int32_t unit, double* pixels) const {
   return ComputeMediaLength(number, unit, data_.default_font_size, data_.viewport_width,
                             data_.viewport_height, pixels);
+}
+
+FrameMediaValuesFiller SetFrameMediaValuesFiller(FrameMediaValuesFiller filler) {
+  FrameMediaValuesFiller previous = g_frame_filler;
+  g_frame_filler = filler;
+  return previous;
 }
 
 std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document) {

@@ -7,10 +7,14 @@
 //   std::unique_ptr<MediaEnvironment> values = CreateMediaValues(document);
 //   MediaEvaluator evaluator(RefString(), values.get());
 //
-// The viewport comes through the DOM's frame hooks (DomFrameHooks::ViewportSize), the pixel
-// ratio from the page's scale factors; the device, screen and settings fields keep their
-// defaults until the page's screen information and settings provide them.
-// Main thread.
+// A document shown in a frame gets its values from the frame layer, which installs its filler at
+// start-up (SetFrameMediaValuesFiller): the frame's viewport in CSS pixels (its view's layout size
+// over its zoom), the pixel ratio, and the page's settings (the four values copied as they are,
+// the default font size, the presentation mode and the media type override). Without a filler
+// (the style layer alone), or where it cannot tell, the viewport comes through the DOM's frame
+// hooks (DomFrameHooks::ViewportSize) and the pixel ratio from the page's scale factors, and the
+// settings fields keep their defaults. The device and screen fields keep their defaults until
+// the page's screen information provides them. Main thread.
 
 #ifndef ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_
 #define ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_
@@ -153,6 +157,13 @@ class LiveMediaValues final : public MediaEnvironment {
   double override_width_ = 0;
   double override_height_ = 0;
 };
+
+// Fills `data` (already holding the defaults and the document's own fields) from the frame that
+// shows `document`; false when the frame cannot tell (no frame or no view): `data` is then left
+// as it was and the DOM's frame hooks are asked as without a filler.
+using FrameMediaValuesFiller = bool (*)(const Document& document, MediaValuesData* data);
+// Installs the filler (null: none) and answers the previous one.
+FrameMediaValuesFiller SetFrameMediaValuesFiller(FrameMediaValuesFiller filler);
 
 // Live values for a document (the defaults while no frame view shows it), else the defaults.
 std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document);

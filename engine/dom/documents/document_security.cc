@@ -164,7 +164,10 @@ bool Document::CanExecuteScripts(int32_t reason) const {
     }
     return false;
   }
-  return scripts_enabled_;
+  if (!scripts_enabled_) return false;
+  // A document in a frame runs script only while the settings of the frame's page allow it.
+  return frame_ == nullptr ||
+         (DomServices::Current().frame->PageSettingsFlags(frame_) & kPageSettingScriptsOff) == 0;
 }
 
 bool Document::AllowInlineEventHandler(Node* node, const std::string& context_url,

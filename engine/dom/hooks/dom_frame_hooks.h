@@ -22,6 +22,19 @@
 
 namespace engine {
 
+// Bits of DomFrameHooks::PageSettingsFlags besides the node observer cache (0x4) and the legacy
+// viewport sources (0x8). Each is clear in a settings' usual state, so a frame without settings
+// behaves as one with the defaults.
+// Style parser contexts of the frame's documents carry the settings' style parser flag.
+inline constexpr uint32_t kPageSettingStyleParserFlag = 0x10;
+// An element whose ancestors do not decide spell checking is not checked.
+inline constexpr uint32_t kPageSettingSpellCheckOff = 0x20;
+// The frame's documents run no script.
+inline constexpr uint32_t kPageSettingScriptsOff = 0x40;
+// Arrow keys move focus between elements by position: elements with click or key listeners
+// take focus.
+inline constexpr uint32_t kPageSettingSpatialNavigation = 0x80;
+
 class Document;
 class Element;
 class FrameView;
@@ -124,8 +137,9 @@ class DomFrameHooks {
                                       const std::vector<RefString>& removed) {}
   // The page's visibility: 0 visible, 1 hidden (the base: visible while the frame exists).
   virtual int32_t PageVisibilityState(InProcessFrame* frame) { return frame != nullptr ? 0 : 1; }
-  // The flag word of the settings of the frame's page (bit 0x4: the node observer cache is on).
-  // The base: no settings.
+  // The flag word of the settings of the frame's page, the kPageSetting* bits below (and
+  // kNodeObserverCacheSetting, kLegacyViewportSourcesSetting). The base: no settings, 0, which
+  // reads as each setting's usual state.
   virtual uint32_t PageSettingsFlags(InProcessFrame* frame) { return 0; }
   // The user-agent text the frame's client gives (null: none). The base: none.
   virtual RefString UserAgent(InProcessFrame* frame) { return RefString(); }

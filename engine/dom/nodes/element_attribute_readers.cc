@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/document_locale.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
@@ -130,8 +131,10 @@ bool Element::IsSpellcheckLikeAttributeOn() const {
     if (mode == 1) return false;
     node = node->ParentOrShadowHostNode();
   }
-  // Undecided: checking is on by default (frame settings may turn it off once they exist).
-  return true;
+  // Undecided: the settings of the document's frame decide, checking by default.
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  return frame == nullptr ||
+         (DomServices::Current().frame->PageSettingsFlags(frame) & kPageSettingSpellCheckOff) == 0;
 }
 
 bool Element::IsScriptAttribute(const AttributeEntry& entry) const {

@@ -51,8 +51,12 @@ MarkupDocumentParser::MarkupDocumentParser(Document* document, ParentNode* root,
       permit_(runtime_base::ParserReentryPermit::Create()),
       sink_(document, root),
       context_element_(context_element) {
-  // FIXME: scripting and plugins follow the frame's settings once documents run in frames; a
-  // document without one has both off.
+  // The scripting flag is on for a document in a frame that may run script (its page's settings
+  // allow it and no sandbox forbids it), and off for a document without a frame.
+  // FIXME: plugins stay off until the engine shows plugins.
+  constexpr int32_t kAskingForParsing = 1;
+  options_.scripting_enabled = document != nullptr && document->frame() != nullptr &&
+                               document->CanExecuteScripts(kAskingForParsing);
   token_ = std::make_unique<runtime_base::MarkupToken>();
   tokenizer_ = runtime_base::MarkupTokenizer::Create(options_, &errors_);
   tree_builder_ = std::make_unique<runtime_base::MarkupTreeBuilder>(&sink_, options_, &errors_);

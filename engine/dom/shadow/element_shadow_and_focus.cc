@@ -197,10 +197,31 @@ ShadowRoot* Element::CreateShadowRootOfKind(int32_t kind, BindingErrorState* err
 
 // Focus. ------------------------------------------------------------------------------------------
 
+namespace {
+
+// With spatial navigation on in the settings of the element's frame, an element that scripts
+// listen to for clicks or keys takes focus, so that arrow keys can reach it.
+bool IsFocusableBySpatialNavigation(const Element& element) {
+  Document* document = element.document();
+  if (document == nullptr || document->frame() == nullptr) return false;
+  uint32_t flags = DomServices::Current().frame->PageSettingsFlags(document->frame());
+  if ((flags & kPageSettingSpatialNavigation) == 0) return false;
+  static const InternedString* const kTypes[] = {
+      new InternedString("click"), new InternedString("keydown"), new InternedString("keypress"),
+      new InternedString("keyup")};
+  for (const InternedString* type : kTypes) {
+    if (element.HasEventListeners(*type)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Element::IsFocusable() const {
   NodeExtraData* extra = ExtraData();
   if (extra != nullptr && extra->HasFlag(kExtraHasExplicitTabIndex)) return true;
-  // FIXME: editing hosts and spatial navigation join once editing and frame settings tell.
+  if (IsFocusableBySpatialNavigation(*this)) return true;
+  // FIXME: editing hosts join once editing tells.
   ShadowRoot* root = ShadowRootExceptBuiltIn();
   return root != nullptr && root->delegates_focus();
 }

@@ -1,0 +1,44 @@
+// The frame side of media values: what media queries of a document shown in an in-process frame
+// are answered with, read from the frame, its view, its page and the page's settings each time
+// they are asked (the style layer's live media values call FillMediaValuesFromFrame through the
+// filler installed by InstallFrameMediaValues).
+//
+//   engine::InstallFrameMediaValues();    // with the frame layer's other hooks
+//   // @media (min-width: 500px) now sees the frame's view width over its page zoom
+//
+// The viewport is the view's layout size in CSS pixels: divided by the frame's page zoom, so a
+// zoom of 2 halves the width a query sees. The pixel ratio is the page's device scale factor
+// times that zoom. From the settings: the four values copied as they are, the default font size
+// that ems in queries convert with (0 keeps the usual 16), the presentation mode when not 0, and
+// the media type override when not empty (else the view's media type, "screen"). The device and
+// screen fields keep their defaults: the page's screen information does not carry them yet.
+// Main thread; the frame, its view and its page are read, never kept.
+
+#ifndef ENGINE_FRAME_FRAME_MEDIA_VALUES_H_
+#define ENGINE_FRAME_FRAME_MEDIA_VALUES_H_
+
+#include "engine/css/media/cached_media_values.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class InProcessFrame;
+
+// The frame's layout viewport in CSS pixels (0 without a view).
+double FrameMediaViewportWidth(const InProcessFrame& frame);
+double FrameMediaViewportHeight(const InProcessFrame& frame);
+// The media type queries match: the settings' override when set and not empty, else the view's.
+RefString FrameMediaType(const InProcessFrame& frame);
+
+// Fills the frame's fields of `data` for `document`; false (defaults left) when the document has
+// no frame or its frame no view.
+bool FillMediaValuesFromFrame(const Document& document, MediaValuesData* data);
+
+// Installs FillMediaValuesFromFrame as the style layer's filler for this thread, or removes it.
+void InstallFrameMediaValues();
+void UninstallFrameMediaValues();
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_MEDIA_VALUES_H_
