@@ -12,12 +12,13 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/engine_page.h"
+#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/feature_use_recorder.h"
-#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/page.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -203,6 +204,19 @@ class FrameDomHooks final : public DomFrameHooks {
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
     // Ids past the recorder's table are no counted features: nothing to record.
     if (feature < kFeatureIdCount) frame->CountFeature(feature);
+  }
+  void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
+                              uint32_t property) override {
+    // Ids past the recorder's sets are no counted properties: nothing to record.
+    if (property >= kCountedPropertyIdCount || frame->page() == nullptr) return;
+    frame->page()->feature_use_recorder().CountPropertyUse(parser_mode, property);
+  }
+  bool IsCrossOriginToTop(InProcessFrame* frame) override {
+    return frame->document() != nullptr && frame->IsCrossOriginToTop();
+  }
+  void CountAnimatedPropertyUseOnPage(InProcessFrame* frame, uint32_t property) override {
+    if (property >= kCountedPropertyIdCount || frame->page() == nullptr) return;
+    frame->page()->feature_use_recorder().CountAnimatedPropertyUse(property);
   }
   bool RunningScriptHasOwnPolicy(InProcessFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
