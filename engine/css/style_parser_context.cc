@@ -129,4 +129,10 @@ void StyleParserContext::CountFeatureUse(uint16_t feature) const {
   if (owner_ != nullptr) owner_->CountFeatureUse(feature);
 }
 
+void StyleParserContext::CountPropertyUse(int32_t property) const {
+  if (owner_ != nullptr && property >= 0) {
+    owner_->CountPropertyUseOnPage(mode_, static_cast<uint32_t>(property));
+  }
+}
+
 }  // namespace engine

@@ -81,6 +81,10 @@ class StyleParserContext {
   Document* owner() const { return owner_; }
   // Counts a use of a feature on the owner document (nothing without one).
   void CountFeatureUse(uint16_t feature) const;
+  // Counts a parsed declaration of `property` (alias bit included) in this context's parser mode
+  // on the page of the owner document's frame (nothing without one; the engine's own sheets'
+  // mode is never counted).
+  void CountPropertyUse(int32_t property) const;
   bool IsUserAgentSheet() const { return mode_ == kUserAgentSheetParserMode; }
   // `relative` completed against the base URL (the text itself when it cannot be completed).
   std::string CompleteUrl(const RefString& relative) const;

@@ -161,6 +161,16 @@ bool FeatureUseRecorder::IsCounted(FeatureId feature) const {
   return feature_first_uses_.Test(feature);
 }
 
+bool FeatureUseRecorder::IsPropertyCounted(uint32_t property) const {
+  if (mute_count_ != 0) return false;
+  return property_first_uses_.Test(property);
+}
+
+bool FeatureUseRecorder::IsAnimatedPropertyCounted(uint32_t property) const {
+  if (mute_count_ != 0) return false;
+  return animated_property_first_uses_.Test(property);
+}
+
 void FeatureUseRecorder::CountPropertyUse(int32_t parser_mode, uint32_t property) {
   if (parser_mode == kUncountedParserMode || mute_count_ != 0) return;
   KILN_CHECK(property < property_first_uses_.size(), "a counted property id");

@@ -88,6 +88,9 @@ class FeatureUseRecorder {
   void TestAndSetFeatureBit(FeatureId feature);
   // False while muted; else whether `feature` was used in this load.
   bool IsCounted(FeatureId feature) const;
+  // The same for a declared property and for an animated one (an id past the sets traps).
+  bool IsPropertyCounted(uint32_t property) const;
+  bool IsAnimatedPropertyCounted(uint32_t property) const;
   // A declaration of `property` parsed in `parser_mode`.
   void CountPropertyUse(int32_t parser_mode, uint32_t property);
   void CountAnimatedPropertyUse(uint32_t property);

@@ -18,6 +18,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page_settings.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -201,6 +202,19 @@ class FrameDomHooks final : public DomFrameHooks {
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
     // Ids past the recorder's table are no counted features: nothing to record.
     if (feature < kFeatureIdCount) frame->CountFeature(feature);
+  }
+  void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
+                              uint32_t property) override {
+    // Ids past the recorder's sets are no counted properties: nothing to record.
+    if (property >= kCountedPropertyIdCount || frame->page() == nullptr) return;
+    frame->page()->feature_use_recorder().CountPropertyUse(parser_mode, property);
+  }
+  bool IsCrossOriginToTop(InProcessFrame* frame) override {
+    return frame->document() != nullptr && frame->IsCrossOriginToTop();
+  }
+  void CountAnimatedPropertyUseOnPage(InProcessFrame* frame, uint32_t property) override {
+    if (property >= kCountedPropertyIdCount || frame->page() == nullptr) return;
+    frame->page()->feature_use_recorder().CountAnimatedPropertyUse(property);
   }
   bool RunningScriptHasOwnPolicy(InProcessFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;

@@ -5,8 +5,10 @@
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/sample_store.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page.h"
@@ -53,6 +55,32 @@ TEST_F(FrameNavigationCheckTest, ASandboxedFrameNavigatesItsDescendantsButNotIts
   EXPECT_FALSE(Frame::CanAccess(sandboxed, sibling));
   // Unsandboxed, the same-origin sibling may be navigated.
   EXPECT_TRUE(Frame::CanAccess(descendant, sibling));
+}
+
+// A document counts a feature on its page only while its frame cannot reach its top frame's
+// origin; a frame of the top's origin under a cross-origin parent is not cross-origin to the top.
+TEST_F(FrameNavigationCheckTest, AFeatureCountsOnlyWhereTheFrameIsCrossOriginToItsTop) {
+  // The documents reach the frame layer through its hooks, as in a page.
+  DomFrameHooks* before = DomServices::Current().frame;
+  InstallFrameDomHooks();
+  InProcessFrame* main = NewFrame("https", "a.example");
+  InProcessFrame* same = NewFrame("https", "a.example", main);
+  InProcessFrame* cross = NewFrame("https", "b.example", main);
+  InProcessFrame* back_home = NewFrame("https", "a.example", cross);
+  struct Case {
+    InProcessFrame* frame;
+    uint16_t feature;
+    bool counted;
+  };
+  const Case cases[] = {
+      {main, 809, false}, {same, 1757, false}, {cross, 1806, true}, {back_home, 1846, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.feature);
+    EXPECT_EQ(c.frame->IsCrossOriginToTop(), c.counted);
+    c.frame->document()->CountFeatureIfCrossOriginToTop(c.feature);
+    EXPECT_EQ(main->page()->feature_use_recorder().IsCounted(c.feature), c.counted);
+  }
+  DomServices::Current().frame = before;
 }
 
 TEST_F(FrameNavigationCheckTest, SandboxedTopNavigation) {

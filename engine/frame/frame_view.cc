@@ -57,6 +57,8 @@ FrameView::FrameView(InProcessFrame* frame, Document* document)
     : frame_(frame), document_(document) {
   KILN_CHECK(frame != nullptr && document != nullptr, "a view shows a frame's document");
   frame_->set_view(this);
+  // The strip at the top tells the frame's page of its changes.
+  top_bar_.set_page(frame_->page());
   ResetState();
   // An owner that turns scrolling off leaves the view without scrollbars for good.
   if (FrameOwner* owner = frame_->owner(); owner != nullptr && owner->ScrollingMode() == 1) {

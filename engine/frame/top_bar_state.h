@@ -31,6 +31,9 @@ class TopBarState {
     float y = 0;
   };
 
+  // The page whose client hears the changes (null: the empty page client).
+  Page* page() const { return page_; }
+  void set_page(Page* page) { page_ = page; }
   float height() const { return height_; }
   float shown_ratio() const { return shown_ratio_; }
   bool shrinks_view() const { return shrinks_view_; }

@@ -6,6 +6,7 @@
 
 #include "base/text/number_conversion.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_id_registry.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/protocol_value.h"
@@ -54,6 +55,10 @@ RefString MakeProtocolIdentifier(uint32_t counter) {
   return MakeProtocolText(text.c_str());
 }
 
+RefString ProtocolIdOfFrame(const InProcessFrame* frame) {
+  return MakeProtocolIdentifier(FrameIdRegistry::Instance().IdForFrame(frame));
+}
+
 InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text) {
   if (text.IsNull()) return nullptr;
   std::string utf8 = RefStringToUtf8(text);
@@ -63,8 +68,11 @@ InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const Ref
   if (!base::ParseUint64(base::StringSpan(utf8.data() + dot + 1, utf8.size() - dot - 1), &number)) {
     return nullptr;
   }
+  if (number == 0 || number > UINT32_MAX) return nullptr;
+  const Frame* named = FrameIdRegistry::Instance().FrameForId(static_cast<uint32_t>(number));
+  if (named == nullptr) return nullptr;
   for (InProcessFrame* frame : frames.Frames()) {
-    if (frame->id() == number) return frame;
+    if (frame == named) return frame;
   }
   return nullptr;
 }

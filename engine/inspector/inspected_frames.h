@@ -4,7 +4,11 @@
 //   engine::InspectedFrames frames(main_frame);
 //   for (InProcessFrame* frame : frames.Frames()) ...
 //   engine::RefString id = engine::MakeProtocolIdentifier(7);          // "4242.7"
-//   InProcessFrame* found = engine::ParseProtocolIdentifier(frames, id);
+//   engine::RefString named = engine::ProtocolIdOfFrame(frame);         // "4242.<frame id>"
+//   InProcessFrame* found = engine::ParseProtocolIdentifier(frames, named);
+//
+// A frame's number is its id in the process's frame id registry: given on first request, never
+// given to another frame, forgotten when the frame detaches.
 //
 // The root frame must outlive the object. Main thread only.
 
@@ -37,9 +41,11 @@ class InspectedFrames {
 
 // The process number, '.', the counter, in decimal.
 RefString MakeProtocolIdentifier(uint32_t counter);
+// The identifier that names `frame` on the protocol: the process number and the frame's id.
+RefString ProtocolIdOfFrame(const InProcessFrame* frame);
 // The inspected frame whose id is the number after the first '.' (what stands before it is not
-// examined); null for a null text, no '.', a text that is not a number after it, or a frame that
-// is not one of `frames`.
+// examined); null for a null text, no '.', a text that is not a number after it, a number that
+// names no frame now, or a frame that is not one of `frames`.
 InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const RefString& text);
 
 }  // namespace engine

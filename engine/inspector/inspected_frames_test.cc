@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/frame_id_registry.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -38,14 +39,37 @@ TEST_F(InspectedFramesTest, Identifiers) {
   InProcessFrame* elsewhere = NewFrame("https", "c.example");
   InspectedFrames frames(root);
   EXPECT_EQ(RefStringToUtf8(MakeProtocolIdentifier(7)), std::to_string(getpid()) + ".7");
-  std::string id = std::to_string(child->id());
+  std::string id = std::to_string(FrameIdRegistry::Instance().IdForFrame(child));
+  EXPECT_EQ(RefStringToUtf8(ProtocolIdOfFrame(child)), std::to_string(getpid()) + "." + id);
   EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText(("x." + id).c_str())), child);
   EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText(("1." + id).c_str())), child);
   EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText(id.c_str())), nullptr);
   EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText("1.x")), nullptr);
   EXPECT_EQ(ParseProtocolIdentifier(frames, RefString()), nullptr);
-  std::string other = "1." + std::to_string(elsewhere->id());
+  std::string other = "1." + std::to_string(FrameIdRegistry::Instance().IdForFrame(elsewhere));
   EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText(other.c_str())), nullptr);
+  EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText("1.0")), nullptr);
+  EXPECT_EQ(ParseProtocolIdentifier(frames, MakeProtocolText("1.4294967297")), nullptr);
+}
+
+// A frame keeps its protocol identifier while attached; once it detaches the identifier names
+// nothing, and the next frame gets a new one.
+TEST_F(InspectedFramesTest, IdentifiersAreTheFramesRegistryIdsAndAreNeverGivenTwice) {
+  InProcessFrame* root = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "a.example", root);
+  InspectedFrames frames(root);
+  RefString root_id = ProtocolIdOfFrame(root);
+  RefString child_id = ProtocolIdOfFrame(child);
+  EXPECT_NE(RefStringToUtf8(root_id), RefStringToUtf8(child_id));
+  EXPECT_EQ(RefStringToUtf8(ProtocolIdOfFrame(child)), RefStringToUtf8(child_id));
+  EXPECT_EQ(ParseProtocolIdentifier(frames, child_id), child);
+  child->Detach(FrameDetachType::kRemoval);
+  EXPECT_EQ(ParseProtocolIdentifier(frames, child_id), nullptr);
+  InProcessFrame* next = NewFrame("https", "a.example", root);
+  RefString next_id = ProtocolIdOfFrame(next);
+  EXPECT_NE(RefStringToUtf8(next_id), RefStringToUtf8(child_id));
+  EXPECT_EQ(ParseProtocolIdentifier(frames, next_id), next);
+  EXPECT_EQ(ParseProtocolIdentifier(frames, root_id), root);
 }
 
 // The session of a frame answers through its connection: commands of domains no agent serves

@@ -465,7 +465,7 @@ std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, i
     if (parent != nullptr && parent->IsDocumentNode()) {
       InProcessFrame* frame = static_cast<Document*>(parent)->frame();
       if (frame != nullptr) {
-        record->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(frame->id()));
+        record->frame_id = ProtocolIdOfFrame(frame);
       }
     }
     std::vector<ShadowRoot*> roots = ShadowRootsOf(element);

@@ -312,7 +312,7 @@ std::unique_ptr<CascadeSheetHeader> TrackedStyleSheet::BuildHeaderObject() {
   header->sheet_id = id();
   Document* document = sheet->OwnerDocument();
   if (document != nullptr && document->frame() != nullptr) {
-    header->frame_id = MakeProtocolIdentifier(static_cast<uint32_t>(document->frame()->id()));
+    header->frame_id = ProtocolIdOfFrame(document->frame());
   } else {
     MakeRefString(&header->frame_id, "");
   }

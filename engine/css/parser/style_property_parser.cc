@@ -329,7 +329,11 @@ bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, Styl
   } else {
     ok = parser.ParsePropertyValue(id, important);
   }
-  if (ok) return true;
+  if (ok) {
+    // The page counts the property, as written (an alias is its own use).
+    context.CountPropertyUse(id);
+    return true;
+  }
   parsed->Resize(size_before);
   return false;
 }
@@ -1469,12 +1473,13 @@ std::pair<bool, bool> ParsePropertyValueIntoSet(MutablePropertySet* set, int32_t
 std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const InternedString& name,
                                                       const RefString& text, bool important,
-                                                      const StyleParserContext&) {
+                                                      const StyleParserContext& context) {
   StyleTokenizer tokenizer(text);
   const StyleValue* value = ParseCustomPropertyValue(name, tokenizer.Range());
   if (value == nullptr) return {false, false};
   uint32_t metadata =
       kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
+  context.CountPropertyUse(kPropertyVariable);
   bool changed = set->SetEntry(PropertySetEntry{metadata, value});
   return {true, changed};
 }

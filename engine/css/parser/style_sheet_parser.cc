@@ -133,11 +133,11 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
       parsed_.Append(PropertySetEntry{metadata, custom});
+      context_.CountPropertyUse(kPropertyVariable);
     }
   } else if (id != 0) {
-    // FIXME: the once-per-page console warning for deprecated properties, and the per-page
-    // property use counts (custom properties included), wait for the frame's feature-use
-    // recorder; the document's feature counts hold no property set.
+    // FIXME: the once-per-page console warning for deprecated properties. The value parser
+    // counts the property's use on the page.
     (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                      rule_type);
   }

@@ -5,6 +5,7 @@
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/custom_property_resolver.h"
+#include "engine/css/resolver/keyframes_use_counting.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
@@ -250,6 +251,8 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   }
   if (state.auto_direction()) SetStyleFlag(style, kAutoDirectionFlag, true);
   CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
+  // The page counts what the element's animations animate.
+  if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
   switch (use) {
     case CascadeCacheUse::kFullHit:
       ++statistics_.cache_hits;
@@ -305,6 +308,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
   // The kind is known before the declarations apply: generated content reads it.
   SetPseudoKind(style, static_cast<uint32_t>(kind));
   (void)ApplyMatchedDeclarations(&cache_, state, list);
+  CountAnimatedPropertiesOfKeyframes(*element, list);
   ++statistics_.full_applications;
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);

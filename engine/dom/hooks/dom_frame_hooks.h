@@ -68,6 +68,15 @@ class DomFrameHooks {
   virtual void FrameDidAttachDocument(InProcessFrame* frame) = 0;
   // A document of `frame` used `feature`: the page's recorder counts it (the base: no pages).
   virtual void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) {}
+  // A document of `frame` parsed a declaration of `property` (alias bit included) in
+  // `parser_mode`, or animated `property` through a keyframes rule: the page's recorder counts
+  // it once per load (the base: no pages).
+  virtual void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
+                                      uint32_t property) {}
+  virtual void CountAnimatedPropertyUseOnPage(InProcessFrame* frame, uint32_t property) {}
+  // Whether the frame's document is of an origin that cannot reach its top frame's (the base:
+  // frames have no tops, so no).
+  virtual bool IsCrossOriginToTop(InProcessFrame* frame) { return false; }
   // The frame's input handling recomputes its hover state soon.
   virtual void ScheduleHoverStateUpdate(InProcessFrame* frame) = 0;
   // The frame's owner element forgets its embedded view (teardown).

@@ -896,6 +896,14 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
     CountFeatureOnPage(feature_id);
   }
   void CountFeatureOnPage(uint16_t feature_id);
+  // Style property use, counted only on the page of the document's frame (once per page load):
+  // a declaration of `property` (alias bit included) parsed in `parser_mode`, and a property that
+  // a keyframes rule animates. Nothing without a frame.
+  void CountPropertyUseOnPage(int32_t parser_mode, uint32_t property);
+  // Counts `feature_id` on the page only while the document's frame is cross-origin to its top
+  // frame (nothing without a frame).
+  void CountFeatureIfCrossOriginToTop(uint16_t feature_id);
+  void CountAnimatedPropertyUseOnPage(uint32_t property);
   int32_t FeatureUseCount(uint16_t feature_id) const {
     auto found = feature_uses_.find(feature_id);
     return found != feature_uses_.end() ? found->second : 0;

@@ -169,6 +169,22 @@ void Document::CountFeatureOnPage(uint16_t feature_id) {
   if (frame_ != nullptr) DomServices::Current().frame->CountFeatureOnPage(frame_, feature_id);
 }
 
+void Document::CountPropertyUseOnPage(int32_t parser_mode, uint32_t property) {
+  if (frame_ == nullptr) return;
+  DomServices::Current().frame->CountPropertyUseOnPage(frame_, parser_mode, property);
+}
+
+void Document::CountFeatureIfCrossOriginToTop(uint16_t feature_id) {
+  if (frame_ == nullptr) return;
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  if (frames.IsCrossOriginToTop(frame_)) frames.CountFeatureOnPage(frame_, feature_id);
+}
+
+void Document::CountAnimatedPropertyUseOnPage(uint32_t property) {
+  if (frame_ == nullptr) return;
+  DomServices::Current().frame->CountAnimatedPropertyUseOnPage(frame_, property);
+}
+
 void Document::RunStyleAndLayoutUpdate() {
   ScriptForbiddenSection forbid;
   DomFrameHooks& frames = *DomServices::Current().frame;
