@@ -234,8 +234,7 @@ const TokenSequenceData* CustomPropertyResolver::Keep(const std::string& name,
   return data;
 }
 
-void CustomPropertyResolver::WriteToTable(const std::string& name, const std::string* text) {
-  ComputedStyle& style = *state_.style();
+void SetCustomPropertyText(ComputedStyle& style, const std::string& name, const std::string* text) {
   const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
   const std::string* current = table != nullptr ? table->Find(name) : nullptr;
   if (text == nullptr ? current == nullptr : current != nullptr && *current == *text) return;
@@ -251,6 +250,10 @@ void CustomPropertyResolver::WriteToTable(const std::string& name, const std::st
   } else {
     mutable_table->Set(name, *text);
   }
+}
+
+void CustomPropertyResolver::WriteToTable(const std::string& name, const std::string* text) {
+  SetCustomPropertyText(*state_.style(), name, text);
 }
 
 bool CustomPropertyResolver::SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out) {

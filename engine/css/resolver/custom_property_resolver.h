@@ -30,6 +30,10 @@
 #include "engine/css/parser/style_token.h"
 #include "engine/css/parser/style_token_range.h"
 
+namespace runtime_base {
+class ComputedStyle;
+}  // namespace runtime_base
+
 namespace engine {
 
 class PropertyRegistration;
@@ -45,6 +49,11 @@ inline constexpr size_t kMaximumReferenceDepth = 1024;
 // The most tokens one substitution may produce: values that reference each other repeatedly grow
 // exponentially, and past the limit the value is invalid instead of exhausting memory.
 inline constexpr size_t kMaximumSubstitutedTokens = 1 << 16;
+
+// Sets `name` in the style's inherited custom-property table to `text`, or removes it when `text`
+// is null; the table is copied first when it is shared, and left alone when nothing changes.
+void SetCustomPropertyText(runtime_base::ComputedStyle& style, const std::string& name,
+                           const std::string* text);
 
 class CustomPropertyResolver {
  public:

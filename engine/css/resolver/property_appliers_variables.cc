@@ -17,28 +17,6 @@ const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
   return SubstituteValueReferences(state, id, value);
 }
 
-namespace {
-
-void SetCustomPropertyText(ComputedStyle& style, const std::string& name, const std::string* text) {
-  const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
-  const std::string* current = table != nullptr ? table->Find(name) : nullptr;
-  if (text == nullptr ? current == nullptr : current != nullptr && *current == *text) return;
-  runtime_base::InheritedExtraData* extra = style.MutableInheritedExtra();
-  if (!extra->custom_properties) {
-    extra->custom_properties =
-        runtime_base::StyleGroupRef<runtime_base::CustomPropertyTable>::Create();
-  }
-  runtime_base::CustomPropertyTable* mutable_table =
-      runtime_base::CustomPropertyTable::MutableAccess(&extra->custom_properties);
-  if (text == nullptr) {
-    mutable_table->Remove(name);
-  } else {
-    mutable_table->Set(name, *text);
-  }
-}
-
-}  // namespace
-
 // A declared value is kept unresolved in the state: its references resolve once every custom
 // property of the element is known (ResolveCustomPropertyReferences), so the order of the
 // declarations does not matter. The CSS-wide keywords take effect at once.
