@@ -348,18 +348,20 @@ MarkupTreeBuilder::MarkupTreeBuilder(MarkupTreeSink* sink, MarkupParserOptions o
 MarkupTreeBuilder::~MarkupTreeBuilder() = default;
 
 void MarkupTreeBuilder::InitializeForFragment(MarkupNamespace context_ns, MarkupName context_name,
-                                              MarkupNode context_node, MarkupNode form_ancestor) {
+                                              MarkupNode context_node, MarkupNode form_ancestor,
+                                              bool context_encoding_is_html) {
   fragment_ = true;
   context_.node = context_node;
   context_.name = context_name;
   context_.ns = context_ns;
   context_.tag = LookUpHtmlTag(context_name);
-  // An SVG foreignObject, desc or title context reads its start tags and text as HTML, as the
-  // same element would inside a document.
-  // FIXME: a MathML annotation-xml context whose encoding is HTML is one too; that needs the
-  // context's attributes, which this set-up is not given.
+  // An SVG foreignObject, desc or title context, or a MathML annotation-xml one whose encoding
+  // is HTML, reads its start tags and text as HTML, as the same element would inside a document.
   context_.html_integration_point =
-      context_ns == NS::kSvg && TagIn(context_.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
+      (context_ns == NS::kSvg &&
+       TagIn(context_.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle})) ||
+      (context_ns == NS::kMathMl && context_.tag == Tag::kAnnotationXml &&
+       context_encoding_is_html);
   // The root html element, the first entry of the stack.
   TreeBuilderToken html(kStartTagToken, Tag::kHtml);
   OpenElement root = CreateElement(html, NS::kHtml, sink_->Root());

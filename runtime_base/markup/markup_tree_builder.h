@@ -67,8 +67,11 @@ class MarkupTreeBuilder {
   // The fragment case: `context_name` in `context_ns` is the context element (`context_node`,
   // may be null); the tree is built under a root html element whose children move to the sink's
   // root at Finish. `form_ancestor` is the context's nearest form element, or null.
+  // `context_encoding_is_html`: the context's encoding attribute names text/html or
+  // application/xhtml+xml, which makes a MathML annotation-xml context read its markup as HTML.
   void InitializeForFragment(MarkupNamespace context_ns, MarkupName context_name,
-                             MarkupNode context_node, MarkupNode form_ancestor);
+                             MarkupNode context_node, MarkupNode form_ancestor,
+                             bool context_encoding_is_html = false);
   void set_tokenizer(MarkupTokenizer* tokenizer) { tokenizer_ = tokenizer; }
   // Where the token being processed began (for the pending script's position).
   void set_position(uint32_t line, uint32_t column) {

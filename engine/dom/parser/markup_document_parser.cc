@@ -69,12 +69,17 @@ MarkupDocumentParser::MarkupDocumentParser(Document* document, ParentNode* root,
   // The fragment case reads its markup as the context element's children.
   runtime_base::MarkupNamespace ns = MarkupNamespace::kHtml;
   runtime_base::MarkupName context_name = runtime_base::HtmlTagName(runtime_base::HtmlTag::kBody);
+  bool encoding_is_html = false;
   if (context_element != nullptr) {
     ns = NamespaceOf(context_element);
     context_name = context_element->localName().record();
+    const RefString encoding =
+        context_element->GetAttributeNS(RefString(), InternedString("encoding").string());
+    encoding_is_html = EqualsIgnoringAsciiCase(encoding, "text/html") ||
+                       EqualsIgnoringAsciiCase(encoding, "application/xhtml+xml");
   }
   tree_builder_->InitializeForFragment(ns, context_name, static_cast<Node*>(context_element),
-                                       nullptr);
+                                       nullptr, encoding_is_html);
   if (ns == MarkupNamespace::kHtml) {
     tokenizer_->set_state(runtime_base::TokenizerStateForContextElement(
         runtime_base::LookUpHtmlTag(context_name), options_));

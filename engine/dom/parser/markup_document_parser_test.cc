@@ -202,19 +202,36 @@ TEST_F(MarkupDocumentParserTest, FragmentTokenizersStartInTheContextElementsStat
 
 TEST_F(MarkupDocumentParserTest, SvgContextsThatHoldHtmlReadTheirFragmentsAsHtml) {
   // foreignObject, desc and title read start tags and text as HTML, so a figure inside them is an
-  // HTML element; under any other SVG element a tag that does not leave foreign content stays SVG.
+  // HTML element, and so does a MathML annotation-xml whose encoding names HTML (in any case);
+  // under any other foreign element a tag that does not leave foreign content stays foreign.
   struct Case {
+    const char* ns;
     const char* context;
+    const char* encoding;
     bool html;
   };
+  const char* const svg = "http://www.w3.org/2000/svg";
+  const char* const math = "http://www.w3.org/1998/Math/MathML";
   const Case cases[] = {
-      {"foreignObject", true}, {"desc", true}, {"title", true}, {"g", false}, {"svg", false}};
+      {svg, "foreignObject", nullptr, true},
+      {svg, "desc", nullptr, true},
+      {svg, "title", nullptr, true},
+      {svg, "g", nullptr, false},
+      {svg, "svg", nullptr, false},
+      {math, "annotation-xml", "text/html", true},
+      {math, "annotation-xml", "Application/XHTML+XML", true},
+      {math, "annotation-xml", "image/svg+xml", false},
+      {math, "annotation-xml", nullptr, false},
+      {math, "mrow", "text/html", false},
+  };
   const DomNames& names = GetDomNames();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.context);
-    Element* context =
-        document()->CreateElementNS(names.svg_namespace.string(), Str(c.context), &errors_);
+    SCOPED_TRACE(std::string(c.context) + " " + (c.encoding ? c.encoding : "-"));
+    Element* context = document()->CreateElementNS(Str(c.ns), Str(c.context), &errors_);
     ASSERT_NE(context, nullptr);
+    if (c.encoding != nullptr) {
+      context->SetAttributeNS(RefString(), Str("encoding"), Str(c.encoding), &errors_);
+    }
     DocumentFragment* fragment = document()->CreateDocumentFragment();
     GcRootHandle<MarkupDocumentParser> parser(
         MarkupDocumentParser::CreateForFragment(fragment, context, 0));
@@ -225,7 +242,7 @@ TEST_F(MarkupDocumentParserTest, SvgContextsThatHoldHtmlReadTheirFragmentsAsHtml
     ASSERT_TRUE(fragment->firstChild()->IsElementNode());
     const auto* figure = static_cast<const Element*>(fragment->firstChild());
     EXPECT_EQ(figure->namespaceURI() == names.html_namespace, c.html);
-    EXPECT_EQ(figure->namespaceURI() == names.svg_namespace, !c.html);
+    EXPECT_EQ(figure->namespaceURI() == context->namespaceURI(), !c.html);
     EXPECT_EQ(DumpNodeTree(*fragment), "#document-fragment\n  <figure>\n    \"a\"\n");
   }
 }
