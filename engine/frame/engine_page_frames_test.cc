@@ -121,6 +121,26 @@ TEST_F(EnginePageFramesTest, APageAtItsSubframeLimitRefusesFurtherFramesAndSaysS
   for (int32_t i = 1; i < kMaxConnectedSubframes; ++i) page->DecrementSubframeCount();
 }
 
+TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsChildren) {
+  Commit(
+      "<iframe id=first srcdoc='one'></iframe><div id=host></div>"
+      "<iframe id=last srcdoc='two'></iframe>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const root = document.getElementById('host').attachShadow({mode: 'open'});"
+                       "root.innerHTML = '<iframe srcdoc=hidden></iframe>';"
+                       "const hidden = root.firstChild;"
+                       "[frames.length, frames[0].frameElement.id, frames[1].frameElement.id,"
+                       " frames[2] === undefined, hidden.contentWindow !== null].join(' ')"),
+            "2 first last true true");
+  // Moved out of the shadow tree into the document, its frame counts again, after the two frames
+  // that were made before it.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.body.insertBefore(hidden, document.getElementById('last'));"
+                       "frames.length + ' ' + (frames[2].frameElement === hidden)"),
+            "3 true");
+}
+
 TEST(PageFrameElementTest, OwnerAttributesParse) {
   struct Case {
     const char* text;  // null: no attribute

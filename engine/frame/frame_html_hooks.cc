@@ -171,15 +171,21 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
            frame->window() == &window;
   }
 
+  // A window's length and indices count the child frames whose owner element is in the
+  // document's own tree: frames owned from inside shadow trees are not among them.
+  static bool CountsAsChildWindow(InProcessFrame* child) {
+    const Element* owner = child->OwnerElement();
+    return owner == nullptr || !owner->IsInShadowTree();
+  }
+
   uint32_t ChildWindowCountOf(const WindowObject& window) override {
     InProcessFrame* frame = window.frame();
     uint32_t count = 0;
     if (frame == nullptr || frame->is_detached()) return 0;
-    // FIXME: children owned by elements in shadow trees are left out once frames have owner
-    // elements.
     for (InProcessFrame* child = frame->first_child(); child != nullptr;
-         child = child->next_sibling())
-      ++count;
+         child = child->next_sibling()) {
+      if (CountsAsChildWindow(child)) ++count;
+    }
     return count;
   }
 
@@ -188,7 +194,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (frame == nullptr || frame->is_detached()) return nullptr;
     for (InProcessFrame* child = frame->first_child(); child != nullptr;
          child = child->next_sibling()) {
-      if (index-- == 0) return child->window();
+      if (CountsAsChildWindow(child) && index-- == 0) return child->window();
     }
     return nullptr;
   }
