@@ -13,13 +13,13 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/frame/frame_script_controller.h"
-#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/frame_id_registry.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
-#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/window_object.h"
@@ -31,8 +31,7 @@ uint64_t g_next_frame_id = 1;
 
 }  // namespace
 
-InProcessFrame::InProcessFrame(v8::Isolate* isolate, Frame* parent, Page* page,
-                               FrameOwner* owner)
+InProcessFrame::InProcessFrame(v8::Isolate* isolate, Frame* parent, Page* page, FrameOwner* owner)
     : Frame(TreeParent{parent},
             page != nullptr ? page : (parent != nullptr ? parent->page() : nullptr), owner),
       isolate_(isolate) {
@@ -117,6 +116,12 @@ void InProcessFrame::DidCommitDocumentForPage() {
   }
 }
 
+void InProcessFrame::ResetForNewDocument() {
+  // FIXME: the selection, its cache, text input and the idle spell checker attach to the new
+  // document here once the frame has them.
+  if (Parent() == nullptr) clear_user_activation();
+}
+
 bool InProcessFrame::IsCrossOriginToParent() const {
   InProcessFrame* local_parent = parent();
   if (local_parent == nullptr || document_ == nullptr || local_parent->document() == nullptr) {
@@ -139,6 +144,7 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
+  ResetForNewDocument();
   DidCommitDocumentForPage();
   DomServices::Current().probes->DidCommitDocument(document_);
 }
@@ -161,6 +167,7 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
+  ResetForNewDocument();
   DidCommitDocumentForPage();
   DomServices::Current().probes->DidCommitDocument(document_);
   return document_->ImplicitOpen();
@@ -306,9 +313,8 @@ bool InProcessFrame::UsesPrintLayout() const {
 
 std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t height,
                                                       uint32_t background_color,
-                                                      int32_t horizontal_mode,
-                                                      bool horizontal_lock, int32_t vertical_mode,
-                                                      bool vertical_lock) {
+                                                      int32_t horizontal_mode, bool horizontal_lock,
+                                                      int32_t vertical_mode, bool vertical_lock) {
   bool local_root = IsLocalRoot();
   if (local_root && view_ != nullptr) view_->Hide();
   event_handler_->Clear();

@@ -108,8 +108,7 @@ class InProcessFrame : public Frame {
   // The highest frame reached from this one through parents in this process.
   InProcessFrame* LocalRoot() { return static_cast<InProcessFrame*>(Frame::LocalRoot(this)); }
   static InProcessFrame* InProcessOrNull(Frame* frame) {
-    return frame != nullptr && frame->IsInProcess() ? static_cast<InProcessFrame*>(frame)
-                                                    : nullptr;
+    return frame != nullptr && frame->IsInProcess() ? static_cast<InProcessFrame*>(frame) : nullptr;
   }
   // Whether this frame's document may not reach its parent's (a main frame, or one whose parent
   // shows no document, is never cross-origin to it).
@@ -255,6 +254,9 @@ class InProcessFrame : public Frame {
   void DetachScriptSide(FrameDetachType type);
   void MarkDocumentForZoom();
   void DidCommitDocumentForPage();
+  // What a frame forgets when it shows a new document: a top-level frame's user activation
+  // belongs to the document that received it.
+  void ResetForNewDocument();
 
   v8::Isolate* isolate_;
   // The page of a frame made alone.

@@ -115,6 +115,20 @@ TEST_F(InProcessFrameTest, AFrameDetachedByItsChildrenStopsAfterThem) {
   EXPECT_FALSE(ScriptForbiddenCounter::IsScriptForbidden());
 }
 
+TEST_F(InProcessFrameTest, ANewDocumentInTheMainFrameStartsWithoutUserActivation) {
+  InProcessFrame* main = Logged("main", nullptr);
+  main->NotifyUserActivation();
+  ASSERT_TRUE(main->has_received_user_activation());
+  main->Navigate("https://b.example/",
+                 runtime_base::SecurityOrigin::Create("https", "b.example", 0));
+  EXPECT_FALSE(main->has_received_user_activation());
+  main->NotifyUserActivation();
+  main->LoadHtml("https://c.example/",
+                 runtime_base::SecurityOrigin::Create("https", "c.example", 0), "<p>c</p>",
+                 nullptr);
+  EXPECT_FALSE(main->has_received_user_activation());
+}
+
 TEST_F(InProcessFrameTest, ZoomStartsFromAnInProcessParentOnly) {
   InProcessFrame* main = NewFrame("https", "a.example");
   ASSERT_TRUE(main->SetZoomFactors(2, 1.5f));

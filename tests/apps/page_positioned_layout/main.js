@@ -1,9 +1,10 @@
-// A running page prints one line of answers, each check by name, so a failing one shows which:
-// a left float with text beside it (the text starts past the float and narrows its lines), a
-// block with clear: left placed below the float, an absolutely positioned box placed from its
-// relatively positioned container's padding box, a relative offset that moves a box but not
-// what follows it, a shrink-to-fit absolute box as wide as its text, and a scroll container whose
-// child scrolls into view at its top, at its bottom and centred, and not at all once in view.
+// A running page prints one line of answers, each check by name, so a failing one shows which: a
+// left float with text beside it (the text starts past the float and narrows its lines), a block
+// with clear: left placed below the float, an absolutely positioned box placed from its relatively
+// positioned container's padding box (its offsets read from that container, its offset parent), a
+// relative offset that moves a box but not what follows it, a shrink-to-fit absolute box as wide as
+// its text, and a scroll container whose child scrolls into view at its top, at its bottom and
+// centred, and not at all once in view.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -51,6 +52,7 @@ function check() {
     beside: rect('text').left - box.left,
     cleared: rect('cleared').top - box.top,
     abs: [rect('abs').left - box.left, rect('abs').top - box.top],
+    offsets: [byId('abs').offsetLeft, byId('abs').offsetTop, byId('abs').offsetParent.id],
     rel: [rect('rel').left - box.left, rect('rel').top - rect('cleared').bottom],
     after: rect('after').top - rect('cleared').bottom,
     fit: rect('fit').width === rect('fitref').width,
