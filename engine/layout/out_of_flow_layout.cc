@@ -80,6 +80,9 @@ struct AxisInput {
   // Whether the end side takes what is left in an over-constrained case (left-to-right widths,
   // every height); else the start side does.
   bool solve_end_when_overconstrained;
+  // Whether auto margins on both sides leave negative room to one margin (widths) rather than
+  // share it (heights).
+  bool negative_room_to_one_margin;
 };
 
 struct AxisResult {
@@ -114,9 +117,10 @@ AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto
   if (!start_auto && !end_auto && !extent_auto) {
     const SubpixelLength left_over = in.room - start - end - extent;
     if (margin_start_auto && margin_end_auto) {
-      // Equal margins; negative room puts all of it on the margin the direction solves.
+      // Equal margins, the start one taking the truncated half. Across the inline axis
+      // negative room goes whole to the margin the direction solves, the other being 0.
       SubpixelLength half = left_over.Half();
-      if (left_over < SubpixelLength()) {
+      if (left_over < SubpixelLength() && in.negative_room_to_one_margin) {
         if (in.solve_end_when_overconstrained) {
           margin_start = SubpixelLength();
           margin_end = left_over;
@@ -221,7 +225,8 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
                cb_width,
                static_left,
                BorderAndPaddingLogicalWidth(),
-               cb_ltr};
+               cb_ltr,
+               true};
   // In a right-to-left parent both auto insets put the box's right margin edge at the static
   // position (held then as the parent's right content edge): the right inset is given.
   Length static_right;
@@ -269,7 +274,8 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
                cb_height,
                static_top,
                BorderAndPaddingLogicalHeight(),
-               true};
+               true,
+               false};
   // An auto height is the content's, whatever room is left.
   auto content = [content_height](SubpixelLength) { return content_height; };
   auto height_for = [&](const Length& length) {

@@ -83,6 +83,8 @@ TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesSolveTheirWidthsAndHeights) {
       {"left:0; right:0; width:100px; margin:0 auto; height:1px", "150,40 100x1"},
       {"left:0; right:0; width:500px; margin:0 auto; height:1px", "0,40 500x1"},
       {"top:0; bottom:0; height:100px; margin:auto 0; width:1px", "0,100 1x100"},
+      // Too little room between top and bottom: the two margins share the shortfall.
+      {"top:0; bottom:0; height:400px; margin:auto 0; width:1px", "0,-50 1x400"},
       // Over-constrained: right is ignored in a left-to-right containing block, whatever the
       // box's own direction.
       {"left:10px; right:10px; width:100px; height:1px", "10,40 100x1"},
