@@ -94,11 +94,19 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
   const SubpixelRect& frame = box.FrameRect();
   SubpixelPair adjusted = accumulated_offset + frame.location;
   SubpixelRect bounds{adjusted, frame.size};
-  // A box that clips its overflow hides whatever of its children lies outside it.
+  // A box that clips its overflow shows its children only inside its padding box, as it paints
+  // them: a point outside its border box misses it all, one on its border hits the box alone.
   // FIXME: boxes that do not clip are pruned by their visual overflow once layout records it;
   // until then their children are always tested.
-  if (!box.IsLayoutView() && box.ClipsOverflow() && !location.Intersects(bounds)) return false;
-  if (HitTestChildBoxes(box, result, location, adjusted)) return true;
+  bool test_children = true;
+  if (!box.IsLayoutView() && box.ClipsOverflow()) {
+    if (!location.Intersects(bounds)) return false;
+    const SubpixelRect padding_box{
+        {adjusted.x() + box.ClientLeft(), adjusted.y() + box.ClientTop()},
+        {box.ClientWidth(), box.ClientHeight()}};
+    test_children = location.Intersects(padding_box);
+  }
+  if (test_children && HitTestChildBoxes(box, result, location, adjusted)) return true;
   if (!box.IsLayoutView() && !location.Intersects(bounds)) return false;
   // A box hidden from hit tests lets the point through to what lies under it.
   if (!box.IsLayoutView() && !box.VisibleToHitTest(result.request_flags())) return false;

@@ -445,7 +445,9 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndP
       "<div id=hidden style='position:absolute; left:60px; top:0; width:20px; height:20px;"
       " visibility:hidden'></div>"
       "<div id=s style='overflow:hidden; height:20px'><div style='height:30px'></div>"
-      "<div id=deep style='height:30px'></div></div>");
+      "<div id=deep style='height:30px'></div></div>"
+      "<div id=framed style='overflow:hidden; height:20px; border:5px solid'>"
+      "<div id=tall style='height:40px'></div></div>");
   Run("s.scrollTop = 25");
   struct Case {
     int32_t x, y;
@@ -463,6 +465,9 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndP
       {65, 5, 0x400, "under"},
       // The scrolled box shows its second child where the first was.
       {5, 47, 0, "deep"},
+      // A clipping box's children show inside its padding box only: its border is its own.
+      {10, 70, 0, "tall"},
+      {10, 87, 0, "framed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " flags " << c.flags);
