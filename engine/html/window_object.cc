@@ -11,7 +11,6 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/names/history.h"
-#include "engine/html/frame_media_object.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
@@ -19,6 +18,7 @@
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/frame_media_object.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
@@ -233,14 +233,20 @@ WindowObject* WindowObject::Opener() const {
   return frames->OpenerWindowOf(*this);
 }
 
-void WindowObject::Focus(const Document* incumbent) {
+void WindowObject::Focus(Document* incumbent) {
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
-  // FIXME: a user activation's window-interaction tokens allow raising the window too, once
-  // user activation is tracked.
-  WindowObject* opener = frames->OpenerWindowOf(*this);
-  bool allowed = opener != nullptr && opener != this && incumbent != nullptr &&
-                 WindowOfDocument(*incumbent) == opener;
+  // A window-interaction token of the calling document allows raising the window (one is used
+  // up); else its opener's scripts may.
+  bool allowed = false;
+  if (incumbent != nullptr && incumbent->HasWindowInteractionToken()) {
+    incumbent->TakeWindowInteractionToken();
+    allowed = true;
+  } else {
+    WindowObject* opener = frames->OpenerWindowOf(*this);
+    allowed = opener != nullptr && opener != this && incumbent != nullptr &&
+              WindowOfDocument(*incumbent) == opener;
+  }
   bool top_level = frames->ParentWindowOf(*this) == nullptr;
   frames->FocusWindow(*this, allowed && top_level);
 }

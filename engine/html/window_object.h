@@ -192,8 +192,9 @@ class WindowObject : public EventTargetWithStore {
   void ForgetOpener();
   // Script's focus(), called from `incumbent`'s scripts (may be null): a window shown in a page
   // always focuses its frame's view; a top-level one asks the page client to raise the window
-  // too when its opener's window is the caller's.
-  void Focus(const Document* incumbent);
+  // too when the calling document holds a window-interaction token (it uses one up) or when its
+  // opener's window is the caller's.
+  void Focus(Document* incumbent);
   bool closing() const { return closing_; }
 
   // The console: messages go to the frame's console, which keeps them in the page's ring (the

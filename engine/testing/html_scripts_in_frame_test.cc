@@ -294,7 +294,8 @@ TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegri
 
 TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnderMemoryPressure) {
   InProcessFrame* frame = Load("<body><script type=text/plain id=s>var inline = 1</script></body>");
-  auto* script = static_cast<ScriptElement*>(frame->document()->GetElementById(InternedString("s")));
+  auto* script =
+      static_cast<ScriptElement*>(frame->document()->GetElementById(InternedString("s")));
   ASSERT_NE(script, nullptr);
   // Inline: the element's text under the document's address, from where it starts.
   PendingClassicScript inline_script(script, 3, 4);
@@ -314,8 +315,8 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
   for (bool loaded_first : {false, true}) {
     SCOPED_TRACE(loaded_first);
     PendingClassicScript external(script, "https://a.example/x.js");
-    ASSERT_TRUE(GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &external,
-                                                          kStreamingAsync));
+    ASSERT_TRUE(
+        GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &external, kStreamingAsync));
     ASSERT_NE(external.streamer(), nullptr);
     int ready = 0;
     external.WatchForLoad([&](PendingClassicScript*) { ++ready; });
@@ -344,8 +345,8 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
 
   // Disposal lets go of everything; a later notice finds nothing to do.
   PendingClassicScript disposed(script, "https://a.example/y.js");
-  ASSERT_TRUE(GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &disposed,
-                                                        kStreamingAsync));
+  ASSERT_TRUE(
+      GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &disposed, kStreamingAsync));
   disposed.Dispose();
   EXPECT_EQ(disposed.element(), nullptr);
   EXPECT_EQ(disposed.streamer(), nullptr);
@@ -707,6 +708,12 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
   RunInFrame(top, "popup.focus()");
   EXPECT_EQ(popup->client().view_focus_count, 2);
   EXPECT_EQ(popup->client().window_focus_requests, 1);
+  // A window-interaction token lets the window's own script raise it, once per token.
+  popup->document()->AddWindowInteractionToken();
+  RunInFrame(popup, "focus(); focus()");
+  EXPECT_EQ(popup->client().view_focus_count, 4);
+  EXPECT_EQ(popup->client().window_focus_requests, 2);
+  EXPECT_FALSE(popup->document()->HasWindowInteractionToken());
   // A window out of its frame ignores focus and has no children.
   WindowObject* top_window = top->window();
   top_window->DetachFrame();
