@@ -157,6 +157,10 @@ int32_t StyleDomHooks::OverflowOf(const ComputedStyle* style, bool vertical) {
   return 0;
 }
 
+void StyleDomHooks::SetVisualOrdering(ComputedStyle* style, bool visual) {
+  if (style != nullptr) SetStyleFlag(style, kVisualOrderFlag, visual);
+}
+
 void StyleDomHooks::SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) {
   const KeywordField* field = KeywordFieldFor(vertical ? kPropertyOverflowY : kPropertyOverflowX);
   if (style == nullptr || field == nullptr || overflow < 0 ||
@@ -243,7 +247,8 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   list.SetUncacheable();
   StyleResolveOptions options;
   Element* root = document->documentElement();
-  if (root != nullptr && root != &element) options.root_element_style = root->CurrentComputedStyle();
+  if (root != nullptr && root != &element)
+    options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
   return engine->ResolvePseudoElementStyle(&element, kind, list, parent_style, options);
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
@@ -49,6 +51,41 @@ TEST_F(EnginePageTest, RootFontUnitsFollowTheRootsFontAcrossUnchangedAncestors) 
 
 // The font shorthand resolves its relative size against the parent's font and sets the style,
 // the weight and the line height with it; scripts read the result as computed values.
+// A document of the visually ordered Hebrew encoding keeps its text as stored: its layout view's
+// style says so, and the styles under it inherit that. The logical encodings leave it off.
+TEST_F(EnginePageTest, AVisuallyOrderedEncodingMarksTheDocumentsStyles) {
+  struct Case {
+    const char* charset;
+    const char* bytes;
+    bool visual;
+  };
+  const Case cases[] = {
+      {"iso-8859-8", "<p id=p>text</p>", true},
+      {"iso-8859-8-i", "<p id=p>text</p>", false},
+      {"", "<meta charset=iso-8859-8><p id=p>text</p>", true},
+      {"", "<p id=p>text</p>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + c.bytes);
+    Commit(c.bytes, "text/html", c.charset);
+    Document* document = MainInProcessFrame()->document();
+    EXPECT_EQ(document->visually_ordered(), c.visual);
+    // The style update runs on the way to the computed value.
+    EXPECT_EQ(
+        RunInFrame(MainInProcessFrame(), "getComputedStyle(document.getElementById('p')).display"),
+        "block");
+    ASSERT_NE(document->layout_view(), nullptr);
+    ComputedStyle* view_style =
+        DomServices::Current().layout->LayoutViewStyle(document->layout_view());
+    ASSERT_NE(view_style, nullptr);
+    EXPECT_EQ(HasStyleFlag(*view_style, kVisualOrderFlag), c.visual);
+    Element* p = document->GetElementById(InternedString("p"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->CurrentComputedStyle(), nullptr);
+    EXPECT_EQ(HasStyleFlag(*p->CurrentComputedStyle(), kVisualOrderFlag), c.visual);
+  }
+}
+
 TEST_F(EnginePageTest, TheFontShorthandResolvesAgainstTheParentsFont) {
   Commit(
       "<style>html, body, div, span { display: block; margin: 0 } #p { font-size: 20px }"

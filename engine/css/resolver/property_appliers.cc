@@ -66,10 +66,11 @@ enum class ApplierKind : uint8_t {
 };
 
 // Stores an object position or a perspective origin, copying the extra data only on a change.
-static void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position) {
-  const runtime_base::LengthPair& current =
-      id == kPropertyObjectPosition ? style.extra().object_position
-                                    : style.extra().perspective_origin;
+static void SetPositionPair(ComputedStyle& style, int32_t id,
+                            const runtime_base::LengthPair& position) {
+  const runtime_base::LengthPair& current = id == kPropertyObjectPosition
+                                                ? style.extra().object_position
+                                                : style.extra().perspective_origin;
   if (current == position) return;
   (id == kPropertyObjectPosition ? style.MutableExtra()->object_position
                                  : style.MutableExtra()->perspective_origin) = position;
@@ -1495,9 +1496,10 @@ void ComputeInheritedBits() {
     if (static_cast<int>(f.home) > 3 || !IsInheritedProperty(f.property)) continue;
     g_inherited_bits[static_cast<int>(f.home)] |= ((1u << f.width) - 1) << f.shift;
   }
-  // The link state and the text alignment travel with the inherited words.
+  // The link state, the text alignment and the visual ordering travel with the inherited words.
   g_inherited_bits[2] |= 3u << 17;
   g_inherited_bits[1] |= 0xFu << 17;
+  g_inherited_bits[3] |= kVisualOrderFlag;
 }
 
 ComputedStyle* g_initial_style = nullptr;

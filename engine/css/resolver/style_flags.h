@@ -29,6 +29,9 @@ inline constexpr uint32_t kOwnIndependentValueFlag = 1u << 16;
 // Matching the element looked at more than its tag, attributes and ancestors (siblings, children
 // or element states), so another element with the same ones may match differently.
 inline constexpr uint32_t kContextDependentMatchFlag = 1u << 17;
+// The text under the style is stored in visual order (the document's legacy encoding orders it
+// so): line layout does not reorder it. Inherited.
+inline constexpr uint32_t kVisualOrderFlag = 1u << 20;
 inline constexpr uint32_t kUniqueStyleFlag = 1u << 24;
 inline constexpr uint32_t kCacheAllowedFlag = 1u << 25;
 inline constexpr uint32_t kUsesNamedPropertySetsFlag = 1u << 26;

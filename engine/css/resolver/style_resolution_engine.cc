@@ -194,6 +194,10 @@ ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
     const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
     WriteKeywordField(editability, style, 1);
   }
+  // A document of a visually ordered encoding keeps its text as stored.
+  if (document_ != nullptr && document_->visually_ordered()) {
+    SetStyleFlag(style, kVisualOrderFlag, true);
+  }
   SetDisplayKind(style, kDisplayBlock);
   SetPositionKind(style, kPositionAbsolute);
   style->SetBits(1, 25, 3, 3);
@@ -229,8 +233,12 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
   } else {
-    // The root inherits from a clone of the initial style, at the frame's page zoom.
+    // The root inherits from a clone of the initial style, at the frame's page zoom, with the
+    // document's text ordering (which the document's own style carries).
     state.SetStyle(CreateInitialElementStyle(FramePageZoom()));
+    if (document_ != nullptr && document_->visually_ordered()) {
+      SetStyleFlag(state.style(), kVisualOrderFlag, true);
+    }
     ComputedStyle* clone = ComputedStyle::CreateCopy(*state.style());
     state.SetParentStyle(clone);
     clone->Retain();
@@ -293,8 +301,8 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
 }
 
 ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
-    Element* element, int32_t kind, const MatchedDeclarationList& list,
-    ComputedStyle* parent_style, const StyleResolveOptions& options) {
+    Element* element, int32_t kind, const MatchedDeclarationList& list, ComputedStyle* parent_style,
+    const StyleResolveOptions& options) {
   if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
   ++statistics_.elements_styled;
   ElementStyleContext context =
