@@ -12,6 +12,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_owner_element.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
@@ -96,6 +98,33 @@ TEST_F(EnginePageFramesTest, MarginAttributesSetByScriptReachTheNestedDocument) 
             "kept");
   RunInFrame(MainInProcessFrame(), "f.setAttribute('scrolling', 'OFF')");
   EXPECT_EQ(owner->ScrollingMode(), 1);
+}
+
+TEST_F(EnginePageFramesTest, AScrollingAttributeSetByScriptReachesTheChildView) {
+  Commit("<iframe id=f srcdoc='<body>inside'></iframe>");
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  FrameView* view = child->view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->can_have_scrollbars());
+  struct Case {
+    const char* value;
+    bool can_have_scrollbars;
+    int32_t mode;  // both axes
+  };
+  // Each step starts from the one before: turning scrolling on again gives automatic modes.
+  const Case kCases[] = {
+      {"no", false, 1}, {"auto", true, 0},   {" Off ", false, 1},
+      {"yes", true, 0}, {"scroll", true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value);
+    RunInFrame(MainInProcessFrame(), std::string("document.getElementById('f').setAttribute(") +
+                                         "'scrolling', '" + c.value + "')");
+    EXPECT_EQ(view->can_have_scrollbars(), c.can_have_scrollbars);
+    EXPECT_EQ(view->horizontal_scrollbar_mode(), c.mode);
+    EXPECT_EQ(view->vertical_scrollbar_mode(), c.mode);
+  }
 }
 
 TEST_F(EnginePageFramesTest, APageAtItsSubframeLimitRefusesFurtherFramesAndSaysSo) {

@@ -104,6 +104,9 @@ class FrameDomHooks final : public DomFrameHooks {
     properties->display_none = element->GetLayoutNode() == nullptr;
     return true;
   }
+  void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) override {
+    view->UpdateScrollbarMode(scrolling_mode);
+  }
   // A frame has its page until it is detached (or cut from it).
   bool HasPage(InProcessFrame* frame) override {
     return frame != nullptr && frame->has_page() && !frame->is_detached();

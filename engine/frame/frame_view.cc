@@ -119,8 +119,22 @@ void FrameView::SetScrollbarModes(int32_t horizontal, int32_t vertical, bool hor
                                   bool vertical_lock) {
   if (!horizontal_mode_locked_) horizontal_scrollbar_mode_ = horizontal;
   if (!vertical_mode_locked_) vertical_scrollbar_mode_ = vertical;
-  horizontal_mode_locked_ = horizontal_lock;
-  vertical_mode_locked_ = vertical_lock;
+  // A lock, once set, stays: a later call without one cannot move the mode.
+  horizontal_mode_locked_ = horizontal_mode_locked_ || horizontal_lock;
+  vertical_mode_locked_ = vertical_mode_locked_ || vertical_lock;
+}
+
+void FrameView::SetCanHaveScrollbars(bool value) {
+  can_have_scrollbars_ = value;
+  if (!value) return SetScrollbarModes(1, 1);
+  SetScrollbarModes(horizontal_scrollbar_mode_ == 1 ? 0 : horizontal_scrollbar_mode_,
+                    vertical_scrollbar_mode_ == 1 ? 0 : vertical_scrollbar_mode_);
+}
+
+void FrameView::UpdateScrollbarMode(int32_t scrolling_mode) {
+  SetCanHaveScrollbars(scrolling_mode != 1);
+  // The document is laid out again under its new modes.
+  SetNeedsLayoutOnLayoutRoot();
 }
 
 FrameView::~FrameView() {
@@ -565,7 +579,7 @@ void FrameView::FontsChanged() {
 LayoutView* FrameView::DocumentLayoutView() const {
   LayoutNode* view = document_->layout_view();
   return view != nullptr && view->IsOfKind(kLayoutKindView) ? static_cast<LayoutView*>(view)
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 void FrameView::UpdateAnnotatedRegions() {

@@ -137,13 +137,20 @@ class FrameView {
   // that embeds this view forgets it (one that embeds another keeps it). Traps during layout.
   void Dispose();
   bool disposed() const { return disposed_; }
-  // Scrollbar modes: 0 automatic, 1 always off, 2 always on; a locked mode does not change.
+  // Scrollbar modes: 0 automatic, 1 always off, 2 always on; a locked mode does not change, and
+  // a lock once set is never cleared.
   int32_t horizontal_scrollbar_mode() const { return horizontal_scrollbar_mode_; }
   int32_t vertical_scrollbar_mode() const { return vertical_scrollbar_mode_; }
   void SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock = false,
                          bool vertical_lock = false);
   bool can_have_scrollbars() const { return can_have_scrollbars_; }
   void set_can_have_scrollbars(bool value) { can_have_scrollbars_ = value; }
+  // Stores whether the view may have scrollbars: without, both modes become 1 (always off); with,
+  // a mode of 1 becomes 0 (automatic) and the others stay. No mode is locked.
+  void SetCanHaveScrollbars(bool value);
+  // The frame's owner now asks for `scrolling_mode` (1: never scrolls): the view takes it as its
+  // can-have-scrollbars rule (SetCanHaveScrollbars) and its layout root is marked for layout.
+  void UpdateScrollbarMode(int32_t scrolling_mode);
   // The colour under the document (ARGB; opaque white at first).
   uint32_t base_background_color() const { return base_background_color_; }
   void set_base_background_color(uint32_t color) { base_background_color_ = color; }

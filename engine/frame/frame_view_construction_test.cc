@@ -75,6 +75,31 @@ TEST_F(FrameViewConstructionTest, AnOwnerThatTurnsScrollingOffLeavesTheViewWitho
   }
 }
 
+// Allowing scrollbars again turns only the modes that were off back to automatic; a locked mode
+// never moves.
+TEST_F(FrameViewConstructionTest, AllowingScrollbarsAgainRestoresOnlyModesThatWereOff) {
+  std::unique_ptr<FrameView> view = FrameView::Create(NewFrame("https", "a.example"));
+  view->SetScrollbarModes(2, 1);
+  view->SetCanHaveScrollbars(true);
+  EXPECT_EQ(view->horizontal_scrollbar_mode(), 2);
+  EXPECT_EQ(view->vertical_scrollbar_mode(), 0);
+  view->SetCanHaveScrollbars(false);
+  EXPECT_FALSE(view->can_have_scrollbars());
+  EXPECT_EQ(view->horizontal_scrollbar_mode(), 1);
+  EXPECT_EQ(view->vertical_scrollbar_mode(), 1);
+  view->SetCanHaveScrollbars(true);
+  EXPECT_TRUE(view->can_have_scrollbars());
+  EXPECT_EQ(view->horizontal_scrollbar_mode(), 0);
+  EXPECT_EQ(view->vertical_scrollbar_mode(), 0);
+
+  // A locked mode stays through both, and through later calls that do not lock it.
+  view->SetScrollbarModes(2, 0, /*horizontal_lock=*/true);
+  view->SetCanHaveScrollbars(false);
+  view->SetScrollbarModes(0, 2);
+  EXPECT_EQ(view->horizontal_scrollbar_mode(), 2);
+  EXPECT_EQ(view->vertical_scrollbar_mode(), 2);
+}
+
 TEST_F(FrameViewConstructionTest, AnInitialSizeRunsTheLayoutSizeHandlingOnlyWhenItDiffers) {
   InProcessFrame* main = NewFrame("https", "a.example");
   {
