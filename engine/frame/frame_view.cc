@@ -141,6 +141,7 @@ FrameView::~FrameView() {
   *alive_ = false;
   // Views are owned apart from their parents: neither keeps a link to the other once one goes.
   for (FrameView* child : std::vector<FrameView*>(child_views_)) child->parent_view_ = nullptr;
+  registered_objects_.ForEach([](auto& bucket) { bucket.key->registered_view_ = nullptr; });
   if (parent_view_ != nullptr) parent_view_->RemoveChildView(this);
   if (font_link_ != nullptr) font_link_->client = nullptr;
   if (frame_->view() == this) frame_->set_view(nullptr);

@@ -32,6 +32,7 @@
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/frame_view_parts.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrollbar.h"
 #include "engine/frame/separate_layout_root_list.h"
@@ -48,10 +49,8 @@ class TracedValue;
 namespace engine {
 
 class Document;
-class EmbeddedPart;
 class InProcessFrame;
 class LayoutView;
-class ViewScrollArea;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
@@ -328,7 +327,18 @@ class FrameView {
   const std::vector<FrameView*>& child_views() const { return child_views_; }
   // Moves the view under `parent` (null: none), leaving the old parent's children.
   void SetParentView(FrameView* parent);
+  // Lets `child` go: its scrolling part leaves this view's scroll areas (unless the layout root's
+  // layer scrolls instead, root-layer scrolling) and it has no parent any more. Nothing for a
+  // view that is not a child.
   void RemoveChildView(FrameView* child);
+  // The view's own scrolling part, as the scroll areas of its parent view hold it.
+  ViewScrollArea* scroll_area() { return &own_scroll_area_; }
+  // The registered objects. Registering links the object to this view (leaving a view it was
+  // registered with); unregistering clears its link and drops it. Unregistering an object that
+  // is not registered here does nothing.
+  void RegisterObject(ViewRegisteredObject* object);
+  void UnregisterObject(ViewRegisteredObject* object);
+  bool HasRegisteredObject(ViewRegisteredObject* object) const;
   uint32_t fixed_background_table_size() const { return fixed_backgrounds_.table_size(); }
   uint32_t fixed_position_count() const { return fixed_positions_.size(); }
 
@@ -453,6 +463,18 @@ class FrameView {
   // record).
   DocumentFontSelector* FontSelectorForLayout();
 
+  // The view's scrolling part in its parent's scroll areas. The view's animated scroll is run by
+  // its own ServiceScrollableAreas, so the parent finds no work in it.
+  class OwnScrollArea final : public ViewScrollArea {
+   public:
+    explicit OwnScrollArea(FrameView* view) : view_(view) {}
+    bool NeedsScrollService() const override { return false; }
+    void ServiceScroll() override;
+
+   private:
+    FrameView* view_;
+  };
+
   // Tells the view when the document's font faces change.
   class FontClient final : public FontSelectorClient {
    public:
@@ -474,6 +496,8 @@ class FrameView {
   ViewTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
   PointerSet<EmbeddedPart> embedded_parts_;
   std::unique_ptr<PointerSet<ViewScrollArea>> scroll_areas_;
+  OwnScrollArea own_scroll_area_{this};
+  PointerSet<ViewRegisteredObject> registered_objects_;
   PointerSet<LayoutNode> fixed_backgrounds_;
   PointerSet<LayoutNode> fixed_positions_;
   FrameView* parent_view_ = nullptr;

@@ -1,7 +1,7 @@
 // What a frame view keeps in its registries besides layout nodes: the embedded parts of its
 // document (an element's child frame view or plugin, brought to where layout put it after every
-// layout) and the scroll areas inside the frame (boxes that scroll on their own, serviced with
-// the view at each animation frame).
+// layout), the scroll areas inside the frame (boxes and child views that scroll on their own,
+// serviced with the view at each animation frame) and the objects registered with it.
 //
 //   class ChildFramePart final : public EmbeddedPart { ... };
 //   parent_view->AddEmbeddedPart(&part);     // until the part goes: RemoveEmbeddedPart
@@ -38,6 +38,22 @@ class ViewScrollArea {
 
  protected:
   virtual ~ViewScrollArea() = default;
+};
+
+// An object that asked a view to keep it among the view's registered objects, to be told of the
+// view's changes. The view links it back while it is registered (FrameView::RegisterObject) and
+// clears the link when it lets it go (FrameView::UnregisterObject) or is destroyed.
+class ViewRegisteredObject {
+ public:
+  // The view the object is registered with, or null.
+  FrameView* registered_view() const { return registered_view_; }
+
+ protected:
+  virtual ~ViewRegisteredObject() = default;
+
+ private:
+  friend class FrameView;
+  FrameView* registered_view_ = nullptr;
 };
 
 }  // namespace engine

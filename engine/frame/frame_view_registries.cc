@@ -91,10 +91,32 @@ void FrameView::SetParentView(FrameView* parent) {
 }
 
 void FrameView::RemoveChildView(FrameView* child) {
+  // With root-layer scrolling the child's layout root scrolls, and its view's part is never here.
+  if (!FrameRuntimeSwitches::Current().root_layer_scrolling) RemoveScrollArea(child->scroll_area());
   auto found = std::find(child_views_.begin(), child_views_.end(), child);
   if (found == child_views_.end()) return;
   child_views_.erase(found);
   child->parent_view_ = nullptr;
+}
+
+void FrameView::OwnScrollArea::ServiceScroll() {
+  FrameViewServices::Current().ServiceViewScroll(*view_);
+}
+
+void FrameView::RegisterObject(ViewRegisteredObject* object) {
+  if (object->registered_view_ == this) return;
+  if (object->registered_view_ != nullptr) object->registered_view_->UnregisterObject(object);
+  object->registered_view_ = this;
+  (void)PointerHashSetInsert(registered_objects_, object);
+}
+
+void FrameView::UnregisterObject(ViewRegisteredObject* object) {
+  if (!PointerHashSetRemove(registered_objects_, object)) return;
+  object->registered_view_ = nullptr;
+}
+
+bool FrameView::HasRegisteredObject(ViewRegisteredObject* object) const {
+  return registered_objects_.Contains(object);
 }
 
 }  // namespace engine

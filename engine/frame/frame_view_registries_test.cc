@@ -96,5 +96,58 @@ TEST_F(FrameViewRegistriesTest, RegistriesHalveAsTheyEmptyButNeverBelowEight) {
   EXPECT_FALSE(view_->HasFixedBackgroundObject(node(4)));
 }
 
+// Sets the root-layer scrolling switch for a scope.
+class RootLayerScrollingScope {
+ public:
+  explicit RootLayerScrollingScope(bool on)
+      : saved_(FrameRuntimeSwitches::Current().root_layer_scrolling) {
+    FrameRuntimeSwitches::Current().root_layer_scrolling = on;
+  }
+  ~RootLayerScrollingScope() { FrameRuntimeSwitches::Current().root_layer_scrolling = saved_; }
+
+ private:
+  bool saved_;
+};
+
+TEST_F(FrameViewRegistriesTest, ARemovedChildViewTakesItsScrollAreaUnlessTheLayoutRootScrolls) {
+  for (bool root_layer_scrolling : {false, true}) {
+    SCOPED_TRACE(root_layer_scrolling);
+    RootLayerScrollingScope scope(root_layer_scrolling);
+    std::unique_ptr<FrameView> child = FrameView::Create(NewFrame("https", "b.example"));
+    child->SetParentView(view_.get());
+    view_->AddScrollArea(child->scroll_area());
+    view_->RemoveChildView(child.get());
+    EXPECT_EQ(child->parent_view(), nullptr);
+    EXPECT_TRUE(view_->child_views().empty());
+    EXPECT_EQ(view_->HasScrollArea(child->scroll_area()), root_layer_scrolling);
+    view_->RemoveScrollArea(child->scroll_area());
+  }
+}
+
+class RegisteredObject final : public ViewRegisteredObject {};
+
+TEST_F(FrameViewRegistriesTest, RegisteredObjectsAreLinkedToTheirViewUntilLetGo) {
+  RegisteredObject a, b;
+  view_->RegisterObject(&a);
+  view_->RegisterObject(&b);
+  EXPECT_EQ(a.registered_view(), view_.get());
+  view_->UnregisterObject(&a);
+  EXPECT_EQ(a.registered_view(), nullptr);
+  EXPECT_FALSE(view_->HasRegisteredObject(&a));
+  EXPECT_TRUE(view_->HasRegisteredObject(&b));
+
+  // Another view cannot let go of an object it does not hold; registering there moves it.
+  std::unique_ptr<FrameView> other = FrameView::Create(NewFrame("https", "b.example"));
+  other->UnregisterObject(&b);
+  EXPECT_EQ(b.registered_view(), view_.get());
+  other->RegisterObject(&b);
+  EXPECT_EQ(b.registered_view(), other.get());
+  EXPECT_FALSE(view_->HasRegisteredObject(&b));
+
+  // A view that goes clears the links of the objects it still holds.
+  other.reset();
+  EXPECT_EQ(b.registered_view(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
