@@ -29,6 +29,11 @@ class EnginePageFramesTest : public EnginePageTest {
     EXPECT_NE(element, nullptr) << id;
     return element;
   }
+  static RefString Text(const char* text) {
+    RefString string;
+    MakeRefString(&string, text);
+    return string;
+  }
   // The connected frames each node counts.
   static std::vector<int32_t> Counts(const std::vector<Node*>& nodes) {
     std::vector<int32_t> counts;
@@ -139,6 +144,53 @@ TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsCh
                        "document.body.insertBefore(hidden, document.getElementById('last'));"
                        "frames.length + ' ' + (frames[2].frameElement === hidden)"),
             "3 true");
+}
+
+TEST_F(EnginePageFramesTest, ChildFramesAreNamedPropertiesOfTheWindowByTheirOwnersName) {
+  Commit(
+      "<div id=x></div><iframe id=f name=x srcdoc='one'></iframe>"
+      "<iframe id=g srcdoc='two'></iframe><div id=host></div>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  Frame* named = static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_TRUE(named->tree().name == Text("x"));
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), named);
+
+  struct Case {
+    const char* script;  // run after the ones before it
+    const char* result;
+  };
+  const Case cases[] = {
+      // The frame comes ahead of the element whose id is the name.
+      {"window.x === frames[0]", "true"},
+      {"self.x.frameElement === document.getElementById('f')", "true"},
+      // A frame without a name is no named property; the element with the id still is.
+      {"typeof window.g + ' ' + window.host.id", "object host"},
+      // Renaming the element renames its frame.
+      {"document.getElementById('g').setAttribute('name', 'y');"
+       "(window.y === frames[1]) + ' ' + window.x.id",
+       "true undefined"},
+      {"document.getElementById('f').setAttribute('name', 'z'); window.x.id", "x"},
+      {"window.z === frames[0]", "true"},
+      // An empty name names nothing.
+      {"document.getElementById('f').setAttribute('name', ''); window.z", "undefined"},
+      // Frames owned inside a shadow tree are not among the window's named properties.
+      {"const root = document.getElementById('host').attachShadow({mode: 'open'});"
+       "root.innerHTML = \"<iframe name=hidden srcdoc=three></iframe>\";"
+       "typeof window.hidden + ' ' + frames.length",
+       "undefined 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), c.script), c.result);
+  }
+  // The hidden frame was made, and is named, though the window does not show it by name.
+  ASSERT_EQ(main_.children.size(), 3u);
+  EXPECT_TRUE(
+      static_cast<EnginePageFrame*>(main_.children[2]->frame)->in_process_frame()->tree().name ==
+      Text("hidden"));
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), nullptr);
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("y"), MainInProcessFrame()),
+            static_cast<EnginePageFrame*>(main_.children[1]->frame)->in_process_frame());
 }
 
 TEST(PageFrameElementTest, OwnerAttributesParse) {

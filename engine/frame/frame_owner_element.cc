@@ -7,6 +7,7 @@
 
 #include "base/process/logging.h"
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/connected_subframe_counts.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
@@ -116,6 +117,10 @@ void FrameOwnerElement::DidChangeOwnerProperties() {
   if (frame != nullptr && frame->frame_client() != nullptr) {
     frame->frame_client()->DidChangeOwnerProperties(this);
   }
+}
+
+RefString FrameOwnerElement::FrameName() const {
+  return GetStoredAttribute(GetDomNames().name_attr);
 }
 
 void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {

@@ -52,6 +52,8 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // Takes `view` as the view shown in the element's box: the old one leaves its parent view, the
   // new one goes under the view of the element's frame when the element has a layout node.
   void SetEmbeddedContentView(FrameView* view) override;
+  // The value of the element's name attribute (the null string without one).
+  RefString FrameName() const override;
 
   // Detaches the content frame, when there is one.
   void DisconnectContentFrame();

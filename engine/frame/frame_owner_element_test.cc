@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/hooks/dom_services.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/frame_view.h"
@@ -191,6 +192,37 @@ TEST_F(FrameOwnerElementTest, ShadowTreeOwnersCountAndAreRefusedThroughTheirHost
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 1);
   owner->DisconnectContentFrame();
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 0);
+}
+
+RefString Text(const char* text) {
+  RefString string;
+  MakeRefString(&string, text);
+  return string;
+}
+
+// A frame takes its owner's name when the owner takes it, and the owner's new name when the owner
+// tells its frame's client that its properties changed.
+TEST_F(FrameOwnerElementTest, FramesTakeTheirOwnersName) {
+  TestOwnerElement* owner = AddOwner(inner_);
+  owner->SetAttribute(GetDomNames().name_attr, Text("x"));
+  EXPECT_TRUE(owner->FrameName() == Text("x"));
+  ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", owner->FrameName(), false));
+  Frame* child = owner->ContentFrame();
+  EXPECT_TRUE(child->tree().name == Text("x"));
+  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), child);
+
+  owner->SetAttribute(GetDomNames().name_attr, Text("y"));
+  EXPECT_TRUE(child->tree().name == Text("x"));
+  owner->DidChangeOwnerProperties();
+  EXPECT_TRUE(child->tree().name == Text("y"));
+  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), nullptr);
+  EXPECT_EQ(main_->FindNavigationTarget(Text("y"), main_), child);
+
+  // An owner without the attribute gives no name.
+  owner->RemoveAttribute(GetDomNames().name_attr);
+  owner->DidChangeOwnerProperties();
+  EXPECT_TRUE(child->tree().name.IsNull());
+  EXPECT_EQ(main_->FindNavigationTarget(Text("y"), main_), nullptr);
 }
 
 class ViewReparentingTest : public FrameTest {

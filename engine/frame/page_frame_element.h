@@ -2,7 +2,8 @@
 // a FrameOwnerElement: once the parser finished it, it asks its document's page frame for its
 // content frame (within the subframe limits), and it keeps what its marginwidth, marginheight and
 // scrolling attributes ask of the nested document, telling that document and its frame's client
-// when they change.
+// when they change. Its name attribute names its content frame, when the frame is made and again
+// whenever the attribute changes.
 //
 //   // registered as the parser's factory of iframe and frame elements (engine_page.cc)
 //   iframe.setAttribute('marginwidth', '12')   // the nested body takes marginwidth=12
