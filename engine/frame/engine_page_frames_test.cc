@@ -193,6 +193,56 @@ TEST_F(EnginePageFramesTest, ChildFramesAreNamedPropertiesOfTheWindowByTheirOwne
             static_cast<EnginePageFrame*>(main_.children[1]->frame)->in_process_frame());
 }
 
+TEST_F(EnginePageFramesTest, AFrameElementHearsALoadEventWhenItsDocumentLoaded) {
+  Commit(
+      "<script>window.heard = [];</script>"
+      "<iframe id=f srcdoc='<p>inside'"
+      " onload=\"heard.push([event.isTrusted, event.bubbles, frames[0].document.readyState,"
+      " frames[0].document.body.textContent].join(' '))\"></iframe>"
+      "<script>window.addEventListener('load', (e) => {"
+      " if (e.target !== document) heard.push('window heard ' + e.target);"
+      "}, true);</script>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.join(', ')"), "true false complete inside");
+
+  // A new document in the frame loads again.
+  main_.children[0]->frame->CommitDocument({"about:srcdoc", "text/html", "", "again", {}, {}});
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.join(', ')"),
+            "true false complete inside, true false complete again");
+}
+
+TEST_F(EnginePageFramesTest, OnlyFrameElementsShowingAFrameAreKeyboardFocusable) {
+  Commit(
+      "<iframe id=shown tabindex=0 srcdoc='one'></iframe>"
+      "<iframe id=frameless tabindex=0></iframe>"
+      "<iframe id=negative tabindex=-1 srcdoc='two'></iframe>"
+      "<iframe id=plain srcdoc='three'></iframe>"
+      "<div id=control tabindex=0>x</div>");
+  ASSERT_EQ(main_.children.size(), 3u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  struct Case {
+    const char* id;
+    bool focusable;
+  };
+  const Case cases[] = {
+      {"shown", true},  {"frameless", false}, {"negative", false},
+      {"plain", false}, {"control", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* element = static_cast<Element*>(NodeOf(c.id));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->IsKeyboardFocusable(), c.focusable);
+  }
+  // Dropping the frame makes the element unfocusable by keyboard.
+  auto* shown = static_cast<FrameOwnerElement*>(NodeOf("shown"));
+  main_.frame->RemoveChild(main_.children[0]->frame);
+  EXPECT_EQ(shown->ContentFrame(), nullptr);
+  EXPECT_FALSE(shown->IsKeyboardFocusable());
+}
+
 TEST(PageFrameElementTest, OwnerAttributesParse) {
   struct Case {
     const char* text;  // null: no attribute

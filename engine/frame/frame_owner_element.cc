@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/process/logging.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/connected_subframe_counts.h"
@@ -121,6 +123,15 @@ void FrameOwnerElement::DidChangeOwnerProperties() {
 
 RefString FrameOwnerElement::FrameName() const {
   return GetStoredAttribute(GetDomNames().name_attr);
+}
+
+bool FrameOwnerElement::IsKeyboardFocusable() const {
+  return content_frame_ != nullptr && HtmlElement::IsKeyboardFocusable();
+}
+
+void FrameOwnerElement::DispatchLoad() {
+  Event* event = Event::CreateWithCurrentTime(GetEventTypeNames().load.string(), false, false);
+  DispatchScopedEvent(event);
 }
 
 void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {

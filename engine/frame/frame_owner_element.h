@@ -55,6 +55,12 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // The value of the element's name attribute (the null string without one).
   RefString FrameName() const override;
 
+  // Keyboard navigation focuses the element only while it shows a frame.
+  bool IsKeyboardFocusable() const override;
+  // Dispatches a trusted load event at the element (queued while a scope holds events back):
+  // its content frame's document finished loading.
+  void DispatchLoad();
+
   // Detaches the content frame, when there is one.
   void DisconnectContentFrame();
   // The content frame's document when it is in this process, else null.
