@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -241,6 +244,59 @@ TEST_F(EnginePageFramesTest, OnlyFrameElementsShowingAFrameAreKeyboardFocusable)
   main_.frame->RemoveChild(main_.children[0]->frame);
   EXPECT_EQ(shown->ContentFrame(), nullptr);
   EXPECT_FALSE(shown->IsKeyboardFocusable());
+}
+
+// A node-observer cache that counts the layout nodes it hears of.
+class CountingNodeObserverCache final : public NodeObserverCache {
+ public:
+  static std::vector<LayoutNode*>& Heard() {
+    static std::vector<LayoutNode*> heard;
+    return heard;
+  }
+  static std::unique_ptr<NodeObserverCache> Make(Document&) {
+    return std::make_unique<CountingNodeObserverCache>();
+  }
+  void Remove(Node*) override {}
+  void RemoveNodesOf(Document*) override {}
+  void DidCompleteLoad(Document*, bool) override {}
+  void LayoutChildrenChanged(LayoutNode* node) override { Heard().push_back(node); }
+};
+
+TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) {
+  struct FactoryScope {
+    ~FactoryScope() { (void)SetNodeObserverCacheFactory(previous); }
+    NodeObserverCacheFactory previous;
+  } factory{SetNodeObserverCacheFactory(&CountingNodeObserverCache::Make)};
+  CountingNodeObserverCache::Heard().clear();
+  MainInProcessFrame()->GetSettings()->SetNodeObserverCacheEnabled(true);
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  ASSERT_NE(MainInProcessFrame()->document()->GetNodeObserverCache(), nullptr);
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  LayoutNode* node = owner->GetLayoutNode();
+  ASSERT_NE(node, nullptr);
+  FrameView* parent_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
+  FrameView* child_view = static_cast<EnginePageFrame*>(main_.children[0]->frame)->frame_view();
+  ASSERT_NE(child_view, nullptr);
+
+  owner->SetEmbeddedContentView(child_view);
+  EXPECT_EQ(owner->EmbeddedContentView(), child_view);
+  EXPECT_EQ(child_view->parent_view(), parent_view);
+  EXPECT_EQ(node->full_paint_invalidation_reason(), kPaintInvalidationForEmbeddedContent);
+  EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node}));
+  // The same view again changes nothing.
+  owner->SetEmbeddedContentView(child_view);
+  EXPECT_EQ(CountingNodeObserverCache::Heard().size(), 1u);
+
+  // Dropped (the view taken out of its parent first, so it is not disposed): the cache hears of
+  // the node again.
+  parent_view->RemoveChildView(child_view);
+  owner->SetEmbeddedContentView(nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_FALSE(child_view->disposed());
+  EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
 }
 
 TEST(PageFrameElementTest, OwnerAttributesParse) {

@@ -135,6 +135,8 @@ class FrameOwner {
   // none).
   virtual FrameView* EmbeddedContentView() const { return nullptr; }
   virtual void SetEmbeddedContentView(FrameView* view) {}
+  // Whether the owner shows its frame nowhere (the nested document then needs no rendering).
+  virtual bool IsDisplayNone() const { return false; }
   // The name the owner gives its frame (the null string for none): the frame takes it when the
   // owner takes the frame, and again when the owner tells its frame's client that its properties
   // changed.

@@ -27,6 +27,11 @@ class PageFrameElement final : public FrameOwnerElement {
   int32_t ScrollingMode() const override { return scrolling_mode_; }
   int32_t MarginWidth() const override { return margin_width_; }
   int32_t MarginHeight() const override { return margin_height_; }
+  // A page places its child frames' views itself: the element shows its frame while it has a
+  // layout box.
+  // FIXME: the element answers from its embedded view once the page's frame elements embed
+  // their frames' views.
+  bool IsDisplayNone() const override { return GetLayoutNode() == nullptr; }
 
   void FinishParsingChildren() override;
   void ParseAttributeValue(const AttributeChange& change) override;
