@@ -517,9 +517,9 @@ std::vector<runtime_base::RegionRecord> EnginePageFrame::DocumentRegions() const
   std::vector<runtime_base::RegionRecord> records;
   if (frame_view_ == nullptr) return records;
   for (const AnnotatedRegion& region : frame_view_->annotated_regions()) {
-    records.push_back({region.draggable,
-                       {region.bounds.x, region.bounds.y, region.bounds.width,
-                        region.bounds.height}});
+    records.push_back(
+        {region.draggable,
+         {region.bounds.x, region.bounds.y, region.bounds.width, region.bounds.height}});
   }
   return records;
 }
@@ -718,6 +718,14 @@ void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const s
 
 void EnginePageFrame::DidDispatchLoadEvent() {
   load_event_done_ = true;
+  // The frame element showing the frame hears that its document loaded, before the frame stops
+  // loading (so before its parent may). Its listeners may take the frame away.
+  Element* owner = frame_->OwnerElement();
+  if (owner != nullptr && owner->IsFrameOwnerElement()) {
+    std::weak_ptr<bool> alive = alive_;
+    static_cast<FrameOwnerElement*>(owner)->DispatchLoad();
+    if (alive.expired()) return;
+  }
   MaybeFinishLoading();
 }
 

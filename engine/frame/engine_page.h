@@ -19,7 +19,8 @@
 // client for its content frame (while the page's subframe limits allow one); the client appends it
 // with AppendChild and commits its document.
 // The frame stops loading once its window dispatched the load event and every child frame
-// stopped loading, so frames finish innermost first. The title (the first title element's text,
+// stopped loading, so frames finish innermost first; a child frame's element gets a load event
+// of its own just before its frame stops. The title (the first title element's text,
 // white space collapsed) is told once the parser finished that element, and again before the
 // end of the load if it changed. Printing, selection and focus are
 // the text page's (runtime_base/page/text_page.h) until the engine prints. Main thread of the

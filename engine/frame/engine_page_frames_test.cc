@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
@@ -17,6 +19,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -30,6 +33,11 @@ class EnginePageFramesTest : public EnginePageTest {
     Element* element = document->GetElementById(InternedString(id));
     EXPECT_NE(element, nullptr) << id;
     return element;
+  }
+  static RefString Text(const char* text) {
+    RefString string;
+    MakeRefString(&string, text);
+    return string;
   }
   // The connected frames each node counts.
   static std::vector<int32_t> Counts(const std::vector<Node*>& nodes) {
@@ -168,6 +176,156 @@ TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsCh
                        "document.body.insertBefore(hidden, document.getElementById('last'));"
                        "frames.length + ' ' + (frames[2].frameElement === hidden)"),
             "3 true");
+}
+
+TEST_F(EnginePageFramesTest, ChildFramesAreNamedPropertiesOfTheWindowByTheirOwnersName) {
+  Commit(
+      "<div id=x></div><iframe id=f name=x srcdoc='one'></iframe>"
+      "<iframe id=g srcdoc='two'></iframe><div id=host></div>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  Frame* named = static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_TRUE(named->tree().name == Text("x"));
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), named);
+
+  struct Case {
+    const char* script;  // run after the ones before it
+    const char* result;
+  };
+  const Case cases[] = {
+      // The frame comes ahead of the element whose id is the name.
+      {"window.x === frames[0]", "true"},
+      {"self.x.frameElement === document.getElementById('f')", "true"},
+      // A frame without a name is no named property; the element with the id still is.
+      {"typeof window.g + ' ' + window.host.id", "object host"},
+      // Renaming the element renames its frame.
+      {"document.getElementById('g').setAttribute('name', 'y');"
+       "(window.y === frames[1]) + ' ' + window.x.id",
+       "true undefined"},
+      {"document.getElementById('f').setAttribute('name', 'z'); window.x.id", "x"},
+      {"window.z === frames[0]", "true"},
+      // An empty name names nothing.
+      {"document.getElementById('f').setAttribute('name', ''); window.z", "undefined"},
+      // Frames owned inside a shadow tree are not among the window's named properties.
+      {"const root = document.getElementById('host').attachShadow({mode: 'open'});"
+       "root.innerHTML = \"<iframe name=hidden srcdoc=three></iframe>\";"
+       "typeof window.hidden + ' ' + frames.length",
+       "undefined 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), c.script), c.result);
+  }
+  // The hidden frame was made, and is named, though the window does not show it by name.
+  ASSERT_EQ(main_.children.size(), 3u);
+  EXPECT_TRUE(
+      static_cast<EnginePageFrame*>(main_.children[2]->frame)->in_process_frame()->tree().name ==
+      Text("hidden"));
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), nullptr);
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("y"), MainInProcessFrame()),
+            static_cast<EnginePageFrame*>(main_.children[1]->frame)->in_process_frame());
+}
+
+TEST_F(EnginePageFramesTest, AFrameElementHearsALoadEventWhenItsDocumentLoaded) {
+  Commit(
+      "<script>window.heard = [];</script>"
+      "<iframe id=f srcdoc='<p>inside'"
+      " onload=\"heard.push([event.isTrusted, event.bubbles, frames[0].document.readyState,"
+      " frames[0].document.body.textContent].join(' '))\"></iframe>"
+      "<script>window.addEventListener('load', (e) => {"
+      " if (e.target !== document) heard.push('window heard ' + e.target);"
+      "}, true);</script>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.join(', ')"), "true false complete inside");
+
+  // A new document in the frame loads again.
+  main_.children[0]->frame->CommitDocument({"about:srcdoc", "text/html", "", "again", {}, {}});
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.join(', ')"),
+            "true false complete inside, true false complete again");
+}
+
+TEST_F(EnginePageFramesTest, OnlyFrameElementsShowingAFrameAreKeyboardFocusable) {
+  Commit(
+      "<iframe id=shown tabindex=0 srcdoc='one'></iframe>"
+      "<iframe id=frameless tabindex=0></iframe>"
+      "<iframe id=negative tabindex=-1 srcdoc='two'></iframe>"
+      "<iframe id=plain srcdoc='three'></iframe>"
+      "<div id=control tabindex=0>x</div>");
+  ASSERT_EQ(main_.children.size(), 3u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  struct Case {
+    const char* id;
+    bool focusable;
+  };
+  const Case cases[] = {
+      {"shown", true},  {"frameless", false}, {"negative", false},
+      {"plain", false}, {"control", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* element = static_cast<Element*>(NodeOf(c.id));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->IsKeyboardFocusable(), c.focusable);
+  }
+  // Dropping the frame makes the element unfocusable by keyboard.
+  auto* shown = static_cast<FrameOwnerElement*>(NodeOf("shown"));
+  main_.frame->RemoveChild(main_.children[0]->frame);
+  EXPECT_EQ(shown->ContentFrame(), nullptr);
+  EXPECT_FALSE(shown->IsKeyboardFocusable());
+}
+
+// A node-observer cache that counts the layout nodes it hears of.
+class CountingNodeObserverCache final : public NodeObserverCache {
+ public:
+  static std::vector<LayoutNode*>& Heard() {
+    static std::vector<LayoutNode*> heard;
+    return heard;
+  }
+  static std::unique_ptr<NodeObserverCache> Make(Document&) {
+    return std::make_unique<CountingNodeObserverCache>();
+  }
+  void Remove(Node*) override {}
+  void RemoveNodesOf(Document*) override {}
+  void DidCompleteLoad(Document*, bool) override {}
+  void LayoutChildrenChanged(LayoutNode* node) override { Heard().push_back(node); }
+};
+
+TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) {
+  struct FactoryScope {
+    ~FactoryScope() { (void)SetNodeObserverCacheFactory(previous); }
+    NodeObserverCacheFactory previous;
+  } factory{SetNodeObserverCacheFactory(&CountingNodeObserverCache::Make)};
+  CountingNodeObserverCache::Heard().clear();
+  MainInProcessFrame()->GetSettings()->SetNodeObserverCacheEnabled(true);
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  ASSERT_NE(MainInProcessFrame()->document()->GetNodeObserverCache(), nullptr);
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  LayoutNode* node = owner->GetLayoutNode();
+  ASSERT_NE(node, nullptr);
+  FrameView* parent_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
+  FrameView* child_view = static_cast<EnginePageFrame*>(main_.children[0]->frame)->frame_view();
+  ASSERT_NE(child_view, nullptr);
+
+  owner->SetEmbeddedContentView(child_view);
+  EXPECT_EQ(owner->EmbeddedContentView(), child_view);
+  EXPECT_EQ(child_view->parent_view(), parent_view);
+  EXPECT_EQ(node->full_paint_invalidation_reason(), kPaintInvalidationForEmbeddedContent);
+  EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node}));
+  // The same view again changes nothing.
+  owner->SetEmbeddedContentView(child_view);
+  EXPECT_EQ(CountingNodeObserverCache::Heard().size(), 1u);
+
+  // Dropped (the view taken out of its parent first, so it is not disposed): the cache hears of
+  // the node again.
+  parent_view->RemoveChildView(child_view);
+  owner->SetEmbeddedContentView(nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_FALSE(child_view->disposed());
+  EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
 }
 
 TEST(PageFrameElementTest, OwnerAttributesParse) {

@@ -43,6 +43,7 @@ void Frame::Register() {
       return;
     }
     if (Element* element = OwnerElement()) HeapWriteBarrier(this, element);
+    tree_.name = owner_->FrameName();
   } else if (page_ != nullptr && Parent() == nullptr) {
     // Note: a child frame made without an owner (a test's, or one whose owner comes later) stays
     // a child; only a frame without parent becomes the page's main frame.

@@ -78,7 +78,8 @@ struct FrameNavigationSwitches {
 // Whether `origin` may reach `frame` or one of its ancestors.
 bool IsOriginAccessibleInFrameChain(const runtime_base::SecurityOrigin* origin, Frame* frame);
 
-// The name by which a frame is looked up as a navigation target.
+// The name by which a frame is looked up as a navigation target and as a named property of its
+// parent's window; a frame with an owner takes the owner's FrameName.
 struct FrameTreeRecord {
   Frame* frame = nullptr;
   RefString name;
@@ -100,7 +101,7 @@ class FrameClient {
   virtual Frame* NextSibling() const { return nullptr; }
   virtual Frame* FirstChild() const { return nullptr; }
   // The owner element `owner` of a frame of this client's document changed what the nested
-  // frame reads of it (scrolling, margins, display).
+  // frame reads of it (scrolling, margins, display, the frame's name).
   virtual void DidChangeOwnerProperties(Element* owner) {}
   // Makes a child frame for `owner` (of this client's frame's document) named `name`, loading
   // `url`; null when none is made.
@@ -134,6 +135,12 @@ class FrameOwner {
   // none).
   virtual FrameView* EmbeddedContentView() const { return nullptr; }
   virtual void SetEmbeddedContentView(FrameView* view) {}
+  // Whether the owner shows its frame nowhere (the nested document then needs no rendering).
+  virtual bool IsDisplayNone() const { return false; }
+  // The name the owner gives its frame (the null string for none): the frame takes it when the
+  // owner takes the frame, and again when the owner tells its frame's client that its properties
+  // changed.
+  virtual RefString FrameName() const { return RefString(); }
 };
 
 class Frame {

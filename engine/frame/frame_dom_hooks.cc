@@ -91,9 +91,8 @@ class FrameDomHooks final : public DomFrameHooks {
   Element* OwnerElementOf(InProcessFrame* frame) override {
     return frame != nullptr ? frame->OwnerElement() : nullptr;
   }
-  // What the frame's owner element last gave its document (the owner's margins and scrolling
-  // mode, which it keeps from its attributes); an element not rendered (no layout box) counts as
-  // not displayed.
+  // What the frame's owner element last gave its document: the owner's margins and scrolling
+  // mode, which it keeps from its attributes, and whether it shows the frame.
   bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) override {
     Element* element = frame != nullptr ? frame->OwnerElement() : nullptr;
     if (element == nullptr) return false;
@@ -101,7 +100,7 @@ class FrameDomHooks final : public DomFrameHooks {
     properties->margin_width = owner->MarginWidth();
     properties->margin_height = owner->MarginHeight();
     properties->scrolling_mode = owner->ScrollingMode();
-    properties->display_none = element->GetLayoutNode() == nullptr;
+    properties->display_none = owner->IsDisplayNone();
     return true;
   }
   void UpdateScrollbarMode(FrameView* view, int32_t scrolling_mode) override {

@@ -199,6 +199,18 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return nullptr;
   }
 
+  WindowObject* ChildWindowNamed(const WindowObject& window, const RefString& name) override {
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr || frame->is_detached() || name.IsNull() || name.IsEmpty()) {
+      return nullptr;
+    }
+    for (InProcessFrame* child = frame->first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      if (CountsAsChildWindow(child) && child->tree().name == name) return child->window();
+    }
+    return nullptr;
+  }
+
   WindowObject* OpenerWindowOf(const WindowObject& window) override {
     InProcessFrame* frame = window.frame();
     if (frame == nullptr || frame->opener() == nullptr || frame->opener()->is_detached()) {

@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "base/process/logging.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/connected_subframe_counts.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/subframe_disconnection.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -118,19 +123,51 @@ void FrameOwnerElement::DidChangeOwnerProperties() {
   }
 }
 
+RefString FrameOwnerElement::FrameName() const {
+  return GetStoredAttribute(GetDomNames().name_attr);
+}
+
+bool FrameOwnerElement::IsKeyboardFocusable() const {
+  return content_frame_ != nullptr && HtmlElement::IsKeyboardFocusable();
+}
+
+void FrameOwnerElement::DispatchLoad() {
+  Event* event = Event::CreateWithCurrentTime(GetEventTypeNames().load.string(), false, false);
+  DispatchScopedEvent(event);
+}
+
 void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
   if (view == embedded_view_) return;
-  // FIXME: the content document hears that the owner's display changed once documents keep
-  // their owner's properties.
-  if (embedded_view_ != nullptr) {
-    if (embedded_view_->parent_view() != nullptr) SetParentView(embedded_view_, nullptr);
-    embedded_view_ = nullptr;
+  // The content document hears first when the element starts or stops showing a view: it
+  // compares the new state with what the frame layer still answers for the element.
+  const bool display_none = view == nullptr;
+  Document* content = ContentDocument();
+  if (content != nullptr && content->frame() != nullptr && display_none != IsDisplayNone()) {
+    content->WillChangeFrameOwnerProperties(MarginWidth(), MarginHeight(), ScrollingMode(),
+                                            display_none);
+  }
+  // Note: the element lets go of the old view before the view leaves its parent: leaving it may
+  // dispose it, and a disposed view clears its owner's embedded view, which would tell the
+  // content document and the client a second time.
+  if (FrameView* old_view = std::exchange(embedded_view_, nullptr)) {
+    if (old_view->parent_view() != nullptr) SetParentView(old_view, nullptr);
   }
   embedded_view_ = view;
   if (content_frame_ != nullptr) DidChangeOwnerProperties();
-  if (view == nullptr || GetLayoutNode() == nullptr) return;
-  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
-  SetParentView(view, frame != nullptr ? frame->view() : nullptr);
+  LayoutNode* node = GetLayoutNode();
+  if (node == nullptr) return;
+  if (view != nullptr) {
+    // The box draws another view now: it repaints whole.
+    // FIXME: the view takes the box's content rectangle once frame elements have boxes of the
+    // embedded-content kind; until then a page places its child views itself.
+    node->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
+    InProcessFrame* frame = node->GetFrame();
+    SetParentView(view, frame != nullptr ? frame->view() : nullptr);
+  }
+  Document* owner_document = document();
+  NodeObserverCache* cache =
+      owner_document != nullptr ? owner_document->ExistingNodeObserverCache() : nullptr;
+  if (cache != nullptr) cache->LayoutChildrenChanged(node);
 }
 
 bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const RefString& name,

@@ -49,9 +49,20 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // Drops the content frame, lowering the counts SetContentFrame raised.
   void ClearContentFrame() override;
   FrameView* EmbeddedContentView() const override { return embedded_view_; }
-  // Takes `view` as the view shown in the element's box: the old one leaves its parent view, the
-  // new one goes under the view of the element's frame when the element has a layout node.
+  // Takes `view` as the view shown in the element's box (nothing when it is the one shown): an
+  // in-process content document hears first when the element starts or stops showing a view,
+  // the old view leaves its parent view, the client of the element's frame hears of the change,
+  // and, when the element has a layout node, the node repaints, the new view goes under the view
+  // of the frame showing the node's document and the node-observer cache hears of the node.
   void SetEmbeddedContentView(FrameView* view) override;
+  // The value of the element's name attribute (the null string without one).
+  RefString FrameName() const override;
+
+  // Keyboard navigation focuses the element only while it shows a frame.
+  bool IsKeyboardFocusable() const override;
+  // Dispatches a trusted load event at the element (queued while a scope holds events back):
+  // its content frame's document finished loading.
+  void DispatchLoad();
 
   // Detaches the content frame, when there is one.
   void DisconnectContentFrame();
@@ -60,7 +71,8 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // Tells the client of the element's frame that what the nested frame reads of the element
   // changed.
   void DidChangeOwnerProperties();
-  bool IsDisplayNone() const { return embedded_view_ == nullptr; }
+  // True while the element shows no view of its frame.
+  bool IsDisplayNone() const override { return embedded_view_ == nullptr; }
   // Navigates the content frame, or asks the element's frame client for one: true when a
   // navigation or a frame was started. No frame is made under a subtree whose frames are being
   // disconnected, nor past the page's subframe limit.

@@ -1,5 +1,6 @@
 #include "engine/frame/frame_owner_element.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/hooks/dom_services.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/frame_view.h"
@@ -39,6 +41,11 @@ class ChildMakingClient : public FrameTreeClient {
     asked_->push_back(url);
     return MakeGarbageCollected<OutOfProcessFrame>(self(), self()->page(), owner);
   }
+  void DidChangeOwnerProperties(Element* owner) override {
+    ++owner_changes;
+    FrameTreeClient::DidChangeOwnerProperties(owner);
+  }
+  int owner_changes = 0;
   Frame* self() const { return self_frame; }
   Frame* self_frame = nullptr;
 
@@ -191,6 +198,119 @@ TEST_F(FrameOwnerElementTest, ShadowTreeOwnersCountAndAreRefusedThroughTheirHost
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 1);
   owner->DisconnectContentFrame();
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 0);
+}
+
+RefString Text(const char* text) {
+  RefString string;
+  MakeRefString(&string, text);
+  return string;
+}
+
+// A frame takes its owner's name when the owner takes it, and the owner's new name when the owner
+// tells its frame's client that its properties changed.
+TEST_F(FrameOwnerElementTest, FramesTakeTheirOwnersName) {
+  TestOwnerElement* owner = AddOwner(inner_);
+  owner->SetAttribute(GetDomNames().name_attr, Text("x"));
+  EXPECT_TRUE(owner->FrameName() == Text("x"));
+  ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", owner->FrameName(), false));
+  Frame* child = owner->ContentFrame();
+  EXPECT_TRUE(child->tree().name == Text("x"));
+  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), child);
+
+  owner->SetAttribute(GetDomNames().name_attr, Text("y"));
+  EXPECT_TRUE(child->tree().name == Text("x"));
+  owner->DidChangeOwnerProperties();
+  EXPECT_TRUE(child->tree().name == Text("y"));
+  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), nullptr);
+  EXPECT_EQ(main_->FindNavigationTarget(Text("y"), main_), child);
+
+  // An owner without the attribute gives no name.
+  owner->RemoveAttribute(GetDomNames().name_attr);
+  owner->DidChangeOwnerProperties();
+  EXPECT_TRUE(child->tree().name.IsNull());
+  EXPECT_EQ(main_->FindNavigationTarget(Text("y"), main_), nullptr);
+}
+
+// The owner's embedded view and what its in-process content document hears of it.
+class EmbeddedContentViewTest : public FrameOwnerElementTest {
+ protected:
+  void SetUp() override {
+    FrameOwnerElementTest::SetUp();
+    saved_ = DomServices::Current();
+    InstallFrameDomHooks();
+    owner_ = AddOwner(inner_);
+    content_ = MakeGarbageCollected<InProcessFrame>(isolate(), main_, &page_, owner_);
+    content_root_ = GcRootHandle<InProcessFrame>(content_);
+    content_->LoadHtml("https://a.example/inner",
+                       runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                       "<body>inside</body>");
+    ASSERT_EQ(owner_->ContentDocument(), content_->document());
+    // Shown in a view of its own, the content document is active.
+    content_view_ = FrameView::Create(content_);
+    content_->document()->Initialize();
+  }
+  void TearDown() override {
+    content_->document()->TearDown();
+    content_view_.reset();
+    content_root_ = GcRootHandle<InProcessFrame>();
+    DomServices::Current() = saved_;
+    FrameOwnerElementTest::TearDown();
+  }
+  // Whether the content document's root was marked for reattaching (it heard that the owner's
+  // display changed) since the last call; the mark is cleared.
+  bool ContentRootReattached() {
+    Element* root = content_->document()->documentElement();
+    const bool marked = root->StyleChangeType() == kNodeReattachStyleChange;
+    root->ClearFlag(kNodeStyleChangeMask);
+    return marked;
+  }
+  std::unique_ptr<FrameView> View() { return FrameView::Create(NewFrame("https", "a.example")); }
+
+  DomServices saved_;
+  TestOwnerElement* owner_ = nullptr;
+  InProcessFrame* content_ = nullptr;
+  GcRootHandle<InProcessFrame> content_root_;
+  std::unique_ptr<FrameView> content_view_;
+};
+
+TEST_F(EmbeddedContentViewTest, TheContentDocumentHearsWhenTheOwnerStartsOrStopsShowingAView) {
+  std::unique_ptr<FrameView> first = View(), second = View();
+  (void)ContentRootReattached();
+  struct Case {
+    FrameView* view;
+    bool document_told;  // the display state changed
+    int client_told;     // owner-property changes the element's frame's client heard
+  };
+  const Case cases[] = {
+      {first.get(), true, 1}, {first.get(), false, 0}, {second.get(), false, 1},
+      {nullptr, true, 1},     {nullptr, false, 0},     {second.get(), true, 1},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const int before = client_->owner_changes;
+    owner_->SetEmbeddedContentView(cases[i].view);
+    EXPECT_EQ(owner_->EmbeddedContentView(), cases[i].view);
+    EXPECT_EQ(owner_->IsDisplayNone(), cases[i].view == nullptr);
+    EXPECT_EQ(ContentRootReattached(), cases[i].document_told);
+    EXPECT_EQ(client_->owner_changes - before, cases[i].client_told);
+  }
+  owner_->SetEmbeddedContentView(nullptr);
+}
+
+// A view the owner drops leaves its parent view and is disposed; the owner, no longer showing it
+// by then, hears nothing from its disposal, so the document and the client hear of it once.
+TEST_F(EmbeddedContentViewTest, ADroppedViewLeavesItsParentAndIsDisposedOnce) {
+  std::unique_ptr<FrameView> parent = View(), shown = View();
+  owner_->SetEmbeddedContentView(shown.get());
+  SetParentView(shown.get(), parent.get());
+  (void)ContentRootReattached();
+  const int before = client_->owner_changes;
+  owner_->SetEmbeddedContentView(nullptr);
+  EXPECT_EQ(shown->parent_view(), nullptr);
+  EXPECT_TRUE(parent->child_views().empty());
+  EXPECT_TRUE(shown->disposed());
+  EXPECT_TRUE(ContentRootReattached());
+  EXPECT_EQ(client_->owner_changes - before, 1);
 }
 
 class ViewReparentingTest : public FrameTest {

@@ -90,6 +90,9 @@ void PageFrameElement::ParseAttributeValue(const AttributeChange& change) {
     SetOwnerProperties(margin_width_, ParseMargin(change.new_value), scrolling_mode_);
   } else if (IsAttribute(change, "scrolling")) {
     SetOwnerProperties(margin_width_, margin_height_, ParseScrollingMode(change.new_value));
+  } else if (IsAttribute(change, "name")) {
+    // The content frame takes the new name through the client of the element's frame.
+    if (change.new_value != change.old_value) DidChangeOwnerProperties();
   }
 }
 
@@ -100,10 +103,10 @@ void PageFrameElement::SetOwnerProperties(int32_t margin_width, int32_t margin_h
     return;
   }
   // Note: the nested document compares what it is given with what the frame layer answers for
-  // this owner, which is still the old values here; it reads display as that answer does.
+  // this owner, which is still the old values here.
   if (Document* nested = ContentDocument()) {
     nested->WillChangeFrameOwnerProperties(margin_width, margin_height, scrolling_mode,
-                                           GetLayoutNode() == nullptr);
+                                           IsDisplayNone());
   }
   margin_width_ = margin_width;
   margin_height_ = margin_height;

@@ -2,7 +2,8 @@
 // a FrameOwnerElement: once the parser finished it, it asks its document's page frame for its
 // content frame (within the subframe limits), and it keeps what its marginwidth, marginheight and
 // scrolling attributes ask of the nested document, telling that document and its frame's client
-// when they change.
+// when they change. Its name attribute names its content frame, when the frame is made and again
+// whenever the attribute changes.
 //
 //   // registered as the parser's factory of iframe and frame elements (engine_page.cc)
 //   iframe.setAttribute('marginwidth', '12')   // the nested body takes marginwidth=12
@@ -26,6 +27,11 @@ class PageFrameElement final : public FrameOwnerElement {
   int32_t ScrollingMode() const override { return scrolling_mode_; }
   int32_t MarginWidth() const override { return margin_width_; }
   int32_t MarginHeight() const override { return margin_height_; }
+  // A page places its child frames' views itself: the element shows its frame while it has a
+  // layout box.
+  // FIXME: the element answers from its embedded view once the page's frame elements embed
+  // their frames' views.
+  bool IsDisplayNone() const override { return GetLayoutNode() == nullptr; }
 
   void FinishParsingChildren() override;
   void ParseAttributeValue(const AttributeChange& change) override;

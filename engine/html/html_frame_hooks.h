@@ -93,6 +93,11 @@ class HtmlFrameHooks {
   virtual WindowObject* ChildWindowOf(const WindowObject& window, uint32_t index) {
     return nullptr;
   }
+  // The window of the first of those child frames whose name is `name` (never an empty one), or
+  // null.
+  virtual WindowObject* ChildWindowNamed(const WindowObject& window, const RefString& name) {
+    return nullptr;
+  }
   virtual WindowObject* OpenerWindowOf(const WindowObject& window) { return nullptr; }
   // Makes the frame forget the frame that opened its page.
   virtual void ForgetOpenerOf(WindowObject& window) {}

@@ -105,18 +105,20 @@ WindowObject* HolderWindow(v8::Local<v8::Object> holder) {
   return static_cast<WindowObject*>(NativeOfWrapper(holder));
 }
 
-// window[name] for the elements of an HTML document that the name names: an element that is
-// the only one with that id, else the window-named items (img, form, embed and object by name,
-// any element by id): nothing when there are none, the element when there is one, else the live
-// collection. Callers whose window may not access this one get nothing.
-// FIXME: child frames by their frame name come first once frames report their names.
+void ReturnWindow(const v8::PropertyCallbackInfo<v8::Value>& info, WindowObject* window);
+
+// window[name]: first the window of the first child frame of that name (frames owned inside
+// shadow trees are not among them); then, in an HTML document, the elements the name names: an
+// element that is the only one with that id, else the window-named items (img, form, embed and
+// object by name, any element by id): nothing when there are none, the element when there is
+// one, else the live collection. Callers whose window may not access this one get nothing.
 void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
                                const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   WindowObject* window = HolderWindow(info.Holder());
   if (window == nullptr || window->frame() == nullptr) return;
   Document* document = window->document();
-  if (document == nullptr || !document->IsHtmlDocument()) return;
+  if (document == nullptr) return;
   WindowObject* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
   if (caller != window && (caller == nullptr || caller->document() == nullptr ||
                            !caller->document()->origin().CanAccess(document->origin()))) {
@@ -125,6 +127,15 @@ void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
   v8::String::Utf8Value utf8(isolate, name);
   if (*utf8 == nullptr || utf8.length() == 0) return;
   std::string text(*utf8, utf8.length());
+  if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
+    RefString frame_name;
+    MakeRefStringFromUtf8(&frame_name, text.data(), text.size());
+    if (WindowObject* child = frames->ChildWindowNamed(*window, frame_name)) {
+      ReturnWindow(info, child);
+      return;
+    }
+  }
+  if (!document->IsHtmlDocument()) return;
   InternedString key(text.c_str());
   bool named = document->HasNamedItem(text);
   BufferVector<Element*> by_id = document->GetAllElementsById(key);

@@ -153,6 +153,8 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
 
 // The paint-check reason of a marking for layout.
 inline constexpr uint32_t kPaintCheckForLayout = 3;
+// The whole-repaint reason of a box whose embedded frame view came, went or was replaced.
+inline constexpr uint32_t kPaintInvalidationForEmbeddedContent = 4;
 
 // Whether `holder`'s layout node is a grid container (kind 22); false for a null node.
 bool IsKind22(const LayoutNode* holder);

@@ -498,7 +498,9 @@ class Element : public ParentNode {
   virtual int32_t TabIndex() const;
   // Connected, supports focus, not inert and its box focusable.
   bool CanReceiveFocus() const;
-  bool IsKeyboardFocusable() const { return CanReceiveFocus() && TabIndex() >= 0; }
+  // Whether sequential (keyboard) navigation may focus the element: it can receive focus and its
+  // tab index is not negative. Element classes may ask more.
+  virtual bool IsKeyboardFocusable() const { return CanReceiveFocus() && TabIndex() >= 0; }
   // Focuses the element (or, for a host whose root delegates focus, the first focusable element
   // inside), when it is connected in an active document and can receive focus.
   virtual void Focus(const FocusRequest& request);

@@ -1,8 +1,8 @@
 // NodeObserverCache: the mirror of a frame tree's nodes that assistive and inspection clients
 // keep. One cache serves a whole tree of local frames and lives in its outermost document; the
 // document asks it only to drop a node, to drop a document's nodes and to note that loading
-// completed. Its embedder installs the factory that makes one; without a factory no cache is
-// made.
+// completed; form controls and frame owners tell it of their changes. Its embedder installs the
+// factory that makes one; without a factory no cache is made.
 //
 //   engine::SetNodeObserverCacheFactory(&MakeCache);
 //   if (engine::NodeObserverCache* cache = document->NodeObserverCache()) ...
@@ -19,6 +19,7 @@
 namespace engine {
 
 class Document;
+class LayoutNode;
 class Node;
 
 class NodeObserverCache {
@@ -34,6 +35,8 @@ class NodeObserverCache {
   virtual void ValueChanged(Node* node) {}
   // A radio button left its group; `first_remaining` is the group's first member left.
   virtual void RadioButtonLeftGroup(Node* first_remaining) {}
+  // What `node` shows inside it changed (a frame owner's box took or dropped its frame's view).
+  virtual void LayoutChildrenChanged(LayoutNode* node) {}
 };
 
 // Makes the cache of a top document.
