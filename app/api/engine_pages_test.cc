@@ -1,10 +1,12 @@
 // The page process's pages with the document engine behind them: a commit is parsed and run by
 // the engine, the pages' observers hear of frames, contexts and documents as they always did, and
 // the main side gets the title, the resource and child frame requests, the console's errors with
-// their lines and the loads, innermost frame first; its full-screen answers reach the document.
+// their lines and the loads, innermost frame first; its full-screen answers and the page's zoom
+// reach the document.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +15,10 @@
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/test/page_side_fixture.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
+#include "engine/frame/engine_page.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/page_messages.h"
@@ -279,12 +284,63 @@ TEST_F(EnginePagesTest, AppRegionsOfTheDocumentReachTheWindowAfterLayout) {
   const std::vector<DraggableRegion>& sent_regions = std::get<0>(fields);
   ASSERT_EQ(sent_regions.size(), 2u);
   const int32_t top = sent_regions[0].bounds.y;
-  EXPECT_EQ(sent_regions, (std::vector<DraggableRegion>{{true, {0, top, 800, 30}},
-                                                        {false, {760, top, 40, 30}}}));
+  EXPECT_EQ(sent_regions,
+            (std::vector<DraggableRegion>{{true, {0, top, 800, 30}}, {false, {760, top, 40, 30}}}));
 
   view->Resize(800, 500);  // a layout that moves nothing
   ASSERT_NE(view->PaintContents(nullptr), nullptr);
   EXPECT_TRUE(TakeSent().empty());
+}
+
+// The page zoom the main side sends the main frame before a document holds for that document from
+// its first script on, for the documents after it and for their child frames. A factor that is
+// none, a zoom sent to a child frame and a message that does not read are refused (logged) and
+// change nothing.
+TEST_F(EnginePagesTest, ThePageZoomTheMainSideSendsReachesTheDocumentsAndTheirFrames) {
+  runtime_base::EngineView* view = pages_->FindPage(1)->engine_view();
+  auto zoom_of = [](DocumentFrame* frame) {
+    auto* engine_frame = static_cast<engine::EnginePageFrame*>(frame->engine_frame());
+    return engine_frame->in_process_frame()->page_zoom_factor();
+  };
+  EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::PageZoomMessage(1, 2.0)));
+  EXPECT_EQ(view->page_zoom_factor(), 2);
+  for (const char* url : {"https://a.example/", "https://b.example/"}) {
+    SCOPED_TRACE(url);
+    Commit(url,
+           "<script>console.error(matchMedia('(resolution: 2dppx)').matches)</script>"
+           "<iframe srcdoc='x'></iframe>");
+    ASSERT_EQ(main_->children().size(), 1u);
+    DocumentFrame* child = main_->children()[0].get();
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          "console 3 true 1 " + std::string(url),
+                          "loaded " + std::to_string(child->routing_id()) + " about:srcdoc",
+                          "loaded 1 " + std::string(url)}));
+    EXPECT_EQ(zoom_of(main_), 2.0f);
+    EXPECT_EQ(zoom_of(child), 2.0f);
+  }
+
+  DocumentFrame* child = main_->children()[0].get();
+  base::test::LogCapture capture;
+  for (double bad : {0.0, -2.0, std::nan(""), HUGE_VAL, 1e300}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::PageZoomMessage(1, bad)));
+    EXPECT_TRUE(capture.Contains(base::kLogError, "is none; refused"));
+  }
+  EXPECT_TRUE(child->page_frame()->OnMessageReceived(
+      runtime_base::PageZoomMessage(child->routing_id(), 3.0)));
+  EXPECT_TRUE(capture.Contains(base::kLogError, "sent to child frame"));
+  runtime_base::HostMessage unreadable(1, runtime_base::PageZoomMessage::kType);
+  unreadable.WriteInt32(3);
+  EXPECT_TRUE(main_->page_frame()->OnMessageReceived(unreadable));
+  EXPECT_TRUE(unreadable.dispatch_error());
+  EXPECT_EQ(view->page_zoom_factor(), 2);
+  EXPECT_EQ(zoom_of(main_), 2.0f);
+  EXPECT_EQ(zoom_of(child), 2.0f);
+
+  // A change reaches the document shown and its child frame at once.
+  EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::PageZoomMessage(1, 1.5)));
+  EXPECT_EQ(zoom_of(main_), 1.5f);
+  EXPECT_EQ(zoom_of(child), 1.5f);
 }
 
 }  // namespace

@@ -214,6 +214,25 @@ void EnginePageView::ApplyPreferencesToPage() {
   settings->SetScriptEnabled(preferences_.scripts_enabled);
 }
 
+bool EnginePageView::SetPageZoomFactor(double factor) {
+  if (!runtime_base::IsUsablePageZoomFactor(factor)) return false;
+  page_zoom_factor_ = static_cast<float>(factor);
+  ApplyZoomToPage();
+  return true;
+}
+
+void EnginePageView::ApplyZoomToPage() {
+  InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
+  // Note: a frame keeps its zoom only while it has a document; before the first one the factor
+  // waits here for the document to be shown.
+  if (frame == nullptr || frame->document() == nullptr ||
+      frame->page_zoom_factor() == page_zoom_factor_) {
+    return;
+  }
+  if (!frame->SetPageZoomFactor(page_zoom_factor_)) return;
+  NotifyFrameWanted();
+}
+
 void EnginePageView::Resize(int32_t width, int32_t height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
@@ -488,6 +507,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     // The document is live in its view from the start, so its scripts can read styles and
     // geometry while the parser runs them.
     document->Initialize();
+    // The main frame's first document takes the page zoom the view was given before it, so its
+    // scripts and first layout see it; later documents keep the frame's.
+    if (parent_ == nullptr) view_->ApplyZoomToPage();
   };
   // The commit's header fields are the new document's, from before its parser runs its scripts;
   // a document a script puts in its place has none.

@@ -8,6 +8,7 @@
 //   frame->CommitDocument({"https://a.example/", "text/html", "utf-8", bytes});
 //   // frame_client hears the context, fetches, frame elements, title, console, DidStopLoading
 //   view->Resize(400, 300);                       // the frame view lays the document out again
+//   view->SetPageZoomFactor(2);                   // the page's boxes are shown twice as large
 //   view->Close();
 //
 // A commit makes a new HTML document: the bytes go through a decoder for the response's MIME
@@ -72,6 +73,14 @@ class EnginePageView final : public runtime_base::EngineView {
   // FIXME: images are shown whatever `images_shown` says until the engine's image loads ask.
   void ApplyPreferences(const runtime_base::EnginePreferences& preferences) override;
   const runtime_base::EnginePreferences& preferences() const override { return preferences_; }
+  // The factor reaches the main frame's InProcessFrame (SetPageZoomFactor, which passes it to the
+  // in-process child frames) now when the frame shows a document, else as its next document is
+  // shown; the page then wants a frame.
+  [[nodiscard]] bool SetPageZoomFactor(double factor) override;
+  double page_zoom_factor() const override { return page_zoom_factor_; }
+  // Hands the page zoom to the main frame when its factor differs (the main frame calls it as
+  // each document is shown).
+  void ApplyZoomToPage();
   void Close() override;
   // Brings the main frame's document through style, layout and paint and gives what it shows;
   // null before the main frame has a document.
@@ -107,6 +116,7 @@ class EnginePageView final : public runtime_base::EngineView {
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
   runtime_base::EnginePreferences preferences_;
+  float page_zoom_factor_ = 1;
 };
 
 class EnginePageFrame final : public runtime_base::EngineFrame,

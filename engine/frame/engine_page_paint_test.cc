@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,47 @@ TEST_F(EnginePageTest, APageZoomOfTwoDoublesTheBoxesButNotTheirComputedLengths) 
   EXPECT_EQ(bitmap.GetRow32(79)[10], 0xFF3366CCu);
   EXPECT_EQ(bitmap.GetRow32(80)[10], 0xFFFFFFFFu);
   EXPECT_EQ(RunInFrame(frame, "getComputedStyle(document.getElementById('d')).width"), "100px");
+}
+
+// The page zoom the embedder gives the view before any document holds for every document the main
+// frame commits, from their first script on, and for their child frames; a factor that is none
+// changes nothing.
+TEST_F(EnginePageTest, ThePageZoomTheViewIsGivenHoldsForLaterDocumentsAndTheirFrames) {
+  ASSERT_TRUE(view_->SetPageZoomFactor(2));
+  EXPECT_EQ(view_->page_zoom_factor(), 2);
+  const std::string page =
+      "<style>html, body, div { display: block; margin: 0 } div { background: #3366cc; "
+      "width: 100px; height: 40px }</style><div id=d></div>"
+      "<script>var early = matchMedia('(resolution: 2dppx)').matches;</script>"
+      "<iframe srcdoc='<p>inner</p>'></iframe>";
+  for (const char* document : {"first", "second"}) {
+    SCOPED_TRACE(document);
+    Commit(page);
+    InProcessFrame* frame = MainInProcessFrame();
+    EXPECT_EQ(frame->page_zoom_factor(), 2.0f);
+    EXPECT_EQ(RunInFrame(frame, "early"), "true") << "its scripts run at the page's zoom";
+    ASSERT_NE(frame->first_child(), nullptr);
+    EXPECT_EQ(frame->first_child()->page_zoom_factor(), 2.0f);
+    gfx2d::Bitmap bitmap;
+    ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+    EXPECT_EQ(bitmap.GetRow32(10)[199], 0xFF3366CCu);
+    EXPECT_EQ(bitmap.GetRow32(10)[200], 0xFFFFFFFFu);
+    EXPECT_EQ(RunInFrame(frame, "getComputedStyle(document.getElementById('d')).width"), "100px");
+  }
+  for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, 1e-300}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(view_->SetPageZoomFactor(bad));
+    EXPECT_EQ(view_->page_zoom_factor(), 2);
+    EXPECT_EQ(MainInProcessFrame()->page_zoom_factor(), 2.0f);
+  }
+  // A change reaches the document shown and its child frames at once.
+  ASSERT_TRUE(view_->SetPageZoomFactor(1));
+  EXPECT_EQ(MainInProcessFrame()->page_zoom_factor(), 1.0f);
+  EXPECT_EQ(MainInProcessFrame()->first_child()->page_zoom_factor(), 1.0f);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  EXPECT_EQ(bitmap.GetRow32(10)[99], 0xFF3366CCu);
+  EXPECT_EQ(bitmap.GetRow32(10)[100], 0xFFFFFFFFu);
 }
 
 // What a document counts reaches its page's recorder, once per page load.

@@ -1,7 +1,7 @@
 // A page contents with a real page process (this test program started again as the page, by the
 // HostedPageChild test): navigations that move the page to another site's process, certificate
-// errors, the sized page view, console messages, full-screen requests and the end of the page's
-// process.
+// errors, the sized page view, console messages, full-screen requests, the page's zoom and the end
+// of the page's process.
 
 #include "runtime_base/page/hosted_page_contents.h"
 
@@ -40,6 +40,7 @@
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
+#include "runtime_base/page/zoom_service.h"
 #include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
@@ -290,6 +291,47 @@ TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOn
                                       "ended child " + std::to_string(stopped_child)}));
   EXPECT_EQ(contents->process()->child_id(), page_child);
   EXPECT_EQ(contents->title(), u"Slow");
+}
+
+// The page's zoom reaches its process before each document: the first one, loaded after the level
+// was set, one of the same site and one that moved the page to another site's process, each from
+// its first script on. In the controller's manual mode the page shows the level itself, so its
+// documents keep their natural size.
+TEST_F(MovingPageTest, ThePagesZoomReachesEachDocumentInItsProcess) {
+  LoopbackHttpServer server;
+  const std::string report =
+      "<script>report(String(matchMedia('(resolution: 2dppx)').matches))</script>";
+  for (const char* path : {"/a", "/b", "/c"})
+    ServeHostedPageAnswer(&server, path, "text/html", report);
+  ASSERT_TRUE(server.Start());
+  auto page = std::make_unique<ObservedPage>(getter_);
+  PageZoomController* zoom = page->contents->GetZoomController();
+  double level = ZoomLevelFromFactor(2);
+  zoom->SetSiteLevel([&level] { return level; });
+  zoom->SiteLevelChanged();
+  EXPECT_NEAR(page->contents->ShownZoomFactor(), 2, 1e-9);
+  HostedPageRecorder& recorder = page->recorder;
+  const std::vector<std::string> urls = {server.Url("/a"), server.Url("/b"),
+                                         OnOtherHost(server, "/c")};
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    ASSERT_TRUE(page->contents->navigator()->LoadUrl(ParsedUrl(url), {}));
+    recorder.RunUntil("finish " + ParsedUrl(url).path());
+    std::vector<std::string> seen = recorder.Take();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "main true"), seen.end())
+        << ::testing::PrintToString(seen);
+  }
+  EXPECT_EQ(client_.asked, 2);
+  EXPECT_NE(client_.given_child, 0) << "the last document moved the page";
+
+  zoom->SetZoomMode(PageZoomController::kManual);
+  EXPECT_EQ(page->contents->ShownZoomFactor(), 1);
+  ASSERT_TRUE(page->contents->navigator()->LoadUrl(ParsedUrl(OnOtherHost(server, "/a")), {}));
+  recorder.RunUntil("finish /a");
+  std::vector<std::string> seen = recorder.Take();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "main false"), seen.end())
+      << ::testing::PrintToString(seen);
+  zoom->SetSiteLevel(nullptr);
 }
 
 // A main document whose server fails the certificate check waits for the delegate: refused, the

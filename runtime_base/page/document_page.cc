@@ -20,7 +20,8 @@ constexpr int kFrameSlot = 48;
 
 DocumentPages* g_pages = nullptr;
 
-// The first observer of every frame: the main process's commits and full-screen answers.
+// The first observer of every frame: the main process's commits, full-screen answers and, for the
+// main frame, the page's zoom.
 class DocumentCommitter final : public FrameObserver {
  public:
   DocumentCommitter(PageFrame* frame, DocumentFrame* document)
@@ -32,6 +33,10 @@ class DocumentCommitter final : public FrameObserver {
                                  &DocumentCommitter::OnFullScreenAnswer);
       return true;
     }
+    if (message.type() == PageZoomMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(PageZoomMessage, message, this, &DocumentCommitter::OnPageZoom);
+      return true;
+    }
     if (message.type() != CommitDocumentMessage::kType) return false;
     KILN_DISPATCH_HOST_MESSAGE(CommitDocumentMessage, message, this, &DocumentCommitter::OnCommit);
     return true;
@@ -41,6 +46,17 @@ class DocumentCommitter final : public FrameObserver {
   void OnFullScreenAnswer(int32_t answer) {
     if (!document_->OnFullScreenAnswer(answer)) {
       KILN_LOG(base::kLogError) << "a full-screen answer of " << answer << " is none; ignored";
+    }
+  }
+  void OnPageZoom(double factor) {
+    if (!document_->is_main_frame()) {
+      KILN_LOG(base::kLogError) << "a page zoom was sent to child frame " << routing_id()
+                                << "; refused";
+      return;
+    }
+    EngineView* view = document_->page()->engine_view();
+    if (view == nullptr || !view->SetPageZoomFactor(factor)) {
+      KILN_LOG(base::kLogError) << "a page zoom factor of " << factor << " is none; refused";
     }
   }
   void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,

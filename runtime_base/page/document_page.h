@@ -25,7 +25,9 @@
 // to the engine's frame), and each frame element in document order: it becomes a child frame whose
 // routing id the main process grants and which loads its srcdoc, or its src through the main
 // process, or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
-// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h).
+// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
+// and so does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that
+// is none, or one sent to a child frame, is refused and logged).
 // Once the document and its child frames are loaded (innermost first), the observers hear that it
 // finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
 // thread of the page process; DocumentPages owns the pages and the script engine, a page its

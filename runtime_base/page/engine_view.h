@@ -1,7 +1,8 @@
 // EngineView and EngineFrame: what the page side uses of the document engine's views and frames:
-// the frame tree, sizes and scrolling, printing (parameters in points, page sizes and margins,
-// printing one page onto a canvas), the selection as markup, loading an address, focus, the
-// security origin, and the clients the engine calls back (view, frame, suggestions, storage).
+// the frame tree, sizes, the page zoom and scrolling, printing (parameters in points, page sizes
+// and margins, printing one page onto a canvas), the selection as markup, loading an address,
+// focus, the security origin, and the clients the engine calls back (view, frame, suggestions,
+// storage).
 //
 //   runtime_base::EngineView* view = runtime_base::EngineView::Create(&view_client);
 //   runtime_base::EngineFrame* frame = view->CreateMainFrame(&frame_client);
@@ -24,6 +25,8 @@
 
 #include <stdint.h>
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -192,6 +195,12 @@ class EngineStorageClient {
   virtual ~EngineStorageClient() = default;
 };
 
+// Whether `factor` may be a page's zoom factor: positive, finite and within what a float holds
+// (the engine's frames keep it as one, and later steps divide by it).
+inline bool IsUsablePageZoomFactor(double factor) {
+  return std::isfinite(factor) && factor >= FLT_MIN && factor <= FLT_MAX;
+}
+
 class EngineView;
 // Makes a view of the document engine for `client`.
 using EngineViewFactory = EngineView* (*)(EngineViewClient* client);
@@ -212,6 +221,17 @@ class EngineView {
   virtual int32_t width() const = 0;
   virtual int32_t height() const = 0;
   virtual void Resize(int32_t width, int32_t height) = 0;
+
+  // The embedder's page zoom: the factor the page's documents are shown at (1: their natural
+  // size; at 2 a 100px box is 200 view pixels wide while its computed width stays 100px). The view
+  // keeps it for the documents its main frame commits later, and the main frame passes it to its
+  // in-process child frames. False, changing nothing, for a factor IsUsablePageZoomFactor refuses.
+  // A view without zoom (the text page) takes in nothing: it answers whether the factor is usable
+  // and stays at 1.
+  [[nodiscard]] virtual bool SetPageZoomFactor(double factor) {
+    return IsUsablePageZoomFactor(factor);
+  }
+  virtual double page_zoom_factor() const { return 1; }
 
   // The view setting that printing hands over while pages are laid out: whether printed pages
   // draw the page's backgrounds.

@@ -14,6 +14,7 @@
 #include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/page/zoom_service.h"
 #include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
@@ -125,6 +126,7 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
     (void)Send(std::make_unique<KeyInputMessage>(routing_id_, record));
   });
+  zoom_.AddObserver(this);
   if (before_launch) before_launch.RunOnce(this);
   process_->Launch();  // a failure is logged; loads then fail to commit
 }
@@ -300,6 +302,8 @@ void HostedPageContents::DecideProcessFor(const ParsedUrl& url) {
 void HostedPageContents::MoveToPendingProcess() {
   std::unique_ptr<ChildProcessHost> old = std::move(process_);
   process_ = std::move(pending_process_);
+  // The page made in the new process shows its documents at their natural size until told.
+  page_zoom_sent_ = 1;
   site_process_group_ = std::move(pending_instance_);
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
@@ -557,7 +561,30 @@ void HostedPageContents::RestartPendingLoad(uint64_t serial) {
   FetchMainDocument(*pending);
 }
 
+double HostedPageContents::ShownZoomFactor() const {
+  if (zoom_.zoom_mode() == PageZoomController::kManual) return 1;
+  return ZoomFactorFromLevel(zoom_.GetZoomLevel());
+}
+
+void HostedPageContents::OnZoomLevelChanged(const void* page, double level, bool temporary) {
+  SendPageZoom();
+}
+
+void HostedPageContents::SendPageZoom() {
+  if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
+  const double factor = ShownZoomFactor();
+  if (factor == page_zoom_sent_) return;
+  if (!IsUsablePageZoomFactor(factor)) {
+    KILN_LOG(base::kLogError) << "the page's zoom factor " << factor << " is none; not sent";
+    return;
+  }
+  if (Send(std::make_unique<PageZoomMessage>(routing_id_, factor))) page_zoom_sent_ = factor;
+}
+
 void HostedPageContents::CommitToPage() {
+  // The page's zoom first: the document is laid out and runs its scripts at the level its site
+  // has (a new site may have another one).
+  SendPageZoom();
   if (!pending_commit_) return;
   // The child frames of the document being replaced go with it once the page has replaced it
   // (they may still report their release until then).

@@ -54,7 +54,9 @@
 // among the inspectable agents as an entry of the page kind
 // (runtime_base/page/debug_agents.h). Destroying the contents tells the observers, gives up
 // its loads, deletes its records and closes the channel, so the page process ends. Main thread
-// only; the host threads must run.
+// only; the host threads must run. The page's process shows the page's zoom: the zoom
+// controller's level as a factor goes to its main frame (PageZoomMessage) before each document
+// commits there and whenever the level changes.
 
 #ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
 #define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
@@ -272,7 +274,8 @@ class HostedPageContents final : public PageContents,
                                  public HostedPage,
                                  public InternalPageContents,
                                  private PageNavigator::Loader,
-                                 private ChildProcessHost::Observer {
+                                 private ChildProcessHost::Observer,
+                                 private PageZoomObserver {
  public:
   // What one document's loaded resources may keep of their bodies.
   static constexpr size_t kMaxKeptResources = 256;
@@ -309,7 +312,13 @@ class HostedPageContents final : public PageContents,
   // InternalPageContents. The page's frame is its main frame; script calls go to it.
   void AddObserver(InternalPageContentsObserver* observer) override;
   void RemoveObserver(InternalPageContentsObserver* observer) override;
+  // The page's process shows its documents at the controller's level as a factor, sent to its
+  // main frame before each document commits and whenever the level changes (SendPageZoom); in
+  // the controller's manual mode the page shows the level itself, so its documents keep their
+  // natural size.
   PageZoomController* GetZoomController() override { return &zoom_; }
+  // The zoom factor the page's process shows its documents at now.
+  double ShownZoomFactor() const;
   void ReloadFocusedFrame(bool bypass_cache) override;
   // Handed to the delegate.
   void SaveFrameContent(const ParsedUrl& url, const PageReferrer& referrer) override;
@@ -425,6 +434,10 @@ class HostedPageContents final : public PageContents,
   // PageNavigator::Loader.
   void StartLoad(const NavigationEntry& entry) override;
   void StopLoad() override;
+  // PageZoomObserver: the controller's level changed.
+  void OnZoomLevelChanged(const void* page, double level, bool temporary) override;
+  // Sends the page's process ShownZoomFactor when it differs from the factor its page has.
+  void SendPageZoom();
   // ChildProcessHost::Observer.
   void OnChildJoined(ChildProcessHost* host) override;
   void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override;
@@ -575,6 +588,8 @@ class HostedPageContents final : public PageContents,
   // Counts the loads started and stopped, so that answers for an earlier one are ignored.
   uint64_t load_serial_ = 0;
   int64_t frames_shown_ = 0;
+  // The zoom factor the current process's page was last sent (a new page starts at 1).
+  double page_zoom_sent_ = 1;
   int32_t full_screen_frame_ = 0;
   // A request of full_screen_frame_ waits for the owner's answer.
   bool full_screen_asked_ = false;

@@ -1,7 +1,7 @@
 // The host messages between a page's contents in the main process and its page in the page
-// process: making the page, committing a document's bytes to a frame, child frames, the scripts a
-// document names by URL, the title, the end of a document's load, the frames' console messages
-// and full-screen requests with their answers.
+// process: making the page, committing a document's bytes to a frame, the page's zoom, child
+// frames, the scripts a document names by URL, the title, the end of a document's load, the
+// frames' console messages and full-screen requests with their answers.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -59,6 +59,11 @@ KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int3
 KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), std::string,
                   std::string, std::string, std::string, std::vector<std::string>,
                   std::vector<std::string>);
+// Main to page, routed to the main frame: the page zoom factor the page's documents are shown at
+// (its zoom level as a factor; 1 is their natural size). The page keeps it for the documents it
+// commits later; a factor that is not positive and finite is refused (logged), as is the message
+// routed to any other frame.
+KILN_HOST_MESSAGE(PageZoomMessage, MakeMessageType(kPageMessageClass, 20), double);
 // Page to main, routed to the parent frame, waits: a child frame was made; the reply is its
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),

@@ -35,6 +35,10 @@ bool PageZoomController::SetZoomLevel(double level) {
   return true;
 }
 
+void PageZoomController::SiteLevelChanged() {
+  if (mode_ != kManual) Notify(GetZoomLevel());
+}
+
 void PageZoomController::AddObserver(PageZoomObserver* observer) {
   if (observer == nullptr || HasObserver(observer)) return;
   observers_.push_back(observer);

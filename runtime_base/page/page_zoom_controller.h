@@ -7,9 +7,9 @@
 //   zoom.SetZoomLevel(1.0);
 //
 // In kManual mode the controller keeps the level itself; in the other modes the level is the
-// one the page's site has (the `site_level` function given at construction, 0 without one), and
-// setting a level stores it for when the mode becomes kManual. Levels are those of
-// runtime_base/page/zoom_service.h (0 natural size, each step of 1 scales by 1.2). Observers are
+// one the page's site has (the `site_level` function given at construction or by SetSiteLevel, 0
+// without one), and setting a level stores it for when the mode becomes kManual. Levels are those
+// of runtime_base/page/zoom_service.h (0 natural size, each step of 1 scales by 1.2). Observers are
 // not owned; one may remove itself or another during a notification (the removed entry is
 // skipped and dropped when the outermost notification ends). Main thread only.
 
@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace runtime_base {
@@ -50,6 +51,12 @@ class PageZoomController {
   // Stores `level` and tells the observers when the level shown changed. A level that is not
   // finite is refused (false).
   bool SetZoomLevel(double level);
+
+  // Answers the site's level from now on (null: level 0). The observers are not told:
+  // SiteLevelChanged tells them.
+  void SetSiteLevel(std::function<double()> site_level) { site_level_ = std::move(site_level); }
+  // The site's level may have changed: outside kManual mode the observers hear the level now.
+  void SiteLevelChanged();
 
   void AddObserver(PageZoomObserver* observer);
   void RemoveObserver(PageZoomObserver* observer);

@@ -35,6 +35,31 @@ TEST(PageZoomControllerTest, ManualLevelsAreKeptAndOtherModesFollowTheSite) {
   EXPECT_EQ(listener.levels, std::vector<double>{3});
 }
 
+// A site level given later answers from then on; its owner's word that it changed is told outside
+// the manual mode only, where the controller's own level shows.
+TEST(PageZoomControllerTest, ALaterSiteLevelIsToldWhenItChangesOutsideTheManualMode) {
+  PageZoomController zoom(nullptr);
+  Listener listener;
+  zoom.AddObserver(&listener);
+  EXPECT_EQ(zoom.GetZoomLevel(), 0);
+  double site = 2;
+  zoom.SetSiteLevel([&site] { return site; });
+  EXPECT_TRUE(listener.levels.empty()) << "setting the function tells nobody";
+  EXPECT_EQ(zoom.GetZoomLevel(), 2);
+  zoom.SiteLevelChanged();
+  site = -1;
+  zoom.SiteLevelChanged();
+  EXPECT_EQ(listener.levels, (std::vector<double>{2, -1}));
+  zoom.SetZoomMode(PageZoomController::kManual);  // back to the stored level 0
+  listener.levels.clear();
+  site = 4;
+  zoom.SiteLevelChanged();
+  EXPECT_TRUE(listener.levels.empty());
+  zoom.SetSiteLevel(nullptr);
+  zoom.SetZoomMode(PageZoomController::kDefault);
+  EXPECT_EQ(zoom.GetZoomLevel(), 0);
+}
+
 // An observer may remove itself and others while it is told: the removed ones are skipped and
 // the list is compacted once the notice is over.
 TEST(PageZoomControllerTest, ObserversRemovedDuringANoticeAreSkipped) {

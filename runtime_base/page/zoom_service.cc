@@ -70,7 +70,15 @@ void ZoomService::SetTemporaryLevel(int32_t process_id, int32_t view_id, double 
 }
 
 void ZoomService::ClearTemporaryLevel(int32_t process_id, int32_t view_id) {
-  temporary_levels_.erase({process_id, view_id});
+  auto found = temporary_levels_.find({process_id, view_id});
+  if (found == temporary_levels_.end()) return;
+  ZoomChange change;
+  change.mode = ZoomChange::kTemporaryCleared;
+  change.process_id = process_id;
+  change.view_id = view_id;
+  change.level = found->second;
+  temporary_levels_.erase(found);
+  Notify(change);
 }
 
 double ZoomService::GetViewLevel(int32_t process_id, int32_t view_id, const ParsedUrl& url) const {

@@ -35,9 +35,10 @@ double ZoomFactorFromLevel(double level);
 // A factor that is not positive gives level 0.
 double ZoomLevelFromFactor(double factor);
 
-// What changed. kHost changes carry the host; kTemporary ones the view's ids.
+// What changed. kHost changes carry the host; kTemporary ones the view's ids and its level, and
+// kTemporaryCleared ones the view's ids and the level it had.
 struct ZoomChange {
-  enum Mode : int32_t { kHost = 0, kTemporary = 1, kDefault = 2 };
+  enum Mode : int32_t { kHost = 0, kTemporary = 1, kDefault = 2, kTemporaryCleared = 3 };
   int32_t mode = kHost;
   std::string host;
   int32_t process_id = -1;
@@ -85,6 +86,7 @@ class ZoomService {
 
   bool HasTemporaryLevel(int32_t process_id, int32_t view_id) const;
   void SetTemporaryLevel(int32_t process_id, int32_t view_id, double level);
+  // Announced when the view had a temporary level.
   void ClearTemporaryLevel(int32_t process_id, int32_t view_id);
 
   // What a view shows: its temporary level, else the level of the site of `url`.

@@ -265,6 +265,19 @@ TEST(ZoomServiceTest, LevelsConversionsAndSubscriptions) {
   // A URL without a host is kept under its scheme.
   service.SetHostLevel(ZoomService::SiteKey(ParsedUrl("file:///tmp/a.html")), 1);
   EXPECT_EQ(service.GetSiteLevel(ParsedUrl("file:///etc/b.html")), 1);
+
+  // Clearing a view's temporary level is announced (the view shows its site's level again), once.
+  seen.clear();
+  auto third = service.AddChangeCallback(
+      [&](const runtime_base::ZoomChange& change) { seen.push_back(change); });
+  service.SetTemporaryLevel(4, 7, 3);
+  service.ClearTemporaryLevel(4, 7);
+  service.ClearTemporaryLevel(4, 7);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].mode, runtime_base::ZoomChange::kTemporaryCleared);
+  EXPECT_EQ(seen[1].process_id, 4);
+  EXPECT_EQ(seen[1].view_id, 7);
+  EXPECT_EQ(seen[1].level, 3);
 }
 
 }  // namespace

@@ -20,11 +20,20 @@ class SessionZoomStore final : public SessionContext::Service {
   PartitionZoomStore store_;
 };
 
-// The zoom view of one page contents: its ids and committed URL, and its session's service.
+// The zoom view of one page contents: its ids and committed URL, and its session's service. The
+// contents' zoom controller answers the level the service has for the view as its site's level,
+// and hears of every change of the service's levels, so the page's process shows it.
 class ContentsZoom final : public runtime_base::PageAttachment, public ZoomedView {
  public:
   ContentsZoom(runtime_base::HostedPageContents* contents, SessionContext* session)
-      : contents_(contents), zoom_(GetSessionZoomService(session)), record_(this) {}
+      : contents_(contents), zoom_(GetSessionZoomService(session)), record_(this) {
+    runtime_base::PageZoomController* controller = contents_->GetZoomController();
+    controller->SetSiteLevel([this] { return ShownLevel(); });
+    subscription_ = zoom_->AddChangeCallback(
+        [controller](const runtime_base::ZoomChange&) { controller->SiteLevelChanged(); });
+    controller->SiteLevelChanged();
+  }
+  ~ContentsZoom() override { contents_->GetZoomController()->SetSiteLevel(nullptr); }
 
   PageZoomRecord* record() { return &record_; }
 
@@ -37,10 +46,17 @@ class ContentsZoom final : public runtime_base::PageAttachment, public ZoomedVie
   runtime_base::ZoomService* GetZoomService() override { return zoom_; }
 
  private:
+  // The level the view is shown at: the service's for its ids and URL (in the held mode the
+  // record keeps its own level apart, and the view shows the service's).
+  double ShownLevel() {
+    return zoom_->GetViewLevel(GetZoomProcessId(), GetZoomViewId(), GetCommittedUrl());
+  }
+
   runtime_base::HostedPageContents* contents_;
   runtime_base::ZoomService* zoom_;
-  // Declared last: it reads the view's service when it is made.
+  // Declared after the service: it reads the view's service when it is made.
   PageZoomRecord record_;
+  std::unique_ptr<runtime_base::ZoomService::Subscription> subscription_;
 };
 
 }  // namespace
