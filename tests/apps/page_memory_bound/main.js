@@ -3,7 +3,7 @@
 // Each page's process ends at the bound, with its line on standard error and page-process-closed
 // giving the code of an abort; the highest resident size its process reached, read from the
 // system while it ran, stays within a tenth above the bound; and the main process's resident size
-// stays within 20 MB of what it was before the pages.
+// stays within kMainSlackMB (20 MB) of what it was before the pages.
 'use strict';
 const fs = require('fs');
 const { app, appendSwitch } = process._linkedBinding('application');
@@ -12,6 +12,9 @@ const print = (record) => console.log(JSON.stringify(record));
 
 // The checked builds' page processes start larger (the checkers' own memory is resident too).
 const kBoundMiB = Number(process.env.KILN_TEST_PAGE_BOUND_MIB || 384);
+// The thread checker's shadow of every page the main process touches is resident too, several
+// times the page itself, so its builds give the main process more room.
+const kMainSlackMB = Number(process.env.KILN_TEST_MAIN_SLACK_MB || 20);
 appendSwitch('page-memory-limit', String(kBoundMiB));
 
 const pages = {
@@ -70,7 +73,7 @@ function run(name) {
                     `${(mainGrowth / 1048576).toFixed(1)} MiB`);
       resolve({ page: name, code, seen: peak.peak > 0,
                 withinBound: peak.peak <= kBoundMiB * 1.1 * 1048576,
-                mainKept: Math.abs(mainGrowth) <= 20 * 1000 * 1000 });
+                mainKept: Math.abs(mainGrowth) <= kMainSlackMB * 1000 * 1000 });
     });
     view.navigate('data:text/html,<title>before</title>');
   });
