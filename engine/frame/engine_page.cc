@@ -364,6 +364,7 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
         [done = std::move(done)](bool ok, const std::string& text,
                                  runtime_base::FetchResponseType) { done(ok, text); });
   });
+  frame_->Init();
 }
 
 EnginePageFrame::~EnginePageFrame() {

@@ -87,6 +87,13 @@ class InProcessFrame : public Frame {
   InProcessFrame(v8::Isolate* isolate, FrameClient* client, Page* page, FrameOwner* owner);
   ~InProcessFrame() override;
 
+  // What the process wants done with every frame it makes, once the frame is whole: each hook
+  // added (in the order added) is given the frame by Init, which the frame's maker calls after
+  // setting the frame up. Hooks are kept for the process's life.
+  using CreationHook = void (*)(InProcessFrame* frame);
+  static void AddCreationHook(CreationHook hook);
+  void Init();
+
   void Trace(GcTracer* tracer) const override;
   bool IsInProcess() const override { return true; }
   void NavigateTo(Document* initiator, const std::string& url, bool replace) override;

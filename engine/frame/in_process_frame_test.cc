@@ -115,6 +115,33 @@ TEST_F(InProcessFrameTest, AFrameDetachedByItsChildrenStopsAfterThem) {
   EXPECT_FALSE(ScriptForbiddenCounter::IsScriptForbidden());
 }
 
+// The frames the creation hooks were given while a test listened, tagged by hook.
+std::vector<std::pair<char, InProcessFrame*>>* g_hooked = nullptr;
+
+TEST_F(InProcessFrameTest, CreationHooksAreGivenEachFrameInTheOrderAdded) {
+  std::vector<std::pair<char, InProcessFrame*>> hooked;
+  g_hooked = &hooked;
+  static bool added = false;
+  if (!added) {
+    // Hooks stay for the process's life: later tests find these silent.
+    InProcessFrame::AddCreationHook([](InProcessFrame* frame) {
+      if (g_hooked != nullptr) g_hooked->push_back({'a', frame});
+    });
+    InProcessFrame::AddCreationHook([](InProcessFrame* frame) {
+      if (g_hooked != nullptr) g_hooked->push_back({'b', frame});
+    });
+    added = true;
+  }
+  InProcessFrame* main = Logged("main", nullptr);
+  InProcessFrame* child = Logged("child", main);
+  EXPECT_TRUE(hooked.empty());  // nothing before the maker's Init
+  main->Init();
+  child->Init();
+  g_hooked = nullptr;
+  using Seen = std::vector<std::pair<char, InProcessFrame*>>;
+  EXPECT_EQ(hooked, (Seen{{'a', main}, {'b', main}, {'a', child}, {'b', child}}));
+}
+
 TEST_F(InProcessFrameTest, ANewDocumentInTheMainFrameStartsWithoutUserActivation) {
   InProcessFrame* main = Logged("main", nullptr);
   main->NotifyUserActivation();
