@@ -889,6 +889,12 @@ bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop, bool past_
           Write(MakeErrorReply(*message));
           break;
         }
+        // A reader that cannot stop may find the bound already reached by an earlier round that
+        // could (a sender started waiting since): what waits never passes the bound.
+        if (!may_stop && DeliveriesAbove(1)) {
+          *reason = kOverflowError;
+          return false;
+        }
         CountWaiting(*message);
         if (message->is_sync())
           message->set_request_place(unanswered_->Take(message->request_id()));
