@@ -168,8 +168,10 @@ TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsCh
                        "root.innerHTML = '<iframe srcdoc=hidden></iframe>';"
                        "const hidden = root.firstChild;"
                        "[frames.length, frames[0].frameElement.id, frames[1].frameElement.id,"
-                       " frames[2] === undefined, hidden.contentWindow !== null].join(' ')"),
-            "2 first last true true");
+                       " frames[2] === undefined].join(' ')"),
+            "2 first last true");
+  // It has its frame all the same.
+  EXPECT_EQ(main_.children.size(), 3u);
   // Moved out of the shadow tree into the document, its frame counts again, after the two frames
   // that were made before it.
   EXPECT_EQ(RunInFrame(MainInProcessFrame(),
