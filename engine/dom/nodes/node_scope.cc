@@ -126,6 +126,7 @@ void NodeScope::TraceScope(GcTracer* tracer) const {
     if (!IdMap::IsLive(bucket)) continue;
     for (Element* element : bucket.value) tracer->TraceMember(element);
   }
+  TraceDeclaredMember(tracer, radio_button_groups_);
 }
 
 void MoveNodeToNodeScope(NodeScope* scope, Node* node) {

@@ -1,7 +1,8 @@
 // NodeScope: the scope a document shares with its tree, and each shadow root with its shadow tree:
 // its root node, its document, its parent scope, and the scope-level services of the tree: the id
 // map with its lookups, moving a node into the scope, the common ancestor of two scopes, anchors
-// by name and the scope-order walks.
+// by name, the scope-order walks, and the slot for the radio-button groups of the scope's buttons
+// that have no form (the form code makes and fills it).
 //
 //   engine::Element* found = document->GetElementById(engine::InternedString("main"));
 //   engine::MoveNodeToNodeScope(shadow_root, node);        // the node's subtree joins the scope
@@ -20,6 +21,7 @@
 
 #include "engine/dom/nodes/id_target_observer_registry.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -29,6 +31,9 @@ namespace engine {
 class Document;
 class Element;
 class Node;
+// The radio-button groups are the form code's class; that folder defines their trace.
+class RadioGroupRegistry;
+KILN_DECLARE_DECLARED_MEMBER_TRACE(RadioGroupRegistry);
 
 class NodeScope {
  public:
@@ -69,6 +74,11 @@ class NodeScope {
   // The nearest scope both are in, or null when their outermost scopes differ.
   static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
 
+  // The radio-button groups of the connected buttons in the scope that have no form owner; null
+  // until the form code makes them on first use.
+  RadioGroupRegistry* radio_button_groups() const { return radio_button_groups_; }
+  void set_radio_button_groups(RadioGroupRegistry* groups) { radio_button_groups_ = groups; }
+
   // The element references of the scope: the root's owner traces this part.
   void TraceScope(runtime_base::GcTracer* tracer) const;
 
@@ -80,6 +90,7 @@ class NodeScope {
   NodeScope* parent_;
   IdMap id_map_;
   std::unique_ptr<IdTargetObserverRegistry> id_observers_;
+  RadioGroupRegistry* radio_button_groups_ = nullptr;
 };
 
 // Moves `node`'s subtree into `scope` (nothing when it is there already), telling the old

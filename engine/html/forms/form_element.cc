@@ -1,7 +1,9 @@
 #include "engine/html/forms/form_element.h"
 
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/radio_group.h"
 
 namespace engine {
 
@@ -12,7 +14,14 @@ FormElement::FormElement(Document* document) : HtmlElement(GetFormNames().form_t
 void FormElement::Trace(GcTracer* tracer) const {
   for (Element* control : associated_controls_) tracer->TraceMember(control);
   for (const auto& [name, element] : past_names_) tracer->TraceMember(element);
+  tracer->TraceMember(radio_button_groups_);
   HtmlElement::Trace(tracer);
+}
+
+RadioGroupRegistry* FormElement::EnsureRadioButtonGroups() {
+  if (radio_button_groups_ == nullptr)
+    radio_button_groups_ = MakeGarbageCollected<RadioGroupRegistry>();
+  return radio_button_groups_;
 }
 
 void FormElement::RememberPastName(const RefString& name, Element* element) {

@@ -1,6 +1,6 @@
 // FormElement: the HTML form element as the form-association, radio-group and input-type code
 // sees it: its state byte, its list of associated controls (rebuilt on demand while the dirty
-// bit is set) and its past-names map.
+// bit is set), its past-names map and the radio-button groups of the buttons it owns.
 //
 //   engine::FormElement* form = engine::FormElement::Create(*document);
 //   if (form->HasStateBit(engine::FormElement::kAssociatedListDirty)) ...
@@ -20,6 +20,8 @@
 #include "engine/dom/nodes/element.h"
 
 namespace engine {
+
+class RadioGroupRegistry;
 
 class FormElement : public HtmlElement {
  public:
@@ -49,6 +51,11 @@ class FormElement : public HtmlElement {
   // Drops every entry that refers to `element`.
   void ForgetPastName(Element* element);
 
+  // The groups of the radio buttons whose form owner this is: null until the first one joins,
+  // then kept for the form's life.
+  RadioGroupRegistry* radio_button_groups() const { return radio_button_groups_; }
+  RadioGroupRegistry* EnsureRadioButtonGroups();
+
   bool NoValidate();
   Element* CreateBareClone() override;
   void FinishParsingChildren() override;
@@ -57,6 +64,7 @@ class FormElement : public HtmlElement {
   uint8_t state_ = 0;
   std::vector<Element*> associated_controls_;
   std::vector<std::pair<RefString, Element*>> past_names_;
+  RadioGroupRegistry* radio_button_groups_ = nullptr;
 };
 
 // Whether `node` is an HTML form element.

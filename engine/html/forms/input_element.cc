@@ -1,12 +1,18 @@
 #include "engine/html/forms/input_element.h"
 
+#include <utility>
+
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
+#include "engine/html/forms/radio_group.h"
 
 namespace engine {
 namespace {
@@ -25,6 +31,11 @@ int64_t LengthLimit(const InputElement& element, const QualifiedName* name) {
   return value;
 }
 
+const InternedString& RadioTypeKeyword() {
+  static const InternedString* const kRadio = new InternedString("radio");
+  return *kRadio;
+}
+
 }  // namespace
 
 InputElement* InputElement::Create(Document& document) { return MakeNode<InputElement>(&document); }
@@ -37,6 +48,7 @@ InputElement::InputElement(Document* document)
 
 void InputElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(behavior_);
+  tracer->TraceMember(radio_group_);
   FormControlElement::Trace(tracer);
 }
 
@@ -49,6 +61,9 @@ void InputElement::UpdateType() {
   // FIXME: the value-mode change steps and the shadow tree rebuild come with the element's own
   // work; a new type builds its shadow subtree here.
   behavior_->CreateShadowSubtree();
+  // A radio button that stops being one leaves its group; one that becomes one joins (a checked
+  // newcomer unchecks the group's checked button).
+  UpdateRadioButtonGroup();
 }
 
 RefString InputElement::Value() {
@@ -97,7 +112,80 @@ bool InputElement::checked() const {
   return checked_;
 }
 
-void InputElement::SetChecked(bool checked) { checked_ = checked; }
+void InputElement::SetChecked(bool checked) {
+  if (checked_ == checked) return;
+  checked_ = checked;
+  if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
+}
+
+bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
+
+InputElement* InputElement::CheckedRadioButtonForGroup() const {
+  if (checked()) return const_cast<InputElement*>(this);
+  return radio_group_ != nullptr ? radio_group_->checked_button() : nullptr;
+}
+
+uint32_t InputElement::SizeOfRadioGroup() const {
+  return radio_group_ != nullptr ? radio_group_->size() : 0;
+}
+
+RadioGroupRegistry* InputElement::RadioButtonGroupScope() {
+  if (!IsRadioButton()) return nullptr;
+  if (FormElement* form = form_owner()) return form->EnsureRadioButtonGroups();
+  if (!IsConnected()) return nullptr;
+  NodeScope* tree_scope = scope();
+  if (tree_scope->radio_button_groups() == nullptr)
+    tree_scope->set_radio_button_groups(MakeGarbageCollected<RadioGroupRegistry>());
+  return tree_scope->radio_button_groups();
+}
+
+void InputElement::UpdateRadioButtonGroup() {
+  // Note: the group joined is remembered rather than found again by name and scope: by the time
+  // the element hears of a rename, a removal or a new form owner, the old name, connection or
+  // owner that led to the group is gone.
+  RadioGroup* wanted = nullptr;
+  RefString group_name = name();
+  if (!group_name.IsEmpty()) {
+    if (RadioGroupRegistry* registry = RadioButtonGroupScope())
+      wanted = registry->EnsureGroup(group_name);
+  }
+  if (wanted == radio_group_) return;
+  RemoveFromRadioButtonGroup();
+  radio_group_ = wanted;
+  if (wanted != nullptr) wanted->Add(this);
+}
+
+void InputElement::RemoveFromRadioButtonGroup() {
+  if (RadioGroup* group = std::exchange(radio_group_, nullptr)) group->Remove(this);
+}
+
+bool InputElement::RadioValueMissing() const {
+  if (radio_group_ != nullptr)
+    return radio_group_->required_count() != 0 && radio_group_->checked_button() == nullptr;
+  // A button in no group is a group of its own.
+  return !GetStoredAttribute(GetFormNames().required_attr).IsNull() && !checked();
+}
+
+int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = FormControlElement::InsertedInto(insertion_point);
+  UpdateRadioButtonGroup();
+  return result;
+}
+
+void InputElement::RemovedFrom(ParentNode* insertion_point) {
+  FormControlElement::RemovedFrom(insertion_point);
+  UpdateRadioButtonGroup();
+}
+
+void InputElement::WillChangeForm() {
+  FormControlElement::WillChangeForm();
+  RemoveFromRadioButtonGroup();
+}
+
+void InputElement::DidChangeForm() {
+  FormControlElement::DidChangeForm();
+  UpdateRadioButtonGroup();
+}
 
 bool InputElement::SupportsFocusForType() const { return true; }
 
@@ -131,8 +219,10 @@ bool InputElement::StepMismatch() const {
 }
 
 bool InputElement::ValueMissing() const {
+  if (!WillValidate()) return false;
+  if (IsRadioButton()) return RadioValueMissing();
   auto* self = const_cast<InputElement*>(this);
-  return WillValidate() && behavior_->ValueMissing(self->Value());
+  return behavior_->ValueMissing(self->Value());
 }
 
 void InputElement::OnAttributeChanged(const AttributeChange& change) {
@@ -140,6 +230,10 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
   const FormNames& names = GetFormNames();
   if (change.name == names.type_attr) {
     UpdateType();
+  } else if (change.name == names.name_attr) {
+    UpdateRadioButtonGroup();
+  } else if (change.name == names.required_attr) {
+    if (radio_group_ != nullptr) radio_group_->RequiredAttributeChanged(this);
   } else if (change.name == names.disabled_attr) {
     behavior_->DisabledAttributeChanged();
   } else if (change.name == names.multiple_attr) {

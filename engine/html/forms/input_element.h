@@ -2,7 +2,7 @@
 // value the user or script set apart from the value attribute (with its dirty bit), the current
 // InputBehavior chosen by the type attribute, and the operations the types call back into (the
 // current value, setting it with events, the disabled and focus tests, change-event dispatch,
-// the checked state).
+// the checked state), and its membership of a radio-button group.
 //
 //   auto* input = engine::InputElement::Create(*document);
 //   input->SetAttribute(names.type_attr, text("NUMBER"));   // behaviour of the `number` keyword
@@ -22,6 +22,8 @@
 namespace engine {
 
 class InputBehavior;
+class RadioGroup;
+class RadioGroupRegistry;
 enum class ValueChangeEventBehavior : uint8_t;
 
 class InputElement : public FormControlElement {
@@ -59,7 +61,20 @@ class InputElement : public FormControlElement {
   void DispatchChangeEventIfChanged();
 
   bool checked() const;
+  // Sets the checked state; a change is told to the element's radio-button group, which
+  // unchecks its previously checked button.
   virtual void SetChecked(bool checked);
+
+  // Whether the type is the radio button.
+  bool IsRadioButton() const;
+  // The group the element is a member of: null unless it is a radio button with a non-empty name
+  // and either a form owner (the form's group of that name) or a connected tree (its tree
+  // scope's).
+  RadioGroup* radio_group() const { return radio_group_; }
+  // The element itself when checked; else its group's checked button, or null.
+  InputElement* CheckedRadioButtonForGroup() const;
+  // The number of members of the element's group; 0 when it is in none.
+  uint32_t SizeOfRadioGroup() const;
 
   // Whether the element can take the focus, and the keyboard focus.
   virtual bool SupportsFocusForType() const;
@@ -76,6 +91,12 @@ class InputElement : public FormControlElement {
   bool StepMismatch() const override;
   bool ValueMissing() const override;
 
+  // Group membership follows insertion, removal and the form owner.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+  void WillChangeForm() override;
+  void DidChangeForm() override;
+
   void OnAttributeChanged(const AttributeChange& change) override;
   Element* CreateBareClone() override;
   void CopyNonAttributeState(Element* source) override;
@@ -84,12 +105,23 @@ class InputElement : public FormControlElement {
   // Picks the behaviour for the type attribute's value.
   void UpdateType();
 
+  // The registry the element's group belongs in (made on first use): its form owner's, else while
+  // connected its tree scope's; null for other types.
+  RadioGroupRegistry* RadioButtonGroupScope();
+  // Leaves the group it is in (if any) and joins the one its type, name, form owner and
+  // connection now give (if any); nothing when that is the same group.
+  void UpdateRadioButtonGroup();
+  void RemoveFromRadioButtonGroup();
+  // A radio button's value-missing condition: its group is required and has no checked button.
+  bool RadioValueMissing() const;
+
   InputBehavior* behavior_ = nullptr;
   InternedString type_keyword_;
   RefString non_attribute_value_;
   RefString value_at_last_change_;
   bool value_dirty_ = false;
   bool checked_ = false;
+  RadioGroup* radio_group_ = nullptr;
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
 
@@ -14,6 +16,8 @@ bool HasRequired(InputElement* button) {
 }
 
 }  // namespace
+
+KILN_DEFINE_DECLARED_MEMBER_TRACE(RadioGroupRegistry)
 
 void RadioGroup::Trace(runtime_base::GcTracer* tracer) const {
   const_cast<RadioGroup*>(this)->members_.ForEach(

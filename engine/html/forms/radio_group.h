@@ -2,14 +2,17 @@
 // most one of them is checked, and when any of them is required the group is valid only while
 // one is checked. RadioGroupRegistry: the groups of one form or tree scope by name.
 //
-//   RadioGroupRegistry* groups = ...;                      // the form's or the scope's
+//   RadioGroupRegistry* groups = form->EnsureRadioButtonGroups();  // or the tree scope's
 //   groups->EnsureGroup(button->name())->Add(button);      // when it gets a name or is inserted
 //   groups->GroupFor(button)->UpdateCheckedState(button);  // after its checked state changed
 //   groups->RemoveButton(button);
 //
-// Groups are made on first use of a name and stay when they become empty. Members are kept in an
-// open hash table (the table shrinks as its removals thin it out). Collected heap; main thread
-// only.
+// A form owns the registry of the buttons it is the form owner of; a tree scope (a document or a
+// shadow root) owns the one of its connected buttons without a form owner. InputElement joins and
+// leaves the groups as its type, name, form owner and connection change (it remembers the group
+// it joined). Groups are made on first use of a name and stay when they become empty. Members are
+// kept in an open hash table (the table shrinks as its removals thin it out). Collected heap; main
+// thread only.
 
 #ifndef ENGINE_HTML_FORMS_RADIO_GROUP_H_
 #define ENGINE_HTML_FORMS_RADIO_GROUP_H_

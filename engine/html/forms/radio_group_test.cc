@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/forms/radio_node_list.h"
 #include "engine/html/forms/test/form_test_support.h"
 
@@ -129,6 +133,455 @@ TEST_F(RadioGroupTest, ManyMembersGrowAndShrinkTheTable) {
   EXPECT_EQ(group->size(), 1u);
   EXPECT_TRUE(group->Contains(buttons[39]));
   EXPECT_EQ(group->checked_button(), nullptr);
+}
+
+// Radio buttons as pages make them: the element joins and leaves its form's or its tree scope's
+// group as its type, name, form owner and place in the tree change.
+class RadioButtonMembershipTest : public FormTest {
+ protected:
+  // One case's tree: a div holding two forms (ids "f" and "g") and the case's buttons by label.
+  struct Scene {
+    Element* div = nullptr;
+    FormElement* f = nullptr;
+    FormElement* g = nullptr;
+    std::vector<std::pair<std::string, InputElement*>> buttons;
+  };
+
+  void SetUp() override {
+    FormTest::SetUp();
+    NewScene();
+  }
+  // Starts a new scene in the document (the old one is forgotten, not removed).
+  void NewScene() {
+    scene_ = Scene();
+    scene_.div = Append(Root(), NewElement("div"));
+    scene_.f = Append(scene_.div, NewForm({{"id", "f"}}));
+    scene_.g = Append(scene_.div, NewForm({{"id", "g"}}));
+  }
+
+  // A radio button labelled `label`, named `name` (no name attribute for null), appended to
+  // `parent` (left out of the tree for null).
+  InputElement* Radio(const char* label, Node* parent, const char* name, FormAttributes more = {}) {
+    InputElement* radio = NewInput({{"type", "radio"}});
+    if (name != nullptr) SetAttr(radio, "name", name);
+    for (const auto& [attribute, value] : more) SetAttr(radio, attribute, value);
+    if (parent != nullptr) Append(parent, radio);
+    scene_.buttons.emplace_back(label, radio);
+    return radio;
+  }
+  InputElement* Button(const char* label) {
+    for (const auto& [name, button] : scene_.buttons) {
+      if (name == label) return button;
+    }
+    ADD_FAILURE() << "no button " << label;
+    return nullptr;
+  }
+  void Check(const char* label) { Button(label)->SetChecked(true); }
+  // The open shadow tree of a new host in the scene's div.
+  ShadowRoot* NewShadowTree() {
+    Element* host = Append(scene_.div, NewElement("div"));
+    ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    return shadow;
+  }
+  void Detach(Node* node) {
+    static_cast<ParentNode*>(node->parentNode())->RemoveChild(node, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+  }
+  // The labels of the buttons for which `test` holds, in the order they were made ("a c").
+  template <typename Test>
+  std::string Labels(Test test) {
+    std::string labels;
+    for (const auto& [label, button] : scene_.buttons) {
+      if (!test(button)) continue;
+      if (!labels.empty()) labels += ' ';
+      labels += label;
+    }
+    return labels;
+  }
+  std::string Checked() {
+    return Labels([](InputElement* button) { return button->checked(); });
+  }
+  std::string Missing() {
+    return Labels([](InputElement* button) { return button->ValueMissing(); });
+  }
+
+  Scene scene_;
+};
+
+TEST_F(RadioButtonMembershipTest, OneCheckedButtonPerGroup) {
+  Scene& s = scene_;
+  struct Case {
+    const char* what;
+    std::function<void()> steps;
+    const char* checked;
+  };
+  Detach(s.div);  // each case makes its own scene
+  const Case cases[] = {
+      {"checking b unchecks a",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         Check("b");
+       },
+       "b"},
+      {"unchecking the checked button leaves none",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         Button("a")->SetChecked(false);
+       },
+       ""},
+      {"the checked attribute checks like the setter",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.f, "x");
+         SetAttr(Button("b"), "checked", "");
+       },
+       "b"},
+      {"two forms with one name are two groups",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.g, "x");
+         Check("a");
+         Check("b");
+       },
+       "a b"},
+      {"a form and the tree scope are two groups",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.div, "x");
+         Check("a");
+         Check("b");
+       },
+       "a b"},
+      {"buttons of the tree scope share a group",
+       [&] {
+         Radio("a", s.div, "x");
+         Radio("b", Append(s.div, NewElement("p")), "x");
+         Check("a");
+         Check("b");
+       },
+       "b"},
+      {"the form attribute joins the named form's group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.div, "x", {{"form", "f"}});
+         Check("a");
+         Check("b");
+       },
+       "b"},
+      {"names are compared exactly",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "X");
+         Check("a");
+         Check("b");
+       },
+       "a b"},
+      {"buttons without a name are in no group",
+       [&] {
+         Radio("a", s.f, nullptr);
+         Radio("b", s.f, nullptr);
+         Radio("c", s.f, "");
+         Check("a");
+         Check("b");
+         Check("c");
+       },
+       "a b c"},
+      {"a check box of the same name is in no group",
+       [&] {
+         Radio("a", s.f, "x", {{"type", "checkbox"}});
+         Radio("b", s.f, "x");
+         Check("a");
+         Check("b");
+       },
+       "a b"},
+      {"a disconnected tree without a form has no groups",
+       [&] {
+         Element* loose = NewElement("div");
+         Radio("a", loose, "x");
+         Radio("b", loose, "x");
+         Check("a");
+         Check("b");
+       },
+       "a b"},
+      {"a disconnected form keeps its group",
+       [&] {
+         FormElement* loose = NewForm();
+         Radio("a", loose, "x");
+         Radio("b", loose, "x");
+         Check("a");
+         Check("b");
+       },
+       "b"},
+      // A newcomer that is checked takes over: the group's older checked button is unchecked.
+      {"inserting a checked button unchecks the older one",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Append(s.f, Radio("b", nullptr, "x", {{"checked", ""}}));
+       },
+       "b"},
+      {"moving a checked button into another form",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.g, "x", {{"checked", ""}});
+         Append(s.f, Button("b"));
+       },
+       "b"},
+      {"moving a checked button from the tree scope into a form",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.div, "x", {{"checked", ""}});
+         Radio("c", s.div, "x");
+         Append(s.f, Button("b"));
+         Check("c");  // b left the tree scope's group
+       },
+       "b c"},
+      {"changing the form attribute changes the group",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.g, "x", {{"checked", ""}});
+         SetAttr(Button("b"), "form", "f");
+       },
+       "b"},
+      {"renaming into a group",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.f, "y", {{"checked", ""}});
+         SetAttr(Button("b"), "name", "x");
+       },
+       "b"},
+      {"renaming out of a group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         SetAttr(Button("a"), "name", "y");
+         Check("b");
+       },
+       "a b"},
+      {"losing the name attribute leaves the group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         RemoveAttr(Button("a"), "name");
+         Check("b");
+       },
+       "a b"},
+      {"becoming a radio button joins the group",
+       [&] {
+         Radio("a", s.f, "x", {{"checked", ""}});
+         Radio("b", s.f, "x", {{"type", "checkbox"}, {"checked", ""}});
+         SetAttr(Button("b"), "type", "radio");
+       },
+       "b"},
+      {"stopping being a radio button leaves the group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         SetAttr(Button("a"), "type", "checkbox");
+         Check("b");
+       },
+       "a b"},
+      {"a button removed from the tree scope leaves its group",
+       [&] {
+         Radio("a", s.div, "x");
+         Radio("b", s.div, "x");
+         Check("a");
+         Detach(Button("a"));
+         Check("b");
+       },
+       "a b"},
+      {"a button removed from its form leaves the form's group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Check("a");
+         Detach(Button("a"));
+         Check("b");
+       },
+       "a b"},
+      {"a removed form keeps its group",
+       [&] {
+         Radio("a", s.f, "x");
+         Radio("b", s.f, "x");
+         Detach(s.f);
+         Check("a");
+         Check("b");
+       },
+       "b"},
+      {"a shadow tree is a scope of its own",
+       [&] {
+         ShadowRoot* shadow = NewShadowTree();
+         Radio("a", s.div, "x");
+         Radio("b", shadow, "x");
+         Radio("c", shadow, "x");
+         Check("a");
+         Check("b");
+         Check("c");
+       },
+       "a c"},
+      {"a button in a removed shadow tree leaves its group",
+       [&] {
+         ShadowRoot* shadow = NewShadowTree();
+         Radio("a", shadow, "x");
+         Radio("b", shadow, "x");
+         Check("a");
+         Detach(shadow->host());
+         Check("b");
+       },
+       "a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewScene();
+    c.steps();
+    EXPECT_EQ(Checked(), c.checked);
+    // Every button in a group is counted by it once; the rest are in none.
+    for (const auto& [label, button] : s.buttons) {
+      SCOPED_TRACE(label);
+      bool grouped = button->IsRadioButton() && !button->name().IsEmpty() &&
+                     (button->form_owner() != nullptr || button->IsConnected());
+      ASSERT_EQ(button->radio_group() != nullptr, grouped);
+      if (grouped) {
+        EXPECT_TRUE(button->radio_group()->Contains(button));
+      }
+    }
+    // Taken out of the document, the scene's buttons without a form owner are in no group.
+    Detach(s.div);
+    for (const auto& [label, button] : s.buttons) {
+      if (button->form_owner() == nullptr) {
+        EXPECT_EQ(button->radio_group(), nullptr) << label;
+      }
+    }
+  }
+}
+
+TEST_F(RadioButtonMembershipTest, RequiredGroupIsMissingAValueUntilOneIsChecked) {
+  Scene& s = scene_;
+  struct Case {
+    const char* what;
+    std::function<void()> steps;
+    const char* missing;
+  };
+  Detach(s.div);  // each case makes its own scene
+  const Case cases[] = {
+      {"one required member makes the whole group miss a value",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x");
+         Radio("c", s.g, "x");
+       },
+       "a b"},
+      {"checking any member satisfies the group",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x");
+         Check("b");
+       },
+       ""},
+      {"unchecking it again",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x", {{"checked", ""}});
+         Button("b")->SetChecked(false);
+       },
+       "a b"},
+      {"the required attribute added later",
+       [&] {
+         Radio("a", s.div, "x");
+         Radio("b", s.div, "x");
+         SetAttr(Button("b"), "required", "");
+       },
+       "a b"},
+      {"the required attribute taken away",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x");
+         RemoveAttr(Button("a"), "required");
+       },
+       ""},
+      {"the required member removed: alone it still misses a value",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x");
+         Detach(Button("a"));
+       },
+       "a"},
+      {"the checked member renamed away",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}});
+         Radio("b", s.f, "x", {{"checked", ""}});
+         SetAttr(Button("b"), "name", "y");
+       },
+       "a"},
+      {"a required button in no group is its own group",
+       [&] {
+         Radio("a", s.f, nullptr, {{"required", ""}});
+         Radio("b", s.f, nullptr, {{"required", ""}, {"checked", ""}});
+       },
+       "a"},
+      {"a button that does not validate misses nothing",
+       [&] {
+         Radio("a", s.f, "x", {{"required", ""}, {"disabled", ""}});
+         Radio("b", s.f, "x");
+       },
+       "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewScene();
+    c.steps();
+    EXPECT_EQ(Missing(), c.missing);
+    Detach(s.div);
+  }
+}
+
+TEST_F(RadioButtonMembershipTest, CheckingMarksTheGroupsValidityDirtyOnce) {
+  InputElement* a = Radio("a", scene_.f, "x", {{"required", ""}});
+  InputElement* b = Radio("b", scene_.f, "x");
+  InputElement* other = Radio("c", scene_.g, "x");
+  EXPECT_EQ(a->SizeOfRadioGroup(), 2u);
+  EXPECT_EQ(other->SizeOfRadioGroup(), 1u);
+  EXPECT_EQ(a->CheckedRadioButtonForGroup(), nullptr);
+  for (InputElement* button : {a, b, other}) button->TakeValidityDirty();
+
+  b->SetChecked(true);
+  EXPECT_EQ(a->CheckedRadioButtonForGroup(), b);
+  EXPECT_TRUE(a->TakeValidityDirty());
+  EXPECT_TRUE(b->TakeValidityDirty());
+  EXPECT_FALSE(other->TakeValidityDirty());
+  // Checking it again changes nothing.
+  b->SetChecked(true);
+  EXPECT_FALSE(a->TakeValidityDirty());
+  EXPECT_FALSE(b->TakeValidityDirty());
+}
+
+TEST_F(RadioButtonMembershipTest, GroupsSurviveCollectionWithTheirOwners) {
+  ShadowRoot* shadow = NewShadowTree();
+  // Only the tree refers to the scene's elements while the heap is collected.
+  Radio("a", scene_.f, "x", {{"checked", ""}});
+  Radio("b", scene_.div, "x", {{"checked", ""}});
+  Radio("c", shadow, "x", {{"checked", ""}});
+  scene_.buttons.clear();
+  CollectGarbageNow();
+  // Each scope still finds its group: a checked newcomer unchecks the button checked before.
+  for (Node* parent :
+       {static_cast<Node*>(scene_.f), static_cast<Node*>(scene_.div), static_cast<Node*>(shadow)}) {
+    auto* older = static_cast<InputElement*>(parent->lastChild());
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(older->radio_group(), nullptr);
+    InputElement* newcomer = Append(parent, NewInput({{"type", "radio"}, {"name", "x"}}));
+    newcomer->SetChecked(true);
+    EXPECT_EQ(newcomer->radio_group(), older->radio_group());
+    EXPECT_FALSE(older->checked());
+    EXPECT_EQ(newcomer->SizeOfRadioGroup(), 2u);
+  }
 }
 
 class RadioNodeListTest : public RadioGroupTest {};
