@@ -1,6 +1,7 @@
 #include "engine/html/forms/file_input_behavior.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
@@ -9,6 +10,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob_file.h"
 #include "engine/html/form_controller.h"
@@ -86,6 +88,22 @@ std::u16string ParentOf(const std::u16string& path, base::PathRules rules) {
 bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+// The reply a chooser holds, possibly long after the control asked: the behaviour is watched
+// weakly (the heap empties the handle when it dies), and one the element has since replaced
+// with another type is no longer its control.
+class WeakChooserReply final : public FileChooserReply {
+ public:
+  explicit WeakChooserReply(FileInputBehavior* behavior) : behavior_(behavior) {}
+  void FilesChosen(const std::vector<ChosenFileInfo>& files) override {
+    FileInputBehavior* behavior = behavior_.Get();
+    if (behavior == nullptr || behavior->element().behavior() != behavior) return;
+    behavior->FilesChosen(files);
+  }
+
+ private:
+  GcWeakRootHandle<FileInputBehavior> behavior_;
+};
 
 }  // namespace
 
@@ -273,7 +291,7 @@ void FileInputBehavior::HandleActivation(Event* event) {
     request.selected_paths = files_->VisibleFilePaths();
     // FIXME: media capture follows the capture attribute once the feature switch exists.
     request.media_capture = false;
-    client->OpenFileChooser(*input.document(), request, this);
+    client->OpenFileChooser(*input.document(), request, MakeChooserReply());
   }
   event->SetFlag(kEventDefaultHandled);
 }
@@ -282,6 +300,10 @@ void FileInputBehavior::CopyNonAttributeState(InputElement& source) {
   auto* other = dynamic_cast<FileInputBehavior*>(source.behavior());
   if (other == nullptr) return;
   for (BlobFile* file : other->files_->files()) files_->Append(BlobFile::Clone(*file));
+}
+
+std::unique_ptr<FileChooserReply> FileInputBehavior::MakeChooserReply() {
+  return std::make_unique<WeakChooserReply>(this);
 }
 
 void FileInputBehavior::FilesChosen(const std::vector<ChosenFileInfo>& files) {
@@ -370,7 +392,7 @@ void FileInputBehavior::SetFilesFromFolder(const std::u16string& path) {
   request.directory = true;
   request.multiple = true;
   request.selected_paths = {path};
-  client->EnumerateDirectory(*element().document(), request, this);
+  client->EnumerateDirectory(*element().document(), request, MakeChooserReply());
 }
 
 bool FileInputBehavior::AcceptDroppedFiles(const DroppedFiles& drop) {

@@ -9,16 +9,18 @@
 //                                                                 // "C:\fakepath\a.txt"
 //
 // FileChooserClient: the page's chooser as the embedder supplies it (SetFileChooserClientProvider
-// installs the lookup from a document to its page's client); replies come back through
-// FilesChosen. ChooserGrants: the paths the user gave the page through the chooser or a drop,
-// remembered for the page process's profile; restored form state may only name these. Main
-// thread only.
+// installs the lookup from a document to its page's client); replies come back through the
+// FileChooserReply handed with each request, which reaches the control's FilesChosen only while
+// the behaviour that asked is alive and still its element's type. ChooserGrants: the paths the user
+// gave the page through the chooser or a drop, remembered for the page process's profile; restored
+// form state may only name these. Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_FILE_INPUT_BEHAVIOR_H_
 #define ENGINE_HTML_FORMS_FILE_INPUT_BEHAVIOR_H_
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -67,7 +69,9 @@ struct FileChooserRequest {
   bool media_capture = false;
 };
 
-// The side of a file control the chooser answers.
+// The side of a file control the chooser answers. The reply the control hands out holds the
+// control only weakly: answered after the control's file type was replaced or collected, it
+// does nothing. Main thread only (it is made, answered and destroyed there).
 class FileChooserReply {
  public:
   virtual ~FileChooserReply() = default;
@@ -78,12 +82,13 @@ class FileChooserClient {
  public:
   virtual ~FileChooserClient() = default;
   // Shows a chooser for `document`'s frame; the choice comes back through `reply` (later, or
-  // not at all when the user cancels).
+  // not at all when the user cancels). The client owns the reply and destroys it when the
+  // chooser is done with it.
   virtual void OpenFileChooser(Document& document, const FileChooserRequest& request,
-                               FileChooserReply* reply) = 0;
+                               std::unique_ptr<FileChooserReply> reply) = 0;
   // Lists the files below the request's one selected path, through `reply`.
   virtual void EnumerateDirectory(Document& document, const FileChooserRequest& request,
-                                  FileChooserReply* reply) = 0;
+                                  std::unique_ptr<FileChooserReply> reply) = 0;
 };
 
 // The chooser client of a document's page; null when the document has no frame, page or client.
@@ -111,7 +116,7 @@ struct DroppedFiles {
   std::string file_system_id;
 };
 
-class FileInputBehavior final : public InputBehavior, public FileChooserReply {
+class FileInputBehavior final : public InputBehavior {
  public:
   static InputBehavior* Create(InputElement& element);
   explicit FileInputBehavior(InputElement& element);
@@ -140,7 +145,11 @@ class FileInputBehavior final : public InputBehavior, public FileChooserReply {
   void HandleActivation(Event* event) override;
   void CopyNonAttributeState(InputElement& source) override;
 
-  void FilesChosen(const std::vector<ChosenFileInfo>& files) override;
+  // The chooser's answer: the chosen files replace the list.
+  void FilesChosen(const std::vector<ChosenFileInfo>& files);
+  // A reply for a chooser request that reaches FilesChosen while this behaviour is alive and
+  // still its element's type.
+  std::unique_ptr<FileChooserReply> MakeChooserReply();
   void SetFilesFromPathList(const std::vector<std::u16string>& paths);
   void SetFilesFromFolder(const std::u16string& path);
   bool AcceptDroppedFiles(const DroppedFiles& drop);

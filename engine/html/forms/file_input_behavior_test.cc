@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob_file.h"
 #include "engine/html/form_controller.h"
@@ -26,18 +30,18 @@ std::string Utf8Of16(const std::u16string& text) {
 class RecordingChooserClient final : public FileChooserClient {
  public:
   void OpenFileChooser(Document&, const FileChooserRequest& request,
-                       FileChooserReply* reply) override {
+                       std::unique_ptr<FileChooserReply> reply) override {
     opened.push_back(request);
-    last_reply = reply;
+    last_reply = std::move(reply);
   }
   void EnumerateDirectory(Document&, const FileChooserRequest& request,
-                          FileChooserReply* reply) override {
+                          std::unique_ptr<FileChooserReply> reply) override {
     enumerated.push_back(request);
-    last_reply = reply;
+    last_reply = std::move(reply);
   }
   std::vector<FileChooserRequest> opened;
   std::vector<FileChooserRequest> enumerated;
-  FileChooserReply* last_reply = nullptr;
+  std::unique_ptr<FileChooserReply> last_reply;
 };
 
 RecordingChooserClient* g_client = nullptr;
@@ -277,6 +281,54 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
     EXPECT_TRUE(activate());
     EXPECT_EQ(client_.opened.size(), 1u);
   }
+}
+
+TEST_F(FileInputBehaviorTest, ChooserReplyOutlivingItsControlIsDropped) {
+  auto open_chooser = [&](InputElement* input) {
+    UserGestureScope gesture(UserGestureToken::Create());
+    Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
+    input->behavior()->HandleActivation(event);
+    EXPECT_NE(client_.last_reply, nullptr);
+    return std::move(client_.last_reply);
+  };
+  const std::vector<ChosenFileInfo> chosen = {ChosenFileInfo::ForPath(u"/late.txt")};
+
+  // Answered while the control still asks: the files arrive.
+  InputElement* input = NewFileInput();
+  open_chooser(input)->FilesChosen(chosen);
+  EXPECT_EQ(Names(input), (std::vector<std::string>{"late.txt"}));
+  EXPECT_EQ(TakeChanges(), 1);
+
+  // The type changed while the chooser was open, and changed back: neither the text type nor the
+  // new file type take the old chooser's answer.
+  std::unique_ptr<FileChooserReply> stale = open_chooser(input);
+  SetAttr(input, "type", "text");
+  stale->FilesChosen(chosen);
+  SetAttr(input, "type", "file");
+  stale->FilesChosen(chosen);
+  EXPECT_TRUE(Names(input).empty());
+  EXPECT_EQ(TakeChanges(), 0);
+
+  // The behaviour that asked is collected: the reply finds nothing to answer. (The watching
+  // handles live off the stack, so that they alone do not decide what the test sees.)
+  stale = open_chooser(input);
+  auto asked = std::make_unique<GcWeakRootHandle<FileInputBehavior>>(Files(input));
+  SetAttr(input, "type", "text");
+  CollectGarbageNow();
+  ASSERT_EQ(asked->Get(), nullptr);
+  stale->FilesChosen(chosen);
+  EXPECT_EQ(Utf8Of(input->Value()), "");
+
+  // So is the whole control, taken out of the document.
+  InputElement* removed = Append(Root(), NewInput({{"type", "file"}}));
+  stale = open_chooser(removed);
+  auto control = std::make_unique<GcWeakRootHandle<InputElement>>(removed);
+  static_cast<ParentNode*>(Root())->RemoveChild(removed, &errors_);
+  removed = nullptr;
+  CollectGarbageNow();
+  ASSERT_EQ(control->Get(), nullptr);
+  stale->FilesChosen(chosen);
+  stale.reset();
 }
 
 TEST_F(FileInputBehaviorTest, ShadowButtonFollowsMultipleAndDisabled) {
