@@ -15,6 +15,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/layout/layout_view.h"
@@ -542,6 +543,45 @@ TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrpha
   EXPECT_EQ(Rect("orphans"), "0,300 800x30");
   EXPECT_EQ(Rect("split"), "0,485 800x35");
   EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "485,500,510");
+}
+
+TEST_F(PositionedLayoutFrameTest, PagesCarryEnoughLinesOverToAvoidWidows) {
+  // Lines 10px high on 100px pages; each block's third line would cross a boundary and leave
+  // two lines at the top of the next page.
+  Load(
+      "<div style='height:75px'></div>"
+      "<div id=w3 style='orphans:1; widows:3'><span id=a>a<br>b<br>c<br>d</span></div>"
+      "<div style='height:45px'></div>"
+      "<div id=o2 style='orphans:2; widows:3'><span id=b>a<br>b<br>c<br>d</span></div>"
+      "<div style='height:55px'></div>"
+      "<div id=w2 style='orphans:1; widows:2'><span id=c>a<br>b<br>c<br>d</span></div>");
+  auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+  view->SetPageLogicalHeight(SubpixelLength::FromInt(100));
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* span;
+    const char* tops;
+  } cases[] = {
+      // Widows 3: the second line goes over too, so three lines start the next page.
+      {"a", "75,100,110,120"},
+      // Moving the break would leave one line before it, fewer than the orphans: it stays.
+      {"b", "175,185,200,210"},
+      // Two lines after the break are enough for widows 2.
+      {"c", "275,285,300,310"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    EXPECT_EQ(
+        Run(std::string("Array.from(") + c.span + ".getClientRects()).map(r => r.top).join()"),
+        c.tops);
+  }
+  // The chosen line was taken: no block keeps a widow line after its layout.
+  for (const char* id : {"w3", "o2", "w2"}) {
+    auto* block = static_cast<BlockFlowBox*>(ById(id)->GetLayoutBox());
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->HasWidowBreakLine()) << id;
+  }
 }
 
 TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPushes) {
