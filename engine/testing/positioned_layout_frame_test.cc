@@ -584,6 +584,23 @@ TEST_F(PositionedLayoutFrameTest, PagesCarryEnoughLinesOverToAvoidWidows) {
   }
 }
 
+TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirstChild) {
+  // No doctype: quirks mode.
+  ShowPage("<style>body { font-size: 10px; line-height: 10px }</style><p id=p>x</p>");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_TRUE(frame_->document()->InQuirksMode());
+  // The default 1em (10px) margin is quirky: the body drops it at its top, and the paragraph
+  // sits at the body's 8px margin (in standards mode the two collapse to 10px).
+  EXPECT_EQ(Rect("p"), "8,8 784x10");
+  // A margin the page sets is not quirky, even in quirks mode.
+  Run("p.style.marginTop = '20px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Rect("p"), "8,20 784x10");
+  // Pages cannot write the quirky unit: the value is refused and the margin kept.
+  EXPECT_EQ(Run("p.style.marginTop = '3_quirkem'; p.style.marginTop"), "20px");
+}
+
 TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPushes) {
   Load(
       "<div id=s style='overflow:auto; width:100px; height:50px; margin:20px'>"
