@@ -601,6 +601,24 @@ TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirs
   EXPECT_EQ(Run("p.style.marginTop = '3_quirkem'; p.style.marginTop"), "20px");
 }
 
+TEST_F(PositionedLayoutFrameTest, ClearanceSeparatesTheMarginsOfTheClearedChild) {
+  Load(
+      "<div id=p1><div style='float:left; width:10px; height:50px'></div>"
+      "<div id=c style='clear:left; margin-top:20px; height:10px'></div></div>"
+      "<div id=p2><div style='float:left; width:10px; height:50px'></div>"
+      "<div id=e style='clear:left; margin:10px 0 25px'></div>"
+      "<div id=b style='height:10px; margin-top:5px'></div></div>");
+  // The cleared child's top margin does not collapse through its parent's top: the parent stays
+  // at the top of the page and the child sits at the float's bottom.
+  EXPECT_EQ(Rect("p1"), "0,0 800x60");
+  EXPECT_EQ(Rect("c"), "0,50 800x10");
+  // A cleared empty child sits at the float's bottom; its own margins (10px and 25px, from its
+  // top margin edge 10px above it) and the next sibling's 5px collapse into 25px before it.
+  EXPECT_EQ(Rect("p2"), "0,60 800x75");
+  EXPECT_EQ(Rect("e"), "0,110 800x0");
+  EXPECT_EQ(Rect("b"), "0,125 800x10");
+}
+
 TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPushes) {
   Load(
       "<div id=s style='overflow:auto; width:100px; height:50px; margin:20px'>"
