@@ -103,6 +103,11 @@ int32_t UnitFromName(const Char* characters, uint32_t length) {
   if (length == 0 || length > 8) return 0;
   char buffer[9];
   if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  // The quirky em shares its suffix with the em; the default style sheet names it by a text of
+  // its own (the value consumers refuse it in every other sheet).
+  if (length == sizeof(kQuirkyEmsUnitName) - 1 && memcmp(buffer, kQuirkyEmsUnitName, length) == 0) {
+    return kQuirkyEmsUnitCode;
+  }
   for (uint32_t i = 0; i < kUnitCount; ++i) {
     const UnitRecord& unit = kUnits[i];
     if (unit.shared || unit.suffix[0] == '\0' || unit.suffix[0] == '%') continue;

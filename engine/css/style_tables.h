@@ -97,6 +97,10 @@ ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand);
 
 // --- Units ---
 // The unit code of a unit suffix (ASCII case ignored), 0 when the text names no unit.
+// The unit text of the quirky em (unit code 36): an em whose lengths carry the quirk flag, so
+// that quirks-mode layout may drop the margins it gives. Only the default style sheet reads it.
+inline constexpr char kQuirkyEmsUnitName[] = "_quirkem";
+inline constexpr int32_t kQuirkyEmsUnitCode = 36;
 int32_t UnitCodeFromName(const char* characters, uint32_t length);
 int32_t UnitCodeFromName(const char16_t* characters, uint32_t length);
 // The suffix written after a number of the unit ("" for 0, 1, 17, 30..35; 36 shares 3's).

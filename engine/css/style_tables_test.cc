@@ -189,6 +189,9 @@ TEST(StyleTablesTest, UnitsAtRulesAndMediaFeatures) {
   EXPECT_EQ(UnitCodeFromName("PX", 2), 5);
   EXPECT_EQ(UnitCodeFromName("em", 2), 3);
   EXPECT_EQ(UnitCodeFromName("foo", 3), 0);
+  // The quirky em has a text of its own and writes itself as an em.
+  EXPECT_EQ(UnitCodeFromName("_quirkem", 8), 36);
+  EXPECT_EQ(UnitCodeFromName(u"_QuirkEm", 8), 36);
   EXPECT_STREQ(UnitSuffixText(36), "em");
   EXPECT_STREQ(UnitSuffixText(17), "");
   EXPECT_EQ(AtRuleFromName("MEDIA", 5).id, kAtRuleMedia);

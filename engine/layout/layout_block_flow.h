@@ -29,6 +29,8 @@ struct BlockFlowExtraData {
   SubpixelLength child_pagination_strut;
   SubpixelLength first_forced_break_offset;
   int32_t widow_break_line = -1;
+  // Whether the current layout already moved a line to the next page to avoid a widow.
+  bool widow_break_taken = false;
   uint8_t break_before = 0;
   uint8_t break_after = 0;
   bool discard_margin_before = false;
@@ -60,6 +62,8 @@ class BlockFlowBox : public BlockContainerBox {
   void SetChildPaginationStrut(SubpixelLength strut);
   SubpixelLength ChildPaginationStrut() const;
   bool HasWidowBreakLine() const { return extra_ != nullptr && extra_->widow_break_line >= 0; }
+  int32_t WidowBreakLine() const { return extra_ != nullptr ? extra_->widow_break_line : -1; }
+  bool WidowBreakTaken() const { return extra_ != nullptr && extra_->widow_break_taken; }
   void ResetRareMarginValues();
 
   // Whether the block's margins collapse through it: never while it needs layout; otherwise as
@@ -156,6 +160,9 @@ class BlockFlowBox : public BlockContainerBox {
   // The line that a widow adjustment asks the next content pass to break before (-1: none).
   void SetWidowBreakLine(int32_t line);
   void ClearWidowBreakLine();
+  // The line chosen to avoid a widow was broken before: the line is cleared and the layout
+  // remembers it, so that it chooses no other.
+  void TakeWidowBreak();
   // Whether the margins collapse through the block, as the last layout left it.
   bool ComputeSelfCollapsing() const;
   // Whether the block's before and after margins come from quirky lengths (set for each content

@@ -91,17 +91,16 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
       child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing();
   bool discard_before = margins.ChildDiscardsBeforeMargin(*child);
   bool discard_after = margins.ChildDiscardsAfterMargin(*child);
+  const SubpixelLength old_positive_before = PositiveBeforeMargin();
+  const SubpixelLength old_negative_before = NegativeBeforeMargin();
   SubpixelLength new_top =
       margins.CollapseChildMargins(child, self_collapsing, discard_before, discard_after);
 
   // Clearance puts the child below the floats its clear value names, or where a box that avoids
   // floats fits beside them; its top margin then no longer collapses with what came before.
-  const SubpixelLength clearance = ClearanceFor(*child, new_top);
-  if (clearance > SubpixelLength()) {
-    new_top += clearance;
-    SetLogicalHeight(new_top);
-    if (margins.at_before_side()) margins.set_at_before_side(false);
-  }
+  new_top =
+      margins.ApplyClearance(child, old_positive_before, old_negative_before, new_top,
+                             self_collapsing, discard_before || (discard_after && self_collapsing));
   FloatingBoxList::Room room;
   PrepareToAvoidFloats(child, new_top, &room);
 

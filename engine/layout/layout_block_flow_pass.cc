@@ -64,6 +64,12 @@ void BlockFlowBox::ClearWidowBreakLine() {
   if (extra_ != nullptr) extra_->widow_break_line = -1;
 }
 
+void BlockFlowBox::TakeWidowBreak() {
+  BlockFlowExtraData& extra = EnsureExtraData();
+  extra.widow_break_line = -1;
+  extra.widow_break_taken = true;
+}
+
 void BlockFlowBox::SetDiscardMarginBefore(bool on) {
   if (!on && extra_ == nullptr) return;
   EnsureExtraData().discard_margin_before = on;
@@ -127,10 +133,11 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   bool width_changed = UpdateLogicalWidthReportingChange();
   if (width_changed) relayout_children = true;
 
-  // A widow adjustment asks for one more content pass, breaking before the line it chose. The
-  // line is cleared before that pass, and there is only one: a line the pass never reaches (the
-  // page height unknown, fewer lines than before) would otherwise repeat the pass forever.
+  // A widow adjustment asks for one more content pass, breaking before the line it chose. There
+  // is only one, and the line is cleared after it: a line the pass never reaches (the page
+  // height unknown, fewer lines than before) would otherwise repeat the pass forever.
   bool widow_retry_done = false;
+  if (extra_ != nullptr) extra_->widow_break_taken = false;
   bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
   while (true) {
     // Each content pass runs inside a state of its own, so the boxes it lays out see this block
@@ -149,7 +156,6 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     LeaveLayoutPassState(&state, *this);
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
-      ClearWidowBreakLine();
       continue;
     }
     break;
@@ -258,7 +264,8 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
 
 // The lines of a block laid out into pages: a line that would cross a page boundary moves to
 // the next page, or, when it is one of the block's first lines (up to its orphans), the whole
-// block moves there: the strut is handed to the block.
+// block moves there: the strut is handed to the block. A line the block chose to avoid a widow
+// goes to the next page even when it would fit.
 class PaginatedLines final : public runtime_base::LinePagination {
  public:
   explicit PaginatedLines(BlockFlowBox& block) : block_(block) {}
@@ -269,19 +276,53 @@ class PaginatedLines final : public runtime_base::LinePagination {
     if (page_height == SubpixelLength()) return SubpixelLength();
     const SubpixelLength remaining =
         block_.RemainingPageHeightAt(offset, BlockContainerBox::kBoundaryOnLatterPage);
-    if (remaining >= height) return SubpixelLength();
+    const bool widow_break = line_index == block_.WidowBreakLine();
+    // A line at the top of a page already follows a break (and a taller one stays there).
+    if (remaining == page_height) {
+      if (widow_break) block_.TakeWidowBreak();
+      NoteLineAfterBreak(line_index);
+      return SubpixelLength();
+    }
+    if (remaining >= height && !widow_break) return SubpixelLength();
     const SubpixelLength strut = block_.StrutToFitContent(offset, remaining, height);
     // A line taller than a page stays where it is.
     if (height > block_.PageHeightAt(offset + strut)) return SubpixelLength();
+    if (widow_break) block_.TakeWidowBreak();
     if (block_.StrutBelongsOnBlock(line_index, offset, height, page_height)) {
       block_.SetChildPaginationStrut(offset + strut);
       return SubpixelLength();
     }
+    NoteLineAfterBreak(line_index);
     return strut;
   }
 
+  // Once the block's `line_count` lines are laid out: when its last page break leaves fewer
+  // than its widows lines on the page after it, chooses the line to break before instead, so
+  // that enough lines go over with them; the block lays its lines out again breaking there.
+  // Note: the lines left before the break never go below the orphans: when both cannot hold,
+  // the break stays where it fell.
+  void ChooseWidowBreak(int32_t line_count) {
+    if (last_line_after_break_ <= 1 || block_.WidowBreakTaken()) return;
+    // The whole block moves to the next page: its lines are laid out again there.
+    if (block_.ChildPaginationStrut() != SubpixelLength()) return;
+    const auto* style = block_.style();
+    const int32_t widows = style != nullptr ? style->inherited_extra().widows : 2;
+    const int32_t orphans = style != nullptr ? style->inherited_extra().orphans : 2;
+    const int32_t after = line_count - last_line_after_break_ + 1;
+    if (after >= widows) return;
+    const int32_t line = last_line_after_break_ - (widows - after);
+    if (line - 1 < std::max(orphans, 1)) return;
+    block_.SetWidowBreakLine(line);
+  }
+
  private:
+  void NoteLineAfterBreak(int32_t line_index) {
+    if (line_index > 1) last_line_after_break_ = line_index;
+  }
+
   BlockFlowBox& block_;
+  // The last line (from 1) that starts a page after one of the block's lines; 0: none.
+  int32_t last_line_after_break_ = 0;
 };
 
 // The lines of a block narrowed beside its floats.
@@ -361,6 +402,7 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_start = BorderAndPaddingLogicalLeft();
   input.first_line_indent = TextIndentOf(*this);
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
+  if (input.pagination != nullptr) pagination.ChooseWidowBreak(lines.line_count);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   LayoutStatisticsCounters* statistics = StatisticsOf(*this);
   for (LayoutNode* node = FirstChild(); node != nullptr;) {

@@ -207,6 +207,41 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   return top;
 }
 
+SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
+                                                   SubpixelLength old_positive_before,
+                                                   SubpixelLength old_negative_before,
+                                                   SubpixelLength top, bool self_collapsing,
+                                                   bool discard) {
+  const SubpixelLength increase = box_->ClearanceFor(*child, top);
+  last_child_self_collapsing_with_clearance_ = false;
+  if (increase <= SubpixelLength()) return top;
+  if (self_collapsing) {
+    // Its margins collapse with the next sibling's but no longer with the box's after margin;
+    // the height goes back to where its own top margin starts, which the next sibling's margin
+    // rule takes off again.
+    last_child_self_collapsing_with_clearance_ = true;
+    discard_margin_ = discard;
+    const CollapsedMarginSet v = ChildCollapsedMarginSet(*child);
+    if (discard) {
+      ClearMargin();
+    } else {
+      positive_margin_ = std::max(v.positive_before, v.positive_after);
+      negative_margin_ = std::max(v.negative_before, v.negative_after);
+    }
+    can_collapse_after_with_last_child_ = false;
+    box_->SetLogicalHeight(child->LogicalTop() + v.negative_before);
+  } else {
+    box_->SetLogicalHeight(box_->LogicalHeight() + increase);
+  }
+  if (CanCollapseWithMarginBefore()) {
+    box_->SetMarginBeforeValues(old_positive_before, old_negative_before);
+    at_before_side_ = false;
+    // No style selects the discard mode of the before edge yet.
+    box_->SetDiscardMarginBefore(false);
+  }
+  return top + increase;
+}
+
 SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
   SubpixelLength estimate = box_->LogicalHeight();
   if (!CanCollapseWithMarginBefore()) {
@@ -216,7 +251,8 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
                  std::max(negative_margin_, v.negative_before);
     }
   }
-  return estimate;
+  // Below the floats it clears: a cleared child is then laid out once, where it stays.
+  return estimate + box_->ClearanceFor(*child, estimate);
 }
 
 void MarginCollapseState::StoreCollapsedMarginAfter() {

@@ -40,6 +40,15 @@ class MarginCollapseState {
   // answers the child's logical top.
   SubpixelLength CollapseChildMargins(BoxLayoutNode* child, bool self_collapsing,
                                       bool discard_before, bool discard_after);
+  // Moves the child at `top` below the floats its clear value names (or to where a box that
+  // avoids floats fits beside them) and answers its new top. The clearance separates its margins
+  // from what came before: the box's before margin goes back to `old_positive_before` and
+  // `old_negative_before` (its values before the child's margins collapsed into it), and a
+  // self-collapsing child keeps its own margins pending for the next sibling. `discard`: the
+  // child's margins are discarded.
+  SubpixelLength ApplyClearance(BoxLayoutNode* child, SubpixelLength old_positive_before,
+                                SubpixelLength old_negative_before, SubpixelLength top,
+                                bool self_collapsing, bool discard);
   // The child's logical top before its layout, from its margins as they stand.
   SubpixelLength EstimateChildTop(BoxLayoutNode* child);
   // Hands the pending margin to the box's after margin when it collapses through the after edge.

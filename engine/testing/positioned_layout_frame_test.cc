@@ -15,6 +15,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/layout/layout_view.h"
@@ -542,6 +543,80 @@ TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrpha
   EXPECT_EQ(Rect("orphans"), "0,300 800x30");
   EXPECT_EQ(Rect("split"), "0,485 800x35");
   EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "485,500,510");
+}
+
+TEST_F(PositionedLayoutFrameTest, PagesCarryEnoughLinesOverToAvoidWidows) {
+  // Lines 10px high on 100px pages; each block's third line would cross a boundary and leave
+  // two lines at the top of the next page.
+  Load(
+      "<div style='height:75px'></div>"
+      "<div id=w3 style='orphans:1; widows:3'><span id=a>a<br>b<br>c<br>d</span></div>"
+      "<div style='height:45px'></div>"
+      "<div id=o2 style='orphans:2; widows:3'><span id=b>a<br>b<br>c<br>d</span></div>"
+      "<div style='height:55px'></div>"
+      "<div id=w2 style='orphans:1; widows:2'><span id=c>a<br>b<br>c<br>d</span></div>");
+  auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+  view->SetPageLogicalHeight(SubpixelLength::FromInt(100));
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* span;
+    const char* tops;
+  } cases[] = {
+      // Widows 3: the second line goes over too, so three lines start the next page.
+      {"a", "75,100,110,120"},
+      // Moving the break would leave one line before it, fewer than the orphans: it stays.
+      {"b", "175,185,200,210"},
+      // Two lines after the break are enough for widows 2.
+      {"c", "275,285,300,310"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    EXPECT_EQ(
+        Run(std::string("Array.from(") + c.span + ".getClientRects()).map(r => r.top).join()"),
+        c.tops);
+  }
+  // The chosen line was taken: no block keeps a widow line after its layout.
+  for (const char* id : {"w3", "o2", "w2"}) {
+    auto* block = static_cast<BlockFlowBox*>(ById(id)->GetLayoutBox());
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->HasWidowBreakLine()) << id;
+  }
+}
+
+TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirstChild) {
+  // No doctype: quirks mode.
+  ShowPage("<style>body { font-size: 10px; line-height: 10px }</style><p id=p>x</p>");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_TRUE(frame_->document()->InQuirksMode());
+  // The default 1em (10px) margin is quirky: the body drops it at its top, and the paragraph
+  // sits at the body's 8px margin (in standards mode the two collapse to 10px).
+  EXPECT_EQ(Rect("p"), "8,8 784x10");
+  // A margin the page sets is not quirky, even in quirks mode.
+  Run("p.style.marginTop = '20px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Rect("p"), "8,20 784x10");
+  // Pages cannot write the quirky unit: the value is refused and the margin kept.
+  EXPECT_EQ(Run("p.style.marginTop = '3_quirkem'; p.style.marginTop"), "20px");
+}
+
+TEST_F(PositionedLayoutFrameTest, ClearanceSeparatesTheMarginsOfTheClearedChild) {
+  Load(
+      "<div id=p1><div style='float:left; width:10px; height:50px'></div>"
+      "<div id=c style='clear:left; margin-top:20px; height:10px'></div></div>"
+      "<div id=p2><div style='float:left; width:10px; height:50px'></div>"
+      "<div id=e style='clear:left; margin:10px 0 25px'></div>"
+      "<div id=b style='height:10px; margin-top:5px'></div></div>");
+  // The cleared child's top margin does not collapse through its parent's top: the parent stays
+  // at the top of the page and the child sits at the float's bottom.
+  EXPECT_EQ(Rect("p1"), "0,0 800x60");
+  EXPECT_EQ(Rect("c"), "0,50 800x10");
+  // A cleared empty child sits at the float's bottom; its own margins (10px and 25px, from its
+  // top margin edge 10px above it) and the next sibling's 5px collapse into 25px before it.
+  EXPECT_EQ(Rect("p2"), "0,60 800x75");
+  EXPECT_EQ(Rect("e"), "0,110 800x0");
+  EXPECT_EQ(Rect("b"), "0,125 800x10");
 }
 
 TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPushes) {

@@ -41,9 +41,12 @@ RefString MessageWithName(const char* prefix, const RefString& name) {
 int32_t UnitSuffixCode(const RefString& name) {
   RefStringRecord* record = name.record();
   if (record == nullptr) return 0;
-  return record->Is8Bit() ? UnitCodeFromName(reinterpret_cast<const char*>(record->Characters8()),
-                                             record->length)
-                          : UnitCodeFromName(record->Characters16(), record->length);
+  const int32_t unit =
+      record->Is8Bit()
+          ? UnitCodeFromName(reinterpret_cast<const char*>(record->Characters8()), record->length)
+          : UnitCodeFromName(record->Characters16(), record->length);
+  // The quirky em's text belongs to the default style sheet: scripts cannot name it.
+  return unit == kQuirkyEmsUnitCode ? 0 : unit;
 }
 
 int32_t PercentOrSuffixCode(const RefString& name) {

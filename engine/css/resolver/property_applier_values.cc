@@ -74,11 +74,12 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   float pixels = 0;
   if (!ToPixels(state, *numeric, &pixels)) return false;
   *out = Length::Fixed(pixels);
+  // A quirky em gives a quirky length: quirks-mode block layout may drop a margin made of one.
+  if (numeric->UnitType() == kUnitQuirkyEms) out->set_flags(1);
   return true;
 }
 
-bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
-                               Length* out) {
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
   if (value == nullptr) return false;
   // An edge keyword with its offset: from the left or top edge the offset itself, from the
   // right or bottom edge 100% less the offset.
