@@ -80,6 +80,11 @@ int32_t KeywordOf(const StyleValue* value);
 const NumericStyleValue* NumericOf(const StyleValue* value);
 bool IsFontRelativeUnit(int32_t unit);
 bool IsViewportUnit(int32_t unit);
+// Units whose lengths need the box (percentages), the font or the viewport to resolve.
+bool IsRelativeLengthUnit(int32_t unit);
+// `data` without the zoom: absolute and viewport units convert at zoom 1 and the font sizes
+// that font-relative units read are unzoomed.
+LengthConversionData UnzoomedConversionData(const LengthConversionData& data);
 float Finite(double value);
 bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
@@ -89,8 +94,7 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
 bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out);
 // One component of a position (an edge keyword or center, a length or percentage, or an edge
 // keyword with its offset) as a Length from the left or top edge; false for anything else.
-bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
-                               Length* out);
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
 bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current);
 Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id);
 Length* SizeSlot(runtime_base::SizeData* size, int32_t id);

@@ -26,6 +26,20 @@ bool IsFontRelativeUnit(int32_t unit) {
 
 bool IsViewportUnit(int32_t unit) { return unit >= kUnitViewportWidth && unit <= kUnitViewportMax; }
 
+bool IsRelativeLengthUnit(int32_t unit) {
+  return unit == kUnitPercentage || IsFontRelativeUnit(unit) || IsViewportUnit(unit);
+}
+
+LengthConversionData UnzoomedConversionData(const LengthConversionData& data) {
+  LengthConversionData unzoomed = data;
+  if (data.zoom > 0 && data.zoom != 1) {
+    unzoomed.font_size /= data.zoom;
+    unzoomed.root_font_size /= data.zoom;
+  }
+  unzoomed.zoom = 1;
+  return unzoomed;
+}
+
 // Keeps NaN and infinities out of stored floats.
 float Finite(double value) {
   if (!(value == value)) return 0;
@@ -77,8 +91,7 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   return true;
 }
 
-bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
-                               Length* out) {
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
   if (value == nullptr) return false;
   // An edge keyword with its offset: from the left or top edge the offset itself, from the
   // right or bottom edge 100% less the offset.
