@@ -35,9 +35,10 @@ class FilterAndGridStyleFrameTest : public RenderedFrameTest {
 };
 
 TEST_F(FilterAndGridStyleFrameTest, FilterAmountsDefaultsCountsAndShadowColours) {
-  Show("<div id=a style='filter: url(#f) blur(2px)'></div>"
-       "<div id=b style='color: rgb(9, 8, 7); filter: drop-shadow(1px 2px) grayscale()"
-       " hue-rotate() opacity() blur()'></div>");
+  Show(
+      "<div id=a style='filter: url(#f) blur(2px)'></div>"
+      "<div id=b style='color: rgb(9, 8, 7); filter: drop-shadow(1px 2px) grayscale()"
+      " hue-rotate() opacity() blur()'></div>");
   Document* document = frame_->document();
   // A reference counts the first filter feature, each function the one of its kind.
   EXPECT_GE(document->FeatureUseCount(1014), 1);
@@ -68,19 +69,20 @@ TEST_F(FilterAndGridStyleFrameTest, FilterAmountsDefaultsCountsAndShadowColours)
 }
 
 TEST_F(FilterAndGridStyleFrameTest, GridFlowAndNamedLines) {
-  Show("<div id=r style='display:grid; grid-auto-flow: row'></div>"
-       "<div id=d style='display:grid; grid-auto-flow: dense'></div>"
-       "<div id=cd style='display:grid; grid-auto-flow: dense column'></div>"
-       "<div id=c style='display:grid; grid-auto-flow: column'></div>"
-       "<div id=n style='display:grid; grid-template-columns: [a] 1px [a b] 2px'></div>");
+  Show(
+      "<div id=r style='display:grid; grid-auto-flow: row'></div>"
+      "<div id=d style='display:grid; grid-auto-flow: dense'></div>"
+      "<div id=cd style='display:grid; grid-auto-flow: dense column'></div>"
+      "<div id=c style='display:grid; grid-auto-flow: column'></div>"
+      "<div id=n style='display:grid; grid-template-columns: [a] 1px [a b] 2px'></div>");
   struct Case {
     const char* id;
     uint8_t flow;
   } cases[] = {
-      {"r", GridData::kFlowRow | GridData::kFlowSparse},       // 5
-      {"d", GridData::kFlowRow | GridData::kFlowDense},        // 6
-      {"cd", GridData::kFlowColumn | GridData::kFlowDense},    // 10
-      {"c", GridData::kFlowColumn | GridData::kFlowSparse},    // 9
+      {"r", GridData::kFlowRow | GridData::kFlowSparse},     // 5
+      {"d", GridData::kFlowRow | GridData::kFlowDense},      // 6
+      {"cd", GridData::kFlowColumn | GridData::kFlowDense},  // 10
+      {"c", GridData::kFlowColumn | GridData::kFlowSparse},  // 9
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.id);
@@ -92,6 +94,37 @@ TEST_F(FilterAndGridStyleFrameTest, GridFlowAndNamedLines) {
   ASSERT_NE(named, nullptr);
   const runtime_base::GridLineNameMap expected = {{0, {"a"}}, {1, {"a", "b"}}};
   EXPECT_EQ(named->extra().grid->columns.line_names, expected);
+}
+
+// The lines of each name in both directions: the track lists' names with the implicit start and
+// end lines of the areas, whichever of the properties comes first, and none left of an area once
+// the areas go.
+TEST_F(FilterAndGridStyleFrameTest, GridAreasAddImplicitNamedLines) {
+  const std::string columns = "grid-template-columns: [a y-start] 1px [a b] 2px 3px;";
+  const std::string areas = "grid-template-areas: 'x x y' 'z z y';";
+  Show(
+      "<style>.areas { grid-template-areas: 'x x y' } #none { grid-template-areas: none }"
+      "</style><div id=ca style=\"display:grid; " +
+      columns + areas + "\"></div><div id=ac style=\"display:grid; " + areas + columns +
+      "\"></div><div id=none class=areas style=\"display:grid; " + columns + "\"></div>");
+  const runtime_base::NamedLinesMap expected_columns = {
+      {"a", {0, 1}},       {"b", {1}},     {"x-start", {0}}, {"x-end", {2}},
+      {"y-start", {0, 2}}, {"y-end", {3}}, {"z-start", {0}}, {"z-end", {2}}};
+  const runtime_base::NamedLinesMap expected_rows = {{"x-start", {0}}, {"x-end", {1}},
+                                                     {"y-start", {0}}, {"y-end", {2}},
+                                                     {"z-start", {1}}, {"z-end", {2}}};
+  for (const char* id : {"ca", "ac"}) {
+    SCOPED_TRACE(id);
+    const runtime_base::ComputedStyle* style = StyleOf(id);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->extra().grid->column_named_lines, expected_columns);
+    EXPECT_EQ(style->extra().grid->row_named_lines, expected_rows);
+  }
+  const runtime_base::ComputedStyle* none = StyleOf("none");
+  ASSERT_NE(none, nullptr);
+  const runtime_base::NamedLinesMap explicit_only = {{"a", {0, 1}}, {"b", {1}}, {"y-start", {0}}};
+  EXPECT_EQ(none->extra().grid->column_named_lines, explicit_only);
+  EXPECT_TRUE(none->extra().grid->row_named_lines.empty());
 }
 
 }  // namespace

@@ -147,6 +147,18 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
 
 // property_appliers_grid_alignment.cc
 runtime_base::GridData* MutableGrid(ComputedStyle& style);
+// The two grid directions.
+inline constexpr int kGridColumns = 0;
+inline constexpr int kGridRows = 1;
+// Adds every line of `ordered` to the entries of its names in `named`; each entry's lines end
+// ascending.
+void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+                                runtime_base::NamedLinesMap* named);
+// Adds the implicit lines of every area in `direction`: its start line to "<name>-start" and its
+// end line to "<name>-end", keeping each entry ascending.
+void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+                               runtime_base::NamedLinesMap* named, int direction);
+void UpdateNamedLines(ComputedStyle& style);
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from);
 const runtime_base::GridData& InitialGrid();
 std::string CustomIdentText(const StyleValue* value);

@@ -11,16 +11,55 @@ runtime_base::GridData* MutableGrid(ComputedStyle& style) {
   return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
 }
 
+void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+                                runtime_base::NamedLinesMap* named) {
+  for (const auto& [line, names] : ordered) {
+    for (const std::string& name : names) (*named)[name].push_back(line);
+  }
+  for (auto& [name, lines] : *named) std::sort(lines.begin(), lines.end());
+}
+
+void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+                               runtime_base::NamedLinesMap* named, int direction) {
+  auto add = [named](const std::string& name, int64_t line) {
+    std::vector<int64_t>& lines = (*named)[name];
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+  };
+  for (const runtime_base::GridArea& area : areas) {
+    const bool columns = direction == kGridColumns;
+    add(area.name + "-start", columns ? area.column_start : area.row_start);
+    add(area.name + "-end", columns ? area.column_end : area.row_end);
+  }
+}
+
+// Rebuilds the lines by name of both directions from the track lists' names and the areas,
+// storing a map only when it changed, so a shared record stays shared when nothing did.
+void UpdateNamedLines(ComputedStyle& style) {
+  const runtime_base::GridData& current = *style.extra().grid;
+  runtime_base::NamedLinesMap columns;
+  ConvertOrderedToNamedLines(current.columns.line_names, &columns);
+  AddImplicitLinesFromAreas(current.areas, &columns, kGridColumns);
+  runtime_base::NamedLinesMap rows;
+  ConvertOrderedToNamedLines(current.rows.line_names, &rows);
+  AddImplicitLinesFromAreas(current.areas, &rows, kGridRows);
+  if (current.column_named_lines != columns) {
+    MutableGrid(style)->column_named_lines = std::move(columns);
+  }
+  if (style.extra().grid->row_named_lines != rows) {
+    MutableGrid(style)->row_named_lines = std::move(rows);
+  }
+}
+
 // Copies the one grid value `id` names from `from` (the initial record when null).
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from) {
   const runtime_base::GridData& current = *style.extra().grid;
   switch (id) {
     case kPropertyGridTemplateRows:
       if (!(current.rows == from.rows)) MutableGrid(style)->rows = from.rows;
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridTemplateColumns:
       if (!(current.columns == from.columns)) MutableGrid(style)->columns = from.columns;
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridAutoRows:
       if (current.auto_rows != from.auto_rows) MutableGrid(style)->auto_rows = from.auto_rows;
       return;
@@ -40,7 +79,7 @@ void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridDat
         grid->area_rows = from.area_rows;
         grid->area_columns = from.area_columns;
       }
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridRowStart:
       if (!(current.row_start == from.row_start)) MutableGrid(style)->row_start = from.row_start;
       return;
