@@ -1,6 +1,6 @@
 // Filters and grid templates of shown pages as their styles keep them: the filter operations
 // with their default amounts, the features they count and the colour a drop shadow takes, and
-// the grid's auto-placement flow and named lines.
+// the grid's auto-placement flow and named lines, and the limit on a track list's length.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/resolver/property_applier_groups.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -125,6 +126,51 @@ TEST_F(FilterAndGridStyleFrameTest, GridAreasAddImplicitNamedLines) {
   const runtime_base::NamedLinesMap explicit_only = {{"a", {0, 1}}, {"b", {1}}, {"y-start", {0}}};
   EXPECT_EQ(none->extra().grid->column_named_lines, explicit_only);
   EXPECT_TRUE(none->extra().grid->row_named_lines.empty());
+}
+
+// A track list keeps at most so many tracks (lowered here from the millions it allows): the
+// tracks past it, the names of the lines after them and a repetition past them are left out.
+TEST_F(FilterAndGridStyleFrameTest, GridTrackListsKeepAtMostTheTrackLimit) {
+  size_t& limit = style_appliers::GridTrackSizeLimit();
+  const size_t saved = limit;
+  limit = 3;
+  Show(
+      "<div id=t style='display:grid; grid-template-columns: [a] 1px [b] 2px [c] 3px [d] 4px [e]"
+      " 5px [f]; grid-template-rows: 1px 2px 3px repeat(auto-fill, 9px) [r];"
+      " grid-auto-rows: 1px 2px 3px 4px 5px'></div>"
+      "<div id=r style='display:grid; grid-template-columns: 1px [p] repeat(auto-fit, 1px 2px"
+      " [q] 3px 4px [u]) [s] 5px'></div>");
+  limit = saved;
+  using runtime_base::GridTrackList;
+  using runtime_base::GridTrackSize;
+  auto fixed = [](float px) {
+    return GridTrackSize::Breadth(
+        runtime_base::GridTrackBreadth::Of(runtime_base::Length::Fixed(px)));
+  };
+  const runtime_base::ComputedStyle* t = StyleOf("t");
+  ASSERT_NE(t, nullptr);
+  const GridData& grid = *t->extra().grid;
+  EXPECT_EQ(grid.columns.tracks, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
+  const runtime_base::GridLineNameMap names = {{0, {"a"}}, {1, {"b"}}, {2, {"c"}}, {3, {"d"}}};
+  EXPECT_EQ(grid.columns.line_names, names);
+  EXPECT_EQ(grid.column_named_lines,
+            (runtime_base::NamedLinesMap{{"a", {0}}, {"b", {1}}, {"c", {2}}, {"d", {3}}}));
+  EXPECT_EQ(grid.rows.tracks.size(), 3u);
+  EXPECT_EQ(grid.rows.repeat, GridTrackList::kNoRepeat);
+  EXPECT_TRUE(grid.rows.repeat_tracks.empty());
+  EXPECT_TRUE(grid.rows.line_names.empty());
+  EXPECT_TRUE(grid.rows.names_after_repeat.empty());
+  EXPECT_EQ(grid.auto_rows, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
+  // The repetition's own tracks are held to the same limit.
+  const runtime_base::ComputedStyle* r = StyleOf("r");
+  ASSERT_NE(r, nullptr);
+  const GridTrackList& repeated = r->extra().grid->columns;
+  EXPECT_EQ(repeated.repeat, GridTrackList::kAutoFit);
+  EXPECT_EQ(repeated.insertion_point, 1);
+  EXPECT_EQ(repeated.repeat_tracks, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
+  EXPECT_EQ(repeated.repeat_line_names, (runtime_base::GridLineNameMap{{2, {"q"}}}));
+  EXPECT_EQ(repeated.tracks, (std::vector<GridTrackSize>{fixed(1), fixed(5)}));
+  EXPECT_EQ(repeated.names_after_repeat, std::vector<std::string>{"s"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #ifndef RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
 #define RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -56,6 +57,9 @@ using GridLineNameMap = std::map<int64_t, std::vector<std::string>>;
 // Line indices by line name, each list ascending: the explicit names of a track list with the
 // implicit "<area>-start" and "<area>-end" names of the named areas.
 using NamedLinesMap = std::map<std::string, std::vector<int64_t>>;
+
+// The most entries a vector of track sizes holds; tracks past it are not kept.
+inline constexpr size_t kMaxGridTrackSizes = 24403176;
 
 // The explicit tracks of one axis. An automatic repetition, when there is one, stands between
 // tracks[insertion_point - 1] and tracks[insertion_point]; its own lines are numbered from 0.

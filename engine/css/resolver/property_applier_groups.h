@@ -159,6 +159,8 @@ void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
 void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
                                runtime_base::NamedLinesMap* named, int direction);
 void UpdateNamedLines(ComputedStyle& style);
+// The most track sizes a grid track list or size list keeps (kMaxGridTrackSizes; tests lower it).
+size_t& GridTrackSizeLimit();
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from);
 const runtime_base::GridData& InitialGrid();
 std::string CustomIdentText(const StyleValue* value);
