@@ -270,6 +270,30 @@ TEST_F(EnginePageTest, APageSizeTurnsOrReplacesThePageSetupsSize) {
   }
 }
 
+// Page sizes are those of the paper: the page zoom scales the content, never the page box.
+TEST_F(EnginePageTest, PageSizesIgnoreThePageZoom) {
+  struct Case {
+    const char* size;
+    double width, height;
+  } cases[] = {
+      {"300px 400px", 300, 400},
+      {"2in", 192, 192},
+      {"10em 1cm", 160, 37.8},
+      {"A4 landscape", 1122.52, 793.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Commit(std::string("<style>@page { size: ") + c.size + " }</style>");
+    ASSERT_TRUE(MainInProcessFrame()->SetPageZoomFactor(2));
+    double width = 800, height = 500;
+    int32_t m[4] = {7, 7, 7, 7};
+    MainInProcessFrame()->document()->PageSizeAndMargins(0, &width, &height, &m[0], &m[1], &m[2],
+                                                         &m[3]);
+    EXPECT_NEAR(width, c.width, 0.01);
+    EXPECT_NEAR(height, c.height, 0.01);
+  }
+}
+
 }  // namespace
 }  // namespace engine
 

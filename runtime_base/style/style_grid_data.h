@@ -13,6 +13,7 @@
 #ifndef RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
 #define RUNTIME_BASE_STYLE_STYLE_GRID_DATA_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -52,6 +53,13 @@ struct GridTrackSize {
 
 // Names of grid lines by line index.
 using GridLineNameMap = std::map<int64_t, std::vector<std::string>>;
+
+// Line indices by line name, each list ascending: the explicit names of a track list with the
+// implicit "<area>-start" and "<area>-end" names of the named areas.
+using NamedLinesMap = std::map<std::string, std::vector<int64_t>>;
+
+// The most entries a vector of track sizes holds; tracks past it are not kept.
+inline constexpr size_t kMaxGridTrackSizes = 24403176;
 
 // The explicit tracks of one axis. An automatic repetition, when there is one, stands between
 // tracks[insertion_point - 1] and tracks[insertion_point]; its own lines are numbered from 0.
@@ -106,6 +114,10 @@ class GridData : public StyleDataGroup<GridData> {
   std::vector<GridArea> areas;
   int64_t area_rows = 0;
   int64_t area_columns = 0;
+  // The lines of each name among the columns (direction 0) and the rows (direction 1), built
+  // from the track lists' names and the areas.
+  NamedLinesMap column_named_lines;
+  NamedLinesMap row_named_lines;
   GridPlacement row_start;
   GridPlacement row_end;
   GridPlacement column_start;

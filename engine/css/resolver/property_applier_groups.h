@@ -80,6 +80,11 @@ int32_t KeywordOf(const StyleValue* value);
 const NumericStyleValue* NumericOf(const StyleValue* value);
 bool IsFontRelativeUnit(int32_t unit);
 bool IsViewportUnit(int32_t unit);
+// Units whose lengths need the box (percentages), the font or the viewport to resolve.
+bool IsRelativeLengthUnit(int32_t unit);
+// `data` without the zoom: absolute and viewport units convert at zoom 1 and the font sizes
+// that font-relative units read are unzoomed.
+LengthConversionData UnzoomedConversionData(const LengthConversionData& data);
 float Finite(double value);
 bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
@@ -89,8 +94,7 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
 bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out);
 // One component of a position (an edge keyword or center, a length or percentage, or an edge
 // keyword with its offset) as a Length from the left or top edge; false for anything else.
-bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value,
-                               Length* out);
+bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
 bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current);
 Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id);
 Length* SizeSlot(runtime_base::SizeData* size, int32_t id);
@@ -143,6 +147,20 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
 
 // property_appliers_grid_alignment.cc
 runtime_base::GridData* MutableGrid(ComputedStyle& style);
+// The two grid directions.
+inline constexpr int kGridColumns = 0;
+inline constexpr int kGridRows = 1;
+// Adds every line of `ordered` to the entries of its names in `named`; each entry's lines end
+// ascending.
+void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+                                runtime_base::NamedLinesMap* named);
+// Adds the implicit lines of every area in `direction`: its start line to "<name>-start" and its
+// end line to "<name>-end", keeping each entry ascending.
+void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+                               runtime_base::NamedLinesMap* named, int direction);
+void UpdateNamedLines(ComputedStyle& style);
+// The most track sizes a grid track list or size list keeps (kMaxGridTrackSizes; tests lower it).
+size_t& GridTrackSizeLimit();
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from);
 const runtime_base::GridData& InitialGrid();
 std::string CustomIdentText(const StyleValue* value);

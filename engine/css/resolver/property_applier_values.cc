@@ -3,6 +3,8 @@
 
 #include "engine/css/resolver/property_applier_groups.h"
 
+#include "engine/css/computed/computed_style_values.h"
+
 namespace engine {
 namespace style_appliers {
 
@@ -25,6 +27,20 @@ bool IsFontRelativeUnit(int32_t unit) {
 }
 
 bool IsViewportUnit(int32_t unit) { return unit >= kUnitViewportWidth && unit <= kUnitViewportMax; }
+
+bool IsRelativeLengthUnit(int32_t unit) {
+  return unit == kUnitPercentage || IsFontRelativeUnit(unit) || IsViewportUnit(unit);
+}
+
+LengthConversionData UnzoomedConversionData(const LengthConversionData& data) {
+  LengthConversionData unzoomed = data;
+  if (data.zoom > 0 && data.zoom != 1) {
+    unzoomed.font_size /= data.zoom;
+    unzoomed.root_font_size /= data.zoom;
+  }
+  unzoomed.zoom = 1;
+  return unzoomed;
+}
 
 // Keeps NaN and infinities out of stored floats.
 float Finite(double value) {
@@ -334,4 +350,59 @@ runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
 }
 
 }  // namespace style_appliers
+
+namespace {
+
+// A numeric value with its relative lengths resolved through `data` (unzoomed); null when it
+// is not a length, a percentage or a calculation of them.
+const StyleValue* ResolveNumericLength(const LengthConversionData& data,
+                                       const NumericStyleValue& numeric) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  if (const CalcValue* calc = numeric.calc()) {
+    const int32_t category = calc->category();
+    if (category != kCalcLength && category != kCalcPercent && category != kCalcPercentLength) {
+      return nullptr;
+    }
+    double pixels = 0;
+    double percent = 0;
+    calc->root()->AccumulatePixelsAndPercent(data, 1, &pixels, &percent);
+    runtime_base::StyleCalculation sum{};
+    sum.pixels = style_appliers::Finite(pixels);
+    sum.percent = style_appliers::Finite(percent);
+    sum.non_negative = calc->non_negative();
+    return CalculatedLengthStyleValue(sum, 1);
+  }
+  const int32_t unit = numeric.UnitType();
+  if (!style_appliers::IsRelativeLengthUnit(unit)) return nullptr;
+  if (unit == kUnitPercentage) return &numeric;
+  return pool.CreateNumeric(
+      style_appliers::Finite(data.ToPixels(numeric.DoubleValue(), static_cast<uint32_t>(unit))),
+      kUnitPixels);
+}
+
+}  // namespace
+
+const StyleValue* ResolveRelativeLengthValue(const LengthConversionData& data,
+                                             const StyleValue* value) {
+  if (value == nullptr) return nullptr;
+  // Plain lists and functions are rebuilt around their resolved items. Image sets, line names
+  // and automatic repetitions hold no length a value of this kind resolves; they stay as given.
+  if (value->IsA(StyleValueClass::kList) || value->IsA(StyleValueClass::kFunction)) {
+    const auto& list = To<StyleValueList>(*value);
+    StyleValueList* result =
+        value->IsA(StyleValueClass::kFunction)
+            ? FunctionStyleValue::Create(To<FunctionStyleValue>(*value).function())
+            : StyleValueList::Create(list.separator());
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      result->Append(ResolveRelativeLengthValue(data, list.item(i)));
+    }
+    return result;
+  }
+  const NumericStyleValue* numeric = style_appliers::NumericOf(value);
+  if (numeric == nullptr) return value;
+  const StyleValue* resolved =
+      ResolveNumericLength(style_appliers::UnzoomedConversionData(data), *numeric);
+  return resolved != nullptr ? resolved : value;
+}
+
 }  // namespace engine

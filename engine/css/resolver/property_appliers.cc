@@ -321,6 +321,20 @@ bool PaperSize(int32_t keyword, float* width, float* height) {
 // "auto" leaves the size to the printer (type 0), a lone orientation asks only for that
 // orientation of it (1 landscape, 2 portrait); lengths or a paper name give an explicit size
 // (type 3), a paper name turned by "landscape".
+// Pixels of a page length. Page sizes are those of the paper, so the zoom does not apply.
+bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& numeric,
+                      float* pixels) {
+  int32_t unit = numeric.UnitType();
+  if (unit == kUnitNumber && numeric.DoubleValue() == 0) {
+    *pixels = 0;
+    return true;
+  }
+  if (!IsLengthUnit(unit)) return false;
+  LengthConversionData data = UnzoomedConversionData(state.conversion_data());
+  *pixels = Finite(data.ToPixels(numeric.DoubleValue(), static_cast<uint32_t>(unit)));
+  return true;
+}
+
 void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
   const StyleValue* items[2] = {value, nullptr};
   if (value->IsA(StyleValueClass::kList)) {
@@ -338,11 +352,11 @@ void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
   float height = 0;
   if (first == 0) {
     const NumericStyleValue* w = NumericOf(items[0]);
-    if (w == nullptr || !ToPixels(state, *w, &width)) return;
+    if (w == nullptr || !PageLengthPixels(state, *w, &width)) return;
     height = width;
     if (items[1] != nullptr) {
       const NumericStyleValue* h = NumericOf(items[1]);
-      if (h == nullptr || !ToPixels(state, *h, &height)) return;
+      if (h == nullptr || !PageLengthPixels(state, *h, &height)) return;
     }
     return SetPageSize(style, 3, std::max(width, 0.0f), std::max(height, 0.0f));
   }

@@ -1,8 +1,9 @@
 // ApplyProperty: applies one declared value of a property to the style being built in a
 // resolution state. It substitutes var() references against the style's resolved custom
-// properties (a value that fails to substitute or parse is unset), turns the CSS-wide keywords into initial and inherit requests,
-// skips properties the current link mode must not touch, then calls the property's applier from
-// the dispatch table over ids 3-421 (ids without an applier are recorded as no-ops).
+// properties (a value that fails to substitute or parse is unset), turns the CSS-wide keywords into
+// initial and inherit requests, skips properties the current link mode must not touch, then calls
+// the property's applier from the dispatch table over ids 3-421 (ids without an applier are
+// recorded as no-ops).
 //
 //   ApplyProperty(kPropertyMarginTop, state, value);   // the box group's top margin
 //
@@ -39,6 +40,20 @@ const uint32_t* InheritedWordBits();
 
 // The text of a string (UTF-8).
 std::string StyleTextUtf8(const RefString& text);
+
+// Whether a transform list has a length that needs a font, the viewport or the box to resolve:
+// an argument in a percentage, a font-relative or a viewport unit, also inside a calculation.
+// Lists of px, angles and numbers resolve without any of them; "none" and other values have no
+// such length.
+bool TransformListHasRelativeLengths(const StyleValue* list);
+
+// `value` with its relative lengths resolved at zoom 1 through `data`: font-relative and
+// viewport lengths become px, calculations of lengths and percentages their sum of px and
+// percent (a percentage stays one). Lists are rebuilt item by item; other values, and px and
+// other absolute lengths outside a calculation, come back unchanged. `data.style` must be set
+// when the value may hold viewport or root-font units (their use is recorded on it).
+const StyleValue* ResolveRelativeLengthValue(const LengthConversionData& data,
+                                             const StyleValue* value);
 
 }  // namespace engine
 

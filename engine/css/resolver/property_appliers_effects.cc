@@ -396,4 +396,33 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
 }
 
 }  // namespace style_appliers
+
+namespace {
+
+bool HasRelativeLength(const StyleValue* value) {
+  if (value == nullptr) return false;
+  if (const NumericStyleValue* numeric = style_appliers::NumericOf(value)) {
+    if (const CalcValue* calc = numeric->calc()) {
+      return !calc->AllLeafUnits(
+          [](int32_t unit) { return !style_appliers::IsRelativeLengthUnit(unit); });
+    }
+    return style_appliers::IsRelativeLengthUnit(numeric->stored_unit());
+  }
+  if (static_cast<int32_t>(value->value_class()) < static_cast<int32_t>(StyleValueClass::kList)) {
+    return false;
+  }
+  const auto& list = static_cast<const StyleValueList&>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (HasRelativeLength(list.item(i))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TransformListHasRelativeLengths(const StyleValue* list) {
+  if (list == nullptr || !list->IsA(StyleValueClass::kList)) return false;
+  return HasRelativeLength(list);
+}
+
 }  // namespace engine

@@ -11,16 +11,60 @@ runtime_base::GridData* MutableGrid(ComputedStyle& style) {
   return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
 }
 
+void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+                                runtime_base::NamedLinesMap* named) {
+  for (const auto& [line, names] : ordered) {
+    for (const std::string& name : names) (*named)[name].push_back(line);
+  }
+  for (auto& [name, lines] : *named) std::sort(lines.begin(), lines.end());
+}
+
+void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+                               runtime_base::NamedLinesMap* named, int direction) {
+  auto add = [named](const std::string& name, int64_t line) {
+    std::vector<int64_t>& lines = (*named)[name];
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+  };
+  for (const runtime_base::GridArea& area : areas) {
+    const bool columns = direction == kGridColumns;
+    add(area.name + "-start", columns ? area.column_start : area.row_start);
+    add(area.name + "-end", columns ? area.column_end : area.row_end);
+  }
+}
+
+// Rebuilds the lines by name of both directions from the track lists' names and the areas,
+// storing a map only when it changed, so a shared record stays shared when nothing did.
+void UpdateNamedLines(ComputedStyle& style) {
+  const runtime_base::GridData& current = *style.extra().grid;
+  runtime_base::NamedLinesMap columns;
+  ConvertOrderedToNamedLines(current.columns.line_names, &columns);
+  AddImplicitLinesFromAreas(current.areas, &columns, kGridColumns);
+  runtime_base::NamedLinesMap rows;
+  ConvertOrderedToNamedLines(current.rows.line_names, &rows);
+  AddImplicitLinesFromAreas(current.areas, &rows, kGridRows);
+  if (current.column_named_lines != columns) {
+    MutableGrid(style)->column_named_lines = std::move(columns);
+  }
+  if (style.extra().grid->row_named_lines != rows) {
+    MutableGrid(style)->row_named_lines = std::move(rows);
+  }
+}
+
+size_t& GridTrackSizeLimit() {
+  static size_t limit = runtime_base::kMaxGridTrackSizes;
+  return limit;
+}
+
 // Copies the one grid value `id` names from `from` (the initial record when null).
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from) {
   const runtime_base::GridData& current = *style.extra().grid;
   switch (id) {
     case kPropertyGridTemplateRows:
       if (!(current.rows == from.rows)) MutableGrid(style)->rows = from.rows;
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridTemplateColumns:
       if (!(current.columns == from.columns)) MutableGrid(style)->columns = from.columns;
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridAutoRows:
       if (current.auto_rows != from.auto_rows) MutableGrid(style)->auto_rows = from.auto_rows;
       return;
@@ -40,7 +84,7 @@ void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridDat
         grid->area_rows = from.area_rows;
         grid->area_columns = from.area_columns;
       }
-      return;
+      return UpdateNamedLines(style);
     case kPropertyGridRowStart:
       if (!(current.row_start == from.row_start)) MutableGrid(style)->row_start = from.row_start;
       return;
@@ -145,34 +189,47 @@ bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
                   runtime_base::GridTrackList* out) {
   out->repeat = value.keyword() == kKeywordAutoFit ? runtime_base::GridTrackList::kAutoFit
                                                    : runtime_base::GridTrackList::kAutoFill;
+  const size_t limit = GridTrackSizeLimit();
+  // The index of the next line, counting the tracks past the limit that are not kept.
+  size_t line = 0;
   for (uint32_t i = 0; i < value.size(); ++i) {
     const StyleValue* item = value.item(i);
     if (item != nullptr && item->IsA(StyleValueClass::kGridLineNames)) {
-      AppendLineNames(To<StyleValueList>(*item), static_cast<int64_t>(out->repeat_tracks.size()),
-                      &out->repeat_line_names);
+      if (line <= limit) {
+        AppendLineNames(To<StyleValueList>(*item), static_cast<int64_t>(line),
+                        &out->repeat_line_names);
+      }
       continue;
     }
     runtime_base::GridTrackSize size;
     if (!ToGridTrackSize(state, item, &size)) return false;
-    out->repeat_tracks.push_back(std::move(size));
+    if (line < limit) out->repeat_tracks.push_back(std::move(size));
+    ++line;
   }
   return !out->repeat_tracks.empty();
 }
 
-// "none", or tracks with named lines between them and at most one automatic repetition.
+// "none", or tracks with named lines between them and at most one automatic repetition. At most
+// GridTrackSizeLimit() tracks are kept: the tracks past it, the names of the lines after them
+// and a repetition that would stand past them are ignored.
 bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
                      runtime_base::GridTrackList* out) {
   if (KeywordOf(value) == kKeywordNone) return true;
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
   const auto& list = To<StyleValueList>(*value);
+  const int64_t limit = static_cast<int64_t>(GridTrackSizeLimit());
+  // The index of the next line, counting the tracks that are not kept.
+  int64_t line = 0;
+  bool repeat_dropped = false;
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
     if (item == nullptr) return false;
-    int64_t line = static_cast<int64_t>(out->tracks.size());
     if (item->IsA(StyleValueClass::kGridLineNames)) {
       const auto& names = To<StyleValueList>(*item);
+      if (line > limit) continue;
       bool after_repeat =
           out->repeat != runtime_base::GridTrackList::kNoRepeat && line == out->insertion_point;
+      if (repeat_dropped && line == limit) continue;
       if (!after_repeat) {
         AppendLineNames(names, line, &out->line_names);
         continue;
@@ -184,14 +241,24 @@ bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
       continue;
     }
     if (item->IsA(StyleValueClass::kGridAutoRepeat)) {
-      if (out->repeat != runtime_base::GridTrackList::kNoRepeat) return false;
+      if (out->repeat != runtime_base::GridTrackList::kNoRepeat || repeat_dropped) return false;
+      runtime_base::GridTrackList repeat;
+      if (!ToGridRepeat(state, To<GridAutoRepeatValue>(*item), &repeat)) return false;
+      // With every track already kept there is no room for the repeated ones.
+      if (line >= limit) {
+        repeat_dropped = true;
+        continue;
+      }
+      out->repeat = repeat.repeat;
+      out->repeat_tracks = std::move(repeat.repeat_tracks);
+      out->repeat_line_names = std::move(repeat.repeat_line_names);
       out->insertion_point = line;
-      if (!ToGridRepeat(state, To<GridAutoRepeatValue>(*item), out)) return false;
       continue;
     }
     runtime_base::GridTrackSize size;
     if (!ToGridTrackSize(state, item, &size)) return false;
-    out->tracks.push_back(std::move(size));
+    if (line < limit) out->tracks.push_back(std::move(size));
+    ++line;
   }
   return true;
 }
@@ -249,7 +316,7 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
         for (uint32_t i = 0; i < list.size(); ++i) {
           runtime_base::GridTrackSize size;
           if (!ToGridTrackSize(state, list.item(i), &size)) return;
-          sizes.push_back(std::move(size));
+          if (sizes.size() < GridTrackSizeLimit()) sizes.push_back(std::move(size));
         }
       } else {
         runtime_base::GridTrackSize size;
