@@ -199,14 +199,14 @@ TEST_F(EnginePageFramesTest, ChildFramesAreNamedPropertiesOfTheWindowByTheirOwne
       {"self.x.frameElement === document.getElementById('f')", "true"},
       // A frame without a name is no named property; the element with the id still is.
       {"typeof window.g + ' ' + window.host.id", "object host"},
-      // Renaming the element renames its frame.
+      // A frame keeps the name its element had when the frame was made: naming or renaming the
+      // element later names no frame.
       {"document.getElementById('g').setAttribute('name', 'y');"
-       "(window.y === frames[1]) + ' ' + window.x.id",
+       "typeof window.y + ' ' + (window.x === frames[0])",
+       "undefined true"},
+      {"document.getElementById('f').setAttribute('name', 'z');"
+       "(window.x === frames[0]) + ' ' + typeof window.z",
        "true undefined"},
-      {"document.getElementById('f').setAttribute('name', 'z'); window.x.id", "x"},
-      {"window.z === frames[0]", "true"},
-      // An empty name names nothing.
-      {"document.getElementById('f').setAttribute('name', ''); window.z", "undefined"},
       // Frames owned inside a shadow tree are not among the window's named properties.
       {"const root = document.getElementById('host').attachShadow({mode: 'open'});"
        "root.innerHTML = \"<iframe name=hidden srcdoc=three></iframe>\";"
@@ -222,9 +222,8 @@ TEST_F(EnginePageFramesTest, ChildFramesAreNamedPropertiesOfTheWindowByTheirOwne
   EXPECT_TRUE(
       static_cast<EnginePageFrame*>(main_.children[2]->frame)->in_process_frame()->tree().name ==
       Text("hidden"));
-  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), nullptr);
-  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("y"), MainInProcessFrame()),
-            static_cast<EnginePageFrame*>(main_.children[1]->frame)->in_process_frame());
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("x"), MainInProcessFrame()), named);
+  EXPECT_EQ(MainInProcessFrame()->FindNavigationTarget(Text("y"), MainInProcessFrame()), nullptr);
 }
 
 TEST_F(EnginePageFramesTest, AFrameElementHearsALoadEventWhenItsDocumentLoaded) {

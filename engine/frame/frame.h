@@ -101,7 +101,7 @@ class FrameClient {
   virtual Frame* NextSibling() const { return nullptr; }
   virtual Frame* FirstChild() const { return nullptr; }
   // The owner element `owner` of a frame of this client's document changed what the nested
-  // frame reads of it (scrolling, margins, display, the frame's name).
+  // frame reads of it (scrolling, margins, display).
   virtual void DidChangeOwnerProperties(Element* owner) {}
   // Makes a child frame for `owner` (of this client's frame's document) named `name`, loading
   // `url`; null when none is made.
@@ -138,8 +138,7 @@ class FrameOwner {
   // Whether the owner shows its frame nowhere (the nested document then needs no rendering).
   virtual bool IsDisplayNone() const { return false; }
   // The name the owner gives its frame (the null string for none): the frame takes it when the
-  // owner takes the frame, and again when the owner tells its frame's client that its properties
-  // changed.
+  // owner takes the frame; a later change of the owner's name leaves the frame's name alone.
   virtual RefString FrameName() const { return RefString(); }
 };
 

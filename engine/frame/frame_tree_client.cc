@@ -1,6 +1,5 @@
 #include "engine/frame/frame_tree_client.h"
 
-#include "engine/frame/frame_owner_element.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -64,12 +63,6 @@ void FrameTreeClient::RemoveChild(Frame* child) {
 void FrameTreeClient::Detached(FrameDetachType) {
   if (parent_ == nullptr) return;
   if (FrameTreeClient* parent_client = Of(parent_)) parent_client->RemoveChild(self_);
-}
-
-void FrameTreeClient::DidChangeOwnerProperties(Element* owner) {
-  if (owner == nullptr || !owner->IsFrameOwnerElement()) return;
-  auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
-  if (Frame* frame = frame_owner->ContentFrame()) frame->tree().name = frame_owner->FrameName();
 }
 
 void FrameTreeClient::Trace(GcTracer* tracer) const {

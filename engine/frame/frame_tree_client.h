@@ -1,6 +1,5 @@
 // FrameTreeClient: the FrameClient of a frame of this process that keeps the frame's place in the
-// tree: its parent, its children in the order they joined, its siblings and its opener, and the
-// names its frame's child frames take from their owners.
+// tree: its parent, its children in the order they joined, its siblings and its opener.
 //
 //   auto client = std::make_unique<engine::FrameTreeClient>(frame, parent_frame);
 //   client->Link();             // once frame->frame_client() is this client
@@ -41,9 +40,6 @@ class FrameTreeClient : public FrameClient {
   Frame* FirstChild() const override { return first_child_; }
   // The frame leaves its parent's children; its own children keep their links to it.
   void Detached(FrameDetachType type) override;
-  // The owner's content frame takes the name the owner gives it now (its other properties are
-  // read from the owner when needed).
-  void DidChangeOwnerProperties(Element* owner) override;
   void Trace(GcTracer* tracer) const override;
 
   // The tree client of `frame`, or null when its client is of another kind or gone.

@@ -90,9 +90,6 @@ void PageFrameElement::ParseAttributeValue(const AttributeChange& change) {
     SetOwnerProperties(margin_width_, ParseMargin(change.new_value), scrolling_mode_);
   } else if (IsAttribute(change, "scrolling")) {
     SetOwnerProperties(margin_width_, margin_height_, ParseScrollingMode(change.new_value));
-  } else if (IsAttribute(change, "name")) {
-    // The content frame takes the new name through the client of the element's frame.
-    if (change.new_value != change.old_value) DidChangeOwnerProperties();
   }
 }
 
