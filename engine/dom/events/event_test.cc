@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/heap/gc_allocation.h"
 
 #include "runtime_base/heap/gc_thread_data.h"
@@ -14,6 +16,22 @@ RefString Str(const char* text) {
   MakeRefString(&string, text);
   return string;
 }
+
+// The engine's name tables and the event types they compare against are made once per process,
+// interned in the table of the thread that asks first, which must be the main thread (a page's
+// documents ask before any of its workers starts). Tests that run script workers on threads of
+// their own may come first in a shuffled order, so the main thread makes them before any test.
+class MainThreadNamesEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    runtime_base::SetUpEngineHeap();
+    (void)GetDomNames();
+    (void)GetEventTypeNames();
+    (void)Event::CreateWithCurrentTime(Str("load"), false, false);  // the scoped types
+  }
+};
+const testing::Environment* const kMainThreadNamesEnvironment =
+    testing::AddGlobalTestEnvironment(new MainThreadNamesEnvironment);
 
 TEST(EventRecordTest, CancellationFollowsCancelableAndThePassiveMode) {
   runtime_base::SetUpEngineHeap();
