@@ -33,7 +33,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/style_rule_lists.h"
 #include "engine/inspector/tracked_declaration.h"

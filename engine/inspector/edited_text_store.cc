@@ -1,7 +1,7 @@
 #include "engine/inspector/edited_text_store.h"
 
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 
 namespace engine {
 

@@ -19,7 +19,7 @@
 #include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 // enabled follows the page's tree changes through the engine's probes, telling the client what
 // changed in ids it already holds.
 //
-//   engine::NodeTreeAgent agent(&inspected_frames);
+//   engine::NodeTreeAgent agent(&examined_frames);
 //   connection.AddAgent(&agent);                 // commands reach it through the dispatcher
 //   engine::Node* node = nullptr;
 //   if (agent.NodeForId(id, &node).IsSuccess()) ...   // what other agents use to read ids

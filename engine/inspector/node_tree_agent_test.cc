@@ -20,7 +20,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/inspector/protocol_json_reader.h"

@@ -13,7 +13,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/cascade_agent.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/node_tree_agent.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/tracked_declaration.h"
 
 namespace engine {

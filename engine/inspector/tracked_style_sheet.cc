@@ -20,7 +20,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/edited_text_store.h"
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/style_rule_lists.h"
 #include "engine/inspector/tracked_declaration.h"
 

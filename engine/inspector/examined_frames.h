@@ -12,8 +12,8 @@
 //
 // The root frame must outlive the object. Main thread only.
 
-#ifndef ENGINE_INSPECTOR_INSPECTED_FRAMES_H_
-#define ENGINE_INSPECTOR_INSPECTED_FRAMES_H_
+#ifndef ENGINE_INSPECTOR_EXAMINED_FRAMES_H_
+#define ENGINE_INSPECTOR_EXAMINED_FRAMES_H_
 
 #include <stdint.h>
 
@@ -50,4 +50,4 @@ InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const Ref
 
 }  // namespace engine
 
-#endif  // ENGINE_INSPECTOR_INSPECTED_FRAMES_H_
+#endif  // ENGINE_INSPECTOR_EXAMINED_FRAMES_H_

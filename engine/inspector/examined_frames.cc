@@ -1,4 +1,4 @@
-#include "engine/inspector/inspected_frames.h"
+#include "engine/inspector/examined_frames.h"
 
 #include <unistd.h>
 
