@@ -31,7 +31,7 @@ uint64_t g_next_frame_id = 1;
 
 // Made on first use and never destroyed, so that a frame made late in the process's end still
 // finds it.
-std::vector<InProcessFrame::CreationHook>& CreationHooks() {
+std::vector<InProcessFrame::CreationHook>& FrameCreationHooks() {
   static auto* hooks = new std::vector<InProcessFrame::CreationHook>();
   return *hooks;
 }
@@ -69,12 +69,12 @@ void InProcessFrame::InitMembers() {
 
 InProcessFrame::~InProcessFrame() = default;
 
-void InProcessFrame::AddCreationHook(CreationHook hook) { CreationHooks().push_back(hook); }
+void InProcessFrame::AddCreationHook(CreationHook hook) { FrameCreationHooks().push_back(hook); }
 
 void InProcessFrame::Init() {
   // A hook may add another; that one is for the frames made after.
-  const size_t count = CreationHooks().size();
-  for (size_t i = 0; i < count; ++i) CreationHooks()[i](this);
+  const size_t count = FrameCreationHooks().size();
+  for (size_t i = 0; i < count; ++i) FrameCreationHooks()[i](this);
 }
 
 InProcessFrame* InProcessFrame::first_child() const {
