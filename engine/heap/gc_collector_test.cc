@@ -61,11 +61,14 @@ TEST_F(GcCollectorTest, AnUnreachableObjectIsFinalizedOnceAndItsMemoryReused) {
   EXPECT_EQ(GcFinalizeLog::Count(1) + GcFinalizeLog::Count(3), 0);
   ASSERT_TRUE(CollectGarbageNow());
   EXPECT_EQ(GcFinalizeLog::Count(2), 1);  // once
-  // The arena hands the freed block out again before it takes a new page.
+  // The arena hands the freed block out again before it takes a new page. How much free room
+  // lies ahead of it depends on what earlier tests of this process left, so allocate until the
+  // block comes back or a page is added.
   uint64_t pages = GetGcHeapStatistics(data()).page_count;
   bool reused = false;
-  for (int i = 0; i < 5000 && !reused; ++i) {
+  for (int i = 0; i < (1 << 22) && !reused; ++i) {
     reused = MakeGarbageCollected<TestGcNode>(100 + i) == dead_memory;
+    if (GetGcHeapStatistics(data()).page_count != pages) break;
   }
   EXPECT_TRUE(reused);
   EXPECT_EQ(GetGcHeapStatistics(data()).page_count, pages);
