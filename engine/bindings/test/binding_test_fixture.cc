@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -120,6 +121,10 @@ v8::Isolate* BindingTest::isolate() const { return starter_->isolate(); }
 
 void BindingTest::SetUp() {
   runtime_base::SetUpEngineHeap();
+  // The lookup of a context's lifecycle that documents made by earlier tests of this process
+  // installed would read this test's stand-in contexts as documents; a test that wants it
+  // installs it again.
+  SetContextLifecycleHooks(nullptr);
   if (!base::HasCurrentTaskRunner()) loop_.emplace(base::TaskLoop::kTypeDefault);
   starter_ = std::make_unique<EngineInstanceStarter>();
   isolate_scope_.emplace(isolate());
