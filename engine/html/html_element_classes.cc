@@ -58,8 +58,7 @@ void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
 }
 
 void CountFeature(const Element& element, uint16_t feature) {
-  Document* document = element.document();
-  if (document != nullptr && document->frame() != nullptr) document->CountFeatureUse(feature);
+  CountPresentationFeatureUse(element, feature);
 }
 
 // The language attribute of the XML namespace (xml:lang), matched by local name and namespace.
