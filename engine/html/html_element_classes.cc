@@ -28,6 +28,7 @@
 #include "engine/html/base_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
@@ -428,6 +429,10 @@ void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement&
 
 const PropertySet* HtmlElementFactoryHooks::BuildPresentationStyle(Element& element) {
   return ComputePresentationAttributeStyle(element);
+}
+
+bool HtmlElementFactoryHooks::IsEditingHost(const Element& element) {
+  return engine::IsEditingHost(element);
 }
 
 bool HtmlElementFactoryHooks::HasDirAuto(const Element& element) {
