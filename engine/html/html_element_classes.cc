@@ -28,6 +28,7 @@
 #include "engine/html/base_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
@@ -58,8 +59,7 @@ void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
 }
 
 void CountFeature(const Element& element, uint16_t feature) {
-  Document* document = element.document();
-  if (document != nullptr && document->frame() != nullptr) document->CountFeatureUse(feature);
+  CountPresentationFeatureUse(element, feature);
 }
 
 // The language attribute of the XML namespace (xml:lang), matched by local name and namespace.
@@ -429,6 +429,10 @@ void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement&
 
 const PropertySet* HtmlElementFactoryHooks::BuildPresentationStyle(Element& element) {
   return ComputePresentationAttributeStyle(element);
+}
+
+bool HtmlElementFactoryHooks::IsEditingHost(const Element& element) {
+  return engine::IsEditingHost(element);
 }
 
 bool HtmlElementFactoryHooks::HasDirAuto(const Element& element) {

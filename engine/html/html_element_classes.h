@@ -122,6 +122,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
                                              MutablePropertySet* style) override;
   const PropertySet* BuildPresentationStyle(Element& element) override;
   bool HasDirAuto(const Element& element) override;
+  bool IsEditingHost(const Element& element) override;
   int32_t AutoDirectionality(const Element& element) override;
   void DocumentFinishedParsing(Document& document) override;
   void LoadEventDelayTimerFired(Document& document) override;

@@ -13,6 +13,7 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/html/html_names.h"
@@ -146,6 +147,27 @@ void PresentationAttributeCacheCleaner::CleanCache() {
 
 // The style. --------------------------------------------------------------------------------------
 
+namespace {
+
+// The features counted while a set for the cache is made (null: none is being made).
+thread_local std::vector<uint16_t>* g_features_of_new_set = nullptr;
+
+void CountForDocument(const Element& element, uint16_t feature) {
+  Document* document = element.document();
+  if (document != nullptr && document->frame() != nullptr) document->CountFeatureUse(feature);
+}
+
+}  // namespace
+
+void CountPresentationFeatureUse(const Element& element, uint16_t feature) {
+  CountForDocument(element, feature);
+  if (g_features_of_new_set != nullptr &&
+      std::find(g_features_of_new_set->begin(), g_features_of_new_set->end(), feature) ==
+          g_features_of_new_set->end()) {
+    g_features_of_new_set->push_back(feature);
+  }
+}
+
 const PropertySet* ComputePresentationAttributeStyle(Element& element) {
   static bool tracer_registered =
       (SetPresentationStyleTraceCallback(&TracePresentationStyle), true);
@@ -159,6 +181,7 @@ const PropertySet* ComputePresentationAttributeStyle(Element& element) {
     if (PresentationAttributeCacheEntry* entry = cache.Find(hash)) {
       if (entry->tag == key.tag && SamePairs(entry->pairs, key.pairs)) {
         cleaner.DidHitCache();
+        for (uint16_t feature : entry->features) CountForDocument(element, feature);
         return entry->style.Get();
       }
       // Another key under the same hash keeps its place; this element's set stays uncached.
@@ -167,6 +190,8 @@ const PropertySet* ComputePresentationAttributeStyle(Element& element) {
   }
   MutablePropertySet* style = MutablePropertySet::Create(
       element.IsSecondKindElement() ? kUnitlessLengthParserMode : kStandardParserMode);
+  std::vector<uint16_t> features;
+  std::vector<uint16_t>* outer = std::exchange(g_features_of_new_set, &features);
   if (element.IsHtmlElement()) {
     auto& html = static_cast<HtmlElement&>(element);
     for (const AttributeEntry& entry : element.StoredAttributeEntries()) {
@@ -175,11 +200,13 @@ const PropertySet* ComputePresentationAttributeStyle(Element& element) {
       }
     }
   }
+  g_features_of_new_set = outer;
   if (hash != 0) {
     auto entry = std::make_unique<PresentationAttributeCacheEntry>();
     entry->tag = key.tag;
     entry->pairs = std::move(key.pairs);
     entry->style = style;
+    entry->features = std::move(features);
     cache.Store(hash, std::move(entry));
   }
   return style;

@@ -59,6 +59,8 @@ struct PresentationAttributeCacheEntry {
   InternedString tag;
   std::vector<PresentationAttributePair> pairs;
   GcRootHandle<PropertySet> style;
+  // The features that making the set counted, counted again for each element that takes it.
+  std::vector<uint16_t> features;
 };
 
 class PresentationAttributeCache {
@@ -103,6 +105,12 @@ class PresentationAttributeCacheCleaner {
 // The element's presentation-attribute style: the cached set for its key, or a new set of the
 // declarations of every presentation attribute in attribute order (empty without any).
 const PropertySet* ComputePresentationAttributeStyle(Element& element);
+
+// Counts `feature` as used by the document of `element` (one with a frame). Called by the
+// mapping of presentation attributes to style: while a set for the cache is being made the
+// feature is noted with it, so that every later element taking the cached set counts it for its
+// own document too.
+void CountPresentationFeatureUse(const Element& element, uint16_t feature);
 
 }  // namespace engine
 

@@ -68,14 +68,26 @@ TEST_F(FocusEventTest, OnlyAVisibleBoxTakesTheFocus) {
   EXPECT_EQ(frame_->document()->focused_element(), nullptr);
 }
 
+// An editing host takes the focus without a tab index, and loses it when it stops being one.
+TEST_F(FocusEventTest, EditingHostsTakeTheFocus) {
+  Load(
+      "<div id=host contenteditable>x</div><div id=off contenteditable=false>x</div>"
+      "<div id=plain>x</div>");
+  EXPECT_EQ(Run("host.focus(); document.activeElement === host"), "true");
+  EXPECT_EQ(Run("host.tabIndex"), "0");
+  EXPECT_EQ(Run("off.focus(); plain.focus(); document.activeElement === host"), "true");
+  EXPECT_EQ(Run("host.setAttribute('contenteditable', 'false');"
+                "document.activeElement === document.body"),
+            "true");
+}
+
 // The document and each shadow root read the focused element as their own tree sees it
 // (NodeScope::AdjustedFocusedElement). Without a focused element the document answers its body;
 // a shadow root answers null while the focus is outside its tree.
 TEST_F(FocusEventTest, ActiveElementIsTheFocusedElementAsEachTreeSeesIt) {
   Load("<div id=outer tabindex=0>x</div><div id=host></div>");
   Run("var root = host.attachShadow({mode: 'open'}); root.innerHTML = '<span>y</span>';");
-  EXPECT_EQ(Run("[document.activeElement === document.body, root.activeElement].join()"),
-            "true,");
+  EXPECT_EQ(Run("[document.activeElement === document.body, root.activeElement].join()"), "true,");
   EXPECT_EQ(Run("outer.focus(); [document.activeElement === outer, root.activeElement].join()"),
             "true,");
   EXPECT_EQ(Run("outer.blur(); document.activeElement === document.body"), "true");

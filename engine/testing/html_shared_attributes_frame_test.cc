@@ -75,5 +75,24 @@ TEST_F(HtmlSharedAttributesTest, PresentationAttributesCountTheirUses) {
   EXPECT_EQ(document().FeatureUseCount(kLanguageAttributeOnBodyFeature), 0);
 }
 
+// Elements of a second page share the first page's cached presentation styles, and still count
+// the uses for their own page.
+TEST_F(HtmlSharedAttributesTest, PagesSharingCachedPresentationStylesEachCountTheirUses) {
+  const char* markup = "<div contenteditable=plaintext-only></div><span draggable=true>d</span>";
+  Load(markup);
+  Document* first = &document();
+  EXPECT_GT(first->FeatureUseCount(kContentEditablePlaintextOnlyFeature), 0);
+  // The next page of the same frame; the first one's boxes go with it.
+  view_.reset();
+  first->TearDown();
+  ShowPage(std::string("<!doctype html>") + markup);
+  document().SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_NE(&document(), first);
+  EXPECT_GT(document().FeatureUseCount(kContentEditablePlaintextOnlyFeature), 0);
+  EXPECT_GT(document().FeatureUseCount(kDraggableAttributeFeature), 0);
+  EXPECT_EQ(document().FeatureUseCount(kContentEditableFeature), 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -122,9 +122,12 @@ struct SelectorFeatures {
     switch (entry.match()) {
       case kMatchTag: {
         const InternedString& name = entry.TagName()->local_name();
-        if (!name.string().EqualsCString("*")) {
-          tag_names.Append(CheckedName(name.string(), "tag selector without a name"));
-        }
+        if (name.string().EqualsCString("*")) return;
+        tag_names.Append(CheckedName(name.string(), "tag selector without a name"));
+        // In an HTML document the name is lower-cased for the HTML elements; the elements of
+        // other namespaces match the name as written, so the set holds that one too.
+        const InternedString& written = entry.WrittenTagName()->local_name();
+        if (written != name) tag_names.Append(written);
         return;
       }
       case kMatchId:

@@ -37,8 +37,8 @@ bool Has(const StringHashSet* names, const char* name) {
   return names != nullptr && names->Contains(Name(name).record());
 }
 
-RuleIndex* Index(const std::string& text) {
-  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+RuleIndex* Index(const std::string& text, const StyleParserContext* context = nullptr) {
+  if (context == nullptr) context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
   ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
   sheet->ParseText(StyleText(text));
   RuleIndex* index = RuleIndex::Create();
@@ -261,6 +261,26 @@ TEST_F(InvalidationLookupTest, PlainLookupsSplitSiblingSetsFromTheirOwnDescendan
     features.CollectForClass(&lists, *element, Name("absent"));
     EXPECT_EQ(lists.descendants.size() + lists.siblings.size(), 2u);
   }
+}
+
+// A sheet of an HTML document lower-cases type selectors for the HTML elements, while elements of
+// other namespaces match the name as written: a class change must reach both.
+TEST_F(InvalidationLookupTest, TypeSelectorsOfAnHtmlDocumentKeepTheWrittenName) {
+  GcRootHandle<Document> html(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  const InvalidationFeatureSet& features =
+      Index(".a foreignObject {}", StyleParserContext::ForDocument(*html))->features();
+  const InvalidationSet* set = features.ClassSet(Name("a"));
+  ASSERT_NE(set, nullptr);
+  RefString svg = Str("http://www.w3.org/2000/svg");
+  Element* foreign = html->CreateElementNS(svg, Str("foreignObject"), &errors_);
+  Element* lower = html->CreateElementNS(svg, Str("foreignobject"), &errors_);
+  Element* html_element =
+      html->CreateElementNS(Str("http://www.w3.org/1999/xhtml"), Str("foreignObject"), &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_TRUE(set->MatchesElement(*foreign));
+  EXPECT_TRUE(set->MatchesElement(*lower));
+  EXPECT_TRUE(set->MatchesElement(*html_element));
+  EXPECT_FALSE(set->MatchesElement(*html->CreateElementNS(svg, Str("g"), &errors_)));
 }
 
 TEST_F(InvalidationLookupTest, SiblingLookupsHonourTheDistance) {

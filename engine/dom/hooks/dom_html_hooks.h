@@ -84,6 +84,9 @@ class DomHtmlHooks {
   // Whether the element's direction comes from its content, and that direction (1 left to
   // right, 0 right to left).
   virtual bool HasDirAuto(const Element& element) { return false; }
+  // Whether the element is an editing host (its contenteditable attribute says it is, or it is
+  // the root element of a document in design mode); editing hosts take the focus.
+  virtual bool IsEditingHost(const Element& element) { return false; }
   virtual int32_t AutoDirectionality(const Element& element) { return 1; }
   // The document dispatched DOMContentLoaded; without an HTML layer it is complete at once.
   virtual void DocumentFinishedParsing(Document& document);

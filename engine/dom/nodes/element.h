@@ -485,7 +485,8 @@ class Element : public ParentNode {
   virtual void DidAddBuiltInShadowRoot(ShadowRoot* root) {}
 
   // Focus (element_shadow_and_focus.cc).
-  // The base of SupportsFocus: an explicit tab index, or an author root that delegates focus.
+  // The base of SupportsFocus: an explicit tab index, an editing host, an author root that
+  // delegates focus, or spatial navigation with listeners that want it.
   bool IsFocusable() const;
   virtual bool SupportsFocus() const { return IsFocusable(); }
   // Whether the element's box allows focus (the base: BoxAllowsFocus).

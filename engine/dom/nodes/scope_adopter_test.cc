@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
@@ -130,6 +131,30 @@ TEST_F(ScopeAdopterTest, AttributeNodesFollowTheirElements) {
   EXPECT_EQ(inner_attr->document(), other.Get());
   EXPECT_EQ(inner_attr->scope(), static_cast<NodeScope*>(shadow));
   EXPECT_EQ(host->GetAttributeNodeByName(Str("id")), host_attr);
+}
+
+// An adopted element's attribute nodes answer the new document as their owner document, and hold
+// the old document no longer.
+TEST_F(ScopeAdopterTest, AdoptedAttributeNodesLetTheOldDocumentGo) {
+  CollectGarbageNow();
+  int64_t before = Document::LiveDocumentCount();
+  GcRootHandle<Document> old_document(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  EXPECT_EQ(Document::LiveDocumentCount(), before + 1);
+  Element* element =
+      old_document->CreateElementNS(Str("http://www.w3.org/1999/xhtml"), Str("div"), &errors_);
+  element->SetAttribute(GetDomNames().id_attr, Str("a"));
+  GcRootHandle<Attr> attr(element->GetAttributeNodeByName(Str("id")));
+  ASSERT_NE(attr.Get(), nullptr);
+  EXPECT_EQ(attr->document(), old_document.Get());
+
+  document()->AdoptNode(element, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(attr->document(), document());
+  old_document = nullptr;
+  CollectGarbageNow();
+  EXPECT_EQ(Document::LiveDocumentCount(), before);
+  ASSERT_NE(attr->owner_element(), nullptr);
+  EXPECT_EQ(attr->owner_element()->document(), document());
 }
 
 }  // namespace

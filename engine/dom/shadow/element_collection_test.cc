@@ -5,6 +5,8 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_sequence.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
@@ -232,6 +234,42 @@ TEST_F(ElementCollectionTest, AdoptedRootTakesItsCollectionsAlong) {
   EXPECT_EQ(classes->Length(), 0u);
   inner->SetAttribute(GetDomNames().class_attr, Str("a"));
   EXPECT_EQ(classes->Length(), 1u);
+}
+
+// Counts how often it is told to drop what it found; in no document-wide set, so only the
+// notices its own node hears reach it.
+class ScopeMoveCountingList final : public ElementCollection {
+ public:
+  explicit ScopeMoveCountingList(ParentNode* root) : ElementCollection(root, 7, 7) {}
+  bool Matches(const Element&) const override { return true; }
+  int32_t invalidations = 0;
+
+ protected:
+  void InvalidateCache() override {
+    ElementCollection::InvalidateCache();
+    ++invalidations;
+  }
+};
+
+// Lists cached on moved nodes may depend on the tree scope they are in: a move to another scope
+// of the same document tells the lists of every moved node.
+TEST_F(ElementCollectionTest, ScopeMovesWithinADocumentTellTheMovedNodesLists) {
+  Element* host = Child(html_, "div");
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* moved = Child(html_, "form");
+  Element* child = Child(moved, "p");
+  GcRootHandle<ScopeMoveCountingList> own(MakeGarbageCollected<ScopeMoveCountingList>(moved));
+  GcRootHandle<ScopeMoveCountingList> below(MakeGarbageCollected<ScopeMoveCountingList>(child));
+  moved->EnsureExtraData()->EnsureNodeLists()->AddCollection(1, InternedString("x"), own.Get());
+  child->EnsureExtraData()->EnsureNodeLists()->AddCollection(1, InternedString("x"), below.Get());
+  EXPECT_EQ(own->Length(), 1u);
+
+  shadow->AppendChild(moved, &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(moved->scope(), static_cast<NodeScope*>(shadow));
+  EXPECT_GE(own->invalidations, 1);
+  EXPECT_GE(below->invalidations, 1);
+  EXPECT_EQ(own->Length(), 1u);
 }
 
 // A node shown at insertion points lists them up to the first inside a built-in tree.

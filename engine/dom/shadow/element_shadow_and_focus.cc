@@ -220,10 +220,10 @@ bool IsFocusableBySpatialNavigation(const Element& element) {
 bool Element::IsFocusable() const {
   NodeExtraData* extra = ExtraData();
   if (extra != nullptr && extra->HasFlag(kExtraHasExplicitTabIndex)) return true;
-  if (IsFocusableBySpatialNavigation(*this)) return true;
-  // FIXME: editing hosts join once editing tells.
+  if (DomServices::Current().html->IsEditingHost(*this)) return true;
   ShadowRoot* root = ShadowRootExceptBuiltIn();
-  return root != nullptr && root->delegates_focus();
+  if (root != nullptr && root->delegates_focus()) return true;
+  return IsFocusableBySpatialNavigation(*this);
 }
 
 bool Element::LayoutNodeIsFocusable() const { return BoxAllowsFocus(); }
@@ -320,8 +320,8 @@ void Element::Blur() {
 
 void Element::ShowFocusAfterFocusing(int32_t selection_behavior) {
   if (selection_behavior == 2) return;
-  // FIXME: an editing host places the caret at its first position instead, once editing tells
-  // elements which of them are editing hosts.
+  // FIXME: an editing host places the caret at its first position instead, once the frame has a
+  // selection to place it in.
   if (GetLayoutNode() == nullptr) return;
   ScrollIntoViewIfNeeded(/*center=*/true);
 }
