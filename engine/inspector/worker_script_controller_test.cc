@@ -448,7 +448,8 @@ TEST(WorkerScriptControllerTest, DisposeReportsQueuedRejectionsAtOnce) {
 
 // The page's rejection hooks serve a worker's scripts: the scope's own tracker takes their
 // rejections, and one still unhandled after the task is an "unhandledrejection" event at the
-// scope; one handled within the task is forgotten.
+// scope, then a "rejectionhandled" event there once a handler comes; one handled within the task
+// is forgotten.
 TEST(WorkerScriptControllerTest, UnhandledRejectionsOfTheScopesScriptsAreEventsAtTheScope) {
   static const ScriptContextOwnerHooks owner_hooks = {
       nullptr,
@@ -465,21 +466,28 @@ TEST(WorkerScriptControllerTest, UnhandledRejectionsOfTheScopesScriptsAreEventsA
     WorkerScriptController* controller = scope->script_controller();
     own_tracker = WorkerGlobalScope::From(scope) == scope &&
                   scope->RejectedPromises() == controller->pending_reports();
-    ASSERT_TRUE(controller->Evaluate(
-        Source("var seen = [];"
-               "addEventListener('unhandledrejection', e => seen.push(e.type + ' ' + e.reason));"
-               "Promise.reject('lost'); Promise.reject('caught').catch(() => {});"),
-        nullptr, nullptr, kScriptCacheNone));
-    isolate->PerformMicrotaskCheckpoint();
-    base::LoopRun run;
-    run.StopWhenIdle();
-    run.Run();
+    auto run_tasks = [&] {
+      isolate->PerformMicrotaskCheckpoint();
+      base::LoopRun run;
+      run.StopWhenIdle();
+      run.Run();
+    };
+    ASSERT_TRUE(
+        controller->Evaluate(Source("var seen = [], log = e => seen.push(e.type + ' ' + e.reason);"
+                                    "addEventListener('unhandledrejection', log);"
+                                    "addEventListener('rejectionhandled', log);"
+                                    "var late = Promise.reject('late');"
+                                    "Promise.reject('caught').catch(() => {});"),
+                             nullptr, nullptr, kScriptCacheNone));
+    run_tasks();
+    Eval(controller, "late.catch(() => {})");
+    run_tasks();
     seen = Eval(controller, "seen.join()");
   });
   UninstallPageScriptErrorHooks();
   SetScriptContextOwnerHooks(nullptr);
   EXPECT_TRUE(own_tracker);
-  EXPECT_EQ(seen, "unhandledrejection lost");
+  EXPECT_EQ(seen, "unhandledrejection late,rejectionhandled late");
 }
 
 }  // namespace
