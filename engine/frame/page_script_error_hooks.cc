@@ -11,6 +11,7 @@
 #include "engine/dom/events/promise_rejection_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/workers/worker_global_scope.h"
 #include "engine/frame/internal/window_script_message.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_concatenation.h"
@@ -96,9 +97,9 @@ void AddScriptConsoleMessage(ExecutionContext* owner, int32_t, int32_t level, co
 }
 
 // A rejection still unhandled when the tracker looks at it is an "unhandledrejection" event at
-// the window; unless a listener canceled it, it goes on the console as "Uncaught (in promise) "
-// and the reason, with the place the reason was made. A handler added after that is a
-// "rejectionhandled" event there.
+// the window (a worker's scope for its own scripts); unless a listener canceled it, it goes on the
+// console as "Uncaught (in promise) " and the reason, with the place the reason was made. A handler
+// added after that is a "rejectionhandled" event there.
 int32_t ReportRejection(ExecutionContext* owner, ScriptContextState* state, const char* type,
                         v8::Local<v8::Promise> promise, v8::Local<v8::Value> reason,
                         bool cancelable) {
@@ -106,10 +107,15 @@ int32_t ReportRejection(ExecutionContext* owner, ScriptContextState* state, cons
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   int32_t answer = kRejectionEventNoTarget;
-  if (WindowObject* window = WindowOfOwner(owner); window != nullptr && !context.IsEmpty()) {
+  // A document's events go to its window; another context's (a worker's) to its own target.
+  EventTarget* target = WindowOfOwner(owner);
+  if (target == nullptr && owner != nullptr && !owner->IsDocument()) {
+    target = owner->ErrorEventTarget();
+  }
+  if (target != nullptr && !context.IsEmpty()) {
     if (PromiseRejectionEvent* event =
             CreatePromiseRejectionEvent(context, type, promise, reason, cancelable)) {
-      window->DispatchTrustedEvent(event);
+      target->DispatchTrustedEvent(event);
       answer = (event->flags() & kEventCanceled) != 0 ? kRejectionEventCancelled
                                                       : kRejectionEventNotCancelled;
     }
@@ -172,7 +178,14 @@ RefString DocumentUrlOf(const ExecutionContext* owner) {
 
 const ScriptMessageHooks kHooks = {&ReportErrorEvent, &AddScriptConsoleMessage};
 const SourceLocationOwnerHooks kLocationHooks = {&DocumentUrlOf, nullptr};
-const RejectionEventHooks kRejectionHooks = {&ReportRejection, &HidesRejectionDetails, nullptr};
+// A worker's scope keeps its own tracker; documents share the main thread's.
+RejectedPromiseTracker* OwnTrackerOf(ExecutionContext* owner) {
+  WorkerGlobalScope* scope = WorkerGlobalScope::From(owner);
+  return scope != nullptr ? scope->RejectedPromises() : nullptr;
+}
+
+const RejectionEventHooks kRejectionHooks = {&ReportRejection, &HidesRejectionDetails,
+                                             &OwnTrackerOf};
 
 }  // namespace
 

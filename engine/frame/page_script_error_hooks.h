@@ -11,15 +11,16 @@
 // that is still unhandled when the rejection tracker looks at it is an "unhandledrejection" event
 // (cancelable, with the promise and the reason) at the window and, unless canceled,
 // "Uncaught (in promise) " and its reason on that console; a handler added after that report is a
-// "rejectionhandled" event there. What a document's scripts report with no script on the stack
-// is placed at the document's address.
+// "rejectionhandled" event there. A worker scope keeps its own tracker, and its rejections are
+// those events at the scope (on the worker's thread; it has no window console). What a document's
+// scripts report with no script on the stack is placed at the document's address.
 //
 //   engine::InstallPageScriptErrorHooks();     // at start-up, beside the frame's script hooks
 //   ...
 //   if (engine::TakeReportedPageScriptError(isolate, exception)) return;  // told already
 //   engine::UninstallPageScriptErrorHooks();
 //
-// Main thread of the page process.
+// Main thread of the page process; the rejection hooks also on worker threads, for their scopes.
 
 #ifndef ENGINE_FRAME_PAGE_SCRIPT_ERROR_HOOKS_H_
 #define ENGINE_FRAME_PAGE_SCRIPT_ERROR_HOOKS_H_

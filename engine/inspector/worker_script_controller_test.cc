@@ -15,6 +15,7 @@
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/workers/worker_global_scope.h"
+#include "engine/frame/page_script_error_hooks.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/worker_script_debugger.h"
@@ -443,6 +444,50 @@ TEST(WorkerScriptControllerTest, DisposeReportsQueuedRejectionsAtOnce) {
   SetScriptContextOwnerHooks(nullptr);
   EXPECT_TRUE(before_dispose.empty());
   EXPECT_EQ(g_rejection_events, std::vector<std::string>{"unhandledrejection"});
+}
+
+// The page's rejection hooks serve a worker's scripts: the scope's own tracker takes their
+// rejections, and one still unhandled after the task is an "unhandledrejection" event at the
+// scope, then a "rejectionhandled" event there once a handler comes; one handled within the task
+// is forgotten.
+TEST(WorkerScriptControllerTest, UnhandledRejectionsOfTheScopesScriptsAreEventsAtTheScope) {
+  static const ScriptContextOwnerHooks owner_hooks = {
+      nullptr,
+      {{&WorkerGlobalScope::kWrapperTypeRecord,
+        [](WrappableObject* global) -> ExecutionContext* {
+          return static_cast<WorkerGlobalScope*>(global);
+        }}},
+      nullptr};
+  SetScriptContextOwnerHooks(&owner_hooks);
+  InstallPageScriptErrorHooks();
+  std::string seen;
+  bool own_tracker = false;
+  RunInWorker([&](WorkerGlobalScope* scope, v8::Isolate* isolate) {
+    WorkerScriptController* controller = scope->script_controller();
+    own_tracker = WorkerGlobalScope::From(scope) == scope &&
+                  scope->RejectedPromises() == controller->pending_reports();
+    auto run_tasks = [&] {
+      isolate->PerformMicrotaskCheckpoint();
+      base::LoopRun run;
+      run.StopWhenIdle();
+      run.Run();
+    };
+    ASSERT_TRUE(
+        controller->Evaluate(Source("var seen = [], log = e => seen.push(e.type + ' ' + e.reason);"
+                                    "addEventListener('unhandledrejection', log);"
+                                    "addEventListener('rejectionhandled', log);"
+                                    "var late = Promise.reject('late');"
+                                    "Promise.reject('caught').catch(() => {});"),
+                             nullptr, nullptr, kScriptCacheNone));
+    run_tasks();
+    Eval(controller, "late.catch(() => {})");
+    run_tasks();
+    seen = Eval(controller, "seen.join()");
+  });
+  UninstallPageScriptErrorHooks();
+  SetScriptContextOwnerHooks(nullptr);
+  EXPECT_TRUE(own_tracker);
+  EXPECT_EQ(seen, "unhandledrejection late,rejectionhandled late");
 }
 
 }  // namespace

@@ -154,6 +154,32 @@ TEST_F(ChildListTest, ReappendingTheLastChildFiresRemovalAndInsertion) {
   EXPECT_EQ(list->lastChild(), last);
 }
 
+// Nodes in a shadow tree get no legacy mutation events: neither the shadow tree nor the
+// document hears insertions, removals or subtree changes there, while the host's own children
+// still fire them.
+TEST_F(ChildListTest, ChangesInsideAShadowTreeFireNoLegacyEvents) {
+  auto listen = [&](EventTarget* target) {
+    RecordEvents(target, &log_,
+                 {"DOMNodeInserted", "DOMNodeRemoved", "DOMNodeInsertedIntoDocument",
+                  "DOMNodeRemovedFromDocument", "DOMSubtreeModified"});
+  };
+  Element* host = static_cast<Element*>(Append(Html(), NewElement("div")));
+  ShadowRoot* root = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(root, nullptr);
+  listen(document());
+  listen(root);
+  Node* child = Append(root, NewElement("p"));
+  Node* grandchild = Append(child, NewElement("b"));
+  child->SetTextContent(Str(""));  // removes the grandchild with a subtree-modified event
+  EXPECT_EQ(grandchild->parentNode(), nullptr);
+  root->RemoveChild(child, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_EQ(log_, DomLog{});
+
+  Append(host, NewElement("i"));
+  EXPECT_FALSE(log_.empty());
+}
+
 TEST_F(ChildListTest, AFragmentsChildrenGoInOrderAndShareOneSiblingBefore) {
   RecordEvents(document(), &log_, {"DOMSubtreeModified"});
   RecordingElement* parent = NewRecording("div");

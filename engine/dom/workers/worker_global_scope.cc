@@ -62,6 +62,16 @@ void WorkerGlobalScope::ExceptionThrown(ErrorEvent* event) {
   if (event != nullptr) unhandled_errors_.Append(event);
 }
 
+WorkerGlobalScope* WorkerGlobalScope::From(ExecutionContext* context) {
+  EventTarget* target = context != nullptr ? context->ErrorEventTarget() : nullptr;
+  if (target == nullptr || target->GetWrapperTypeRecord() != &kWrapperTypeRecord) return nullptr;
+  return static_cast<WorkerGlobalScope*>(target);
+}
+
+RejectedPromiseTracker* WorkerGlobalScope::RejectedPromises() const {
+  return controller_->pending_reports();
+}
+
 bool WorkerGlobalScope::CanRequest(const RefString& url) const {
   if (origin_->IsUnique()) return false;
   runtime_base::ParsedUrl completed = runtime_base::ParsedUrl(url_).Resolve(RefStringToUtf8(url));

@@ -41,6 +41,7 @@ class Isolate;
 
 namespace engine {
 
+class RejectedPromiseTracker;
 class ScriptContextState;
 class WorkerScriptController;
 
@@ -69,6 +70,8 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   // `notifier` may be null (no debugger).
   static WorkerGlobalScope* Create(v8::Isolate* isolate, const std::string& url,
                                    WorkerGlobalScopeKind kind, WorkerDebugNotifier* notifier);
+  // The scope `context` is (a scope is its own error event target), or null for any other context.
+  static WorkerGlobalScope* From(ExecutionContext* context);
   WorkerGlobalScope(v8::Isolate* isolate, const std::string& url, WorkerGlobalScopeKind kind,
                     WorkerDebugNotifier* notifier);
   ~WorkerGlobalScope() override;
@@ -91,6 +94,9 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   const std::string& url() const { return url_; }
   const RefString& url_text() const { return url_text_; }
   WorkerScriptController* script_controller() const { return controller_.get(); }
+  // The tracker of the promises the scope's scripts reject without a handler (null once the scope
+  // is disposed).
+  RejectedPromiseTracker* RejectedPromises() const;
 
   void NotifyWorkerContextCreated(ScriptContextState* context);
   void NotifyWorkerContextWillBeDestroyed(ScriptContextState* context);

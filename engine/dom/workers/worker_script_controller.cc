@@ -16,6 +16,7 @@
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/workers/worker_global_scope.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/loader/script_resource.h"
 
 namespace engine {
@@ -65,14 +66,36 @@ class WorkerEvaluateTraceEvent {
 
 void SetWorkerScriptExtensionsHook(WorkerScriptExtensionsHook hook) { g_extensions_hook = hook; }
 
+// After each microtask checkpoint of the worker's instance (the end of every task that ran
+// script, and explicit ones): the rejections the task queued are examined in a task of their own.
+void WorkerScriptController::ProcessRejectionsOfTheTask(v8::Isolate*, void* data) {
+  auto* controller = static_cast<WorkerScriptController*>(data);
+  if (controller->pending_reports_.get() != nullptr) controller->pending_reports_->ProcessQueue();
+}
+
 WorkerScriptController::WorkerScriptController(WorkerGlobalScope* global_scope,
                                                v8::Isolate* isolate)
     : global_scope_(global_scope),
       isolate_(isolate),
       world_(ScriptWorld::Create(isolate, kScriptWorldKindOwnerDisposed)),
-      pending_reports_(RejectedPromiseTracker::Create()) {}
+      pending_reports_(RejectedPromiseTracker::Create()) {
+  // The instance of a worker thread is the scope's alone: its scripts' rejections go to the
+  // scope's tracker (OnWorkerPromiseReject finds it through the rejecting context's owner). A
+  // scope on the main thread shares that thread's instance, whose hooks stay the main ones.
+  if (runtime_base::IsMainThread()) return;
+  isolate_->SetPromiseRejectCallback(&OnWorkerPromiseReject);
+  isolate_->AddMicrotasksCompletedCallback(&ProcessRejectionsOfTheTask, this);
+  rejection_hooks_installed_ = true;
+}
 
-WorkerScriptController::~WorkerScriptController() = default;
+WorkerScriptController::~WorkerScriptController() { RemoveRejectionHooks(); }
+
+void WorkerScriptController::RemoveRejectionHooks() {
+  if (!rejection_hooks_installed_) return;
+  rejection_hooks_installed_ = false;
+  isolate_->RemoveMicrotasksCompletedCallback(&ProcessRejectionsOfTheTask, this);
+  isolate_->SetPromiseRejectCallback(nullptr);
+}
 
 bool WorkerScriptController::InitializeContext() {
   if (script_context_.get() != nullptr && !script_context_->GetContext().IsEmpty()) return true;
@@ -230,6 +253,7 @@ ErrorEvent* WorkerScriptController::MakeErrorEvent(WorkerExecutionState& state,
 }
 
 void WorkerScriptController::Dispose() {
+  RemoveRejectionHooks();
   if (pending_reports_.get() != nullptr) {
     pending_reports_->ProcessQueueAtOnce();
     pending_reports_ = PlainCountedPtr<RejectedPromiseTracker>();

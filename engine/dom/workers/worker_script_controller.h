@@ -18,8 +18,10 @@
 // in place of the enclosing script's own. Errors of a script whose URL the scope may not read are
 // reported as the sanitised event (error_event_creation.h).
 //
-// The controller belongs to its scope (which owns it) and to the scope's worker thread, with that
-// thread's engine instance; nothing is shared with other threads.
+// Off the main thread the controller hooks the instance's promise rejections: those of its scripts
+// go to the scope's own tracker, examined after each microtask checkpoint (the queue is reported at
+// once on disposal). The controller belongs to its scope (which owns it) and to the scope's worker
+// thread, with that thread's engine instance; nothing is shared with other threads.
 
 #ifndef ENGINE_DOM_WORKERS_WORKER_SCRIPT_CONTROLLER_H_
 #define ENGINE_DOM_WORKERS_WORKER_SCRIPT_CONTROLLER_H_
@@ -123,6 +125,9 @@ class WorkerScriptController {
  private:
   // The error event of the failed evaluation `state`, in the entered context.
   ErrorEvent* MakeErrorEvent(WorkerExecutionState& state, v8::Local<v8::Context> context);
+  static void ProcessRejectionsOfTheTask(v8::Isolate* isolate, void* data);
+  // Takes the instance's rejection and checkpoint hooks back (once).
+  void RemoveRejectionHooks();
 
   WorkerGlobalScope* global_scope_;
   v8::Isolate* isolate_;
@@ -132,6 +137,7 @@ class WorkerScriptController {
   bool execution_forbidden_ = false;
   PlainCountedPtr<RejectedPromiseTracker> pending_reports_;
   WorkerExecutionState* execution_state_ = nullptr;
+  bool rejection_hooks_installed_ = false;
 };
 
 }  // namespace engine
