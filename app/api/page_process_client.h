@@ -42,8 +42,10 @@ namespace app {
 inline constexpr char kStandardSchemesSwitch[] = "standard-schemes";
 // Schemes whose pages pass content policies.
 inline constexpr char kPolicyExemptSchemesSwitch[] = "policy-exempt-schemes";
-// Channel messages go to the pages' isolated script world.
-inline constexpr char kIsolatedWorldSwitch[] = "isolated-page-world";
+// The application's page environment and channel messages go to the pages' isolated script world.
+// The main side adds it for a view whose preferences ask for an isolated context
+// (page_preference_switches::kContextIsolation names the same switch).
+inline constexpr char kIsolatedWorldSwitch[] = "isolate-js-context";
 // The process's shell identity.
 inline constexpr char kAppUserModelIdSwitch[] = "app-user-model-id";
 // Pages are drawn over what lies behind their window.

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/api/session/page_preferences.h"
+#include "app/api/session/test/test_pages.h"
 #include "base/text/utf_conversion.h"
+#include "base/values/json_reader.h"
 #include "runtime_base/url/scheme_registry.h"
 
 namespace app {
@@ -36,7 +39,7 @@ TEST(PageProcessClientTest, SwitchListsSplitTrimAndDropEmptyPieces) {
 
 TEST(PageProcessClientTest, TheConstructorRegistersTheStandardSchemeList) {
   runtime_base::SchemeRegistry::Get()->ClearForTesting();
-  base::CommandLine line = Line({u"--standard-schemes=notes, Docs", u"--isolated-page-world"});
+  base::CommandLine line = Line({u"--standard-schemes=notes, Docs", u"--isolate-js-context"});
   PageProcessClient client(&line);
   EXPECT_TRUE(client.isolated_world());
   EXPECT_EQ(runtime_base::SchemeRegistry::Get()->List(runtime_base::SchemeKind::kStandard),
@@ -48,6 +51,23 @@ TEST(PageProcessClientTest, TheConstructorRegistersTheStandardSchemeList) {
             2u)
       << "an empty list adds nothing";
   runtime_base::SchemeRegistry::Get()->ClearForTesting();
+}
+
+// The client reads the isolation switch a view's preferences hand its page process: with it, the
+// application's page environment goes to the isolated world, out of the page scripts' reach.
+TEST(PageProcessClientTest, ReadsTheIsolationSwitchOfThePagesPreferences) {
+  for (const char* preferences : {"{}", R"({"contextIsolation": true})"}) {
+    SCOPED_TRACE(preferences);
+    TestPage page(1);
+    auto values = base::ValueDictionary::TakeFromOwned(base::ReadJson(preferences));
+    ASSERT_NE(values, nullptr);
+    PagePreferences::CreateFromValues(&page, std::move(*values));
+    base::CommandLine line(base::SwitchRules::kPosix);
+    AppendPagePreferenceSwitches(&page, &line);
+    PageProcessClient client(&line);
+    EXPECT_EQ(client.isolated_world(), IsContextIsolated(&page));
+    EXPECT_EQ(client.isolated_world(), std::string_view(preferences) != "{}");
+  }
 }
 
 TEST(PageProcessClientTest, BackgroundColourFromSwitches) {

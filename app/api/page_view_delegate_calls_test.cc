@@ -68,8 +68,25 @@ class LoggingWindow final : public test::RecordingWindow {
     log.push_back("key " + std::to_string(record.key_code));
     return true;
   }
+  void SetFullScreen(bool on) override {
+    log.push_back(on ? "full screen" : "windowed");
+    full_screen = on;
+  }
+  bool IsFullScreen() const override { return full_screen; }
 
   std::vector<std::string> log;
+  bool full_screen = false;
+};
+
+// Logs the window's notices of the page's full-screen mode.
+class ContentFullScreenLog final : public WindowObserver {
+ public:
+  explicit ContentFullScreenLog(std::vector<std::string>* log) : log_(log) {}
+  void OnEnterContentFullScreen() override { log_->push_back("told on"); }
+  void OnLeaveContentFullScreen() override { log_->push_back("told off"); }
+
+ private:
+  std::vector<std::string>* log_;
 };
 
 KeyEventRecord KeyOfKind(int32_t kind, int32_t key_code = 65) {
@@ -563,6 +580,56 @@ TEST_F(PageViewDelegateCallsTest, FullScreenFollowsThePermissionAndEscapeLeavesI
   view->LeaveFullScreen(view->contents());
   EXPECT_FALSE(view->host()->full_screen());
   EXPECT_EQ(Heard(), R"([["leave-page-full-screen"]])");
+  session()->GetPermissionManager()->SetRequestHandler({});
+}
+
+// The window showing the page follows its full-screen mode: it enters full screen with the page
+// and leaves with it, unless it was full-screen on its own, and then it stays so. Escape leaves
+// as the page's own request does. The window's observers hear each change of the page's mode.
+TEST_F(PageViewDelegateCallsTest, TheWindowFollowsThePagesFullScreenMode) {
+  struct Case {
+    const char* name;
+    bool window_full_screen;
+    bool by_escape;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"windowed", false, false, {"full screen", "told on", "windowed", "told off"}},
+      {"windowed, escape",
+       false,
+       true,
+       {"full screen", "told on", "windowed", "told off", "key 27"}},
+      {"full screen already", true, false, {"told on", "told off"}},
+      {"full screen already, escape", true, true, {"told on", "told off", "key 27"}},
+  };
+  session()->GetPermissionManager()->SetRequestHandler(
+      base::BindRepeating([](runtime_base::HostedPage*, int32_t, PermissionResponse response) {
+        response.Run(kPermissionGranted);
+      }));
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageViewObject* view = MakeView("view" + std::to_string(made++));
+    ASSERT_NE(view, nullptr);
+    LoggingWindow* window = LinkWindow(view);
+    ContentFullScreenLog observer(&window->log);
+    window->AddObserver(&observer);
+    window->full_screen = c.window_full_screen;
+
+    view->RequestFullScreen(view->contents(), view->contents()->routing_id());
+    ASSERT_TRUE(WaitFor([&] { return view->host()->full_screen(); }));
+    EXPECT_TRUE(window->full_screen);
+    if (c.by_escape) {
+      view->HandleKeyboardEvent(view->contents(), KeyOfKind(7, 0x1B));
+    } else {
+      view->LeaveFullScreen(view->contents());
+    }
+    EXPECT_FALSE(view->host()->full_screen());
+    EXPECT_EQ(window->full_screen, c.window_full_screen);
+    EXPECT_EQ(window->log, c.log);
+    window->RemoveObserver(&observer);
+    Heard();
+  }
   session()->GetPermissionManager()->SetRequestHandler({});
 }
 

@@ -306,12 +306,9 @@ class WindowBase : public runtime_base::PageContentsObserver {
   void NotifyMove() { observers_.Notify(&WindowObserver::OnMove); }
   void NotifyEnterFullScreen() { observers_.Notify(&WindowObserver::OnEnterFullScreen); }
   void NotifyLeaveFullScreen() { observers_.Notify(&WindowObserver::OnLeaveFullScreen); }
-  void NotifyEnterContentFullScreen() {
-    observers_.Notify(&WindowObserver::OnEnterContentFullScreen);
-  }
-  void NotifyLeaveContentFullScreen() {
-    observers_.Notify(&WindowObserver::OnLeaveContentFullScreen);
-  }
+  // The page the window shows entered, or left, full-screen mode (app/api/page/page_host.h).
+  void NotifyTargetModeOn() { observers_.Notify(&WindowObserver::OnEnterContentFullScreen); }
+  void NotifyTargetModeOff() { observers_.Notify(&WindowObserver::OnLeaveContentFullScreen); }
   void NotifyWindowMessage(uint32_t message, uint64_t first, uint64_t second) {
     observers_.Notify(&WindowObserver::OnWindowMessage, message, first, second);
   }

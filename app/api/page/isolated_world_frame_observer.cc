@@ -11,13 +11,16 @@ IsolatedWorldFrameObserver::IsolatedWorldFrameObserver(runtime_base::FrameCallRe
                                                        FrameScriptDelegate* delegate)
     : frame_(frame), delegate_(delegate) {}
 
-bool IsolatedWorldFrameObserver::IsEligible(int32_t world_id) const {
-  return ShouldHandleWorld(delegate_->UsesIsolatedWorld(), frame_->is_main_frame(), world_id);
+bool IsEligibleScriptWorld(const IsolatedWorldFrameObserver& observer, int32_t world_id) {
+  return ShouldHandleWorld(observer.delegate()->UsesIsolatedWorld(),
+                           observer.frame()->is_main_frame(), world_id);
 }
 
 void IsolatedWorldFrameObserver::OnContextCreated(v8::Local<v8::Context> context,
                                                   int32_t world_id) {
-  if (IsEligible(world_id)) delegate_->DidCreateScriptContext(frame_, context);
+  if (IsEligibleScriptWorld(*this, world_id)) {
+    ForwardToDelegate(&FrameScriptDelegate::DidCreateScriptContext, context);
+  }
   if (!delegate_->UsesIsolatedWorld() || world_id != kMainScriptWorldId) return;
   if (!frame_->is_main_frame()) return;
   SetUpIsolatedWorld();
@@ -26,8 +29,8 @@ void IsolatedWorldFrameObserver::OnContextCreated(v8::Local<v8::Context> context
 
 bool IsolatedWorldFrameObserver::OnContextReleased(v8::Local<v8::Context> context,
                                                    int32_t world_id) {
-  if (!IsEligible(world_id)) return false;
-  return delegate_->WillReleaseScriptContext(frame_, context);
+  if (!IsEligibleScriptWorld(*this, world_id)) return false;
+  return ForwardToDelegate(&FrameScriptDelegate::WillReleaseScriptContext, context);
 }
 
 void IsolatedWorldFrameObserver::SetUpIsolatedWorld() {

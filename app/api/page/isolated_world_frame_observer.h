@@ -8,9 +8,9 @@
 //                                            // hears DidSetUpIsolatedWorld
 //   observer.OnContextCreated(world_context, 999);   // the delegate hears DidCreateScriptContext
 //
-// Which world the delegate hears of follows ShouldHandleWorld: with isolation on, a main frame's
-// world 999 only; otherwise world 0 only. One observer per frame, living as long as it; neither
-// the frame nor the delegate is owned. The page process's main thread only.
+// Which world the delegate hears of follows IsEligibleScriptWorld: with isolation on, a main
+// frame's world 999 only; otherwise world 0 only. One observer per frame, living as long as it;
+// neither the frame nor the delegate is owned. The page process's main thread only.
 
 #ifndef APP_API_PAGE_ISOLATED_WORLD_FRAME_OBSERVER_H_
 #define APP_API_PAGE_ISOLATED_WORLD_FRAME_OBSERVER_H_
@@ -57,12 +57,25 @@ class IsolatedWorldFrameObserver {
   // Names world 999, gives it the frame's origin and runs its start script there.
   void SetUpIsolatedWorld();
 
+  runtime_base::FrameCallRecorder* frame() const { return frame_; }
+  FrameScriptDelegate* delegate() const { return delegate_; }
+
  private:
-  bool IsEligible(int32_t world_id) const;
+  // Calls the delegate's `operation` with this observer's frame and `context`; its answer.
+  template <typename Result>
+  Result ForwardToDelegate(Result (FrameScriptDelegate::*operation)(
+                               runtime_base::FrameCallRecorder*, v8::Local<v8::Context>),
+                           v8::Local<v8::Context> context) {
+    return (delegate_->*operation)(frame_, context);
+  }
 
   runtime_base::FrameCallRecorder* const frame_;
   FrameScriptDelegate* const delegate_;
 };
+
+// Whether `observer` passes contexts of `world_id` on: with its delegate's isolation on and a main
+// frame, world 999 only; otherwise world 0 only.
+bool IsEligibleScriptWorld(const IsolatedWorldFrameObserver& observer, int32_t world_id);
 
 }  // namespace app
 

@@ -77,6 +77,35 @@ void PageHost::SetHostWindow(WindowBase* window) {
                             std::make_unique<HostWindowAttachment>(window->GetWeakLink()));
 }
 
+void PageHost::SetTargetMode(bool on) {
+  WindowBase* window = host_window();
+  // A window full-screen on its own already shows the page that way; it is left as it is.
+  if (on && window != nullptr && window->IsFullScreen()) {
+    full_screen_ = true;
+    window_was_full_screen_ = true;
+    return;
+  }
+  if (!on && window_was_full_screen_) {
+    full_screen_ = false;
+    return;
+  }
+  // Note: a window is only switched when it is not in the mode already: a page that entered the
+  // mode before it had a window leaves it without touching the window.
+  if (window != nullptr && window->IsFullScreen() != on) window->SetFullScreen(on);
+  full_screen_ = on;
+  window_was_full_screen_ = false;
+}
+
+void PageHost::EnterFullScreen() {
+  SetTargetMode(true);
+  if (WindowBase* window = host_window()) window->NotifyTargetModeOn();
+}
+
+void PageHost::LeaveFullScreen() {
+  SetTargetMode(false);
+  if (WindowBase* window = host_window()) window->NotifyTargetModeOff();
+}
+
 PageHost::PageHost(BrowsingContextUse<SessionContext> backend, Client* client)
     : backend_(std::move(backend)), client_(client) {}
 

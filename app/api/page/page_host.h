@@ -106,6 +106,17 @@ class PageHost final : public runtime_base::PageContentsDelegate {
 
   bool stops_keyboard_records() const { return stops_keyboard_records_; }
   void set_stops_keyboard_records(bool value) { stops_keyboard_records_ = value; }
+  // The page's full-screen mode, which the window showing the page follows. Entering: a window
+  // already full-screen on its own takes the page's mode as it is (and stays full-screen when the
+  // page leaves); any other window enters full screen, and leaves it again with the page. The
+  // window hears NotifyTargetModeOn / NotifyTargetModeOff. Without a window only the page's mode
+  // changes.
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  // Switches the page's mode and, as above, the window's, without telling the window's
+  // observers.
+  void SetTargetMode(bool on);
+  // Whether the page is in full-screen mode.
   bool full_screen() const { return full_screen_; }
   void set_full_screen(bool value) { full_screen_ = value; }
 
@@ -150,6 +161,8 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   base::WeakLink<WindowBase> host_window_;
   bool stops_keyboard_records_ = false;
   bool full_screen_ = false;
+  // The window was full-screen on its own when the page entered the mode.
+  bool window_was_full_screen_ = false;
   // The page's colour, file and folder requests; made on the first.
   std::unique_ptr<PageChooserHost> choosers_;
   base::WeakLinkIssuerFor<PageHost> weak_links_{this};

@@ -227,7 +227,7 @@ bool PageViewObject::HandleKeyboardEventDefault(PageHost* host,
                                                 const runtime_base::KeyEventRecord& record) {
   if (host == nullptr) return false;
   if (record.key_code == kEscapeKeyCode && host->full_screen()) {
-    host->set_full_screen(false);
+    host->LeaveFullScreen();
     // The page's document leaves full-screen mode with its host.
     if (source != nullptr) source->ExitFullScreen();
   }
@@ -278,7 +278,7 @@ void PageViewObject::RequestFullScreen(runtime_base::HostedPageContents* source,
                                 if (contents != nullptr) contents->AnswerFullScreen(false);
                                 return;
                               }
-                              view->host_->set_full_screen(true);
+                              view->host_->EnterFullScreen();
                               if (contents != nullptr) contents->AnswerFullScreen(true);
                               EmitEvent(view.get(), kEnterFullScreenEvent);
                             },
@@ -286,7 +286,7 @@ void PageViewObject::RequestFullScreen(runtime_base::HostedPageContents* source,
 }
 
 void PageViewObject::LeaveFullScreen(runtime_base::HostedPageContents* source) {
-  if (host_ != nullptr) host_->set_full_screen(false);
+  if (host_ != nullptr) host_->LeaveFullScreen();
   EmitEvent(this, kLeaveFullScreenEvent);
 }
 

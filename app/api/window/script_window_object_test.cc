@@ -869,8 +869,8 @@ TEST_F(DesktopWindowMemberTest, EventsCarryTheirPayloadAndAPreventedListenerAnsw
   window->host_window()->NotifyAppCommand("browser-backward");
   window->host_window()->NotifyEnterFullScreen();
   window->host_window()->NotifyLeaveFullScreen();
-  window->host_window()->NotifyEnterContentFullScreen();
-  window->host_window()->NotifyLeaveContentFullScreen();
+  window->host_window()->NotifyTargetModeOn();
+  window->host_window()->NotifyTargetModeOff();
   EXPECT_EQ(Text("events.join()"),
             "applicationCommand browser-backward,enteredFullScreen,leftFullScreen,"
             "enteredContentFullScreen,leftContentFullScreen");

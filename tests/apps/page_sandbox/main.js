@@ -1,9 +1,11 @@
-// The same page in three views: its first script kills its own page process through the
+// The same page in four views: its first script kills its own page process through the
 // runtime's process object, its second is fetched from the server once the first has run. A
 // default view's page can: its process ends by SIGKILL before the second script is asked for. A
 // view made with `sandbox: true` or `nodeIntegration: false` gets the sandboxed page client,
 // whose pages have no process object: the first script fails, the second is asked for, the load
-// finishes and the page process lives on.
+// finishes and the page process lives on. A view made with `contextIsolation: true` keeps the
+// runtime in a script world of its own: the page's scripts see neither the process object nor the
+// page channel, so the page goes on in the same way (its title says what its scripts saw).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -12,6 +14,7 @@ const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
 const page = (view) => `<html><head><title>attempt</title></head><body>
+<script>document.title = typeof process + ' ' + typeof pageChannel;</script>
 <script>process.kill(process.pid, 'SIGKILL');</script>
 <script src="/after-the-attempt.js?view=${view}"></script>
 </body></html>`;
@@ -37,7 +40,7 @@ function attempt(name, options, base) {
     view.once('load-finished', () => setImmediate(() => {
       const pid = view.getOSProcessId();
       resolve({ view: name, ended: 'load-finished', wentOn: ranOn.has(name),
-                processRuns: pid > 0 && fs.existsSync(`/proc/${pid}`) });
+                seen: view.getTitle(), processRuns: pid > 0 && fs.existsSync(`/proc/${pid}`) });
     }));
     view.once('page-process-closed', (event, code) => resolve({
       view: name, ended: 'page-process-closed', wentOn: ranOn.has(name), code }));
@@ -50,6 +53,7 @@ app.on('ready', () => {
     const base = `http://127.0.0.1:${server.address().port}/`;
     print(await attempt('sandboxed', { sandbox: true }, base));
     print(await attempt('no-runtime', { nodeIntegration: false }, base));
+    print(await attempt('isolated', { contextIsolation: true }, base));
     print(await attempt('default', {}, base));
     server.close();
     app.quit();
