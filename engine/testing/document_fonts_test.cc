@@ -293,10 +293,18 @@ TEST_F(DocumentFontsTest, FontStringsResolveRelativeSizesAndWeights) {
     int weight;
     bool italic;
   } kCases[] = {
-      {"12px Body", 12, 400, false},         {"2em Body", 20, 400, false},
-      {"150% Body", 15, 400, false},         {"2rem Body", 32, 400, false},
-      {"medium Body", 16, 400, false},       {"bolder 10px Body", 10, 700, false},
-      {"lighter 10px Body", 10, 100, false}, {"italic 600 1.5em Body", 15, 600, true},
+      {"12px Body", 12, 400, false},
+      {"2em Body", 20, 400, false},
+      {"150% Body", 15, 400, false},
+      {"2rem Body", 32, 400, false},
+      {"medium Body", 16, 400, false},
+      {"bolder 10px Body", 10, 700, false},
+      {"lighter 10px Body", 10, 100, false},
+      {"italic 600 1.5em Body", 15, 600, true},
+      // Relative keywords step from the default's 10px; absolute ones follow the settings.
+      {"larger Body", 12, 400, false},
+      {"smaller Body", 10 / 1.2f, 400, false},
+      {"x-large Body", 24, 400, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.font);
