@@ -21,7 +21,11 @@ void HtmlParserScriptHook::PrepareScript(runtime_base::ParserScriptRunner* runne
   PendingClassicScript* pending =
       script->PrepareScript(static_cast<int32_t>(line), static_cast<int32_t>(column));
   if (pending == nullptr) return;
-  GcRootHandle<Document> keep(document);
+  // The runner traces the record from here on (through the parser). The clients are kept by the
+  // record, so they watch the document weakly: a root there would keep the document, its parser
+  // and so the record itself alive for good.
+  GcRootHandle<PendingClassicScript> hold(pending);
+  GcWeakRootHandle<Document> keep(document);
   if (pending->disposition() == ScriptDisposition::kDeferred) {
     // Runs after parsing, in order; a load while the parser is stopping lets it go on.
     runner->DeferScript(pending);
@@ -47,6 +51,10 @@ void HtmlParserScriptHook::PrepareScript(runtime_base::ParserScriptRunner* runne
     }
     parser->NotifyScriptLoaded(ready);
   });
+}
+
+void HtmlParserScriptHook::TraceScript(runtime_base::GcTracer* tracer, void* script) const {
+  tracer->TraceMember(static_cast<PendingClassicScript*>(script));
 }
 
 bool HtmlParserScriptHook::IsScriptReady(void* script) const {

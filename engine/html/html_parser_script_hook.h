@@ -7,8 +7,9 @@
 //
 //   engine::InstallHtmlParserScriptHook();      // at start-up, on the main thread
 //
-// Pending scripts the parser waits for are owned here until they run; a parser that stops first
-// leaves them to be dropped when their fetch ends. Main thread only.
+// Pending scripts the parser waits for live on the collected heap: the parser's script runner
+// traces them (TraceScript) until they run; a parser that stops first leaves them to run when
+// their fetch ends, or to be collected with the document. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_PARSER_SCRIPT_HOOK_H_
 #define ENGINE_HTML_HTML_PARSER_SCRIPT_HOOK_H_
@@ -23,6 +24,7 @@ class HtmlParserScriptHook final : public runtime_base::ParserScriptHook {
                      uint32_t line, uint32_t column) override;
   void ExecuteScript(runtime_base::ParserScriptRunner* runner, void* script) override;
   bool IsScriptReady(void* script) const override;
+  void TraceScript(runtime_base::GcTracer* tracer, void* script) const override;
 };
 
 // Installs the hook for the calling thread; returns the hook it replaced.

@@ -13,6 +13,8 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -59,11 +61,20 @@ bool NonceHidingEnabled() { return g_nonce_hiding; }
 
 // Pending scripts. --------------------------------------------------------------------------------
 
+PendingClassicScript* PendingClassicScript::CreateInline(ScriptElement* element, int32_t line,
+                                                         int32_t column) {
+  return MakeGarbageCollected<PendingClassicScript>(element, line, column);
+}
+
+PendingClassicScript* PendingClassicScript::CreateForResource(ScriptElement* element,
+                                                              std::string url) {
+  return MakeGarbageCollected<PendingClassicScript>(element, std::move(url));
+}
+
 PendingClassicScript::PendingClassicScript(ScriptElement* element, int32_t line, int32_t column)
     : element_(element), line_(line), column_(column), ready_(true) {
   CheckState();
-  memory_pressure_listener_ = base::MemoryPressureRegistry::AddListener(
-      base::BindRepeating(&PendingClassicScript::OnMemoryPressure, this));
+  ListenToMemoryPressure();
 }
 
 PendingClassicScript::PendingClassicScript(ScriptElement* element, std::string url)
@@ -71,21 +82,38 @@ PendingClassicScript::PendingClassicScript(ScriptElement* element, std::string u
   resource_ = runtime_base::ScriptResource::Create(url_);
   resource_->set_load_status(runtime_base::kResourcePending);
   CheckState();
+  ListenToMemoryPressure();
+}
+
+void PendingClassicScript::ListenToMemoryPressure() {
+  RegisterPreFinalizer(this);
   memory_pressure_listener_ = base::MemoryPressureRegistry::AddListener(
       base::BindRepeating(&PendingClassicScript::OnMemoryPressure, this));
 }
 
-PendingClassicScript::~PendingClassicScript() { Dispose(); }
+PendingClassicScript::~PendingClassicScript() {
+  // Note: collected objects may already be swept here; only the listener (not collected) is let
+  // go, for a record whose pre-finalizer could not run.
+  if (memory_pressure_listener_ != nullptr) {
+    base::MemoryPressureRegistry::RemoveListener(memory_pressure_listener_);
+  }
+}
+
+void PendingClassicScript::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(element_);
+  tracer->TraceMember(delaying_document_);
+  tracer->TraceLeafMember(streamer_);
+}
 
 void PendingClassicScript::CheckState() const {
-  KILN_CHECK(element_.Get() != nullptr, "a pending script has its element until disposed");
-  KILN_CHECK(streamer_.Get() == nullptr || resource_ != nullptr,
+  KILN_CHECK(element_ != nullptr, "a pending script has its element until disposed");
+  KILN_CHECK(streamer_ == nullptr || resource_ != nullptr,
              "only a pending script with a resource has a streamer");
   CheckInvariants();
 }
 
 void PendingClassicScript::OnMemoryPressure(int32_t /*level*/) {
-  if (streamer_.Get() == nullptr) return;
+  if (streamer_ == nullptr) return;
   CheckState();
   TakeStreamer().Get()->Cancel();
   // A cancelled streamer tells nobody: a script whose bytes are all here and that waited only for
@@ -105,12 +133,12 @@ ScriptSourceRecord PendingClassicScript::GetSource(const std::string& document_u
   if (!is_inline()) {
     record.source_text = text_;
     record.resource = resource_;
-    ScriptStreamer* streamer = streamer_.Get();
+    ScriptStreamer* streamer = streamer_;
     if (streamer != nullptr && !streamer->suppressed()) record.streamer = streamer;
     record.url = url_;
     return record;
   }
-  record.source_text = element_.Get()->ScriptText();
+  record.source_text = element_->ScriptText();
   record.url = document_url;
   record.line = line_;
   record.column = column_;
@@ -118,13 +146,13 @@ ScriptSourceRecord PendingClassicScript::GetSource(const std::string& document_u
 }
 
 GcRootHandle<ScriptStreamer> PendingClassicScript::TakeStreamer() {
-  GcRootHandle<ScriptStreamer> taken = streamer_;
+  GcRootHandle<ScriptStreamer> taken(streamer_);
   streamer_ = nullptr;
   return taken;
 }
 
 void PendingClassicScript::CheckInvariants() const {
-  ScriptStreamer* streamer = streamer_.Get();
+  ScriptStreamer* streamer = streamer_;
   KILN_CHECK(streamer == nullptr || streamer->detached() || streamer->resource() == resource_.get(),
              "a pending script's streamer reads the pending script's own resource");
 }
@@ -144,14 +172,14 @@ void PendingClassicScript::NotifyFinished(bool ok, const std::string& text,
                                           runtime_base::FetchResponseType type) {
   // Note: every script checks its own element's metadata against the bytes; a verdict is never
   // shared with another element that fetched the same URL under other metadata.
-  integrity_failed_ = ok && element_.Get() != nullptr && !PassesIntegrityCheck(text, type);
+  integrity_failed_ = ok && element_ != nullptr && !PassesIntegrityCheck(text, type);
   error_ = !ok || integrity_failed_;
   if (!error_) MakeRefStringFromUtf8(&text_, text.data(), text.size());
   if (resource_ != nullptr) {
     resource_->set_load_status(ok ? runtime_base::kResourceCached
                                   : runtime_base::kResourceLoadError);
   }
-  ScriptStreamer* streamer = streamer_.Get();
+  ScriptStreamer* streamer = streamer_;
   if (streamer == nullptr || error_) {
     // Nothing to parse in the background: a streamer stops reading, and the script is ready.
     if (streamer != nullptr) TakeStreamer().Get()->Cancel();
@@ -177,23 +205,31 @@ void PendingClassicScript::BecomeReady() {
 bool PendingClassicScript::PassesIntegrityCheck(const std::string& bytes,
                                                 runtime_base::FetchResponseType type) const {
   if (integrity_.IsNull() || integrity_.IsEmpty()) return true;
-  Document* document = element_.Get()->document();
+  Document* document = element_->document();
   if (document == nullptr) return true;
   return CheckIntegrityAttribute(Utf8Text(integrity_), document, type, bytes.data(), bytes.size(),
                                  url_);
 }
 
 void PendingClassicScript::Dispose() {
+  // Note: this also runs as the pre-finalizer, which may not allocate on the collected heap: the
+  // streamer is cancelled in place rather than handed out through a root.
   client_ = nullptr;
   if (memory_pressure_listener_ != nullptr) {
     base::MemoryPressureRegistry::RemoveListener(memory_pressure_listener_);
     memory_pressure_listener_ = nullptr;
   }
-  if (streamer_.Get() != nullptr) TakeStreamer().Get()->Cancel();
+  if (streamer_ != nullptr) {
+    streamer_->Cancel();
+    streamer_ = nullptr;
+  }
   resource_ = nullptr;
   line_ = -1;
   integrity_failed_ = false;
   element_ = nullptr;
+  // The caller that ran the script released the load event's hold already; a record disposed
+  // unrun never releases it (its document's load event waited for a fetch that never ended).
+  delaying_document_ = nullptr;
 }
 
 // The element. ------------------------------------------------------------------------------------
@@ -297,6 +333,8 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
   if (frames == nullptr || document->frame() == nullptr) return nullptr;
 
   PendingClassicScript* pending = nullptr;
+  // Held until a fetch, the queue or the caller keeps it.
+  GcRootHandle<PendingClassicScript> hold;
   if (src.IsNull()) {
     // Inline: the policy sees the element's nonce and whether the parser inserted it.
     if (!document->policy().AllowsInlineScriptElement(document->url(), line, nonce_,
@@ -308,7 +346,8 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
       return nullptr;
     }
     // An inline module script is ready at once, and waits where an external one would.
-    pending = new PendingClassicScript(this, line, column);
+    pending = PendingClassicScript::CreateInline(this, line, column);
+    hold = pending;
   } else {
     std::string url = ResolveUrl(*document, Utf8Text(src));
     if (url.empty()) {
@@ -317,7 +356,8 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
       FireSimpleEvent(*this, "error");
       return nullptr;
     }
-    pending = new PendingClassicScript(this, url);
+    pending = PendingClassicScript::CreateForResource(this, url);
+    hold = pending;
     pending->set_integrity(GetStoredAttribute(AttributeName("integrity")));
     const RefString cross_origin = GetStoredAttribute(AttributeName("crossorigin"));
     const std::string cross_origin_text = Utf8Text(cross_origin);
@@ -344,7 +384,8 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
         queue.MarkReady(ready, kind);
         return;
       }
-      // A failed fetch leaves the queue; its element gets `error` now.
+      // A failed fetch leaves the queue (which lets go of it); its element gets `error` now.
+      GcRootHandle<PendingClassicScript> keep(ready);
       queue.MarkFailed(ready, kind);
       ExecutePendingScript(ready);
     });
@@ -358,10 +399,12 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     (void)frames->StartScriptStreaming(*document, pending, kind);
   }
   if (!pending->is_inline()) {
+    // The fetch keeps the record while it is out; a fetch dropped unanswered lets it go.
     frames->FetchScriptResponse(
         *document, pending->url(), pending->cors_mode(),
-        [pending](bool ok, const std::string& text, runtime_base::FetchResponseType type) {
-          pending->NotifyFinished(ok, text, type);
+        [keep = GcRootHandle<PendingClassicScript>(pending)](bool ok, const std::string& text,
+                                                             runtime_base::FetchResponseType type) {
+          keep.Get()->NotifyFinished(ok, text, type);
         });
   }
   return queued ? nullptr : pending;
@@ -380,6 +423,7 @@ ScriptDisposition ScriptElement::WaitingDisposition(bool module) const {
 }
 
 void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
+  GcRootHandle<PendingClassicScript> keep(pending);
   GcRootHandle<ScriptElement> element(pending->element());
   bool error = pending->ErrorOccurred();
   bool external = !pending->is_inline();
@@ -397,7 +441,7 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   if (element.Get() != nullptr && element.Get()->queued_script_ == pending) {
     element.Get()->queued_script_ = nullptr;
   }
-  delete pending;
+  pending->Dispose();
   if (element.Get() == nullptr) {
     if (streamer.Get() != nullptr) streamer.Get()->Cancel();
     if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();

@@ -74,21 +74,30 @@ struct ScriptSourceRecord {
   int32_t column = 0;
 };
 
-// One classic script between being asked for and running. While it lives it listens to memory
-// pressure: a notice cancels a background parse (the script is then compiled on the main thread).
-// Its destructor does what disposal does for a record that never ran.
+// One classic script between being asked for and running, on the collected heap. It traces its
+// element, the document whose load event its fetch holds back, and its streamer; whoever waits for
+// it keeps it: the fetch's callback (rooted) while the fetch is out, the parser's script runner
+// (traced) for the parser's scripts, the execution queue (rooted) for queued ones. While it lives
+// it listens to memory pressure: a notice cancels a background parse (the script is then compiled
+// on the main thread). A record that becomes unreachable before it ran (its fetch was dropped
+// unanswered, its document went) is disposed by its pre-finalizer before it is swept, so that it
+// stops listening and its streamer stops reading. Main thread only.
 class PendingClassicScript final : public StreamingPendingScript {
  public:
   // An inline script: ready at once.
-  PendingClassicScript(ScriptElement* element, int32_t line, int32_t column);
+  static PendingClassicScript* CreateInline(ScriptElement* element, int32_t line, int32_t column);
   // A script of `url`, ready once NotifyFinished is called.
+  static PendingClassicScript* CreateForResource(ScriptElement* element, std::string url);
+
+  // Through the Create functions.
+  PendingClassicScript(ScriptElement* element, int32_t line, int32_t column);
   PendingClassicScript(ScriptElement* element, std::string url);
-  // Disposes of the record (cancelling a streamer still attached).
+  // Runs at the sweep: by then the pre-finalizer disposed the record.
   ~PendingClassicScript();
   PendingClassicScript(const PendingClassicScript&) = delete;
   PendingClassicScript& operator=(const PendingClassicScript&) = delete;
 
-  ScriptElement* element() const { return element_.Get(); }
+  ScriptElement* element() const { return element_; }
   bool is_inline() const { return url_.empty(); }
   bool is_ready() const { return ready_; }
   // True for a fetch that failed, or whose bytes failed the integrity check.
@@ -108,10 +117,11 @@ class PendingClassicScript final : public StreamingPendingScript {
   bool is_module() const { return module_; }
   void set_module(bool module) { module_ = module; }
   // The document whose load-event delay count the fetch raised (null for inline scripts).
-  Document* delaying_document() const { return delaying_document_.Get(); }
+  Document* delaying_document() const { return delaying_document_; }
   void set_delaying_document(Document* document) { delaying_document_ = document; }
 
-  // Runs `client` once the script is ready: at once when it already is.
+  // Runs `client` once the script is ready: at once when it already is. The client is kept by
+  // the record, so it holds what it needs of the record's owners weakly.
   void WatchForLoad(std::function<void(PendingClassicScript*)> client);
   // The fetch ended: with `ok`, `text` holds the bytes, which must pass the integrity check of
   // this script's own metadata before they may run; `type` is the response's (only bytes the
@@ -123,18 +133,20 @@ class PendingClassicScript final : public StreamingPendingScript {
   // inline one's element text with `document_url` and its start position. `error` (may be null)
   // says whether the fetch or the integrity check failed.
   ScriptSourceRecord GetSource(const std::string& document_url, bool* error) const;
-  // Drops the client, the memory-pressure listener, the resource, the streamer (cancelled) and
-  // the element; the start line becomes -1.
+  // Drops the client, the memory-pressure listener, the resource, the streamer (cancelled), the
+  // element and the delaying document; the start line becomes -1. Idempotent.
   void Dispose();
   // Traps unless the record has its element, has no streamer without a resource, and its
   // streamer reads its own resource.
   void CheckState() const;
   // A memory-pressure notice: a background parse is cancelled.
   void OnMemoryPressure(int32_t level);
+  // Whether the record listens to memory pressure (until it is disposed).
+  bool watches_memory_pressure() const { return memory_pressure_listener_ != nullptr; }
 
   // The resource an external script's bytes are gathered in (null for inline scripts).
   runtime_base::ScriptResource* resource() const { return resource_.get(); }
-  ScriptStreamer* streamer() const { return streamer_.Get(); }
+  ScriptStreamer* streamer() const { return streamer_; }
   // Hands the streamer over (still attached) to the caller that compiles the script.
   GcRootHandle<ScriptStreamer> TakeStreamer();
 
@@ -144,14 +156,19 @@ class PendingClassicScript final : public StreamingPendingScript {
   void CheckInvariants() const override;
   void StreamingFinished() override;
 
+  // The collector's view: the pre-finalizer disposes of a record found unreachable.
+  void PreFinalize() { Dispose(); }
+  void Trace(GcTracer* tracer) const;
+
  private:
   // Whether `bytes` may run: always with no or an empty integrity attribute; else the check
   // reports to the element's window and counts its features.
   bool PassesIntegrityCheck(const std::string& bytes, runtime_base::FetchResponseType type) const;
   // Marks the script ready and tells the client.
   void BecomeReady();
+  void ListenToMemoryPressure();
 
-  GcRootHandle<ScriptElement> element_;
+  ScriptElement* element_ = nullptr;
   std::string url_;
   int32_t line_ = 0;
   int32_t column_ = 0;
@@ -162,11 +179,11 @@ class PendingClassicScript final : public StreamingPendingScript {
   runtime_base::FetchCorsMode cors_mode_ = runtime_base::FetchCorsMode::kNoCors;
   ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
   bool module_ = false;
-  GcRootHandle<Document> delaying_document_;
+  Document* delaying_document_ = nullptr;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
   base::RefPtr<runtime_base::ScriptResource> resource_;
-  GcRootHandle<ScriptStreamer> streamer_;
+  ScriptStreamer* streamer_ = nullptr;
   base::MemoryPressureRegistry::Listener* memory_pressure_listener_ = nullptr;
 };
 

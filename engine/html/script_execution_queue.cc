@@ -93,8 +93,15 @@ ScriptExecutionQueue* ScriptExecutionQueue::ExistingForDocument(const Document& 
 ScriptExecutionQueue::ScriptExecutionQueue(Document* document)
     : document_(document), alive_(std::make_shared<ScriptExecutionQueue*>(this)) {}
 
+void ScriptExecutionQueue::Hold(PendingClassicScript* script) {
+  held_.emplace(script, GcRootHandle<PendingClassicScript>(script));
+}
+
+void ScriptExecutionQueue::Release(PendingClassicScript* script) { held_.erase(script); }
+
 void ScriptExecutionQueue::AddPendingScript(PendingClassicScript* script, int32_t kind) {
   document_.Get()->IncrementLoadEventDelayCount();
+  Hold(script);
   if (kind == kAsyncScriptKind) {
     pending_async_.insert(script);
   } else if (kind == kInOrderScriptKind) {
@@ -123,6 +130,7 @@ void ScriptExecutionQueue::MarkFailed(PendingClassicScript* script, int32_t kind
     KILN_CHECK(EraseWaitingOrderedScript(script), "an in-order script not queued failed");
     PromoteReadyOrderedScripts();
   }
+  Release(script);
   GcRootHandle<Document> document(document_.Get());
   DropIfIdle();
   ReleaseLoadEventHold(document.Get());
@@ -155,6 +163,8 @@ void ScriptExecutionQueue::TransferWaitingScript(ScriptExecutionQueue& to,
   } else {
     return;
   }
+  to.Hold(script);
+  Release(script);
   DropIfIdle();
   ReleaseLoadEventHold(from_document.Get());
 }
@@ -198,6 +208,8 @@ void ScriptExecutionQueue::RunNextScript() {
 bool ScriptExecutionQueue::RunFrontScript(PointerRing& ring) {
   if (ring.empty()) return false;
   auto* script = static_cast<PendingClassicScript*>(ring.PopFront());
+  GcRootHandle<PendingClassicScript> keep(script);
+  Release(script);
   GcRootHandle<Document> document(document_.Get());
   // The script may queue, fail or move scripts of this queue: it is not dropped meanwhile.
   ++running_;

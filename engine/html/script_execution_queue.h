@@ -9,9 +9,10 @@
 //   queue.MarkReady(pending, engine::kAsyncScriptKind);          // runs in a posted task
 //
 // Every queued script holds back the document's load event until it ran, failed or moved to
-// another document's queue. A document has its queue while scripts are in it; an idle queue is
-// dropped, and a task posted for a dropped queue does nothing. A notification about a script the
-// queue does not hold where it should is a broken invariant (a trap). Main thread only.
+// another document's queue, and the queue keeps its record (on the collected heap) as long. A
+// document has its queue while scripts are in it; an idle queue is dropped, and a task posted for a
+// dropped queue does nothing. A notification about a script the queue does not hold where it should
+// is a broken invariant (a trap). Main thread only.
 
 #ifndef ENGINE_HTML_SCRIPT_EXECUTION_QUEUE_H_
 #define ENGINE_HTML_SCRIPT_EXECUTION_QUEUE_H_
@@ -19,6 +20,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/heap/gc_root_handle.h"
@@ -106,10 +108,15 @@ class ScriptExecutionQueue {
   static void ReleaseLoadEventHold(Document* document);
   // Drops the document's queue once nothing is in it.
   void DropIfIdle();
+  // Keeps `script` alive while it is queued here; Release lets it go.
+  void Hold(PendingClassicScript* script);
+  void Release(PendingClassicScript* script);
 
   GcRootHandle<Document> document_;
   PointerRing pending_in_order_;
   std::unordered_set<PendingClassicScript*> pending_async_;
+  // Every queued script's record, waiting or ready.
+  std::unordered_map<PendingClassicScript*, GcRootHandle<PendingClassicScript>> held_;
   PointerRing ready_async_;
   PointerRing ready_in_order_;
   int32_t waiting_in_order_count_ = 0;

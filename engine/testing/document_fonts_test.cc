@@ -76,6 +76,17 @@ class DocumentFontsTest : public RenderedFrameTest {
   }
   void LayOut() { view_->UpdateLifecycleToState(kLifecycleLayoutClean); }
   std::string Log() { return Run("log.splice(0).join(' | ')"); }
+  // Runs `source` in isolated world `world` of the frame and gives its result as text.
+  // Note: each test takes a world of its own, since a world's wrapper map may still hold entries
+  // of an earlier test's objects that the engine's own collections took.
+  std::string RunIsolated(int32_t world, const char* source) {
+    v8::HandleScope handles(isolate());
+    std::vector<v8::Local<v8::Value>> results;
+    frame_->script().ExecuteScriptInIsolatedWorld(world, {ScriptSourceText(source, "")}, &results);
+    if (results.size() != 1 || results[0].IsEmpty()) return std::string("(none)");
+    v8::String::Utf8Value text(isolate(), results[0]);
+    return std::string(*text != nullptr ? *text : "(none)");
+  }
   // The widths (1/64 px) of the text boxes that show `text`, in tree order.
   std::string TextWidths(const std::string& text) {
     const std::string dump =
@@ -136,17 +147,11 @@ TEST_F(DocumentFontsTest, ARuleFaceFetchedForTextWinsOverTheInstalledFamilyOnceL
 TEST_F(DocumentFontsTest, EachWorldThatReadsReadyGetsAPromiseOfItsOwn) {
   Load("<div style=\"font-family: 'Far'\">iiii</div>");
   v8::HandleScope handles(isolate());
-  auto run_isolated = [&](const char* source) {
-    std::vector<v8::Local<v8::Value>> results;
-    frame_->script().ExecuteScriptInIsolatedWorld(7, {ScriptSourceText(source, "")}, &results);
-    if (results.size() != 1 || results[0].IsEmpty()) return std::string("(none)");
-    v8::String::Utf8Value text(isolate(), results[0]);
-    return std::string(*text != nullptr ? *text : "(none)");
-  };
-  EXPECT_EQ(run_isolated("var seen = []; document.fonts.add(new FontFace('Far', 'url(dejavu.ttf)'))"
-                         ".values().next().value.load();"
-                         "document.fonts.ready.then((s) => seen.push(s === document.fonts));"
-                         "document.fonts.status"),
+  EXPECT_EQ(RunIsolated(7,
+                        "var seen = []; document.fonts.add(new FontFace('Far', 'url(dejavu.ttf)'))"
+                        ".values().next().value.load();"
+                        "document.fonts.ready.then((s) => seen.push(s === document.fonts));"
+                        "document.fonts.status"),
             "loading");
   EXPECT_EQ(Run("document.fonts.ready.then((s) => log.push('ready ' + (s === document.fonts)));"
                 "document.fonts.status"),
@@ -155,11 +160,34 @@ TEST_F(DocumentFontsTest, EachWorldThatReadsReadyGetsAPromiseOfItsOwn) {
   LayOut();
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(), "ready true");
-  EXPECT_EQ(run_isolated("seen.join()"), "true");
+  EXPECT_EQ(RunIsolated(7, "seen.join()"), "true");
   // Read again later, each world's promise is the one it was given, already resolved.
   EXPECT_EQ(Run("document.fonts.ready.then(() => log.push('again')); 'ok'"), "ok");
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(), "again");
+}
+
+// A face's loaded promise is per world too: the main world asking after another world does not
+// take that world's promise, for a face that loads and for one that fails.
+TEST_F(DocumentFontsTest, EachWorldThatAsksForLoadedGetsAPromiseOfItsOwn) {
+  Load("");
+  EXPECT_EQ(Run("var good = new FontFace('Good', 'url(dejavu.ttf)');"
+                "var bad = new FontFace('Bad', 'url(not-a-font.ttf)');"
+                "document.fonts.add(good); document.fonts.add(bad); 'ok'"),
+            "ok");
+  EXPECT_EQ(RunIsolated(8,
+                        "var seen = []; const [good, bad] = [...document.fonts.values()];"
+                        "good.loaded.then((f) => seen.push('good ' + f.status));"
+                        "bad.loaded.catch((e) => seen.push('bad ' + e.name));"
+                        "good.status"),
+            "unloaded");
+  EXPECT_EQ(Run("good.loaded.then((f) => log.push('good ' + f.status));"
+                "bad.loaded.catch((e) => log.push('bad ' + e.name));"
+                "good.load(); bad.load(); 'ok'"),
+            "ok");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(), "bad NetworkError | good loaded");
+  EXPECT_EQ(RunIsolated(8, "seen.join(' | ')"), "bad NetworkError | good loaded");
 }
 
 TEST_F(DocumentFontsTest, FacesThatFailReportTheErrorEventAndRejectLoadOnce) {
@@ -265,10 +293,18 @@ TEST_F(DocumentFontsTest, FontStringsResolveRelativeSizesAndWeights) {
     int weight;
     bool italic;
   } kCases[] = {
-      {"12px Body", 12, 400, false},     {"2em Body", 20, 400, false},
-      {"150% Body", 15, 400, false},     {"2rem Body", 32, 400, false},
-      {"medium Body", 16, 400, false},   {"bolder 10px Body", 10, 700, false},
-      {"lighter 10px Body", 10, 100, false}, {"italic 600 1.5em Body", 15, 600, true},
+      {"12px Body", 12, 400, false},
+      {"2em Body", 20, 400, false},
+      {"150% Body", 15, 400, false},
+      {"2rem Body", 32, 400, false},
+      {"medium Body", 16, 400, false},
+      {"bolder 10px Body", 10, 700, false},
+      {"lighter 10px Body", 10, 100, false},
+      {"italic 600 1.5em Body", 15, 600, true},
+      // Relative keywords step from the default's 10px; absolute ones follow the settings.
+      {"larger Body", 12, 400, false},
+      {"smaller Body", 10 / 1.2f, 400, false},
+      {"x-large Body", 24, 400, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.font);

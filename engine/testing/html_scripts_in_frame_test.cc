@@ -34,6 +34,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_frame_hooks.h"
@@ -63,11 +64,19 @@ class HtmlScriptsInFrameTest : public FrameTest {
     SetConsoleMessageClient(&RecordConsole);
   }
   void TearDown() override {
+    for (GcRootHandle<PendingClassicScript>& kept : kept_scripts_) kept.Get()->Dispose();
+    kept_scripts_.clear();
     SetConsoleMessageClient(nullptr);
     g_console = nullptr;
     FrameTest::TearDown();
     UninstallFrameHtmlHooks();
     handle_.Remove();
+  }
+
+  // A pending script on the collected heap, kept until the test ends, which disposes of it.
+  PendingClassicScript& Keep(PendingClassicScript* script) {
+    kept_scripts_.emplace_back(script);
+    return *script;
   }
 
   // A frame of https://a.example/ showing `markup`; fetches answer from `scripts_` (a missing
@@ -132,6 +141,7 @@ class HtmlScriptsInFrameTest : public FrameTest {
   bool hold_fetches_ = false;
   std::map<std::string, int> fetches_;
   std::map<std::string, ScriptFetchCallback> held_;
+  std::vector<GcRootHandle<PendingClassicScript>> kept_scripts_;
   std::vector<ConsoleMessage> console_;
 };
 
@@ -269,7 +279,7 @@ TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegri
   auto* script =
       static_cast<ScriptElement*>(frame->document()->CreateElement(Str("script"), &errors));
   script->SetAttribute(AttributeName("integrity"), Str("sha256-AAAA"));
-  PendingClassicScript pending(script, 0, 0);
+  PendingClassicScript& pending = Keep(PendingClassicScript::CreateInline(script, 0, 0));
   pending.set_integrity(Str("sha256-AAAA"));
   int notified = 0;
   pending.WatchForLoad([&](PendingClassicScript* ready) {
@@ -280,12 +290,14 @@ TEST_F(HtmlScriptsInFrameTest, AnInlineScriptIsReadyWhenWatchedAndIgnoresIntegri
   EXPECT_EQ(notified, 1);
   EXPECT_FALSE(pending.ErrorOccurred());
   // An empty attribute never fails, whatever bytes come.
-  PendingClassicScript external(script, "https://a.example/x.js");
+  PendingClassicScript& external =
+      Keep(PendingClassicScript::CreateForResource(script, "https://a.example/x.js"));
   external.set_integrity(Str(""));
   external.NotifyFinished(true, "anything");
   EXPECT_FALSE(external.ErrorOccurred());
   EXPECT_FALSE(external.integrity_failed());
-  PendingClassicScript mismatched(script, "https://a.example/x.js");
+  PendingClassicScript& mismatched =
+      Keep(PendingClassicScript::CreateForResource(script, "https://a.example/x.js"));
   mismatched.set_integrity(Str("sha256-AAAA"));
   mismatched.NotifyFinished(true, "anything");
   EXPECT_TRUE(mismatched.ErrorOccurred());
@@ -298,7 +310,7 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
       static_cast<ScriptElement*>(frame->document()->GetElementById(InternedString("s")));
   ASSERT_NE(script, nullptr);
   // Inline: the element's text under the document's address, from where it starts.
-  PendingClassicScript inline_script(script, 3, 4);
+  PendingClassicScript& inline_script = Keep(PendingClassicScript::CreateInline(script, 3, 4));
   bool error = true;
   ScriptSourceRecord source = inline_script.GetSource("https://a.example/page", &error);
   EXPECT_FALSE(error);
@@ -314,7 +326,8 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
   const std::string big = "var big = 1;" + std::string(kMinimumStreamingBytes, ' ');
   for (bool loaded_first : {false, true}) {
     SCOPED_TRACE(loaded_first);
-    PendingClassicScript external(script, "https://a.example/x.js");
+    PendingClassicScript& external =
+        Keep(PendingClassicScript::CreateForResource(script, "https://a.example/x.js"));
     ASSERT_TRUE(
         GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &external, kStreamingAsync));
     ASSERT_NE(external.streamer(), nullptr);
@@ -344,7 +357,8 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
   }
 
   // Disposal lets go of everything; a later notice finds nothing to do.
-  PendingClassicScript disposed(script, "https://a.example/y.js");
+  PendingClassicScript& disposed =
+      Keep(PendingClassicScript::CreateForResource(script, "https://a.example/y.js"));
   ASSERT_TRUE(
       GetHtmlFrameHooks()->StartScriptStreaming(*frame->document(), &disposed, kStreamingAsync));
   disposed.Dispose();
@@ -353,6 +367,48 @@ TEST_F(HtmlScriptsInFrameTest, APendingScriptGivesItsSourceAndDropsItsParseUnder
   EXPECT_EQ(disposed.resource(), nullptr);
   EXPECT_EQ(disposed.line(), -1);
   base::MemoryPressureRegistry::Notify(base::kMemoryPressureCritical);
+}
+
+// A pending script that nothing keeps any more is disposed by the collector before it is swept:
+// its background parse stops and it no longer listens to memory pressure (a notice after the
+// sweep would reach freed memory). One whose fetch is out is kept by the fetch until the fetch is
+// dropped unanswered, which then no longer keeps its element and document alive.
+TEST_F(HtmlScriptsInFrameTest, APendingScriptNothingKeepsIsDisposedBeforeItIsSwept) {
+  InProcessFrame* frame = Load("<body></body>");
+  Document* document = frame->document();
+  Element* body = FindElement(document->documentElement(), "body");
+  auto* script = static_cast<ScriptElement*>(ScriptElement::Create(*document, kCreatedByParser));
+  BindingErrorState errors;
+  body->AppendChild(script, &errors);
+
+  PendingClassicScript* loose =
+      PendingClassicScript::CreateForResource(script, "https://a.example/loose.js");
+  ASSERT_TRUE(GetHtmlFrameHooks()->StartScriptStreaming(*document, loose, kStreamingAsync));
+  GcRootHandle<ScriptStreamer> streamer(loose->streamer());
+  ASSERT_NE(streamer.Get(), nullptr);
+  GcWeakRootHandle<PendingClassicScript> watch_loose(loose);
+  loose = nullptr;
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(watch_loose.Get(), nullptr);
+  EXPECT_TRUE(streamer.Get()->detached());
+  base::MemoryPressureRegistry::Notify(base::kMemoryPressureCritical);
+
+  // The parser's script, as the parser would have it, whose fetch is held and then dropped.
+  hold_fetches_ = true;
+  script->SetAttribute(AttributeName("src"), Str("held.js"));
+  PendingClassicScript* fetched = script->PrepareScript(1, 0);
+  ASSERT_NE(fetched, nullptr);
+  GcWeakRootHandle<PendingClassicScript> watch_fetched(fetched);
+  fetched = nullptr;
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_NE(watch_fetched.Get(), nullptr);
+  ASSERT_EQ(held_.count("https://a.example/held.js"), 1u);
+  held_.clear();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(watch_fetched.Get(), nullptr);
+  base::MemoryPressureRegistry::Notify(base::kMemoryPressureCritical);
+  ShutdownScriptStreamingThread();
+  runner_->RunUntilIdle();
 }
 
 TEST_F(HtmlScriptsInFrameTest, APageObserverWaitsWhileItsPageIsPausedAndItsErrorsAreReported) {

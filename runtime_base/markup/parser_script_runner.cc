@@ -51,6 +51,12 @@ bool ParserScriptRunner::ExecuteScriptsWaitingForParsing() {
   return true;
 }
 
+void ParserScriptRunner::TraceScripts(GcTracer* tracer) const {
+  if (g_hook == nullptr) return;
+  if (blocking_script_ != nullptr) g_hook->TraceScript(tracer, blocking_script_);
+  for (void* script : deferred_scripts_) g_hook->TraceScript(tracer, script);
+}
+
 void ParserScriptRunner::RunBlockingScript() {
   void* script = blocking_script_;
   blocking_script_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include <deque>
 
+#include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/markup/markup_tree_sink.h"
 
 namespace runtime_base {
@@ -64,6 +65,11 @@ class ParserScriptHook {
     (void)script;
     return true;
   }
+  // Marks `script` (a record on the collected heap, or nothing to mark) for the collector.
+  virtual void TraceScript(GcTracer* tracer, void* script) const {
+    (void)tracer;
+    (void)script;
+  }
 };
 
 // Installs the hook for the thread (null: no script runs) and returns the one it replaces.
@@ -93,6 +99,9 @@ class ParserScriptRunner {
   // The hook makes the parser wait for `script`.
   void BlockParser(void* script) { blocking_script_ = script; }
   void Detach() { host_ = nullptr; }
+  // Marks the blocking and the deferred scripts through the thread's hook; the parser that owns
+  // the runner calls it from its own trace.
+  void TraceScripts(GcTracer* tracer) const;
 
   ParserReentryPermit* permit() const { return permit_; }
   ParserScriptRunnerHost* host() const { return host_; }

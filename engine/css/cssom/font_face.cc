@@ -336,25 +336,33 @@ void FontFace::SetLoadStatus(FontFaceLoadStatus status) {
   status_ = status;
   if (CompositeFontFace* family = DocumentFamily(nullptr)) family->DropFontData();
   if (status != kLoaded && status != kError) return;
-  if (loaded_ != nullptr) {
+  if (!loaded_settlements_.empty()) {
     if (status == kLoaded) {
+      // Note: a settlement runs no script (the reactions are microtasks), so the list cannot
+      // change while it is walked.
       PostTask([](FontFace* face) {
-        if (face->loaded_ != nullptr) face->loaded_->Resolve(face);
+        for (FontFaceLoadedSettlement* settlement : face->loaded_settlements_) {
+          settlement->Resolve(face);
+        }
       });
-    } else if (loaded_->IsPending() && context() != nullptr && !context()->IsContextDestroyed()) {
-      loaded_->Reject(error_);
+    } else if (context() != nullptr && !context()->IsContextDestroyed()) {
+      for (FontFaceLoadedSettlement* settlement : loaded_settlements_) {
+        if (settlement->IsPending()) settlement->Reject(error_);
+      }
     }
   }
   PostTask([](FontFace* face) { face->RunLoadCallbacks(); });
 }
 
-void FontFace::SetLoadedSettlement(FontFaceLoadedSettlement* settlement) {
-  loaded_ = settlement;
+void FontFace::AddLoadedSettlement(FontFaceLoadedSettlement* settlement) {
+  std::erase_if(loaded_settlements_,
+                [](FontFaceLoadedSettlement* kept) { return !kept->IsLive(); });
+  loaded_settlements_.push_back(settlement);
   if (status_ == kLoaded) {
-    loaded_->Resolve(this);
-  } else if (status_ == kError && loaded_->IsPending() && context() != nullptr &&
+    settlement->Resolve(this);
+  } else if (status_ == kError && settlement->IsPending() && context() != nullptr &&
              !context()->IsContextDestroyed()) {
-    loaded_->Reject(error_);
+    settlement->Reject(error_);
   }
 }
 
@@ -585,7 +593,7 @@ void FontFace::Trace(GcTracer* tracer) const {
     tracer->TraceMember(value);
   }
   tracer->TraceMember(error_);
-  tracer->TraceMember(loaded_);
+  for (FontFaceLoadedSettlement* settlement : loaded_settlements_) tracer->TraceMember(settlement);
   for (FontLoadCallback* callback : callbacks_) tracer->TraceMember(callback);
 }
 

@@ -70,12 +70,16 @@ class FontLoadCallback {
   virtual void Trace(GcTracer*) const {}
 };
 
-// Where the face's loaded promise is settled. The script binding installs one on the first
-// request for the promise; resolution comes from a posted task, rejection at once. Collected.
+// Where the face's loaded promise is settled in one script context. Each world sees the face
+// through a wrapper of its own, so the script binding installs one per context on that context's
+// first request for the promise; resolution comes from a posted task, rejection at once.
+// Collected.
 class FontFaceLoadedSettlement {
  public:
   virtual ~FontFaceLoadedSettlement() = default;
   virtual bool IsPending() const = 0;
+  // False once its context is gone: the face then drops it.
+  virtual bool IsLive() const { return true; }
   virtual void Resolve(FontFace* face) = 0;
   virtual void Reject(DomException* error) = 0;
   virtual void Trace(GcTracer*) const {}
@@ -189,10 +193,12 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   // Keeps the first error (null: a new error of code 16 with no message), then kError.
   void SetError(DomException* error);
   void AddLoadCallback(FontLoadCallback* callback);
-  // Installs where the loaded promise is settled, and settles it at once when the load has
-  // already ended (resolved with the face for kLoaded; rejected for kError while it is pending).
-  void SetLoadedSettlement(FontFaceLoadedSettlement* settlement);
-  FontFaceLoadedSettlement* loaded_settlement() const { return loaded_; }
+  // Adds where a context's loaded promise is settled (dropping those whose context is gone), and
+  // settles it at once when the load has already ended (resolved with the face for kLoaded;
+  // rejected for kError while it is pending). Every settlement added is settled when the load
+  // ends.
+  void AddLoadedSettlement(FontFaceLoadedSettlement* settlement);
+  size_t loaded_settlement_count() const { return loaded_settlements_.size(); }
 
   // The style, weight and stretch classes packed into 10 bits; 0 when a descriptor is invalid.
   uint32_t Traits() const;
@@ -236,7 +242,8 @@ class FontFace final : public WrappableObject, public LifecycleObserver {
   const StyleValue* display_ = nullptr;
   FontFaceLoadStatus status_ = kUnloaded;
   DomException* error_ = nullptr;
-  FontFaceLoadedSettlement* loaded_ = nullptr;
+  // One per script context that asked for the loaded promise, in the order they first asked.
+  std::vector<FontFaceLoadedSettlement*> loaded_settlements_;
   std::unique_ptr<FontFaceCore> core_;
   // The source that loaded (past the end until one did).
   size_t loaded_source_ = SIZE_MAX;

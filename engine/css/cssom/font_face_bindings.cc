@@ -29,13 +29,15 @@ v8::Local<v8::Private> PromiseKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, MemberName(isolate, "FontFace#loaded"));
 }
 
-// The loaded promise of a face, made in the context of the script that first asked for it. The
-// promise and its resolver are kept on the face's wrapper (so the script engine owns them, and
-// they go with it); this object only knows the context and whether it has settled.
+// The loaded promise of a face in one context, made on that context's first request for it. The
+// promise and its resolver are kept on the face's wrapper in the context's world (so the script
+// engine owns them, and they go with it); this object only knows the context and whether it has
+// settled.
 class ScriptLoadedSettlement final : public FontFaceLoadedSettlement {
  public:
   explicit ScriptLoadedSettlement(ScriptContextState* state) : state_(state) {}
   bool IsPending() const override { return pending_; }
+  bool IsLive() const override { return state_->IsUsable(); }
   void Resolve(FontFace* face) override { Settle(face, face, true); }
   void Reject(DomException* error) override { Settle(face_, error, false); }
   void set_face(FontFace* face) { face_ = face; }
@@ -178,7 +180,7 @@ void LoadedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto* settlement = MakeGarbageCollected<ScriptLoadedSettlement>(state);
   settlement->set_face(face);
-  face->SetLoadedSettlement(settlement);
+  face->AddLoadedSettlement(settlement);
   info.GetReturnValue().Set(resolver->GetPromise());
 }
 

@@ -130,7 +130,7 @@ TEST_F(FontFaceTest, ValidDescriptorsAreKeptBesideTheFirstRefusedOne) {
   EXPECT_TRUE(face->core()->sources().empty());
 
   // The loaded promise asked for afterwards rejects at once with that error.
-  face->SetLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
+  face->AddLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
   EXPECT_EQ(log_.entries, std::vector<std::string>({"rejected SyntaxError"}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(FontFaceTest, TraitsTable) {
 
 TEST_F(FontFaceTest, RejectionIsSynchronousWhileResolutionAndCallbacksArePosted) {
   FontFace* failing = FromSource("local(A)");
-  failing->SetLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
+  failing->AddLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
   failing->AddLoadCallback(MakeGarbageCollected<LoggingCallback>(&log_, "first"));
   failing->AddLoadCallback(MakeGarbageCollected<LoggingCallback>(&log_, "second"));
   failing->SetError(nullptr);
@@ -223,7 +223,7 @@ TEST_F(FontFaceTest, RejectionIsSynchronousWhileResolutionAndCallbacksArePosted)
 
   log_.entries.clear();
   FontFace* loading = FromSource("local(B)");
-  loading->SetLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
+  loading->AddLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
   loading->AddLoadCallback(MakeGarbageCollected<LoggingCallback>(&log_, "waiting"));
   loading->SetLoadStatus(kLoading);
   EXPECT_TRUE(loading->HasPendingActivity());
@@ -245,7 +245,7 @@ TEST_F(FontFaceTest, BinaryDataLoadsSynchronously) {
   ASSERT_NE(face->core()->sources()[0].decoded, nullptr);
   EXPECT_EQ(face->core()->sources()[0].decoded->family(), "DejaVu Sans");
   // Asked for after the load, the loaded promise resolves at once.
-  face->SetLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
+  face->AddLoadedSettlement(MakeGarbageCollected<LoggingSettlement>(&log_));
   EXPECT_EQ(log_.entries, std::vector<std::string>({"resolved"}));
 
   const uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -146,5 +146,19 @@ TEST_F(StyleResolutionStateTest, TheTrackerRecordsWhatItAskedAndFollowsTheVisite
   EXPECT_EQ(runtime_base::LinkHashForUrl("", "not a url"), 0u);
 }
 
+// A link leads where its target resolves against the base URL, not the document's own address:
+// that is the address whose visit counts.
+TEST_F(StyleResolutionStateTest, LinkHashesResolveAgainstTheBaseUrl) {
+  Element* link = NewElement("a");
+  document()->AppendChild(link, &errors_);
+  link->SetAttributeByName(Str("href"), Str("page"), &errors_);
+  document()->SetBaseUrlOverride("https://b.test/dir/");
+  ASSERT_EQ(document()->base_url().text(), "https://b.test/dir/");
+  EXPECT_EQ(document()->link_visit_tracker().LinkHashOf(*link, RefString()),
+            runtime_base::LinkHashForUrl("https://b.test/dir/", "page"));
+  EXPECT_NE(runtime_base::LinkHashForUrl("https://b.test/dir/", "page"),
+            runtime_base::LinkHashForUrl(document()->url(), "page"));
+}
+
 }  // namespace
 }  // namespace engine

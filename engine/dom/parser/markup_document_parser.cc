@@ -97,6 +97,8 @@ void MarkupDocumentParser::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(static_cast<const Node*>(context_element_));
   sink_.Trace(tracer);
   if (tree_builder_) tree_builder_->VisitHeldNodes(&TraceHeldNode, tracer);
+  // The scripts the parser waits for, or runs once parsing ends.
+  if (script_runner_) script_runner_->TraceScripts(tracer);
 }
 
 void MarkupDocumentParser::OnEncodingDeclared(void* self, runtime_base::TextEncoding encoding) {

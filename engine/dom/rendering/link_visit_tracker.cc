@@ -27,7 +27,9 @@ RefString LinkVisitTracker::LinkTargetAttribute(Element& element) {
 
 uint64_t LinkVisitTracker::LinkHashOf(Element& element, const RefString& target) const {
   RefString text = target.IsNull() ? LinkTargetAttribute(element) : target;
-  const std::string base = document_ != nullptr ? document_->url() : std::string();
+  // Links resolve against the base URL (a base element's href, when there is one), as the
+  // address they lead to does.
+  const std::string base = document_ != nullptr ? document_->base_url().text() : std::string();
   return runtime_base::LinkHashForUrl(base, RefStringToUtf8(text));
 }
 

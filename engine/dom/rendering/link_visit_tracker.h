@@ -34,7 +34,8 @@ class LinkVisitTracker {
   // The element's link target: the href attribute of an HTML element; of any other element the
   // link attribute of the xlink namespace when it has one, else its plain href.
   static RefString LinkTargetAttribute(Element& element);
-  // The hash of the element's link target resolved against the document's address.
+  // The hash of the element's link target (`target`, or the element's own when null) resolved
+  // against the document's base URL.
   uint64_t LinkHashOf(Element& element, const RefString& target) const;
   // 0 without a target; 2 for an empty target (the document itself) without recording it; else 1
   // or 2 by the visited-link query, with the hash recorded (a target that resolves to nothing is
