@@ -10,6 +10,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/css/ancestor_filter.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
@@ -760,6 +761,17 @@ TEST_F(StyleEngineStateTest, AShadowTreesCollectionHoldsItsListedAndActiveSheets
   EXPECT_EQ(collection->active_sheets().size(), 3u);
   EXPECT_EQ(record->active_sheets().size(), 3u);
 
+  // The shadow root's wrapper reaches the listed sheets' wrappers.
+  struct Reached final : WrapperEdgeVisitor {
+    void TraceWrappers(const WrappableObject* object) override {
+      if (object != nullptr) objects.push_back(object);
+    }
+    std::vector<const WrappableObject*> objects;
+  } reached;
+  root->TraceWrappers(&reached);
+  for (StyleElement* style : {on, loading, off}) {
+    EXPECT_EQ(std::count(reached.objects.begin(), reached.objects.end(), style->sheet_object()), 1);
+  }
   EXPECT_FALSE(errors_.HadError());
   SetStyleSheetObjectQuery(nullptr);
 }
