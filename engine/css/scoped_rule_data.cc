@@ -13,6 +13,11 @@
 
 namespace engine {
 
+void ActiveSheetEntry::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(sheet);
+  tracer->TraceMember(rules);
+}
+
 ScopedRuleData* ScopedRuleData::Create(NodeScope* scope) {
   return MakeGarbageCollected<ScopedRuleData>(scope);
 }

@@ -41,6 +41,8 @@ struct ActiveSheetEntry {
   bool operator==(const ActiveSheetEntry& other) const {
     return sheet == other.sheet && rules == other.rules;
   }
+  // Traces both members (an entry held in a collected vector).
+  void Trace(GcTracer* tracer) const;
 };
 
 class ScopedRuleData {

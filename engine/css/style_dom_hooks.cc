@@ -20,6 +20,7 @@
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/resolver/style_sharing_lookup.h"
 #include "engine/css/selector_matcher.h"
+#include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -122,6 +123,17 @@ std::vector<const void*> StyleDomHooks::StyleSheetContentsOfScope(Document& docu
   const ScopeStyleRecord* record = state != nullptr ? state->FindScopeStyleRecord(scope) : nullptr;
   if (record == nullptr) return {};
   return std::vector<const void*>(record->sheets().begin(), record->sheets().end());
+}
+
+void StyleDomHooks::TraceScopeSheetWrappers(const Node& root, WrapperEdgeVisitor* visitor) {
+  Document* document = root.document();
+  StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
+  const ScopeStyleRecord* record = state != nullptr && root.scope() != nullptr
+                                       ? state->FindScopeStyleRecord(root.scope())
+                                       : nullptr;
+  if (record != nullptr && record->shadow_sheets() != nullptr) {
+    record->shadow_sheets()->TraceWrappers(visitor);
+  }
 }
 
 int32_t StyleDomHooks::DisplayOf(const ComputedStyle* style) {

@@ -127,6 +127,7 @@ class StyleDomHooks : public DomStyleHooks {
   void AddCachedPseudoStyle(ComputedStyle* style, ComputedStyle* pseudo_style) override;
   void RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) override;
   std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) override;
+  void TraceScopeSheetWrappers(const Node& root, WrapperEdgeVisitor* visitor) override;
   int32_t ParseRootMarginLengths(const RefString& text,
                                  std::vector<runtime_base::Length>* out) override;
 

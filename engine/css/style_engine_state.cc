@@ -18,6 +18,7 @@
 #include "engine/css/property_registry.h"
 #include "engine/css/property_set.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/names/dom_names.h"
@@ -29,6 +30,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/rendering/selector_watch.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -85,6 +87,11 @@ void DecrementPending(int32_t* counter, const char* name) {
 }  // namespace
 
 void SetSheetOwnerQuery(SheetOwnerQuery query) { g_sheet_owner_query = query; }
+
+ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media) {
+  *media = nullptr;
+  return g_sheet_owner_query != nullptr ? g_sheet_owner_query(node, media) : nullptr;
+}
 
 void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks) {
   g_resolution_hooks = hooks;
@@ -268,6 +275,7 @@ void StyleEngineState::UpdateActiveStyleSheets() {
 }
 
 void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
+  if (!IsDocumentScope(record->scope_)) return UpdateShadowScopeActiveSheets(record);
   std::vector<ParsedStyleSheet*> sheets;
   std::vector<ActiveSheetEntry> active;
   for (Node* node : record->candidates_) {
@@ -293,13 +301,39 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
   ApplyActiveSheetChanges(record, old_active, active);
   record->sheets_ = std::move(sheets);
   record->active_ = std::move(active);
+  DropUnusedSheetData(*record, old_active);
+}
+
+void StyleEngineState::UpdateShadowScopeActiveSheets(ScopeStyleRecord* record) {
+  ShadowStyleSheetCollection* fresh = ShadowStyleSheetCollection::Create();
+  CollectShadowTreeStyleSheets(*record, *this, fresh);
+  std::vector<ActiveSheetEntry> active(fresh->active_sheets().begin(),
+                                       fresh->active_sheets().end());
+  std::vector<ActiveSheetEntry> old_active = std::move(record->active_);
+  ApplyActiveSheetChanges(record, old_active, active);
+  if (record->shadow_sheets_ == nullptr) {
+    record->shadow_sheets_ = ShadowStyleSheetCollection::Create();
+    HeapWriteBarrier(this, record->shadow_sheets_);
+  }
+  // The tree keeps its collection; what it held before goes with the fresh one.
+  ShadowStyleSheetCollection::Swap(*record->shadow_sheets_, *fresh);
+  record->sheets_.clear();
+  for (const ShadowStyleSheetCollection::ListSheet& entry : record->shadow_sheets_->list_sheets()) {
+    if (entry.sheet->contents() != nullptr) record->sheets_.push_back(entry.sheet->contents());
+  }
+  record->active_ = std::move(active);
+  DropUnusedSheetData(*record, old_active);
+}
+
+void StyleEngineState::DropUnusedSheetData(const ScopeStyleRecord& record,
+                                           const std::vector<ActiveSheetEntry>& old_active) {
   // Rule sets of sheets no scope uses any more are dropped.
   for (auto it = rule_sets_.begin(); it != rule_sets_.end();) {
     bool used = false;
     auto uses = [&](const ScopeStyleRecord& r) {
       for (const ActiveSheetEntry& entry : r.active_) used |= entry.sheet == it->first;
     };
-    uses(*record);
+    uses(record);
     uses(*document_record_);
     for (const auto& [scope, other] : scope_records_) uses(*other);
     bool in_old = false;
@@ -360,9 +394,11 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
       document_->StyleChangeType() >= kNodeSubtreeStyleChange) {
     return;
   }
+  // A shadow tree's sheets style its host too (:host rules): the host's subtree is restyled.
   Node* target = record->scope_->root_node();
-  if (!IsDocumentScope(record->scope_) && target != nullptr && target->parentNode() != nullptr) {
-    target = target->parentNode();
+  if (!IsDocumentScope(record->scope_) && target != nullptr &&
+      target->ParentOrShadowHostNode() != nullptr) {
+    target = target->ParentOrShadowHostNode();
   }
   if (BodyOf(*document_) == nullptr) target = document_;
   if (target == nullptr || target->StyleChangeType() >= kNodeSubtreeStyleChange) return;
@@ -633,6 +669,7 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
       tracer->TraceMember(entry.rules);
     }
     tracer->TraceMember(record.rule_data_);
+    tracer->TraceMember(record.shadow_sheets_);
     if (record.scope_ != nullptr) tracer->TraceMember(record.scope_->root_node());
   };
   trace_record(*document_record_);

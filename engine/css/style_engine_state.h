@@ -48,6 +48,7 @@ class ParsedMediaQueryList;
 class ParsedStyleSheet;
 class PropertyRegistry;
 class RuleIndex;
+class ShadowStyleSheetCollection;
 class StyleRule;
 class StyleResolutionEngine;
 class StyleSheetList;
@@ -59,6 +60,8 @@ inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
 using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
 // Installed once at start-up by the layer of the sheet-owning elements.
 void SetSheetOwnerQuery(SheetOwnerQuery query);
+// The installed query's answer for `node` (`*media` is set to null first); null without a query.
+ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media);
 
 // What the state needs of the resolution engine, installed by the resolver at start-up. Without
 // it, EnsureStyleResolutionEngine answers null.
@@ -81,6 +84,9 @@ class ScopeStyleRecord {
   const std::vector<ParsedStyleSheet*>& sheets() const { return sheets_; }
   const std::vector<ActiveSheetEntry>& active_sheets() const { return active_; }
   ScopedRuleData* rule_data() const { return rule_data_; }
+  // A shadow tree's sheets as last collected (null for the document's record and before the
+  // first update); sheets() and active_sheets() give the same sheets.
+  ShadowStyleSheetCollection* shadow_sheets() const { return shadow_sheets_; }
 
  private:
   friend class StyleEngineState;
@@ -89,6 +95,7 @@ class ScopeStyleRecord {
   std::vector<ParsedStyleSheet*> sheets_;
   std::vector<ActiveSheetEntry> active_;
   ScopedRuleData* rule_data_ = nullptr;
+  ShadowStyleSheetCollection* shadow_sheets_ = nullptr;
 };
 
 class StyleEngineState {
@@ -238,6 +245,12 @@ class StyleEngineState {
   // The frame update a mark asks for, under the lifecycle rule above.
   void ScheduleAfterMarking();
   void UpdateScopeActiveSheets(ScopeStyleRecord* record);
+  // A shadow tree's update: a new collection of its sheets is swapped with its current one.
+  void UpdateShadowScopeActiveSheets(ScopeStyleRecord* record);
+  // Drops the rule sets that no scope uses after `old_active` was replaced, and the media results
+  // of owners no scope lists.
+  void DropUnusedSheetData(const ScopeStyleRecord& record,
+                           const std::vector<ActiveSheetEntry>& old_active);
   // Change kinds: 0 none, 1 changed, 2 only appended.
   static int32_t CompareActiveSheets(const std::vector<ActiveSheetEntry>& old_sheets,
                                      const std::vector<ActiveSheetEntry>& new_sheets);

@@ -3,6 +3,7 @@
 //
 //   parent->first_child_ = child;
 //   engine::HeapWriteBarrier(parent, child);
+//   engine::WrapperWriteBarrier(list, sheet);   // a wrapper-keeping member
 //
 // While the script engine traces wrappers, objects reached from a wrapper carry the wrapper-mark
 // bit in their header (bit 17). A store into such a holder of an object without the bit would
@@ -39,6 +40,13 @@ inline void HeapWriteBarrier(const void* holder, const void* stored) {
   if (holder == nullptr || stored == nullptr) return;
   if (!HasWrapperMark(holder) || HasWrapperMark(stored)) return;
   internal::HandStoredObjectToSink(stored);
+}
+
+// The barrier after a store into a member whose object's wrapper the holder keeps alive (a list
+// entry that scripts read through the holder): the same test, so that an object stored while the
+// script engine traces wrappers is not missed by that trace.
+inline void WrapperWriteBarrier(const void* holder, const void* stored) {
+  HeapWriteBarrier(holder, stored);
 }
 
 }  // namespace engine

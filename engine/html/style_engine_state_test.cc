@@ -10,6 +10,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/css/ancestor_filter.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
@@ -23,6 +24,7 @@
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/rule_index.h"
 #include "engine/css/scoped_rule_data.h"
+#include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -38,6 +40,7 @@
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_heap_vector.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -702,6 +705,110 @@ TEST_F(StyleEngineStateTest, AShadowTreeListsItsDisabledSheetsWithoutActivatingT
   EXPECT_EQ(record->active_sheets().size(), 2u);
   EXPECT_FALSE(errors_.HadError());
   SetStyleSheetObjectQuery(nullptr);
+}
+
+// The node whose sheet object the test's query hides (a link still loading, say).
+Node* g_hidden_owner = nullptr;
+StyleSheet* SheetObjectUnlessHidden(Node* node) {
+  return node == g_hidden_owner ? nullptr : StyleElement::SheetObjectOfOwner(node);
+}
+
+// A shadow tree's collection: an owner without a sheet object adds nothing, a disabled sheet is
+// listed but not active, and after each update every list entry names the tree's collection.
+TEST_F(StyleEngineStateTest, AShadowTreesCollectionHoldsItsListedAndActiveSheets) {
+  SetStyleSheetObjectQuery(&SheetObjectUnlessHidden);
+  Element* host = NewElement("div");
+  AddBody()->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto add_style = [&](const char* text) {
+    auto* style = static_cast<StyleElement*>(NewElement("style"));
+    style->AppendChild(document()->CreateTextNode(Str(text)), &errors_);
+    root->AppendChild(style, &errors_);
+    return style;
+  };
+  StyleElement* on = add_style("p { color: red }");
+  StyleElement* loading = add_style("p { color: green }");
+  StyleElement* off = add_style("p { color: blue }");
+  off->sheet_object()->SetDisabled(true);
+  g_hidden_owner = loading;
+  state()->UpdateActiveStyle();
+  ScopeStyleRecord* record = state()->FindScopeStyleRecord(root->scope());
+  ASSERT_NE(record, nullptr);
+  ShadowStyleSheetCollection* collection = record->shadow_sheets();
+  ASSERT_NE(collection, nullptr);
+  auto listed = [&] {
+    std::vector<StyleSheet*> sheets;
+    for (const auto& entry : collection->list_sheets()) {
+      EXPECT_EQ(entry.holder, collection);
+      sheets.push_back(entry.sheet);
+    }
+    return sheets;
+  };
+  EXPECT_EQ(listed(), (std::vector<StyleSheet*>{on->sheet_object(), off->sheet_object()}));
+  ASSERT_EQ(collection->active_sheets().size(), 1u);
+  EXPECT_EQ(collection->active_sheets().data()[0].sheet, on->sheet());
+  EXPECT_NE(collection->active_sheets().data()[0].rules, nullptr);
+
+  // The next update swaps a new collection's sheets into the same one.
+  g_hidden_owner = nullptr;
+  off->sheet_object()->SetDisabled(false);
+  state()->MarkNodeScopeDirty(root->scope());
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(record->shadow_sheets(), collection);
+  EXPECT_EQ(listed(), (std::vector<StyleSheet*>{on->sheet_object(), loading->sheet_object(),
+                                                off->sheet_object()}));
+  EXPECT_EQ(collection->active_sheets().size(), 3u);
+  EXPECT_EQ(record->active_sheets().size(), 3u);
+
+  // The shadow root's wrapper reaches the listed sheets' wrappers.
+  struct Reached final : WrapperEdgeVisitor {
+    void TraceWrappers(const WrappableObject* object) override {
+      if (object != nullptr) objects.push_back(object);
+    }
+    std::vector<const WrappableObject*> objects;
+  } reached;
+  root->TraceWrappers(&reached);
+  for (StyleElement* style : {on, loading, off}) {
+    EXPECT_EQ(std::count(reached.objects.begin(), reached.objects.end(), style->sheet_object()), 1);
+  }
+  EXPECT_FALSE(errors_.HadError());
+  SetStyleSheetObjectQuery(nullptr);
+}
+
+TEST_F(StyleEngineStateTest, ShadowCollectionsReparentTheSheetsTheyExchange) {
+  StyleElement* styles[] = {AddStyle(AddBody(), "a {}"), AddStyle(html_, "b {}"),
+                            AddStyle(html_, "i {}")};
+  StyleSheet* a = styles[0]->sheet_object();
+  StyleSheet* b = styles[1]->sheet_object();
+  StyleSheet* c = styles[2]->sheet_object();
+  ShadowStyleSheetCollection* first = ShadowStyleSheetCollection::Create();
+  ShadowStyleSheetCollection* second = ShadowStyleSheetCollection::Create();
+  ShadowStyleSheetCollection::AppendSheetForList(*first, a);
+  ShadowStyleSheetCollection::AppendSheetForList(*second, b);
+  ShadowStyleSheetCollection::AppendSheetForList(*second, c);
+  first->AppendActiveSheet({a->contents(), nullptr});
+  auto entries = [](const ShadowStyleSheetCollection* collection) {
+    std::vector<std::pair<StyleSheet*, ShadowStyleSheetCollection*>> out;
+    for (const auto& entry : collection->list_sheets()) out.emplace_back(entry.sheet, entry.holder);
+    return out;
+  };
+  using Entries = std::vector<std::pair<StyleSheet*, ShadowStyleSheetCollection*>>;
+
+  ShadowStyleSheetCollection::Swap(*first, *second);
+  EXPECT_EQ(entries(first), (Entries{{b, first}, {c, first}}));
+  EXPECT_EQ(entries(second), (Entries{{a, second}}));
+  EXPECT_TRUE(first->active_sheets().empty());
+  ASSERT_EQ(second->active_sheets().size(), 1u);
+  EXPECT_EQ(second->active_sheets().data()[0].sheet, a->contents());
+
+  // A plain vector of sheets takes the list's place, under the holder given.
+  GcHeapVector<StyleSheet*> plain;
+  plain.Append(a);
+  ShadowStyleSheetCollection::SwapSheetListWith(*first, &plain, second);
+  EXPECT_EQ(entries(first), (Entries{{a, second}}));
+  EXPECT_EQ(std::vector<StyleSheet*>(plain.begin(), plain.end()), (std::vector<StyleSheet*>{b, c}));
+  plain.Clear();
 }
 
 }  // namespace

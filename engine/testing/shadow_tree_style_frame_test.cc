@@ -42,11 +42,16 @@ class ShadowTreeStyleFrameTest : public RenderedFrameTest {
 // script variable `name`.
 std::string AttachTreeTo(const std::string& name, const std::string& host_expression,
                          const std::string& sheet, const std::string& markup) {
-  return "var " + name + " = " + host_expression + ".attachShadow({mode: 'open'});"
-         "var style = document.createElement('style'); style.textContent = '" + sheet + "';" +
-         name + ".appendChild(style);"
-         "var holder = document.createElement('div'); holder.innerHTML = '" + markup + "';"
-         "while (holder.firstChild) " + name + ".appendChild(holder.firstChild);";
+  return "var " + name + " = " + host_expression +
+         ".attachShadow({mode: 'open'});"
+         "var style = document.createElement('style'); style.textContent = '" +
+         sheet + "';" + name +
+         ".appendChild(style);"
+         "var holder = document.createElement('div'); holder.innerHTML = '" +
+         markup +
+         "';"
+         "while (holder.firstChild) " +
+         name + ".appendChild(holder.firstChild);";
 }
 
 // The same for the element of id `host`, kept as root_HOST.
@@ -61,8 +66,10 @@ TEST_F(ShadowTreeStyleFrameTest, HostRulesStyleTheHostBeneathItsOwnScope) {
        AttachTree("a", ":host { color: rgb(1, 0, 0) }", "") +
            AttachTree("b", ":host { color: rgb(2, 0, 0) }", "") +
            AttachTree("c", ":host { color: rgb(3, 0, 0) !important }", "") +
-           AttachTree("d", ":host(.x) { color: rgb(4, 0, 0) } :host(.y) { color: red }"
-                           " div { color: red }", ""));
+           AttachTree("d",
+                      ":host(.x) { color: rgb(4, 0, 0) } :host(.y) { color: red }"
+                      " div { color: red }",
+                      ""));
   struct Case {
     const char* id;
     const char* color;
@@ -91,6 +98,30 @@ TEST_F(ShadowTreeStyleFrameTest, TreeRulesStayInsideAndReachTheHostOnlyThroughHo
   EXPECT_EQ(ColorOf("root_h.querySelector('#deep')"), "rgb(6, 0, 0)");
   // The tree's rules do not style the host's light children without ::slotted().
   EXPECT_EQ(ColorOf("light"), "rgb(0, 0, 7)");
+}
+
+// A tree's own style elements style the tree and never the document, and the tree's sheets
+// follow its owners: a sheet added later joins the ones before it, a removed one stops styling.
+TEST_F(ShadowTreeStyleFrameTest, ATreesStyleElementsStyleOnlyThatTree) {
+  Show("", "<div id=h></div><p id=outside>o</p>",
+       AttachTree("h", "p { color: rgb(1, 2, 3) }", "<p id=inside>i</p>"));
+  const std::string inside = "root_h.querySelector('#inside')";
+  EXPECT_EQ(ColorOf(inside), "rgb(1, 2, 3)");
+  EXPECT_EQ(ColorOf("outside"), "rgb(0, 0, 0)");
+  auto update = [&](const std::string& script) {
+    EXPECT_EQ(Run("try { " + script + "; 'ok' } catch (e) { String(e) }"), "ok");
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  update(
+      "var later = document.createElement('style');"
+      "later.textContent = 'p { color: rgb(4, 5, 6) }'; root_h.appendChild(later)");
+  EXPECT_EQ(ColorOf(inside), "rgb(4, 5, 6)");
+  update("later.remove()");
+  EXPECT_EQ(ColorOf(inside), "rgb(1, 2, 3)");
+  update("root_h.querySelector('style').remove()");
+  EXPECT_EQ(ColorOf(inside), "rgb(0, 0, 0)");
+  EXPECT_EQ(ColorOf("outside"), "rgb(0, 0, 0)");
 }
 
 TEST_F(ShadowTreeStyleFrameTest, SlottedRulesStyleOnlyWhatIsAssigned) {
@@ -145,8 +176,7 @@ TEST_F(ShadowTreeStyleFrameTest, AuthorScopesComeHostsSlotsOutermostFirstThenThe
            AttachTreeTo("root_ih", "root_o.querySelector('#ih')",
                         "::slotted(*) { color: rgb(2, 2, 0) } :host { color: rgb(5, 0, 0) }",
                         "<slot></slot>") +
-           AttachTreeTo("root_s", "document.getElementById('s')",
-                        ":host { margin-top: 1px }", ""));
+           AttachTreeTo("root_s", "document.getElementById('s')", ":host { margin-top: 1px }", ""));
   Document* document = frame_->document();
   StyleEngineState* state = document->style_engine();
   ASSERT_NE(state, nullptr);

@@ -233,11 +233,14 @@ void TraceWrappedNativesForCollection(v8::Isolate* isolate, runtime_base::GcTrac
 
 void TraceTrackedObjectWrappers(EngineInstanceData* data, WrapperMarkingVisitor* visitor) {
   data->tracked_objects()->ForEach([&](TrackedObjectMixin* object) {
-    if (!object->HasPendingActivity() || object->IsTrackedObjectFinished()) return;
-    WrappableObject* wrappable = object->TrackedWrappable();
-    if ((wrappable->GetWrapperTypeRecord()->flags & kWrapperMayHavePendingActivity) == 0) return;
-    visitor->QueueNative(wrappable);
+    if (KeepsWrapperAlive(object)) visitor->QueueNative(object->TrackedWrappable());
   });
+}
+
+bool KeepsWrapperAlive(TrackedObjectMixin* object) {
+  if (!object->HasPendingActivity() || object->IsTrackedObjectFinished()) return false;
+  const WrappableObject* wrappable = object->TrackedWrappable();
+  return (wrappable->GetWrapperTypeRecord()->flags & kWrapperMayHavePendingActivity) != 0;
 }
 
 bool HasPendingActivityInContext(v8::Isolate* isolate, const void* context_owner) {

@@ -37,6 +37,7 @@ class TracedValue;
 namespace engine {
 
 class EngineInstanceData;
+class TrackedObjectMixin;
 class WrapperMarkingVisitor;
 
 // The name under which the script engine's collector is visible to the internal script (and to
@@ -72,6 +73,9 @@ void TraceWrappedNativesForCollection(v8::Isolate* isolate, runtime_base::GcTrac
 // Queues, for marking in the final pause, the wrappable form of every tracked object whose record
 // allows pending activity, that reports it and that is not finished.
 void TraceTrackedObjectWrappers(EngineInstanceData* data, WrapperMarkingVisitor* visitor);
+// Whether a tracked object's wrapper is kept alive by its pending activity: it has pending
+// activity, is not finished, and its record allows pending activity.
+bool KeepsWrapperAlive(TrackedObjectMixin* object);
 
 // True when a wrapper of `isolate` whose record allows pending activity, whose native object
 // reports it, was made in a context whose state has `context_owner` as its owner and is not

@@ -14,15 +14,21 @@ bool TraceWrappersOfRecord(const WrappableObject* object, WrapperEdgeVisitor* vi
   return true;
 }
 
-v8::Local<v8::Object> WrapperOfNativeInWorld(v8::Isolate* isolate, ScriptWorld& world,
-                                             const WrappableObject* object) {
+const v8::TracedReference<v8::Object>* WrapperHandleOfNativeInWorld(ScriptWorld& world,
+                                                                    const WrappableObject* object) {
   const WorldWrapperStore* store = world.wrapper_store();
   if (store->is_main_world()) {
     // Only the main thread's objects hold main-world wrappers.
-    if (!runtime_base::IsMainThread() || object->main_world_wrapper().IsEmpty()) return {};
-    return object->main_world_wrapper().Get(isolate);
+    if (!runtime_base::IsMainThread() || object->main_world_wrapper().IsEmpty()) return nullptr;
+    return &object->main_world_wrapper();
   }
-  return store->map()->NewLocal(object);
+  return store->map()->Find(object);
+}
+
+v8::Local<v8::Object> WrapperOfNativeInWorld(v8::Isolate* isolate, ScriptWorld& world,
+                                             const WrappableObject* object) {
+  const v8::TracedReference<v8::Object>* handle = WrapperHandleOfNativeInWorld(world, object);
+  return handle != nullptr ? handle->Get(isolate) : v8::Local<v8::Object>();
 }
 
 }  // namespace engine

@@ -33,6 +33,11 @@ class WrapperEdgeVisitor {
 // has none.
 bool TraceWrappersOfRecord(const WrappableObject* object, WrapperEdgeVisitor* visitor);
 
+// The handle that keeps `object`'s wrapper in `world` (the object's main-world field, or the
+// world map's entry), or null when it has none there. Valid until the wrapper is set or dropped.
+const v8::TracedReference<v8::Object>* WrapperHandleOfNativeInWorld(ScriptWorld& world,
+                                                                    const WrappableObject* object);
+
 // The wrapper of `object` in `world`, or empty when it has none there.
 v8::Local<v8::Object> WrapperOfNativeInWorld(v8::Isolate* isolate, ScriptWorld& world,
                                              const WrappableObject* object);

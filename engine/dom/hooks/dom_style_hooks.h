@@ -34,6 +34,7 @@ struct SelectFeatureSet;
 class StyleEngineState;
 class StyleRule;
 class WrappableObject;
+class WrapperEdgeVisitor;
 
 using runtime_base::GcTracer;
 
@@ -318,6 +319,9 @@ class DomStyleHooks {
   virtual std::vector<const void*> StyleSheetContentsOfScope(Document& document, NodeScope* scope) {
     return {};
   }
+  // Tells `visitor` of the sheet objects whose wrappers the style sheets of the shadow tree
+  // rooted at `root` keep alive (none without a style engine).
+  virtual void TraceScopeSheetWrappers(const Node& root, WrapperEdgeVisitor* visitor) {}
   // The lengths of an observer's root-margin text, appended to `out`: a percentage, or a pixel
   // dimension floored to whole pixels, whitespace between. 0 when the whole text was read; 1 at a
   // token of another kind or unit; 2 at a fifth length. The base reads nothing and answers 1 for

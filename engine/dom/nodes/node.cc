@@ -414,6 +414,8 @@ void Node::DetachAndMarkForReattach() {
 void Node::TraceWrappers(WrapperEdgeVisitor* visitor) const {
   const Node* reached[] = {parent_, previous_, next_, firstChild(), lastChild()};
   for (const Node* next : reached) visitor->TraceWrappers(next);
+  // A shadow tree's style sheet list keeps its sheets' wrappers.
+  if (IsShadowRoot()) DomServices::Current().style->TraceScopeSheetWrappers(*this, visitor);
 }
 
 // ParentNode. -------------------------------------------------------------------------------------

@@ -421,7 +421,7 @@ class Node : public EventTarget {
   void DetachAndMarkForReattach();
 
   // Wrapper tracing (what a wrapper of this node keeps reachable): parent, siblings, then the
-  // children of a container.
+  // children of a container; a shadow root also the sheets of its tree's style sheet list.
   void TraceWrappers(class WrapperEdgeVisitor* visitor) const;
 
   // Node lists (parent_node_collections.cc). The node's children as a live list, the same object

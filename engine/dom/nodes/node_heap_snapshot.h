@@ -1,11 +1,9 @@
 // Node groups in heap snapshots: when the debugging tools take a heap snapshot, the wrappers of
 // nodes are grouped by the root of their node tree (the document for a connected tree, the
-// topmost node for a detached one). Each group is an embedder node of the snapshot labelled
-// connected or detached with its element count, with an edge to every wrapper of a node of the
-// tree in every world; each wrapper gets an edge to the wrappers, in its own world, of what its
-// node reaches in one step of its record's tracing (passing through objects that have no wrapper
-// there), never to itself. A last group holds the wrappers of the instance's objects with
-// pending activity (its count may be 0).
+// topmost node for a detached one), with edges between the wrappers of neighbouring nodes and a
+// last group for the wrappers that pending activity keeps alive (BuildRetainerInfos). Each group
+// becomes an embedder node of the snapshot named by its record, "Detached node tree (3 nodes)"
+// say, listed under its family's node ("Node trees outside documents").
 //
 //   engine::InstallNodeHeapSnapshotGroups(isolate);    // once per engine instance
 //   isolate->GetHeapProfiler()->TakeHeapSnapshot();     // groups appear in the snapshot
@@ -15,20 +13,14 @@
 #ifndef ENGINE_DOM_NODES_NODE_HEAP_SNAPSHOT_H_
 #define ENGINE_DOM_NODES_NODE_HEAP_SNAPSHOT_H_
 
-#include <stdint.h>
 #include <v8.h>
+
+#include "engine/bindings/core/retained_info.h"
+#include "engine/dom/nodes/node_retained_info.h"
 
 namespace engine {
 
 class Node;
-
-// The labels of the groups.
-inline constexpr char kConnectedNodeGroupLabel[] = "Document node tree";
-inline constexpr char kDetachedNodeGroupLabel[] = "Detached node tree";
-inline constexpr char kPendingActivityGroupLabel[] = "Pending activities";
-
-// The number of nodes in `node`'s subtree, the node included.
-uint32_t NodeElementCount(Node* node);
 
 // The root that groups `node`: the tree's document for a connected tree, else the topmost node
 // reached through parents and from shadow roots to their hosts; an attribute goes by its owner
