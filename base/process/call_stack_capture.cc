@@ -1,22 +1,20 @@
 #include "base/process/call_stack_capture.h"
 
-#include <cxxabi.h>
-#include <elfutils/libdwfl.h>
-#include <execinfo.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <string>
 
-#include "base/sync/held_lock.h"
-
 #include "base/memory/lazy_singleton_word.h"
+#include "base/path/file_path.h"
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
+#include "base/sync/held_lock.h"
 #include "base/text/utf_conversion.h"
+#include "win/diagnostics/stack_walk.h"
+#include "win/diagnostics/symbol_services.h"
 
 namespace base {
 
@@ -36,21 +34,16 @@ constexpr char kBeforeLineText[] = ":";
 constexpr char kAfterLineText[] = ")";
 constexpr char kLineEndText[] = "\n";
 constexpr char kSearchPathSeparator = ':';
-// The resolver's own search path for separate debug information when none is given.
-constexpr char kDefaultDebugSearchPath[] = ":.debug:/usr/lib/debug";
+// The symbol options: deferred module loads, undecorated (demangled) names, line information.
+constexpr win::DWORD kSymbolOptions =
+    win::kSymoptDeferredLoads | win::kSymoptUndname | win::kSymoptLoadLines;
+// Units of the search path read back before the executable's folder is added.
+constexpr win::DWORD kSearchPathUnits = 1024;
 
 // Frames are return addresses (but for the innermost frame of a context walk, which is the
 // faulting instruction itself); the call that a return address follows ends one byte earlier,
 // and that byte is what belongs to the calling function and line.
 uint64_t LookupAddress(uint64_t frame) { return frame == 0 ? 0 : frame - 1; }
-
-// Reads 8 bytes of this process's memory without faulting on a bad address.
-bool ReadWordSafely(uint64_t address, uint64_t* value) {
-  struct iovec local = {value, sizeof(*value)};
-  struct iovec remote = {reinterpret_cast<void*>(address), sizeof(*value)};
-  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) ==
-         static_cast<ssize_t>(sizeof(*value));
-}
 
 std::string ReadExecutablePath() {
   char buffer[4096];
@@ -59,95 +52,53 @@ std::string ReadExecutablePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::string Demangle(const char* name) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || demangled == nullptr) return name;
-  std::string result(demangled);
-  free(demangled);
-  return result;
+// Records the failed step's error and answers false.
+bool SetupFailed() {
+  const win::DWORD error = win::GetLastError();
+  internal::g_symbol_setup_error = error != 0 ? error : win::kErrorInvalidParameter;
+  return false;
 }
 
-// The process-wide resolver: one session over the process's modules, used under its lock.
+// The process-wide resolver: the symbol services, used under its lock. Making it prepares them.
 class SymbolResolver {
  public:
-  SymbolResolver() { internal::g_symbol_setup_error = Prepare(); }
+  SymbolResolver() { PrepareSymbolEngine(); }
 
   LockWord* lock() { return &lock_; }
 
   // Looks one frame up and writes its line. Called with the lock held.
   void WriteFrame(std::ostream& stream, uint64_t frame) {
-    Dwarf_Addr address = LookupAddress(frame);
-    Dwfl_Module* module = dwfl_addrmodule(session_, address);
-    if (module == nullptr) {
-      // A library loaded after the last report: report the modules again and retry once.
-      dwfl_report_begin_add(session_);
-      dwfl_linux_proc_report(session_, getpid());
-      dwfl_report_end(session_, nullptr, nullptr);
-      module = dwfl_addrmodule(session_, address);
-    }
-    const char* name = nullptr;
-    GElf_Off offset = 0;
-    GElf_Sym symbol;
-    if (module != nullptr) {
-      name = dwfl_module_addrinfo(module, address, &offset, &symbol, nullptr, nullptr, nullptr);
-    }
+    const win::HANDLE process = win::GetCurrentProcess();
+    const uint64_t address = LookupAddress(frame);
+    win::SymbolInfo symbol;
+    symbol.MaxNameLen = win::kMaxSymbolNameLength;
+    uint64_t displacement = 0;
+    const bool named = win::SymFromAddr(process, address, &displacement, &symbol) != 0;
+    win::ImagehlpLine64 line;
+    win::DWORD line_displacement = 0;
+    const bool has_line =
+        win::SymGetLineFromAddr64(process, address, &line_displacement, &line) != 0;
     stream << kFrameLeadText;
-    if (name != nullptr) {
-      stream << Demangle(name) << kBeforeAddressText << "0x" << std::hex << frame << std::dec
-             << kDisplacementText << (frame - address + offset);
+    if (named) {
+      stream << symbol.Name << kBeforeAddressText << "0x" << std::hex << frame << std::dec
+             << kDisplacementText << (frame - address + displacement);
     } else {
       stream << kNoSymbolText << "0x" << std::hex << frame << std::dec;
     }
     stream << kAfterAddressText;
-    Dwfl_Line* line = module != nullptr ? dwfl_module_getsrc(module, address) : nullptr;
-    int line_number = 0;
-    const char* file = line != nullptr
-                           ? dwfl_lineinfo(line, nullptr, &line_number, nullptr, nullptr, nullptr)
-                           : nullptr;
-    if (file != nullptr) {
-      stream << kBeforeFileText << file << kBeforeLineText << line_number << kAfterLineText;
+    if (has_line) {
+      stream << kBeforeFileText << line.FileName << kBeforeLineText << line.LineNumber
+             << kAfterLineText;
     }
     stream << kLineEndText;
   }
 
  private:
-  // Gives 0 on success, else the error code of the failed step.
-  uint32_t Prepare() {
-    std::string executable = ReadExecutablePath();
-    std::string::size_type slash = executable.rfind('/');
-    search_path_ = kDefaultDebugSearchPath;
-    if (slash != std::string::npos) {
-      search_path_ += kSearchPathSeparator;
-      search_path_ += executable.substr(0, slash == 0 ? 1 : slash);
-    }
-    search_path_pointer_ = search_path_.data();
-    callbacks_.find_elf = dwfl_linux_proc_find_elf;
-    callbacks_.find_debuginfo = dwfl_standard_find_debuginfo;
-    callbacks_.section_address = nullptr;
-    callbacks_.debuginfo_path = &search_path_pointer_;
-    session_ = dwfl_begin(&callbacks_);
-    if (session_ == nullptr) return ErrorCode();
-    dwfl_report_begin(session_);
-    int reported = dwfl_linux_proc_report(session_, getpid());
-    if (dwfl_report_end(session_, nullptr, nullptr) != 0 || reported != 0) return ErrorCode();
-    return 0;
-  }
-
-  static uint32_t ErrorCode() {
-    int error = dwfl_errno();
-    return error != 0 ? static_cast<uint32_t>(error) : 1u;
-  }
-
-  // Serialises the resolver's lookups: the symbol session is not thread-safe.
+  // Serialises the symbol services, which are not thread-safe.
   LockWord lock_;
-  std::string search_path_;
-  char* search_path_pointer_ = nullptr;
-  Dwfl_Callbacks callbacks_ = {};
-  Dwfl* session_ = nullptr;
 };
 
-// Made by the first writer (or PrepareSymbolEngine) and kept for the rest of the process.
+// Made by the first writer and kept for the rest of the process.
 constinit LazyInstance<SymbolResolver> g_symbol_resolver;
 
 SymbolResolver& GetSymbolResolver() { return *g_symbol_resolver.Get(); }
@@ -155,8 +106,13 @@ SymbolResolver& GetSymbolResolver() { return *g_symbol_resolver.Get(); }
 }  // namespace
 
 namespace internal {
+bool g_symbol_engine_ready = false;
 uint32_t g_symbol_setup_error = 0;
 }  // namespace internal
+
+bool SymbolEngineReady() { return internal::g_symbol_engine_ready; }
+
+uint32_t SymbolSetupError() { return internal::g_symbol_setup_error; }
 
 __attribute__((noinline)) CallStackCapture CallStackCapture::StackTrace() {
   return StackTrace(kMaxFrames);
@@ -165,44 +121,32 @@ __attribute__((noinline)) CallStackCapture CallStackCapture::StackTrace() {
 __attribute__((noinline)) CallStackCapture CallStackCapture::StackTrace(size_t maximum_count) {
   CallStackCapture capture;
   void* frames[kMaxFrames];
-  int wanted = static_cast<int>(maximum_count < kMaxFrames ? maximum_count : kMaxFrames);
-  int count = wanted > 0 ? backtrace(frames, wanted) : 0;
-  for (int i = 0; i < count; ++i) capture.frames_[i] = reinterpret_cast<uintptr_t>(frames[i]);
-  capture.count_ = static_cast<uint64_t>(count > 0 ? count : 0);
+  const win::DWORD wanted =
+      static_cast<win::DWORD>(maximum_count < kMaxFrames ? maximum_count : kMaxFrames);
+  const uint16_t count = win::RtlCaptureStackBackTrace(0, wanted, frames, nullptr);
+  for (uint16_t i = 0; i < count; ++i) capture.frames_[i] = reinterpret_cast<uintptr_t>(frames[i]);
+  capture.count_ = count;
   return capture;
 }
 
 CallStackCapture CallStackCapture::StackTrace(const ucontext_t& context) {
   CallStackCapture capture;
-  const uint64_t pc = static_cast<uint64_t>(context.uc_mcontext.gregs[REG_RIP]);
-  const uint64_t frame_pointer = static_cast<uint64_t>(context.uc_mcontext.gregs[REG_RBP]);
-
-  // The unwinder follows signal frames and code without frame pointers: when its walk from here
-  // passes the context's program counter, the frames from there on are the context's stack.
-  constexpr int kExtraFrames = 32;
-  void* unwound[kMaxFrames + kExtraFrames];
-  int count = backtrace(unwound, kMaxFrames + kExtraFrames);
-  for (int i = 0; i < count; ++i) {
-    if (reinterpret_cast<uintptr_t>(unwound[i]) != pc) continue;
-    for (int j = i; j < count && capture.count_ < kMaxFrames; ++j) {
-      capture.frames_[capture.count_++] = reinterpret_cast<uintptr_t>(unwound[j]);
-    }
-    return capture;
+  // The walk reads and moves a copy of the registers; the caller's context stays as it was.
+  win::ContextRecord copy;
+  copy.ContextFlags = win::kContextAmd64Full;
+  copy.registers = context;
+  win::StackFrame64 frame;
+  const greg_t* registers = context.uc_mcontext.gregs;
+  frame.AddrPC = {static_cast<uint64_t>(registers[REG_RIP]), 0, win::kAddrModeFlat};
+  frame.AddrFrame = {static_cast<uint64_t>(registers[REG_RBP]), 0, win::kAddrModeFlat};
+  frame.AddrStack = {static_cast<uint64_t>(registers[REG_RSP]), 0, win::kAddrModeFlat};
+  while (capture.count_ < kMaxFrames &&
+         win::StackWalk64(win::kImageFileMachineAmd64, win::GetCurrentProcess(),
+                          win::GetCurrentThread(), &frame, &copy, nullptr,
+                          &win::SymFunctionTableAccess64, &win::SymGetModuleBase64, nullptr)) {
+    capture.frames_[capture.count_++] = frame.AddrPC.Offset;
   }
-
-  // Otherwise (a context from getcontext, or an unwinder that stopped early) follow the frame
-  // pointer chain, reading each link through a call that fails instead of faulting.
-  capture.frames_[capture.count_++] = pc;
-  uint64_t link = frame_pointer;
-  while (capture.count_ < kMaxFrames && link != 0 && link % 8 == 0) {
-    uint64_t next = 0;
-    uint64_t return_address = 0;
-    if (!ReadWordSafely(link, &next) || !ReadWordSafely(link + 8, &return_address)) break;
-    if (return_address == 0) break;
-    capture.frames_[capture.count_++] = return_address;
-    if (next <= link) break;  // the chain must move up the stack
-    link = next;
-  }
+  // Entries past the count are zero already: the capture started empty.
   return capture;
 }
 
@@ -262,8 +206,20 @@ std::u16string GetModuleFilePath() {
 }
 
 bool PrepareSymbolEngine() {
-  GetSymbolResolver();
-  return internal::g_symbol_setup_error == 0;
+  if (internal::g_symbol_engine_ready) return internal::g_symbol_setup_error == 0;
+  internal::g_symbol_engine_ready = true;
+  const win::HANDLE process = win::GetCurrentProcess();
+  win::SymSetOptions(kSymbolOptions);
+  if (!win::SymInitialize(process, nullptr, /*invade_process=*/1)) return SetupFailed();
+  char16_t old_path[kSearchPathUnits];
+  if (!win::SymGetSearchPathW(process, old_path, kSearchPathUnits)) return SetupFailed();
+  // Separate debug information may also lie beside the executable.
+  std::u16string path = old_path;
+  path += static_cast<char16_t>(kSearchPathSeparator);
+  path += FilePath::FromUtf16(GetModuleFilePath()).Parent().Text();
+  if (!win::SymSetSearchPathW(process, path.c_str())) return SetupFailed();
+  internal::g_symbol_setup_error = 0;
+  return true;
 }
 
 }  // namespace base

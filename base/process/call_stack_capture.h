@@ -5,9 +5,10 @@
 //
 // A CallStackCapture is a plain value of at most 62 frames; capturing takes no lock and is safe
 // on any thread. Writing it resolves symbols through one process-wide resolver (prepared on first
-// use, its lookups serialised by one lock) from the loaded modules' symbol tables and debug
-// information. A failed preparation is remembered: every later text lists the bare addresses
-// after a failure line with the error code.
+// use, its lookups serialised by one lock) through the operating system's symbol services
+// (win/diagnostics), which read the loaded modules' symbol tables and debug information. A failed
+// preparation is remembered: every later text lists the bare addresses after a failure line with
+// the error code.
 //
 // Crash paths use WriteToDescriptorSignalSafe, which is async-signal-safe: it names each frame's
 // function from the mapped files' symbol tables (names as stored, no files or lines) without
@@ -59,10 +60,15 @@ class CallStackCapture {
   uint64_t count_ = 0;
 };
 
-// Prepares the process-wide symbol resolver once; later calls give the first call's answer.
-// The search path for separate debug information is the resolver's default, then the directory
-// of the executable.
+// Prepares the symbol services once; later calls give the first call's answer. The search path
+// for separate debug information is the services' default, then the directory of the executable.
+// The first trace written calls it; call it directly only before other threads start.
 bool PrepareSymbolEngine();
+
+// Whether PrepareSymbolEngine has run.
+bool SymbolEngineReady();
+// The error code of the failed preparation, 0 after success (or before it ran).
+uint32_t SymbolSetupError();
 
 // The executable's full path (at most 259 units; longer paths are cut), empty when unknown.
 std::u16string GetModuleFilePath();

@@ -12,6 +12,7 @@
 #include "base/check/test/signal_death.h"
 #include "base/process/crash_stack_filter.h"
 #include "base/process/internal/call_stack_symbols.h"
+#include "win/diagnostics/symbol_services.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ TEST(CallStackCaptureTest, FramesWithoutSymbolOrLineLeaveThoseParts) {
 
 TEST(CallStackCaptureTest, FailedSymbolSetupListsBareAddresses) {
   ASSERT_TRUE(base::PrepareSymbolEngine());
+  EXPECT_TRUE(base::SymbolEngineReady());
+  EXPECT_EQ(base::SymbolSetupError(), 0u);
   base::internal::g_symbol_setup_error = 38;
   CallStackCapture capture = CallStackCapture::StackTrace(3);
   std::string text = TextOf(capture);
@@ -92,6 +95,24 @@ TEST(CallStackCaptureTest, FailedSymbolSetupListsBareAddresses) {
   expected << "Symbols could not be prepared (error 38); addresses only:\n";
   for (size_t i = 0; i < count; ++i) expected << "    0x" << std::hex << frames[i] << "\n";
   EXPECT_EQ(text, expected.str());
+}
+
+// The symbol services refuse a second session: a process that started one before the trace
+// writer did sees the writer's preparation fail, with the services' error code, and keeps that
+// answer.
+TEST(CallStackCaptureDeathTest, PreparationFailureIsRememberedWithItsCode) {
+  // A child that starts afresh: this process may have prepared the symbols already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        win::SymInitialize(win::GetCurrentProcess(), nullptr, 1);
+        CallStackCapture::StackTrace(2).Print();
+        bool second = base::PrepareSymbolEngine();
+        _exit(base::SymbolEngineReady() && !second && base::SymbolSetupError() == 183 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "^Symbols could not be prepared \\(error 183\\); addresses only:\n"
+      "    0x[0-9a-f]+\n    0x[0-9a-f]+\n$");
 }
 
 TEST(CallStackCaptureTest, WritingStopsWhenTheStreamFails) {

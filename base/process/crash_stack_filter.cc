@@ -16,8 +16,12 @@ std::atomic<win::TopLevelExceptionFilter> g_previous_filter{nullptr};
 
 int CrashStackFilter(win::ExceptionPointers* pointers) {
   CallStackCapture::StackTrace(*pointers->context).WriteToDescriptorSignalSafe(STDERR_FILENO);
-  win::TopLevelExceptionFilter previous = g_previous_filter.load(std::memory_order_acquire);
+  win::TopLevelExceptionFilter previous = PreviousExceptionFilter();
   return previous != nullptr ? previous(pointers) : win::kExceptionContinueSearch;
+}
+
+win::TopLevelExceptionFilter PreviousExceptionFilter() {
+  return g_previous_filter.load(std::memory_order_acquire);
 }
 
 void SetPreviousExceptionFilter(win::TopLevelExceptionFilter filter) {

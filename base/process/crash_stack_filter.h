@@ -18,7 +18,8 @@ namespace base {
 // Writes the stack of the exception's context to standard error, then calls the previous filter.
 int CrashStackFilter(win::ExceptionPointers* pointers);
 
-// Stores the filter that CrashStackFilter hands on to (null: none).
+// The filter that CrashStackFilter hands on to (null: none), and storing it.
+win::TopLevelExceptionFilter PreviousExceptionFilter();
 void SetPreviousExceptionFilter(win::TopLevelExceptionFilter filter);
 
 // Makes CrashStackFilter the top-level filter and keeps the replaced one as the previous filter.

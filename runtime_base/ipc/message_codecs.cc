@@ -111,15 +111,50 @@ SharedMemoryRegion::SharedMemoryRegion(int descriptor, uint64_t size)
 }
 
 SharedMemoryRegion::SharedMemoryRegion(SharedMemoryRegion&& other) noexcept
-    : handle_(std::move(other.handle_)), size_(std::exchange(other.size_, 0)) {}
+    : handle_(std::move(other.handle_)),
+      size_(std::exchange(other.size_, 0)),
+      mapping_(std::exchange(other.mapping_, nullptr)),
+      mapping_length_(std::exchange(other.mapping_length_, 0)),
+      memory_(std::exchange(other.memory_, nullptr)),
+      mapped_size_(std::exchange(other.mapped_size_, 0)) {}
 
 SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) noexcept {
+  if (this == &other) return *this;
+  UnmapView();
   handle_ = std::move(other.handle_);
   size_ = std::exchange(other.size_, 0);
+  mapping_ = std::exchange(other.mapping_, nullptr);
+  mapping_length_ = std::exchange(other.mapping_length_, 0);
+  memory_ = std::exchange(other.memory_, nullptr);
+  mapped_size_ = std::exchange(other.mapped_size_, 0);
   return *this;
 }
 
-SharedMemoryRegion::~SharedMemoryRegion() = default;
+SharedMemoryRegion::~SharedMemoryRegion() { UnmapView(); }
+
+bool SharedMemoryRegion::MapAt(uint64_t offset, uint64_t length) {
+  UnmapView();
+  if (!is_valid() || length == 0 || offset > size_ || length > size_ - offset) return false;
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t start = offset - offset % page;
+  const uint64_t mapping_length = length + (offset - start);
+  void* mapping = mmap(nullptr, mapping_length, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor(),
+                       static_cast<off_t>(start));
+  if (mapping == MAP_FAILED) return false;
+  mapping_ = mapping;
+  mapping_length_ = mapping_length;
+  memory_ = static_cast<char*>(mapping) + (offset - start);
+  mapped_size_ = length;
+  return true;
+}
+
+void SharedMemoryRegion::UnmapView() {
+  if (mapping_ != nullptr) munmap(mapping_, mapping_length_);
+  mapping_ = nullptr;
+  mapping_length_ = 0;
+  memory_ = nullptr;
+  mapped_size_ = 0;
+}
 
 SharedMemoryRegion SharedMemoryRegion::Create(uint64_t size) {
   // Sealing is allowed (none is added here), so an owner can fix the region's size for readers.

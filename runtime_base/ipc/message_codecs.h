@@ -101,9 +101,23 @@ class SharedMemoryRegion {
   void* Map(bool writable) const;
   static void Unmap(void* address, uint64_t size);
 
+  // Maps `length` bytes from `offset` for reading and writing and keeps the mapping (replacing an
+  // earlier one) until the region is destroyed or UnmapView runs; false, with nothing mapped,
+  // when the range is empty, lies beyond the region or cannot be mapped.
+  [[nodiscard]] bool MapAt(uint64_t offset, uint64_t length);
+  void UnmapView();
+  // The mapped bytes of the last MapAt, null when none.
+  void* memory() const { return memory_; }
+  uint64_t mapped_size() const { return mapped_size_; }
+
  private:
   std::unique_ptr<base::OwnedOsHandle> handle_;
   uint64_t size_ = 0;
+  // The mapping of MapAt: it starts at a page boundary at or before the asked offset.
+  void* mapping_ = nullptr;
+  uint64_t mapping_length_ = 0;
+  void* memory_ = nullptr;
+  uint64_t mapped_size_ = 0;
 };
 
 // A file handed to the peer: its descriptor travels as an attachment of the message. Owns its

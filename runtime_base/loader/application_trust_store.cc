@@ -9,6 +9,8 @@
 #include "base/files/file_operations.h"
 #include "base/files/whole_file_io.h"
 #include "base/process/logging.h"
+#include "runtime_base/loader/certificate_context.h"
+#include "win/certificates/certificate_store.h"
 
 namespace runtime_base {
 
@@ -73,6 +75,25 @@ bool ApplicationTrustStore::Import(const X509Certificate& certificate) {
   KILN_LOG(base::kLogWarning) << "certificate trusted in the application's own store: "
                               << fingerprints_.back();
   return WriteLocked();
+}
+
+bool ApplicationTrustStore::ImportUserRootStore() {
+  win::HCERTSTORE store = win::CertOpenStore(win::kCertStoreProvSystemW, 0, 0,
+                                             win::kCertSystemStoreCurrentUser, kUserRootStoreName);
+  if (store == nullptr) return false;
+  bool written = true;
+  for (const win::CertContext* context = win::CertEnumCertificatesInStore(store, nullptr);
+       context != nullptr; context = win::CertEnumCertificatesInStore(store, context)) {
+    std::string der(reinterpret_cast<const char*>(context->pbCertEncoded), context->cbCertEncoded);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!user_store_seen_.insert(der).second) continue;
+    }
+    base::RefPtr<X509Certificate> certificate = X509Certificate::CreateFromDer(std::move(der), {});
+    if (certificate != nullptr && !Import(*certificate)) written = false;
+  }
+  win::CertCloseStore(store, 0);
+  return written;
 }
 
 bool ApplicationTrustStore::WriteLocked() const {

@@ -14,6 +14,7 @@
 #define RUNTIME_BASE_LOADER_APPLICATION_TRUST_STORE_H_
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class ApplicationTrustStore {
   // fingerprint and rewrites the file. False when the file could not be written (the certificate
   // is trusted for this run all the same).
   bool Import(const X509Certificate& certificate);
+  // Imports the certificates the current user's root store (kUserRootStoreName) gained since the
+  // last call: called after a certificate was added there. False when the file could not be
+  // written.
+  bool ImportUserRootStore();
   bool Contains(const X509Certificate& certificate);
   // The fingerprints of the imported certificates, in import order.
   std::vector<std::string> Fingerprints();
@@ -63,6 +68,8 @@ class ApplicationTrustStore {
   base::FilePath file_;
   FileResolver resolver_ = nullptr;
   std::vector<std::string> der_;
+  // The user root store's certificates ImportUserRootStore has seen (Clear keeps them).
+  std::set<std::string> user_store_seen_;
   std::vector<std::string> pem_;
   std::vector<std::string> fingerprints_;
 };

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/callback/callback.h"
+#include "runtime_base/loader/request_priority_patterns.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -58,16 +59,16 @@ class BaseNetworkDelegate {
 
   // The domains whose requests get the highest priority and no connection limits.
   void set_unlimited_connection_domains(std::vector<std::string> domains) {
-    unlimited_connection_domains_ = std::move(domains);
+    priority_patterns_ = RequestPriorityPatterns(std::move(domains));
   }
   const std::vector<std::string>& unlimited_connection_domains() const {
-    return unlimited_connection_domains_;
+    return priority_patterns_.patterns();
   }
 
   // Before a job is made for the request's current URL (at the start and after every redirect).
   // Setting `*new_url` to another URL redirects the request there, like a 307 answer. The base
   // raises a request to the first listed domain its host lies in to the highest priority with
-  // the ignore-limits load flag (load_timing.h), and answers 0.
+  // the ignore-limits load flag (load_timing.h, RequestPriorityPatterns), and answers 0.
   virtual int OnBeforeRequest(UrlRequest* request, Completion completion, ParsedUrl* new_url);
   // `headers` (a copy of the request's) may be edited; the request adopts them when it goes on.
   // A header whose name is no token or whose value holds CR, LF or NUL then fails the request
@@ -91,7 +92,7 @@ class BaseNetworkDelegate {
   virtual void OnRequestDestroyed(UrlRequest* request) {}
 
  private:
-  std::vector<std::string> unlimited_connection_domains_;
+  RequestPriorityPatterns priority_patterns_;
 };
 
 }  // namespace runtime_base

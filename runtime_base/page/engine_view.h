@@ -299,6 +299,9 @@ class EngineFrame {
   virtual void GetPageSizeAndMargins(int32_t page_index, PageSizeAndMargins* in_out) = 0;
   // Draws a page of the laid-out document onto the canvas, in points from its origin.
   virtual void PrintPage(int32_t page_index, DocumentCanvas* canvas) = 0;
+  // How much the laid-out document was shrunk on a page to fit the page's width: the factor its
+  // drawing is scaled by, 1 when it fits as it is (the default, for documents that never shrink).
+  virtual float GetPrintPageShrink(int32_t page_index) { return 1.0f; }
 
   virtual bool HasSelection() const = 0;
   virtual std::string SelectionAsMarkup() const = 0;

@@ -1,126 +1,116 @@
 #include "app/api/dialogs/user_certificate_trust.h"
 
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
+#include <string>
+#include <vector>
 
-#include <memory>
-
+#include "base/files/whole_file_io.h"
 #include "base/process/logging.h"
 #include "runtime_base/loader/application_trust_store.h"
+#include "runtime_base/loader/certificate_context.h"
+#include "win/certificates/certificate_chain.h"
+#include "win/certificates/certificate_store.h"
 
 namespace app {
 
 namespace {
 
-X509* ParseDer(const std::string& der) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.data());
-  return d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
-}
-
-uint32_t StatusOfError(int error) {
-  switch (error) {
-    case X509_V_OK:
-      return 0;
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
-    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
-      return kChainNotTimeValid;
-    case X509_V_ERR_CERT_REVOKED:
-      return kChainRevoked;
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
-    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
-      return kChainSignatureInvalid;
-    case X509_V_ERR_INVALID_PURPOSE:
-    case X509_V_ERR_CERT_UNTRUSTED:
-    case X509_V_ERR_CERT_REJECTED:
-      return kChainNotValidForUsage;
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-      return kChainUntrustedRoot;
-    default:
-      return kChainOtherFault;
+// A chain engine that trusts the certificates of a PEM file alone; null when the file cannot be
+// read (the chain then has no root it may end at).
+win::HCERTCHAINENGINE EngineWithRoots(const std::string& roots_file) {
+  std::string text;
+  if (!base::ReadWholeFile(base::FilePath::FromUtf8Text(roots_file), &text)) {
+    KILN_LOG(base::kLogWarning) << "no trusted roots could be loaded";
   }
+  win::HCERTSTORE roots = win::CertOpenStore(win::kCertStoreProvMemory, 0, 0, 0, nullptr);
+  if (roots == nullptr) return nullptr;
+  for (const base::RefPtr<runtime_base::X509Certificate>& root :
+       runtime_base::X509Certificate::CreateListFromText(text,
+                                                         runtime_base::kCertificateFormatPem)) {
+    const win::CertContext* context = runtime_base::CreateCertContextFromCertificate(*root);
+    if (context == nullptr) continue;
+    win::CertAddCertificateContextToStore(roots, context, win::kCertStoreAddUseExisting, nullptr);
+    win::CertFreeCertificateContext(context);
+  }
+  win::CertChainEngineConfig config;
+  config.hExclusiveRoot = roots;
+  win::HCERTCHAINENGINE engine = nullptr;
+  if (!win::CertCreateCertificateChainEngine(&config, &engine)) engine = nullptr;
+  win::CertCloseStore(roots, 0);  // the engine keeps its own count
+  return engine;
 }
 
-// Keeps going past every fault, collecting its status bit, so the status holds them all.
-int CollectFault(int ok, X509_STORE_CTX* context) {
-  if (ok) return 1;
-  auto* status = static_cast<uint32_t*>(X509_STORE_CTX_get_app_data(context));
-  if (status != nullptr) *status |= StatusOfError(X509_STORE_CTX_get_error(context));
-  return 1;
+// The chain's error status, or kChainOtherFault when no chain could be built.
+uint32_t StatusOfChain(win::HCERTCHAINENGINE engine, const win::CertContext* context) {
+  win::CertChainPara para;
+  const win::CertChainContext* chain = nullptr;
+  if (context == nullptr ||
+      !win::CertGetCertificateChain(engine, context, nullptr, nullptr, &para, 0, nullptr, &chain)) {
+    return kChainOtherFault;
+  }
+  const uint32_t status = chain->TrustStatus.dwErrorStatus;
+  win::CertFreeCertificateChain(chain);
+  return status;
 }
 
-struct StoreFree {
-  void operator()(X509_STORE* store) const { X509_STORE_free(store); }
-};
-struct ContextFree {
-  void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
-};
-struct CertificateFree {
-  void operator()(X509* certificate) const { X509_free(certificate); }
-};
-struct StackFree {
-  void operator()(STACK_OF(X509) * stack) const { sk_X509_pop_free(stack, X509_free); }
-};
+void TrustWithEngine(win::HCERTCHAINENGINE engine, const runtime_base::X509Certificate& certificate,
+                     const std::function<void()>& done) {
+  const win::CertContext* context = runtime_base::CreateCertContextFromCertificate(certificate);
+  win::CertChainPara para;
+  const win::CertChainContext* chain = nullptr;
+  if (context != nullptr &&
+      win::CertGetCertificateChain(engine, context, nullptr, nullptr, &para, 0, nullptr, &chain)) {
+    // Only a chain that fails for this one reason is the user's to fix by trusting it.
+    const uint32_t status = chain->TrustStatus.dwErrorStatus;
+    if (status == kChainSignatureInvalid || status == kChainUntrustedRoot) {
+      AddCertificateToUserStore(context);
+    } else {
+      KILN_LOG(base::kLogInfo) << "certificate not added to the user's store (chain status 0x"
+                               << std::hex << status << std::dec
+                               << "): " << certificate.FingerprintText();
+    }
+    win::CertFreeCertificateChain(chain);
+  }
+  win::CertFreeCertificateContext(context);
+  if (done) done();
+}
 
 }  // namespace
 
 uint32_t ChainTrustStatus(const runtime_base::X509Certificate& certificate,
                           const std::string& roots_file) {
-  std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
-  std::unique_ptr<X509_STORE_CTX, ContextFree> context(X509_STORE_CTX_new());
-  std::unique_ptr<X509, CertificateFree> leaf(ParseDer(certificate.der()));
-  std::unique_ptr<STACK_OF(X509), StackFree> intermediates(sk_X509_new_null());
-  if (!store || !context || !leaf || !intermediates) return kChainOtherFault;
-  const bool roots_loaded = roots_file.empty()
-                                ? X509_STORE_set_default_paths(store.get()) == 1
-                                : X509_STORE_load_file(store.get(), roots_file.c_str()) == 1;
-  if (!roots_loaded) KILN_LOG(base::kLogWarning) << "no trusted roots could be loaded";
-  for (const std::string& der : certificate.intermediates()) {
-    X509* intermediate = ParseDer(der);
-    if (intermediate != nullptr && sk_X509_push(intermediates.get(), intermediate) == 0) {
-      X509_free(intermediate);
-    }
-  }
-  X509_STORE_set_verify_cb(store.get(), &CollectFault);
-  if (X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()) != 1) {
-    return kChainOtherFault;
-  }
-  uint32_t status = 0;
-  X509_STORE_CTX_set_app_data(context.get(), &status);
-  if (X509_verify_cert(context.get()) <= 0 && status == 0) {
-    status = StatusOfError(X509_STORE_CTX_get_error(context.get()));
-    if (status == 0) status = kChainOtherFault;
-  }
+  win::HCERTCHAINENGINE engine = roots_file.empty() ? nullptr : EngineWithRoots(roots_file);
+  const win::CertContext* context = runtime_base::CreateCertContextFromCertificate(certificate);
+  const uint32_t status = StatusOfChain(engine, context);
+  win::CertFreeCertificateContext(context);
+  win::CertFreeCertificateChainEngine(engine);
   return status;
 }
 
-bool AddCertificateToUserStore(const runtime_base::X509Certificate& certificate) {
-  return runtime_base::ApplicationTrustStore::Get().Import(certificate);
+bool AddCertificateToUserStore(const win::CertContext* context) {
+  win::HCERTSTORE store =
+      win::CertOpenStore(win::kCertStoreProvSystemW, 0, 0, win::kCertSystemStoreCurrentUser,
+                         runtime_base::kUserRootStoreName);
+  if (store == nullptr) return false;
+  const bool added = win::CertAddCertificateContextToStore(
+                         store, context, win::kCertStoreAddReplaceExisting, nullptr) != 0;
+  // The application's own store keeps what the user's store gained, for the network stack's
+  // checks and for later runs.
+  if (added) runtime_base::ApplicationTrustStore::Get().ImportUserRootStore();
+  win::CertCloseStore(store, win::kCertCloseStoreForceFlag);
+  return added;
 }
 
 void TrustCertificateWithRoots(const std::string& roots_file,
                                const runtime_base::X509Certificate& certificate,
                                const std::function<void()>& done) {
-  const uint32_t status = ChainTrustStatus(certificate, roots_file);
-  if (status == kChainSignatureInvalid || status == kChainUntrustedRoot) {
-    AddCertificateToUserStore(certificate);
-  } else {
-    KILN_LOG(base::kLogInfo) << "certificate not added to the application's store (chain status 0x"
-                             << std::hex << status << std::dec
-                             << "): " << certificate.FingerprintText();
-  }
-  if (done) done();
+  win::HCERTCHAINENGINE engine = roots_file.empty() ? nullptr : EngineWithRoots(roots_file);
+  TrustWithEngine(engine, certificate, done);
+  win::CertFreeCertificateChainEngine(engine);
 }
 
 void TrustCertificate(uint64_t /*owner_window*/, const runtime_base::X509Certificate& certificate,
                       const std::string& /*message*/, const std::function<void()>& done) {
-  TrustCertificateWithRoots(std::string(), certificate, done);
+  TrustWithEngine(nullptr, certificate, done);
 }
 
 }  // namespace app

@@ -11,11 +11,13 @@
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
 #include "runtime_base/loader/application_trust_store.h"
+#include "runtime_base/loader/certificate_context.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/test/test_certificates.h"
 #include "runtime_base/loader/x509_certificate.h"
+#include "win/certificates/certificate_store.h"
 
 namespace app {
 namespace {
@@ -27,6 +29,21 @@ base::RefPtr<X509Certificate> FromPem(const std::string& pem) {
   std::vector<base::RefPtr<X509Certificate>> list =
       X509Certificate::CreateListFromText(pem, runtime_base::kCertificateFormatPem);
   return list.empty() ? nullptr : list[0];
+}
+
+// Whether the current user's root store holds the certificate.
+bool InUserRootStore(const X509Certificate& certificate) {
+  win::HCERTSTORE store =
+      win::CertOpenStore(win::kCertStoreProvSystemW, 0, 0, win::kCertSystemStoreCurrentUser,
+                         runtime_base::kUserRootStoreName);
+  bool found = false;
+  for (const win::CertContext* context = win::CertEnumCertificatesInStore(store, nullptr);
+       context != nullptr; context = win::CertEnumCertificatesInStore(store, context)) {
+    found = found || std::string(reinterpret_cast<const char*>(context->pbCertEncoded),
+                                 context->cbCertEncoded) == certificate.der();
+  }
+  win::CertCloseStore(store, 0);
+  return found;
 }
 
 std::string ReadText(const std::string& path) {
@@ -87,10 +104,13 @@ TEST_F(CertificateTrustImportTest, OnlyAnUntrustedRootIsAdded) {
     ApplicationTrustStore::Get().Clear();
     ASSERT_NE(c.certificate, nullptr);
     EXPECT_EQ(ChainTrustStatus(*c.certificate, c.roots), c.status);
+    const bool held_before = InUserRootStore(*c.certificate);
     int done = 0;
     TrustCertificateWithRoots(c.roots, *c.certificate, [&done] { ++done; });
     EXPECT_EQ(done, 1);
     EXPECT_EQ(ApplicationTrustStore::Get().Contains(*c.certificate), c.added);
+    // An earlier case may have put the same certificate there.
+    EXPECT_EQ(InUserRootStore(*c.certificate), held_before || c.added);
   }
 }
 

@@ -27,6 +27,7 @@ namespace {
 class NoCacheBackendFactory : public CacheBackendFactory {
  public:
   Kind kind() const override { return Kind::kNone; }
+  std::unique_ptr<runtime_base::HttpCacheStore> CreateBackend() const override { return nullptr; }
 };
 
 std::string ApplicationName() {
@@ -58,7 +59,7 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
       [](const base::RefPtr<base::TaskRunner>& file_runner,
          runtime_base::RequestContext* context) -> std::unique_ptr<runtime_base::JobFactory> {
         std::map<std::string, std::unique_ptr<SchemeHandler>> no_handlers;
-        return SessionContext::CreateRequestJobFactory(context, &no_handlers, file_runner);
+        return SessionContext::CreateProtocolJobFactory(context, &no_handlers, file_runner);
       },
       file_runner);
   std::unique_ptr<runtime_base::RequestContext> context =
@@ -203,7 +204,7 @@ std::unique_ptr<ObservedHostResolver> SessionContext::CreateObservedHostResolver
   return std::make_unique<ObservedHostResolver>(overridden);
 }
 
-std::unique_ptr<RequestJobFactory> SessionContext::CreateRequestJobFactory(
+std::unique_ptr<RequestJobFactory> SessionContext::CreateProtocolJobFactory(
     const runtime_base::RequestContext* context,
     std::map<std::string, std::unique_ptr<SchemeHandler>>* handlers,
     base::RefPtr<base::TaskRunner> file_runner) {

@@ -72,7 +72,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   // as decimal text).
   static constexpr char kCookiesClearedPreference[] = "partition.cookies_cleared_time";
 
-  // The built-in schemes and their handlers (CreateRequestJobFactory).
+  // The built-in schemes and their handlers (CreateProtocolJobFactory).
   static constexpr char kPlainScheme[] = "kiln-extension";
   static constexpr char kAboutScheme[] = "about";
   static constexpr char kFileScheme[] = "file";
@@ -141,7 +141,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   // Network thread: the scheme registry of a request context: the handlers of `handlers` (the
   // map is emptied), then the built-in ones, each only where its scheme has none yet.
   // `file_runner` is where file URLs are read.
-  static std::unique_ptr<RequestJobFactory> CreateRequestJobFactory(
+  static std::unique_ptr<RequestJobFactory> CreateProtocolJobFactory(
       const runtime_base::RequestContext* context,
       std::map<std::string, std::unique_ptr<SchemeHandler>>* handlers,
       base::RefPtr<base::TaskRunner> file_runner);

@@ -152,7 +152,7 @@ TEST_F(SessionContextTest, GivenHandlersBeatTheBuiltInOnes) {
     std::map<std::string, std::unique_ptr<SchemeHandler>> handlers;
     handlers["file"] = std::make_unique<FixedTextHandler>();
     net.context()->set_job_factory(
-        SessionContext::CreateRequestJobFactory(net.context(), &handlers, net.thread().Runner()));
+        SessionContext::CreateProtocolJobFactory(net.context(), &handlers, net.thread().Runner()));
     EXPECT_TRUE(handlers.empty());
   });
   runtime_base::FetchResult given = net.Fetch("file:///etc/hostname");

@@ -73,12 +73,14 @@ bool PrintOnePage(runtime_base::EngineFrame* frame, int32_t page_number,
                 PointsToDots(height, settings.resolution)};
   if (page_size != nullptr) *page_size = dots;
   if (content_area != nullptr) *content_area = HostRect{0, 0, dots.width, dots.height};
+  // The page is drawn at the document's own shrink for it times the fitting scale.
+  double shrink = static_cast<double>(frame->GetPrintPageShrink(page_number)) * scale;
+  if (!(shrink > 0)) shrink = 1.0;
   runtime_base::DocumentCanvas* canvas = document->StartPage(width, height);
   if (canvas == nullptr) return false;
-  if (scale > 0 && scale != 1.0)
-    canvas->Scale(static_cast<float>(scale), static_cast<float>(scale));
-  RenderPageContent(frame, page_number, PrintPoint{}, PrintPoint{content.x, content.y},
-                    scale > 0 ? scale : 1.0, canvas);
+  if (shrink != 1.0) canvas->Scale(static_cast<float>(shrink), static_cast<float>(shrink));
+  RenderPageContent(frame, page_number, PrintPoint{}, PrintPoint{content.x, content.y}, shrink,
+                    canvas);
   document->FinishPage();
   return true;
 }
@@ -159,11 +161,9 @@ bool CopyDocumentToSharedMemory(const runtime_base::RecordedDocument& document,
   runtime_base::SharedMemoryRegion made = thread != nullptr
                                               ? thread->AllocateSharedMemory(size)
                                               : runtime_base::SharedMemoryRegion::Create(size);
-  if (!made.is_valid()) return false;
-  void* address = made.Map(/*writable=*/true);
-  if (address == nullptr) return false;
-  memcpy(address, document.data().data(), size);
-  runtime_base::SharedMemoryRegion::Unmap(address, size);
+  if (!made.is_valid() || !made.MapAt(0, size)) return false;
+  memcpy(made.memory(), document.data().data(), size);
+  made.UnmapView();
   *region = std::move(made);
   return true;
 }

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/partitions/request_context_builder.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/files/directory_walker.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
+#include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -25,21 +27,6 @@ LiveContextMap& LiveContexts() {
   static LiveContextMap* map = new LiveContextMap();
   return *map;
 }
-
-class DiskCacheBackendFactory : public CacheBackendFactory {
- public:
-  explicit DiskCacheBackendFactory(base::FilePath path) : path_(std::move(path)) {}
-  Kind kind() const override { return Kind::kDisk; }
-  base::FilePath path() const override { return path_; }
-
- private:
-  base::FilePath path_;
-};
-
-class MemoryCacheBackendFactory : public CacheBackendFactory {
- public:
-  Kind kind() const override { return Kind::kMemory; }
-};
 
 // Earlier runs kept the default partition's files in a folder of its own under the partitions
 // folder; they move up into the data directory once. An entry whose name the data directory
@@ -130,8 +117,10 @@ void BrowsingContextBase::ReleaseUse() {
 
 std::unique_ptr<CacheBackendFactory> BrowsingContextBase::CreateCacheBackendFactory(
     const base::FilePath& path) {
-  if (in_memory_ || path.empty()) return std::make_unique<MemoryCacheBackendFactory>();
-  return std::make_unique<DiskCacheBackendFactory>(path);
+  const int32_t max_size =
+      RequestContextSwitches::FromCommandLine(base::CommandLine::OfThisProcess()).cache_size;
+  if (in_memory_ || path.empty()) return CreateMemoryCacheBackendFactory(max_size);
+  return CreateDiskCacheBackendFactory(path, max_size);
 }
 
 void BrowsingContextBase::GetCookieableSchemes(std::vector<std::string>* schemes) const {

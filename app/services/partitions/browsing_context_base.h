@@ -47,6 +47,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
+#include "runtime_base/loader/http_cache.h"
 #include "runtime_base/loader/request_context_getter.h"
 
 namespace app {
@@ -59,6 +60,8 @@ class CacheBackendFactory {
   virtual Kind kind() const = 0;
   // The folder of a disk cache; empty otherwise.
   virtual base::FilePath path() const { return base::FilePath(); }
+  // The cache itself, on the network thread; null for kNone or when it cannot be opened.
+  virtual std::unique_ptr<runtime_base::HttpCacheStore> CreateBackend() const = 0;
 };
 
 class BrowsingContextBase {
@@ -101,7 +104,8 @@ class BrowsingContextBase {
   // InitializePreferences); null for an in-memory context or before the preferences exist.
   DownloadDirectoryPreference* GetDownloadDirectoryPreference();
 
-  // The cache of a context: on disk at `path` for a persistent one, in memory otherwise.
+  // The cache of a context: on disk at `path` for a persistent one, in memory otherwise, its size
+  // limit the process's cache-size switch's.
   virtual std::unique_ptr<CacheBackendFactory> CreateCacheBackendFactory(
       const base::FilePath& path);
   // The schemes whose requests send and store cookies.

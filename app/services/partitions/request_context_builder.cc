@@ -7,10 +7,11 @@
 #include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
-#include "base/text/split_text.h"
+#include "base/text/number_conversion.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/http_cache.h"
 #include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/loader/request_priority_patterns.h"
 #include "runtime_base/loader/request_thread_services.h"
 
 namespace app {
@@ -59,19 +60,70 @@ RequestContextSwitches RequestContextSwitches::FromCommandLine(
   switches.host_rules = SwitchOf(command_line, kHostRules);
   switches.auth_servers = SwitchOf(command_line, kAuthServers);
   switches.auth_delegates = SwitchOf(command_line, kAuthDelegates);
-  switches.cache_size = ParseCacheSizeSwitch(SwitchOf(command_line, kCacheSize).value_or(""));
-  std::string domains = SwitchOf(command_line, kPriorityDomains).value_or("");
-  bool ascii = true;
-  for (char c : domains) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    switches.priority_domains = base::SplitStringByChar(
-        domains, ',', base::PieceTrimming::kTrimWhitespace, base::EmptyPieces::kDrop);
-  }
+  // A value that is not a whole number still gives the number it starts with.
+  (void)ParseDecimalInt(SwitchOf(command_line, kCacheSize).value_or(""), &switches.cache_size);
+  switches.disable_http2 = SwitchOf(command_line, kDisableHttp2).has_value();
+  switches.core_host_rules = SwitchOf(command_line, kCoreHostRules);
+  switches.priority_domains = runtime_base::RequestPriorityPatterns::FromSwitchValue(
+                                  SwitchOf(command_line, kPriorityDomains).value_or(""))
+                                  .patterns();
   return switches;
 }
 
-int32_t ParseCacheSizeSwitch(const std::string& value) {
-  return runtime_base::ParseDecimalPrefix(value);
+bool ParseDecimalInt(const std::string& text, int32_t* value) {
+  return base::ParseInt(base::StringSpan(text), value);
+}
+
+NetworkCoreParameters NetworkCoreParameters::FromContext(
+    const runtime_base::RequestContext* context, const RequestContextSwitches& switches) {
+  NetworkCoreParameters parameters;
+  parameters.context = context;
+  if (switches.disable_http2) parameters.enable_http2 = false;
+  if (switches.core_host_rules) {
+    parameters.host_mapping_rules.SetRulesFromText(*switches.core_host_rules);
+  }
+  return parameters;
+}
+
+namespace {
+
+class DiskCacheBackendFactory final : public CacheBackendFactory {
+ public:
+  DiskCacheBackendFactory(base::FilePath folder, int32_t max_size)
+      : folder_(std::move(folder)), max_size_(max_size) {}
+  Kind kind() const override { return Kind::kDisk; }
+  base::FilePath path() const override { return folder_; }
+  std::unique_ptr<runtime_base::HttpCacheStore> CreateBackend() const override {
+    return runtime_base::HttpCacheStore::OpenSqlite(
+        folder_.AddAsciiComponent(RequestContextBuilder::kCacheFileName), max_size_);
+  }
+
+ private:
+  base::FilePath folder_;
+  int32_t max_size_;
+};
+
+class MemoryCacheBackendFactory final : public CacheBackendFactory {
+ public:
+  explicit MemoryCacheBackendFactory(int32_t max_size) : max_size_(max_size) {}
+  Kind kind() const override { return Kind::kMemory; }
+  std::unique_ptr<runtime_base::HttpCacheStore> CreateBackend() const override {
+    return runtime_base::HttpCacheStore::CreateInMemory(max_size_);
+  }
+
+ private:
+  int32_t max_size_;
+};
+
+}  // namespace
+
+std::unique_ptr<CacheBackendFactory> CreateDiskCacheBackendFactory(const base::FilePath& folder,
+                                                                   int32_t max_size) {
+  return std::make_unique<DiskCacheBackendFactory>(folder, max_size);
+}
+
+std::unique_ptr<CacheBackendFactory> CreateMemoryCacheBackendFactory(int32_t max_size) {
+  return std::make_unique<MemoryCacheBackendFactory>(max_size);
 }
 
 RequestContextBuilder::RequestContextBuilder(Settings settings) : settings_(std::move(settings)) {}
@@ -116,9 +168,33 @@ void RequestContextBuilder::ApplyProxies(runtime_base::RequestContext* context) 
   context->services()->lookup()->ReapplyConfig();
 }
 
+void RequestContextBuilder::ApplyHostRules(runtime_base::RequestContext* context) {
+  // The network core's rules and the resolver's are read as one list, the core's first.
+  const RequestContextSwitches& switches = settings_.switches;
+  if (!switches.core_host_rules && !switches.host_rules) return;
+  std::string text = switches.core_host_rules.value_or("");
+  if (switches.host_rules) text += (text.empty() ? "" : ",") + *switches.host_rules;
+  runtime_base::HostMappingRules rules;
+  rules.SetRulesFromText(text);
+  context->set_host_mapping_rules(std::move(rules));
+}
+
+runtime_base::RequestContext* RequestContextBuilder::GetRequestContext() {
+  if (!built_) {
+    built_ = true;
+    context_ = BuildContext();
+  }
+  return context_.get();
+}
+
 std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   if (built_) return nullptr;
-  built_ = true;
+  GetRequestContext();
+  return std::move(context_);
+}
+
+std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::BuildContext() {
+  network_delegate_ = std::make_unique<PartitionNetworkDelegate>();
   runtime_base::RequestContextBuilder plain;
   std::unique_ptr<runtime_base::RequestContext> context = plain.Build();
   if (settings_.file_runner) context->set_file_task_runner(settings_.file_runner);
@@ -129,11 +205,7 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
           : std::make_unique<runtime_base::CookieStore>(
                 settings_.folder.AddAsciiComponent(runtime_base::CookieStore::kDatabaseFileName)));
   context->set_user_agent(settings_.user_agent);
-  if (settings_.switches.host_rules) {
-    runtime_base::HostMappingRules rules;
-    rules.SetRulesFromText(*settings_.switches.host_rules);
-    context->set_host_mapping_rules(std::move(rules));
-  }
+  ApplyHostRules(context.get());
   ApplyProxies(context.get());
   // Integrated login (Negotiate with the process's ticket) only for the listed servers, and the
   // ticket delegated only to the listed ones.
@@ -143,6 +215,7 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   if (settings_.switches.auth_delegates) {
     context->services()->auth_settings()->SetDelegateText(*settings_.switches.auth_delegates);
   }
+  core_parameters_ = NetworkCoreParameters::FromContext(context.get(), settings_.switches);
   // The cache sits above the emulated conditions: what it answers never reaches the wire.
   std::unique_ptr<runtime_base::HttpExchangeFactory> transactions;
   if (settings_.conditions != nullptr) {
@@ -151,13 +224,16 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   } else {
     transactions = context->NewNetworkLayer();
   }
+  std::unique_ptr<CacheBackendFactory> backend =
+      settings_.folder.empty() ? CreateMemoryCacheBackendFactory(settings_.switches.cache_size)
+      : settings_.cache_backend_factory != nullptr
+          ? std::move(settings_.cache_backend_factory)
+          : CreateDiskCacheBackendFactory(settings_.folder, settings_.switches.cache_size);
   std::unique_ptr<runtime_base::HttpCacheStore> cache =
-      !settings_.keep_responses ? nullptr
-      : settings_.folder.empty()
-          ? runtime_base::HttpCacheStore::CreateInMemory(settings_.switches.cache_size)
-          : runtime_base::HttpCacheStore::OpenSqlite(
-                settings_.folder.AddAsciiComponent(kCacheFileName), settings_.switches.cache_size);
-  if (cache == nullptr && settings_.keep_responses) {
+      settings_.keep_responses ? backend->CreateBackend() : nullptr;
+  const bool cache_wanted =
+      settings_.keep_responses && backend->kind() != CacheBackendFactory::Kind::kNone;
+  if (cache == nullptr && cache_wanted) {
     KILN_LOG(base::kLogWarning) << "no response cache: the cache file cannot be opened";
   }
   auto layer =

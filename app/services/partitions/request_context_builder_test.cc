@@ -87,6 +87,75 @@ TEST_F(RequestContextBuilderTest, AnInMemoryPartitionWritesNoCookieFile) {
   net_.RunOn([&] { EXPECT_EQ(builder.Build(), nullptr); });
 }
 
+// The builder keeps what it built: the context, its network delegate and the core's parameters.
+TEST_F(RequestContextBuilderTest, TheContextIsBuiltOnceAndKept) {
+  auto builder = std::make_unique<RequestContextBuilder>(PlainSettings());
+  EXPECT_EQ(builder->network_delegate(), nullptr);
+  net_.RunOn([&] {
+    runtime_base::RequestContext* first = builder->GetRequestContext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(builder->GetRequestContext(), first);
+    EXPECT_EQ(builder->network_core_parameters().context, first);
+    ASSERT_NE(builder->network_delegate(), nullptr);
+    EXPECT_EQ(builder->network_delegate()->RequirementForHost("a.test"),
+              PartitionNetworkDelegate::kDefault);
+    // The context it keeps is not handed over a second time.
+    EXPECT_EQ(builder->Build(), nullptr);
+    // The kept context lives on the network thread and goes there.
+    builder.reset();
+  });
+}
+
+TEST_F(RequestContextBuilderTest, TheCoresHostRulesComeBeforeTheResolversRules) {
+  RequestContextBuilder::Settings settings;
+  settings.switches.core_host_rules = "MAP a.test core.test";
+  settings.switches.host_rules = "MAP *.test resolver.test";
+  auto builder = std::make_unique<RequestContextBuilder>(std::move(settings));
+  net_.RunOn([&] {
+    const runtime_base::HostMappingRules& rules =
+        builder->GetRequestContext()->host_mapping_rules();
+    struct Case {
+      const char* host;
+      const char* mapped;
+    } cases[] = {{"a.test", "core.test"}, {"b.test", "resolver.test"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.host);
+      std::string host;
+      int port = 80;
+      EXPECT_TRUE(rules.Rewrite(c.host, &host, &port));
+      EXPECT_EQ(host, c.mapped);
+    }
+    builder.reset();
+  });
+}
+
+// Counts the caches it makes, and makes them in memory.
+class CountingCacheFactory final : public CacheBackendFactory {
+ public:
+  explicit CountingCacheFactory(int* made) : made_(made) {}
+  Kind kind() const override { return Kind::kMemory; }
+  std::unique_ptr<runtime_base::HttpCacheStore> CreateBackend() const override {
+    ++*made_;
+    return runtime_base::HttpCacheStore::CreateInMemory(0);
+  }
+
+ private:
+  int* made_;
+};
+
+TEST_F(RequestContextBuilderTest, APersistentPartitionUsesTheCacheFactoryItIsGiven) {
+  int made = 0;
+  RequestContextBuilder::Settings settings;
+  settings.folder = scratch_;
+  settings.cache_backend_factory = std::make_unique<CountingCacheFactory>(&made);
+  RequestContextBuilder builder(std::move(settings));
+  std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+  EXPECT_EQ(made, 1);
+  DestroyOnNetwork(std::move(context));
+  EXPECT_FALSE(
+      base::IsExistingPath(scratch_.AddAsciiComponent(RequestContextBuilder::kCacheFileName)));
+}
+
 TEST_F(RequestContextBuilderTest, APersistentPartitionKeepsItsCookiesInItsFolder) {
   RequestContextBuilder::Settings settings;
   settings.folder = scratch_;
@@ -215,12 +284,46 @@ TEST_F(RequestContextBuilderTest, FreshResponsesComeFromThePartitionsCache) {
 TEST(RequestContextSwitchesTest, TheCacheSizeIsTheLeadingNumberOrZero) {
   struct Case {
     const char* text;
+    bool whole;
     int32_t size;
-  } cases[] = {{"", 0}, {"lots", 0}, {"1048576", 1048576}, {"12kb", 12}, {" 7", 7}};
+  } cases[] = {{"", false, 0},      {"lots", false, 0}, {"1048576", true, 1048576},
+               {"12kb", false, 12}, {" 7", false, 7},   {"99999999999", false, 2147483647},
+               {"-5", true, -5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseCacheSizeSwitch(c.text), c.size);
+    int32_t size = -1;
+    EXPECT_EQ(ParseDecimalInt(c.text, &size), c.whole);
+    EXPECT_EQ(size, c.size);
+    base::CommandLine line;
+    line.LoadFromArgumentList({u"kiln", u"--disk-cache-size=" + base::ConvertUtf8ToWide(c.text)});
+    EXPECT_EQ(RequestContextSwitches::FromCommandLine(&line).cache_size, c.size);
   }
+}
+
+TEST(RequestContextSwitchesTest, TheNetworkCoreFollowsItsSwitches) {
+  base::CommandLine line;
+  line.LoadFromArgumentList({u"kiln", u"--disable-http2", u"--host-rules=MAP a.test b.test"});
+  RequestContextSwitches switches = RequestContextSwitches::FromCommandLine(&line);
+  NetworkCoreParameters core = NetworkCoreParameters::FromContext(nullptr, switches);
+  EXPECT_FALSE(core.enable_http2);
+  std::string host;
+  int port = 80;
+  EXPECT_TRUE(core.host_mapping_rules.Rewrite("a.test", &host, &port));
+  EXPECT_EQ(host, "b.test");
+
+  NetworkCoreParameters plain =
+      NetworkCoreParameters::FromContext(nullptr, RequestContextSwitches::FromCommandLine(nullptr));
+  EXPECT_TRUE(plain.enable_http2);
+  EXPECT_TRUE(plain.host_mapping_rules.empty());
+}
+
+TEST(PartitionNetworkDelegateTest, OnlyListedHostsAreExempt) {
+  PartitionNetworkDelegate delegate;
+  EXPECT_EQ(delegate.RequirementForHost("a.test"), PartitionNetworkDelegate::kDefault);
+  EXPECT_EQ(delegate.RequirementForHost(""), PartitionNetworkDelegate::kDefault);
+  delegate.AddHost("a.test");
+  EXPECT_EQ(delegate.RequirementForHost("a.test"), PartitionNetworkDelegate::kNotRequired);
+  EXPECT_EQ(delegate.RequirementForHost("b.a.test"), PartitionNetworkDelegate::kDefault);
 }
 
 TEST(RequestContextSwitchesTest, ThePriorityDomainsAreTheSwitchsTrimmedPieces) {
