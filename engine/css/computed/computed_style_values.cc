@@ -10,6 +10,8 @@
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_function_names.h"
@@ -21,7 +23,9 @@
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -42,7 +46,7 @@ float Unzoomed(float pixels, const ComputedStyle& style) {
   return zoom > 0 ? pixels / zoom : pixels;
 }
 
-const StyleValue* Pixels(float pixels, const ComputedStyle& style) {
+const StyleValue* PixelsValue(float pixels, const ComputedStyle& style) {
   return Pool().CreateNumeric(Unzoomed(pixels, style), kUnitPixels);
 }
 
@@ -68,10 +72,10 @@ const StyleValue* CalculatedLengthStyleValue(const runtime_base::StyleCalculatio
 
 namespace {
 
-const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) {
+const StyleValue* StyleValueFromLength(const Length& length, const ComputedStyle& style) {
   switch (length.type()) {
     case LengthType::kFixed:
-      return Pixels(length.Value(), style);
+      return PixelsValue(length.Value(), style);
     case LengthType::kPercent:
       return Pool().CreateNumeric(length.Value(), kUnitPercentage);
     case LengthType::kAuto:
@@ -138,98 +142,149 @@ const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& 
       return Keyword(kRepeats[(bits >> (property == kPropertyBackgroundRepeatX ? 6 : 9)) & 7]);
     }
     case kPropertyBackgroundPositionX:
-      return LengthValue(layer.x_position, style);
+      return StyleValueFromLength(layer.x_position, style);
     case kPropertyBackgroundPositionY:
-      return LengthValue(layer.y_position, style);
+      return StyleValueFromLength(layer.y_position, style);
     default: {
       uint32_t kind = (bits >> 16) & 3;
       if (kind == 0) return Keyword(kKeywordContain);
       if (kind == 1) return Keyword(kKeywordCover);
-      if (layer.height.IsAuto()) return LengthValue(layer.width, style);
+      if (layer.height.IsAuto()) return StyleValueFromLength(layer.width, style);
       StyleValueList* pair = StyleValueList::Create(kSpaceSeparator);
-      pair->Append(LengthValue(layer.width, style));
-      pair->Append(LengthValue(layer.height, style));
+      pair->Append(StyleValueFromLength(layer.width, style));
+      pair->Append(StyleValueFromLength(layer.height, style));
       return pair;
     }
   }
 }
 
-// An alignment word as a list of keywords (see the alignment appliers for the layout).
-const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
-  bool content = property == kPropertyAlignContent || property == kPropertyJustifyContent;
+// The alignment word of an alignment property (see the alignment appliers for the layout).
+uint32_t AlignmentWord(int32_t property, const ComputedStyle& style) {
   uint32_t slot = property == kPropertyAlignContent     ? 0
                   : property == kPropertyAlignItems     ? 1
                   : property == kPropertyAlignSelf      ? 2
                   : property == kPropertyJustifyContent ? 3
                   : property == kPropertyJustifyItems   ? 4
                                                         : 5;
-  uint32_t word = style.extra().alignment_words[slot];
+  return style.extra().alignment_words[slot];
+}
+
+const StyleValue* SingleOrList(StyleValueList* list) {
+  return list->size() == 1 ? list->item(0) : list;
+}
+
+// "last baseline" as a pair, plain "baseline" alone.
+void AppendBaseline(bool last, StyleValueList* list) {
+  list->Append(last ? CreatePairValue(Keyword(kKeywordLast), Keyword(kKeywordBaseline), 0)
+                    : Keyword(kKeywordBaseline));
+}
+
+// Content alignment (align-content, justify-content): the distribution, the position and the
+// overflow position, as keywords.
+const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
+  static constexpr int32_t kDistributions[] = {
+      0, kKeywordSpaceBetween, kKeywordSpaceAround, kKeywordSpaceEvenly, kKeywordStretch, 0, 0, 0};
+  static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                           kKeywordBaseline,
+                                           0,
+                                           kKeywordCenter,
+                                           kKeywordStart,
+                                           kKeywordEnd,
+                                           kKeywordFlexStart,
+                                           kKeywordFlexEnd,
+                                           kKeywordLeft,
+                                           kKeywordRight,
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           0};
+  uint32_t word = AlignmentWord(property, style);
+  uint32_t position = word & 0xF;
+  uint32_t distribution = (word >> 4) & 7;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (distribution != 0) list->Append(Keyword(kDistributions[distribution]));
+  if (position == 2) {
+    AppendBaseline(true, list);
+  } else if (position != 0 || distribution == 0) {
+    list->Append(Keyword(kPositions[position]));
+  }
+  uint32_t overflow = (word >> 7) & 3;
+  if (overflow != 0 && (position > 2 || distribution != 0)) {
+    list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+  }
+  return SingleOrList(list);
+}
+
+// Self and item alignment (align-items, align-self, justify-items, justify-self): "legacy",
+// the position and the overflow position, as keywords.
+const StyleValue* AlignmentPairValue(int32_t property, const ComputedStyle& style) {
+  static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                           kKeywordNormal,
+                                           kKeywordStretch,
+                                           0,
+                                           0,
+                                           kKeywordCenter,
+                                           kKeywordStart,
+                                           kKeywordEnd,
+                                           kKeywordSelfStart,
+                                           kKeywordSelfEnd,
+                                           kKeywordFlexStart,
+                                           kKeywordFlexEnd,
+                                           kKeywordLeft,
+                                           kKeywordRight,
+                                           0,
+                                           0};
+  uint32_t word = AlignmentWord(property, style);
   uint32_t position = word & 0xF;
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  auto baseline = [&](bool last) {
-    if (last) list->Append(Keyword(kKeywordLast));
-    list->Append(Keyword(kKeywordBaseline));
-  };
-  if (content) {
-    static constexpr int32_t kDistributions[] = {
-        0, kKeywordSpaceBetween, kKeywordSpaceAround, kKeywordSpaceEvenly, kKeywordStretch, 0, 0,
-        0};
-    static constexpr int32_t kPositions[] = {kKeywordNormal,
-                                             kKeywordBaseline,
-                                             0,
-                                             kKeywordCenter,
-                                             kKeywordStart,
-                                             kKeywordEnd,
-                                             kKeywordFlexStart,
-                                             kKeywordFlexEnd,
-                                             kKeywordLeft,
-                                             kKeywordRight,
-                                             0,
-                                             0,
-                                             0,
-                                             0,
-                                             0,
-                                             0};
-    uint32_t distribution = (word >> 4) & 7;
-    if (distribution != 0) list->Append(Keyword(kDistributions[distribution]));
-    if (position == 2) {
-      baseline(true);
-    } else if (position != 0 || distribution == 0) {
-      list->Append(Keyword(kPositions[position]));
-    }
-    uint32_t overflow = (word >> 7) & 3;
-    if (overflow != 0 && (position > 2 || distribution != 0)) {
-      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
-    }
-  } else {
-    static constexpr int32_t kPositions[] = {kKeywordNormal,
-                                             kKeywordNormal,
-                                             kKeywordStretch,
-                                             0,
-                                             0,
-                                             kKeywordCenter,
-                                             kKeywordStart,
-                                             kKeywordEnd,
-                                             kKeywordSelfStart,
-                                             kKeywordSelfEnd,
-                                             kKeywordFlexStart,
-                                             kKeywordFlexEnd,
-                                             kKeywordLeft,
-                                             kKeywordRight,
-                                             0,
-                                             0};
-    if (word & (1u << 4)) list->Append(Keyword(kKeywordLegacy));
-    if (position == 3 || position == 4) {
-      baseline(position == 4);
-    } else if (position != 0 || (word & (1u << 4)) == 0) {
-      list->Append(Keyword(kPositions[position]));
-    }
-    uint32_t overflow = (word >> 5) & 3;
-    if (overflow != 0 && position > 4) {
-      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
-    }
+  if (word & (1u << 4)) list->Append(Keyword(kKeywordLegacy));
+  if (position == 3 || position == 4) {
+    AppendBaseline(position == 4, list);
+  } else if (position != 0 || (word & (1u << 4)) == 0) {
+    list->Append(Keyword(kPositions[position]));
   }
-  return list->size() == 1 ? list->item(0) : list;
+  uint32_t overflow = (word >> 5) & 3;
+  if (overflow != 0 && position > 4) {
+    list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+  }
+  return SingleOrList(list);
+}
+
+// One radius of a corner: percentages as they are, lengths in pixels.
+const StyleValue* CornerComponent(const Length& length, const ComputedStyle& style) {
+  if (length.IsPercent()) return Pool().CreateNumeric(length.Value(), kUnitPercentage);
+  return StyleValueFromLength(length, style);
+}
+
+// The horizontal and the vertical radius of a corner.
+const StyleValue* CornerPairList(const runtime_base::LengthPair& corner,
+                                 const ComputedStyle& style) {
+  const StyleValue* first = CornerComponent(corner.first, style);
+  const StyleValue* second = CornerComponent(corner.second, style);
+  if (first == nullptr || second == nullptr) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(first);
+  list->Append(second);
+  return list;
+}
+
+// A corner: its one radius when both say the same, else the pair.
+const StyleValue* CornerValue(const runtime_base::LengthPair& corner, const ComputedStyle& style) {
+  const StyleValue* pair = CornerPairList(corner, style);
+  if (pair == nullptr) return nullptr;
+  const auto& list = To<StyleValueList>(*pair);
+  return StyleValue::Equals(*list.item(0), *list.item(1)) ? list.item(0) : pair;
+}
+
+// A length whose percentages are of the font size (the line height): in pixels, normal for the
+// negative percentage that stands for it.
+const StyleValue* FontSizeRelativeLengthValue(const Length& length, const ComputedStyle& style) {
+  if (!length.IsCalculated() && length.type() != LengthType::kNone && length.Value() < 0) {
+    return Keyword(kKeywordNormal);
+  }
+  return PixelsValue(runtime_base::ResolveLengthFloat(length, style.FontSize()), style);
 }
 
 // The family list: the well-known generic names read as their keywords, whichever way they were
@@ -286,7 +341,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyBorderLeftWidth:
     case kPropertyBorderRightWidth:
     case kPropertyBorderTopWidth:
-      return Pixels(box.edges.edges[EdgeFor(property)].UsedWidth(), style);
+      return PixelsValue(box.edges.edges[EdgeFor(property)].UsedWidth(), style);
     case kPropertyFloat:
       if (DisplayKindOf(style) != kDisplayNone &&
           (PositionKindOf(style) == kPositionAbsolute || PositionKindOf(style) == kPositionFixed)) {
@@ -294,7 +349,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       }
       break;
     case kPropertyFontSize:
-      return Pixels(style.FontSize(), style);
+      return PixelsValue(style.FontSize(), style);
     case kPropertyFontFamily: {
       static constexpr int32_t kGenericKeywords[] = {0,
                                                      0,
@@ -311,56 +366,50 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       }
       return FontFamilyListValue(families);
     }
-    case kPropertyLineHeight: {
-      const Length& line_height = style.font().line_height;
-      if (line_height.IsPercent() && line_height.Value() < 0) return Keyword(kKeywordNormal);
-      if (line_height.IsPercent()) {
-        return Pixels(style.FontSize() * line_height.Value() / 100, style);
-      }
-      return LengthValue(line_height, style);
-    }
+    case kPropertyLineHeight:
+      return FontSizeRelativeLengthValue(style.font().line_height, style);
     case kPropertyLetterSpacing:
       return style.FontDescription().letter_spacing == 0
                  ? Keyword(kKeywordNormal)
-                 : Pixels(style.FontDescription().letter_spacing, style);
+                 : PixelsValue(style.FontDescription().letter_spacing, style);
     case kPropertyWordSpacing:
-      return Pixels(style.FontDescription().word_spacing, style);
+      return PixelsValue(style.FontDescription().word_spacing, style);
     case kPropertyMarginBottom:
-      return LengthValue(box.margins[kBottomSide], style);
+      return StyleValueFromLength(box.margins[kBottomSide], style);
     case kPropertyMarginLeft:
-      return LengthValue(box.margins[kLeftSide], style);
+      return StyleValueFromLength(box.margins[kLeftSide], style);
     case kPropertyMarginRight:
-      return LengthValue(box.margins[kRightSide], style);
+      return StyleValueFromLength(box.margins[kRightSide], style);
     case kPropertyMarginTop:
-      return LengthValue(box.margins[kTopSide], style);
+      return StyleValueFromLength(box.margins[kTopSide], style);
     case kPropertyPaddingBottom:
-      return LengthValue(box.paddings[kBottomSide], style);
+      return StyleValueFromLength(box.paddings[kBottomSide], style);
     case kPropertyPaddingLeft:
-      return LengthValue(box.paddings[kLeftSide], style);
+      return StyleValueFromLength(box.paddings[kLeftSide], style);
     case kPropertyPaddingRight:
-      return LengthValue(box.paddings[kRightSide], style);
+      return StyleValueFromLength(box.paddings[kRightSide], style);
     case kPropertyPaddingTop:
-      return LengthValue(box.paddings[kTopSide], style);
+      return StyleValueFromLength(box.paddings[kTopSide], style);
     case kPropertyBottom:
-      return LengthValue(box.insets[kBottomSide], style);
+      return StyleValueFromLength(box.insets[kBottomSide], style);
     case kPropertyLeft:
-      return LengthValue(box.insets[kLeftSide], style);
+      return StyleValueFromLength(box.insets[kLeftSide], style);
     case kPropertyRight:
-      return LengthValue(box.insets[kRightSide], style);
+      return StyleValueFromLength(box.insets[kRightSide], style);
     case kPropertyTop:
-      return LengthValue(box.insets[kTopSide], style);
+      return StyleValueFromLength(box.insets[kTopSide], style);
     case kPropertyWidth:
-      return LengthValue(size.width, style);
+      return StyleValueFromLength(size.width, style);
     case kPropertyHeight:
-      return LengthValue(size.height, style);
+      return StyleValueFromLength(size.height, style);
     case kPropertyMinWidth:
-      return LengthValue(size.min_width, style);
+      return StyleValueFromLength(size.min_width, style);
     case kPropertyMinHeight:
-      return LengthValue(size.min_height, style);
+      return StyleValueFromLength(size.min_height, style);
     case kPropertyMaxWidth:
-      return LengthValue(size.max_width, style);
+      return StyleValueFromLength(size.max_width, style);
     case kPropertyMaxHeight:
-      return LengthValue(size.max_height, style);
+      return StyleValueFromLength(size.max_height, style);
     case kPropertyOpacity:
       return Pool().CreateNumeric(style.extra().opacity, kUnitNumber);
     case kPropertyOrder:
@@ -369,10 +418,10 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       if (ZIndexIsAuto(style)) return Keyword(kKeywordAuto);
       return Pool().CreateNumeric(size.z_index, kUnitInteger);
     case kPropertyTextIndent:
-      return LengthValue(style.inherited_extra().text_indent, style);
+      return StyleValueFromLength(style.inherited_extra().text_indent, style);
     case kPropertyVerticalAlign: {
       uint32_t kind = VerticalAlignKindOf(style);
-      if (kind == 9) return LengthValue(size.vertical_align, style);
+      if (kind == 9) return StyleValueFromLength(size.vertical_align, style);
       return kind <= 8 ? Keyword(kKeywordBaseline + static_cast<int32_t>(kind)) : nullptr;
     }
     case kPropertyOutlineColor: {
@@ -381,7 +430,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyOutlineOffset: {
       const runtime_base::OutlineRecord& outline = style.extra().outline;
-      return Pixels(outline.edge.LineStyle() != 0 ? outline.offset : 0, style);
+      return PixelsValue(outline.edge.LineStyle() != 0 ? outline.offset : 0, style);
     }
     case kPropertyOutlineStyle: {
       const runtime_base::OutlineRecord& outline = style.extra().outline;
@@ -390,13 +439,13 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return Keyword(line == 0 ? kKeywordNone : static_cast<int32_t>(line) + 3);
     }
     case kPropertyOutlineWidth:
-      return Pixels(style.extra().outline.edge.UsedWidth(), style);
+      return PixelsValue(style.extra().outline.edge.UsedWidth(), style);
     case kPropertyFlexGrow:
       return Pool().CreateNumeric(style.extra().flex->grow, kUnitNumber);
     case kPropertyFlexShrink:
       return Pool().CreateNumeric(style.extra().flex->shrink, kUnitNumber);
     case kPropertyFlexBasis:
-      return LengthValue(style.extra().flex->basis, style);
+      return StyleValueFromLength(style.extra().flex->basis, style);
     case kPropertyWidows:
       return Pool().CreateNumeric(style.inherited_extra().widows, kUnitInteger);
     case kPropertyOrphans:
@@ -413,12 +462,12 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyColumnGap: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 4) return Keyword(kKeywordNormal);
-      return Pixels(columns.gap, style);
+      return PixelsValue(columns.gap, style);
     }
     case kPropertyColumnWidth: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 1) return Keyword(kKeywordAuto);
-      return Pixels(columns.width, style);
+      return PixelsValue(columns.width, style);
     }
     case kPropertyColumnRuleColor: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
@@ -430,20 +479,21 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyColumnRuleWidth:
       // Used widths of column rules are whole pixels.
-      return Pixels(static_cast<float>(static_cast<uint16_t>(
-                        static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
-                    style);
+      return PixelsValue(static_cast<float>(static_cast<uint16_t>(
+                             static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
+                         style);
     case kPropertyTabSize:
       return style.inherited_extra().tab_size_is_length != 0
-                 ? Pixels(style.inherited_extra().tab_size, style)
+                 ? PixelsValue(style.inherited_extra().tab_size, style)
                  : Pool().CreateNumeric(style.inherited_extra().tab_size, kUnitNumber);
     case kPropertyAlignContent:
+    case kPropertyJustifyContent:
+      return AlignmentValue(property, style);
     case kPropertyAlignItems:
     case kPropertyAlignSelf:
-    case kPropertyJustifyContent:
     case kPropertyJustifyItems:
     case kPropertyJustifySelf:
-      return AlignmentValue(property, style);
+      return AlignmentPairValue(property, style);
     case kPropertyCaretColor:
     case kPropertyWebkitTextEmphasisColor:
     case kPropertyWebkitTextFillColor:
@@ -461,7 +511,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return ColorValue(color);
     }
     case kPropertyWebkitTextStrokeWidth:
-      return Pixels(style.inherited_extra().text_stroke_width, style);
+      return PixelsValue(style.inherited_extra().text_stroke_width, style);
     case kPropertyBackgroundAttachment:
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:
@@ -478,21 +528,13 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return list->size() == 1 ? list->item(0) : list;
     }
     case kPropertyBorderTopLeftRadius:
+      return CornerValue(box.edges.corners[0], style);
     case kPropertyBorderTopRightRadius:
+      return CornerValue(box.edges.corners[1], style);
     case kPropertyBorderBottomLeftRadius:
-    case kPropertyBorderBottomRightRadius: {
-      int corner = property == kPropertyBorderTopLeftRadius      ? 0
-                   : property == kPropertyBorderTopRightRadius   ? 1
-                   : property == kPropertyBorderBottomLeftRadius ? 2
-                                                                 : 3;
-      const runtime_base::LengthPair& radius = box.edges.corners[corner];
-      const StyleValue* first = LengthValue(radius.first, style);
-      if (radius.first == radius.second) return first;
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      list->Append(first);
-      list->Append(LengthValue(radius.second, style));
-      return list;
-    }
+      return CornerValue(box.edges.corners[2], style);
+    case kPropertyBorderBottomRightRadius:
+      return CornerValue(box.edges.corners[3], style);
     case kPropertyTextDecorationLine: {
       uint32_t lines = style.rect().decoration_lines;
       if (lines == 0) return Keyword(kKeywordNone);
@@ -517,7 +559,7 @@ namespace {
 // --- Values that read the layout node ---
 
 const StyleValue* LayoutPixels(SubpixelLength length, const ComputedStyle& style) {
-  return Pixels(length.ToFloat(), style);
+  return PixelsValue(length.ToFloat(), style);
 }
 
 bool IsRelativeLength(const Length& length) { return length.IsPercent() || length.IsCalculated(); }
@@ -534,7 +576,7 @@ const StyleValue* PairList(const StyleValue* first, const StyleValue* second) {
 const StyleValue* SizeValue(bool width, const ComputedStyle& style,
                             const ComputedValueContext& context) {
   const Length& stored = width ? style.size().width : style.size().height;
-  if (context.layout == nullptr) return LengthValue(stored, style);
+  if (context.layout == nullptr) return StyleValueFromLength(stored, style);
   if (!context.layout->HasUsedSize()) return Keyword(kKeywordAuto);
   SubpixelRect rect = context.layout->UsedSizeRect(style);
   return LayoutPixels(width ? rect.width() : rect.height(), style);
@@ -543,12 +585,12 @@ const StyleValue* SizeValue(bool width, const ComputedStyle& style,
 // Minimum sizes: an automatic minimum is auto inside a flexible or grid container, else 0.
 const StyleValue* MinimumSizeValue(const Length& stored, const ComputedStyle& style,
                                    const ComputedValueContext& context) {
-  if (!stored.IsAuto()) return LengthValue(stored, style);
+  if (!stored.IsAuto()) return StyleValueFromLength(stored, style);
   if (context.parent_style != nullptr) {
     uint32_t display = DisplayKindOf(*context.parent_style);
     if (display >= kDisplayFlex && display <= kDisplayInlineGrid) return Keyword(kKeywordAuto);
   }
-  return Pixels(0, style);
+  return PixelsValue(0, style);
 }
 
 const StyleValue* MarginValue(int side, const ComputedStyle& style,
@@ -556,7 +598,7 @@ const StyleValue* MarginValue(int side, const ComputedStyle& style,
   const Length& stored = style.box().margins[side];
   const ComputedValueLayout* layout = context.layout;
   if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
-    return LengthValue(stored, style);
+    return StyleValueFromLength(stored, style);
   }
   switch (side) {
     case runtime_base::kLeftSide:
@@ -580,7 +622,7 @@ const StyleValue* PaddingValue(int side, const ComputedStyle& style,
   const Length& stored = style.box().paddings[side];
   const ComputedValueLayout* layout = context.layout;
   if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
-    return LengthValue(stored, style);
+    return StyleValueFromLength(stored, style);
   }
   SubpixelLength base = IsRelativeLength(stored) ? layout->PercentBaseWidth() : SubpixelLength();
   return LayoutPixels(ResolveLayoutLength(stored, base), style);
@@ -614,18 +656,18 @@ const StyleValue* InsetValue(int side, const ComputedStyle& style,
   if (IsRelativeLength(inset) && box && positioning != ComputedValueLayout::kStaticPositioning) {
     return LayoutPixels(ResolveLayoutLength(inset, base()), style);
   }
-  if (!inset.IsAuto()) return LengthValue(inset, style);
+  if (!inset.IsAuto()) return StyleValueFromLength(inset, style);
   if (layout == nullptr) return Keyword(kKeywordAuto);
   if (positioning == ComputedValueLayout::kRelativePositioning ||
       positioning == ComputedValueLayout::kStickyPositioning) {
     // An automatic inset of a relatively positioned box is the negated opposite one.
-    if (opposite.IsAuto()) return Pixels(0, style);
+    if (opposite.IsAuto()) return PixelsValue(0, style);
     if (IsRelativeLength(opposite)) {
       if (!box) return Keyword(kKeywordAuto);
-      return Pixels(-runtime_base::ResolveLengthFloat(opposite, base().ToFloat()), style);
+      return PixelsValue(-runtime_base::ResolveLengthFloat(opposite, base().ToFloat()), style);
     }
-    if (opposite.IsFixed()) return Pixels(-opposite.Value(), style);
-    return LengthValue(opposite, style);
+    if (opposite.IsFixed()) return PixelsValue(-opposite.Value(), style);
+    return StyleValueFromLength(opposite, style);
   }
   if (positioning == ComputedValueLayout::kOutOfFlowPositioning && box) {
     const ComputedValueLayout* container = layout->ContainingBlock();
@@ -655,7 +697,8 @@ const StyleValue* InsetValue(int side, const ComputedStyle& style,
 const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const ComputedStyle& style,
                                const ComputedValueContext& context) {
   if (context.layout == nullptr) {
-    return PairList(LengthValue(pair.first, style), LengthValue(pair.second, style));
+    return PairList(StyleValueFromLength(pair.first, style),
+                    StyleValueFromLength(pair.second, style));
   }
   SubpixelRect frame = context.layout->IsBox() ? context.layout->FrameRect() : SubpixelRect();
   return PairList(LayoutPixels(ResolveLayoutLength(pair.first, frame.width()), style),
@@ -724,7 +767,7 @@ const StyleValue* TransformOriginValue(const ComputedStyle& style,
   const StyleValue* pair = BoxPairValue({transform.origin_x, transform.origin_y}, style, context);
   if (pair == nullptr || transform.origin_z == 0) return pair;
   StyleValueList* list = To<StyleValueList>(*pair).Copy();
-  list->Append(Pixels(transform.origin_z, style));
+  list->Append(PixelsValue(transform.origin_z, style));
   return list;
 }
 
@@ -746,8 +789,8 @@ const StyleValue* OffsetRotateValue(const ComputedStyle& style) {
 const StyleValue* ShadowValue(const runtime_base::ShadowData& shadow, bool with_spread,
                               const ComputedStyle& style) {
   return CreateShadowValue(
-      Pixels(shadow.x, style), Pixels(shadow.y, style), Pixels(shadow.blur, style),
-      with_spread ? Pixels(shadow.spread, style) : nullptr,
+      PixelsValue(shadow.x, style), PixelsValue(shadow.y, style), PixelsValue(shadow.blur, style),
+      with_spread ? PixelsValue(shadow.spread, style) : nullptr,
       shadow.inset ? Keyword(kKeywordInset) : nullptr, StyleColorValue(shadow.color, style));
 }
 
@@ -771,7 +814,7 @@ InternedString InternedText(const std::string& text) {
 
 // One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
 // radius in pixels and a drop shadow without spread.
-const StyleValue* FilterListValue(
+const StyleValue* OperationListValue(
     const runtime_base::StyleGroupRef<runtime_base::FilterOperationList>& filters,
     const ComputedStyle& style) {
   using Operation = runtime_base::FilterOperation;
@@ -796,21 +839,22 @@ const StyleValue* FilterListValue(
                                                  InternedText(operation.absolute_url)));
       continue;
     }
-    FunctionStyleValue* function = FunctionStyleValue::Create(kFunctions[operation.kind]);
+    const StyleValue* argument;
     switch (operation.kind) {
       case Operation::kDropShadow:
-        function->Append(ShadowValue(operation.shadow, false, style));
+        argument = ShadowValue(operation.shadow, false, style);
         break;
       case Operation::kHueRotate:
-        function->Append(Pool().CreateNumeric(operation.amount, kUnitDegrees));
+        argument = Pool().CreateNumeric(operation.amount, kUnitDegrees);
         break;
       case Operation::kBlur:
-        function->Append(Pixels(static_cast<float>(operation.amount), style));
+        argument = PixelsValue(static_cast<float>(operation.amount), style);
         break;
       default:
-        function->Append(Pool().CreateNumeric(operation.amount, kUnitNumber));
+        argument = Pool().CreateNumeric(operation.amount, kUnitNumber);
         break;
     }
+    const StyleValue* function = CreateFunctionValue(kFunctions[operation.kind], argument);
     list->Append(function);
   }
   return list;
@@ -820,42 +864,42 @@ const StyleValue* FilterListValue(
 
 const StyleValue* CustomIdent(const std::string& name);
 
-const StyleValue* GridBreadthValue(const runtime_base::GridTrackBreadth& breadth,
-                                   const ComputedStyle& style) {
+const StyleValue* TrackSizeValue(const runtime_base::GridTrackBreadth& breadth,
+                                 const ComputedStyle& style) {
   if (breadth.is_flex) return Pool().CreateNumeric(breadth.flex, kUnitFraction);
-  return LengthValue(breadth.length, style);
+  return StyleValueFromLength(breadth.length, style);
 }
 
 // A track size; minmax(auto, <flex>) reads as the flexible factor alone.
-const StyleValue* GridTrackSizeValue(const runtime_base::GridTrackSize& size,
-                                     const ComputedStyle& style) {
+const StyleValue* TrackSizeEntryValue(const runtime_base::GridTrackSize& size,
+                                      const ComputedStyle& style) {
   using runtime_base::GridTrackSize;
   switch (size.kind) {
     case GridTrackSize::kBreadth:
-      return GridBreadthValue(size.min, style);
+      return TrackSizeValue(size.min, style);
     case GridTrackSize::kMinMax: {
       if (!size.min.is_flex && size.min.length.IsAuto() && size.max.is_flex) {
-        return GridBreadthValue(size.max, style);
+        return TrackSizeValue(size.max, style);
       }
       FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordMinmax);
-      function->Append(GridBreadthValue(size.min, style));
-      function->Append(GridBreadthValue(size.max, style));
+      function->Append(TrackSizeValue(size.min, style));
+      function->Append(TrackSizeValue(size.max, style));
       return function;
     }
     case GridTrackSize::kFitContent: {
       FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordFitContent);
-      function->Append(LengthValue(size.fit_content, style));
+      function->Append(StyleValueFromLength(size.fit_content, style));
       return function;
     }
   }
   return nullptr;
 }
 
-const StyleValue* GridTrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
-                                         const ComputedStyle& style) {
+const StyleValue* TrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
+                                     const ComputedStyle& style) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   for (const runtime_base::GridTrackSize& size : sizes) {
-    list->Append(GridTrackSizeValue(size, style));
+    list->Append(TrackSizeEntryValue(size, style));
   }
   return list;
 }
@@ -890,12 +934,12 @@ const StyleValue* GridTrackListValue(const runtime_base::GridTrackList& tracks,
       int64_t repeat_count = static_cast<int64_t>(tracks.repeat_tracks.size());
       for (int64_t i = 0; i <= repeat_count; ++i) {
         AppendGridLineNames(GridLineNamesAt(tracks.repeat_line_names, i), repeat);
-        if (i < repeat_count) repeat->Append(GridTrackSizeValue(tracks.repeat_tracks[i], style));
+        if (i < repeat_count) repeat->Append(TrackSizeEntryValue(tracks.repeat_tracks[i], style));
       }
       list->Append(repeat);
       AppendGridLineNames(&tracks.names_after_repeat, list);
     }
-    if (line < count) list->Append(GridTrackSizeValue(tracks.tracks[line], style));
+    if (line < count) list->Append(TrackSizeEntryValue(tracks.tracks[line], style));
   }
   return list;
 }
@@ -904,33 +948,39 @@ void AppendNames(const std::vector<std::string>* names, std::vector<std::string>
   if (names != nullptr) out->insert(out->end(), names->begin(), names->end());
 }
 
+// Appends the names of line `index` of `map`, if it has any.
+void LineNamesAtIndex(const runtime_base::GridLineNameMap& map, int64_t index,
+                      std::vector<std::string>* names) {
+  AppendNames(GridLineNamesAt(map, index), names);
+}
+
 // The names of used line `line` once the automatic repetition made `repeated` tracks: the
 // repetition's first line joins the line before it, each further repetition starts with the
 // names of the previous one's last line, and the explicit lines after it move along.
-std::vector<std::string> UsedGridLineNames(const runtime_base::GridTrackList& tracks, int64_t line,
+std::vector<std::string> LineNamesForTrack(const runtime_base::GridTrackList& tracks, int64_t line,
                                            int64_t repeated) {
   std::vector<std::string> names;
   int64_t start = tracks.insertion_point;
   int64_t period = static_cast<int64_t>(tracks.repeat_tracks.size());
   if (tracks.repeat == runtime_base::GridTrackList::kNoRepeat || period == 0 || line < start) {
-    AppendNames(GridLineNamesAt(tracks.line_names, line), &names);
+    LineNamesAtIndex(tracks.line_names, line, &names);
     return names;
   }
   if (line > start + repeated) {
-    AppendNames(GridLineNamesAt(tracks.line_names, line - repeated), &names);
+    LineNamesAtIndex(tracks.line_names, line - repeated, &names);
     return names;
   }
-  if (line == start) AppendNames(GridLineNamesAt(tracks.line_names, start), &names);
+  if (line == start) LineNamesAtIndex(tracks.line_names, start, &names);
   int64_t offset = line - start;
   if (offset > 0 && offset % period == 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, period), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, period, &names);
   } else if (offset > 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, offset % period), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, offset % period, &names);
   }
   if (line == start + repeated) {
     AppendNames(&tracks.names_after_repeat, &names);
   } else if (offset % period == 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, 0), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, 0, &names);
   }
   return names;
 }
@@ -943,16 +993,15 @@ const StyleValue* UsedGridTrackListValue(const runtime_base::GridTrackList& trac
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   int64_t count = static_cast<int64_t>(sizes.size());
   for (int64_t line = 0; line <= count; ++line) {
-    std::vector<std::string> names = UsedGridLineNames(tracks, line, repeated);
+    std::vector<std::string> names = LineNamesForTrack(tracks, line, repeated);
     AppendGridLineNames(&names, list);
     if (line < count) list->Append(LayoutPixels(sizes[line], style));
   }
   return list;
 }
 
-const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, bool columns,
-                                    const ComputedStyle& style,
-                                    const ComputedValueContext& context) {
+const StyleValue* TrackListValue(const runtime_base::GridTrackList& tracks, bool columns,
+                                 const ComputedStyle& style, const ComputedValueContext& context) {
   if (tracks.empty()) return Keyword(kKeywordNone);
   const ComputedValueLayout* layout = context.layout;
   std::vector<SubpixelLength> sizes;
@@ -964,7 +1013,7 @@ const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, b
   return GridTrackListValue(tracks, style);
 }
 
-const StyleValue* GridPlacementValue(const runtime_base::GridPlacement& placement) {
+const StyleValue* PlacementValue(const runtime_base::GridPlacement& placement) {
   using runtime_base::GridPlacement;
   if (placement.kind == GridPlacement::kAuto) return Keyword(kKeywordAuto);
   if (placement.kind == GridPlacement::kName) return CustomIdent(placement.name);
@@ -1003,25 +1052,25 @@ const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
   const runtime_base::GridData& grid = *style.extra().grid;
   switch (property) {
     case kPropertyGridTemplateRows:
-      return GridTemplateValue(grid.rows, false, style, context);
+      return TrackListValue(grid.rows, false, style, context);
     case kPropertyGridTemplateColumns:
-      return GridTemplateValue(grid.columns, true, style, context);
+      return TrackListValue(grid.columns, true, style, context);
     case kPropertyGridAutoRows:
-      return GridTrackSizeListValue(grid.auto_rows, style);
+      return TrackSizeListValue(grid.auto_rows, style);
     case kPropertyGridAutoColumns:
-      return GridTrackSizeListValue(grid.auto_columns, style);
+      return TrackSizeListValue(grid.auto_columns, style);
     case kPropertyGridAutoFlow:
       return GridAutoFlowValue(grid.flow);
     case kPropertyGridTemplateAreas:
       return GridAreasValue(grid);
     case kPropertyGridRowStart:
-      return GridPlacementValue(grid.row_start);
+      return PlacementValue(grid.row_start);
     case kPropertyGridRowEnd:
-      return GridPlacementValue(grid.row_end);
+      return PlacementValue(grid.row_end);
     case kPropertyGridColumnStart:
-      return GridPlacementValue(grid.column_start);
+      return PlacementValue(grid.column_start);
     case kPropertyGridColumnEnd:
-      return GridPlacementValue(grid.column_end);
+      return PlacementValue(grid.column_end);
     default:
       return nullptr;
   }
@@ -1032,7 +1081,7 @@ const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
 const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
                                    const ComputedStyle& style) {
   if (length.kind == 1) return Pool().CreateNumeric(length.number, kUnitNumber);
-  return LengthValue(length.length, style);
+  return StyleValueFromLength(length.length, style);
 }
 
 // Boxes are stored left, right, top, bottom and written top, right, bottom, left with the
@@ -1086,8 +1135,8 @@ const StyleValue* ImageSliceValueOf(const runtime_base::EdgeImageData& image) {
 const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
   static constexpr int32_t kRepeats[] = {kKeywordStretch, kKeywordRound, kKeywordSpace,
                                          kKeywordRepeat};
-  return StyleValuePair::Create(Keyword(kRepeats[(image.flags >> 1) & 3]),
-                                Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
+  return CreatePairValue(Keyword(kRepeats[(image.flags >> 1) & 3]),
+                         Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
 }
 
 // The initial edge images: no image, stretched; slices of 100%, widths of 1 and outsets of 0
@@ -1163,12 +1212,12 @@ const StyleValue* UnzoomedLengthValue(const Length& length, const ComputedStyle&
   if (length.type() == LengthType::kFixed) {
     return Pool().CreateNumeric(length.Value(), kUnitPixels);
   }
-  return LengthValue(length, style);
+  return StyleValueFromLength(length, style);
 }
 
 // --- Fonts ---
 
-const StyleValue* FontCapsValue(const ComputedStyle& style) {
+const StyleValue* FontEnumKeywordValue(const ComputedStyle& style) {
   uint32_t caps = (style.FontDescription().bits_a >> 6) & 7;
   if (caps == 0) return Keyword(kKeywordNormal);
   return caps <= 6 ? Keyword(kKeywordSmallCaps + static_cast<int32_t>(caps) - 1) : nullptr;
@@ -1176,7 +1225,7 @@ const StyleValue* FontCapsValue(const ComputedStyle& style) {
 
 // Ligatures: four two-bit fields (common, discretionary, historical, contextual), 1 meaning the
 // "no-" form.
-const StyleValue* FontLigaturesValue(const ComputedStyle& style) {
+const StyleValue* FontKeywordSetA(const ComputedStyle& style) {
   uint32_t bits = style.FontDescription().bits_a >> 23;
   uint32_t fields[4] = {bits & 3, (bits >> 2) & 3, (bits >> 4) & 3, (bits >> 6) & 3};
   if ((fields[0] | fields[1] | fields[2] | fields[3]) == 0) return Keyword(kKeywordNormal);
@@ -1193,7 +1242,7 @@ const StyleValue* FontLigaturesValue(const ComputedStyle& style) {
   return list;
 }
 
-const StyleValue* FontNumericValue(const ComputedStyle& style) {
+const StyleValue* FontKeywordSetB(const ComputedStyle& style) {
   uint32_t bits = (style.FontDescription().bits_b >> 14) & 0xFF;
   if (bits == 0) return Keyword(kKeywordNormal);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
@@ -1250,7 +1299,7 @@ const StyleValue* CounterNameValue(const std::string& name) {
 
 // Generated content: normal without a list, none for an empty one; else one value per item
 // (strings, counter functions, quote keywords; no-open-quote by its name).
-const StyleValue* ContentValue(const ComputedStyle& style) {
+const StyleValue* ContentListValue(const ComputedStyle& style) {
   const runtime_base::ContentList* content = style.extra().content.get();
   if (content == nullptr) return Keyword(kKeywordNormal);
   if (content->items.empty()) return Keyword(kKeywordNone);
@@ -1294,7 +1343,7 @@ const StyleValue* ContentValue(const ComputedStyle& style) {
 
 // counter-reset or counter-increment: each counter the style names for it with its value, none
 // when it names none.
-const StyleValue* CounterDirectivesValue(const ComputedStyle& style, bool reset) {
+const StyleValue* CounterListValue(const ComputedStyle& style, bool reset) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   if (const runtime_base::CounterDirectiveList* counters = style.extra().counters.get()) {
     for (const runtime_base::CounterDirective& directive : counters->directives) {
@@ -1382,11 +1431,6 @@ const StyleValue* BorderShorthandValue(const ComputedStyle& style,
   return top;
 }
 
-const StyleValue* CornerComponent(const Length& length, const ComputedStyle& style) {
-  if (length.IsPercent()) return Pool().CreateNumeric(length.Value(), kUnitPercentage);
-  return LengthValue(length, style);
-}
-
 // The corners in the order top-left, top-right, bottom-right, bottom-left, horizontal radii
 // then (when they differ) vertical ones after a slash.
 const StyleValue* CornerShorthandValue(const ComputedStyle& style) {
@@ -1427,11 +1471,11 @@ const StyleValue* CornerShorthandValue(const ComputedStyle& style) {
 // The font shorthand: only when the variant longhands it cannot say hold their defaults.
 const StyleValue* FontShorthandValue(const ComputedStyle& style,
                                      const ComputedValueContext& context) {
-  if (!IsKeywordValue(FontLigaturesValue(style), kKeywordNormal) ||
-      !IsKeywordValue(FontNumericValue(style), kKeywordNormal)) {
+  if (!IsKeywordValue(FontKeywordSetA(style), kKeywordNormal) ||
+      !IsKeywordValue(FontKeywordSetB(style), kKeywordNormal)) {
     return nullptr;
   }
-  const StyleValue* caps = FontCapsValue(style);
+  const StyleValue* caps = FontEnumKeywordValue(style);
   if (!IsKeywordValue(caps, kKeywordNormal) && !IsKeywordValue(caps, kKeywordSmallCaps)) {
     return nullptr;
   }
@@ -1439,7 +1483,7 @@ const StyleValue* FontShorthandValue(const ComputedStyle& style,
                                ValueWithContext(kPropertyFontWeight, style, context),
                                ValueWithContext(kPropertyFontStretch, style, context)};
   StyleValueList* size = StyleValueList::Create(kSlashSeparator);
-  size->Append(Pixels(style.FontSize(), style));
+  size->Append(PixelsValue(style.FontSize(), style));
   size->Append(ValueWithContext(kPropertyLineHeight, style, context));
   const StyleValue* family = ValueWithContext(kPropertyFontFamily, style, context);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
@@ -1588,6 +1632,12 @@ const StyleValue* OneItemList(const StyleValue* value) {
   return list;
 }
 
+// transition-property: one member per transition; all without transitions.
+const StyleValue* TransitionPropertiesValue(const runtime_base::TransitionDataList* record) {
+  if (record == nullptr) return OneItemList(Keyword(kKeywordAll));
+  return ListOf(record->properties, TransitionPropertyValue);
+}
+
 const StyleValue* DefaultTimingFunction() {
   return TimingFunctionValue(runtime_base::StyleTimingFunction());
 }
@@ -1672,7 +1722,7 @@ const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style)
       case kPropertyTransitionTimingFunction:
         return OneItemList(DefaultTimingFunction());
       case kPropertyTransitionProperty:
-        return OneItemList(Keyword(kKeywordAll));
+        return TransitionPropertiesValue(nullptr);
       default: {
         StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
         for (const StyleValue* value :
@@ -1691,7 +1741,7 @@ const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style)
     case kPropertyTransitionTimingFunction:
       return ListOf(record->timing_functions, TimingFunctionValue);
     case kPropertyTransitionProperty:
-      return ListOf(record->properties, TransitionPropertyValue);
+      return TransitionPropertiesValue(record);
     default: {
       StyleValueList* list = StyleValueList::Create(kCommaSeparator);
       for (size_t k = 0; k < record->properties.size(); ++k) {
@@ -1725,7 +1775,8 @@ const StyleValue* RepeatPairValue(const runtime_base::LayerRecord& layer,
 
 const StyleValue* LayerPositionValue(const runtime_base::LayerRecord& layer,
                                      const ComputedStyle& style) {
-  return PairList(LengthValue(layer.x_position, style), LengthValue(layer.y_position, style));
+  return PairList(StyleValueFromLength(layer.x_position, style),
+                  StyleValueFromLength(layer.y_position, style));
 }
 
 // One member per layer, from the first layer along the chain.
@@ -1821,8 +1872,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
     case kPropertyObjectPosition:
-      return PairList(LengthValue(style.extra().object_position.first, style),
-                      LengthValue(style.extra().object_position.second, style));
+      return PairList(StyleValueFromLength(style.extra().object_position.first, style),
+                      StyleValueFromLength(style.extra().object_position.second, style));
     case kPropertyTransform:
       return TransformValue(style, context);
     case kPropertyTransformOrigin:
@@ -1842,12 +1893,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyGridColumnEnd:
       return GridValue(property, style, context);
     case kPropertyPerspective:
-      return style.extra().perspective > 0 ? Pixels(style.extra().perspective, style)
+      return style.extra().perspective > 0 ? PixelsValue(style.extra().perspective, style)
                                            : Keyword(kKeywordNone);
     case kPropertyFilter:
-      return FilterListValue(style.extra().filter, style);
+      return OperationListValue(style.extra().filter, style);
     case kPropertyBackdropFilter:
-      return FilterListValue(style.extra().backdrop_filter, style);
+      return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:
       return ShadowListValue(style.extra().box_shadows, true, style);
     case kPropertyTextShadow:
@@ -1859,15 +1910,15 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyStrokeWidth:
       return UnzoomedLengthValue(style.paint().stroke->width, style);
     case kPropertyFontVariantCaps:
-      return FontCapsValue(style);
+      return FontEnumKeywordValue(style);
     case kPropertyFontVariantLigatures:
-      return FontLigaturesValue(style);
+      return FontKeywordSetA(style);
     case kPropertyFontVariantNumeric:
-      return FontNumericValue(style);
+      return FontKeywordSetB(style);
     case kPropertyWebkitBorderHorizontalSpacing:
-      return Pixels(style.font().horizontal_border_spacing, style);
+      return PixelsValue(style.font().horizontal_border_spacing, style);
     case kPropertyWebkitBorderVerticalSpacing:
-      return Pixels(style.font().vertical_border_spacing, style);
+      return PixelsValue(style.font().vertical_border_spacing, style);
     case kPropertyWebkitTapHighlightColor:
       return ColorValue(style.inherited_extra().tap_highlight_color);
     case kPropertyWebkitTextDecorationsInEffect: {
@@ -1895,10 +1946,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyWebkitLocale:
       return FontLocaleValue(style);
     case kPropertyContent:
-      return ContentValue(style);
+      return ContentListValue(style);
     case kPropertyCounterIncrement:
     case kPropertyCounterReset:
-      return CounterDirectivesValue(style, property == kPropertyCounterReset);
+      return CounterListValue(style, property == kPropertyCounterReset);
     case kPropertyQuotes:
       return QuotesValue(style);
     // Shorthands.
@@ -2035,6 +2086,28 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
 RefString ComputedTextForProperty(int32_t property, const ComputedStyle& style) {
   const StyleValue* value = StyleValueForProperty(property, style);
   return value != nullptr ? value->ToText() : RefString();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+const StyleValue* CustomPropertyValueForName(const PropertyRegistry* registry,
+                                             const ComputedStyle& style, const RefString& name) {
+  InternedString interned(name);
+  const PropertyRegistration* registration =
+      registry != nullptr ? registry->Find(interned) : nullptr;
+  const auto& table = style.inherited_extra().custom_properties;
+  const std::string* text = table ? table->Find(RefStringToUtf8(name)) : nullptr;
+  if (text == nullptr) {
+    // A registered property that no declaration sets computes to its initial value.
+    return registration != nullptr ? registration->initial_value() : nullptr;
+  }
+  RefString value_text;
+  MakeRefStringFromUtf8(&value_text, text->data(), text->size());
+  StyleTokenizer tokenizer(value_text);
+  TokenSequenceData* data = TokenSequenceData::Create(tokenizer.Range());
+  return CreateCustomPropertyValue(std::move(interned), &data);
 }
 
 }  // namespace engine

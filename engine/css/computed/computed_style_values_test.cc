@@ -75,6 +75,36 @@ TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
   }
 }
 
+// Line heights are of the font size: numbers, percentages and calculations read as pixels.
+TEST_F(ComputedValuesTest, LineHeightsResolveAgainstTheFontSize) {
+  const TextCase cases[] = {
+      {kPropertyLineHeight, "font-size: 20px", "normal"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 2", "40px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 150%", "30px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 7px", "7px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: calc(50% + 10px)", "20px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 0", "0px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+// A corner reads as one radius when its two say the same, else as the pair.
+TEST_F(ComputedValuesTest, CornersCollapseEqualRadii) {
+  const TextCase cases[] = {
+      {kPropertyBorderTopLeftRadius, "", "0px"},
+      {kPropertyBorderTopLeftRadius, "border-top-left-radius: 4px", "4px"},
+      {kPropertyBorderTopRightRadius, "border-top-right-radius: 4px 4px", "4px"},
+      {kPropertyBorderBottomLeftRadius, "border-bottom-left-radius: 10% 10%", "10%"},
+      {kPropertyBorderBottomRightRadius, "border-bottom-right-radius: 10px 20%", "10px 20%"},
+      {kPropertyBorderBottomRightRadius, "border-bottom-right-radius: 10% 10px", "10% 10px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
 // Family lists keep their order; names are quoted as declarations write them, and the generic
 // names read as keywords.
 TEST_F(ComputedValuesTest, FamilyListsReadBackInOrder) {
