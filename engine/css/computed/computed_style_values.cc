@@ -10,8 +10,6 @@
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_registry.h"
 #include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_function_names.h"
@@ -23,9 +21,7 @@
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/css/values/token_sequence.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -2086,28 +2082,6 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
 RefString ComputedTextForProperty(int32_t property, const ComputedStyle& style) {
   const StyleValue* value = StyleValueForProperty(property, style);
   return value != nullptr ? value->ToText() : RefString();
-}
-
-}  // namespace engine
-
-namespace engine {
-
-const StyleValue* CustomPropertyValueForName(const PropertyRegistry* registry,
-                                             const ComputedStyle& style, const RefString& name) {
-  InternedString interned(name);
-  const PropertyRegistration* registration =
-      registry != nullptr ? registry->Find(interned) : nullptr;
-  const auto& table = style.inherited_extra().custom_properties;
-  const std::string* text = table ? table->Find(RefStringToUtf8(name)) : nullptr;
-  if (text == nullptr) {
-    // A registered property that no declaration sets computes to its initial value.
-    return registration != nullptr ? registration->initial_value() : nullptr;
-  }
-  RefString value_text;
-  MakeRefStringFromUtf8(&value_text, text->data(), text->size());
-  StyleTokenizer tokenizer(value_text);
-  TokenSequenceData* data = TokenSequenceData::Create(tokenizer.Range());
-  return CreateCustomPropertyValue(std::move(interned), &data);
 }
 
 }  // namespace engine

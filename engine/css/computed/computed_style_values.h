@@ -17,21 +17,12 @@
 
 namespace engine {
 
-class PropertyRegistry;
-
 const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::ComputedStyle& style);
 // The same, given the element's layout node and its parent's style: sizes, spacings and insets
 // then report used values, and automatic minimum sizes follow the parent's display.
 const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::ComputedStyle& style,
                                         const ComputedValueContext& context);
 RefString ComputedTextForProperty(int32_t property, const runtime_base::ComputedStyle& style);
-
-// The computed value of custom property `name` (written with its two dashes): what the style
-// holds for it as a custom property value; for a property of `registry` (null: none registered)
-// that the style does not hold, the registration's initial value; else null.
-const StyleValue* CustomPropertyValueForName(const PropertyRegistry* registry,
-                                             const runtime_base::ComputedStyle& style,
-                                             const RefString& name);
 
 // A calculated length as its computed value at `zoom`: calc(P% + Lpx) (or `-` before a negative
 // length) when both terms are non-zero, else the lone term as a plain percentage or pixel length,

@@ -217,10 +217,20 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
   if (document->NodeNeedsStyleUpdate(styled)) document->RunStyleUpdate();
   ComputedStyle* style = StyleOf(StyledNode());
   if (style == nullptr) return RefString();
+  const auto& table = style->inherited_extra().custom_properties;
+  const std::string* text = table ? table->Find(StyleTextUtf8(name)) : nullptr;
+  if (text != nullptr) {
+    RefString out;
+    MakeRefStringFromUtf8(&out, text->data(), text->size());
+    return out;
+  }
+  // A registered property that no declaration sets has its initial value.
   StyleEngineState* state = document->style_engine();
-  const StyleValue* value = CustomPropertyValueForName(
-      state != nullptr ? state->property_registry() : nullptr, *style, name);
-  return value != nullptr ? value->ToText() : RefString();
+  const PropertyRegistry* registry = state != nullptr ? state->property_registry() : nullptr;
+  const PropertyRegistration* registration =
+      registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
+  if (registration == nullptr || registration->initial_value() == nullptr) return RefString();
+  return registration->initial_value()->ToText();
 }
 
 RefString ComputedStyleDeclaration::GetPropertyValueText(const RefString& name) const {

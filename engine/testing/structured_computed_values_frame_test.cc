@@ -1,0 +1,50 @@
+// Computed values of structured properties as a page's scripts read them: line heights against
+// the font size, corners and custom properties.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class StructuredComputedValuesFrameTest : public RenderedFrameTest {
+ protected:
+  void Show(const std::string& style, const std::string& body) {
+    ShowPage("<!doctype html><style>html,body,div{display:block}" + style + "</style>" + body);
+  }
+  void RunCases(const std::vector<std::pair<const char*, const char*>>& cases) {
+    for (const auto& [script, text] : cases) {
+      SCOPED_TRACE(script);
+      EXPECT_EQ(Run(script), text);
+    }
+  }
+};
+
+TEST_F(StructuredComputedValuesFrameTest, ScriptsReadResolvedStructuredValues) {
+  Show(
+      "#a{font-size:20px; line-height:calc(50% + 4px); border-top-left-radius:3px 3px;"
+      " border-top-right-radius:10% 3px; --gap: 1px  2px; --one: 1; --joined: "
+      "var(--one)var(--one); align-self: last baseline; rotate: 45deg}"
+      " #b{line-height:1.5; font-size:10px}",
+      "<div id=a><div id=b></div></div>");
+  RunCases({
+      {"const a = getComputedStyle(document.getElementById('a'));"
+       "[a.lineHeight, a.borderTopLeftRadius, a.borderTopRightRadius, a.alignSelf].join('|')",
+       "14px|3px|10% 3px|last baseline"},
+      {"getComputedStyle(document.getElementById('b')).lineHeight", "15px"},
+      // Custom properties read back as the style keeps them, inherited ones too, with the
+      // separator that keeps two joined references apart; unknown ones are empty.
+      {"const b = getComputedStyle(document.getElementById('b'));"
+       "[a.getPropertyValue('--gap').trim(), b.getPropertyValue('--gap').trim(),"
+       " a.getPropertyValue('--none'), a.getPropertyValue('--joined')].join('|')",
+       "1px 2px|1px 2px||1/**/1"},
+      // Without their switch the individual transforms have no name: nothing is kept or read.
+      {"'[' + a.getPropertyValue('rotate') + ']'", "[]"},
+  });
+}
+
+}  // namespace
+}  // namespace engine
