@@ -1,10 +1,12 @@
 // Computed values of structured properties as a page's scripts read them: line heights against
-// the font size, corners and custom properties.
+// the font size, corners, custom properties, and the individual transforms behind their switch.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -43,6 +45,20 @@ TEST_F(StructuredComputedValuesFrameTest, ScriptsReadResolvedStructuredValues) {
        "1px 2px|1px 2px||1/**/1"},
       // Without their switch the individual transforms have no name: nothing is kept or read.
       {"'[' + a.getPropertyValue('rotate') + ']'", "[]"},
+  });
+}
+
+TEST_F(StructuredComputedValuesFrameTest, IndividualTransformsReadBackWithTheirSwitchOn) {
+  ScopedStyleSwitch on(StyleSwitch::kIndividualTransforms, true);
+  Show("#t{rotate: y 45deg; scale: 2 3; translate: 5px 0px}", "<div id=t></div>");
+  RunCases({
+      {"const u = getComputedStyle(document.getElementById('t'));"
+       "[u.getPropertyValue('rotate'), u.getPropertyValue('scale'),"
+       " u.getPropertyValue('translate')].join('|')",
+       "0 1 0 45deg|2 3|5px"},
+      {"document.getElementById('t').style.setProperty('rotate', 'none');"
+       "getComputedStyle(document.getElementById('t')).getPropertyValue('rotate')",
+       "none"},
   });
 }
 

@@ -401,6 +401,12 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.extra().perspective_origin.second == b.extra().perspective_origin.second;
     case kPropertyTransform:
       return a.extra().transform->operations == b.extra().transform->operations;
+    case kPropertyTranslate:
+      return a.extra().transform->translate == b.extra().transform->translate;
+    case kPropertyRotate:
+      return a.extra().transform->rotate == b.extra().transform->rotate;
+    case kPropertyScale:
+      return a.extra().transform->scale == b.extra().transform->scale;
     case kPropertyTransformOrigin:
       return a.extra().transform->origin_x == b.extra().transform->origin_x &&
              a.extra().transform->origin_y == b.extra().transform->origin_y &&

@@ -705,9 +705,6 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
 
 constexpr uint32_t kTransformLayerBit = 1u << 21;
 
-// Note: the translate, rotate and scale properties are not kept in the computed style yet; when
-// their records arrive, a style that sets one of them has a transform here too, and the matrix
-// below composes them (translate also reads back through its own record then).
 bool StyleHasTransform(const ComputedStyle& style) {
   return !style.extra().transform->operations.empty() ||
          (style.extra().bits_a & kTransformLayerBit) != 0;
@@ -764,6 +761,52 @@ const StyleValue* TransformOriginValue(const ComputedStyle& style,
   if (pair == nullptr || transform.origin_z == 0) return pair;
   StyleValueList* list = To<StyleValueList>(*pair).Copy();
   list->Append(PixelsValue(transform.origin_z, style));
+  return list;
+}
+
+// The individual translation: x, then y when it or z is not 0, then z when it is not 0; against
+// the laid-out box, percentages are of its size.
+const StyleValue* TranslateValue(const ComputedStyle& style, const ComputedValueContext& context) {
+  const auto& translate = style.extra().transform->translate;
+  if (!translate) return Keyword(kKeywordNone);
+  auto length = [&](const Length& value, bool horizontal) {
+    if (context.layout == nullptr || !context.layout->IsBox()) {
+      return StyleValueFromLength(value, style);
+    }
+    SubpixelRect frame = context.layout->FrameRect();
+    return LayoutPixels(ResolveLayoutLength(value, horizontal ? frame.width() : frame.height()),
+                        style);
+  };
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(length(translate->x, true));
+  bool y_is_zero = translate->y.IsFixed() && translate->y.Value() == 0;
+  if (!y_is_zero || translate->z != 0) list->Append(length(translate->y, false));
+  if (translate->z != 0) list->Append(PixelsValue(translate->z, style));
+  return list;
+}
+
+// The individual rotation: the axis when it is not the z axis, then the angle in degrees.
+const StyleValue* RotateValue(const ComputedStyle& style) {
+  const auto& rotate = style.extra().transform->rotate;
+  if (!rotate) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (rotate->axis_x != 0 || rotate->axis_y != 0 || rotate->axis_z != 1) {
+    for (double component : {rotate->axis_x, rotate->axis_y, rotate->axis_z}) {
+      list->Append(Pool().CreateNumeric(component, kUnitNumber));
+    }
+  }
+  list->Append(Pool().CreateNumeric(rotate->angle, kUnitDegrees));
+  return list;
+}
+
+// The individual scale: x, then y unless y and z are both 1, then z unless it is 1.
+const StyleValue* ScaleValue(const ComputedStyle& style) {
+  const auto& scale = style.extra().transform->scale;
+  if (!scale) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(Pool().CreateNumeric(scale->x, kUnitNumber));
+  if (scale->y != 1 || scale->z != 1) list->Append(Pool().CreateNumeric(scale->y, kUnitNumber));
+  if (scale->z != 1) list->Append(Pool().CreateNumeric(scale->z, kUnitNumber));
   return list;
 }
 
@@ -1877,6 +1920,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyOffsetRotate:
     case kPropertyOffsetRotation:
       return OffsetRotateValue(style);
+    case kPropertyTranslate:
+      return TranslateValue(style, context);
+    case kPropertyRotate:
+      return RotateValue(style);
+    case kPropertyScale:
+      return ScaleValue(style);
     case kPropertyGridTemplateRows:
     case kPropertyGridTemplateColumns:
     case kPropertyGridAutoRows:

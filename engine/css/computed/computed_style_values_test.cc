@@ -105,6 +105,52 @@ TEST_F(ComputedValuesTest, CornersCollapseEqualRadii) {
   }
 }
 
+// The individual transforms read back as their records, with the parts that say nothing left
+// out; they exist only while their switch is on.
+TEST_F(ComputedValuesTest, IndividualTransformsReadBackTheirRecords) {
+  ScopedStyleSwitch on(StyleSwitch::kIndividualTransforms, true);
+  const TextCase cases[] = {
+      {kPropertyTranslate, "", "none"},
+      {kPropertyTranslate, "translate: 10px", "10px"},
+      {kPropertyTranslate, "translate: 10px 0px", "10px"},
+      {kPropertyTranslate, "translate: 10% 5px", "10% 5px"},
+      {kPropertyTranslate, "translate: 1px 0px 3px", "1px 0px 3px"},
+      {kPropertyTranslate, "translate: calc(50% + 2px) 1em; font-size: 10px",
+       "calc(50% + 2px) 10px"},
+      {kPropertyTranslate, "translate: 1px 2px 3%", "none"},
+      {kPropertyRotate, "", "none"},
+      {kPropertyRotate, "rotate: 45deg", "45deg"},
+      {kPropertyRotate, "rotate: 0.5turn", "180deg"},
+      {kPropertyRotate, "rotate: z 45deg", "45deg"},
+      {kPropertyRotate, "rotate: X 10deg", "1 0 0 10deg"},
+      {kPropertyRotate, "rotate: 10deg y", "0 1 0 10deg"},
+      {kPropertyRotate, "rotate: 1 2 3 10deg", "1 2 3 10deg"},
+      {kPropertyRotate, "rotate: 0 0 1 10deg", "10deg"},
+      {kPropertyRotate, "rotate: x y 10deg", "none"},
+      {kPropertyRotate, "rotate: 10deg 20deg", "none"},
+      {kPropertyRotate, "rotate: x", "none"},
+      {kPropertyScale, "", "none"},
+      {kPropertyScale, "scale: 1", "1"},
+      {kPropertyScale, "scale: 2", "2 2"},
+      {kPropertyScale, "scale: 2 1", "2"},
+      {kPropertyScale, "scale: 1 1 3", "1 1 3"},
+      {kPropertyScale, "scale: 2 3 4 5", "none"},
+      {kPropertyScale, "scale: 2px", "none"},
+      {kPropertyScale, "scale: none", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Inherited only when asked, and zoom does not scale the factors.
+  ComputedStyle* parent = Resolve("rotate: 1 1 0 30deg; scale: 2 3; translate: 4px");
+  EXPECT_EQ(Text(kPropertyRotate, *Resolve("", parent)), "none");
+  ComputedStyle* child = Resolve("rotate: inherit; scale: inherit; translate: inherit", parent);
+  EXPECT_EQ(Text(kPropertyRotate, *child), "1 1 0 30deg");
+  EXPECT_EQ(Text(kPropertyScale, *child), "2 3");
+  EXPECT_EQ(Text(kPropertyTranslate, *child), "4px");
+  EXPECT_EQ(Text(kPropertyScale, *Resolve("scale: 2 3; scale: initial")), "none");
+}
+
 // Family lists keep their order; names are quoted as declarations write them, and the generic
 // names read as keywords.
 TEST_F(ComputedValuesTest, FamilyListsReadBackInOrder) {

@@ -20,6 +20,7 @@
 #include "engine/css/style_tables.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
@@ -458,10 +459,86 @@ static const StyleValue* ParseTransformOrigin(StyleTokenRange& range, int32_t mo
   return list;
 }
 
+// translate: none, or x, then an optional y, then (after a y) an optional z length.
+static const StyleValue* ParseTranslate(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  const StyleValue* x = ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (x == nullptr) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(x);
+  if (range.AtEnd()) return list;
+  const StyleValue* y = ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (y == nullptr) return nullptr;
+  list->Append(y);
+  if (range.AtEnd()) return list;
+  const StyleValue* z = ConsumeLength(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (z == nullptr) return nullptr;
+  list->Append(z);
+  return list;
+}
+
+// The axis word of a rotation (x, y or z), written back in lower case.
+static const StyleValue* ConsumeRotationAxisName(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  if (token.type() != kIdentToken) return nullptr;
+  for (const char* name : {"x", "y", "z"}) {
+    if (!token.TextEqualsIgnoringCase(name)) continue;
+    range.ConsumeIncludingWhitespace();
+    RefString text;
+    MakeRefString(&text, name);
+    return CreateCustomIdentValue(text);
+  }
+  return nullptr;
+}
+
+// rotate: none, or an angle with an optional axis before or after it (a word or three numbers).
+// The value is the axis (when given) followed by the angle.
+static const StyleValue* ParseRotate(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* axis = StyleValueList::Create(kSpaceSeparator);
+  const StyleValue* angle = nullptr;
+  while (!range.AtEnd()) {
+    // Note: a number is never taken as an angle here (even a unitless zero), so that the
+    // axis "0 0 1" reads as numbers.
+    if (angle == nullptr && range.Peek().type() != kNumberToken) {
+      angle = ConsumeAngle(range);
+      if (angle != nullptr) continue;
+    }
+    if (axis->size() != 0) return nullptr;
+    if (const StyleValue* name = ConsumeRotationAxisName(range)) {
+      axis->Append(name);
+      continue;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const StyleValue* number = ConsumeNumber(range, kValueRangeAll);
+      if (number == nullptr) return nullptr;
+      axis->Append(number);
+    }
+  }
+  if (angle == nullptr) return nullptr;
+  axis->Append(angle);
+  return axis;
+}
+
+// scale: none, or one to three numbers.
+static const StyleValue* ParseScale(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd() && list->size() < 3) {
+    const StyleValue* number = ConsumeNumber(range, kValueRangeAll);
+    if (number == nullptr) return nullptr;
+    list->Append(number);
+  }
+  return list->size() != 0 && range.AtEnd() ? list : nullptr;
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
   if (id == kPropertyTransformOrigin) return ParseTransformOrigin(range_, mode());
+  if (id == kPropertyTranslate) return ParseTranslate(range_, mode());
+  if (id == kPropertyRotate) return ParseRotate(range_);
+  if (id == kPropertyScale) return ParseScale(range_);
   if (id == kPropertyContent) return ParseContentList(range_, context_);
   if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);

@@ -131,6 +131,12 @@ bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue&
 void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations);
 void ApplyTransform(StyleResolutionState& state, const StyleValue* value);
 void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle);
+// translate, rotate and scale: the inherited record (absent for none) is stored as it is;
+// "none" or a value of the property's shape becomes the record, any other value changes nothing.
+void SetIndividualTransform(ComputedStyle& style, int32_t id,
+                            const runtime_base::TransformData& from);
+void ResetIndividualTransform(ComputedStyle& style, int32_t id);
+void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
 const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
                                                                        int32_t id);

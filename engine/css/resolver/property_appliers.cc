@@ -52,7 +52,8 @@ enum class ApplierKind : uint8_t {
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
   kTransform,
-  kOffsetRotate,  // offset-rotate, offset-rotation
+  kOffsetRotate,         // offset-rotate, offset-rotation
+  kIndividualTransform,  // translate, rotate, scale
   kShadow,
   kGrid,
   kFilter,
@@ -193,6 +194,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTransform] = ApplierKind::kTransform;
   table[kPropertyOffsetRotate] = ApplierKind::kOffsetRotate;
   table[kPropertyOffsetRotation] = ApplierKind::kOffsetRotate;
+  table[kPropertyTranslate] = ApplierKind::kIndividualTransform;
+  table[kPropertyRotate] = ApplierKind::kIndividualTransform;
+  table[kPropertyScale] = ApplierKind::kIndividualTransform;
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
@@ -617,6 +621,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOffsetRotate:
       SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, 0);
       return;
+    case ApplierKind::kIndividualTransform:
+      ResetIndividualTransform(style, id);
+      return;
     case ApplierKind::kShadow:
       SetShadows(style, id, {});
       return;
@@ -799,6 +806,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOffsetRotate:
       SetOffsetRotate(style, parent->extra().transform->offset_rotate_kind,
                       parent->extra().transform->offset_rotate_angle);
+      return;
+    case ApplierKind::kIndividualTransform:
+      SetIndividualTransform(style, id, *parent->extra().transform);
       return;
     case ApplierKind::kShadow:
       SetShadows(style, id, ShadowsOf(*parent, id));
@@ -1231,6 +1241,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kOffsetRotate:
       ApplyOffsetRotate(state, value);
+      return;
+    case ApplierKind::kIndividualTransform:
+      ApplyIndividualTransform(state, id, value);
       return;
     case ApplierKind::kShadow:
       ApplyShadows(state, id, value);
