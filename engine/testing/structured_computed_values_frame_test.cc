@@ -1,5 +1,6 @@
 // Computed values of structured properties as a page's scripts read them: line heights against
-// the font size, corners, custom properties, and the individual transforms behind their switch.
+// the font size, corners, custom properties, the hints a page gives about an element (touch
+// actions, announced changes, paint order), and the individual transforms behind their switch.
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,16 @@ TEST_F(StructuredComputedValuesFrameTest, ScriptsReadResolvedStructuredValues) {
       "#a{font-size:20px; line-height:calc(50% + 4px); border-top-left-radius:3px 3px;"
       " border-top-right-radius:10% 3px; --gap: 1px  2px; --one: 1; --joined: "
       "var(--one)var(--one); align-self: last baseline; rotate: 45deg}"
-      " #b{line-height:1.5; font-size:10px}",
+      " #b{line-height:1.5; font-size:10px; touch-action: pan-y pinch-zoom;"
+      " will-change: scroll-position, transform; paint-order: stroke}",
       "<div id=a><div id=b></div></div>");
   RunCases({
       {"const a = getComputedStyle(document.getElementById('a'));"
        "[a.lineHeight, a.borderTopLeftRadius, a.borderTopRightRadius, a.alignSelf].join('|')",
        "14px|3px|10% 3px|last baseline"},
-      {"getComputedStyle(document.getElementById('b')).lineHeight", "15px"},
+      {"const s = getComputedStyle(document.getElementById('b'));"
+       "[s.lineHeight, s.touchAction, s.willChange, s.paintOrder, a.paintOrder].join('|')",
+       "15px|pan-y pinch-zoom|scroll-position, transform|stroke|normal"},
       // Custom properties read back as the style keeps them, inherited ones too, with the
       // separator that keeps two joined references apart; unknown ones are empty.
       {"const b = getComputedStyle(document.getElementById('b'));"

@@ -147,6 +147,16 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   int32_t order = 0;
   LengthPair perspective_origin = {Length::Percent(50), Length::Percent(50)};
   LengthPair object_position = {Length::Percent(50), Length::Percent(50)};
+  // The offset path's anchor and starting position; automatic lengths stand for auto.
+  LengthPair offset_anchor = {Length::Auto(), Length::Auto()};
+  LengthPair offset_position = {Length::Auto(), Length::Auto()};
+  // The touch actions the page allows: bit 0 pan-left, 1 pan-right, 2 pan-up, 3 pan-down, 4
+  // pinch-zoom, 5 double-tap zoom; all six are auto, none is none.
+  uint8_t touch_action = 0x3F;
+  // The changes the page announces: bit 0 contents, bit 1 scroll-position, and the properties
+  // in the order given; none of them is auto.
+  uint8_t will_change_flags = 0;
+  std::vector<int32_t> will_change_properties;
   int32_t line_clamp_unit = 0;  // 1: the value is a percentage
   int32_t line_clamp = -1;      // -1: none
   int32_t app_region = 0;
@@ -244,6 +254,11 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
   float text_size_adjust = -1;  // negative: auto
+  // The painting order of fill, stroke and markers: 0 normal, else three 2-bit items from the
+  // low bits (1 fill, 2 stroke, 3 markers).
+  uint8_t paint_order = 0;
+  // What text decorations skip: bit 0 objects, bit 1 ink.
+  uint8_t text_decoration_skip = 1;
   // Null while the quotes are the initial ones.
   StyleGroupRef<QuoteList> quotes;
   // The element's direction, or an ancestor's, comes from its content (dir=auto, or bdi without

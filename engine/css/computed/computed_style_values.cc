@@ -283,6 +283,103 @@ const StyleValue* FontSizeRelativeLengthValue(const Length& length, const Comput
   return PixelsValue(runtime_base::ResolveLengthFloat(length, style.FontSize()), style);
 }
 
+// Decoration lines as keywords in their order (bit 0 underline, 1 overline, 2 line-through,
+// 3 blink); none without any.
+const StyleValue* FlagListA(uint32_t lines) {
+  if (lines == 0) return Keyword(kKeywordNone);
+  static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
+                                              kKeywordLineThrough, kKeywordBlink};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (int bit = 0; bit < 4; ++bit) {
+    if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
+  }
+  return list;
+}
+
+// What decorations skip: objects (bit 0), then ink (bit 1); an empty list for neither.
+const StyleValue* FlagListB(uint32_t skip) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (skip & 1) list->Append(Keyword(kKeywordObjects));
+  if (skip & 2) list->Append(Keyword(kKeywordInk));
+  return list;
+}
+
+// The touch actions: auto for all six, none for no pan and no zoom, manipulation for every pan
+// and pinch-zoom; else the pans (pan-x for both directions) and pinch-zoom. Double-tap zoom
+// alone has no word and gives an empty list.
+const StyleValue* SixFlagSetValue(uint32_t bits) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (bits == 0x3F) {
+    list->Append(Keyword(kKeywordAuto));
+    return list;
+  }
+  if (bits == 0) {
+    list->Append(Keyword(kKeywordNone));
+    return list;
+  }
+  if (bits == 0x1F) {
+    list->Append(Keyword(kKeywordManipulation));
+    return list;
+  }
+  uint32_t horizontal = bits & 3;
+  uint32_t vertical = (bits >> 2) & 3;
+  if (horizontal != 0) {
+    list->Append(Keyword(horizontal == 3   ? kKeywordPanX
+                         : horizontal == 1 ? kKeywordPanLeft
+                                           : kKeywordPanRight));
+  }
+  if (vertical != 0) {
+    list->Append(Keyword(vertical == 3   ? kKeywordPanY
+                         : vertical == 1 ? kKeywordPanUp
+                                         : kKeywordPanDown));
+  }
+  if (bits & 0x10) list->Append(Keyword(kKeywordPinchZoom));
+  return list;
+}
+
+// The announced changes: contents, scroll-position, then each property; auto for none.
+const StyleValue* PropertyIdListValue(const runtime_base::ExtraData& extra) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  if (extra.will_change_flags & 1) list->Append(Keyword(kKeywordContents));
+  if (extra.will_change_flags & 2) list->Append(Keyword(kKeywordScrollPosition));
+  for (int32_t property : extra.will_change_properties) {
+    list->Append(CreatePropertyIdValue(property));
+  }
+  if (list->size() == 0) list->Append(Keyword(kKeywordAuto));
+  return list;
+}
+
+// The paint order: normal, else the shortest run of items that, with the ones left out
+// following in their usual order (fill, stroke, markers), says the same.
+const StyleValue* PaintOrderValue(uint32_t order) {
+  if (order == 0) return Keyword(kKeywordNormal);
+  static constexpr int32_t kItems[] = {0, kKeywordFill, kKeywordStroke, kKeywordMarkers};
+  uint32_t items[3] = {order & 3, (order >> 2) & 3, (order >> 4) & 3};
+  // The first item is always written; a later one only when the usual order would not put it
+  // there.
+  uint32_t written = 1;
+  for (uint32_t count = 1; count < 3; ++count) {
+    uint32_t next = 1;
+    bool matches = true;
+    for (uint32_t i = count; i < 3; ++i) {
+      auto given = [&](uint32_t item) {
+        for (uint32_t j = 0; j < count; ++j) {
+          if (items[j] == item) return true;
+        }
+        return false;
+      };
+      while (given(next)) ++next;
+      if (items[i] != next) matches = false;
+      ++next;
+    }
+    if (matches) break;
+    written = count + 1;
+  }
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (uint32_t i = 0; i < written; ++i) list->Append(Keyword(kItems[items[i]]));
+  return list;
+}
+
 // The family list: the well-known generic names read as their keywords, whichever way they were
 // written; any other name is a family name.
 const StyleValue* FontFamilyListValue(const runtime_base::FontFamilyList& families) {
@@ -531,17 +628,16 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return CornerValue(box.edges.corners[2], style);
     case kPropertyBorderBottomRightRadius:
       return CornerValue(box.edges.corners[3], style);
-    case kPropertyTextDecorationLine: {
-      uint32_t lines = style.rect().decoration_lines;
-      if (lines == 0) return Keyword(kKeywordNone);
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
-                                                  kKeywordLineThrough, kKeywordBlink};
-      for (int bit = 0; bit < 4; ++bit) {
-        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
-      }
-      return list;
-    }
+    case kPropertyTextDecorationLine:
+      return FlagListA(style.rect().decoration_lines);
+    case kPropertyTextDecorationSkip:
+      return FlagListB(style.inherited_extra().text_decoration_skip);
+    case kPropertyTouchAction:
+      return SixFlagSetValue(style.extra().touch_action);
+    case kPropertyWillChange:
+      return PropertyIdListValue(style.extra());
+    case kPropertyPaintOrder:
+      return PaintOrderValue(style.inherited_extra().paint_order);
     default:
       break;
   }
@@ -566,6 +662,14 @@ const StyleValue* PairList(const StyleValue* first, const StyleValue* second) {
   list->Append(first);
   list->Append(second);
   return list;
+}
+
+// A position that may be auto (its first length automatic): auto, else the two lengths.
+const StyleValue* OptionalPairValue(const runtime_base::LengthPair& pair,
+                                    const ComputedStyle& style) {
+  if (pair.first.IsAuto()) return Keyword(kKeywordAuto);
+  return PairList(StyleValueFromLength(pair.first, style),
+                  StyleValueFromLength(pair.second, style));
 }
 
 // Width and height: the used size once laid out, auto for a node without one.
@@ -1910,6 +2014,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyOffsetAnchor:
+      return OptionalPairValue(style.extra().offset_anchor, style);
+    case kPropertyOffsetPosition:
+      return OptionalPairValue(style.extra().offset_position, style);
     case kPropertyObjectPosition:
       return PairList(StyleValueFromLength(style.extra().object_position.first, style),
                       StyleValueFromLength(style.extra().object_position.second, style));
@@ -1971,14 +2079,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       for (const auto& decoration : style.inherited_extra().propagated_decorations) {
         lines |= decoration.lines;
       }
-      if (lines == 0) return Keyword(kKeywordNone);
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
-                                                  kKeywordLineThrough, kKeywordBlink};
-      for (int bit = 0; bit < 4; ++bit) {
-        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
-      }
-      return list;
+      return FlagListA(lines);
     }
     case kPropertyFontFeatureSettings:
       return FontSettingsValue(style.FontDescription().settings, false);

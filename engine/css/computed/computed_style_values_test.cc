@@ -151,6 +151,67 @@ TEST_F(ComputedValuesTest, IndividualTransformsReadBackTheirRecords) {
   EXPECT_EQ(Text(kPropertyScale, *Resolve("scale: 2 3; scale: initial")), "none");
 }
 
+// The properties that say how a page uses or paints an element read back as keyword lists.
+TEST_F(ComputedValuesTest, HintsReadBackAsTheirKeywords) {
+  const TextCase cases[] = {
+      {kPropertyTouchAction, "", "auto"},
+      {kPropertyTouchAction, "touch-action: none", "none"},
+      {kPropertyTouchAction, "touch-action: manipulation", "manipulation"},
+      {kPropertyTouchAction, "touch-action: pan-x pan-y pinch-zoom", "manipulation"},
+      {kPropertyTouchAction, "touch-action: pinch-zoom pan-left", "pan-left pinch-zoom"},
+      {kPropertyTouchAction, "touch-action: pan-down pan-x", "pan-x pan-down"},
+      {kPropertyTouchAction, "touch-action: pan-x pan-left", "auto"},
+      {kPropertyTouchAction, "touch-action: none pan-x", "auto"},
+      {kPropertyWillChange, "", "auto"},
+      {kPropertyWillChange, "will-change: transform, opacity", "transform, opacity"},
+      {kPropertyWillChange, "will-change: opacity, contents, scroll-position",
+       "contents, scroll-position, opacity"},
+      // A name of no property is allowed and means nothing.
+      {kPropertyWillChange, "will-change: no-such-thing", "auto"},
+      {kPropertyWillChange, "will-change: transform, transform", "transform"},
+      {kPropertyWillChange, "will-change: will-change", "auto"},
+      {kPropertyWillChange, "will-change: none", "auto"},
+      {kPropertyWillChange, "will-change: transform,", "auto"},
+      {kPropertyPaintOrder, "", "normal"},
+      {kPropertyPaintOrder, "paint-order: stroke", "stroke"},
+      {kPropertyPaintOrder, "paint-order: fill", "fill"},
+      {kPropertyPaintOrder, "paint-order: fill markers", "fill markers"},
+      {kPropertyPaintOrder, "paint-order: stroke markers fill", "stroke markers"},
+      {kPropertyPaintOrder, "paint-order: markers stroke", "markers stroke"},
+      {kPropertyPaintOrder, "paint-order: stroke stroke", "normal"},
+      {kPropertyTextDecorationSkip, "", "objects"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink", "ink"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink objects", "objects ink"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink ink", "objects"},
+      {kPropertyOffsetAnchor, "", "auto"},
+      {kPropertyOffsetAnchor, "offset-anchor: left bottom", "0% 100%"},
+      {kPropertyOffsetPosition, "offset-position: 10px 20%", "10px 20%"},
+      {kPropertyOffsetPosition, "offset-position: 10px 20%; offset-position: auto", "auto"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Paint order and decoration skipping inherit; the others do not.
+  ComputedStyle* parent = Resolve(
+      "paint-order: markers; text-decoration-skip: ink; touch-action: none;"
+      " will-change: opacity");
+  ComputedStyle* child = Resolve("", parent);
+  EXPECT_EQ(Text(kPropertyPaintOrder, *child), "markers");
+  EXPECT_EQ(Text(kPropertyTextDecorationSkip, *child), "ink");
+  EXPECT_EQ(Text(kPropertyTouchAction, *child), "auto");
+  EXPECT_EQ(Text(kPropertyWillChange, *child), "auto");
+  ComputedStyle* inheriting = Resolve("touch-action: inherit; will-change: inherit", parent);
+  EXPECT_EQ(Text(kPropertyTouchAction, *inheriting), "none");
+  EXPECT_EQ(Text(kPropertyWillChange, *inheriting), "opacity");
+}
+
+// Double-tap zoom alone has no word of its own.
+TEST_F(ComputedValuesTest, TouchActionsWithoutAWordReadAsAnEmptyList) {
+  ComputedStyle* style = Resolve("");
+  style->MutableExtra()->touch_action = 0x20;
+  EXPECT_EQ(Text(kPropertyTouchAction, *style), "");
+}
+
 // Family lists keep their order; names are quoted as declarations write them, and the generic
 // names read as keywords.
 TEST_F(ComputedValuesTest, FamilyListsReadBackInOrder) {

@@ -15,6 +15,7 @@
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/parser/value_fast_path.h"
+#include "engine/css/property_predicates.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
@@ -532,6 +533,111 @@ static const StyleValue* ParseScale(StyleTokenRange& range) {
   return list->size() != 0 && range.AtEnd() ? list : nullptr;
 }
 
+// The keyword of an identifier value, else 0.
+static int32_t KeywordIdOf(const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kIdentifier)) return 0;
+  return To<IdentifierStyleValue>(*value).keyword();
+}
+
+// touch-action: auto, none, manipulation, or any of a horizontal pan, a vertical pan and
+// pinch-zoom, each at most once and in any order.
+static const StyleValue* ParseTouchAction(StyleTokenRange& range) {
+  int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordAuto || keyword == kKeywordNone || keyword == kKeywordManipulation) {
+    return ConsumeIdent(range);
+  }
+  static constexpr int32_t kHorizontal[] = {kKeywordPanX, kKeywordPanLeft, kKeywordPanRight, 0};
+  static constexpr int32_t kVertical[] = {kKeywordPanY, kKeywordPanUp, kKeywordPanDown, 0};
+  static constexpr int32_t kZoom[] = {kKeywordPinchZoom, 0};
+  const int32_t* groups[] = {kHorizontal, kVertical, kZoom};
+  bool seen[3] = {};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    const StyleValue* item = nullptr;
+    for (int group = 0; group < 3 && item == nullptr; ++group) {
+      if (seen[group]) continue;
+      item = ConsumeIdentIfOneOf(range, groups[group]);
+      seen[group] = item != nullptr;
+    }
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// will-change: auto, or a comma-separated list of contents, scroll-position and property names
+// (names of no property are kept and mean nothing; will-change itself, none, all and auto may
+// not be named).
+static const StyleValue* ParseWillChange(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleToken& token = range.Peek();
+    if (token.type() != kIdentToken) return nullptr;
+    int32_t keyword = token.KeywordId();
+    if (keyword == kKeywordContents || keyword == kKeywordScrollPosition) {
+      list->Append(ConsumeIdent(range));
+      continue;
+    }
+    if (keyword == kKeywordNone || keyword == kKeywordAll || keyword == kKeywordAuto) {
+      return nullptr;
+    }
+    RefString name = token.TextString();
+    int32_t property = PropertyIdFromString(name) & kBaseIdMask;
+    if (property == kPropertyWillChange) return nullptr;
+    if (property >= kFirstPropertyId && property <= kLastPropertyId) {
+      range.ConsumeIncludingWhitespace();
+      list->Append(CreatePropertyIdValue(property));
+      continue;
+    }
+    const StyleValue* ident = ConsumeCustomIdent(range);
+    if (ident == nullptr) return nullptr;
+    list->Append(ident);
+  } while (ConsumeComma(range));
+  return list;
+}
+
+// paint-order: normal, or fill, stroke and markers in the order they paint, each at most once
+// (those left out follow in their usual order).
+static const StyleValue* ParsePaintOrder(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
+  static constexpr int32_t kItems[] = {kKeywordFill, kKeywordStroke, kKeywordMarkers, 0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t keyword = range.Peek().KeywordId();
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      if (KeywordIdOf(list->item(i)) == keyword) return nullptr;
+    }
+    const StyleValue* item = ConsumeIdentIfOneOf(range, kItems);
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// text-decoration-skip: objects, ink, or both.
+static const StyleValue* ParseDecorationSkip(StyleTokenRange& range) {
+  static constexpr int32_t kItems[] = {kKeywordObjects, kKeywordInk, 0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t keyword = range.Peek().KeywordId();
+    if (list->size() == 1 && KeywordIdOf(list->item(0)) == keyword) return nullptr;
+    const StyleValue* item = list->size() < 2 ? ConsumeIdentIfOneOf(range, kItems) : nullptr;
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// offset-anchor, offset-position: auto or a position.
+static const StyleValue* ParseOptionalPosition(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  const StyleValue* x = nullptr;
+  const StyleValue* y = nullptr;
+  if (!ConsumePosition(range, mode, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+  return StyleValuePair::Create(x, y, 1);
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
@@ -539,6 +645,13 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyTranslate) return ParseTranslate(range_, mode());
   if (id == kPropertyRotate) return ParseRotate(range_);
   if (id == kPropertyScale) return ParseScale(range_);
+  if (id == kPropertyTouchAction) return ParseTouchAction(range_);
+  if (id == kPropertyWillChange) return ParseWillChange(range_);
+  if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
+  if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
+  if (id == kPropertyOffsetAnchor || id == kPropertyOffsetPosition) {
+    return ParseOptionalPosition(range_, mode());
+  }
   if (id == kPropertyContent) return ParseContentList(range_, context_);
   if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);

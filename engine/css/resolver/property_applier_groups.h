@@ -125,6 +125,13 @@ void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const Style
 void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes);
 void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
 
+// touch-action, will-change, paint-order, text-decoration-skip, offset-anchor and
+// offset-position: each reset to its initial value, copied from `parent`, or set from a value of
+// its shape (any other value changes nothing).
+void ResetHintProperty(ComputedStyle& style, int32_t id);
+void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& parent);
+void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 runtime_base::TransformData* MutableTransform(ComputedStyle& style);
 bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                           runtime_base::TransformOperation* out);

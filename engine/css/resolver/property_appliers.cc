@@ -54,6 +54,7 @@ enum class ApplierKind : uint8_t {
   kTransform,
   kOffsetRotate,         // offset-rotate, offset-rotation
   kIndividualTransform,  // translate, rotate, scale
+  kHint,  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor/position
   kShadow,
   kGrid,
   kFilter,
@@ -197,6 +198,11 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTranslate] = ApplierKind::kIndividualTransform;
   table[kPropertyRotate] = ApplierKind::kIndividualTransform;
   table[kPropertyScale] = ApplierKind::kIndividualTransform;
+  for (int32_t hint :
+       {kPropertyTouchAction, kPropertyWillChange, kPropertyPaintOrder, kPropertyTextDecorationSkip,
+        kPropertyOffsetAnchor, kPropertyOffsetPosition}) {
+    table[hint] = ApplierKind::kHint;
+  }
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
@@ -624,6 +630,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kIndividualTransform:
       ResetIndividualTransform(style, id);
       return;
+    case ApplierKind::kHint:
+      ResetHintProperty(style, id);
+      return;
     case ApplierKind::kShadow:
       SetShadows(style, id, {});
       return;
@@ -809,6 +818,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kIndividualTransform:
       SetIndividualTransform(style, id, *parent->extra().transform);
+      return;
+    case ApplierKind::kHint:
+      InheritHintProperty(style, id, *parent);
       return;
     case ApplierKind::kShadow:
       SetShadows(style, id, ShadowsOf(*parent, id));
@@ -1244,6 +1256,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kIndividualTransform:
       ApplyIndividualTransform(state, id, value);
+      return;
+    case ApplierKind::kHint:
+      ApplyHintProperty(state, id, value);
       return;
     case ApplierKind::kShadow:
       ApplyShadows(state, id, value);

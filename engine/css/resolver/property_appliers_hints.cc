@@ -1,0 +1,242 @@
+// Properties that tell the engine how a page means to use or paint an element: the touch actions
+// it allows, the changes it announces, the paint order of its shapes, what its text decorations
+// skip, and the anchor and starting position of its offset path.
+
+#include "engine/css/resolver/property_applier_groups.h"
+
+namespace engine {
+namespace style_appliers {
+
+namespace {
+
+constexpr uint8_t kTouchActionAuto = 0x3F;
+constexpr uint8_t kTouchActionManipulation = 0x1F;
+
+// Each stores `value` in its field, copying the group only on a change.
+void SetTouchAction(ComputedStyle& style, uint8_t value) {
+  if (style.extra().touch_action != value) style.MutableExtra()->touch_action = value;
+}
+
+void SetWillChange(ComputedStyle& style, uint8_t flags, const std::vector<int32_t>& properties) {
+  const runtime_base::ExtraData& extra = style.extra();
+  if (extra.will_change_flags == flags && extra.will_change_properties == properties) return;
+  runtime_base::ExtraData* mutable_extra = style.MutableExtra();
+  mutable_extra->will_change_flags = flags;
+  mutable_extra->will_change_properties = properties;
+}
+
+void SetPaintOrder(ComputedStyle& style, uint8_t value) {
+  if (style.inherited_extra().paint_order != value) {
+    style.MutableInheritedExtra()->paint_order = value;
+  }
+}
+
+void SetDecorationSkip(ComputedStyle& style, uint8_t value) {
+  if (style.inherited_extra().text_decoration_skip != value) {
+    style.MutableInheritedExtra()->text_decoration_skip = value;
+  }
+}
+
+const runtime_base::LengthPair& OffsetPairOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyOffsetAnchor ? style.extra().offset_anchor : style.extra().offset_position;
+}
+
+void SetOffsetPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& value) {
+  if (OffsetPairOf(style, id) == value) return;
+  runtime_base::ExtraData* extra = style.MutableExtra();
+  (id == kPropertyOffsetAnchor ? extra->offset_anchor : extra->offset_position) = value;
+}
+
+// The items of a space-separated list of keywords (a lone keyword is a list of one).
+std::vector<int32_t> KeywordItems(const StyleValue* value) {
+  std::vector<int32_t> items;
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) items.push_back(KeywordOf(list.item(i)));
+  } else {
+    items.push_back(KeywordOf(value));
+  }
+  return items;
+}
+
+// The touch-action bits of a value; false for a value of another shape.
+bool TouchActionBits(const StyleValue* value, uint8_t* bits) {
+  *bits = 0;
+  for (int32_t keyword : KeywordItems(value)) {
+    switch (keyword) {
+      case kKeywordAuto:
+        *bits |= kTouchActionAuto;
+        break;
+      case kKeywordNone:
+        break;
+      case kKeywordManipulation:
+        *bits |= kTouchActionManipulation;
+        break;
+      case kKeywordPanX:
+        *bits |= 0x3;
+        break;
+      case kKeywordPanLeft:
+        *bits |= 0x1;
+        break;
+      case kKeywordPanRight:
+        *bits |= 0x2;
+        break;
+      case kKeywordPanY:
+        *bits |= 0xC;
+        break;
+      case kKeywordPanUp:
+        *bits |= 0x4;
+        break;
+      case kKeywordPanDown:
+        *bits |= 0x8;
+        break;
+      case kKeywordPinchZoom:
+        *bits |= 0x10;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The paint order of the items given, the ones left out following in their usual order.
+bool PaintOrderBits(const StyleValue* value, uint8_t* bits) {
+  std::vector<int32_t> items = KeywordItems(value);
+  if (items.size() == 1 && items[0] == kKeywordNormal) {
+    *bits = 0;
+    return true;
+  }
+  uint32_t order[3];
+  uint32_t count = 0;
+  bool used[4] = {};
+  for (int32_t keyword : items) {
+    uint32_t item = keyword == kKeywordFill      ? 1
+                    : keyword == kKeywordStroke  ? 2
+                    : keyword == kKeywordMarkers ? 3
+                                                 : 0;
+    if (item == 0 || used[item] || count == 3) return false;
+    used[item] = true;
+    order[count++] = item;
+  }
+  for (uint32_t item = 1; item <= 3; ++item) {
+    if (!used[item]) order[count++] = item;
+  }
+  *bits = static_cast<uint8_t>(order[0] | (order[1] << 2) | (order[2] << 4));
+  return true;
+}
+
+bool DecorationSkipBits(const StyleValue* value, uint8_t* bits) {
+  *bits = 0;
+  for (int32_t keyword : KeywordItems(value)) {
+    if (keyword == kKeywordObjects) {
+      *bits |= 1;
+    } else if (keyword == kKeywordInk) {
+      *bits |= 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// will-change: contents and scroll-position as flags, properties by id in their order (a name
+// of no property, kept by the parser, is left out).
+void ApplyWillChange(ComputedStyle& style, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordAuto) return SetWillChange(style, 0, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  uint8_t flags = 0;
+  std::vector<int32_t> properties;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    int32_t keyword = KeywordOf(item);
+    if (keyword == kKeywordContents) {
+      flags |= 1;
+    } else if (keyword == kKeywordScrollPosition) {
+      flags |= 2;
+    } else if (item != nullptr && item->IsA(StyleValueClass::kCustomIdent)) {
+      int32_t property = To<CustomIdentStyleValue>(*item).property();
+      if (property != 0 &&
+          std::find(properties.begin(), properties.end(), property) == properties.end()) {
+        properties.push_back(property);
+      }
+    }
+  }
+  SetWillChange(style, flags, properties);
+}
+
+}  // namespace
+
+void ResetHintProperty(ComputedStyle& style, int32_t id) {
+  switch (id) {
+    case kPropertyTouchAction:
+      return SetTouchAction(style, kTouchActionAuto);
+    case kPropertyWillChange:
+      return SetWillChange(style, 0, {});
+    case kPropertyPaintOrder:
+      return SetPaintOrder(style, 0);
+    case kPropertyTextDecorationSkip:
+      return SetDecorationSkip(style, 1);
+    case kPropertyOffsetAnchor:
+    case kPropertyOffsetPosition:
+      return SetOffsetPair(style, id, {Length::Auto(), Length::Auto()});
+    default:
+      return;
+  }
+}
+
+void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& parent) {
+  switch (id) {
+    case kPropertyTouchAction:
+      return SetTouchAction(style, parent.extra().touch_action);
+    case kPropertyWillChange:
+      return SetWillChange(style, parent.extra().will_change_flags,
+                           parent.extra().will_change_properties);
+    case kPropertyPaintOrder:
+      return SetPaintOrder(style, parent.inherited_extra().paint_order);
+    case kPropertyTextDecorationSkip:
+      return SetDecorationSkip(style, parent.inherited_extra().text_decoration_skip);
+    case kPropertyOffsetAnchor:
+    case kPropertyOffsetPosition:
+      return SetOffsetPair(style, id, OffsetPairOf(parent, id));
+    default:
+      return;
+  }
+}
+
+void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  if (value == nullptr) return;
+  ComputedStyle& style = *state.style();
+  uint8_t bits = 0;
+  switch (id) {
+    case kPropertyTouchAction:
+      if (TouchActionBits(value, &bits)) SetTouchAction(style, bits);
+      return;
+    case kPropertyWillChange:
+      return ApplyWillChange(style, value);
+    case kPropertyPaintOrder:
+      if (PaintOrderBits(value, &bits)) SetPaintOrder(style, bits);
+      return;
+    case kPropertyTextDecorationSkip:
+      if (DecorationSkipBits(value, &bits)) SetDecorationSkip(style, bits);
+      return;
+    case kPropertyOffsetAnchor:
+    case kPropertyOffsetPosition: {
+      if (KeywordOf(value) == kKeywordAuto) return ResetHintProperty(style, id);
+      if (!value->IsA(StyleValueClass::kPair)) return;
+      const auto& pair = To<StyleValuePair>(*value);
+      runtime_base::LengthPair position;
+      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
+          !PositionComponentToLength(state, pair.second(), &position.second)) {
+        return;
+      }
+      return SetOffsetPair(style, id, position);
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace style_appliers
+}  // namespace engine
