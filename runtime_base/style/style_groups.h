@@ -157,8 +157,18 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // in the order given; none of them is auto.
   uint8_t will_change_flags = 0;
   std::vector<int32_t> will_change_properties;
-  int32_t line_clamp_unit = 0;  // 1: the value is a percentage
-  int32_t line_clamp = -1;      // -1: none
+  // The older scroll snapping: the element's snap coordinates (none while empty), the snap
+  // destination, and the snap points along x and y (none unless `repeat`).
+  std::vector<LengthPair> scroll_snap_coordinates;
+  LengthPair scroll_snap_destination = {Length::Fixed(0), Length::Fixed(0)};
+  struct SnapPoints {
+    bool repeat = false;
+    Length length = Length::Fixed(0);
+    bool operator==(const SnapPoints& other) const = default;
+  };
+  SnapPoints scroll_snap_points[2];  // x, y
+  int32_t line_clamp_unit = 0;       // 1: the value is a percentage
+  int32_t line_clamp = -1;           // -1: none
   int32_t app_region = 0;
   // The page box's size: 0 auto, 1 landscape, 2 portrait, 3 the explicit size below (pixels).
   int32_t page_size_type = 0;

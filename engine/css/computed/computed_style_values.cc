@@ -672,6 +672,33 @@ const StyleValue* OptionalPairValue(const runtime_base::LengthPair& pair,
                   StyleValueFromLength(pair.second, style));
 }
 
+// Two lengths of a pair, x then y.
+const StyleValue* LengthPairList(const runtime_base::LengthPair& pair, const ComputedStyle& style) {
+  return PairList(StyleValueFromLength(pair.first, style),
+                  StyleValueFromLength(pair.second, style));
+}
+
+// A list of pairs (the snap coordinates): none while empty.
+const StyleValue* PairListValue(const std::vector<runtime_base::LengthPair>& pairs,
+                                const ComputedStyle& style) {
+  if (pairs.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::LengthPair& pair : pairs) {
+    const StyleValue* value = LengthPairList(pair, style);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+// Snap points: none, or repeat() of their length.
+const StyleValue* FunctionLengthValue(const runtime_base::ExtraData::SnapPoints& points,
+                                      const ComputedStyle& style) {
+  if (!points.repeat) return Keyword(kKeywordNone);
+  const StyleValue* length = StyleValueFromLength(points.length, style);
+  return length != nullptr ? CreateFunctionValue(kKeywordRepeat, length) : nullptr;
+}
+
 // Width and height: the used size once laid out, auto for a node without one.
 const StyleValue* SizeValue(bool width, const ComputedStyle& style,
                             const ComputedValueContext& context) {
@@ -2014,6 +2041,14 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyScrollSnapCoordinate:
+      return PairListValue(style.extra().scroll_snap_coordinates, style);
+    case kPropertyScrollSnapDestination:
+      return LengthPairList(style.extra().scroll_snap_destination, style);
+    case kPropertyScrollSnapPointsX:
+      return FunctionLengthValue(style.extra().scroll_snap_points[0], style);
+    case kPropertyScrollSnapPointsY:
+      return FunctionLengthValue(style.extra().scroll_snap_points[1], style);
     case kPropertyOffsetAnchor:
       return OptionalPairValue(style.extra().offset_anchor, style);
     case kPropertyOffsetPosition:

@@ -187,6 +187,17 @@ TEST_F(ComputedValuesTest, HintsReadBackAsTheirKeywords) {
       {kPropertyOffsetAnchor, "offset-anchor: left bottom", "0% 100%"},
       {kPropertyOffsetPosition, "offset-position: 10px 20%", "10px 20%"},
       {kPropertyOffsetPosition, "offset-position: 10px 20%; offset-position: auto", "auto"},
+      {kPropertyScrollSnapCoordinate, "", "none"},
+      {kPropertyScrollSnapCoordinate, "scroll-snap-coordinate: 1px 2px, center",
+       "1px 2px, 50% 50%"},
+      {kPropertyScrollSnapCoordinate, "scroll-snap-coordinate: 1px 2px,", "none"},
+      {kPropertyScrollSnapDestination, "", "0px 0px"},
+      {kPropertyScrollSnapDestination, "scroll-snap-destination: 10% 3px", "10% 3px"},
+      {kPropertyScrollSnapPointsX, "", "none"},
+      {kPropertyScrollSnapPointsX, "scroll-snap-points-x: repeat(50%)", "repeat(50%)"},
+      {kPropertyScrollSnapPointsY, "scroll-snap-points-y: repeat(2em); font-size: 10px",
+       "repeat(20px)"},
+      {kPropertyScrollSnapPointsY, "scroll-snap-points-y: repeat(0px)", "none"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;

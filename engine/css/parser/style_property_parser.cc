@@ -629,6 +629,19 @@ static const StyleValue* ParseDecorationSkip(StyleTokenRange& range) {
   return list->size() != 0 ? list : nullptr;
 }
 
+// scroll-snap-coordinate: none or a comma-separated list of positions.
+static const StyleValue* ParseSnapCoordinates(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleValue* x = nullptr;
+    const StyleValue* y = nullptr;
+    if (!ConsumePosition(range, mode, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+    list->Append(StyleValuePair::Create(x, y, 1));
+  } while (ConsumeComma(range));
+  return list;
+}
+
 // offset-anchor, offset-position: auto or a position.
 static const StyleValue* ParseOptionalPosition(StyleTokenRange& range, int32_t mode) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
@@ -649,6 +662,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyWillChange) return ParseWillChange(range_);
   if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
   if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
+  if (id == kPropertyScrollSnapCoordinate) return ParseSnapCoordinates(range_, mode());
   if (id == kPropertyOffsetAnchor || id == kPropertyOffsetPosition) {
     return ParseOptionalPosition(range_, mode());
   }

@@ -125,9 +125,10 @@ void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const Style
 void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes);
 void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
 
-// touch-action, will-change, paint-order, text-decoration-skip, offset-anchor and
-// offset-position: each reset to its initial value, copied from `parent`, or set from a value of
-// its shape (any other value changes nothing).
+// touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
+// offset-position and the scroll-snap-coordinate, -destination and -points properties: each reset
+// to its initial value, copied from `parent`, or set from a value of its shape (any other value
+// changes nothing).
 void ResetHintProperty(ComputedStyle& style, int32_t id);
 void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& parent);
 void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);

@@ -54,7 +54,9 @@ enum class ApplierKind : uint8_t {
   kTransform,
   kOffsetRotate,         // offset-rotate, offset-rotation
   kIndividualTransform,  // translate, rotate, scale
-  kHint,  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor/position
+  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor, offset-position
+  // and the older scroll snapping
+  kHint,
   kShadow,
   kGrid,
   kFilter,
@@ -200,7 +202,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyScale] = ApplierKind::kIndividualTransform;
   for (int32_t hint :
        {kPropertyTouchAction, kPropertyWillChange, kPropertyPaintOrder, kPropertyTextDecorationSkip,
-        kPropertyOffsetAnchor, kPropertyOffsetPosition}) {
+        kPropertyOffsetAnchor, kPropertyOffsetPosition, kPropertyScrollSnapCoordinate,
+        kPropertyScrollSnapDestination, kPropertyScrollSnapPointsX, kPropertyScrollSnapPointsY}) {
     table[hint] = ApplierKind::kHint;
   }
   table[kPropertyBoxShadow] = ApplierKind::kShadow;

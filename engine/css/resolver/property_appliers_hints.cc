@@ -1,6 +1,6 @@
 // Properties that tell the engine how a page means to use or paint an element: the touch actions
 // it allows, the changes it announces, the paint order of its shapes, what its text decorations
-// skip, and the anchor and starting position of its offset path.
+// skip, the anchor and starting position of its offset path, and where its scrolling snaps.
 
 #include "engine/css/resolver/property_applier_groups.h"
 
@@ -45,6 +45,35 @@ void SetOffsetPair(ComputedStyle& style, int32_t id, const runtime_base::LengthP
   if (OffsetPairOf(style, id) == value) return;
   runtime_base::ExtraData* extra = style.MutableExtra();
   (id == kPropertyOffsetAnchor ? extra->offset_anchor : extra->offset_position) = value;
+}
+
+void SetSnapCoordinates(ComputedStyle& style, const std::vector<runtime_base::LengthPair>& value) {
+  if (style.extra().scroll_snap_coordinates != value) {
+    style.MutableExtra()->scroll_snap_coordinates = value;
+  }
+}
+
+void SetSnapDestination(ComputedStyle& style, const runtime_base::LengthPair& value) {
+  if (!(style.extra().scroll_snap_destination == value)) {
+    style.MutableExtra()->scroll_snap_destination = value;
+  }
+}
+
+using SnapPoints = runtime_base::ExtraData::SnapPoints;
+
+void SetSnapPoints(ComputedStyle& style, int32_t id, const SnapPoints& value) {
+  int axis = id == kPropertyScrollSnapPointsX ? 0 : 1;
+  if (!(style.extra().scroll_snap_points[axis] == value)) {
+    style.MutableExtra()->scroll_snap_points[axis] = value;
+  }
+}
+
+bool ToLengthPair(StyleResolutionState& state, const StyleValue* value,
+                  runtime_base::LengthPair* out) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return false;
+  const auto& pair = To<StyleValuePair>(*value);
+  return PositionComponentToLength(state, pair.first(), &out->first) &&
+         PositionComponentToLength(state, pair.second(), &out->second);
 }
 
 // The items of a space-separated list of keywords (a lone keyword is a list of one).
@@ -181,6 +210,13 @@ void ResetHintProperty(ComputedStyle& style, int32_t id) {
     case kPropertyOffsetAnchor:
     case kPropertyOffsetPosition:
       return SetOffsetPair(style, id, {Length::Auto(), Length::Auto()});
+    case kPropertyScrollSnapCoordinate:
+      return SetSnapCoordinates(style, {});
+    case kPropertyScrollSnapDestination:
+      return SetSnapDestination(style, {Length::Fixed(0), Length::Fixed(0)});
+    case kPropertyScrollSnapPointsX:
+    case kPropertyScrollSnapPointsY:
+      return SetSnapPoints(style, id, SnapPoints());
     default:
       return;
   }
@@ -200,6 +236,14 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
     case kPropertyOffsetAnchor:
     case kPropertyOffsetPosition:
       return SetOffsetPair(style, id, OffsetPairOf(parent, id));
+    case kPropertyScrollSnapCoordinate:
+      return SetSnapCoordinates(style, parent.extra().scroll_snap_coordinates);
+    case kPropertyScrollSnapDestination:
+      return SetSnapDestination(style, parent.extra().scroll_snap_destination);
+    case kPropertyScrollSnapPointsX:
+      return SetSnapPoints(style, id, parent.extra().scroll_snap_points[0]);
+    case kPropertyScrollSnapPointsY:
+      return SetSnapPoints(style, id, parent.extra().scroll_snap_points[1]);
     default:
       return;
   }
@@ -224,14 +268,34 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
     case kPropertyOffsetAnchor:
     case kPropertyOffsetPosition: {
       if (KeywordOf(value) == kKeywordAuto) return ResetHintProperty(style, id);
-      if (!value->IsA(StyleValueClass::kPair)) return;
-      const auto& pair = To<StyleValuePair>(*value);
       runtime_base::LengthPair position;
-      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
-          !PositionComponentToLength(state, pair.second(), &position.second)) {
-        return;
-      }
+      if (!ToLengthPair(state, value, &position)) return;
       return SetOffsetPair(style, id, position);
+    }
+    case kPropertyScrollSnapCoordinate: {
+      if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
+      if (!value->IsA(StyleValueClass::kList)) return;
+      const auto& list = To<StyleValueList>(*value);
+      std::vector<runtime_base::LengthPair> coordinates(list.size());
+      for (uint32_t i = 0; i < list.size(); ++i) {
+        if (!ToLengthPair(state, list.item(i), &coordinates[i])) return;
+      }
+      return SetSnapCoordinates(style, coordinates);
+    }
+    case kPropertyScrollSnapDestination: {
+      runtime_base::LengthPair destination;
+      if (!ToLengthPair(state, value, &destination)) return;
+      return SetSnapDestination(style, destination);
+    }
+    case kPropertyScrollSnapPointsX:
+    case kPropertyScrollSnapPointsY: {
+      if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
+      if (!value->IsA(StyleValueClass::kFunction)) return;
+      const auto& function = To<FunctionStyleValue>(*value);
+      SnapPoints points;
+      points.repeat = true;
+      if (function.size() != 1 || !ToLength(state, function.item(0), &points.length)) return;
+      return SetSnapPoints(style, id, points);
     }
     default:
       return;
