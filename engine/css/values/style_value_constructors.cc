@@ -67,9 +67,9 @@ const FontVariationValue* CreateVariationValue(InternedString tag, float value) 
   return MakeStyleValue<FontVariationValue>(std::move(tag), value);
 }
 
-const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
-                                                   const StyleValue* offset,
-                                                   const StyleValue* mask) {
+const KeywordOffsetValue* CreatePositionedPathValue(const StyleValue* keyword,
+                                                    const StyleValue* offset,
+                                                    const StyleValue* mask) {
   return MakeStyleValue<KeywordOffsetValue>(keyword, offset, mask);
 }
 

@@ -36,9 +36,10 @@ const StepsTimingValue* CreateStepsValue(int32_t steps, int32_t position);
 const ImageSliceValue* CreateImageSliceValue(const StyleValue* slices, bool fill);
 const FontFeatureValue* CreateFeatureValue(InternedString tag, int32_t value);
 const FontVariationValue* CreateVariationValue(InternedString tag, float value);
-const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
-                                                   const StyleValue* offset,
-                                                   const StyleValue* mask);
+// A reflection (class 30): its direction keyword, offset and mask edge image (null without).
+const KeywordOffsetValue* CreatePositionedPathValue(const StyleValue* keyword,
+                                                    const StyleValue* offset,
+                                                    const StyleValue* mask);
 const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue* y,
                                           const StyleValue* blur, const StyleValue* spread,
                                           const StyleValue* style, const StyleValue* color);
