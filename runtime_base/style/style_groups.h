@@ -387,13 +387,14 @@ class FillData : public StyleDataGroup<FillData> {
   bool operator==(const FillData& other) const = default;
 };
 
-// FIXME: the dash array arrives with the list values that hold it.
 class StrokeData : public StyleDataGroup<StrokeData> {
  public:
   float opacity = 1;
   float miter_limit = 4;
   Length width = Length::Fixed(1);
   Length dash_offset = Length::Fixed(0);
+  // The dash lengths in zoomed pixels or percentages; none while empty.
+  std::vector<Length> dash_array;
   PaintRecord paint{0, 0, 0, 0};  // kind 0: none
   bool operator==(const StrokeData& other) const = default;
 };

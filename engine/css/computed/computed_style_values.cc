@@ -678,6 +678,18 @@ const StyleValue* LengthPairList(const runtime_base::LengthPair& pair, const Com
                   StyleValueFromLength(pair.second, style));
 }
 
+// A list of lengths (the stroke's dashes): none while empty.
+const StyleValue* LengthListValue(const std::vector<Length>& lengths, const ComputedStyle& style) {
+  if (lengths.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const Length& length : lengths) {
+    const StyleValue* value = StyleValueFromLength(length, style);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
 // A list of pairs (the snap coordinates): none while empty.
 const StyleValue* PairListValue(const std::vector<runtime_base::LengthPair>& pairs,
                                 const ComputedStyle& style) {
@@ -2041,6 +2053,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyStrokeDasharray:
+      return LengthListValue(style.paint().stroke->dash_array, style);
     case kPropertyScrollSnapCoordinate:
       return PairListValue(style.extra().scroll_snap_coordinates, style);
     case kPropertyScrollSnapDestination:

@@ -642,6 +642,22 @@ static const StyleValue* ParseSnapCoordinates(StyleTokenRange& range, int32_t mo
   return list;
 }
 
+// stroke-dasharray: none, or dash lengths (lengths, percentages or plain numbers of user units)
+// separated by commas, spaces or both.
+static const StyleValue* ParseDashArray(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  while (!range.AtEnd()) {
+    const StyleValue* dash =
+        ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    if (dash == nullptr) dash = ConsumeNumber(range, kValueRangeNonNegative);
+    if (dash == nullptr) return nullptr;
+    list->Append(dash);
+    if (ConsumeComma(range) && range.AtEnd()) return nullptr;
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
 // offset-anchor, offset-position: auto or a position.
 static const StyleValue* ParseOptionalPosition(StyleTokenRange& range, int32_t mode) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
@@ -663,6 +679,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
   if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
   if (id == kPropertyScrollSnapCoordinate) return ParseSnapCoordinates(range_, mode());
+  if (id == kPropertyStrokeDasharray) return ParseDashArray(range_, mode());
   if (id == kPropertyOffsetAnchor || id == kPropertyOffsetPosition) {
     return ParseOptionalPosition(range_, mode());
   }

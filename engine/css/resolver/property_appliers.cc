@@ -54,8 +54,8 @@ enum class ApplierKind : uint8_t {
   kTransform,
   kOffsetRotate,         // offset-rotate, offset-rotation
   kIndividualTransform,  // translate, rotate, scale
-  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor, offset-position
-  // and the older scroll snapping
+  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor, offset-position,
+  // the older scroll snapping and stroke-dasharray
   kHint,
   kShadow,
   kGrid,
@@ -203,7 +203,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t hint :
        {kPropertyTouchAction, kPropertyWillChange, kPropertyPaintOrder, kPropertyTextDecorationSkip,
         kPropertyOffsetAnchor, kPropertyOffsetPosition, kPropertyScrollSnapCoordinate,
-        kPropertyScrollSnapDestination, kPropertyScrollSnapPointsX, kPropertyScrollSnapPointsY}) {
+        kPropertyScrollSnapDestination, kPropertyScrollSnapPointsX, kPropertyScrollSnapPointsY,
+        kPropertyStrokeDasharray}) {
     table[hint] = ApplierKind::kHint;
   }
   table[kPropertyBoxShadow] = ApplierKind::kShadow;

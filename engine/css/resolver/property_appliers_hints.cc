@@ -1,6 +1,7 @@
 // Properties that tell the engine how a page means to use or paint an element: the touch actions
 // it allows, the changes it announces, the paint order of its shapes, what its text decorations
-// skip, the anchor and starting position of its offset path, and where its scrolling snaps.
+// skip, the anchor and starting position of its offset path, where its scrolling snaps, and the
+// dashes of its strokes.
 
 #include "engine/css/resolver/property_applier_groups.h"
 
@@ -66,6 +67,31 @@ void SetSnapPoints(ComputedStyle& style, int32_t id, const SnapPoints& value) {
   if (!(style.extra().scroll_snap_points[axis] == value)) {
     style.MutableExtra()->scroll_snap_points[axis] = value;
   }
+}
+
+void SetDashArray(ComputedStyle& style, const std::vector<Length>& dashes) {
+  if (style.paint().stroke->dash_array == dashes) return;
+  runtime_base::PaintData* paint = style.MutablePaint();
+  runtime_base::StrokeData::MutableAccess(&paint->stroke)->dash_array = dashes;
+}
+
+// The dash lengths of a list; plain numbers are user units, pixels at the style's zoom.
+bool ToDashArray(StyleResolutionState& state, const StyleValue* value,
+                 std::vector<Length>* dashes) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const NumericStyleValue* numeric = NumericOf(list.item(i));
+    if (numeric == nullptr) return false;
+    Length dash;
+    if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
+      dash = Length::Fixed(Finite(numeric->DoubleValue() * state.style()->EffectiveZoom()));
+    } else if (!ToLength(state, list.item(i), &dash)) {
+      return false;
+    }
+    dashes->push_back(dash);
+  }
+  return true;
 }
 
 bool ToLengthPair(StyleResolutionState& state, const StyleValue* value,
@@ -217,6 +243,8 @@ void ResetHintProperty(ComputedStyle& style, int32_t id) {
     case kPropertyScrollSnapPointsX:
     case kPropertyScrollSnapPointsY:
       return SetSnapPoints(style, id, SnapPoints());
+    case kPropertyStrokeDasharray:
+      return SetDashArray(style, {});
     default:
       return;
   }
@@ -244,6 +272,8 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
       return SetSnapPoints(style, id, parent.extra().scroll_snap_points[0]);
     case kPropertyScrollSnapPointsY:
       return SetSnapPoints(style, id, parent.extra().scroll_snap_points[1]);
+    case kPropertyStrokeDasharray:
+      return SetDashArray(style, parent.paint().stroke->dash_array);
     default:
       return;
   }
@@ -286,6 +316,12 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
       runtime_base::LengthPair destination;
       if (!ToLengthPair(state, value, &destination)) return;
       return SetSnapDestination(style, destination);
+    }
+    case kPropertyStrokeDasharray: {
+      if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
+      std::vector<Length> dashes;
+      if (!ToDashArray(state, value, &dashes)) return;
+      return SetDashArray(style, dashes);
     }
     case kPropertyScrollSnapPointsX:
     case kPropertyScrollSnapPointsY: {
