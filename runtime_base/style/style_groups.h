@@ -153,6 +153,8 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // The touch actions the page allows: bit 0 pan-left, 1 pan-right, 2 pan-up, 3 pan-down, 4
   // pinch-zoom, 5 double-tap zoom; all six are auto, none is none.
   uint8_t touch_action = 0x3F;
+  // The containment the page asks for: bit 0 layout, 1 style, 2 paint, 3 size.
+  uint8_t contain = 0;
   // The changes the page announces: bit 0 contents, bit 1 scroll-position, and the properties
   // in the order given; none of them is auto.
   uint8_t will_change_flags = 0;

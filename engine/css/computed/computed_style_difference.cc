@@ -403,6 +403,8 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.extra().transform->operations == b.extra().transform->operations;
     case kPropertyOffsetAnchor:
       return a.extra().offset_anchor == b.extra().offset_anchor;
+    case kPropertyContain:
+      return a.extra().contain == b.extra().contain;
     case kPropertyStrokeDasharray:
       return a.paint().stroke->dash_array == b.paint().stroke->dash_array;
     case kPropertyOffsetPosition:

@@ -337,6 +337,20 @@ const StyleValue* SixFlagSetValue(uint32_t bits) {
   return list;
 }
 
+// The containment: none, strict for all four kinds, content for all but size; else the kinds
+// in the order size, layout, style, paint.
+const StyleValue* ContainmentValue(uint32_t bits) {
+  if (bits == 0) return Keyword(kKeywordNone);
+  if (bits == 0xF) return Keyword(kKeywordStrict);
+  if (bits == 0x7) return Keyword(kKeywordContent);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (bits & 0x8) list->Append(Keyword(kKeywordSize));
+  if (bits & 0x1) list->Append(Keyword(kKeywordLayout));
+  if (bits & 0x2) list->Append(Keyword(kKeywordStyle));
+  if (bits & 0x4) list->Append(Keyword(kKeywordPaint));
+  return list;
+}
+
 // The announced changes: contents, scroll-position, then each property; auto for none.
 const StyleValue* PropertyIdListValue(const runtime_base::ExtraData& extra) {
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
@@ -634,6 +648,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return FlagListB(style.inherited_extra().text_decoration_skip);
     case kPropertyTouchAction:
       return SixFlagSetValue(style.extra().touch_action);
+    case kPropertyContain:
+      return ContainmentValue(style.extra().contain);
     case kPropertyWillChange:
       return PropertyIdListValue(style.extra());
     case kPropertyPaintOrder:

@@ -565,6 +565,27 @@ static const StyleValue* ParseTouchAction(StyleTokenRange& range) {
   return list->size() != 0 ? list : nullptr;
 }
 
+// contain: none, strict, content, or any of size, layout, style and paint, each at most once.
+static const StyleValue* ParseContain(StyleTokenRange& range) {
+  int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordNone || keyword == kKeywordStrict || keyword == kKeywordContent) {
+    return ConsumeIdent(range);
+  }
+  static constexpr int32_t kItems[] = {kKeywordSize, kKeywordLayout, kKeywordStyle, kKeywordPaint,
+                                       0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t next = range.Peek().KeywordId();
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      if (KeywordIdOf(list->item(i)) == next) return nullptr;
+    }
+    const StyleValue* item = ConsumeIdentIfOneOf(range, kItems);
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
 // will-change: auto, or a comma-separated list of contents, scroll-position and property names
 // (names of no property are kept and mean nothing; will-change itself, none, all and auto may
 // not be named).
@@ -675,6 +696,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyRotate) return ParseRotate(range_);
   if (id == kPropertyScale) return ParseScale(range_);
   if (id == kPropertyTouchAction) return ParseTouchAction(range_);
+  if (id == kPropertyContain) return ParseContain(range_);
   if (id == kPropertyWillChange) return ParseWillChange(range_);
   if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
   if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);

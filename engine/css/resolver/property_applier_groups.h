@@ -127,7 +127,7 @@ void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
 
 // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
 // offset-position, the scroll-snap-coordinate, -destination and -points properties and
-// stroke-dasharray: each reset
+// stroke-dasharray and contain: each reset
 // to its initial value, copied from `parent`, or set from a value of its shape (any other value
 // changes nothing).
 void ResetHintProperty(ComputedStyle& style, int32_t id);

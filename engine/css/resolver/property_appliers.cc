@@ -55,7 +55,7 @@ enum class ApplierKind : uint8_t {
   kOffsetRotate,         // offset-rotate, offset-rotation
   kIndividualTransform,  // translate, rotate, scale
   // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor, offset-position,
-  // the older scroll snapping and stroke-dasharray
+  // the older scroll snapping, stroke-dasharray and contain
   kHint,
   kShadow,
   kGrid,
@@ -204,7 +204,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
        {kPropertyTouchAction, kPropertyWillChange, kPropertyPaintOrder, kPropertyTextDecorationSkip,
         kPropertyOffsetAnchor, kPropertyOffsetPosition, kPropertyScrollSnapCoordinate,
         kPropertyScrollSnapDestination, kPropertyScrollSnapPointsX, kPropertyScrollSnapPointsY,
-        kPropertyStrokeDasharray}) {
+        kPropertyStrokeDasharray, kPropertyContain}) {
     table[hint] = ApplierKind::kHint;
   }
   table[kPropertyBoxShadow] = ApplierKind::kShadow;

@@ -1,7 +1,7 @@
 // Properties that tell the engine how a page means to use or paint an element: the touch actions
-// it allows, the changes it announces, the paint order of its shapes, what its text decorations
-// skip, the anchor and starting position of its offset path, where its scrolling snaps, and the
-// dashes of its strokes.
+// it allows, the containment it asks for, the changes it announces, the paint order of its shapes,
+// what its text decorations skip, the anchor and starting position of its offset path, where its
+// scrolling snaps, and the dashes of its strokes.
 
 #include "engine/css/resolver/property_applier_groups.h"
 
@@ -17,6 +17,13 @@ constexpr uint8_t kTouchActionManipulation = 0x1F;
 void SetTouchAction(ComputedStyle& style, uint8_t value) {
   if (style.extra().touch_action != value) style.MutableExtra()->touch_action = value;
 }
+
+void SetContain(ComputedStyle& style, uint8_t value) {
+  if (style.extra().contain != value) style.MutableExtra()->contain = value;
+}
+
+// The containment bits of a value; false for a value of another shape.
+bool ContainBits(const StyleValue* value, uint8_t* bits);
 
 void SetWillChange(ComputedStyle& style, uint8_t flags, const std::vector<int32_t>& properties) {
   const runtime_base::ExtraData& extra = style.extra();
@@ -155,6 +162,37 @@ bool TouchActionBits(const StyleValue* value, uint8_t* bits) {
   return true;
 }
 
+bool ContainBits(const StyleValue* value, uint8_t* bits) {
+  *bits = 0;
+  for (int32_t keyword : KeywordItems(value)) {
+    switch (keyword) {
+      case kKeywordNone:
+        break;
+      case kKeywordStrict:
+        *bits |= 0xF;
+        break;
+      case kKeywordContent:
+        *bits |= 0x7;
+        break;
+      case kKeywordLayout:
+        *bits |= 0x1;
+        break;
+      case kKeywordStyle:
+        *bits |= 0x2;
+        break;
+      case kKeywordPaint:
+        *bits |= 0x4;
+        break;
+      case kKeywordSize:
+        *bits |= 0x8;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 // The paint order of the items given, the ones left out following in their usual order.
 bool PaintOrderBits(const StyleValue* value, uint8_t* bits) {
   std::vector<int32_t> items = KeywordItems(value);
@@ -245,6 +283,8 @@ void ResetHintProperty(ComputedStyle& style, int32_t id) {
       return SetSnapPoints(style, id, SnapPoints());
     case kPropertyStrokeDasharray:
       return SetDashArray(style, {});
+    case kPropertyContain:
+      return SetContain(style, 0);
     default:
       return;
   }
@@ -274,6 +314,8 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
       return SetSnapPoints(style, id, parent.extra().scroll_snap_points[1]);
     case kPropertyStrokeDasharray:
       return SetDashArray(style, parent.paint().stroke->dash_array);
+    case kPropertyContain:
+      return SetContain(style, parent.extra().contain);
     default:
       return;
   }
@@ -286,6 +328,9 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
   switch (id) {
     case kPropertyTouchAction:
       if (TouchActionBits(value, &bits)) SetTouchAction(style, bits);
+      return;
+    case kPropertyContain:
+      if (ContainBits(value, &bits)) SetContain(style, bits);
       return;
     case kPropertyWillChange:
       return ApplyWillChange(style, value);
